@@ -19,34 +19,28 @@ function(qx_library name)
   endif()
 endfunction()
 
-# Tests of one subsystem: tests/<name>/*_test.cpp form <name>_tests. Files named
-# *_edition_test.cpp test code that depends on an edition constant; they form
-# <name>_edition_tests, which the edition builds of CI run as well.
+# Tests of one subsystem: each tests/<name>/<file>_test.cpp is one program,
+# <name>_<file>_test, so one suite builds and runs on its own. Files named
+# *_edition_test.cpp test code that depends on an edition constant; only they
+# are built by the edition builds of CI. Shared fixtures go in support/.
 include(GoogleTest)
 function(qx_tests name)
-  file(GLOB edition_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_edition_test.cpp)
-  file(GLOB all_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
-  set(plain_srcs ${all_srcs})
-  if(edition_srcs)
-    list(REMOVE_ITEM plain_srcs ${edition_srcs})
-  endif()
-  if(plain_srcs AND NOT QX_EDITION_TESTS_ONLY)
-    add_executable(${name}_tests ${plain_srcs} ${support_srcs})
-    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
-    target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  foreach(src ${test_srcs})
+    get_filename_component(base ${src} NAME_WE)
+    string(REGEX MATCH "_edition_test$" is_edition ${base})
+    if(QX_EDITION_TESTS_ONLY AND NOT is_edition)
+      continue()
+    endif()
+    set(target ${name}_${base})
+    add_executable(${target} ${src} ${support_srcs})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  endif()
-  if(edition_srcs)
-    add_executable(${name}_edition_tests ${edition_srcs} ${support_srcs})
-    target_link_libraries(${name}_edition_tests PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
-    target_include_directories(${name}_edition_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}_edition_tests DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  endif()
+  endforeach()
 endfunction()
 
 # A folder of small programs (tools, benchmarks): every subfolder with a
