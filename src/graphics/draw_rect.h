@@ -1,0 +1,21 @@
+// A rectangle in pixels, edges as the blitter sees them: left and top inside,
+// right and bottom one past the last pixel.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+struct TDrawRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
+  bool IsZero() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
+  bool operator==(const TDrawRect&) const = default;
+};
+
+}  // namespace qx
