@@ -1,0 +1,25 @@
+// Whole-file reads and replacing writes for the small data files (option
+// record, constant block dumps, ini files).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+// Reads at most max_bytes from the start of the file. False with the reason
+// when the file cannot be opened or read.
+bool ReadFileBytes(const std::filesystem::path& file, std::size_t max_bytes,
+                   std::vector<std::uint8_t>& out, std::string& error);
+
+// Writes the bytes to a temporary file beside the target and renames it over
+// the target, so a failed write never leaves a damaged file. False with the
+// reason; the old file is then untouched.
+bool WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                        std::string& error);
+
+}  // namespace qx

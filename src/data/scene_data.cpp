@@ -1,0 +1,151 @@
+#include "data/scene_data.h"
+
+#include <cstring>
+
+#include "data/data_file_io.h"
+
+namespace qx {
+
+namespace {
+
+std::int32_t ReadField(const TQXOptionRec& rec, const TOptionRange& r) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rec);
+  if (r.Size == 1) {
+    return bytes[r.Offset];
+  }
+  std::int32_t v = 0;
+  std::memcpy(&v, bytes + r.Offset, sizeof v);
+  return v;
+}
+
+void WriteField(TQXOptionRec& rec, const TOptionRange& r, std::int32_t v) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&rec);
+  if (r.Size == 1) {
+    bytes[r.Offset] = static_cast<std::uint8_t>(v);
+    return;
+  }
+  std::memcpy(bytes + r.Offset, &v, sizeof v);
+}
+
+bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+  return v >= lo && v <= hi;
+}
+
+}  // namespace
+
+std::int32_t GameTimeFrames(std::int32_t game_time) {
+  if (!InRange(game_time, 0, static_cast<std::int32_t>(kGameTimeMinutes.size()) - 1)) {
+    return 0;
+  }
+  return kGameTimeMinutes[static_cast<std::size_t>(game_time)] * 3600;
+}
+
+int ClampOptionRec(TQXOptionRec& rec) {
+  int changed = 0;
+  for (const TOptionRange& r : OptionRanges) {
+    if (!InRange(ReadField(rec, r), r.Min, r.Max)) {
+      WriteField(rec, r, r.Default);
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+bool SceneSettingsInRange(const TQXSceneSettings& s) {
+  if (s.Mode > 3 || !InRange(s.Court, 0, 4)) {
+    return false;
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (s.Team[side] > 23 || s.Formation[side] > 3) {
+      return false;
+    }
+    for (int i = 0; i < 7; ++i) {
+      if (!InRange(s.SlotOfMember[side][i], -1, 6) || !InRange(s.MemberOfSlot[side][i], -1, 6)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TSceneData::TSceneData() {
+  SelectSide(1);
+  SetDefaults();
+  SelectSide(0);
+  SetDefaults();
+}
+
+void TSceneData::SelectSide(std::int32_t side) {
+  current_ = side == 0 ? 0 : 1;
+}
+
+void TSceneData::SetDefaults() {
+  DefaultRules();
+  DefaultLevels();
+  Opt().ComLevel = 2;
+}
+
+void TSceneData::DefaultRules() {
+  TQXOptionRec& o = Opt();
+  o.UnusedPracticeTime = 0;
+  o.UnusedOutSwap = 0;
+  o.GameTime = 10;
+  o.UnusedEndRule = 0;
+  o.BallTime = AltPresetMode ? 0 : 3;
+  for (std::int32_t& w : o.UnusedRules28) {
+    w = 0;
+  }
+}
+
+void TSceneData::DefaultLevels() {
+  TQXOptionRec& o = Opt();
+  o.ShotSpeed = 2;
+  o.UnusedJump[0] = 2;
+  o.UnusedJump[1] = 2;
+  o.Gravity = 2;
+  o.UnusedSurface = 2;
+  o.ShotRule = 2;
+  o.SuprTrig = AltPresetMode ? 1 : 2;
+  o.SuprRng = AltPresetMode ? 4 : 2;
+  o.NiceTrig = AltPresetMode ? 1 : 2;
+  o.NiceRng = AltPresetMode ? 4 : 2;
+  for (std::int32_t& w : o.UnusedRules120) {
+    w = 0;
+  }
+}
+
+void TSceneData::ResetTenLevels() {
+  for (std::int32_t& w : Opt().UnusedStatus) {
+    w = 2;
+  }
+}
+
+bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
+  data.SelectSide(0);
+  TQXOptionRec& rec = data.Opt();
+  rec = TQXOptionRec{};
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    data.SetDefaults();
+    return true;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFileBytes(file, sizeof(TQXOptionRec), bytes, error)) {
+    data.SetDefaults();
+    return false;
+  }
+  if (!bytes.empty()) {
+    std::memcpy(&rec, bytes.data(), bytes.size());
+  }
+  ClampOptionRec(rec);
+  return true;
+}
+
+bool SaveOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
+  TQXOptionRec& rec = data.Opt();
+  rec.Version = kOptionVersion;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rec);
+  return WriteFileReplacing(file, std::span<const std::uint8_t>(bytes, sizeof rec), error);
+}
+
+}  // namespace qx
