@@ -1,0 +1,407 @@
+#include "data/glb_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "data/display_log.h"
+#include "data/edition.h"
+#include "data/random.h"
+#include "data/record_file.h"
+#include "data/urnq_lib.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace qx {
+namespace {
+
+// A failure the player should be able to find later: the display log and stderr.
+void ReportFailure(const std::string& text) {
+  DisplayLog().Add(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// A fresh seed from the clock, tried twice when the clock gives 0.
+uint32_t FreshSeed() {
+  RandomizeFromClock();
+  if (RandSeed == 0) {
+    RandomizeFromClock();
+  }
+  return RandSeed;
+}
+
+}  // namespace
+
+// ---- TGlobal ----
+
+TGlobal::TGlobal() {
+  ClearFrameCounters();
+  MirrorReady.store(0);
+}
+
+void TGlobal::SetStatusMsg(std::string_view text, int32_t frames) {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  status_msg_.assign(text);
+  status_frames_ = frames;
+}
+
+void TGlobal::ClearStatusMsg() {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  status_msg_.clear();
+  status_frames_ = 0;
+}
+
+bool TGlobal::TickStatusMsg() {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  if (status_frames_ > 0) {
+    --status_frames_;
+  }
+  if (status_frames_ <= 0) {
+    status_msg_.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string TGlobal::StatusMsg() const {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  return status_msg_;
+}
+
+int32_t TGlobal::StatusFrames() const {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  return status_frames_;
+}
+
+void TGlobal::ClearFrameCounters() {
+  LDt.Loop_c.store(0);
+  LDt.SkipCount.store(0);
+  LDt.PeerLag.store(0);
+  LDt.SkipRsv.store(0);
+}
+
+void TGlobal::SetError(std::string_view text) {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  ErrFlag.store(1);
+  err_msg_.assign(text);
+}
+
+void TGlobal::ReportError(int32_t kind, std::string_view name) {
+  const char* prefix = "Err : ";
+  switch (kind) {
+    case 0:
+      prefix = "File Not Found : ";
+      break;
+    case 1:
+      prefix = "Init Failed : ";
+      break;
+    case 2:
+      prefix = "File Ver Err : ";
+      break;
+    case 3:
+      prefix = "ALib Err : ";
+      break;
+    default:
+      break;
+  }
+  SetError(std::string(prefix) + std::string(name));
+}
+
+std::string TGlobal::ErrMsg() const {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  return err_msg_;
+}
+
+void TGlobal::SetErrText(std::string_view text) {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  err_text_.assign(text);
+}
+
+std::string TGlobal::ErrText() const {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  return err_text_;
+}
+
+void TGlobal::ClearErrText() {
+  const std::lock_guard<std::mutex> guard(text_lock_);
+  err_text_.clear();
+}
+
+void TGlobal::ClearMemberFlags() {
+  for (auto& flag : MemberFlags) {
+    flag.store(0);
+  }
+}
+
+void TGlobal::ClearNetBuffers() {
+  for (auto& record : RcvDtAll) {
+    record.fill(0);
+  }
+  for (auto& record : RcvCtrlAll) {
+    record.fill(0);
+  }
+  RcvSyncAll.fill(0);
+  MirrorStream.clear();
+  MirrorReady.store(0);
+}
+
+void TGlobal::ClearKeyRecords() {
+  for (auto& record : UseRcvDtAll) {
+    record.fill(0);
+  }
+  for (auto& record : UseRcvCtrlAll) {
+    record.fill(0);
+  }
+}
+
+void TGlobal::ShowProgress(std::string_view log_text, int32_t count, std::string_view caption) {
+  if (OwnerForm != nullptr) {
+    const std::string shown =
+        caption.empty() ? std::string("- NOW LOADING -") : std::string(caption);
+    OwnerForm->SetCaption(ProgressDots(count) + " " + shown);
+  }
+  DisplayLog().Add("\x81\x9a" + std::string(log_text));  // "★" + text
+  std::this_thread::yield();
+}
+
+namespace {
+
+// The watch slot for name: the one holding it, else the first empty one; -1 when full.
+int FindWatchSlot(const std::array<std::string, kWatchSlots>& names, std::string_view name) {
+  for (int i = 0; i < kWatchSlots; ++i) {
+    if (names[static_cast<size_t>(i)] == name) {
+      return i;
+    }
+  }
+  for (int i = 0; i < kWatchSlots; ++i) {
+    if (names[static_cast<size_t>(i)].empty()) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void TGlobal::WatchInt(std::string_view name, int32_t value) {
+  if constexpr (DevDataMode == 1) {
+    const int slot = FindWatchSlot(WatchNames, name);
+    if (slot >= 0) {
+      WatchNames[static_cast<size_t>(slot)].assign(name);
+      WatchTexts[static_cast<size_t>(slot)] = std::string(name) + " = " + std::to_string(value);
+    }
+  }
+}
+
+void TGlobal::WatchBool(std::string_view name, bool flag) {
+  if constexpr (DevDataMode == 1) {
+    const int slot = FindWatchSlot(WatchNames, name);
+    if (slot >= 0) {
+      WatchNames[static_cast<size_t>(slot)].assign(name);
+      // " = ● True" / " = ○ False" in Shift-JIS.
+      WatchTexts[static_cast<size_t>(slot)] =
+          std::string(name) + (flag ? " = \x81\x9c True" : " = \x81\x9b False");
+    }
+  }
+}
+
+// ---- TNetEvents ----
+
+void TNetEvents::Clear() {
+  CutFlag.store(0);
+  LeaveFlag.store(0);
+  InRoom.store(0);
+  RequestBusy.store(0);
+  Joining.store(0);
+  RequestFailed.store(0);
+  RoomRequested.store(0);
+  MeasureTarget.store(0);
+  SyncStarted.store(0);
+  LoadEndSeen.store(0);
+  SyncCountdown.store(0);
+  DemoMode.store(0);
+}
+
+// ---- TGlobalVEK ----
+
+TGlobalVEK::TGlobalVEK(std::filesystem::path record_file) : record_file_(std::move(record_file)) {
+  ClearNetEvents();
+  for (uint32_t i = 0; i < kPlayerSlots; ++i) {
+    SlotToMember[i] = i;
+  }
+  for (uint32_t m = 0; m < kMembers; ++m) {
+    MemberToSlot[m] = m;
+  }
+  LoadRecord();
+}
+
+TGlobalVEK::~TGlobalVEK() {
+  SaveRecord();
+}
+
+std::filesystem::path TGlobalVEK::DefaultRecordFile() {
+  return platform::DataPath(kRecordFileName);
+}
+
+void TGlobalVEK::LoadRecord() {
+  if constexpr (NoRecordMode == 1) {
+    return;
+  }
+  std::memset(&OwnRecord, 0, sizeof(OwnRecord));
+  const uint32_t seed = FreshSeed();
+  OwnRecord.Seed = seed;
+  if (!record_file_.empty()) {
+    const TRecordLoadResult loaded = LoadGameRecordFile(record_file_);
+    if (loaded.status == TRecordLoadStatus::kLoaded) {
+      OwnRecord = loaded.record;
+    } else if (loaded.status == TRecordLoadStatus::kDamaged) {
+      // Treated like a missing file; the damaged bytes stay in the copy, so
+      // the next save cannot destroy the player's history.
+      std::string text = "record file refused (" + loaded.reason + ")";
+      if (!loaded.kept_copy.empty()) {
+        text += ", kept as " + loaded.kept_copy.string();
+      }
+      ReportFailure(text);
+    }
+  }
+  if (OwnRecord.Valid != 1) {
+    std::memset(&OwnRecord, 0, sizeof(OwnRecord));
+    OwnRecord.Seed = seed;
+  }
+  ComputeRating();
+  ResetMemberRecords();
+}
+
+bool TGlobalVEK::SaveRecord() {
+  if constexpr (NoRecordMode == 1) {
+    return true;
+  }
+  OwnRecord.Valid = 1;
+  if (record_file_.empty()) {
+    return true;
+  }
+  const platform::FileResult saved = SaveGameRecordFile(record_file_, OwnRecord);
+  if (!saved.ok) {
+    ReportFailure("record file not saved: " + saved.reason);
+  }
+  return saved.ok;
+}
+
+bool TGlobalVEK::SaveConnectLog() {
+  std::string text;
+  {
+    const std::lock_guard<std::mutex> guard(log_lock_);
+    for (const std::string& line : connect_log_) {
+      text += line;
+      text += "\r\n";
+    }
+  }
+  const std::filesystem::path file =
+      platform::ProgramFolder() / ("ConnectLog" + std::to_string(ConnectLogNumber.load()) + ".txt");
+  const platform::FileResult saved = platform::WriteFileAtomic(
+      file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (!saved.ok) {
+    ReportFailure("connection log not saved: " + saved.reason);
+  }
+  return saved.ok;
+}
+
+void TGlobalVEK::AddLog(std::string_view text) {
+  const std::lock_guard<std::mutex> guard(log_lock_);
+  if (connect_log_.size() < kConnectLogLines) {
+    connect_log_.emplace_back(text);
+  }
+}
+
+std::vector<std::string> TGlobalVEK::ConnectLog() const {
+  const std::lock_guard<std::mutex> guard(log_lock_);
+  return connect_log_;
+}
+
+void TGlobalVEK::ClearNetEvents() {
+  NetEvents.Clear();
+  ClearSceneSync();
+}
+
+void TGlobalVEK::DefaultSound() {
+  CfgData.BgmVolume = 25;
+  CfgData.SeVolume = 50;
+  CfgData.SePanWidth = 2;
+}
+
+void TGlobalVEK::ResetMemberRecords() {
+  MemberRecords[0] = OwnRecord;
+  // Every other slot, the fourth included: a record left behind would show a
+  // member of a closed room as present in the next one.
+  for (int m = 1; m < kMembers; ++m) {
+    std::memset(&MemberRecords[static_cast<size_t>(m)], 0, sizeof(TQXGameRecord));
+  }
+}
+
+void TGlobalVEK::ComputeRating() {
+  const uint32_t* const t = OwnRecord.Totals;
+  const uint32_t games = t[kTotalMatches];
+  if (games == 0) {
+    OwnRecord.Rating = 1;
+    return;
+  }
+  const long double played = games;
+  const long double opp_shots = static_cast<long double>(t[22]) + 1.0L;
+  const long double r = ((t[kTotalWins] / played) + 0.5L) * 50.0L * (1.3L - t[16] / opp_shots) *
+                            (t[7] / opp_shots + 0.5L) +
+                        5.0L * GetStreak(OwnRecord);
+  const int64_t cap = std::min<int64_t>(2 * static_cast<int64_t>(games), 99);
+  // Clamped while still real, so no out-of-range value is ever converted.
+  const long double clamped = std::clamp(r, 1.0L, static_cast<long double>(cap));
+  OwnRecord.Rating = static_cast<uint32_t>(std::trunc(clamped));
+}
+
+void TGlobalVEK::BuildSlotMaps() {
+  if (NetState == nullptr || !NetState->IsActive()) {
+    for (uint32_t i = 0; i < kPlayerSlots; ++i) {
+      SlotToMember[i] = i;
+    }
+    for (uint32_t m = 0; m < kMembers; ++m) {
+      MemberToSlot[m] = m;
+    }
+    return;
+  }
+  SlotToMember.fill(kNoSlot);
+  MemberToSlot.fill(kNoSlot);
+  for (uint32_t side = 1; side <= 2; ++side) {
+    uint32_t next = side - 1;  // side one takes 0, 2, 4, 6; side two 1, 3, 5, 7
+    for (uint32_t m = 0; m < kMembers; ++m) {
+      if (SceneSync[kSideBytesAt + m] == side && next < kPlayerSlots - 1) {
+        MemberToSlot[m] = next;
+        SlotToMember[next] = m;
+        next += 2;
+      }
+    }
+  }
+}
+
+TDIVEK* TGlobalVEK::InputForPlayer(int32_t slot) {
+  if (Pads == nullptr) {
+    return nullptr;
+  }
+  if (slot < 0 || slot >= kPlayerSlots) {
+    return Pads->SparePad();
+  }
+  if (NetState == nullptr || !NetState->IsActive()) {
+    return Pads->PadByNumber(slot);
+  }
+  const uint32_t member = SlotToMember[static_cast<size_t>(slot)];
+  return member < kMembers ? Pads->PadOfMember(static_cast<int32_t>(member)) : Pads->SparePad();
+}
+
+uint32_t TGlobalVEK::LocalPlayerSlot() const {
+  if (NetState == nullptr || !NetState->IsActive()) {
+    return 0;
+  }
+  const int32_t own = NetState->OwnSlot();
+  return own >= 0 && own < kMembers ? MemberToSlot[static_cast<size_t>(own)] : kNoSlot;
+}
+
+}  // namespace qx

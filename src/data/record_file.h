@@ -1,0 +1,47 @@
+// The player record file: one TQXGameRecord in the single-record container
+// (tag "GREC", version 0.0, byte-pair packed, one-word digest). Saving never
+// destroys the old file on failure, and a damaged file is kept as a copy
+// before anything replaces it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "data/game_record.h"
+#include "platform/file_io.h"
+
+namespace qx {
+
+inline constexpr char kRecordFileName[] = "data\\qxrecord.nk2";
+inline constexpr char kRecordTag[] = "GREC";
+// Largest record file we read; anything bigger is not ours.
+inline constexpr size_t kRecordFileMaxBytes = 1u << 20;
+// Largest expansion we accept from a record payload before taking its first
+// 13,460 bytes.
+inline constexpr size_t kRecordExpandMaxBytes = 1u << 20;
+
+enum class TRecordLoadStatus {
+  kLoaded,   // the record bytes were read (Valid still to be checked by the caller)
+  kMissing,  // no file
+  kDamaged,  // unreadable, failed its digest, or refused while expanding
+};
+
+struct TRecordLoadResult {
+  TRecordLoadStatus status = TRecordLoadStatus::kMissing;
+  TQXGameRecord record{};           // the stored record when loaded, else zero
+  std::string reason;               // why the file was refused
+  std::filesystem::path kept_copy;  // where a damaged file was copied (empty if not)
+};
+
+// Reads the record file. A damaged file is first copied to DamagedCopyPath.
+TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file);
+
+// Writes the record (as given) through a temporary file renamed over the old one.
+platform::FileResult SaveGameRecordFile(const std::filesystem::path& file,
+                                        const TQXGameRecord& record);
+
+// A free name beside the file for the copy of a damaged one:
+// "<name>.damaged", else "<name>.damaged-2" ... "<name>.damaged-99".
+std::filesystem::path DamagedCopyPath(const std::filesystem::path& file);
+
+}  // namespace qx

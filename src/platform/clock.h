@@ -1,0 +1,61 @@
+// The performance counter. Frame pacing and profiling read time through Clock,
+// so tests drive a ManualClock instead of sleeping.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Current counter value in ticks; never decreases.
+  virtual int64_t Now() const = 0;
+  // Ticks per second; never 0 for a working clock.
+  virtual int64_t Frequency() const = 0;
+  // Waits about the given time (a manual clock advances itself instead).
+  virtual void Sleep(std::chrono::microseconds duration) = 0;
+  // Lets other threads run (sleep 0).
+  virtual void Yield() = 0;
+};
+
+// std::chrono::steady_clock in nanoseconds.
+class SteadyClock final : public Clock {
+ public:
+  int64_t Now() const override;
+  int64_t Frequency() const override;
+  void Sleep(std::chrono::microseconds duration) override;
+  void Yield() override;
+};
+
+// A clock that moves only when told to; Sleep advances it by the time asked.
+// Safe to read from any thread.
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(int64_t frequency = 1'000'000, int64_t start = 0);
+  int64_t Now() const override;
+  int64_t Frequency() const override;
+  void Sleep(std::chrono::microseconds duration) override;
+  void Yield() override;
+  // Moves the counter forward by ticks (never backward).
+  void Advance(int64_t ticks);
+  // Sets the counter.
+  void Set(int64_t ticks);
+  // Number of Sleep calls so far.
+  int64_t SleepCount() const;
+
+ private:
+  const int64_t frequency_;
+  std::atomic<int64_t> now_;
+  std::atomic<int64_t> sleeps_{0};
+};
+
+// The process-wide steady clock.
+Clock& SystemClock();
+
+// Sleeps ms milliseconds on the calling thread (the 1 ms step of frame pacing).
+void SleepMs(int ms);
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/numbered_log.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace platform {
+
+NumberedLog::NumberedLog(std::filesystem::path file, Form form, bool enabled)
+    : file_(std::move(file)), form_(form), enabled_(enabled) {}
+
+std::string NumberedLog::FormatLine(Form form, int32_t n, std::string_view text) {
+  char head[32];
+  if (form == Form::kDebug) {
+    std::snprintf(head, sizeof(head), "debug#%.5d ... ", static_cast<int>(n));
+  } else {
+    std::snprintf(head, sizeof(head), "#%03d...", static_cast<int>(n));
+  }
+  std::string line(head);
+  line.append(text);
+  return line;
+}
+
+bool NumberedLog::Write(std::string_view text) {
+  if (!enabled_.load()) {
+    return false;
+  }
+  const std::lock_guard<std::mutex> guard(lock_);
+  ++count_;
+  // The line ends the way the game's other text files do: CR LF.
+  const std::string line = FormatLine(form_, count_, text) + "\r\n";
+  std::ofstream out(file_, std::ios::binary | (count_ == 1 ? std::ios::trunc : std::ios::app));
+  if (out) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.flush();
+  }
+  if (!out) {
+    if (!failure_reported_) {
+      failure_reported_ = true;
+      std::fprintf(stderr, "cannot write the log %s\n", file_.string().c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+int32_t NumberedLog::LineCount() const {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return count_;
+}
+
+std::string ErrorCodeText(uint32_t code) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "(Error Code(%x))", static_cast<unsigned>(code));
+  return text;
+}
+
+}  // namespace platform
