@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace qx {
 namespace {
@@ -23,8 +24,11 @@ class BlockEncoder {
       pos = Fill(source, pos);
       MakePairs();
       WriteBlock(out);
+      ++stats_.blocks;
     } while (pos < source.size());
   }
+
+  const BpeEncodeStats& Stats() const { return stats_; }
 
  private:
   // The slot of pair (a, b), which then holds that pair; -1 when every slot
@@ -40,6 +44,7 @@ class BlockEncoder {
       }
       index = (index + 1) & (kHashSlots - 1);
     }
+    ++stats_.full_probes;
     return -1;
   }
 
@@ -111,6 +116,7 @@ class BlockEncoder {
       Replace(left, right, code_byte);
       left_code_[code] = left;
       right_code_[code] = right;
+      ++stats_.pair_codes;
       const int slot = Lookup(left, right);
       if (slot < 0) {
         return;  // the pair could not be marked as done: stop rather than pick it again
@@ -203,6 +209,7 @@ class BlockEncoder {
   std::array<std::uint8_t, kHashSlots> hash_left_{};
   std::array<std::uint8_t, kHashSlots> hash_right_{};
   std::array<std::uint8_t, kHashSlots> count_{};
+  BpeEncodeStats stats_;
 };
 
 // True when some pair code's expansion reaches itself. Literals (left[c] == c)
@@ -247,11 +254,15 @@ bool HasCycle(const std::array<std::uint8_t, 256>& left,
 
 }  // namespace
 
-std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source) {
+std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source, BpeEncodeStats* stats) {
   std::vector<std::uint8_t> out;
   out.reserve(source.size() + source.size() / 32 + 16);
-  BlockEncoder encoder;
-  encoder.Encode(source, out);
+  // About 41 KB of tables: on the heap, so threads with small stacks may call this.
+  auto encoder = std::make_unique<BlockEncoder>();
+  encoder->Encode(source, out);
+  if (stats != nullptr) {
+    *stats = encoder->Stats();
+  }
   return out;
 }
 

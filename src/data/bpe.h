@@ -21,10 +21,18 @@ namespace qx {
 // one block may expand to.
 inline constexpr std::size_t kBpeBlockBytes = 8192;
 
+// What the encoder met on its way (for tests and benchmarks).
+struct BpeEncodeStats {
+  std::size_t blocks = 0;       // blocks written
+  std::size_t pair_codes = 0;   // pair codes made, over all blocks
+  std::size_t full_probes = 0;  // pair lookups that found every hash slot taken
+};
+
 // Encodes `source` whole. Always at least one block (an empty input gives the
 // eight bytes FE 7F FE FF 00 00 00 00). Incompressible input grows a little,
 // so callers with a size limit on the packed bytes must check it.
-std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source);
+std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source,
+                                      BpeEncodeStats* stats = nullptr);
 
 // Why a packed stream was refused.
 enum class BpeError : std::uint8_t {

@@ -1,6 +1,7 @@
 #include "data/qd_arc.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -200,23 +201,28 @@ bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words) {
   return std::equal(computed.begin(), computed.begin() + 4, file.begin());
 }
 
-bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
-                    std::uint8_t v1, std::uint8_t v2) {
+bool QdaCheckMagic(std::span<const std::uint8_t> file) {
+  return file.size() >= kQdaHeaderBytes &&
+         std::memcmp(file.data() + offsetof(TQDAHeader, Magic), kMagic, sizeof(kMagic)) == 0;
+}
+
+bool QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag) {
   if (file.size() < kQdaHeaderBytes) {
-    return false;
-  }
-  TQDAHeader header;
-  std::memcpy(&header, file.data(), sizeof(header));
-  if (std::memcmp(header.Magic, kMagic, sizeof(kMagic)) != 0) {
-    return false;
-  }
-  if (header.Version[0] != v0 || header.Version[1] != v1 || header.Version[2] != v2) {
     return false;
   }
   // A tag shorter than four also compares the NUL that ends it.
   const std::array<char, 4> expected = StoredTag(tag);
   const std::size_t compared = std::min<std::size_t>(tag.size(), 3) + 1;
-  return std::memcmp(header.Tag, expected.data(), compared) == 0;
+  return std::memcmp(file.data() + offsetof(TQDAHeader, Tag), expected.data(), compared) == 0;
+}
+
+bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
+                    std::uint8_t v1, std::uint8_t v2) {
+  if (!QdaCheckMagic(file) || !QdaCheckTag(file, tag)) {
+    return false;
+  }
+  const std::uint8_t* version = file.data() + offsetof(TQDAHeader, Version);
+  return version[0] == v0 && version[1] == v1 && version[2] == v2;
 }
 
 QdaError TQDAStream::Open(const std::filesystem::path& file_name) {
@@ -231,6 +237,7 @@ QdaError TQDAStream::Open(const std::filesystem::path& file_name) {
     return QdaError::kNone;  // a missing archive simply has no members
   }
   if (!read.ok()) {
+    exists_ = true;  // there, but unreadable
     reason_ = read.reason;
     return read.error;
   }

@@ -43,10 +43,9 @@ inline constexpr std::size_t kQdaMaxMemberBytes = 64u << 20;
 #pragma pack(push, 1)
 // Archive header, offset 0 of an archive file.
 struct TQDAHeader {
-  std::uint8_t
-      Digest[32];  // SHA-256 of bytes 32..end: words H0..H7, each least significant byte first
-  char Magic[4];   // "HQDA"
-  char Tag[4];     // archive kind, upper case; shorter tags padded with NUL
+  std::uint8_t Digest[32];     // SHA-256 of bytes 32..end: H0..H7, each word LSB first
+  char Magic[4];               // "HQDA"
+  char Tag[4];                 // archive kind, upper case; shorter tags padded with NUL
   std::uint8_t Version[3];     // version bytes a reader demands
   std::uint8_t Compressed;     // 1: every member byte-pair encoded; other: stored as is
   std::uint32_t EntryCount;    // directory entries that follow the header
@@ -120,6 +119,10 @@ bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words);
 bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
                     std::uint8_t v1, std::uint8_t v2);
 
+// The parts of QdaCheckHeader on their own (tools check what they are given).
+bool QdaCheckMagic(std::span<const std::uint8_t> file);
+bool QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag);
+
 // An opened archive: the whole file in memory with its checked directory.
 class TQDAStream {
  public:
@@ -130,7 +133,7 @@ class TQDAStream {
   // The same over bytes already in memory (a file read once and checked).
   QdaError OpenBytes(std::vector<std::uint8_t> bytes);
 
-  // A file was found and read (even if its directory was then refused).
+  // A file of that name is there (even if it could not be read or was refused).
   bool Exists() const { return exists_; }
   // True when Open succeeded and members can be looked up.
   bool IsOpen() const { return open_; }
