@@ -13,7 +13,7 @@ int32_t Random(int32_t n) {
 }
 
 void RandomizeFromClock() {
-  // Wall-clock ticks in 100 ns units, folded to 32 bits: two start-ups never share a seed.
+  // Wall-clock ticks folded to 32 bits, so two start-ups practically never share a seed.
   const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
   const uint64_t value = static_cast<uint64_t>(ticks);
   RandSeed = static_cast<uint32_t>(value ^ (value >> 32));

@@ -1,0 +1,58 @@
+#include "platform/numbered_log.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/support/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NumberedLogTest, LineForms) {
+  using Form = platform::NumberedLog::Form;
+  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kDebug, 1, "Init"), "debug#00001 ... Init");
+  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kDebug, 123456, "x"), "debug#123456 ... x");
+  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kTexture, 7, "tex"), "#007...tex");
+  EXPECT_EQ(platform::ErrorCodeText(0x8876017C), "(Error Code(8876017c))");
+}
+
+TEST(NumberedLogTest, FirstLineOfARunRewritesThenLinesAppend) {
+  qxtest::TempDir dir;
+  const auto file = dir / "dsdebug.txt";
+  {
+    std::ofstream old(file);
+    old << "lines of an earlier run\r\n";
+  }
+  platform::NumberedLog log(file, platform::NumberedLog::Form::kDebug);
+  EXPECT_TRUE(log.Write("one"));
+  EXPECT_TRUE(log.Write("two" + platform::ErrorCodeText(5)));
+  EXPECT_EQ(ReadAll(file), "debug#00001 ... one\r\ndebug#00002 ... two(Error Code(5))\r\n");
+  EXPECT_EQ(log.LineCount(), 2);
+}
+
+TEST(NumberedLogTest, SwitchedOffWritesNothing) {
+  qxtest::TempDir dir;
+  platform::NumberedLog log(dir / "dddebug.txt", platform::NumberedLog::Form::kDebug, false);
+  EXPECT_FALSE(log.Write("hidden"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "dddebug.txt"));
+  log.SetEnabled(true);
+  EXPECT_TRUE(log.Write("shown"));
+  EXPECT_EQ(ReadAll(dir / "dddebug.txt"), "debug#00001 ... shown\r\n");
+}
+
+TEST(NumberedLogTest, FailedWriteIsReportedAndTheGameGoesOn) {
+  qxtest::TempDir dir;
+  platform::NumberedLog log(dir / "missing-folder" / "ddid.debug",
+                            platform::NumberedLog::Form::kDebug);
+  EXPECT_FALSE(log.Write("a"));
+  EXPECT_FALSE(log.Write("b"));
+  EXPECT_EQ(log.LineCount(), 2);
+}
+
+}  // namespace
