@@ -418,7 +418,8 @@ class TGlbConst {
   // SavedFlag 0, Variant 0, then loads variant 0. A failed load leaves the
   // block zero and its text in LastError(); creating the table never fails.
   TGlbConst();
-  // A table that is not loaded: the block all zero (tests, tools).
+  // A table that is not loaded: the block all zero, and nothing is saved when
+  // it is destroyed (tests, tools).
   struct NoLoad {};
   explicit TGlbConst(NoLoad);
   // Saves (developer edition: the ini exchange and the ini file), then frees.
@@ -446,6 +447,7 @@ class TGlbConst {
 
   std::unique_ptr<TNkMemIniFile> ini_;  // developer edition only
   std::string last_error_;
+  bool save_on_destroy_;
 };
 
 // The one table, set by the main window at start-up (it owns the table) and

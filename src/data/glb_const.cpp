@@ -1,0 +1,299 @@
+#include "data/glb_const.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <span>
+
+#include "data/data_file_io.h"
+#include "data/edition.h"
+#include "data/glb_const_keys.h"
+#include "data/nk_mem_ini_file.h"
+#include "data/qd_arc.h"
+#include "platform/paths.h"
+
+namespace qx {
+
+TGlbConst* GlbConst = nullptr;
+
+namespace {
+
+constexpr const char* kArchiveName = "data\\QXData.nk2";
+
+// "◆" in Shift-JIS: the ini file is a Shift-JIS text like every game file.
+constexpr const char* kDiamond = "\x81\x9f";
+
+std::int32_t ReadKey(const TQXConstBlock& b, const TConstKey& key) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&b);
+  if (key.Flag) {
+    return bytes[key.Offset];
+  }
+  std::int32_t v = 0;
+  std::memcpy(&v, bytes + key.Offset, sizeof v);
+  return v;
+}
+
+void WriteKey(TQXConstBlock& b, const TConstKey& key, std::int32_t v) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&b);
+  if (key.Flag) {
+    bytes[key.Offset] = v != 0 ? 1 : 0;
+    return;
+  }
+  std::memcpy(bytes + key.Offset, &v, sizeof v);
+}
+
+const char* IniName(std::uint8_t variant) {
+  return variant == 0 ? "data\\dbg\\qx.ini" : "data\\dbg\\qx2.ini";
+}
+
+}  // namespace
+
+TQXConstBlock DefaultConstBlock() {
+  TQXConstBlock b{};
+  for (const TConstKey& key : ConstKeys) {
+    WriteKey(b, key, key.Default);
+  }
+  return b;
+}
+
+std::int32_t JumpGravity(const TQXConstBlock& k, std::int32_t grade) {
+  switch (grade) {
+    case 0:
+      return k.QXJP.GRVWW;
+    case 1:
+      return k.QXJP.GRVW;
+    case 2:
+      return k.QXJP.GRV;
+    case 3:
+      return k.QXJP.GRVS;
+    default:
+      return k.QXJP.GRVSS;
+  }
+}
+
+std::int32_t JumpDistancePercent(const TQXConstBlock& k, std::int32_t grade) {
+  switch (grade) {
+    case 0:
+      return k.QXJP.GRVWWDX;
+    case 1:
+      return k.QXJP.GRVWDX;
+    case 2:
+      return k.QXJP.GRVDX;
+    case 3:
+      return k.QXJP.GRVSDX;
+    default:
+      return k.QXJP.GRVSSDX;
+  }
+}
+
+std::int32_t PassCatchJumpTime(const TQXConstBlock& k, std::int32_t grade) {
+  switch (grade) {
+    case 0:
+      return k.QXPASS.PACAJPTIMEWW;
+    case 1:
+      return k.QXPASS.PACAJPTIMEW;
+    case 2:
+      return k.QXPASS.PACAJPTIME;
+    case 3:
+      return k.QXPASS.PACAJPTIMES;
+    default:
+      return k.QXPASS.PACAJPTIMESS;
+  }
+}
+
+std::int32_t PassCatchNoJumpY(const TQXConstBlock& k, std::int32_t grade) {
+  switch (grade) {
+    case 0:
+      return k.QXPASS.PACANOJPYWW;
+    case 1:
+      return k.QXPASS.PACANOJPYW;
+    case 2:
+      return k.QXPASS.PACANOJPY;
+    case 3:
+      return k.QXPASS.PACANOJPYS;
+    default:
+      return k.QXPASS.PACANOJPYSS;
+  }
+}
+
+std::int32_t PassStandAimJumpY(const TQXConstBlock& k, std::int32_t grade) {
+  switch (grade) {
+    case 0:
+      return k.QXPASS.PATGSTJPYWW;
+    case 1:
+      return k.QXPASS.PATGSTJPYW;
+    default:
+      return 0;
+  }
+}
+
+// The timing families are five start keys then five width keys; the switch
+// names each one so a reordered block can never shift a grade silently.
+#define QX_TIMING_FAMILY(Start, Width, Sec, Key)                   \
+  std::int32_t Start(const TQXConstBlock& k, std::int32_t grade) { \
+    switch (grade) {                                               \
+      case 0:                                                      \
+        return k.Sec.Key##0;                                       \
+      case 1:                                                      \
+        return k.Sec.Key##1;                                       \
+      case 2:                                                      \
+        return k.Sec.Key##2;                                       \
+      case 3:                                                      \
+        return k.Sec.Key##3;                                       \
+      default:                                                     \
+        return k.Sec.Key##4;                                       \
+    }                                                              \
+  }                                                                \
+  std::int32_t Width(const TQXConstBlock& k, std::int32_t grade) { \
+    switch (grade) {                                               \
+      case 0:                                                      \
+        return k.Sec.Key##0W;                                      \
+      case 1:                                                      \
+        return k.Sec.Key##1W;                                      \
+      case 2:                                                      \
+        return k.Sec.Key##2W;                                      \
+      case 3:                                                      \
+        return k.Sec.Key##3W;                                      \
+      default:                                                     \
+        return k.Sec.Key##4W;                                      \
+    }                                                              \
+  }
+
+QX_TIMING_FAMILY(DashSpecialStart, DashSpecialWidth, QXSHOOT, DHSSTP)
+QX_TIMING_FAMILY(JumpSpecialStart, JumpSpecialWidth, QXSHOOT, DJHSFRM)
+QX_TIMING_FAMILY(JumpNiceStart, JumpNiceWidth, QXSHOOT, JNSFRM)
+QX_TIMING_FAMILY(DashNiceStart, DashNiceWidth, QXSHOOT, DNSSTP)
+QX_TIMING_FAMILY(DashJumpNiceStart, DashJumpNiceWidth, QXSHOOT, DJNSFRM)
+QX_TIMING_FAMILY(JumpNiceNiceStart, JumpNiceNiceWidth, QXSHOOT, JNNSFRM)
+
+#undef QX_TIMING_FAMILY
+
+bool DivisorsPositive(const TQXConstBlock& k) {
+  const std::int32_t divisors[] = {
+      k.QXJP.GRVWW,
+      k.QXJP.GRVW,
+      k.QXJP.GRV,
+      k.QXJP.GRVS,
+      k.QXJP.GRVSS,
+      k.QXB.BWGRV,
+      k.QXETC.FCTOVEKMAG,
+      k.QXNAIYA.POSITV,
+      k.QXNAIYA.POSITV2,
+      k.QXGAIYA.OPOSITV,
+      k.QXFORMATION.OFIPOSITV,
+      k.QXNAIYA.DSACCITV,
+  };
+  return std::all_of(std::begin(divisors), std::end(divisors),
+                     [](std::int32_t v) { return v > 0; });
+}
+
+const char* ConstMemberName(std::uint8_t variant) {
+  return variant == 0 ? "qxini.vek" : "qxini2.vek";
+}
+
+TGlbConst::TGlbConst() : save_on_destroy_(true) {
+  LoadSaveConst(true, 0, last_error_);
+}
+
+TGlbConst::TGlbConst(NoLoad) : save_on_destroy_(false) {}
+
+TGlbConst::~TGlbConst() {
+  if (!save_on_destroy_) {
+    return;
+  }
+  std::string error;
+  if (!LoadSaveConst(false, Variant, error)) {
+    std::cerr << "constant table save: " << error << '\n';
+  }
+  if constexpr (DevDataMode != 0) {
+    if (ini_ && !ini_->UpdateFile(error)) {
+      std::cerr << "constant table ini: " << error << '\n';
+    }
+  }
+}
+
+bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& error) {
+  Variant = variant;
+  bool ok = true;
+  if constexpr (DevDataMode != 0) {
+    ok = ExchangeIni(read, variant, error);
+  } else {
+    if (read) {
+      ok = LoadFromArchive(variant, error);
+    } else {
+      SavedFlag = 1;  // the shipped game never writes the table back
+    }
+  }
+  if (read) {
+    last_error_ = ok ? std::string() : error;
+  }
+  return ok;
+}
+
+bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
+  const char* member = ConstMemberName(variant);
+  TQDAStream archive;
+  const QdaError opened =
+      QdaOpenChecked(archive, platform::DataPath(kArchiveName), "QXDT", 0, 5, 0);
+  if (opened != QdaError::kNone) {
+    error = QdaFailText(opened, kArchiveName);
+    return false;
+  }
+  const QdaBytes got = archive.GetStream(member);
+  if (!got.ok()) {
+    error = QdaFailText(got.error, member);
+    return false;
+  }
+  // A short member leaves the tail zero, a longer one is cut.
+  TQXConstBlock block{};
+  if (!got.bytes.empty()) {
+    std::memcpy(&block, got.bytes.data(), std::min(got.bytes.size(), sizeof block));
+  }
+  if (!DivisorsPositive(block)) {
+    error = std::string("File Ver Err : ") + member;
+    return false;
+  }
+  Block = block;
+  return true;
+}
+
+bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error) {
+  const char* ini_name = IniName(variant);
+  ini_ = std::make_unique<TNkMemIniFile>(platform::DataPath(ini_name));
+  TNkMemIniFile& ini = *ini_;
+  const bool describe = !read && SavedFlag == 0;
+  TQXConstBlock loaded = Block;
+  for (const TConstSection& section : ConstSections) {
+    for (std::uint16_t i = 0; i < section.KeyCount; ++i) {
+      const TConstKey& key = ConstKeys[section.FirstKey + i];
+      if (read) {
+        WriteKey(loaded, key, ini.ReadInteger(section.Name, key.Name, key.Default));
+        continue;
+      }
+      ini.WriteInteger(section.Name, key.Name, ReadKey(Block, key));
+      if (describe && key.Description != nullptr) {
+        ini.SetKeyComment(section.Name, key.Name, key.Description);
+      }
+      // The comment can only attach once the section exists, so it follows
+      // the section's first key.
+      if (describe && i == 0) {
+        ini.SetSectionComment(section.Name,
+                              std::string(kDiamond) + " " + section.Description + " " + kDiamond);
+      }
+    }
+  }
+  if (read) {
+    if (!DivisorsPositive(loaded)) {
+      error = std::string("File Ver Err : ") + ini_name;
+      return false;
+    }
+    Block = loaded;
+    return true;
+  }
+  SavedFlag = 1;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&Block);
+  const std::filesystem::path dump = platform::ProgramFolder() / ConstMemberName(variant);
+  return WriteFileReplacing(dump, std::span<const std::uint8_t>(bytes, sizeof Block), error);
+}
+
+}  // namespace qx

@@ -1,0 +1,177 @@
+#include "data/grp_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "data/data_file_io.h"
+#include "data/edition.h"
+#include "data/qd_arc.h"
+#include "platform/paths.h"
+
+namespace qx {
+
+namespace {
+
+constexpr const char* kArchiveName = "data\\QXData.nk2";
+constexpr const char* kCellMember = "QXBMPData.vek";
+constexpr const char* kMotionMember = "QXMotionData.vek";
+
+const TQXCellRec kZeroCell{};
+
+// The first frame whose cell index is out of range, or -1.
+int FirstBadFrame(const TQXMotionArea& area) {
+  for (std::uint32_t m = 0; m < TGrpData::kMotionCount; ++m) {
+    for (std::uint32_t f = 0; f < TGrpData::kFramesPerMotion; ++f) {
+      if (!TGrpData::ValidCell(area.Motions[m].Frames[f].CellIndex)) {
+        return static_cast<int>(m * TGrpData::kFramesPerMotion + f);
+      }
+    }
+  }
+  return -1;
+}
+
+void CopyInto(void* table, std::size_t limit, std::span<const std::uint8_t> bytes) {
+  const std::size_t n = std::min(limit, bytes.size());
+  if (n > 0) {
+    std::memcpy(table, bytes.data(), n);
+  }
+}
+
+}  // namespace
+
+THandPoint HandPoint(const TQXCellRec& cell, const TQXMotionFrame& frame, std::uint8_t facing_x) {
+  const std::int32_t s = facing_x == 0 ? -1 : 1;
+  std::int32_t x = (cell.BodyDX + frame.DX) * s - 16;
+  x += facing_x == 0 ? 32 - cell.HandX : cell.HandX;
+  const std::int32_t y = 32 - (cell.HandY + cell.BodyDY + frame.DY + 8);
+  return {x, y};
+}
+
+bool ApplyDefaultHurtBox(TQXMotionFrame& frame, const TQXConstBlock& k) {
+  if (frame.HurtW != 0 && frame.HurtH != 0) {
+    return false;
+  }
+  // The bytes are as narrow as the file's; the data tool keeps the defaults in range.
+  frame.HurtX = static_cast<std::int8_t>(k.QXDAM.DEFKURAIX);
+  frame.HurtY = static_cast<std::int8_t>(k.QXDAM.DEFKURAIY);
+  frame.HurtW = static_cast<std::uint8_t>(k.QXDAM.DEFKURAIW);
+  frame.HurtH = static_cast<std::uint8_t>(k.QXDAM.DEFKURAIH);
+  return true;
+}
+
+bool ValidateMotionMember(std::span<const std::uint8_t> member, std::string& why) {
+  const auto area = std::make_unique<TQXMotionArea>();
+  CopyInto(area.get(), TGrpData::kMotionMemberBytes, member);
+  const int bad = FirstBadFrame(*area);
+  if (bad < 0) {
+    return true;
+  }
+  const int m = bad / static_cast<int>(TGrpData::kFramesPerMotion);
+  const int f = bad % static_cast<int>(TGrpData::kFramesPerMotion);
+  why = "motion " + std::to_string(m) + " frame " + std::to_string(f) + " names cell " +
+        std::to_string(area->Motions[m].Frames[f].CellIndex) + ", past the 512 cells";
+  return false;
+}
+
+TGrpData::TGrpData() = default;
+
+const TQXCellRec& TGrpData::Cell(std::uint32_t index) const {
+  return ValidCell(index) ? Cells[index] : kZeroCell;
+}
+
+TQXMotionFrame& TGrpData::Frame(std::uint32_t motion, std::uint32_t frame) {
+  if (!ValidFrame(motion, frame)) {
+    scratch_ = TQXMotionFrame{};
+    return scratch_;
+  }
+  return Motion.Motions[motion].Frames[frame];
+}
+
+const TQXMotionFrame& TGrpData::Frame(std::uint32_t motion, std::uint32_t frame) const {
+  static const TQXMotionFrame kZeroFrame{};
+  return ValidFrame(motion, frame) ? Motion.Motions[motion].Frames[frame] : kZeroFrame;
+}
+
+bool TGrpData::SetTables(std::span<const std::uint8_t> cells, std::span<const std::uint8_t> motions,
+                         std::string& error) {
+  std::string why;
+  if (!ValidateMotionMember(motions, why)) {
+    error = std::string("File Ver Err : ") + kMotionMember;
+    return false;
+  }
+  Cells = {};
+  CopyInto(Cells.data(), kCellMemberBytes, cells);
+  Motion = TQXMotionArea{};
+  CopyInto(&Motion, kMotionMemberBytes, motions);
+  return true;
+}
+
+bool TGrpData::LoadDt(std::string& error) {
+  if constexpr (DevDataMode != 0) {
+    return LoadLooseFiles(error);
+  }
+  TQDAStream archive;
+  const QdaError opened =
+      QdaOpenChecked(archive, platform::DataPath(kArchiveName), "QXDT", 0, 5, 0);
+  if (opened != QdaError::kNone) {
+    error = QdaFailText(opened, kArchiveName);
+    return false;
+  }
+  const QdaBytes cells = archive.GetStream(kCellMember);
+  if (!cells.ok()) {
+    error = QdaFailText(cells.error, kCellMember);
+    return false;
+  }
+  const QdaBytes motions = archive.GetStream(kMotionMember);
+  if (!motions.ok()) {
+    error = QdaFailText(motions.error, kMotionMember);
+    return false;
+  }
+  return SetTables(cells.bytes, motions.bytes, error);
+}
+
+// The developer edition reads the loose dumps beside the program: each file
+// that exists overwrites the start of its table, one that is missing leaves
+// its table as it was.
+bool TGrpData::LoadLooseFiles(std::string& error) {
+  const std::string cell_name = std::string("data\\") + kCellMember;
+  const std::string motion_name = std::string("data\\") + kMotionMember;
+  std::vector<std::uint8_t> cells;
+  std::vector<std::uint8_t> motions;
+  bool have_cells = false;
+  bool have_motions = false;
+  std::error_code ec;
+  std::string why;
+  const auto cell_path = platform::DataPath(cell_name);
+  if (std::filesystem::exists(cell_path, ec)) {
+    if (!ReadFileBytes(cell_path, kCellMemberBytes, cells, why)) {
+      error = "File Ver Err : " + cell_name;
+      return false;
+    }
+    have_cells = true;
+  }
+  const auto motion_path = platform::DataPath(motion_name);
+  if (std::filesystem::exists(motion_path, ec)) {
+    if (!ReadFileBytes(motion_path, kMotionMemberBytes, motions, why)) {
+      error = "File Ver Err : " + motion_name;
+      return false;
+    }
+    have_motions = true;
+  }
+  if (have_motions) {
+    auto area = std::make_unique<TQXMotionArea>(Motion);
+    CopyInto(area.get(), kMotionMemberBytes, motions);
+    if (FirstBadFrame(*area) >= 0) {
+      error = "File Ver Err : " + motion_name;
+      return false;
+    }
+    Motion = *area;
+  }
+  if (have_cells) {
+    CopyInto(Cells.data(), kCellMemberBytes, cells);
+  }
+  return true;
+}
+
+}  // namespace qx
