@@ -1,0 +1,16 @@
+#include "graphics/al_texture.h"
+
+#include "graphics/alpha32.h"
+#include "graphics/dddd_surface.h"
+
+namespace qx {
+
+TALTexture::TALTexture() = default;
+
+TALTexture::~TALTexture() {
+  // An owner that forgets FreeTexture must not leave the manager a dangling entry.
+  if (Manager != nullptr)
+    Manager->FreeTexture(*this);
+}
+
+}  // namespace qx

@@ -1,0 +1,175 @@
+#include "graphics/bmp_reader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+constexpr char kFileTypeInvalid[] = "TNkInternalDIB.LoadFromFile: File type is invalid";
+constexpr char kInvalidBitCout[] = "TNkInternalDIB.LoadFromStream: Invalid BitCout";
+constexpr char kInvalidBitCount[] = "TNkInternalDIB.LoadFromStream: Invalid BitCount";
+constexpr char kInvalidHeaderSize[] = "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size";
+constexpr char kOffBitsTooSmall[] = "TNkInternalDIB.LoadFromFile: bfOffBits is too small";
+constexpr char kInvalidSize[] = "TNkInternalDIB.LoadFromStream: Invalid Width or Height";
+constexpr char kInvalidMasks[] = "TNkInternalDIB.LoadFromStream: Invalid Masks";
+// Our own refusals, for what the reader does not handle or a file cut short.
+constexpr char kUnsupportedCompression[] = "TNkInternalDIB.LoadFromStream: Unsupported Compression";
+constexpr char kReadError[] = "TNkInternalDIB.LoadFromStream: Stream read error";
+constexpr char kTooLarge[] = "TNkInternalDIB.LoadFromStream: Bitmap too large";
+
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+uint32_t U32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
+         (uint32_t{b[at + 3]} << 24);
+}
+uint16_t U16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Scales a masked channel to 0..255.
+uint32_t Channel(uint32_t pixel, uint32_t mask) {
+  const int shift = std::countr_zero(mask);
+  const uint64_t max = mask >> shift;
+  const uint64_t v = (pixel & mask) >> shift;
+  return static_cast<uint32_t>(v * 255 / max);
+}
+
+}  // namespace
+
+std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
+  out = platform::Image{};
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+    return kFileTypeInvalid;
+  if (bytes.size() < 18)
+    return kReadError;
+  const uint32_t off_bits = U32(bytes, 10);
+  const uint32_t header_size = U32(bytes, 14);
+  if (header_size != 40 && header_size != 12)
+    return kInvalidHeaderSize;
+  if (bytes.size() < 14 + header_size)
+    return kReadError;
+
+  const bool core = header_size == 12;
+  int64_t width = 0;
+  int64_t height = 0;
+  uint32_t bits = 0;
+  uint32_t compression = 0;
+  uint32_t colours_used = 0;
+  if (core) {
+    width = U16(bytes, 18);
+    height = U16(bytes, 20);
+    bits = U16(bytes, 24);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+      return kInvalidBitCount;
+  } else {
+    width = static_cast<int32_t>(U32(bytes, 18));
+    height = static_cast<int32_t>(U32(bytes, 22));
+    bits = U16(bytes, 28);
+    compression = U32(bytes, 30);
+    colours_used = U32(bytes, 46);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+      return kInvalidBitCout;
+    }
+  }
+  if (width < 1 || height == 0)
+    return kInvalidSize;
+  const bool top_down = height < 0;
+  if (top_down)
+    height = -height;
+  if (width * height > kMaxPixels)
+    return kTooLarge;
+
+  const bool masked = bits == 16 || bits == 32;
+  if (compression != 0 && !(compression == 3 && masked))
+    return kUnsupportedCompression;
+  uint64_t table_at = 14 + uint64_t{header_size};
+  uint32_t masks[3] = {0, 0, 0};
+  if (masked) {
+    if (compression == 3) {
+      if (bytes.size() < table_at + 12)
+        return kReadError;
+      masks[0] = U32(bytes, table_at);
+      masks[1] = U32(bytes, table_at + 4);
+      masks[2] = U32(bytes, table_at + 8);
+      table_at += 12;
+    } else if (bits == 16) {
+      masks[0] = 0x7C00;
+      masks[1] = 0x03E0;
+      masks[2] = 0x001F;
+    } else {
+      masks[0] = 0xFF0000;
+      masks[1] = 0xFF00;
+      masks[2] = 0xFF;
+    }
+    if (masks[0] == 0 || masks[1] == 0 || masks[2] == 0)
+      return kInvalidMasks;
+  }
+
+  uint64_t table_count = colours_used;
+  if (table_count == 0 && bits <= 8)
+    table_count = uint64_t{1} << bits;
+  const uint64_t entry_size = core ? 3 : 4;
+  const uint64_t table_end = table_at + table_count * entry_size;
+  if (off_bits < table_end)
+    return kOffBitsTooSmall;
+  if (bytes.size() < table_end)
+    return kReadError;
+  if (bits <= 8) {
+    const uint64_t kept = table_count < 256 ? table_count : 256;
+    for (uint64_t i = 0; i < kept; ++i) {
+      const size_t at = static_cast<size_t>(table_at + i * entry_size);
+      out.palette.push_back((uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 1]} << 8) |
+                            bytes[at]);
+    }
+  }
+
+  const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+  if (bytes.size() < off_bits || bytes.size() - off_bits < stride * height)
+    return kReadError;
+
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  const size_t count = static_cast<size_t>(width * height);
+  if (bits <= 8) {
+    out.bit_depth = static_cast<int>(bits);
+    out.indices.resize(count);
+  } else {
+    out.bit_depth = 24;
+    out.pixels.resize(count);
+  }
+  for (int64_t y = 0; y < height; ++y) {
+    const int64_t file_row = top_down ? y : height - 1 - y;
+    const uint8_t* row = bytes.data() + off_bits + file_row * stride;
+    for (int64_t x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y * width + x);
+      switch (bits) {
+        case 1:
+          out.indices[i] = (row[x / 8] >> (7 - x % 8)) & 1;
+          break;
+        case 4:
+          out.indices[i] = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+          break;
+        case 8:
+          out.indices[i] = row[x];
+          break;
+        case 24:
+          out.pixels[i] =
+              (uint32_t{row[x * 3 + 2]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3];
+          break;
+        default: {
+          const uint32_t p = bits == 16 ? uint32_t{U16({row, size_t(stride)}, x * 2)}
+                                        : U32({row, size_t(stride)}, x * 4);
+          out.pixels[i] =
+              (Channel(p, masks[0]) << 16) | (Channel(p, masks[1]) << 8) | Channel(p, masks[2]);
+          break;
+        }
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace qx

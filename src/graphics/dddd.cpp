@@ -1,0 +1,150 @@
+#include "graphics/dddd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "data/proc_counter.h"
+#include "platform/image_codec.h"
+#include "platform/paths.h"
+#include "platform/presenter.h"
+#include "platform/screen_saver.h"
+
+namespace qx {
+
+TDDDD::TDDDD(platform::Presenter* presenter)
+    : presenter_(presenter), log_(platform::ProgramFolder() / "dddebug.txt") {
+  Halt = [](const std::string& text) {
+    std::fprintf(stderr, "display error: %s\n", text.c_str());
+    std::_Exit(1);
+  };
+  SetDisplayLog(&log_);
+  if (presenter_ != nullptr) {
+    presenter_->SetDisplayHandlers([this] { MarkAllLost(); }, [this] { Repaint(); });
+  }
+}
+
+TDDDD::~TDDDD() {
+  if (presenter_ != nullptr)
+    presenter_->SetDisplayHandlers({}, {});
+  if (&DisplayLog() == &log_)
+    SetDisplayLog(nullptr);
+  // Surfaces that outlive the display must not call back into it.
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_)
+    s->ForgetOwner();
+  kept_.clear();
+}
+
+void TDDDD::Loaded() {
+  if (DisableScreenSaver && screen_saver_ == nullptr) {
+    screen_saver_ = std::make_unique<platform::ScreenSaverInhibitor>();
+  }
+}
+
+bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
+  auto back = std::make_unique<TDDDDGenSurface>(Width, Height);
+  if (back->Width() != Width || back->Height() != Height || Width < 1 || Height < 1) {
+    CheckResult(-1, "バックバッファの作成に失敗しました");
+    return false;
+  }
+  back_ = std::move(back);
+  width_ = Width;
+  height_ = Height;
+  if (presenter_ != nullptr)
+    presenter_->SetClientSize(Width, Height);
+  return true;
+}
+
+void TDDDD::Present() {
+  if (back_ == nullptr)
+    return;
+  if (timer_ != nullptr)
+    timer_->Start(0);
+  // A lost back buffer shows nothing new until the next repaint restores it.
+  if (presenter_ != nullptr && !back_->IsLost()) {
+    presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch());
+  }
+  if (timer_ != nullptr)
+    timer_->Lap(0);
+}
+
+void TDDDD::ClearBackBuffer() {
+  if (back_ != nullptr)
+    back_->Fill(TDrawRect{0, 0, width_, height_}, BackColor);
+}
+
+void TDDDD::FillRect(const TDrawRect& Rect) {
+  if (back_ != nullptr)
+    back_->Fill(Rect, BackColor);
+}
+
+void TDDDD::AddSurface(TDDDDSurface* Surface) {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  if (std::find(kept_.begin(), kept_.end(), Surface) == kept_.end())
+    kept_.push_back(Surface);
+}
+
+void TDDDD::RemoveSurface(TDDDDSurface* Surface) {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  kept_.erase(std::remove(kept_.begin(), kept_.end(), Surface), kept_.end());
+}
+
+size_t TDDDD::KeptSurfaces() const {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  return kept_.size();
+}
+
+int32_t TDDDD::RestoreSurfaces() {
+  int32_t restored = 0;
+  if (back_ != nullptr && back_->RestoreIfLost()) {
+    // The back buffer is redrawn whole every frame; it needs no Restored mark.
+    back_->ClearRestored();
+    ++restored;
+  }
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_) {
+    if (s->RestoreIfLost())
+      ++restored;
+  }
+  return restored;
+}
+
+void TDDDD::Repaint() {
+  if (RestoreSurfaces() > 0 && OnRestore)
+    OnRestore();
+}
+
+void TDDDD::MarkAllLost() {
+  if (back_ != nullptr)
+    back_->MarkLost();
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_)
+    s->MarkLost();
+}
+
+int32_t TDDDD::CheckResult(int32_t Result, std::string_view Text) {
+  if (Result == 0)
+    return Result;
+  char code[32];
+  std::snprintf(code, sizeof code, "(Error Code(%x))", static_cast<unsigned>(Result));
+  std::string line(Text);
+  line += code;
+  log_.Add(line);
+  if (HaltOnError && Halt)
+    Halt(line);
+  return Result;
+}
+
+bool TDDDD::SaveBackBufferPng(const std::filesystem::path& file, std::string* error) const {
+  if (back_ == nullptr) {
+    if (error != nullptr)
+      *error = "the display is not open";
+    return false;
+  }
+  return platform::WritePngRgb(file, back_->Width(), back_->Height(), back_->Bits(), back_->Pitch(),
+                               error);
+}
+
+}  // namespace qx

@@ -1,0 +1,246 @@
+#include "graphics/dddd_surface.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "graphics/dddd.h"
+
+namespace qx {
+
+namespace {
+
+// Largest surface we make: far above any texture or window of the game, and a
+// bound on what a damaged image header can make us allocate.
+constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+
+void Normalise(TDrawRect& r) {
+  if (r.Left > r.Right)
+    std::swap(r.Left, r.Right);
+  if (r.Top > r.Bottom)
+    std::swap(r.Top, r.Bottom);
+}
+
+// Clips one axis of the destination [d0, d1) to [c0, c1) and cuts the source
+// [s0, s1) in proportion, the way the original blitter did: sizes taken before
+// clipping, divisions truncating. False when nothing of the axis is left.
+bool ClipAxis(int32_t c0, int32_t c1, int32_t& d0, int32_t& d1, int32_t& s0, int32_t& s1) {
+  const int64_t src_size = int64_t{s1} - s0;
+  const int64_t dest_size = int64_t{d1} - d0;
+  if (dest_size == 0)
+    return false;
+  if (c1 < d0 || c0 > d1)
+    return false;
+  const int32_t old_s1 = s1;
+  const int32_t old_d1 = d1;
+  if (c1 < d1) {
+    s1 = static_cast<int32_t>((int64_t{c1} - d0) * src_size / dest_size + s0);
+    d1 = c1;
+  }
+  if (c0 > d0) {
+    s0 = static_cast<int32_t>(old_s1 - (int64_t{old_d1} - c0) * src_size / dest_size);
+    d0 = c0;
+  }
+  return d1 > d0;
+}
+
+}  // namespace
+
+TChannelDesc ChannelFromMask(uint32_t mask) {
+  TChannelDesc c;
+  c.Mask = mask;
+  if (mask == 0) {
+    // Packs to nothing: an 8-bit value shifted right by 8 is 0, left by 0 stays 0.
+    c.RightShift = 8;
+    c.LeftShift = 0;
+    return c;
+  }
+  c.LeftShift = std::countr_zero(mask);
+  const int width = std::min(std::countr_one(mask >> c.LeftShift), 8);
+  c.RightShift = 8 - width;
+  return c;
+}
+
+TPixelFormat TPixelFormat::FromMasks(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return TPixelFormat{ChannelFromMask(a), ChannelFromMask(r), ChannelFromMask(g),
+                      ChannelFromMask(b)};
+}
+
+TPixelFormat TPixelFormat::X8R8G8B8() {
+  return FromMasks(0, 0x00FF0000u, 0x0000FF00u, 0x000000FFu);
+}
+
+uint32_t TPixelFormat::PackColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) const {
+  auto part = [](const TChannelDesc& c, uint8_t v) -> uint32_t {
+    if (c.Mask == 0)
+      return 0;
+    return (static_cast<uint32_t>(v) >> c.RightShift) << c.LeftShift;
+  };
+  return part(Alpha, a) | part(Red, r) | part(Green, g) | part(Blue, b);
+}
+
+TDDDDGenSurface::TDDDDGenSurface(int32_t Width, int32_t Height) {
+  Resize(Width, Height);
+}
+
+void TDDDDGenSurface::Resize(int32_t Width, int32_t Height) {
+  if (Width < 1 || Height < 1 || int64_t{Width} * Height > kMaxSurfacePixels) {
+    Width = 0;
+    Height = 0;
+  }
+  width_ = Width;
+  height_ = Height;
+  pixels_.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0u);
+  clip_rect_ = TDrawRect{0, 0, Width, Height};
+  has_clip_rect_ = false;
+}
+
+uint32_t TDDDDGenSurface::ConvertColor(uint32_t colour) const {
+  return PackColor(static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour),
+                   static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16));
+}
+
+bool TDDDDGenSurface::Lock() {
+  if (IsLost())
+    return false;
+  locked_ = true;
+  return true;
+}
+
+void TDDDDGenSurface::Unlock() {
+  locked_ = false;
+}
+
+void TDDDDGenSurface::SetPixel(int32_t x, int32_t y, uint32_t value) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    return;
+  pixels_[static_cast<size_t>(y) * width_ + x] = value;
+}
+
+uint32_t TDDDDGenSurface::GetPixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    return 0;
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void TDDDDGenSurface::SetColorKey(uint32_t key) {
+  colour_key_ = key;
+  has_colour_key_ = true;
+}
+
+void TDDDDGenSurface::SetClipRect(const TDrawRect& rect) {
+  clip_rect_ = rect;
+  has_clip_rect_ = true;
+}
+
+bool TDDDDGenSurface::RestoreIfLost() {
+  if (!lost_.exchange(false))
+    return false;
+  // A restored surface's contents are undefined; ours come back black.
+  std::fill(pixels_.begin(), pixels_.end(), 0u);
+  restored_.store(1);
+  return true;
+}
+
+int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect, TDrawRect SrcRect,
+                                     uint32_t Flags) const {
+  if (IsLost() || Target.IsLost())
+    return kSurfaceLost;
+  TDrawRect clip =
+      Target.has_clip_rect_ ? Target.clip_rect_ : TDrawRect{0, 0, Target.width_, Target.height_};
+  Normalise(DestRect);
+  Normalise(SrcRect);
+  Normalise(clip);
+  TDrawRect& d = DestRect;
+  TDrawRect& s = SrcRect;
+  if (!ClipAxis(clip.Left, clip.Right, d.Left, d.Right, s.Left, s.Right))
+    return kSurfaceOk;
+  if (!ClipAxis(clip.Top, clip.Bottom, d.Top, d.Bottom, s.Top, s.Bottom))
+    return kSurfaceOk;
+  if (Flags & kBlitMirrorLeftRight) {
+    const int32_t left = width_ - s.Right;
+    s.Right = width_ - s.Left;
+    s.Left = left;
+  }
+  if (Flags & kBlitMirrorUpDown) {
+    const int32_t top = height_ - s.Bottom;
+    s.Bottom = height_ - s.Top;
+    s.Top = top;
+  }
+  // The source must lie inside this surface, as the original blitter demanded;
+  // reading outside it would read past the buffer.
+  if (s.Left < 0 || s.Top < 0 || s.Right > width_ || s.Bottom > height_ || s.Right <= s.Left ||
+      s.Bottom <= s.Top) {
+    return kSurfaceInvalidRect;
+  }
+  const int64_t sw = s.Width();
+  const int64_t sh = s.Height();
+  const int64_t dw = d.Width();
+  const int64_t dh = d.Height();
+  const bool keyed = (Flags & kBlitKeySrc) != 0;
+  const uint32_t key = colour_key_ & 0x00FFFFFFu;
+  const bool flip_x = (Flags & kBlitMirrorLeftRight) != 0;
+  const bool flip_y = (Flags & kBlitMirrorUpDown) != 0;
+  for (int64_t dy = 0; dy < dh; ++dy) {
+    int64_t sy = dy * sh / dh;
+    if (flip_y)
+      sy = sh - 1 - sy;
+    const uint32_t* src_row = pixels_.data() + (s.Top + sy) * width_ + s.Left;
+    uint32_t* dst_row = Target.pixels_.data() + (d.Top + dy) * Target.width_ + d.Left;
+    if (sw == dw && !flip_x) {
+      if (!keyed) {
+        std::copy(src_row, src_row + dw, dst_row);
+      } else {
+        for (int64_t dx = 0; dx < dw; ++dx) {
+          const uint32_t p = src_row[dx];
+          if ((p & 0x00FFFFFFu) != key)
+            dst_row[dx] = p;
+        }
+      }
+      continue;
+    }
+    for (int64_t dx = 0; dx < dw; ++dx) {
+      int64_t sx = dx * sw / dw;
+      if (flip_x)
+        sx = sw - 1 - sx;
+      const uint32_t p = src_row[sx];
+      if (keyed && (p & 0x00FFFFFFu) == key)
+        continue;
+      dst_row[dx] = p;
+    }
+  }
+  return kSurfaceOk;
+}
+
+int32_t TDDDDGenSurface::Fill(TDrawRect Rect, uint32_t Value) {
+  if (IsLost())
+    return kSurfaceLost;
+  Normalise(Rect);
+  Rect.Left = std::max(Rect.Left, 0);
+  Rect.Top = std::max(Rect.Top, 0);
+  Rect.Right = std::min(Rect.Right, width_);
+  Rect.Bottom = std::min(Rect.Bottom, height_);
+  if (Rect.Right <= Rect.Left)
+    return kSurfaceOk;
+  for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
+    uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+    std::fill(row + Rect.Left, row + Rect.Right, Value);
+  }
+  return kSurfaceOk;
+}
+
+TDDDDSurface::TDDDDSurface(TDDDD* Owner, int32_t Width, int32_t Height, uint32_t ColourKey,
+                           std::string Name)
+    : TDDDDGenSurface(Width, Height), owner_(Owner), name_(std::move(Name)) {
+  // The key value is there for later blits, but only SetColorKey switches it on.
+  SetKeyValue(ColourKey);
+  if (owner_ != nullptr)
+    owner_->AddSurface(this);
+}
+
+TDDDDSurface::~TDDDDSurface() {
+  if (owner_ != nullptr)
+    owner_->RemoveSurface(this);
+}
+
+}  // namespace qx

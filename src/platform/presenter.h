@@ -1,0 +1,45 @@
+// Where the display's finished frame goes. The display draws every frame into
+// its own back buffer; Present hands that buffer to the window. Headless runs
+// use a presenter that shows nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Sets the window's client area, in window pixels (512k x 240k); GUI thread.
+  virtual void SetClientSize(int width, int height) = 0;
+  // Shows a frame of X8R8G8B8 pixels, `pitch` pixels from row to row; the fourth
+  // byte is ignored. Called on the GUI thread once per frame; the pixels are copied.
+  virtual void Present(const uint32_t* pixels, int width, int height, int pitch) = 0;
+  // Installs what the window calls on its own thread: `on_lost` when it was hidden
+  // and shown again (the display's surfaces count as lost), `on_repaint` on every
+  // repaint (the display restores what was lost). Either may be empty.
+  virtual void SetDisplayHandlers(std::function<void()> on_lost,
+                                  std::function<void()> on_repaint) = 0;
+};
+
+// The presenter of headless runs: remembers the client size, shows nothing.
+class NullPresenter : public Presenter {
+ public:
+  void SetClientSize(int width, int height) override {
+    width_ = width;
+    height_ = height;
+  }
+  void Present(const uint32_t*, int, int, int) override { ++frames_; }
+  void SetDisplayHandlers(std::function<void()>, std::function<void()>) override {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Frames() const { return frames_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int frames_ = 0;
+};
+
+}  // namespace platform
