@@ -124,6 +124,14 @@ void TGenDI::SetLagWord(int member, int16_t lag) {
   }
 }
 
+bool TGenDI::SetHash(uint8_t hash) {
+  if (hash > kRcvHashMax && hash != kRcvHashResync) {
+    return false;
+  }
+  own_record_.Hash = hash;
+  return true;
+}
+
 void TGenDI::SetClientSize(int width, int height) {
   client_width_ = width;
   client_height_ = height;

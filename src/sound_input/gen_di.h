@@ -66,6 +66,9 @@ class TGenDI {
   void SetRemote(bool remote);
   // Lag word of member 0..3 in the own record (written by the hub); other members are ignored.
   void SetLagWord(int member, int16_t lag);
+  // Hash byte of the own record, sent with the frame's inputs: 0 none, 1..251, 255 resync
+  // request. Values 252..254 are refused (the record would be refused by every peer).
+  bool SetHash(uint8_t hash);
   // Main window client size in pixels, kept for the mouse reader.
   void SetClientSize(int width, int height);
 

@@ -203,14 +203,27 @@ TEST(LockStepReplay, RefusedRecordLeavesReplayUnchanged) {
   EXPECT_EQ(uint32_t{offered.OwnRecord().Frame}, 59u);
 }
 
-TEST(LockStepReplay, InputDelayOutsideTheRecordIsRefused) {
+TEST(LockStepReplay, OwnRecordSettersKeepTheRecordValid) {
   THeadlessInputDevice device;
   TDIVEK pad = MakeReplicaPad(device, 14);
   EXPECT_EQ(pad.InputDelay(), 14);
-  EXPECT_FALSE(pad.SetInputDelay(15));
-  EXPECT_FALSE(pad.SetInputDelay(-1));
-  EXPECT_FALSE(pad.SetInputDelay(255));
+  for (const int delay : {15, -1, 255}) {
+    EXPECT_FALSE(pad.SetInputDelay(delay)) << delay;
+  }
   EXPECT_EQ(pad.InputDelay(), 14);
+
+  EXPECT_TRUE(pad.SetHash(251));
+  EXPECT_FALSE(pad.SetHash(253));
+  EXPECT_EQ(pad.OwnRecord().Hash, 251);
+  EXPECT_TRUE(pad.SetHash(kRcvHashResync));
+  pad.SetLagWord(3, -7);
+  pad.SetLagWord(4, 99);  // no such member: ignored
+  EXPECT_EQ(int16_t{pad.OwnRecord().Lag[3]}, -7);
+
+  // What the own pad publishes is always a record its peers take.
+  TDIVEK peer = MakeReplicaPad(device, 14);
+  EXPECT_TRUE(CheckRcvDtRec(pad.OwnRecord()).empty());
+  EXPECT_TRUE(peer.SetRecvKeys(pad.OwnRecord()));
 }
 
 }  // namespace
