@@ -1,0 +1,543 @@
+// The ball's hit box and the hit-or-catch decision for a flying shot or pass.
+#include <algorithm>
+#include <cmath>
+
+#include "match/ball_core.h"
+#include "match/ball_math.h"
+#include "match/match_math.h"
+
+namespace qx {
+
+using namespace ballmath;
+
+namespace {
+
+constexpr int kCatchSound = 13;
+constexpr int kCatchSlideSound = 14;
+constexpr int kHitSound = 6;
+constexpr int kSpecialHitSound = 16;
+
+bool ValidPlayer(int side, int member) {
+  return side >= 0 && side <= 1 && member >= 0 && member <= 6;
+}
+
+int Mod8(int v) {
+  return ((v % 8) + 8) % 8;
+}
+
+}  // namespace
+
+int TBallCore::BallDirCode(int32_t dx, int32_t dz) {
+  if (dx == 0 && dz == 0) {
+    return -1;
+  }
+  if (dx == 0) {
+    return dz < 0 ? 0 : 4;
+  }
+  if (dz == 0) {
+    return dx < 0 ? 2 : 6;
+  }
+  const bool zMajor = Abs(dx) <= Abs(dz);
+  if (dx < 0 && dz < 0) {
+    return zMajor ? 0 : 1;
+  }
+  if (dx < 0) {
+    return zMajor ? 3 : 2;
+  }
+  if (dz > 0) {
+    return zMajor ? 4 : 5;
+  }
+  return zMajor ? 7 : 6;
+}
+
+void TBallCore::UpdateHitBox() {
+  TQXBallRec& r = Rec();
+  if (r.Phase == 4) {
+    return;
+  }
+  const TConstB& b = K().QXB;
+  int32_t w = b.ATARIW, h = b.ATARIH, d = b.ATARID;
+  if (State() == TQXBallState::Stopped) {
+    w = b.FREEATARIW;
+    h = b.FREEATARIH;
+    d = b.FREEATARID;
+  } else if (State() == TQXBallState::Shot && (r.ThrowerMember == 4 || r.ThrowerMember == 5)) {
+    // Side outfielders throw along the depth.
+    w = b.ZATARIW;
+    h = b.ZATARIH;
+    d = b.ZATARID;
+  }
+  const TZahyou& p = Pos();
+  r.HitLeft = p.X / 100 - w / 2;
+  r.HitTop = p.Y / 100;
+  r.HitRight = r.HitLeft + w;
+  r.HitBottom = p.Y / 100 + h;
+  r.HitDepth = d;
+  r.FoundSide = -1;
+  r.FoundMember = -1;
+}
+
+void TBallCore::CheckCollision() {
+  const TQXBallState st = State();
+  if ((st != TQXBallState::Shot && st != TQXBallState::Pass) || Rec().Phase == 4) {
+    return;
+  }
+  if (FindHitPlayer()) {
+    ResolveHit(Rec().FoundSide, Rec().FoundMember);
+  }
+}
+
+bool TBallCore::CanAct(int side, int member) {
+  const TQXPlayerRec& pr = l_.Peers->PlayerRec(side, member);
+  return pr.Out == 0 && (pr.MFlags & mfCannotAct) == 0;
+}
+
+bool TBallCore::TestHit(int side, int member) {
+  TBallPeers& peers = *l_.Peers;
+  if (!peers.PlayerActive(side, member)) {
+    return false;
+  }
+  const TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  if (pr.Out != 0 || (pr.MFlags & mfHitTest) != 0) {
+    return false;
+  }
+  TQXBallRec& r = Rec();
+  // Rectangles meet only when they overlap: touching edges do not count.
+  const int32_t left = std::max(r.HitLeft, pr.HurtRect[0]);
+  const int32_t right = std::min(r.HitRight, pr.HurtRect[2]);
+  const int32_t low = std::max(r.HitTop, pr.HurtRect[1]);
+  const int32_t high = std::min(r.HitBottom, pr.HurtRect[3]);
+  if (left >= right || low >= high) {
+    return false;
+  }
+  const int32_t dz = Pos().Z / 100 - peers.PlayerPos(side, member).Z / 100;
+  if (Abs(dz) >= r.HitDepth) {
+    return false;
+  }
+  r.FoundSide = side;
+  r.FoundMember = member;
+  return true;
+}
+
+bool TBallCore::FindHitPlayer() {
+  TQXBallRec& r = Rec();
+  TBallPeers& peers = *l_.Peers;
+  const bool pass = State() == TQXBallState::Pass;
+  // The opposing side, once the ball has left the thrower's reach. Players who
+  // are down can still be hit; only their own flags and state decide.
+  if (r.NoHitCountdown == 0 && (r.TargetSide == 0 || r.TargetSide == 1)) {
+    for (int m = 0; m < 7; ++m) {
+      if (TestHit(r.TargetSide, m)) {
+        return true;
+      }
+    }
+  }
+  const int own = r.ThrowerSide;
+  if (own != 0 && own != 1) {
+    return false;
+  }
+  const TQXTeamRec& team = peers.TeamRec(own);
+  for (int m = 0; m < 7; ++m) {
+    if (pass && m == r.ThrowerMember) {
+      continue;
+    }
+    if (!peers.PlayerActive(own, m) || !CanAct(own, m)) {
+      continue;
+    }
+    if (pass && m != team.Controlled) {
+      const bool chosen = r.ReceiverSide == own && r.ReceiverMember == m;
+      const bool teamPick =
+          (m == team.Receiver || m == team.Receiver2) && r.ReceiverMember >= 0 &&
+          r.ReceiverMember <= 3 && r.ReceiverMember != m &&
+          (r.ReceiverMember == team.Controlled || team.Receiver == team.Controlled);
+      if (!chosen && !teamPick) {
+        continue;
+      }
+    }
+    if (TestHit(own, m)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int TBallCore::PowerIndex() const {
+  const TQXBallRec& r = *l_.Rec;
+  if (static_cast<TQXBallState>(r.State) == TQXBallState::Pass) {
+    return 0;
+  }
+  if (const TQXShotRec* sr = SpecialRec()) {
+    return sr->Heavy != 0 ? 8 : 7;
+  }
+  return std::clamp(r.PowerRow, 0, 6);
+}
+
+bool TBallCore::CatchFacingOK(const TQXPlayerRec& pr, const TZahyou& pp, int d) const {
+  if (d == -1) {
+    return true;
+  }
+  const int v = pr.Dir8;
+  if (v >= 0 && v <= 7 && (d == v || d == Mod8(v - 1))) {
+    return true;
+  }
+  int vf;
+  if (pp.FacingZ == 0) {
+    vf = pp.FacingX == 0 ? 4 : 3;
+  } else if (pp.FacingZ == 2) {
+    vf = pp.FacingX == 0 ? 7 : 0;
+  } else {
+    return false;
+  }
+  return d == vf || d == Mod8(vf - 1) || d == Mod8(vf + 1);
+}
+
+void TBallCore::ResolveHit(int side, int member) {
+  if (!ValidPlayer(side, member)) {
+    return;
+  }
+  TQXBallRec& r = Rec();
+  const TZahyou& bp = Pos();
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  const long double hv = Hypot(bp.DX, bp.DZ);
+  const bool zdom = Abs(bp.DZ) > Abs(bp.DX);
+  const bool pass = State() == TQXBallState::Pass;
+
+  if (side == r.ThrowerSide) {
+    if (pass) {
+      if (pr.MType == mtDuck || pr.MType == mtJumpDodge) {
+        return;
+      }
+      pr.JumpShotFlag = 0;
+      Catch(side, member, hv);
+      return;
+    }
+    if (pr.Action == 1 || pr.Action == 2) {
+      return;
+    }
+    if (r.Special == 10) {
+      if (r.Sp10Phase < 3 || member > 3) {
+        return;
+      }
+    } else if (member == r.ThrowerMember || (member <= 3 && r.ThrowerMember <= 3)) {
+      return;
+    }
+    if ((r.ThrowerMember == 4 || r.ThrowerMember == 5) && member == 6 &&
+        ValidPlayer(r.AimSide, r.AimMember) &&
+        (peers.PlayerRec(r.AimSide, r.AimMember).MFlags & mfHurtPose) != 0) {
+      return;
+    }
+    Catch(side, member, hv);
+    return;
+  }
+
+  // An opponent catches only inside its open catch window and facing the ball.
+  const int p = PowerIndex();
+  const TQXRankRow& catchRow = peers.PlayerRankRow(side, member, 5);
+  const int32_t comLevel = l_.Option != nullptr ? l_.Option->ComLevel : 2;
+  int baseCol, minCol;
+  if (comLevel <= 1) {
+    baseCol = p >= 7 ? 48 : (p == 0 && pass ? 56 : 55 - p);
+    minCol = 57;
+  } else {
+    baseCol = p >= 7 ? 37 : (p == 0 && pass ? 45 : 44 - p);
+    minCol = 46;
+  }
+  const bool dash = (pr.MFlags & mfDashing) != 0;
+  int32_t cut = 0;
+  const TQXShotRec* sr = SpecialRec();
+  if (pr.MType == mtCatch || pr.MType == mtJumpCatch) {
+    const bool c24 = pr.MType == mtCatch;
+    if (sr != nullptr && !pass) {
+      cut = c24 ? (dash ? sr->CatchCut24D : sr->CatchCut24)
+                : (dash ? sr->CatchCut25D : sr->CatchCut25);
+    } else {
+      const TQXRankRow& pw = RankRow(p);
+      cut = c24 ? pw.Col[dash ? 10 : 9] : pw.Col[dash ? 12 : 11];
+    }
+  }
+  const int32_t window =
+      std::max(Sat(static_cast<int64_t>(catchRow.Col[baseCol]) - cut), catchRow.Col[minCol]);
+  const int d = BallDirCode(Sat(static_cast<int64_t>(bp.DX) + r.ExtraX),
+                            Sat(static_cast<int64_t>(bp.DZ) + r.ExtraZ));
+  if (pr.CatchTime != -1 && pr.CatchTime < window &&
+      CatchFacingOK(pr, peers.PlayerPos(side, member), d)) {
+    Catch(side, member, hv);
+    return;
+  }
+  Hit(side, member, hv, zdom);
+}
+
+void TBallCore::Catch(int side, int member, long double hv) {
+  TQXBallRec& r = Rec();
+  const TZahyou& bp = Pos();
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  TZahyou& pp = peers.PlayerPos(side, member);
+  const TQXConstBlock& k = K();
+  StopBallSound();
+  PlayBallSound(kCatchSound, false);
+  pr.SlideDirX = 0;
+  pr.SlideDirZ = 0;
+  const bool ownBall = side == r.ThrowerSide && member == r.ThrowerMember;
+  if (!ownBall) {
+    if (hv > 1.0L) {
+      pr.SlideDirX = TruncSat(bp.DX * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
+      pr.SlideDirZ = TruncSat(bp.DZ * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
+    } else if (r.Special == 1) {
+      pr.SlideDirZ = -100;
+    }
+    const TQXRankRow& catchRow = peers.PlayerRankRow(side, member, 5);
+    const bool dash = (pr.MFlags & mfDashing) != 0;
+    const int32_t resist =
+        pr.MType == mtCatch ? catchRow.Col[dash ? 60 : 59] : catchRow.Col[dash ? 62 : 61];
+    int32_t push = 0;
+    if (State() != TQXBallState::Pass) {
+      if (const TQXShotRec* sr = SpecialRec()) {
+        push = Sat(static_cast<int64_t>(sr->Push) - resist);
+      } else {
+        push = Sat(static_cast<int64_t>(RankRow(r.PowerRow).Col[7]) - resist);
+      }
+    }
+    if ((pr.MFlags & mfAirborne) != 0) {
+      if (push > 0) {
+        pp.DX = Sat(pp.DX + static_cast<int64_t>(pr.SlideDirX) * push / 100);
+        pp.DZ = Sat(pp.DZ + static_cast<int64_t>(pr.SlideDirZ) * push / 100);
+        pr.MFlags &= static_cast<uint16_t>(~mfDashing);
+      }
+    } else {
+      pp.DX = 0;
+      pp.DZ = 0;
+      if (push <= 0) {
+        const TPadDir toward = pp.BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
+        if (dash && peers.DirDown(side, toward)) {
+          peers.SetMType(side, member, mtDash, false);
+        } else {
+          peers.SetMType(side, member, mtSlide, false);
+          pp.BrakeCount = 0;
+        }
+      } else {
+        peers.SetMType(side, member, mtSlide, false);
+        pp.BrakeCount = push;
+      }
+      if (pp.BrakeCount >= 40) {
+        PlayBallSound(kCatchSlideSound, false);
+      }
+    }
+  }
+  peers.CatchBall(side, member, true, false);
+}
+
+void TBallCore::SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool pass) {
+  const TQXRankRow& rec = l_.Peers->PlayerRankRow(side, member, 7);
+  if (pr.Unhurt == 0 && pr.Life < rec.Col[71]) {
+    pr.KnockTime = -1;
+  } else {
+    const int32_t v = pass ? rec.Col[80] : rec.Col[p >= 7 ? 72 : 79 - p];
+    if (v < 1) {
+      pr.KnockTime = -1;
+    } else {
+      pr.KnockTime = v;
+      if (pass) {
+        pr.MFlags &= static_cast<uint16_t>(~mfCannotAct);
+      }
+    }
+  }
+  if (pass) {
+    pr.HoldTime = 0;
+  } else {
+    const TQXShotRec* sr = SpecialRec();
+    const int32_t base = sr != nullptr ? sr->Push : RankRow(Rec().PowerRow).Col[8];
+    pr.HoldTime = std::max(Sat(static_cast<int64_t>(base) - rec.Col[81]), 0);
+  }
+}
+
+void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
+  TQXBallRec& r = Rec();
+  TZahyou& bp = Pos();
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  TZahyou& pp = peers.PlayerPos(side, member);
+  const TQXConstBlock& k = K();
+  const bool pass = State() == TQXBallState::Pass;
+  const TQXShotRec* sr = pass ? nullptr : SpecialRec();
+  const int p = PowerIndex();
+
+  // 1. Counters, once per shot.
+  if (!pass && r.PierceCount == 0) {
+    TQXMatchResult* h = peers.MatchResult(side);
+    TQXMatchResult* t = peers.MatchResult(1 - side);
+    if (h != nullptr) {
+      h->HitsTaken += 1;
+      if (sr != nullptr) {
+        h->HitsTakenSpecial += 1;
+      }
+      if (r.AttackPercent > 100) {
+        h->HitsTakenNice += 1;
+      }
+      if (r.ThrowerMember > 3) {
+        h->HitsTakenOutfield += 1;
+      }
+      if (r.JumpShot != 0) {
+        h->HitsTakenJump += 1;
+      }
+    }
+    if (t != nullptr) {
+      t->ShotHits += 1;
+    }
+  }
+
+  // 2. Knock-back angle and speed.
+  long double angle, speed;
+  if (sr != nullptr) {
+    angle = Rad(sr->KnockAngle);
+    speed = sr->KnockSpeed;
+  } else {
+    const TQXRankRow& pw = RankRow(p);
+    angle = Rad(pw.Col[3]);
+    speed = ScaleSpeed(k, pw.Col[2]);
+  }
+
+  // 3. Motion and sound.
+  const bool behind = (pp.FacingX == 0 && bp.DX < 0) || (pp.FacingX == 1 && bp.DX > 0);
+  const bool airborne = (pr.MFlags & mfAirborne) != 0;
+  bool knock = true;
+  if (pass) {
+    if (pr.MType != mtGetUp) {
+      const uint8_t t = airborne ? (behind ? mtKnock9 : mtKnock8) : (behind ? mtType11 : mtType10);
+      peers.SetMType(side, member, t, false);
+    }
+    PlayBallSound(kHitSound, false);
+  } else {
+    if (sr == nullptr && pr.MType == mtGetUp) {
+      knock = false;
+    } else {
+      peers.SetMType(side, member, behind ? mtKnock9 : mtKnock8, false);
+    }
+    PlayBallSound(r.Ordinary != 0 ? kHitSound : kSpecialHitSound, false);
+  }
+
+  // 4..7. Player velocity, special-hit flag, damage, down time.
+  if (pr.MType == mtType10 || pr.MType == mtType11) {
+    pp.DX = pp.DY = pp.DZ = 0;
+  } else {
+    if (r.Special == 3 && !pass) {
+      pp.DX = pp.DY = pp.DZ = 0;
+      pr.Carried = 1;
+    } else {
+      pr.Carried = 0;
+      if (!knock) {
+        pp.DX = pp.DY = pp.DZ = 0;
+      } else {
+        const long double c = std::cos(angle) * speed;
+        if (bp.DX == 0) {
+          pp.DX = 0;
+          pp.DZ = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DZ));
+        } else if (zdom) {
+          pp.DX = TruncSat(c * bp.DX / hv);
+          pp.DZ = TruncSat(c * bp.DZ / hv);
+        } else {
+          pp.DX = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DX));
+          pp.DZ = 0;
+        }
+        pp.DY = TruncSat(std::sin(angle) * speed);
+        // A hit along the depth (or straight along it) carries half as far; once.
+        if (zdom || bp.DX == 0) {
+          pp.DX = Pct(pp.DX, 50);
+          pp.DZ = Pct(pp.DZ, 50);
+        }
+      }
+    }
+    const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+    if (pass) {
+      pr.Wrap = 0;
+      pr.DownWait = 0;
+    } else {
+      pr.Wrap = (sr != nullptr && sr->Heavy != 0) ? 1 : 0;
+      if (!zdom) {
+        pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
+      }
+    }
+    if (!pass && member <= 3) {
+      const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
+      const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
+      const int32_t dmg = std::max(Sat(base * r.AttackPercent / 100), 1);
+      if (k.QXDBG.NODAMAGE_F == 0) {
+        if (pr.Life > 0) {
+          pr.Life = std::max(Sat(static_cast<int64_t>(pr.Life) - dmg), 0);
+        } else if (pr.Life < 0) {
+          pr.Life = std::min(Sat(static_cast<int64_t>(pr.Life) + dmg), 0);
+        }
+        pr.Unhurt = 0;
+      }
+      peers.ShowDamage(pp, dmg);
+      if (pr.MType == mtGetUp && pr.Life == 0 && !peers.IsBeaten(side)) {
+        peers.SetMType(side, member, mtOut, false);
+      }
+    }
+    SetDownTime(pr, side, member, p, pass);
+  }
+
+  // 8. Recovery crouches.
+  {
+    const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+    if (pr.Unhurt != 0) {
+      pr.RecoveryCount = 0;
+    } else if (pr.Life < 5) {
+      pr.RecoveryCount = recRow.Col[69];
+    } else if (pr.Life <= 8) {
+      pr.RecoveryCount = recRow.Col[68];
+    } else if (pr.Life <= 12) {
+      pr.RecoveryCount = recRow.Col[67];
+    } else if (pr.Life <= 16) {
+      pr.RecoveryCount = recRow.Col[66];
+    } else {
+      pr.RecoveryCount = 0;
+    }
+    if (pr.RecoveryCount > 0) {
+      pr.RecoveryValue = recRow.Col[70];
+    }
+  }
+
+  // 9. A piercing special flies on.
+  if (sr != nullptr && sr->Piercing != 0) {
+    if (r.PierceCount == 0) {
+      r.FirstPierceFrame = r.Frames;
+    }
+    r.PierceCount += 1;
+    r.Attack = r.Attack > 2 ? r.Attack - 2 : (r.Attack < -2 ? r.Attack + 2 : 0);
+    return;
+  }
+
+  // 10. Otherwise the ball bounces back off the player and comes loose.
+  StopBallSound();
+  long double b, t;
+  if (r.Special == 19 && sr != nullptr) {
+    b = Rad(sr->Param[1]);
+    t = ScaleSpeed(k, sr->Param[0]);
+  } else if (r.Special == 1 && sr != nullptr) {
+    b = 0;
+    t = 0;
+  } else {
+    const TQXRankRow& pw = RankRow(p);
+    b = Rad(pw.Col[5]);
+    t = ScaleSpeed(k, pw.Col[4]);
+  }
+  if (r.Special == 1 && sr != nullptr) {
+    bp.DY = ScaleSpeed(k, sr->Param[4]);
+    bp.DX = 0;
+    bp.DZ = 0;
+  } else {
+    bp.DY = TruncSat(std::sin(b) * t);
+    if (hv == 0) {
+      bp.DX = 0;
+      bp.DZ = 0;
+    } else {
+      bp.DX = TruncSat(-(bp.DX / hv * std::cos(b) * t));
+      bp.DZ = TruncSat(-(bp.DZ / hv * std::cos(b) * t));
+    }
+  }
+  SetBallState(TQXBallState::Loose, true);
+}
+
+}  // namespace qx

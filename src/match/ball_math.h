@@ -1,0 +1,76 @@
+// Small numeric helpers of the ball code: truncating real arithmetic that saturates instead of
+// overflowing, and the triangle wave of the weaving special shots.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "data/glb_const.h"
+#include "match/match_math.h"
+
+namespace qx::ballmath {
+
+// Truncates toward zero into a 32-bit integer, saturating at the limits; NaN is 0.
+inline int32_t TruncSat(long double v) {
+  if (std::isnan(v)) {
+    return 0;
+  }
+  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max())) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min())) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+// A 64-bit intermediate clamped back into 32 bits.
+inline int32_t Sat(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  if (v < std::numeric_limits<int32_t>::min()) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  return static_cast<int32_t>(v);
+}
+
+// v * p / 100 truncating toward zero, saturating.
+inline int32_t Pct(int32_t v, int32_t p) {
+  return Sat(static_cast<int64_t>(v) * p / 100);
+}
+
+// a / b truncating toward zero; 0 when b is 0 (only reached with broken data).
+inline int32_t Div(int64_t a, int64_t b) {
+  return b == 0 ? 0 : Sat(a / b);
+}
+
+inline long double Hypot(long double a, long double b) {
+  return std::hypot(a, b);
+}
+
+inline int32_t Sign(int64_t v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+inline int32_t Abs(int32_t v) {
+  return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max()
+                                                  : (v < 0 ? -v : v);
+}
+
+inline long double Rad(long double deg) {
+  return deg * 3.14159265358979323846L / 180.0L;
+}
+
+// Triangle wave of half-period n and amplitude speed a: (t mod n) x a while
+// t mod 2n < n, else (n - t mod n) x a. n must be positive.
+inline int32_t Tri(int32_t t, int32_t n, int32_t a) {
+  const int64_t m = t % n;
+  if (t % (2 * static_cast<int64_t>(n)) < n) {
+    return Sat(m * a);
+  }
+  return Sat((n - m) * a);
+}
+
+}  // namespace qx::ballmath

@@ -1,0 +1,420 @@
+// The flight patterns of the special shots: run once per frame before a
+// flying special shot is moved. Specials without a pattern fly straight.
+#include <algorithm>
+#include <cmath>
+
+#include "data/edition.h"
+#include "match/ball_core.h"
+#include "match/ball_math.h"
+#include "match/court.h"
+#include "match/match_math.h"
+
+namespace qx {
+
+using namespace ballmath;
+
+namespace {
+constexpr long double kTwoPi = 6.28318530717958647692L;
+}
+
+int32_t TBallCore::S(int32_t v) const {
+  return ScaleSpeed(K(), v);
+}
+
+bool TBallCore::NoAimTarget() const {
+  return l_.Rec->AimMember == -1;
+}
+
+TBallCore::Aim TBallCore::AimAt(const TZahyou& t) const {
+  // Every pattern aims flat: the height distance stays 0, only its sign is kept.
+  const TZahyou& p = *l_.Pos;
+  Aim a;
+  a.x = Sat(std::abs(static_cast<int64_t>(t.X) - p.X));
+  a.z = Sat(std::abs(static_cast<int64_t>(t.Z) - p.Z));
+  a.y = 0;
+  a.sx = t.X < p.X ? -1 : 1;
+  a.sy = t.Y < p.Y ? -1 : 1;
+  a.sz = t.Z < p.Z ? -1 : 1;
+  return a;
+}
+
+TBallCore::Aim TBallCore::AimFromBall() const {
+  const TQXBallRec& r = *l_.Rec;
+  if (r.AimSide < 0 || r.AimSide > 1 || r.AimMember < 0 || r.AimMember > 6) {
+    return Aim{};
+  }
+  return AimAt(l_.Peers->PlayerPos(r.AimSide, r.AimMember));
+}
+
+TBallCore::Aim TBallCore::AimAtThrower() const {
+  const TQXBallRec& r = *l_.Rec;
+  if (r.ThrowerSide < 0 || r.ThrowerSide > 1 || r.ThrowerMember < 0 || r.ThrowerMember > 6) {
+    return Aim{};
+  }
+  return AimAt(l_.Peers->PlayerPos(r.ThrowerSide, r.ThrowerMember));
+}
+
+void TBallCore::ScaleToSpeed(const Aim& a, int32_t speed, int32_t& vx, int32_t& vy,
+                             int32_t& vz) const {
+  int64_t x = a.x, y = a.y, z = a.z;
+  // A ball flying along x keeps at least a little x speed; one flying along
+  // the depth keeps at least a little z speed.
+  if (l_.Pos->FacingZ == 1) {
+    if (x <= 100) {
+      x = 100;
+    }
+    if (std::abs(x) < std::abs(y)) {
+      x = y;
+    }
+  } else if (z <= 100) {
+    z = 100;
+  }
+  const long double len =
+      std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y +
+                static_cast<long double>(z) * z);
+  int32_t sx, sy, sz;
+  if (len == 0) {
+    sx = speed;
+    sy = 0;
+    sz = 0;
+  } else {
+    sx = TruncSat(x * static_cast<long double>(speed) / len);
+    sy = TruncSat(y * static_cast<long double>(speed) / len);
+    sz = TruncSat(z * static_cast<long double>(speed) / len);
+  }
+  vx = Sat(static_cast<int64_t>(a.sx) * sx);
+  vy = Sat(static_cast<int64_t>(a.sy) * sy);
+  vz = Sat(static_cast<int64_t>(a.sz) * sz);
+}
+
+void TBallCore::RunPattern() {
+  const TQXShotRec* sr = SpecialRec();
+  if (sr == nullptr) {
+    return;
+  }
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  const int32_t f = r.Frames;
+  const auto P = [sr](int i) { return sr->Param[i]; };
+  switch (r.Special) {
+    case 1:
+      Special1();
+      break;
+    case 2:
+      Special2();
+      break;
+    case 3:
+      if (r.PierceCount > 0) {
+        p.DY = Sat((static_cast<int64_t>(f) - r.FirstPierceFrame) * P(2));
+      } else if (f >= P(0)) {
+        p.DY = Sat((static_cast<int64_t>(f) - P(0)) * P(1));
+      } else if (p.Y <= 200) {
+        p.Y = 200;
+      } else {
+        p.DY = Sat(-std::min<int64_t>(static_cast<int64_t>(p.Y) - 200, P(3)));
+      }
+      break;
+    case 4:
+      Special4();
+      break;
+    case 6:
+      if (f == P(0)) {
+        p.DX = Pct(p.DX, P(1));
+        p.DY = Pct(p.DY, P(1));
+      }
+      if (f >= P(0)) {
+        // The developer edition keeps the vanished ball visible.
+        r.Hidden = DevDataMode != 0 ? 0 : 1;
+      }
+      break;
+    case 9: {
+      const int32_t step = std::max(S(P(5)), 1);
+      int32_t dy = Sat(static_cast<int64_t>(f / step) * S(P(3)) - S(P(2)));
+      dy = std::min(dy, Sat(-static_cast<int64_t>(S(P(4)))));
+      p.DY = dy;
+      const int64_t floor = static_cast<int64_t>(P(6)) * 100;
+      if (static_cast<int64_t>(p.Y) + p.DY <= floor) {
+        p.DY = 0;
+        p.Y = Sat(floor);
+      }
+      const int64_t g = static_cast<int64_t>(std::min(P(1), f)) * P(0);
+      p.DX = Sat(r.BaseDX * g / 100 + r.BaseDX);
+      p.DZ = Sat(r.BaseDZ * g / 100 + r.BaseDZ);
+      break;
+    }
+    case 10:
+      Special10();
+      break;
+    case 11: {
+      const int64_t n = std::max(P(0), 1);
+      const int32_t a = S(P(1));
+      const int64_t ph = f % (4 * n);
+      if (ph < n) {
+        p.DY = Sat(static_cast<int64_t>(r.BaseDY) + a);
+      } else if (ph < 2 * n) {
+        moved_ = true;  // hangs in the air
+      } else if (ph < 3 * n) {
+        p.DY = Sat(static_cast<int64_t>(r.BaseDY) - a);
+      } else {
+        moved_ = true;
+      }
+      break;
+    }
+    case 13: {
+      const int32_t n = std::max(P(0), 1);
+      const int32_t t = Sat(static_cast<int64_t>(f) + P(2));
+      int32_t v = Tri(t, n, S(P(1)));
+      if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
+        v = -v;
+      }
+      p.DY = v;
+      break;
+    }
+    case 14: {
+      const int32_t n = std::max(P(0), 1);
+      const int32_t t = Sat(static_cast<int64_t>(f) + n);
+      int32_t v = Tri(t, n, S(P(1)));
+      if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
+        v = -v;
+      }
+      p.DZ = Sat(static_cast<int64_t>(v) + r.BaseDZ);
+      break;
+    }
+    case 16: {
+      const int64_t q = 4 * static_cast<int64_t>(std::max(P(0), 1));
+      const long double angle =
+          kTwoPi * static_cast<long double>(f % q) / static_cast<long double>(q);
+      const long double a = S(P(1));
+      const long double s = p.FacingX != 0 ? std::sin(angle) : -std::sin(angle);
+      p.DX = Sat(static_cast<int64_t>(TruncSat(a * s)) + r.BaseDX);
+      p.DZ = Sat(static_cast<int64_t>(TruncSat(a * std::cos(angle))) + r.BaseDZ);
+      break;
+    }
+    case 17:
+      p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(K(), P(0)));
+      break;
+    case 19: {
+      const int32_t n = std::max(P(2), 1);
+      int32_t v = Tri(f, n, S(P(3)));
+      if (f % (4 * static_cast<int64_t>(n)) < 2 * static_cast<int64_t>(n)) {
+        v = -v;
+      }
+      p.DZ = v;
+      break;
+    }
+    default:
+      break;  // flies straight
+  }
+}
+
+void TBallCore::Special1() {
+  if (NoAimTarget()) {
+    return;
+  }
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  const Aim a = AimFromBall();
+  const int32_t d = TruncSat(Hypot(a.x, a.z));
+  const auto P = [this](int i) { return ShotParam(i); };
+  const int32_t climb = Sat(std::min<int64_t>(static_cast<int64_t>(d) * P(0) / 100, 1600));
+  int32_t speed = 0;
+  switch (r.Phase172) {
+    case 0:
+      p.DY = climb;
+      speed = S(P(1));
+      if (d < 2400) {
+        r.Phase172 = 1;
+        p.DY = 0;
+      }
+      break;
+    case 1:
+      p.DY = climb;
+      if (d > 400) {
+        speed = S(P(1));
+      } else {
+        speed = S(P(2));
+        r.Phase172 = 2;
+      }
+      break;
+    default:
+      p.DY = Sat(std::max<int64_t>(static_cast<int64_t>(p.DY) - S(P(3)),
+                                   -static_cast<int64_t>(P(5)) * 100));
+      speed = d > 400 ? S(P(2)) : std::min(S(P(2)), d);
+      break;
+  }
+  int32_t vx, vy, vz;
+  ScaleToSpeed(a, speed, vx, vy, vz);
+  p.DX = vx;
+  p.DZ = vz;
+  const int32_t opt = l_.Option != nullptr ? l_.Option->ShotSpeed : 2;
+  const int32_t floorDy = Sat(-800LL * (100 + (static_cast<int64_t>(opt) - 2) * 25) / 100);
+  p.DY = std::max(p.DY, floorDy);
+}
+
+void TBallCore::Special2() {
+  if (NoAimTarget()) {
+    return;
+  }
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  if (r.Frames % 2 != 0) {
+    return;
+  }
+  const TZahyou& t = l_.Peers->PlayerPos(r.AimSide, r.AimMember);
+  const bool approaching = (p.DX > 0 && t.X > p.X) || (p.DX < 0 && t.X < p.X) || t.X == p.X;
+  if (!approaching) {
+    return;
+  }
+  const Aim a = AimFromBall();
+  if ((a.x < 400 && a.z < 400) || a.x < 100 || a.z < 100) {
+    return;
+  }
+  const TQXShotRec* sr = SpecialRec();
+  ScaleToSpeed(a, S(sr->Speed), p.DX, p.DY, p.DZ);
+}
+
+void TBallCore::Special4() {
+  if (NoAimTarget()) {
+    return;
+  }
+  const int64_t f = Rec().Frames;
+  const int64_t p1 = ShotParam(1), p2 = ShotParam(2);
+  if (f >= p1 && f <= p1 + p2) {
+    moved_ = true;
+  } else if (f == p1 + p2 + 1) {
+    TZahyou& p = Pos();
+    ScaleToSpeed(AimFromBall(), ScaleBallSpeed(ShotParam(3)), p.DX, p.DY, p.DZ);
+  }
+}
+
+void TBallCore::Sp10Steer(int phase, const Aim& a, int32_t k, bool toThrower) {
+  TZahyou& p = Pos();
+  const int64_t sz = a.sz;
+  const int64_t signedZ = sz * a.z;
+  if ((signedZ > 100 && p.DZ < 0) || (signedZ < -100 && p.DZ > 0)) {
+    const int32_t turn = phase == 1 ? 8 : (phase == 2 ? 4 : 3);
+    p.DZ = Sat(p.DZ + sz * turn);
+    return;
+  }
+  const int64_t q = std::abs(static_cast<int64_t>(a.z) / (p.DZ == 0 ? 1 : p.DZ));
+  const int64_t far = (phase == 1 ? 3 : 2) * static_cast<int64_t>(k);
+  if (q < k) {
+    p.DZ = Sat(p.DZ + sz * -2);
+  } else if (q > far) {
+    p.DZ = Sat(p.DZ + sz * (toThrower ? 5 : 2));
+  } else if (q > k) {
+    p.DZ = Sat(p.DZ + sz * (toThrower ? 3 : 1));
+  }
+}
+
+void TBallCore::Special10() {
+  if (NoAimTarget()) {
+    return;
+  }
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  const auto P = [this](int i) { return ShotParam(i); };
+  const int32_t p3 = std::max(P(3), 1);
+  const int32_t A = ScaleShotSpeed(K(), P(4), 0);
+  const int32_t B = ScaleShotSpeed(K(), P(7), 0);
+  const int32_t sb = Sign(r.BaseDX);
+  switch (r.Sp10Phase) {
+    case 0: {
+      const bool alongZ = Abs(p.DZ) > Abs(p.DX);
+      const bool away = (p.DX > 0 && p.X > kCourtCentreX) || (p.DX <= 0 && p.X < kCourtCentreX);
+      if (alongZ || away) {
+        r.Sp10RunOut += 1;
+      }
+      if (r.Sp10RunOut >= P(2)) {
+        r.Sp10Phase = 1;
+      }
+      break;
+    }
+    case 1: {
+      p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
+      const Aim a = AimFromBall();
+      Sp10Steer(1, a, Abs(p.DX / p3), false);
+      if (Sign(p.DX) != sb) {
+        r.Sp10Phase = 2;
+      }
+      break;
+    }
+    case 2: {
+      p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
+      p.DX = r.BaseDX <= 0 ? std::min(p.DX, A) : std::max(p.DX, Sat(-static_cast<int64_t>(A)));
+      const Aim a = AimFromBall();
+      const int32_t k = TruncSat(std::sqrt(static_cast<long double>(2LL * a.x / p3)));
+      Sp10Steer(2, a, k, false);
+      const TZahyou& t = l_.Peers->PlayerPos(r.AimSide, r.AimMember);
+      if ((p.DX <= 0 && p.X < static_cast<int64_t>(t.X) + 1600) ||
+          (p.DX > 0 && p.X > static_cast<int64_t>(t.X) - 1600)) {
+        r.Sp10Phase = 3;
+        r.Sp10VStep = 4;
+      }
+      break;
+    }
+    case 3: {
+      p.DX = Sat(static_cast<int64_t>(p.DX) + static_cast<int64_t>(sb) * P(6));
+      p.DX = r.BaseDX <= 0 ? std::max(p.DX, B) : std::min(p.DX, Sat(-static_cast<int64_t>(B)));
+      const Aim a = AimAtThrower();
+      const int32_t k = r.BaseDX == 0 ? 1 : Abs(a.x / r.BaseDX);
+      Sp10Steer(3, a, k, true);
+      if (r.ThrowerSide >= 0 && r.ThrowerSide <= 1 && r.ThrowerMember >= 0 &&
+          r.ThrowerMember <= 6) {
+        const TZahyou& t = l_.Peers->PlayerPos(r.ThrowerSide, r.ThrowerMember);
+        if ((p.DX <= 0 && p.X < t.X) || (p.DX > 0 && p.X > t.X)) {
+          r.Sp10Phase = 4;
+          r.Sp10VStep = 5;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  const int32_t p5 = P(5);
+  switch (r.Sp10VStep) {
+    case 0:
+      p.DY = Sat(static_cast<int64_t>(p.DY) - p5);
+      if (p.DY < 0) {
+        r.Sp10VStep = 1;
+      }
+      break;
+    case 1:
+      p.DY = Sat(static_cast<int64_t>(p.DY) - p5);
+      if (p.Y < 4000) {
+        r.Sp10VStep = 2;
+      }
+      break;
+    case 2:
+      p.DY = Sat(static_cast<int64_t>(p.DY) + p5);
+      if (p.DY > 0) {
+        r.Sp10VStep = 3;
+      }
+      break;
+    case 3:
+    case 5:
+      p.DY -= p.DY / 10;
+      break;
+    case 4: {
+      if (r.ThrowerSide >= 0 && r.ThrowerSide <= 1 && r.ThrowerMember >= 0 &&
+          r.ThrowerMember <= 6) {
+        if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == 4) {
+          p.DY = p.DY < 150 ? 150 : p.DY + 16;
+        } else {
+          p.DY = Sat(static_cast<int64_t>(p.DY) + AimAtThrower().sy * 8);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (static_cast<int64_t>(p.Y) + p.DY < 1200) {
+    p.DY = 0;
+    p.Y = 1200;
+  }
+}
+
+}  // namespace qx
