@@ -1,0 +1,341 @@
+#include "app/frame_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frame_scenes.h"
+#include "app/frame_view.h"
+#include "app/lock_step_glue.h"
+#include "app/room_net.h"
+#include "app/session_dispatcher.h"
+#include "app/shell_flags.h"
+#include "data/glb_record.h"
+#include "platform/clock.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+namespace {
+
+// Log texts, Shift-JIS.
+constexpr char kCatchUpText[] =
+    "\x92\xca\x8f\xed\x83\x58\x83\x4c\x83\x62\x83\x76:";  // 通常スキップ:
+constexpr char kLagSkipText[] =
+    "\x83\x89\x83\x4f\x83\x58\x83\x4c\x83\x62\x83\x76:";  // ラグスキップ:
+constexpr char kLagWaitText[] =
+    "\x83\x89\x83\x4f\x83\x45\x83\x47\x83\x43\x83\x67:";  // ラグウエイト:
+constexpr char kPauseText[] = "- PAUSE -";
+constexpr int32_t kPauseMessageFrames = 60;
+constexpr int kPauseButton = 2;  // button index 2 (the third button) pauses
+constexpr int kPauseEffect = 1;  // special effect played on pause
+constexpr int64_t kCaptionRefreshMs = 1000;
+
+// The first key record field: the sender's newest frame number (little-endian).
+uint32_t RecordFrame(const TKeyRecordBytes& rec) {
+  uint32_t frame = 0;
+  std::memcpy(&frame, rec.data(), sizeof(frame));
+  return frame;
+}
+
+// Lag word m (0..3) of a key record: signed 16 bits at offset 4 + 2m.
+int16_t RecordLagWord(const TKeyRecordBytes& rec, int32_t m) {
+  int16_t word = 0;
+  std::memcpy(&word, rec.data() + 4 + 2 * m, sizeof(word));
+  return word;
+}
+
+}  // namespace
+
+TFrameLoop::TFrameLoop(const TFrameLoopLinks& Links, TPacing Pacing)
+    : links_(Links), pacing_(Pacing) {
+  last_frame_time_ = GetClock();
+  now_time_ = last_frame_time_;
+  caption_tick_ = TickMs();
+}
+
+double TFrameLoop::GetClock() const {
+  const platform::Clock& clock = *links_.Clock;
+  const int64_t ticks = clock.Now();
+  const int64_t freq = clock.Frequency();
+  // Whole seconds and the rest apart, so large counters keep their precision.
+  return static_cast<double>(ticks / freq) + static_cast<double>(ticks % freq) / freq;
+}
+
+int64_t TFrameLoop::TickMs() const {
+  const platform::Clock& clock = *links_.Clock;
+  const int64_t ticks = clock.Now();
+  const int64_t freq = clock.Frequency();
+  return ticks / freq * 1000 + ticks % freq * 1000 / freq;
+}
+
+void TFrameLoop::RestartSchedule() {
+  last_frame_time_ = GetClock();
+}
+
+void TFrameLoop::Log(const std::string& Text, bool ToRoomLog) {
+  if (ToRoomLog) {
+    links_.Net->AddRoomLog(Text);
+  }
+  links_.Glb->AddLog(Text);
+}
+
+void TFrameLoop::FrameStep() {
+  try {
+    FrameStepBody();
+  } catch (...) {
+    // The rest of the frame is dropped; the next close request closes at once.
+    links_.Glb->ErrFlag.store(1);
+  }
+}
+
+void TFrameLoop::FrameStepBody() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameScenes& scenes = *links_.Scenes;
+  const bool paced = pacing_ == TPacing::Paced;
+
+  PollNet();
+  now_time_ = GetClock();
+  if (paced && glb.ResyncMode.load() != 1) {
+    CatchUpSkip();
+  }
+  if (paced) {
+    LagWait();
+  }
+  last_frame_time_ = now_time_;
+  if (glb.ResyncMode.load() != 1) {
+    links_.Glue->CopyNetKeys();
+  }
+  int32_t countdown = glb.ResyncCountdown.load();
+  if (countdown > 0) {
+    --countdown;
+  } else if (countdown < 0) {
+    ++countdown;
+  }
+  glb.ResyncCountdown.store(countdown);
+  if (countdown == 0 && glb.ResyncMode.load() == 2) {
+    glb.ResyncMode.store(0);
+  }
+  links_.Glue->HandleSyncState();
+  if (links_.Glue->CheckResync()) {
+    // A snapshot is under way: hold the logic, no send, no switch.
+    links_.Clock->Sleep(std::chrono::milliseconds(1));
+    return;
+  }
+  scenes.MakeSyncHash();
+  glb.IncFrame();
+  UpdateSkipRsv();
+  CheckPause();
+  if (links_.Flags->Paused.load() == 1) {
+    // Only the pads are read, so the unpause press is seen.
+    scenes.ReadPadsOnly();
+    return;
+  }
+  scenes.Step(false);
+  glb.ResyncFlag.store(0);
+  RunLagSteps();
+  links_.Glue->SendSceneSync();
+  scenes.SwitchScene();
+}
+
+void TFrameLoop::PollNet() {
+  TRoomNet& net = *links_.Net;
+  if (!net.IsActive() || net.IsHost()) {
+    return;
+  }
+  if (poll_count_ < kPollInterval) {
+    ++poll_count_;
+  }
+  if (poll_count_ < kPollInterval) {
+    return;
+  }
+  poll_count_ = 0;
+  if (net.PollClient()) {
+    links_.Clock->Sleep(std::chrono::milliseconds(10));
+    net.ProcessPendingMessages();
+  }
+}
+
+void TFrameLoop::CatchUpSkip() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameScenes& scenes = *links_.Scenes;
+  if (links_.Flags->Paused.load() != 0 || !scenes.IsMatchScene()) {
+    return;
+  }
+  if (now_time_ - last_frame_time_ <= kFramePeriod) {
+    return;
+  }
+  overrun_ = (now_time_ - last_frame_time_) - kFramePeriod;
+  for (int i = 0; i < kMaxCatchUpSteps && overrun_ > 0; ++i) {
+    Log(kCatchUpText + std::to_string(glb.LDt.Loop_c.load()), false);
+    scenes.MakeSyncHash();
+    glb.IncFrame();
+    glb.LDt.SkipCount.fetch_add(1);
+    last_frame_time_ += kFramePeriod;
+    scenes.Step(true);
+    now_time_ = GetClock();
+    overrun_ = (now_time_ - last_frame_time_) - kFramePeriod;
+  }
+}
+
+void TFrameLoop::LagWait() {
+  TGlobalVEK& glb = *links_.Glb;
+  int32_t periods = 1;
+  const int32_t skip_rsv = glb.LDt.SkipRsv.load();
+  if (skip_rsv < 0 && links_.Scenes->IsNetMatchPlaying() && glb.ResyncMode.load() == 0) {
+    // A guest ahead of the host waits extra periods (never more than the
+    // catch-up limit, whatever the counter says).
+    periods = static_cast<int32_t>(std::min<int64_t>(-int64_t{skip_rsv}, kMaxCatchUpSteps)) + 1;
+    Log(kLagWaitText + std::to_string(glb.LDt.Loop_c.load()) +
+            " SkipRsv:" + std::to_string(skip_rsv),
+        true);
+  }
+  const double due = periods * kFramePeriod;
+  while (now_time_ - last_frame_time_ <= due) {
+    if (now_time_ - last_frame_time_ < kSleepLimit) {
+      links_.Clock->Sleep(std::chrono::milliseconds(1));
+    }
+    now_time_ = GetClock();
+  }
+}
+
+void TFrameLoop::UpdateSkipRsv() {
+  TGlobalVEK& glb = *links_.Glb;
+  TRoomNet& net = *links_.Net;
+  if (!net.IsActive()) {
+    return;
+  }
+  const bool playing = links_.Scenes->IsNetMatchPlaying();
+  const int32_t own = net.OwnSlot();
+  if (net.IsHost()) {
+    glb.LDt.SkipRsv.store(0);
+    // The host tells each guest how far behind the host it is: the guest's
+    // side of this rule needs the word to catch up.
+    std::array<int16_t, 4> words{};
+    if (playing) {
+      std::array<uint32_t, 4> newest{};
+      std::array<bool, 4> present{};
+      for (int m = 0; m < 4; ++m) {
+        newest[m] = RecordFrame(glb.UseRcvDtAll[m]);
+        present[m] = net.IsMember(m);
+      }
+      words = HostLagWords(glb.LDt.Loop_c.load(), newest, present, own);
+    }
+    links_.Glue->SetHostLagWords(words);
+    return;
+  }
+  if (!playing || own < 0 || own > 3) {
+    glb.LDt.SkipRsv.store(0);
+    return;
+  }
+  const int32_t host_lag = RecordLagWord(glb.UseRcvDtAll[0], own);
+  glb.LDt.SkipRsv.store(ComputeSkipRsv(host_lag, glb.LDt.PeerLag.load()));
+}
+
+void TFrameLoop::RunLagSteps() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameScenes& scenes = *links_.Scenes;
+  const int32_t skip_rsv = glb.LDt.SkipRsv.load();
+  const int32_t steps = std::min(skip_rsv, kMaxCatchUpSteps);
+  for (int32_t i = 0; i < steps; ++i) {
+    Log(kLagSkipText + std::to_string(glb.LDt.Loop_c.load()) +
+            " SkipRsv:" + std::to_string(skip_rsv),
+        true);
+    scenes.MakeSyncHash();
+    glb.IncFrame();
+    glb.LDt.SkipCount.fetch_add(1);
+    scenes.Step(true);
+  }
+}
+
+void TFrameLoop::CheckPause() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameScenes& scenes = *links_.Scenes;
+  TShellFlags& flags = *links_.Flags;
+  if (links_.Net->IsActive() || glb.NetEvents.DemoMode.load() != 0) {
+    return;
+  }
+  if (scenes.IsMatchPlaying()) {
+    const bool pressed = scenes.PadButtonPressed(0, kPauseButton) ||
+                         (scenes.BothSidesHuman() && scenes.PadButtonPressed(1, kPauseButton));
+    if (!pressed) {
+      return;
+    }
+    if (flags.Paused.load() == 0) {
+      flags.Paused.store(1);
+      glb.SetStatusMsg(kPauseText, kPauseMessageFrames);
+      links_.Sound->PlaySSE(kPauseEffect, false, 0);
+      links_.Sound->HalveVolume();
+    } else {
+      flags.Paused.store(0);
+      links_.Sound->DoubleVolume();
+      RestartSchedule();  // no catch-up after a pause
+      glb.ClearStatusMsg();
+    }
+  } else if (flags.Paused.load() != 0) {
+    flags.Paused.store(0);
+    links_.Sound->DoubleVolume();
+  }
+}
+
+void TFrameLoop::RunWindowJobs(const TSyncCaller& Sync) {
+  Sync([this] { links_.Dispatcher->Dispatch(); });
+  Sync([this] { SyncDraw(); });
+}
+
+void TFrameLoop::RunFrame(const TSyncCaller& Sync) {
+  FrameStep();
+  RunWindowJobs(Sync);
+}
+
+void TFrameLoop::SyncDraw() {
+  if (links_.Flags->NoDraw.load() == 0) {
+    DrawFrame();
+  }
+}
+
+void TFrameLoop::DrawFrame() {
+  const TShellFlags& flags = *links_.Flags;
+  TFrameView* view = links_.View;
+  // Without a view (a headless run that draws nothing) only the logic runs.
+  if (view == nullptr || flags.NoDraw.load() != 0 || flags.DisplayReady.load() == 0 ||
+      view->IsMinimised()) {
+    return;
+  }
+  links_.Scenes->Draw();
+  view->Flush();
+  view->Present();
+  ++frames_drawn_;
+  UpdateCaption();
+}
+
+void TFrameLoop::UpdateCaption() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameView& view = *links_.View;
+  const int64_t now = TickMs();
+  bool shown = false;
+  const std::string renderer_message = view.RendererMessage();
+  const std::string motion_error = glb.ErrText();
+  if (!renderer_message.empty()) {
+    view.SetCaption(renderer_message);
+    shown = true;
+  } else if (!motion_error.empty()) {
+    view.SetCaption(motion_error);
+    shown = true;
+  } else if (glb.StatusFrames() > 0) {
+    view.SetCaption(glb.StatusMsg());
+    shown = true;
+  }
+  glb.TickStatusMsg();  // counts down on every drawn frame, shown or not
+  if (now - caption_tick_ > kCaptionRefreshMs) {
+    if (view.IsWindowed() && !shown) {
+      view.SetCaption(view.WindowTitle());
+    }
+    frames_drawn_ = 0;
+    glb.LDt.SkipCount.store(0);
+    caption_tick_ = now;
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,106 @@
+// One frame of the game: the 60 Hz schedule, catch-up steps when the match
+// falls behind the clock, a guest's lag correction, pause, the scene
+// controller's logic and the scene switch; then, on the window thread, the
+// session dispatcher and the draw. The loop thread (or a headless runner)
+// calls RunFrame over and over.
+//
+// Time comes from an injected clock, so the schedule can be driven by a
+// manual clock in tests. Unpaced runs (headless, as fast as possible) skip
+// both the wait and the catch-up: there is no wall-clock schedule to keep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/frame_pacing.h"
+
+namespace platform {
+class Clock;
+}
+
+namespace qx {
+
+class TFrameScenes;
+class TGlobalVEK;
+class TLockStepGlue;
+class TRoomNet;
+class TSoundService;
+class TFrameView;
+class TSessionDispatcher;
+struct TShellFlags;
+
+enum class TPacing : uint8_t {
+  Paced,    // one frame every period of the schedule
+  Unpaced,  // as fast as the logic runs; no wait, no catch-up
+};
+
+// Everything a frame touches; nothing is owned. View may be null (headless).
+struct TFrameLoopLinks {
+  platform::Clock* Clock = nullptr;
+  TFrameScenes* Scenes = nullptr;
+  TGlobalVEK* Glb = nullptr;
+  TShellFlags* Flags = nullptr;
+  TRoomNet* Net = nullptr;
+  TLockStepGlue* Glue = nullptr;
+  TSoundService* Sound = nullptr;
+  TFrameView* View = nullptr;
+  TSessionDispatcher* Dispatcher = nullptr;
+};
+
+// Runs a routine on the window thread and waits for it (rethrowing its exception).
+using TSyncCaller = std::function<void(const std::function<void()>&)>;
+
+class TFrameLoop {
+ public:
+  TFrameLoop(const TFrameLoopLinks& Links, TPacing Pacing);
+
+  // Seconds from the clock.
+  double GetClock() const;
+  // LastFrameTime := the clock: the schedule starts afresh (start-up, end of
+  // pause, after a resynchronisation), so no catch-up follows.
+  void RestartSchedule();
+
+  // One frame's logic (loop thread). An exception inside drops the rest of the
+  // frame and sets the global error flag; the loop goes on.
+  void FrameStep();
+  // The two window-thread jobs of a frame: the session dispatcher, then SyncDraw.
+  // An exception from either comes back out of the sync caller.
+  void RunWindowJobs(const TSyncCaller& Sync);
+  // FrameStep, then RunWindowJobs.
+  void RunFrame(const TSyncCaller& Sync);
+
+  // Window thread: unless NoDraw, DrawFrame.
+  void SyncDraw();
+  // Window thread (also the settings dialog's timer): scene draw, flush,
+  // present, caption; nothing when NoDraw, before DisplayReady or when minimised.
+  void DrawFrame();
+
+  TPacing Pacing() const { return pacing_; }
+  double LastFrameTime() const { return last_frame_time_; }
+  double NowTime() const { return now_time_; }
+  int32_t FramesDrawn() const { return frames_drawn_; }
+
+ private:
+  void FrameStepBody();
+  void PollNet();
+  void CatchUpSkip();
+  void LagWait();
+  void UpdateSkipRsv();
+  void CheckPause();
+  void RunLagSteps();
+  void UpdateCaption();
+  void Log(const std::string& Text, bool ToRoomLog);
+  int64_t TickMs() const;
+
+  const TFrameLoopLinks links_;
+  const TPacing pacing_;
+  double last_frame_time_ = 0;  // when the previous frame's wait ended: the schedule's base
+  double now_time_ = 0;         // the latest clock reading
+  double overrun_ = 0;          // how far the clock is beyond one period past the base
+  int32_t poll_count_ = 0;      // guest: frames toward the next TCP poll
+  int32_t frames_drawn_ = 0;    // frames drawn since the caption was refreshed
+  int64_t caption_tick_ = 0;    // when the caption was last refreshed, ms
+};
+
+}  // namespace qx

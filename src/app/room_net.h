@@ -1,0 +1,40 @@
+// The peer network object as the frame loop and the scene controller see it:
+// the global state's view of it plus the host test, the guest's TCP poll and
+// the room window's log. The online code implements it; the offline stand-in
+// is never in a room.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "data/glb_links.h"
+
+namespace qx {
+
+class TRoomNet : public TNetView {
+ public:
+  // This machine hosts the room.
+  virtual bool IsHost() const = 0;
+  // Member slot m (0..3) is present in the room.
+  virtual bool IsMember(int32_t Member) const = 0;
+  // Guest: polls the TCP connection once; true when anything was read.
+  virtual bool PollClient() = 0;
+  // Processes the window messages pending for the loop thread after a poll read something.
+  virtual void ProcessPendingMessages() = 0;
+  // Appends a line (Shift-JIS) to the room window's log.
+  virtual void AddRoomLog(std::string_view Text) = 0;
+};
+
+// Offline: no room, member 0 is this machine.
+class TOfflineNet final : public TRoomNet {
+ public:
+  bool IsActive() const override { return false; }
+  int32_t OwnSlot() const override { return 0; }
+  bool IsHost() const override { return false; }
+  bool IsMember(int32_t Member) const override { return Member == 0; }
+  bool PollClient() override { return false; }
+  void ProcessPendingMessages() override {}
+  void AddRoomLog(std::string_view) override {}
+};
+
+}  // namespace qx

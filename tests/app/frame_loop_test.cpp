@@ -1,0 +1,470 @@
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "app/shell_flags.h"
+#include "data/glb_record.h"
+#include "support/frame_fakes.h"
+#include "support/temp_program_folder.h"
+
+namespace qx {
+namespace {
+
+using test::TFakeNet;
+using test::TRecordingDispatcher;
+using test::TRecordingGlue;
+using test::TRecordingScenes;
+using test::TRecordingSound;
+using test::TRecordingView;
+using test::TStepClock;
+
+constexpr int64_t kPeriodUs = 16'667;  // a little over one period, in clock ticks
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  FrameLoopTest() : glue(scenes.Calls), dispatcher(scenes.Calls), view(scenes.Calls) {
+    glb = std::make_unique<TGlobalVEK>();
+    flags.DisplayReady.store(1);
+  }
+
+  TFrameLoop& MakeLoop(TPacing pacing = TPacing::Paced, bool with_view = false) {
+    TFrameLoopLinks links;
+    links.Clock = &clock;
+    links.Scenes = &scenes;
+    links.Glb = glb.get();
+    links.Flags = &flags;
+    links.Net = &net;
+    links.Glue = &glue;
+    links.Sound = &sound;
+    links.View = with_view ? &view : nullptr;
+    links.Dispatcher = &dispatcher;
+    loop = std::make_unique<TFrameLoop>(links, pacing);
+    return *loop;
+  }
+
+  int32_t LoopC() const { return glb->LDt.Loop_c.load(); }
+
+  // Puts frame number and lag words into received key record m.
+  void SetUseRecord(int m, uint32_t frame, std::array<int16_t, 4> lag = {}) {
+    std::memcpy(glb->UseRcvDtAll[m].data(), &frame, 4);
+    std::memcpy(glb->UseRcvDtAll[m].data() + 4, lag.data(), 8);
+  }
+
+  test::TTempProgramFolder folder;
+  TStepClock clock;
+  TRecordingScenes scenes;
+  TRecordingGlue glue;
+  TRecordingDispatcher dispatcher;
+  TRecordingView view;
+  TFakeNet net;
+  TRecordingSound sound;
+  TShellFlags flags;
+  std::unique_ptr<TGlobalVEK> glb;
+  std::unique_ptr<TFrameLoop> loop;
+};
+
+TEST_F(FrameLoopTest, OneFrameRunsItsStepsInOrder) {
+  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  loop.RunFrame([](const std::function<void()>& fn) { fn(); });
+  const std::vector<std::string> expected = {
+      "CopyNetKeys", "HandleSyncState", "CheckResync", "MakeSyncHash", "Step",   "SendSceneSync",
+      "SwitchScene", "Dispatch",        "Draw",        "Flush",        "Present"};
+  EXPECT_EQ(scenes.Calls, expected);
+  EXPECT_EQ(LoopC(), 1);
+}
+
+TEST_F(FrameLoopTest, FrameCounterMovesBetweenHashAndStep) {
+  // The hash of a frame is taken before the counter moves, the step after it.
+  struct Probe : TRecordingScenes {
+    TGlobalVEK* glb = nullptr;
+    std::vector<int32_t> at_hash, at_step;
+    void MakeSyncHash() override { at_hash.push_back(glb->LDt.Loop_c.load()); }
+    void Step(bool) override { at_step.push_back(glb->LDt.Loop_c.load()); }
+  } probe;
+  probe.glb = glb.get();
+  TFrameLoopLinks links{&clock, &probe, glb.get(), &flags,     &net,
+                        &glue,  &sound, nullptr,   &dispatcher};
+  TFrameLoop loop(links, TPacing::Paced);
+  loop.FrameStep();
+  loop.FrameStep();
+  EXPECT_EQ(probe.at_hash, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(probe.at_step, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(FrameLoopTest, HeldFrameStopsAfterTheResyncCheck) {
+  TFrameLoop& loop = MakeLoop();
+  glue.Hold = true;
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Calls,
+            (std::vector<std::string>{"CopyNetKeys", "HandleSyncState", "CheckResync"}));
+  EXPECT_EQ(LoopC(), 0);
+}
+
+TEST_F(FrameLoopTest, ResyncUnderWayTakesNoKeysAndCountsDown) {
+  TFrameLoop& loop = MakeLoop();
+  glb->ResyncMode.store(1);
+  glb->ResyncCountdown.store(2);
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("CopyNetKeys"), 0);
+  EXPECT_EQ(glb->ResyncCountdown.load(), 1);
+  // Mode 2 ends when its countdown runs out.
+  glb->ResyncMode.store(2);
+  loop.FrameStep();
+  EXPECT_EQ(glb->ResyncCountdown.load(), 0);
+  EXPECT_EQ(glb->ResyncMode.load(), 0);
+  EXPECT_EQ(scenes.Count("CopyNetKeys"), 1);
+}
+
+TEST_F(FrameLoopTest, PacingSleepsUntilTheSleepLimitThenPolls) {
+  TFrameLoop& loop = MakeLoop();
+  const double start = loop.LastFrameTime();
+  loop.FrameStep();
+  ASSERT_FALSE(clock.SleepTimes.empty());
+  for (const int64_t t : clock.SleepTimes) {
+    EXPECT_LT(t / 1e6 - start, kSleepLimit);
+  }
+  // Sleeping stops below the limit; the rest of the period is polled.
+  EXPECT_GT(clock.SleepTimes.back() / 1e6 - start + 0.001, kSleepLimit);
+  const double waited = loop.LastFrameTime() - start;
+  EXPECT_GT(waited, kFramePeriod);
+  EXPECT_LT(waited, kFramePeriod + 10e-6);
+}
+
+TEST_F(FrameLoopTest, PacedFramesKeepThePeriodOverManyFrames) {
+  TFrameLoop& loop = MakeLoop();
+  const double start = loop.LastFrameTime();
+  for (int i = 0; i < 600; ++i) {
+    clock.Advance(3000);  // the frame's own work: 3 ms
+    loop.FrameStep();
+  }
+  // Each frame starts at the first poll past the period: no drift beyond a poll.
+  EXPECT_NEAR((loop.LastFrameTime() - start) / 600, kFramePeriod, 2e-6);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+}
+
+struct CatchUpCase {
+  const char* name;
+  int64_t stall_us;
+  bool match;
+  bool paused;
+  int expected;
+};
+
+class CatchUpTest : public FrameLoopTest, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(CatchUpTest, RunsTheStepsTheStallAsksFor) {
+  const CatchUpCase& c = GetParam();
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = c.match;
+  flags.Paused.store(c.paused ? 1 : 0);
+  clock.Advance(c.stall_us);
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), c.expected);
+  EXPECT_EQ(glb->LDt.SkipCount.load(), c.expected);
+  if (!c.paused) {
+    EXPECT_EQ(LoopC(), c.expected + 1);
+  }
+  // Each catch-up step hashes first and leaves a line with its frame number.
+  const auto log = glb->ConnectLog();
+  ASSERT_EQ(static_cast<int>(log.size()), c.expected);
+  if (c.expected > 0) {
+    EXPECT_EQ(log[0], "\x92\xca\x8f\xed\x83\x58\x83\x4c\x83\x62\x83\x76:0");
+    EXPECT_EQ(log.back(),
+              "\x92\xca\x8f\xed\x83\x58\x83\x4c\x83\x62\x83\x76:" + std::to_string(c.expected - 1));
+    // Catch-up comes before the frame's own work.
+    EXPECT_EQ(scenes.Calls[0], "MakeSyncHash");
+    EXPECT_EQ(scenes.Calls[1], "Step(catch-up)");
+    EXPECT_EQ(scenes.Calls[2 * c.expected], "CopyNetKeys");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, CatchUpTest,
+                         ::testing::Values(CatchUpCase{"OnTime", 16'000, true, false, 0},
+                                           CatchUpCase{"Ms95", 95'000, true, false, 5},
+                                           // Six periods of 0.0166666 s fall just short of 0.1 s.
+                                           CatchUpCase{"Ms100", 100'000, true, false, 6},
+                                           CatchUpCase{"OneSecond", 1'000'000, true, false, 30},
+                                           CatchUpCase{"MenuScene", 1'000'000, false, false, 0},
+                                           CatchUpCase{"Paused", 1'000'000, true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameLoopTest, AfterALongStallTheScheduleRestartsFromTheNewTime) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = true;
+  clock.Advance(1'000'000);
+  loop.FrameStep();
+  ASSERT_EQ(scenes.Count("Step(catch-up)"), 30);
+  // The next frame waits one period from the new base: no further catch-up.
+  scenes.Calls.clear();
+  const double base = loop.LastFrameTime();
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  EXPECT_GT(loop.LastFrameTime() - base, kFramePeriod);
+  EXPECT_LT(loop.LastFrameTime() - base, kFramePeriod + 1e-3);
+}
+
+TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
+  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  scenes.MatchScene = true;
+  const int64_t before = clock.Peek();
+  const auto inline_call = [](const std::function<void()>& fn) { fn(); };
+  for (int i = 0; i < 1000; ++i) {
+    loop.RunFrame(inline_call);
+  }
+  EXPECT_TRUE(clock.SleepTimes.empty());
+  EXPECT_LT(clock.Peek() - before, 10'000);  // only the clock readings passed
+  EXPECT_EQ(LoopC(), 1000);
+  EXPECT_EQ(scenes.Count("Step"), 1000);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  EXPECT_EQ(scenes.Count("Dispatch"), 1000);
+  EXPECT_EQ(scenes.Count("Draw"), 0);  // no view: nothing is drawn
+}
+
+TEST_F(FrameLoopTest, AStallInTheUnpacedLoopRunsNoCatchUp) {
+  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  scenes.MatchScene = true;
+  clock.Advance(5'000'000);
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  EXPECT_EQ(LoopC(), 1);
+}
+
+TEST_F(FrameLoopTest, FailedStepSetsTheErrorFlagAndTheLoopGoesOn) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.ThrowOnStep = true;
+  loop.FrameStep();
+  EXPECT_EQ(glb->ErrFlag.load(), 1);
+  EXPECT_EQ(scenes.Count("SwitchScene"), 0);  // the rest of the frame is dropped
+  scenes.ThrowOnStep = false;
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("SwitchScene"), 1);
+}
+
+TEST_F(FrameLoopTest, PauseHoldsTheSceneButKeepsReadingThePads) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = true;
+  scenes.PausePressed[0] = true;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 1);
+  EXPECT_EQ(glb->StatusMsg(), "- PAUSE -");
+  EXPECT_EQ(glb->StatusFrames(), 60);
+  EXPECT_EQ(sound.Played, std::vector<int32_t>{1});
+  EXPECT_EQ(sound.Halved, 1);
+  EXPECT_EQ(scenes.Count("ReadPadsOnly"), 1);
+  EXPECT_EQ(scenes.Count("Step"), 0);
+  EXPECT_EQ(scenes.Count("SwitchScene"), 0);
+  EXPECT_EQ(scenes.Count("SendSceneSync"), 0);
+
+  // A long pause: no catch-up while paused, and none after it either.
+  scenes.PausePressed[0] = false;
+  clock.Advance(2'000'000);
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  clock.Advance(2'000'000);
+  scenes.PausePressed[0] = true;
+  loop.FrameStep();  // unpause
+  EXPECT_EQ(flags.Paused.load(), 0);
+  EXPECT_EQ(sound.Doubled, 1);
+  EXPECT_EQ(glb->StatusFrames(), 0);
+  EXPECT_EQ(scenes.Count("Step"), 1);
+  scenes.PausePressed[0] = false;
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+}
+
+TEST_F(FrameLoopTest, PauseButtonOfPlayerTwoCountsOnlyWhenBothSidesAreHuman) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = true;
+  scenes.PausePressed[1] = true;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 0);
+  scenes.BothHuman = true;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 1);
+}
+
+TEST_F(FrameLoopTest, PauseIsRefusedOnlineAndDuringTheDemo) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = true;
+  scenes.PausePressed[0] = true;
+  glb->NetEvents.DemoMode.store(1);
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 0);
+  glb->NetEvents.DemoMode.store(0);
+  net.Active = net.Host = true;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 0);
+}
+
+TEST_F(FrameLoopTest, LeavingThePlayingMatchEndsThePause) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = true;
+  scenes.PausePressed[0] = true;
+  loop.FrameStep();
+  ASSERT_EQ(flags.Paused.load(), 1);
+  scenes.Playing = false;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 0);
+  EXPECT_EQ(sound.Doubled, 1);
+}
+
+struct GuestLagCase {
+  int16_t host_lag;
+  int32_t peer_lag;
+  int32_t skip_rsv;
+};
+
+class GuestLagTest : public FrameLoopTest, public ::testing::WithParamInterface<GuestLagCase> {};
+
+TEST_P(GuestLagTest, GuestCorrectsItsLagInTheSameFrameOrTheNext) {
+  const GuestLagCase& c = GetParam();
+  TFrameLoop& loop = MakeLoop();
+  net.Active = true;
+  net.Own = 2;
+  scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
+  std::array<int16_t, 4> lag{};
+  lag[2] = c.host_lag;
+  SetUseRecord(0, 100, lag);
+  glb->LDt.PeerLag.store(c.peer_lag);
+  loop.FrameStep();
+  EXPECT_EQ(glb->LDt.SkipRsv.load(), c.skip_rsv);
+  // Lag steps run in this frame, after the normal step and before the send.
+  const int lag_steps = std::max(0, c.skip_rsv);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), lag_steps);
+  EXPECT_EQ(LoopC(), 1 + lag_steps);
+  EXPECT_EQ(static_cast<int>(net.RoomLog.size()), lag_steps);
+  if (lag_steps > 0) {
+    EXPECT_EQ(net.RoomLog[0], "\x83\x89\x83\x4f\x83\x58\x83\x4c\x83\x62\x83\x76:1 SkipRsv:" +
+                                  std::to_string(c.skip_rsv));
+  }
+  // A negative value waits |SkipRsv| extra periods in the next frame.
+  const double base = loop.LastFrameTime();
+  loop.FrameStep();
+  const int periods = c.skip_rsv < 0 ? 1 - c.skip_rsv : 1;
+  EXPECT_GT(loop.LastFrameTime() - base, periods * kFramePeriod);
+  EXPECT_LT(loop.LastFrameTime() - base, periods * kFramePeriod + 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lags, GuestLagTest,
+                         ::testing::Values(GuestLagCase{10, 2, 4},  // behind: 4 lag steps
+                                           GuestLagCase{1, 2, -1},  // ahead: wait 2 periods
+                                           GuestLagCase{4, 2, 0},   // within the dead band
+                                           GuestLagCase{2, 2, 0},
+                                           GuestLagCase{200, 0, 30},  // at most 30 steps
+                                           GuestLagCase{-32768, 0x7fffffff, -1}));
+
+TEST_F(FrameLoopTest, GuestOutsideANetMatchKeepsNoLagCorrection) {
+  TFrameLoop& loop = MakeLoop();
+  net.Active = true;
+  net.Own = 1;
+  glb->LDt.SkipRsv.store(5);
+  std::array<int16_t, 4> lag{0, 50, 0, 0};
+  SetUseRecord(0, 0, lag);
+  loop.FrameStep();
+  EXPECT_EQ(glb->LDt.SkipRsv.load(), 0);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+}
+
+TEST_F(FrameLoopTest, HostFillsTheLagWordsOfItsOwnRecord) {
+  TFrameLoop& loop = MakeLoop();
+  net.Active = net.Host = true;
+  net.Own = 0;
+  net.Members = {true, true, false, true};
+  scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
+  glb->LDt.Loop_c.store(499);
+  SetUseRecord(0, 499);
+  SetUseRecord(1, 490);
+  SetUseRecord(2, 12);  // absent member: its stale record does not count
+  SetUseRecord(3, 497);
+  glb->LDt.SkipRsv.store(3);
+  loop.FrameStep();
+  // Loop_c is 500 when the words are taken.
+  EXPECT_EQ(glue.LagWords, (std::array<int16_t, 4>{0, 10, 0, 3}));
+  EXPECT_EQ(glb->LDt.SkipRsv.load(), 0);  // the host never corrects itself
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  // Outside a networked match the words are cleared.
+  scenes.NetMatch = false;
+  loop.FrameStep();
+  EXPECT_EQ(glue.LagWords, (std::array<int16_t, 4>{}));
+}
+
+TEST_F(FrameLoopTest, GuestPollsItsConnectionEveryTwentyFrames) {
+  TFrameLoop& loop = MakeLoop();
+  net.Active = true;
+  net.Own = 1;
+  net.PollReads = true;
+  for (int i = 0; i < 60; ++i) {
+    loop.FrameStep();
+  }
+  EXPECT_EQ(net.Polls, 3);
+  EXPECT_EQ(net.Processed, 3);
+  net.Host = true;
+  for (int i = 0; i < 60; ++i) {
+    loop.FrameStep();
+  }
+  EXPECT_EQ(net.Polls, 3);  // the host is never polled
+}
+
+TEST(FramePacingRules, SkipRsvTable) {
+  // (host lag, own lead) -> correction
+  EXPECT_EQ(ComputeSkipRsv(10, 2), 4);
+  EXPECT_EQ(ComputeSkipRsv(5, 2), 1);
+  EXPECT_EQ(ComputeSkipRsv(4, 2), 0);
+  EXPECT_EQ(ComputeSkipRsv(1, 2), -1);
+  EXPECT_EQ(ComputeSkipRsv(32767, -32768), 30);
+  EXPECT_EQ(ComputeSkipRsv(INT32_MAX, INT32_MIN), 30);
+  EXPECT_EQ(ComputeSkipRsv(INT32_MIN, INT32_MAX), -1);
+}
+
+TEST(FramePacingRules, HostLagWordsWrapToSixteenBits) {
+  const std::array<bool, 4> all{true, true, true, true};
+  EXPECT_EQ(HostLagWords(70000, {0, 0, 69990, 70005}, all, 0),
+            (std::array<int16_t, 4>{0, 4464, 10, -5}));
+  EXPECT_EQ(HostLagWords(5, {5, 1, 2, 3}, all, 1), (std::array<int16_t, 4>{0, 0, 3, 2}));
+}
+
+TEST_F(FrameLoopTest, DrawFrameDrawsOnlyWhenTheWindowCanShowIt) {
+  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  struct Case {
+    uint8_t ready, no_draw;
+    bool minimised;
+    bool drawn;
+  };
+  for (const Case c : {Case{1, 0, false, true}, Case{0, 0, false, false}, Case{1, 1, false, false},
+                       Case{1, 0, true, false}}) {
+    scenes.Calls.clear();
+    flags.DisplayReady.store(c.ready);
+    flags.NoDraw.store(c.no_draw);
+    view.Minimised = c.minimised;
+    loop.SyncDraw();
+    EXPECT_EQ(scenes.Count("Present"), c.drawn ? 1 : 0);
+  }
+}
+
+TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
+  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  glb->SetStatusMsg("hello", 2);
+  glb->LDt.SkipCount.store(7);
+  loop.DrawFrame();
+  loop.DrawFrame();
+  loop.DrawFrame();  // the message has run out
+  EXPECT_EQ(view.Captions, (std::vector<std::string>{"hello", "hello"}));
+  clock.Advance(1'001'000);
+  loop.DrawFrame();
+  EXPECT_EQ(view.Captions.back(), "qxz2.5t");
+  EXPECT_EQ(glb->LDt.SkipCount.load(), 0);
+  EXPECT_EQ(loop.FramesDrawn(), 0);
+  // The texture manager's message comes first.
+  view.RendererText = "texture";
+  glb->SetStatusMsg("hello", 5);
+  loop.DrawFrame();
+  EXPECT_EQ(view.Captions.back(), "texture");
+  EXPECT_EQ(glb->StatusFrames(), 4);  // counted down even when not shown
+}
+
+}  // namespace
+}  // namespace qx
