@@ -52,8 +52,10 @@ void TGenDI::ClearHistory() {
   current_word_ = 0;
   new_word_ = 0;
   command_code_ = kCommandNone;
-  // The previous word and the repeat counters are left as they are: the next frame's edges
-  // start from the cleared new word, and a counter only matters while a direction is held.
+  // The repeat counters and the previous word summarise the history: they go with it, so pads
+  // cleared at the start of a lock-step exchange agree on every peer from the first frame.
+  previous_word_ = 0;
+  repeat_counter_.fill(0);
 }
 
 void TGenDI::SetRepeat(int delay, int interval) {

@@ -39,7 +39,8 @@ class TGenDI {
   // Back to live play: look-back offset (clamped to 0..64; 64 makes every history query
   // false), identity button map, empty history, repeat 60 and 6.
   void Reset(int lookBack);
-  // Empty record, input delay 0, all history words neutral, pressed/current/new words 0.
+  // Empty record, input delay 0, all history words neutral, every word and repeat counter 0,
+  // no command.
   void ClearHistory();
   // Frames before a held direction repeats and between repeats, each clamped to 0..255.
   void SetRepeat(int delay, int interval);

@@ -66,6 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"clamped_to_255", 300, 1, Frames({{R, 258}}), {1, 255, 256, 257, 258}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DirectionRepeatClear, ClearedHistoryRestartsTheRepeatCount) {
+  THeadlessInputDevice device;
+  TDIVEK pad(device, 0, false, 512, 240);
+  for (int i = 0; i < 59; ++i) {
+    pad.HandIn(R);
+  }
+  pad.ClearHistory();
+  std::vector<int> fires;
+  for (int i = 1; i <= 61; ++i) {
+    pad.HandIn(R);
+    if (pad.DirRepeat(TPadDir::Right)) {
+      fires.push_back(i);
+    }
+  }
+  EXPECT_EQ(fires, (std::vector<int>{1, 60}));
+}
+
 struct TapCase {
   const char* name;
   int window;
