@@ -1,0 +1,320 @@
+#include "match/all_ob_tx.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "data/bpe.h"
+#include "data/edition.h"
+#include "data/random.h"
+#include "data/scene_data.h"
+#include "match/all_obj.h"
+#include "match/match_env.h"
+
+namespace qx {
+
+namespace {
+
+// Range test for one index field; appends the field's name to why on failure.
+bool InRange(int64_t v, int64_t lo, int64_t hi, const char* field, std::string& why) {
+  if (v >= lo && v <= hi) {
+    return true;
+  }
+  if (why.empty()) {
+    why = std::string(field) + " out of range (" + std::to_string(v) + ")";
+  }
+  return false;
+}
+
+// A (side, member) pair: both -1, or side 0..1 and member 0..6.
+bool PairInRange(int32_t side, int32_t member, const char* field, std::string& why) {
+  if (side == -1 && member == -1) {
+    return true;
+  }
+  return InRange(side, 0, 1, field, why) && InRange(member, 0, 6, field, why);
+}
+
+TQXSceneSettings& SettingsOf(TMatchEnv& env) {
+  return env.SceneData->Settings;
+}
+
+}  // namespace
+
+TAllObTx::TAllObTx(TMatchEnv& env) : Env(env) {
+  RelinkCoords();
+}
+
+const TQXCharRec& TAllObTx::ActiveChar(int side, int team, int member) const {
+  const int s = side == 1 ? 1 : 0;
+  const int t = (team >= 0 && team < kRosterTeams) ? team : 0;
+  const int m = (member >= 0 && member < kRosterMembers) ? member : 0;
+  return ActiveRoster[s] == 1 ? RcvCharTable[t][m] : CharTable[t][m];
+}
+
+const TQXCharAbility& TAllObTx::ActiveAbility(int side, int team, int member) const {
+  const int s = side == 1 ? 1 : 0;
+  const int t = (team >= 0 && team < kRosterTeams) ? team : 0;
+  const int m = (member >= 0 && member < kRosterMembers) ? member : 0;
+  return ActiveRoster[s] == 1 ? RcvAbilityTable[t][m] : AbilityTable[t][m];
+}
+
+void TAllObTx::RelinkCoords() {
+  for (int s = 0; s < 2; ++s) {
+    for (int m = 0; m < 7; ++m) {
+      PlayerRecs[s][m].PosLink = kPlayerPosIndex(s, m);
+    }
+  }
+  BallRec.PosLink = kBallPosIndex;
+  for (int i = 0; i < kEffectCount; ++i) {
+    ObjRecs[i].PosLink = kEffectPosBase + i;
+  }
+}
+
+void TAllObTx::PackRosters() {
+  std::vector<uint8_t> raw(kPackedRosterBytes);
+  std::memcpy(raw.data(), CharTable, kRosterBytes);
+  std::memcpy(raw.data() + kRosterBytes, AbilityTable, kAbilityBytes);
+  PackedRosters = BpeCompress(raw);
+}
+
+bool TAllObTx::UnpackRosters(std::span<const uint8_t> stream) {
+  const BpeResult r = BpeExpand(stream, kPackedRosterBytes, kPackedRosterBytes);
+  if (!r.ok() || r.bytes.size() != kPackedRosterBytes) {
+    LastRefusal = std::string("rosters: ") + BpeErrorText(r.error);
+    return false;
+  }
+  std::memcpy(RcvCharTable, r.bytes.data(), kRosterBytes);
+  std::memcpy(RcvAbilityTable, r.bytes.data() + kRosterBytes, kAbilityBytes);
+  return true;
+}
+
+void TAllObTx::SelectRosters(bool) {
+  // Every peer loads the same roster archives, and the snapshot never carries rosters in play;
+  // both sides read the own tables so that every peer simulates from identical bytes.
+  ActiveRoster = {0, 0};
+}
+
+void TAllObTx::ShuffleRosters(TCharFaceSink* faces) {
+  if constexpr (RegionalEdition == 1) {
+    // More characters than the table holds would index past it.
+    const int32_t count = LoadedCount < kRosterCount ? LoadedCount : kRosterCount;
+    if (count <= 0) {
+      return;
+    }
+    for (int i = 0; i < 101; ++i) {
+      const int32_t a = Random(count);
+      const int32_t b = Random(count);
+      std::swap(CharTable[a / 7][a % 7], CharTable[b / 7][b % 7]);
+      if (faces != nullptr) {
+        faces->SwapChars(a, b);
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      std::memcpy(&AbilityTable[i / 7][i % 7], CharTable[i / 7][i % 7].AbilityBytes, 15);
+    }
+  } else {
+    (void)faces;
+  }
+}
+
+void TAllObTx::AssignCharTextures(TCharFaceSink& faces) const {
+  const int teams = RegionalEdition == 1 ? 4 : kRosterTeams;
+  for (int t = 0; t < teams; ++t) {
+    const int32_t rowSet = RegionalEdition == 1 ? (t % 2 == 0 ? 4 : 5) : t;
+    for (int m = 0; m < kRosterMembers; ++m) {
+      const TQXCharRec& c = CharTable[t][m];
+      faces.LoadAllFace(t, m, 0, rowSet, c.ColourRow2, c.ColourRow1, c.ColourRow3, 0, c.Face);
+    }
+  }
+}
+
+void TAllObTx::SnapshotSave(bool skipRosters, int32_t frame) {
+  std::memset(static_cast<void*>(&Snapshot), 0, sizeof(Snapshot));
+  Snapshot.RandSeed = RandSeed;
+  Snapshot.Frame = frame;
+  std::memcpy(Snapshot.Settings, &SettingsOf(Env), kSettingsBytes);
+  if (!skipRosters) {
+    std::memcpy(Snapshot.CharTable, CharTable, kRosterBytes);
+    std::memcpy(Snapshot.AbilityTable, AbilityTable, kAbilityBytes);
+  }
+  std::memcpy(Snapshot.PlayerRecs, PlayerRecs, sizeof(PlayerRecs));
+  std::memcpy(Snapshot.ObjRecs, ObjRecs, sizeof(ObjRecs));
+  std::memcpy(&Snapshot.BallRec, &BallRec, sizeof(BallRec));
+  if (AllObj != nullptr) {
+    AllObj->Team(0).SaveState();
+    AllObj->Team(1).SaveState();
+    for (int s = 0; s < 2; ++s) {
+      for (int m = 0; m < 7; ++m) {
+        AllObj->Player(s, m).SaveCoords();
+      }
+    }
+    AllObj->Ball().SaveCoords();
+    for (int i = 0; i < kEffectCount; ++i) {
+      AllObj->Effect(i).SaveCoords();
+    }
+  }
+}
+
+std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
+  (void)skipRosters;  // roster bytes hold no indexes: face and ability bytes are mapped on use
+  std::string why;
+  TQXSceneSettings set;
+  std::memcpy(&set, s.Settings, kSettingsBytes);
+  InRange(set.Mode, 0, 3, "settings mode", why);
+  InRange(set.Control, 0, 2, "settings control", why);
+  InRange(set.Court, 0, 4, "settings court", why);
+  for (int side = 0; side < 2; ++side) {
+    InRange(set.Team[side], 0, kRosterTeams - 1, "settings team", why);
+    InRange(set.Formation[side], 0, 3, "settings formation", why);
+    for (int m = 0; m < 7; ++m) {
+      // The order entries bind players to roster slots, so a match needs every one set.
+      InRange(set.MemberOfSlot[side][m], 0, 6, "settings order", why);
+      InRange(set.SlotOfMember[side][m], -1, 6, "settings slot", why);
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 7; ++m) {
+      const TQXPlayerRec& p = s.PlayerRecs[side][m];
+      InRange(p.MType, 0, kMTypeCount - 1, "player motion type", why);
+      InRange(p.Anim, 0, TGrpData::kMotionCount - 1, "player animation", why);
+      InRange(p.Frame, 0, TGrpData::kFramesPerMotion - 1, "player frame", why);
+      InRange(p.LoopFrame, 0, TGrpData::kFramesPerMotion - 1, "player loop frame", why);
+      InRange(p.Action, 0, 255, "player action", why);
+      InRange(p.PadX, 0, 2, "player pad x", why);
+      InRange(p.PadZ, 0, 2, "player pad z", why);
+      InRange(p.Dir8, -1, 7, "player direction", why);
+      InRange(p.SupportIndex, 0, 3, "player support index", why);
+    }
+  }
+  const TQXBallRec& b = s.BallRec;
+  InRange(b.State, 0, 4, "ball state", why);
+  PairInRange(b.HolderSide, b.HolderMember, "ball holder", why);
+  PairInRange(b.ThrowerSide, b.ThrowerMember, "ball thrower", why);
+  PairInRange(b.AimSide, b.AimMember, "ball target", why);
+  PairInRange(b.ReceiverSide, b.ReceiverMember, "ball receiver", why);
+  PairInRange(b.DefenderSide, b.DefenderMember, "ball pass defender", why);
+  PairInRange(b.FoundSide, b.FoundMember, "ball hit player", why);
+  InRange(b.TargetSide, -1, 1, "ball target side", why);
+  InRange(b.PossessionSide, -1, 1, "ball possession side", why);
+  InRange(b.PowerRow, 0, kRankRows - 1, "ball power row", why);
+  InRange(b.CurveRow, 0, kRankRows - 1, "ball curve row", why);
+  InRange(b.Special, -1, kShotRecCount - 1, "ball special number", why);
+  if (b.Cell != 255) {
+    InRange(b.Cell, 0, 13, "ball picture", why);
+  }
+  InRange(b.OutfieldTarget, -1, 3, "ball outfield target", why);
+  InRange(b.LoopSound, -1, 127, "ball sound", why);
+  for (int side = 0; side < 2; ++side) {
+    InRange(b.ReachOwner[side], -1, 1, "ball landing owner", why);
+    InRange(b.ReachZone[side], 0, 6, "ball landing zone", why);
+  }
+  InRange(b.LandOwner, -1, 1, "ball landing owner", why);
+  InRange(b.LandZone, 0, 6, "ball landing zone", why);
+  for (int i = 0; i < kEffectCount; ++i) {
+    const TQXObjRec& o = s.ObjRecs[i];
+    InRange(o.State, 0, 1, "effect state", why);
+    if (o.State != 0) {
+      InRange(o.Side, 0, 1, "effect side", why);
+      InRange(o.Member, 0, 6, "effect member", why);
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    const TQXTeamRec& t = s.TeamRecs[side];
+    InRange(t.Controlled, -1, 6, "team controlled member", why);
+    InRange(t.Receiver, -1, 6, "team receiver", why);
+    InRange(t.Receiver2, -1, 6, "team second receiver", why);
+    InRange(t.BallZone, 0, 3, "team ball zone", why);
+    InRange(t.FormKind, 0, 5, "team formation kind", why);
+    InRange(t.Result, 0, 3, "team result", why);
+    for (int i = 0; i < 4; ++i) {
+      InRange(t.Supporters[i], -1, 3, "team supporter", why);
+      InRange(t.MemberRow[i], 0, 2, "team member row", why);
+      InRange(t.Candidates[i], -1, 3, "team candidate", why);
+      InRange(t.MemberCol[i], 0, 4, "team member column", why);
+    }
+    for (int r = 0; r < 3; ++r) {
+      InRange(t.RowCount[r], 0, 4, "team row count", why);
+      for (int i = 0; i < 4; ++i) {
+        InRange(t.Grid[r][i], -1, 3, "team formation place", why);
+      }
+    }
+  }
+  return why;
+}
+
+bool TAllObTx::SnapshotRestore(bool skipRosters, int32_t& frame) {
+  LastRefusal = CheckSnapshot(Snapshot, skipRosters);
+  if (!LastRefusal.empty()) {
+    return false;
+  }
+  // Settings and rosters go back first, so that the players bind to the snapshot's teams,
+  // orders and characters rather than to whatever was in force before.
+  std::memcpy(&SettingsOf(Env), Snapshot.Settings, kSettingsBytes);
+  if (!skipRosters) {
+    std::memcpy(CharTable, Snapshot.CharTable, kRosterBytes);
+    std::memcpy(AbilityTable, Snapshot.AbilityTable, kAbilityBytes);
+  }
+  if (AllObj != nullptr) {
+    AllObj->InitMatch();
+  }
+  RandSeed = Snapshot.RandSeed;
+  frame = Snapshot.Frame;
+  std::memcpy(PlayerRecs, Snapshot.PlayerRecs, sizeof(PlayerRecs));
+  std::memcpy(ObjRecs, Snapshot.ObjRecs, sizeof(ObjRecs));
+  std::memcpy(&BallRec, &Snapshot.BallRec, sizeof(BallRec));
+  RelinkCoords();
+  if (AllObj != nullptr) {
+    AllObj->Team(0).RestoreState();
+    AllObj->Team(1).RestoreState();
+    for (int s = 0; s < 2; ++s) {
+      for (int m = 0; m < 7; ++m) {
+        AllObj->Player(s, m).RestoreCoords();
+      }
+    }
+    AllObj->Ball().RestoreCoords();
+    for (int i = 0; i < kEffectCount; ++i) {
+      AllObj->Effect(i).RestoreCoords();
+    }
+  }
+  return true;
+}
+
+const std::vector<uint8_t>& TAllObTx::SnapshotSavePacked(int32_t frame) {
+  SnapshotSave(true, frame);
+  const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(&Snapshot), sizeof(Snapshot));
+  WriteDump("save0.vek", raw);
+  PackedSnapshot = BpeCompress(raw);
+  WriteDump("save1.vek", PackedSnapshot);
+  return PackedSnapshot;
+}
+
+bool TAllObTx::SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame) {
+  WriteDump("load2.vek", stream);
+  const BpeResult r = BpeExpand(stream, sizeof(TQXSnapshot), sizeof(TQXSnapshot));
+  if (!r.ok() || r.bytes.size() != sizeof(TQXSnapshot)) {
+    LastRefusal = std::string("snapshot stream: ") + BpeErrorText(r.error);
+    return false;
+  }
+  WriteDump("load3.vek", r.bytes);
+  TQXSnapshot incoming;
+  std::memcpy(static_cast<void*>(&incoming), r.bytes.data(), sizeof(incoming));
+  LastRefusal = CheckSnapshot(incoming, true);
+  if (!LastRefusal.empty()) {
+    return false;
+  }
+  std::memcpy(static_cast<void*>(&Snapshot), &incoming, sizeof(incoming));
+  return SnapshotRestore(true, frame);
+}
+
+void TAllObTx::WriteDump(const char* name, std::span<const uint8_t> bytes) const {
+  if (DumpDir.empty()) {
+    return;
+  }
+  // Diagnostic copies only: a folder that cannot be written loses the dump, never the match.
+  std::ofstream out(DumpDir / name, std::ios::binary | std::ios::trunc);
+  if (out) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+}  // namespace qx

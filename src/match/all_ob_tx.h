@@ -1,0 +1,129 @@
+// The match-state block: every byte of a match's mutable state (rosters,
+// player, ball, effect and team records, positions) plus the loaded tables the
+// match reads (rank table, special-shot table), and the snapshot operations
+// that save and restore it whole, plain or byte-pair packed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/zahyou.h"
+#include "match/ball_rec.h"
+#include "match/camera.h"
+#include "match/char_rec.h"
+#include "match/obj_rec.h"
+#include "match/player_rec.h"
+#include "match/shot_rec.h"
+#include "match/snapshot.h"
+#include "match/team_rec.h"
+
+namespace qx {
+
+class TAllObj;
+struct TMatchEnv;
+
+// Position-record indexes inside the block: players side-major, the ball, the effects.
+constexpr uint32_t kPlayerPosIndex(int side, int member) {
+  return side * 7 + member;
+}
+constexpr uint32_t kBallPosIndex = 14;
+constexpr uint32_t kEffectPosBase = 15;
+constexpr uint32_t kPosCount = 47;
+
+// Where the character texture set learns each roster character's face and colour rows.
+class TCharFaceSink {
+ public:
+  virtual ~TCharFaceSink() = default;
+  // Registers (team, member) with its colour-row set and rows and its face number.
+  virtual void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t rowSet, int32_t row2,
+                           int32_t row1, int32_t row3, int32_t f, int32_t face) = 0;
+  // Swaps the texture entries of two roster characters (roster shuffle).
+  virtual void SwapChars(int32_t indexA, int32_t indexB) = 0;
+};
+
+class TAllObTx {
+ public:
+  // Links every record to its position record and zeroes the rest.
+  explicit TAllObTx(TMatchEnv& env);
+  TAllObTx(const TAllObTx&) = delete;
+  TAllObTx& operator=(const TAllObTx&) = delete;
+
+  TMatchEnv& Env;
+  TAllObj* AllObj = nullptr;  // the container, set when it is created
+  TCamera Camera;
+
+  // --- rosters (own and received) ---
+  TQXCharRec CharTable[kRosterTeams][kRosterMembers]{};
+  TQXCharAbility AbilityTable[kRosterTeams][kRosterMembers]{};
+  TQXCharRec RcvCharTable[kRosterTeams][kRosterMembers]{};
+  TQXCharAbility RcvAbilityTable[kRosterTeams][kRosterMembers]{};
+  // Per side: 0 the own tables, 1 the received ones.
+  std::array<uint8_t, 2> ActiveRoster{};
+  int32_t LoadedCount = 0;  // roster characters loaded (team * 7 + member order)
+
+  // --- loaded tables ---
+  TQXRankRow RankTable[kRankRows]{};
+  TQXShotRec ShotTable[kShotRecCount]{};
+
+  // --- records (the snapshot's state) ---
+  TQXPlayerRec PlayerRecs[2][7]{};
+  TQXBallRec BallRec{};
+  TQXObjRec ObjRecs[kEffectCount]{};
+  std::array<TZahyou, kPosCount> Positions{};  // the position records the block owns
+  TQXTeamRec TeamRecs[2]{};                    // each team's record (TQXTeam works on it)
+
+  // --- snapshot area and packed streams ---
+  TQXSnapshot Snapshot{};
+  std::vector<uint8_t> PackedSnapshot;
+  std::vector<uint8_t> PackedRosters;
+
+  // Folder for the diagnostic dumps of packed saves and loads; empty writes none.
+  std::filesystem::path DumpDir;
+  // Why the last restore or load was refused (empty after a success).
+  std::string LastRefusal;
+
+  // The roster entry a side's players read.
+  const TQXCharRec& ActiveChar(int side, int team, int member) const;
+  const TQXCharAbility& ActiveAbility(int side, int team, int member) const;
+
+  // Sets every record's position link from the block's own position records.
+  void RelinkCoords();
+  // Position record n (0..46) of the block.
+  TZahyou& PosAt(uint32_t n) { return Positions[n < kPosCount ? n : 0]; }
+
+  // Byte-pair encodes the own rosters and abilities into PackedRosters.
+  void PackRosters();
+  // Expands a peer's packed rosters into the received tables; false (tables untouched) when
+  // the stream is malformed or does not hold exactly the roster bytes.
+  bool UnpackRosters(std::span<const uint8_t> stream);
+  // Points both sides at the rosters all peers play with (the own tables: every peer loads the
+  // same roster archives, so each side reads identical bytes everywhere).
+  void SelectRosters(bool received);
+  // The regional edition's roster shuffle (202 draws); nothing in the other edition.
+  void ShuffleRosters(TCharFaceSink* faces);
+  // Registers every roster character with the character texture set.
+  void AssignCharTextures(TCharFaceSink& faces) const;
+
+  // Saves the whole match into the snapshot area.
+  void SnapshotSave(bool skipRosters, int32_t frame);
+  // Puts the match back from the snapshot area. A snapshot with any index out of range is
+  // refused whole (false, LastRefusal says why) and the running match is untouched.
+  bool SnapshotRestore(bool skipRosters, int32_t& frame);
+  // Host side of a resynchronisation: saves without rosters and packs into PackedSnapshot.
+  const std::vector<uint8_t>& SnapshotSavePacked(int32_t frame);
+  // Guest side: expands exactly one snapshot from the stream and restores it; false (match
+  // untouched, snapshot area untouched) when the stream or the snapshot is refused.
+  bool SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);
+
+  // Checks every index field of a snapshot; empty when it may be applied.
+  static std::string CheckSnapshot(const TQXSnapshot& s, bool skipRosters);
+
+ private:
+  void WriteDump(const char* name, std::span<const uint8_t> bytes) const;
+};
+
+}  // namespace qx

@@ -1,0 +1,59 @@
+#include "match/all_obj.h"
+
+#include "match/all_ob_tx.h"
+
+namespace qx {
+
+TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall) : block_(block) {
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 7; ++m) {
+      players_[side * 7 + m] = std::make_unique<TQXPlayer>(block, m, side, env);
+    }
+    teams_[side] = std::make_unique<TQXTeam>(block, side, env);
+  }
+  if (makeBall) {
+    ball_ = makeBall(block, env);
+  }
+  if (!ball_) {
+    ball_ = std::make_unique<TRestingBall>(block, env);
+  }
+  for (int i = 0; i < kEffectCount; ++i) {
+    effects_[i] = std::make_unique<TQXObj>(block, env, i);
+  }
+  walker_ = std::make_unique<TQXPlayer>(block, 0, 0, env);
+  block.AllObj = this;
+}
+
+TAllObj::~TAllObj() {
+  if (block_.AllObj == this) {
+    block_.AllObj = nullptr;
+  }
+}
+
+void TAllObj::InitMatch() {
+  teams_[0]->Init();
+  teams_[1]->Init();
+  for (auto& p : players_) {
+    p->Init();
+  }
+  ball_->Init();
+  for (auto& e : effects_) {
+    e->Init();
+  }
+}
+
+void TAllObj::Step() {
+  teams_[0]->Update();
+  teams_[1]->Update();
+  ball_->Update();
+  teams_[0]->PlaceHeldBalls();
+  teams_[1]->PlaceHeldBalls();
+  teams_[0]->UpdateHitBoxes();
+  teams_[1]->UpdateHitBoxes();
+  ball_->CheckCollision();
+  for (auto& e : effects_) {
+    e->Update();
+  }
+}
+
+}  // namespace qx

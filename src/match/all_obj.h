@@ -1,0 +1,51 @@
+// The container of every match object: two teams, fourteen players, the ball,
+// the 32 knock-out effects and the mode-select walker. It creates them in the
+// fixed order the match relies on and owns them.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "match/ball_obj.h"
+#include "match/effect.h"
+#include "match/player.h"
+#include "match/team.h"
+
+namespace qx {
+
+class TAllObTx;
+struct TMatchEnv;
+
+class TAllObj {
+ public:
+  // Makes the ball object; the ball code installs its own, a headless match may leave it empty.
+  using TBallFactory = std::function<std::unique_ptr<TBallObj>(TAllObTx&, TMatchEnv&)>;
+
+  TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall = {});
+  TAllObj(const TAllObj&) = delete;
+  TAllObj& operator=(const TAllObj&) = delete;
+  ~TAllObj();
+
+  TQXPlayer& Player(int side, int member) { return *players_[side * 7 + member]; }
+  TQXTeam& Team(int side) { return *teams_[side]; }
+  TBallObj& Ball() { return *ball_; }
+  TQXObj& Effect(int i) { return *effects_[i]; }
+  TQXPlayer& Walker() { return *walker_; }
+
+  // The match start: Init of both teams, every player, the ball and the effects.
+  void InitMatch();
+  // One match step in the fixed order: team 0, team 1 (each with its players), the ball,
+  // hand points and hurt boxes, the ball's collisions, the effects.
+  void Step();
+
+ private:
+  TAllObTx& block_;
+  std::array<std::unique_ptr<TQXPlayer>, 14> players_;
+  std::array<std::unique_ptr<TQXTeam>, 2> teams_;
+  std::unique_ptr<TBallObj> ball_;
+  std::array<std::unique_ptr<TQXObj>, kEffectCount> effects_;
+  std::unique_ptr<TQXPlayer> walker_;
+};
+
+}  // namespace qx

@@ -1,0 +1,171 @@
+#include "match/ball_obj.h"
+
+#include <cstring>
+
+#include "data/glb_const.h"
+#include "match/all_ob_tx.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+#include "sound_input/di_vek.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+TQXBallRec& TBallObj::Rec() {
+  return AllObTx.BallRec;
+}
+const TQXBallRec& TBallObj::Rec() const {
+  return AllObTx.BallRec;
+}
+
+void TBallObj::SetBallState(TQXBallState state, bool) {
+  TQXBallRec& r = Rec();
+  r.State = static_cast<uint8_t>(state);
+  if (state != TQXBallState::Held) {
+    r.HolderSide = -1;
+    r.HolderMember = -1;
+  }
+}
+
+void TBallObj::StopBall() {
+  if (Pos != nullptr) {
+    Pos->DX = 0;
+    Pos->DY = 0;
+    Pos->DZ = 0;
+  }
+}
+
+void TBallObj::CatchBall(TQXPlayer& p, bool, bool quiet) {
+  TQXBallRec& r = Rec();
+  p.Rec->RecoveryCount = 0;
+  p.Rec->JumpedFromAction = 0;
+  p.Rec->PadSide = 1;
+  if (p.Airborne()) {
+    p.SetMType(mtJump, false);
+  }
+  if (!quiet) {
+    PlayPlayerSound(p, 11);
+  }
+  p.OwnTeam().SetControlled(p.Member);
+  r.State = static_cast<uint8_t>(TQXBallState::Held);
+  r.HolderSide = p.Side;
+  r.HolderMember = p.Member;
+  r.ThrowerSide = p.Side;
+  r.ThrowerMember = p.Member;
+  r.TargetSide = p.OtherSide;
+  StopBall();
+}
+
+bool TBallObj::FaceByPad(TQXPlayer&, bool, bool) {
+  return false;
+}
+void TBallObj::AimAtTarget(TQXPlayer&, bool) {}
+void TBallObj::AimAfterCatch(TQXPlayer&) {}
+
+void TBallObj::DirCodesFromFacing(TQXPlayer& p) {
+  p.Rec->PadX = p.Pos->FacingX == 0 ? 0 : 2;
+  p.Rec->PadZ = p.Pos->FacingZ;
+}
+
+bool TBallObj::FacingFromDirCodes(TQXPlayer& p) {
+  const uint8_t fx = p.Pos->FacingX;
+  const uint8_t fz = p.Pos->FacingZ;
+  if (p.Rec->PadX == 0) {
+    p.Pos->SetFacingX(0);
+  } else if (p.Rec->PadX == 2) {
+    p.Pos->SetFacingX(1);
+  }
+  p.Pos->SetFacingZ(p.Rec->PadZ);
+  return fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+}
+
+bool TBallObj::SetFacingX(TQXPlayer& p, uint8_t dir) {
+  const uint8_t fx = p.Pos->FacingX;
+  const uint8_t fz = p.Pos->FacingZ;
+  p.Pos->ResetFacing(dir);
+  return fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+}
+
+namespace {
+
+// The pad whose held directions steer p, or null when p uses its stored codes.
+const TDIVEK* SteeringPad(TQXPlayer& p, bool fresh) {
+  if (!p.IsControlled() || p.IsCpuSide() || (p.Rec->Action != 0 && !fresh)) {
+    return nullptr;
+  }
+  return p.InputDevice();
+}
+
+}  // namespace
+
+uint8_t TBallObj::PadXCode(TQXPlayer& p, bool fresh) {
+  const TDIVEK* pad = SteeringPad(p, fresh);
+  if (pad == nullptr) {
+    return p.Rec->PadX;
+  }
+  return pad->DirDown(TPadDir::Left) ? 0 : (pad->DirDown(TPadDir::Right) ? 2 : 1);
+}
+
+uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
+  const TDIVEK* pad = SteeringPad(p, fresh);
+  if (pad == nullptr) {
+    return p.Rec->PadZ;
+  }
+  return pad->DirDown(TPadDir::Up) ? 2 : (pad->DirDown(TPadDir::Down) ? 0 : 1);
+}
+
+void TBallObj::PlayPlayerSound(TQXPlayer& p, int32_t n) {
+  if (Env.DemoMode || Env.Sound == nullptr || n < 0 || n > 127) {
+    return;
+  }
+  const int32_t pan = SoundPanFromX(p.Pos->X, Env.Sound->PanWidth());
+  const TSoundMix mix = SoundMixFromDistance(p.Pos->Z, p.Pos->Y);
+  Env.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
+}
+
+void TBallObj::LaunchShot(TQXPlayer& p, bool) {
+  if (!p.HoldsBall()) {
+    return;
+  }
+  SetBallState(TQXBallState::Shot, false);
+}
+
+void TBallObj::LaunchPass(TQXPlayer& p, bool) {
+  if (!p.HoldsBall()) {
+    return;
+  }
+  SetBallState(TQXBallState::Pass, false);
+}
+
+void TRestingBall::Init() {
+  TGenVEKObj::Init();
+  Pos = &AllObTx.PosAt(kBallPosIndex);
+  Pos->Clear();
+  TQXBallRec& r = Rec();
+  r.StartCountdown = 0;
+  r.AfterThrow[0] = -1;
+  r.AfterThrow[1] = -1;
+  SetBallState(TQXBallState::Loose, true);
+  r.ThrowerSide = -1;
+  r.ThrowerMember = -1;
+  r.AimSide = -1;
+  r.AimMember = -1;
+  r.ReceiverSide = -1;
+  r.ReceiverMember = -1;
+  r.Special = -1;
+  Pos->X = 25600;
+  Pos->Y = 0;
+  Pos->Z = 5600;
+}
+
+void TRestingBall::SaveCoords() {
+  std::memcpy(&AllObTx.Snapshot.BallPos, &AllObTx.PosAt(kBallPosIndex), sizeof(TZahyou));
+}
+
+void TRestingBall::RestoreCoords() {
+  std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
+}
+
+}  // namespace qx

@@ -1,0 +1,31 @@
+// The services a match reads besides its own state: the tuning constants, the
+// game data tables, the match settings, the two sides' pads, the sound service
+// and the sprite queue. The scene that runs the match fills one of these from
+// the global state; tests fill it from hand-made tables. Nothing here is owned.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qx {
+
+struct TQXConstBlock;
+class TGrpData;
+class TSceneData;
+class TDIVEK;
+class TSoundService;
+class TSpriteQueue;
+
+struct TMatchEnv {
+  const TQXConstBlock* Const = nullptr;  // tuning constants, read at each use
+  TGrpData* GrpData = nullptr;           // cell and motion tables
+  TSceneData* SceneData = nullptr;       // match settings and option records
+  std::array<TDIVEK*, 2> Pads{};         // the input object of each side (null: neutral)
+  TSoundService* Sound = nullptr;        // null plays nothing
+  TSpriteQueue* Sprites = nullptr;       // null draws nothing
+  bool DemoMode = false;                 // the attract demo is running
+  std::string ErrorText;                 // the global error text (unexpected motion types)
+};
+
+}  // namespace qx

@@ -1,0 +1,336 @@
+// Player binding, queries, distances, the hand point of a held ball, the hurt
+// box, the per-frame stage order and the position record's snapshot slot.
+#include "match/player.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "data/glb_const.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/court.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/team.h"
+
+namespace qx {
+
+namespace {
+
+struct TStartPos {
+  int32_t X;
+  int32_t Z;
+};
+// Side 0 start positions in pixels by member.
+constexpr TStartPos kStartPos[7] = {{120, 70},  {110, 30}, {200, 70}, {190, 30},
+                                    {300, 100}, {320, 8},  {440, 56}};
+
+}  // namespace
+
+TQXPlayer::TQXPlayer(TAllObTx& block, int member, int side, TMatchEnv& env)
+    : TGenVEKObj(block, env),
+      OtherSide(static_cast<uint8_t>(1 - side)),
+      Member(static_cast<uint8_t>(member)),
+      Side(static_cast<uint8_t>(side)) {
+  Rec = &block.PlayerRecs[side][member];
+  Pos = &block.PosAt(kPlayerPosIndex(side, member));
+}
+
+TQXTeam& TQXPlayer::OwnTeam() const {
+  return AllObTx.AllObj->Team(Side);
+}
+TQXTeam& TQXPlayer::OtherTeam() const {
+  return AllObTx.AllObj->Team(OtherSide);
+}
+TBallObj& TQXPlayer::Ball() const {
+  return AllObTx.AllObj->Ball();
+}
+
+void TQXPlayer::BindToSettings() {
+  const TQXSceneSettings& set = Env.SceneData->Settings;
+  const int32_t order = set.MemberOfSlot[Side][Member];
+  // An unset order entry would index outside the team; the first character stands in.
+  Order = static_cast<uint8_t>((order >= 0 && order <= 6) ? order : 0);
+  const int team = set.Team[Side] < kRosterTeams ? set.Team[Side] : 0;
+  Ability = &AllObTx.ActiveAbility(Side, team, Order);
+  Face = AllObTx.ActiveChar(Side, team, Order).Face;
+  for (int g = 0; g < 7; ++g) {
+    const uint8_t byte = g < 5 ? Ability->Ratings[g] : Ability->Levels[g - 5];
+    const int32_t row = g < 5 ? RatingToLevel(byte) : LevelAsIs(byte);
+    RankGroup[g] = &AllObTx.RankTable[row].Col[kRankGroupSpans[g].First];
+  }
+}
+
+void TQXPlayer::Init() {
+  TGenVEKObj::Init();
+  BindToSettings();
+  Rec = &AllObTx.PlayerRecs[Side][Member];
+  Pos = &AllObTx.PosAt(kPlayerPosIndex(Side, Member));
+  Pos->Clear();
+  std::memset(static_cast<void*>(Rec), 0, sizeof(TQXPlayerRec));
+  Rec->PosLink = kPlayerPosIndex(Side, Member);
+  Rec->Life = Ability->Life;
+  Rec->Unhurt = 1;
+  if (Ability->Flags & kAbilityRevives) {
+    Rec->Revives = Env.Const->QXDBG.KESOREST;
+  }
+  Rec->LightJump = (Ability->Flags & kAbilityLightJump) ? 1 : 0;
+  Pos->Y = 0;
+  if (Env.DemoMode) {
+    Pos->X = 0;
+    Pos->Z = 9200;
+  } else {
+    Pos->X = kStartPos[Member].X * 100;
+    Pos->Z = kStartPos[Member].Z * 100;
+  }
+  Pos->Tie = Member * 10;
+  Infield = Member <= 3 ? 1 : 0;
+  Pos->ResetFacing(Member <= 3 ? 1 : 0);
+  Pos->SetFacingZ(Member == 4 ? 0 : (Member == 5 ? 2 : 1));
+  if (Side == 1) {
+    Pos->X = kCourtLength - Pos->X;
+    Pos->ResetFacing(Pos->FacingX == 0 ? 1 : 0);
+    Pos->SetFacingZ(Member == 4 ? 0 : (Member == 5 ? 2 : 1));
+  }
+  TargetBlink = -1;
+  SetMType(mtStand, false);
+  Rec->CatchTime = -1;
+}
+
+void TQXPlayer::InitWalker() {
+  TGenVEKObj::Init();
+  BindToSettings();
+  Rec = &AllObTx.PlayerRecs[0][0];
+  Pos = &AllObTx.PosAt(kPlayerPosIndex(0, 0));
+  Pos->Clear();
+  std::memset(static_cast<void*>(Rec), 0, sizeof(TQXPlayerRec));
+  Rec->Walker = 1;
+  Rec->PosLink = kPlayerPosIndex(0, 0);
+  Rec->Life = Ability->Life;
+  Rec->Unhurt = 1;
+  StopMoving();
+  Pos->X = -1600;
+  Pos->Y = 0;
+  Pos->Z = 8000;
+  Pos->Tie = 100;
+  Pos->ResetFacing(1);
+  SetMType(mtDash, true);
+  Rec->CatchTime = -1;
+}
+
+bool TQXPlayer::IsControlled() const {
+  return OwnTeam().Rec().Controlled == Member;
+}
+
+TDIVEK* TQXPlayer::InputDevice() const {
+  return Env.Pads[Side];
+}
+
+bool TQXPlayer::HoldsBall() const {
+  const TQXBallRec& b = AllObTx.BallRec;
+  return b.HolderSide == Side && b.HolderMember == Member;
+}
+
+bool TQXPlayer::IsReceiver() const {
+  const TQXBallRec& b = AllObTx.BallRec;
+  return !IsWalker() && b.State == static_cast<uint8_t>(TQXBallState::Held) &&
+         b.ReceiverSide == Side && b.ReceiverMember == Member;
+}
+
+bool TQXPlayer::IsShotTarget() const {
+  const TQXBallRec& b = AllObTx.BallRec;
+  return !IsWalker() &&
+         (b.State == static_cast<uint8_t>(TQXBallState::Shot) ||
+          b.State == static_cast<uint8_t>(TQXBallState::Pass)) &&
+         b.AimSide == Side && b.AimMember == Member;
+}
+
+bool TQXPlayer::IsAvailable(bool idleOnly) const {
+  if (Active == 0 || Rec->Out != 0 || IsRecovering() ||
+      (Rec->MFlags & (mfCannotAct | mfOutOfPlay)) != 0) {
+    return false;
+  }
+  if (!idleOnly) {
+    return true;
+  }
+  const uint8_t a = Rec->Action;
+  return a == 0 || a == 5 || a == 6 || a == 11;
+}
+
+bool TQXPlayer::IsCpuSide() const {
+  return OwnTeam().IsCpu();
+}
+
+TQXMotionFrame& TQXPlayer::FrameRec() const {
+  // Out-of-range numbers give the table's zeroed scratch frame, never memory past the table.
+  return Env.GrpData->Frame(static_cast<uint32_t>(Rec->Anim), static_cast<uint32_t>(Rec->Frame));
+}
+
+int32_t TQXPlayer::GetSideX() const {
+  const bool raw = (Infield != 0 && Side == 0) || (Infield == 0 && Side == 1);
+  return raw ? Pos->X : kCourtLength - Pos->X;
+}
+
+void TQXPlayer::SetSideX(int32_t x) {
+  const bool raw = (Infield != 0 && Side == 0) || (Infield == 0 && Side == 1);
+  Pos->X = raw ? x : kCourtLength - x;
+}
+
+int32_t TQXPlayer::ScaleBallSpeed(int32_t v) const {
+  return ScaleShotSpeed(*Env.Const, v, (Env.SceneData->Options[0].ShotSpeed - 2) * 25);
+}
+
+void TQXPlayer::StopMoving() {
+  Pos->DX = 0;
+  Pos->DY = 0;
+  Pos->DZ = 0;
+  Pos->BrakeCount = 0;
+  Rec->HoldTime = 0;
+}
+
+void TQXPlayer::UpdateDistances() {
+  const TQXBallRec& b = AllObTx.BallRec;
+  const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  const bool landing = b.State == static_cast<uint8_t>(TQXBallState::Pass) ||
+                       b.State == static_cast<uint8_t>(TQXBallState::Loose);
+  if (!CanAct()) {
+    Rec->DistBall = -1;
+    Rec->DistLanding = -1;
+    Rec->DistInner = -1;
+    return;
+  }
+  Rec->DistBall = DistanceXZ(bp.X - Pos->X, bp.Z - Pos->Z);
+  Rec->DistLanding = landing ? DistanceXZ(b.LandX - Pos->X, b.LandZ - Pos->Z) : Rec->DistBall;
+  if (b.InnerMoved == 0) {
+    Rec->DistInner = Rec->DistLanding;
+  } else {
+    Rec->DistInner = landing ? DistanceXZ(b.InnerX - Pos->X, b.InnerZ - Pos->Z) : Rec->DistBall;
+  }
+}
+
+void TQXPlayer::PredictJumpLanding(int32_t g) {
+  if (Rec->LandingKnown != 0) {
+    return;
+  }
+  if (g <= 0) {
+    // A refused block never gets here; a zero gravity still must not divide.
+    Rec->LandingX = Pos->X;
+    Rec->LandingZ = Pos->Z;
+    Rec->LandingKnown = 1;
+    return;
+  }
+  const int32_t dy = Pos->DY;
+  const int32_t y = Pos->Y;
+  const int32_t tUp = dy / g;
+  const int32_t peak = dy > 0 ? y + dy * dy / (2 * g) : y + (tUp * tUp * g) / 2;
+  const long double fall = 2.0L * peak / g;
+  const int32_t t = tUp + static_cast<int32_t>(std::trunc(std::sqrt(fall > 0 ? fall : 0.0L)));
+  Rec->LandingX = ClampInt(Pos->X + Pos->DX * t, 0, kCourtLength);
+  Rec->LandingZ = ClampInt(Pos->Z + Pos->DZ * t, 0, kCourtDepth);
+  Rec->LandingKnown = 1;
+}
+
+void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
+  if (!HoldsBall()) {
+    return;
+  }
+  const TQXMotionFrame& f = FrameRec();
+  const TQXCellRec& c = Env.GrpData->Cell(f.CellIndex);
+  const int32_t sign = Pos->FacingX == 0 ? -1 : 1;
+  const int32_t u = (c.BodyDX + f.DX) * sign - 16;
+  const int32_t v = c.HandY + c.BodyDY + f.DY + 8;
+  const int32_t w = Pos->FacingX != 0 ? u + c.HandX : u + (32 - c.HandX);
+  TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  bp.FacingX = Pos->FacingX;
+  bp.FacingZ = Pos->FacingZ;
+  bp.X = Pos->X + w * 100;
+  bp.Y = Pos->Y + (32 - v) * 100;
+  bp.Z = Pos->Z;
+  bp.Tie = c.BallBehind != 0 ? Pos->Tie - 1 : Pos->Tie + 1;
+  AllObTx.BallRec.HandFrame7 = f.FlipX;
+  AllObTx.BallRec.HandFrame8 = f.FlipY;
+}
+
+void TQXPlayer::UpdateHitBox() {
+  TQXMotionFrame& f = FrameRec();
+  if (f.HurtW == 0 || f.HurtH == 0) {
+    ApplyDefaultHurtBox(f, *Env.Const);
+  }
+  const int32_t low = Pos->Y / 100 + f.HurtY;
+  const int32_t high = low + f.HurtH;
+  int32_t left;
+  int32_t right;
+  if (Pos->FacingX == 1) {
+    left = Pos->X / 100 + f.HurtX;
+    right = left + f.HurtW;
+  } else {
+    right = Pos->X / 100 - f.HurtX;
+    left = right - f.HurtW;
+  }
+  Rec->HurtRect[0] = left;
+  Rec->HurtRect[1] = low;
+  Rec->HurtRect[2] = right;
+  Rec->HurtRect[3] = high;
+}
+
+void TQXPlayer::SaveCoords() {
+  std::memcpy(&AllObTx.Snapshot.PlayerPos[Side][Member],
+              &AllObTx.PosAt(kPlayerPosIndex(Side, Member)), sizeof(TZahyou));
+}
+
+void TQXPlayer::RestoreCoords() {
+  std::memcpy(&AllObTx.PosAt(kPlayerPosIndex(Side, Member)),
+              &AllObTx.Snapshot.PlayerPos[Side][Member], sizeof(TZahyou));
+}
+
+void TQXPlayer::Update() {
+  StepMotion();
+  const TQXBallRec& b = AllObTx.BallRec;
+  if (b.Phase == 4 && Rec->Out == 0) {
+    const uint8_t result = OwnTeam().Rec().Result;
+    if (result == 1 && Rec->MType != mtWinPose) {
+      SetMType(mtWinPose, false);
+    } else if ((result == 2 || result == 3) && Rec->MType != mtLosePose) {
+      SetMType(mtLosePose, false);
+    }
+    Pos->Y = 0;
+  }
+  UpdateDistances();
+  const bool hadAction = Rec->Action != 0;
+  Ctx.Action = 0;
+  const bool thinkAsControlled =
+      IsControlled() || (IsCpuSide() && OwnTeam().IsLastMan() && Infield != 0);
+  if (thinkAsControlled) {
+    if (IsCpuSide()) {
+      CpuThink();
+    } else {
+      HumanThink();
+    }
+  } else {
+    AutoPlay();
+  }
+  if (!IsRecovering() && HoldsBall() && (Rec->MFlags & mfAction) == 0) {
+    AimAtTarget(false);
+    AimAfterCatch();
+    if (hadAction && Rec->Action == 0) {
+      if (AllObTx.BallRec.AimMember == -1) {
+        AimAtTarget(true);
+      }
+      OtherTeam().SetControlled(AllObTx.BallRec.AimMember);
+    }
+  }
+  if ((Rec->MFlags & (mfCannotAct | mfOutOfPlay)) == 0 && Rec->Out == 0) {
+    if (IsRecovering()) {
+      if (Ctx.Action == 0) {
+        StartCrouch();
+      }
+    } else {
+      HandleBall();
+    }
+  }
+  MovePhysics();
+}
+
+}  // namespace qx

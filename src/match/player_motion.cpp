@@ -1,0 +1,559 @@
+// The motion machine: the motion-type table, the frame step with its loops,
+// holds and events, the end of each motion, the catch window, the revive of a
+// put-out player and the jump start.
+#include <cmath>
+
+#include "data/glb_const.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/court.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+#include "sound_input/di_vek.h"
+
+namespace qx {
+
+namespace {
+
+// How a motion type picks its start frame.
+enum TStart : uint8_t { kFrame0, kByFacing1, kByFacing2, kFrame1, kFrame3 };
+
+struct TMotionDef {
+  int16_t Anim;      // animation; -1: by z-facing from AnimZ, -2: crouch by life
+  uint8_t Start;     // TStart
+  bool KeepDash;     // the new flags keep the old dash bit
+  uint16_t Flags;    // motion flags
+  uint8_t Stored;    // the type as stored
+  int16_t AnimZ[3];  // animations by z-facing 0, 1, 2
+};
+
+constexpr TMotionDef kMotions[kMTypeCount] = {
+    {0, kByFacing1, false, 0x00C0, 0, {}},          // 0 stand
+    {-1, kFrame0, false, 0x00C0, 0, {40, 41, 42}},  // 1 idle look
+    {1, kFrame0, false, 0x00C0, 2, {}},             // 2 walk
+    {2, kFrame0, false, 0x0042, 3, {}},             // 3 dash
+    {3, kByFacing2, true, 0x0005, 4, {}},           // 4 take-off
+    {23, kByFacing1, true, 0x0081, 5, {}},          // 5 jump
+    {23, kByFacing1, false, 0x0081, 5, {}},         // 6 knock-back rebound
+    {4, kByFacing1, false, 0x0004, 7, {}},          // 7 landing
+    {5, kFrame0, false, 0x0019, 8, {}},             // 8 knocked back
+    {5, kFrame1, false, 0x0019, 9, {}},             // 9 knocked back
+    {28, kFrame0, false, 0x0800, 10, {}},           // 10
+    {28, kFrame3, false, 0x0800, 11, {}},           // 11
+    {-2, kFrame0, false, 0x0008, 12, {}},           // 12 crouch
+    {8, kFrame0, false, 0x0408, 13, {}},            // 13 get up
+    {37, kByFacing1, false, 0x0408, 14, {}},        // 14 get up, second part
+    {9, kByFacing2, false, 0x0004, 15, {}},         // 15
+    {10, kByFacing2, false, 0x10C0, 16, {}},        // 16 await pass
+    {38, kFrame0, false, 0x10C0, 2, {}},            // 17 walk awaiting pass
+    {39, kFrame0, false, 0x1042, 3, {}},            // 18 dash awaiting pass
+    {11, kFrame0, false, 0x0044, 19, {}},           // 19 brake
+    {-1, kFrame0, true, 0x0004, 20, {12, 13, 14}},  // 20 shot
+    {15, kByFacing2, true, 0x0004, 21, {}},         // 21 pass
+    {-1, kFrame0, true, 0x0005, 22, {16, 17, 18}},  // 22 jump shot
+    {-1, kFrame0, true, 0x0005, 23, {24, 25, 26}},  // 23 jump pass
+    {20, kByFacing2, true, 0x0004, 24, {}},         // 24 catch
+    {21, kByFacing2, true, 0x0005, 25, {}},         // 25 jump catch
+    {22, kByFacing1, true, 0x0004, 26, {}},         // 26
+    {35, kByFacing1, true, 0x0005, 27, {}},         // 27
+    {29, kFrame0, false, 0x0408, 28, {}},           // 28 down
+    {30, kFrame0, false, 0x0408, 29, {}},           // 29 down
+    {31, kFrame0, false, 0x0319, 30, {}},           // 30 out
+    {32, kFrame0, false, 0x0200, 31, {}},           // 31 win pose
+    {33, kFrame0, false, 0x0200, 32, {}},           // 32 lose pose
+    {34, kByFacing2, true, 0x0004, 33, {}},         // 33
+    {47, kFrame0, false, 0, 34, {}},                // 34..39 walker poses
+    {48, kFrame0, false, 0, 35, {}},
+    {49, kFrame0, false, 0, 36, {}},
+    {50, kFrame0, false, 0, 37, {}},
+    {51, kFrame0, false, 0, 38, {}},
+    {52, kFrame0, false, 0, 39, {}},
+};
+
+// Moves v one step toward 0; true once it is 0.
+bool CountDown(int32_t& v) {
+  return StepTowardZero(v, 1);
+}
+
+}  // namespace
+
+void TQXPlayer::SetMType(uint8_t type, bool force) {
+  if (!force && ((Rec->MFlags & mfLocked) != 0 || type == Rec->MType)) {
+    return;
+  }
+  if (AllObTx.AllObj != nullptr && OwnTeam().Rec().Result != 0 && type == mtOut) {
+    type = mtGetUp;
+  }
+  if (type >= kMTypeCount) {
+    // An unknown type changes nothing, not even the counters.
+    Env.ErrorText = "予期せぬtMtype(SetMType)";
+    return;
+  }
+  if (type != mtWalkAwait && type != mtDashAwait) {
+    Rec->MotionTime = 0;
+    Rec->Frame = 0;
+    Rec->LoopFrame = 0;
+    Rec->WaitTime = 0;
+    Rec->DuckTime = 0;
+    Rec->DashHold = 0;
+    Pos->BrakeCount = 0;
+    Rec->CatchTime = -1;
+    Rec->LandingKnown = 0;
+    if (type != mtKnock8 && type != mtKnock9) {
+      Rec->DownTime = 0;
+    }
+  }
+  const uint16_t oldFlags = Rec->MFlags;
+  if (oldFlags & mfAirborne) {
+    if (type == mtStand)
+      type = mtJump;
+    else if (type == mtShot)
+      type = mtJumpShot;
+    else if (type == mtPass)
+      type = mtJumpPass;
+    else if (type == mtCatch)
+      type = mtJumpCatch;
+  } else {
+    if (type == mtJump)
+      type = mtStand;
+    else if (type == mtJumpShot)
+      type = mtShot;
+    else if (type == mtJumpPass)
+      type = mtPass;
+    else if (type == mtJumpCatch)
+      type = mtCatch;
+  }
+  const TMotionDef& d = kMotions[type];
+  const uint8_t fz = Pos->FacingZ <= 2 ? Pos->FacingZ : 1;
+  if (d.Anim == -1) {
+    Rec->Anim = d.AnimZ[fz];
+  } else if (d.Anim == -2) {
+    Rec->Anim = Rec->Life < 9 ? 7 : 6;
+  } else {
+    Rec->Anim = d.Anim;
+  }
+  switch (d.Start) {
+    case kByFacing1:
+      Rec->Frame = fz;
+      break;
+    case kByFacing2:
+      Rec->Frame = fz * 2;
+      break;
+    case kFrame1:
+      Rec->Frame = 1;
+      break;
+    case kFrame3:
+      Rec->Frame = 3;
+      break;
+    default:
+      break;
+  }
+  Rec->MFlags = static_cast<uint16_t>(d.Flags | (d.KeepDash ? (oldFlags & mfDashing) : 0));
+  if (type == mtRebound || type == mtJumpShot || type == mtJumpPass || type == mtJumpCatch ||
+      type == 27) {
+    Rec->JumpedFromAction = 1;
+  }
+  if (type == mtJumpCatch || type == 27) {
+    Rec->JumpShotFlag = 1;
+  }
+  if (type == mtGetUp) {
+    PlayPlayerSound(7);
+  } else if (type == mtDown28 || type == mtDown29) {
+    PlayPlayerSound(8);
+  } else if (type == mtOut) {
+    PlayPlayerSound(10);
+    Rec->Out = 1;
+    if (AllObTx.AllObj != nullptr) {
+      AllObTx.AllObj->Effect(0).Spawn(Side, Member, *Pos);
+    }
+  }
+  if ((Rec->MFlags & mfAirborne) == 0) {
+    Rec->AirTime = 0;
+    Rec->JumpShotFlag = 0;
+    Rec->JumpedFromAction = 0;
+  }
+  Rec->MType = d.Stored;
+  RunFrameEvents(false);
+}
+
+void TQXPlayer::RunFrameEvents(bool continued) {
+  const TQXMotionFrame& f = FrameRec();
+  bool playSound = true;
+  if (!continued) {
+    if (f.LoopCode == 1) {
+      Rec->LoopCount = f.Count;
+      Rec->LoopFrame = Rec->Frame;
+    } else if (f.LoopCode == 3) {
+      Rec->LoopCount = f.Count;
+    }
+  } else {
+    playSound = f.SoundOnLoop != 0;
+  }
+  if (playSound && !IsWalker() && f.Sound >= 2) {
+    PlayPlayerSound(f.Sound);
+  }
+  Rec->FrameByte10 = f.Copied10;
+  Rec->FrameTime = 0;
+  Rec->FrameWork = 0;
+  Rec->FrameEvent = f.EventFrame;
+  if (Rec->FrameEvent == 0) {
+    return;
+  }
+  switch (Rec->MType) {
+    case mtDash:
+      if (Infield) {
+        Rec->DashSteps += 1;
+      }
+      break;
+    case mtShot:
+      Ball().LaunchShot(*this, false);
+      break;
+    case mtJumpShot:
+      Ball().LaunchShot(*this, true);
+      break;
+    case mtPass:
+      Ball().LaunchPass(*this, false);
+      break;
+    case mtJumpPass:
+      Ball().LaunchPass(*this, true);
+      break;
+    case mtCatch:
+    case mtJumpCatch:
+      Rec->CatchTime = 0;
+      break;
+    case mtType33:
+      Ball().SetBallState(TQXBallState::Loose, false);
+      Ball().StopBall();
+      break;
+    default:
+      break;
+  }
+}
+
+void TQXPlayer::FrameAdvance() {
+  Rec->FrameTime += 1;
+  const TQXMotionFrame& f = FrameRec();
+  if (Rec->FrameTime < f.Duration && !Ctx.StepEnd) {
+    return;
+  }
+  bool next = false;
+  if (f.LoopCode == 2) {
+    Rec->LoopCount -= 1;
+    if (Rec->LoopCount == 0) {
+      next = true;
+    } else {
+      const bool endless = Rec->LoopCount < 0;
+      Rec->Frame = Rec->LoopFrame;
+      RunFrameEvents(true);
+      if (endless) {
+        Rec->LoopCount = 0;
+        Rec->MotionTime = 0;
+      }
+    }
+  } else if (f.LoopCode == 3) {
+    Rec->LoopCount -= 1;
+    if (Rec->LoopCount == 0) {
+      next = true;
+    } else if (Rec->LoopCount < 0) {
+      Rec->LoopCount = 0;
+    }
+  } else {
+    next = true;
+  }
+  if (!next) {
+    return;
+  }
+  // The last frame of a motion ends it even without its end mark, so a table that forgets
+  // the mark never walks into the next motion's frames.
+  if (f.LastFrame != 0 || Rec->Frame >= static_cast<int32_t>(TGrpData::kFramesPerMotion) - 1) {
+    EndOfMotion();
+  } else {
+    Rec->Frame += 1;
+    RunFrameEvents(false);
+  }
+}
+
+void TQXPlayer::EndOfMotion() {
+  switch (Rec->MType) {
+    case mtTakeOff:
+      StartJump();
+      return;
+    case mtCrouch:
+      if (IsRecovering()) {
+        Rec->RecoveryCount -= 1;
+        SetMType(mtCrouch, true);
+      } else {
+        SetMType(mtStand, false);
+      }
+      return;
+    case mtCatch:
+      SetMType(mtStand, false);
+      Rec->WaitTime = Env.SceneData->Options[0].ComLevel < 2 ? RG5()[21] : RG5()[10];
+      return;
+    case mtDown28:
+    case mtDown29:
+      return;
+    case mtWalker34:
+      SetMType(mtWalker35, false);
+      return;
+    case mtWalker35:
+      SetMType(mtWalker34, false);
+      return;
+    case mtWalker36:
+    case mtWalker37:
+      if (Rec->WalkerJump != 0) {
+        SetMType(Rec->MType == mtWalker36 ? mtWalker37 : mtWalker38, false);
+        Rec->WalkerJump = 0;
+        return;
+      }
+      [[fallthrough]];
+    case mtWalker38:
+      if (Rec->WalkerMode == 1) {
+        SetMType(mtWalker34, false);
+      } else if (Rec->WalkerMode == 2) {
+        SetMType(mtDash, false);
+      }
+      return;
+    default:
+      if (Airborne()) {
+        SetMType(mtJump, false);
+      } else {
+        SetMType(mtStand, true);
+      }
+      return;
+  }
+}
+
+void TQXPlayer::CheckCatchTimeout() {
+  const TQXBallRec& b = AllObTx.BallRec;
+  const bool hard = Env.SceneData->Options[0].ComLevel >= 2;
+  const int32_t* g = RG5();
+  int32_t len;
+  if (b.State == static_cast<uint8_t>(TQXBallState::Shot)) {
+    if (b.Special != -1) {
+      len = hard ? g[0] : g[11];
+    } else if (b.PowerRow >= 1 && b.PowerRow <= 6) {
+      len = hard ? g[7 - b.PowerRow] : g[18 - b.PowerRow];
+    } else {
+      len = hard ? g[7] : g[18];
+    }
+  } else {
+    len = hard ? g[8] : g[19];
+  }
+  const int32_t limit = HoldsBall() ? len / 4 : len;
+  if (Rec->CatchTime > limit) {
+    Rec->CatchTime = -1;
+    Ctx.StepEnd = true;
+  }
+}
+
+void TQXPlayer::PlaceRevived() {
+  const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  const int32_t sx[2][3] = {{25600, 0, 0}, {25600, 51200, 51200}};
+  const int32_t sz[3] = {0, 0, 10800};
+  auto dist = [&](int i) { return DistanceXZ(sx[Side][i] - bp.X, sz[i] - bp.Z); };
+  int pick = dist(0) > dist(1) ? 0 : 1;
+  if (dist(pick) < dist(2)) {
+    pick = 2;
+  }
+  Pos->X = sx[Side][pick];
+  Pos->Z = sz[pick];
+}
+
+void TQXPlayer::StepMotion() {
+  Ctx.StepEnd = false;
+  Rec->MotionTime += 1;
+  if (Airborne()) {
+    Rec->AirTime += 1;
+  }
+  if (IsShotTarget() && Rec->MType != mtOut) {
+    TargetBlink += 1;
+    if (TargetBlink >= 384) {
+      TargetBlink = 0;
+    }
+  } else {
+    TargetBlink = -1;
+  }
+  CountDown(Rec->WaitTime);
+  const bool awaiting = IsReceiver() && !IsControlled();
+  switch (Rec->MType) {
+    case mtStand:
+      if (awaiting) {
+        SetMType(mtAwaitPass, false);
+      } else if (HoldsBall()) {
+        Rec->IdleTime = 0;
+      } else {
+        Rec->IdleTime += 1;
+        if (Rec->IdleTime > RG7()[18]) {
+          Rec->IdleTime = 0;
+          SetMType(mtIdleLook, false);
+        }
+      }
+      FrameAdvance();
+      break;
+    case mtAwaitPass:
+      if ((Rec->MFlags & mfAwaitPass) && !awaiting) {
+        SetMType(mtStand, false);
+      }
+      FrameAdvance();
+      break;
+    case mtWalk:
+    case mtDash: {
+      const bool walk = Rec->MType == mtWalk;
+      if ((Rec->MFlags & mfAwaitPass) && !awaiting) {
+        // Stored types: asking for the walk again from the awaiting walk changes nothing.
+        SetMType(walk ? mtWalk : mtDash, false);
+      } else if (!(Rec->MFlags & mfAwaitPass) && awaiting) {
+        SetMType(walk ? mtWalkAwait : mtDashAwait, false);
+      }
+      FrameAdvance();
+      break;
+    }
+    case mtLanding:
+      if (Rec->HoldTime == 0 && Rec->HoldTime2 == 0) {
+        FrameAdvance();
+      }
+      break;
+    case mtKnock8:
+    case mtKnock9:
+      FrameAdvance();
+      if (Rec->KnockTime != -1 && Rec->Wrap == 0 && Rec->Carried == 0 &&
+          CountDown(Rec->KnockTime)) {
+        Pos->DX = ApplyPercent(Pos->DX, 75);
+        Pos->DZ = ApplyPercent(Pos->DZ, 75);
+        DirCodesFromFacing();
+        Rec->PadX = Pos->DX > 0 ? 0 : 2;
+        Rec->PadZ = Pos->DZ > 100 ? 2 : (Pos->DZ < -100 ? 0 : 1);
+        FacingFromDirCodes();
+        SetMType(mtRebound, false);
+      }
+      break;
+    case mtGetUp:
+      FrameAdvance();
+      if (IncToward(Rec->DownTime, RG7()[0], 1)) {
+        SetMType(mtGetUp2, false);
+      }
+      break;
+    case mtDown28:
+    case mtDown29:
+      if (CountDown(Rec->DownWait)) {
+        StopMoving();
+        SetMType(Rec->Life > 0 || OtherTeam().IsBeaten() ? mtGetUp : mtOut, false);
+      }
+      FrameAdvance();
+      break;
+    case mtSlide:
+      if (Pos->BrakeCount == 0) {
+        FrameAdvance();
+      }
+      break;
+    case mtCatch:
+    case mtJumpCatch:
+      if (Rec->CatchTime != -1) {
+        Rec->CatchTime += 1;
+        CheckCatchTimeout();
+      }
+      FrameAdvance();
+      break;
+    case mtOut:
+      if (Rec->Revives > 0) {
+        if (IncToward(Rec->OutTime, Env.Const->QXDBG.KESOTIME, 1) || OwnTeam().Rec().Result != 0) {
+          const int32_t r = Rec->Revives;
+          Init();
+          Rec->Revives = r - 1;
+          PlaceRevived();
+        }
+      } else if (IncToward(Rec->OutTime, 330, 1)) {
+        Active = 0;
+      }
+      break;
+    default:
+      FrameAdvance();
+      break;
+  }
+}
+
+void TQXPlayer::StartJump() {
+  SetMType(mtJump, false);
+  PlayPlayerSound(2);
+  Rec->HoldTime = 0;
+  const TQXConstBlock& k = *Env.Const;
+  Pos->DY = Dashing() ? k.QXJP.DBY : k.QXJP.BY;
+  const int32_t grade = Rec->LightJump ? 0 : Env.SceneData->Options[0].Gravity;
+  const int32_t g = ::qx::JumpGravity(k, grade);
+  const int32_t p = JumpDistancePercent(k, grade);
+  Rec->RiseTime = g > 0 ? Pos->DY / g : 0;
+  if (!IsControlled()) {
+    Pos->DX = 0;
+    Pos->DZ = 0;
+    return;
+  }
+  int32_t dirX = 0;
+  int32_t dirZ = 0;
+  TDIVEK* pad = InputDevice();
+  const bool cpu = IsCpuSide();
+  if (Member != 4 && Member != 5 && !cpu && pad != nullptr) {
+    if (pad->DirDown(TPadDir::Up)) {
+      dirZ = 1;
+    } else if (pad->DirDown(TPadDir::Down)) {
+      dirZ = -1;
+    }
+  }
+  if (Dashing()) {
+    dirX = Pos->BaseFacing == 0 ? -1 : (Pos->BaseFacing == 1 ? 1 : 0);
+  } else if (!cpu && Member != 6 && pad != nullptr) {
+    if (pad->DirDown(TPadDir::Left)) {
+      dirX = -1;
+    } else if (pad->DirDown(TPadDir::Right)) {
+      dirX = 1;
+    }
+  }
+  const int32_t* rg = RG4();
+  if (Dashing()) {
+    Pos->DX = ApplyPercent(rg[9], p) * dirX;
+    Pos->DZ = 0;
+    Rec->HoldTime = rg[15];
+  } else if (dirX != 0 && dirZ != 0) {
+    Pos->DX = ApplyPercent(rg[10], p) * dirX;
+    Pos->DZ = ApplyPercent(rg[11], p) * dirZ;
+  } else {
+    Pos->DX = ApplyPercent(rg[12], p) * dirX;
+    Pos->DZ = ApplyPercent(rg[13], p) * dirZ;
+  }
+}
+
+void TQXPlayer::BeginJump(bool conditional) {
+  if (conditional && (Rec->MFlags & mfJumpable) == 0) {
+    return;
+  }
+  if (Rec->MFlags & mfNoJump) {
+    return;
+  }
+  SetMType(mtTakeOff, false);
+  StopMoving();
+  // The battle message this posts is never shown.
+}
+
+void TQXPlayer::DashOrBrake(int d) {
+  if (Rec->MType != mtDash) {
+    if (d == 0 || d == 2) {
+      SetFacingX(static_cast<uint8_t>(d / 2));
+      SetMType(mtDash, false);
+    }
+  } else if ((d == 0 && Pos->BaseFacing == 1) || (d == 2 && Pos->BaseFacing == 0)) {
+    SetMType(mtBrake, false);
+  }
+}
+
+void TQXPlayer::StartCrouch() {
+  if (Rec->MType == mtStand || Rec->MType == mtWalk || Rec->MType == mtDash) {
+    SetMType(mtCrouch, false);
+    Rec->RecoveryCount -= 1;
+  }
+}
+
+}  // namespace qx

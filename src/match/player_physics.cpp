@@ -1,0 +1,415 @@
+// Player physics: velocity by motion type, movement, the walls and the floor,
+// the own area by auto-action, and the landing prediction.
+#include <cmath>
+#include <cstdlib>
+
+#include "data/glb_const.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/court.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+#include "sound_input/di_vek.h"
+
+namespace qx {
+
+namespace {
+
+int32_t Sign(int32_t v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+bool IsAirType(uint8_t t) {
+  return t == mtJump || t == mtJumpShot || t == mtJumpPass || t == mtJumpCatch || t == 27;
+}
+
+}  // namespace
+
+int32_t TQXPlayer::JumpGravity() const {
+  return ::qx::JumpGravity(*Env.Const, Rec->LightJump ? 0 : Env.SceneData->Options[0].Gravity);
+}
+
+void TQXPlayer::ApplyFriction(int32_t k) {
+  Pos->BrakeCount += 1;
+  StepTowardZero(Pos->DX, Pos->BrakeCount * k);
+  StepTowardZero(Pos->DZ, Pos->BrakeCount * k);
+}
+
+void TQXPlayer::WalkSpeed() {
+  const TQXConstBlock& k = *Env.Const;
+  StopMoving();
+  const int32_t* rg = RG4();
+  const uint8_t padX = PadXCode(false);
+  const uint8_t padZ = PadZCode(false);
+  if (!(Member == 6 && Rec->Action == 0)) {
+    if (padX == 0) {
+      Pos->DX = -ScaleSpeed(k, rg[5]);
+    } else if (padX == 2) {
+      Pos->DX = ScaleSpeed(k, rg[5]);
+    }
+  }
+  if (!((Member == 4 || Member == 5) && Rec->Action == 0)) {
+    if (padZ == 2) {
+      Pos->DZ = ScaleSpeed(k, rg[6]);
+    } else if (padZ == 0) {
+      Pos->DZ = -ScaleSpeed(k, rg[6]);
+    }
+  }
+  if (Pos->DX != 0 && Pos->DZ != 0) {
+    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[7]);
+    Pos->DZ = Sign(Pos->DZ) * ScaleSpeed(k, rg[8]);
+  }
+}
+
+void TQXPlayer::DashSpeed() {
+  const TQXConstBlock& k = *Env.Const;
+  const int32_t* rg = RG4();
+  const int32_t heading = Pos->BaseFacing == 1 ? 1 : -1;
+  const bool held = PadXCode(false) == (heading > 0 ? 2 : 0);
+  if (held) {
+    Rec->DashHold += 1;
+  } else {
+    StepTowardZero(Rec->DashHold, 1);
+  }
+  Pos->DX = ScaleSpeed(k, rg[0]) * heading;
+  const uint8_t padZ = PadZCode(false);
+  if (padZ != 1) {
+    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[1]);
+    Pos->DZ = padZ == 2 ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
+  } else {
+    Pos->DZ = 0;
+  }
+  // A zero interval or step from the tables means no acceleration rather than a fault.
+  const int32_t interval = k.QXNAIYA.DSACCITV;
+  const int32_t step = rg[3];
+  int32_t a = (interval > 0 && step != 0) ? (Rec->DashHold / interval) * step : 0;
+  if (step != 0) {
+    if (Ctx.Action == 1 || Ctx.Action == 2 || a > rg[4]) {
+      Rec->DashHold = rg[4] / step;
+      a = rg[4];
+    }
+  }
+  Pos->DX = Pos->DX + Sign(Pos->DX) * ScaleSpeed(k, a);
+}
+
+void TQXPlayer::ApplyGravity() {
+  Pos->DY -= JumpGravity();
+}
+
+void TQXPlayer::WallBounce(bool zWall) {
+  const TConstDAM& d = Env.Const->QXDAM;
+  SetMType(mtKnock9, false);
+  Pos->DY = d.WALLBOUNDDY;
+  if (zWall) {
+    Pos->DX = ApplyPercent(Pos->DX, d.ZWALLABSDX);
+    Pos->DZ = ApplyPercent(Pos->DZ, d.ZWALLABSDZ);
+  } else {
+    Pos->DX = ApplyPercent(Pos->DX, d.XWALLABSDX);
+    Pos->DZ = ApplyPercent(Pos->DZ, d.XWALLABSDZ);
+  }
+  if (HoldsBall()) {
+    Ball().SetBallState(TQXBallState::Loose, false);
+    Ball().StopBall();
+  }
+}
+
+void TQXPlayer::WallHit(bool zWall) {
+  if (Rec->MType == mtDown28 || Rec->MType == mtDown29) {
+    return;
+  }
+  const TConstDAM& d = Env.Const->QXDAM;
+  if (zWall) {
+    Pos->DZ = -Pos->DZ;
+  } else {
+    Pos->DX = -Pos->DX;
+    Pos->DZ = 0;
+  }
+  switch (Rec->MType) {
+    case mtLanding:
+      StopMoving();
+      break;
+    case mtKnock8:
+    case mtKnock9:
+      if (!zWall) {
+        Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
+        SetMType(Rec->MType, true);
+        Pos->DX = ApplyPercent(Pos->DX, d.XWALLABSDX);
+        Pos->DZ = ApplyPercent(Pos->DZ, d.XWALLABSDZ);
+      } else {
+        Pos->DX = ApplyPercent(Pos->DX, d.ZWALLABSDX);
+        Pos->DZ = ApplyPercent(Pos->DZ, d.ZWALLABSDZ);
+      }
+      Pos->DY = d.WALLBOUNDDY;
+      break;
+    case mtSlide:
+      WallBounce(zWall);
+      break;
+    default:
+      if (Airborne() && Dashing()) {
+        Pos->DY = 0;
+      } else {
+        WallBounce(zWall);
+      }
+      break;
+  }
+  Rec->KnockTime = -1;
+  Rec->DownWait = 0;
+}
+
+void TQXPlayer::FloorContact() {
+  const TQXConstBlock& k = *Env.Const;
+  Rec->HoldTime2 = 0;
+  Rec->LandingKnown = 0;
+  if (Rec->MFlags & mfCannotAct) {
+    if (Rec->DownWait > 0 && std::abs(Pos->DX) > 100) {
+      Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, k.QXDAM.ROLLSPD);
+      Pos->DY = 0;
+      Pos->DZ = 0;
+      SetMType(Rec->MType == mtKnock8 ? mtDown29 : mtDown28, false);
+    } else {
+      SetMType(Rec->Life > 0 || OtherTeam().IsBeaten() ? mtGetUp : mtOut, false);
+      StopMoving();
+    }
+  } else if (Rec->MType == 27) {
+    SetMType(mtDuck, false);
+    StopMoving();
+  } else {
+    SetMType(mtLanding, false);
+    if (Rec->HoldTime > 0) {
+      const long double v =
+          std::hypot(static_cast<long double>(Pos->DX), static_cast<long double>(Pos->DZ));
+      if (v > 1.0L) {
+        Rec->SlideDirX = static_cast<int32_t>(std::trunc(Pos->DX * k.QXETC.FCTOVEKMAG / v));
+        Rec->SlideDirZ = static_cast<int32_t>(std::trunc(Pos->DZ * k.QXETC.FCTOVEKMAG / v));
+      } else {
+        Rec->HoldTime = 0;
+      }
+    }
+    if (Rec->HoldTime <= 0) {
+      Rec->HoldTime2 = RG4()[14];
+      StopMoving();
+    }
+  }
+  Pos->Y = 0;
+}
+
+void TQXPlayer::MaxSideX(int32_t v) {
+  if (GetSideX() > v) {
+    SetSideX(v);
+  }
+}
+void TQXPlayer::MinSideX(int32_t v) {
+  if (GetSideX() < v) {
+    SetSideX(v);
+  }
+}
+void TQXPlayer::MaxZ(int32_t v) {
+  if (Pos->Z > v) {
+    Pos->Z = v;
+  }
+}
+void TQXPlayer::MinZ(int32_t v) {
+  if (Pos->Z < v) {
+    Pos->Z = v;
+  }
+}
+
+void TQXPlayer::KeepOwnArea() {
+  const uint8_t t = Rec->MType;
+  const uint8_t a = Rec->Action;
+  const int32_t endLine = EndLineX(Pos->Z);
+  if (t == mtWalk || t == mtDash || t == mtBrake) {
+    if (a == 0 || a == 5 || a == 6) {
+      if (Member == 4) {
+        Pos->Z = 10000;
+        MinSideX(9000);
+        MaxSideX(25200);
+      } else if (Member == 5) {
+        Pos->Z = 600;
+        MinSideX(7400);
+        MaxSideX(25200);
+      } else if (Member == 6) {
+        SetSideX(endLine - 1600);
+        MinZ(kSideLineFar);
+        MaxZ(kSideLineNear);
+      } else if (a == 0) {
+        MinZ(kSideLineFar);
+        MaxZ(kSideLineNear);
+        if (t == mtWalk) {
+          MinSideX(endLine);
+          MaxSideX(25200);
+        }
+      }
+    } else if (a == 1) {
+      if (Member == 4 && Pos->DZ < 0) {
+        MinZ(10000);
+      } else if (Member == 5 && Pos->DZ > 0) {
+        // The near-side mirror of member 4's rule: held at or before z 600 toward the court.
+        MaxZ(600);
+      } else if (Member == 6) {
+        const bool towardCourt = Side == 0 ? Pos->DX < 0 : Pos->DX > 0;
+        if (towardCourt) {
+          MaxSideX(endLine - 1600);
+        }
+      }
+    }
+  } else if (t == mtJump && a == 0 && Member == 6 && Pos->DX == 0) {
+    SetSideX(endLine - 1600);
+  }
+}
+
+void TQXPlayer::MovePhysics() {
+  const TQXConstBlock& k = *Env.Const;
+  const uint8_t t = Rec->MType;
+  switch (t) {
+    case mtWalk:
+      WalkSpeed();
+      break;
+    case mtDash:
+      DashSpeed();
+      break;
+    case mtJump:
+    case mtJumpShot:
+    case mtJumpPass:
+    case mtJumpCatch:
+    case 27:
+      if (Airborne()) {
+        ApplyGravity();
+      }
+      break;
+    case mtLanding:
+      if (Rec->HoldTime < 1) {
+        StepTowardZero(Rec->HoldTime2, 1);
+        if (Dashing()) {
+          ApplyFriction(RG4()[16]);
+        } else {
+          StopMoving();
+        }
+      } else {
+        Pos->DX = ApplyPercent(Rec->HoldTime, Rec->SlideDirX);
+        Pos->DZ = ApplyPercent(Rec->HoldTime, Rec->SlideDirZ);
+        StepTowardZero(Rec->HoldTime, 2);
+      }
+      break;
+    case mtKnock8:
+    case mtKnock9: {
+      const TQXBallRec& b = AllObTx.BallRec;
+      if (Rec->Carried && b.State != static_cast<uint8_t>(TQXBallState::Shot)) {
+        Rec->Carried = 0;
+      }
+      if (Rec->Carried) {
+        const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+        Pos->DY = bp.DY > 100 ? bp.DY : 100;
+        Pos->DX = bp.X < Pos->X - 100 ? bp.DX - 100 : (bp.X > Pos->X + 100 ? bp.DX + 100 : bp.DX);
+        Pos->DZ = bp.Z < Pos->Z - 100 ? bp.DZ - 100 : (bp.Z > Pos->Z + 100 ? bp.DZ + 100 : bp.DZ);
+      } else {
+        Pos->DY -= ApplyPercent(k.QXDAM.FLYGRV, k.QXDAM.FLYSPDPER);
+      }
+      break;
+    }
+    case mtSlide:
+      Pos->DX = ApplyPercent(Pos->BrakeCount, Rec->SlideDirX);
+      Pos->DZ = ApplyPercent(Pos->BrakeCount, Rec->SlideDirZ);
+      StepTowardZero(Pos->BrakeCount, 2);
+      break;
+    case mtBrake:
+      ApplyFriction(RG4()[16]);
+      break;
+    case mtShot:
+      ApplyFriction(Dashing() ? k.QXFRIC.SHFRIC : RG4()[16]);
+      break;
+    case mtPass:
+      ApplyFriction(Dashing() ? k.QXFRIC.PAFRIC : RG4()[16]);
+      break;
+    case mtCatch:
+    case mtDuck:
+      if (Dashing()) {
+        ApplyFriction(RG4()[16]);
+      } else {
+        StopMoving();
+      }
+      break;
+    case mtDown28:
+    case mtDown29:
+      break;
+    case mtOut:
+      Pos->DX = (Rec->OutTime + 22) % 90 < 45 ? 50 : -50;
+      Pos->DY = 75;
+      Pos->DZ = 0;
+      break;
+    default:
+      StopMoving();
+      break;
+  }
+  if (Pos->DY < -800) {
+    Pos->DY = -800;
+  }
+  if (t == mtKnock8 || t == mtKnock9) {
+    Pos->X += ApplyPercent(Pos->DX, k.QXDAM.FLYSPDPER);
+    Pos->Y += ApplyPercent(Pos->DY, k.QXDAM.FLYSPDPER);
+    Pos->Z += ApplyPercent(Pos->DZ, k.QXDAM.FLYSPDPER);
+  } else {
+    Pos->X += Pos->DX;
+    Pos->Y += Pos->DY;
+    Pos->Z += Pos->DZ;
+  }
+  if (Pos->Z < 0) {
+    Pos->Z = 0;
+  }
+  if (AllObTx.BallRec.Phase != 5) {
+    const bool flying = Rec->MType == mtKnock8 || Rec->MType == mtKnock9;
+    if (Pos->X > kCourtLength) {
+      if (flying && Rec->Wrap) {
+        Pos->X = 1;
+        if (Rec->KnockTime != -1) {
+          Rec->Wrap = 0;
+        }
+      } else {
+        Pos->X = kCourtLength;
+        WallHit(false);
+      }
+    } else if (Pos->X < 0) {
+      if (flying && Rec->Wrap) {
+        Pos->X = kCourtLength - 1;
+        if (Rec->KnockTime != -1) {
+          Rec->Wrap = 0;
+        }
+      } else {
+        Pos->X = 0;
+        WallHit(false);
+      }
+    }
+  }
+  if (Pos->Z > kCourtDepth) {
+    Pos->Z = kCourtDepth;
+    Rec->DownWait = 0;
+    WallHit(true);
+  } else if (Pos->Z < 0) {
+    Pos->Z = 0;
+    Rec->DownWait = 0;
+    WallHit(true);
+  }
+  if (Pos->Y < 0) {
+    FloorContact();
+  } else if (Pos->Y > k.QXB.CEILING * 100) {
+    Pos->Y = k.QXB.CEILING * 100;
+  }
+  if (Env.SceneData->Settings.Mode != 3) {
+    KeepOwnArea();
+  }
+  const uint8_t now = Rec->MType;
+  if (IsAirType(now)) {
+    PredictJumpLanding(JumpGravity());
+  } else if (now == mtKnock8 || now == mtKnock9) {
+    PredictJumpLanding(k.QXDAM.FLYGRV);
+  } else {
+    Rec->LandingX = Pos->X;
+    Rec->LandingZ = Pos->Z;
+  }
+}
+
+}  // namespace qx
