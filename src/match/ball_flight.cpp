@@ -45,9 +45,9 @@ constexpr PictureKind kPictures[9] = {
 // Moves v one step of size `step` toward `target` without passing it.
 void Toward(int32_t& v, int32_t target, int32_t step) {
   if (v < target) {
-    v = std::min(target, v + step);
+    v = Min(target, v + step);
   } else if (v > target) {
-    v = std::max(target, v - step);
+    v = Max(target, v - step);
   }
 }
 
@@ -146,7 +146,7 @@ void TBallCore::StepTimers() {
     }
   }
   auto spin = [&r] {
-    r.Spin = std::min(r.Spin + r.SpinStep, kSpinFull);
+    r.Spin = Min(r.Spin + r.SpinStep, kSpinFull);
     if (r.Spin >= kSpinFull || r.Spin < 0) {
       r.Spin = 0;
     }
@@ -230,7 +230,7 @@ void TBallCore::FlyBall() {
       p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(k, k.QXB.BWGRV));
       break;
   }
-  p.DY = std::max(p.DY, kMaxFall);
+  p.DY = Max(p.DY, kMaxFall);
 
   if (!moved_) {
     p.X = Sat(static_cast<int64_t>(p.X) + p.DX + r.ExtraX);
@@ -242,7 +242,7 @@ void TBallCore::FlyBall() {
     if (p.Y < 0) {
       p.Y = 0;
       r.PredictionMade = 0;
-      p.DY = std::max(p.DY, -k.QXB.BWMAXDY);
+      p.DY = Max(p.DY, -k.QXB.BWMAXDY);
       const TQXBallState st = State();
       if (st == TQXBallState::Shot) {
         ReboundShot();
@@ -417,7 +417,7 @@ void TBallCore::PredictLanding(int32_t g) {
   } else {
     peak = p.Y + (dy * dy) / (2 * static_cast<int64_t>(g));
   }
-  const long double q = std::max(0.0L, 2.0L * static_cast<long double>(peak) / g);
+  const long double q = MaxL(0.0L, 2.0L * static_cast<long double>(peak) / g);
   const int64_t frames = static_cast<int64_t>(TruncSat(std::sqrt(q))) + t1;
   r.LandX = static_cast<int32_t>(std::clamp<int64_t>(p.DX * frames + p.X, 0, kCourtLength));
   r.LandZ = static_cast<int32_t>(std::clamp<int64_t>(p.DZ * frames + p.Z, 0, kCourtDepth));
@@ -560,7 +560,7 @@ void TBallCore::SetPossession(int side, bool force) {
     return;
   }
   r.PossessionSide = side;
-  const int32_t units = l_.Option != nullptr ? std::max(l_.Option->BallTime, 0) : 0;
+  const int32_t units = l_.Option != nullptr ? Max(l_.Option->BallTime, 0) : 0;
   r.PossessionLeft = Sat(static_cast<int64_t>(units) * 300);
   r.PossessionLasted = 0;
 }

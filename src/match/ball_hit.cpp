@@ -103,10 +103,10 @@ bool TBallCore::TestHit(int side, int member) {
   }
   TQXBallRec& r = Rec();
   // Rectangles meet only when they overlap: touching edges do not count.
-  const int32_t left = std::max(r.HitLeft, pr.HurtRect[0]);
-  const int32_t right = std::min(r.HitRight, pr.HurtRect[2]);
-  const int32_t low = std::max(r.HitTop, pr.HurtRect[1]);
-  const int32_t high = std::min(r.HitBottom, pr.HurtRect[3]);
+  const int32_t left = Max(r.HitLeft, pr.HurtRect[0]);
+  const int32_t right = Min(r.HitRight, pr.HurtRect[2]);
+  const int32_t low = Max(r.HitTop, pr.HurtRect[1]);
+  const int32_t high = Min(r.HitBottom, pr.HurtRect[3]);
   if (left >= right || low >= high) {
     return false;
   }
@@ -169,7 +169,7 @@ int TBallCore::PowerIndex() const {
   if (const TQXShotRec* sr = SpecialRec()) {
     return sr->Heavy != 0 ? 8 : 7;
   }
-  return std::clamp(r.PowerRow, 0, 6);
+  return Max(Min(r.PowerRow, 6), 0);
 }
 
 bool TBallCore::CatchFacingOK(const TQXPlayerRec& pr, const TZahyou& pp, int d) const {
@@ -257,7 +257,7 @@ void TBallCore::ResolveHit(int side, int member) {
     }
   }
   const int32_t window =
-      std::max(Sat(static_cast<int64_t>(catchRow.Col[baseCol]) - cut), catchRow.Col[minCol]);
+      Max(Sat(static_cast<int64_t>(catchRow.Col[baseCol]) - cut), catchRow.Col[minCol]);
   const int d = BallDirCode(Sat(static_cast<int64_t>(bp.DX) + r.ExtraX),
                             Sat(static_cast<int64_t>(bp.DZ) + r.ExtraZ));
   if (pr.CatchTime != -1 && pr.CatchTime < window &&
@@ -348,7 +348,7 @@ void TBallCore::SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool 
   } else {
     const TQXShotRec* sr = SpecialRec();
     const int32_t base = sr != nullptr ? sr->Push : RankRow(Rec().PowerRow).Col[8];
-    pr.HoldTime = std::max(Sat(static_cast<int64_t>(base) - rec.Col[81]), 0);
+    pr.HoldTime = Max(Sat(static_cast<int64_t>(base) - rec.Col[81]), 0);
   }
 }
 
@@ -461,12 +461,12 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     if (!pass && member <= 3) {
       const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
       const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
-      const int32_t dmg = std::max(Sat(base * r.AttackPercent / 100), 1);
+      const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);
       if (k.QXDBG.NODAMAGE_F == 0) {
         if (pr.Life > 0) {
-          pr.Life = std::max(Sat(static_cast<int64_t>(pr.Life) - dmg), 0);
+          pr.Life = Max(Sat(static_cast<int64_t>(pr.Life) - dmg), 0);
         } else if (pr.Life < 0) {
-          pr.Life = std::min(Sat(static_cast<int64_t>(pr.Life) + dmg), 0);
+          pr.Life = Min(Sat(static_cast<int64_t>(pr.Life) + dmg), 0);
         }
         pr.Unhurt = 0;
       }

@@ -46,6 +46,24 @@ inline int32_t Div(int64_t a, int64_t b) {
   return b == 0 ? 0 : Sat(a / b);
 }
 
+// By-value minimum and maximum: record fields are packed, and the standard
+// ones would bind references to unaligned members.
+inline int32_t Max(int32_t a, int32_t b) {
+  return a > b ? a : b;
+}
+inline int32_t Min(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}
+inline int64_t Max64(int64_t a, int64_t b) {
+  return a > b ? a : b;
+}
+inline int64_t Min64(int64_t a, int64_t b) {
+  return a < b ? a : b;
+}
+inline long double MaxL(long double a, long double b) {
+  return a > b ? a : b;
+}
+
 inline long double Hypot(long double a, long double b) {
   return std::hypot(a, b);
 }

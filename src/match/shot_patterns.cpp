@@ -111,7 +111,7 @@ void TBallCore::RunPattern() {
       } else if (p.Y <= 200) {
         p.Y = 200;
       } else {
-        p.DY = Sat(-std::min<int64_t>(static_cast<int64_t>(p.Y) - 200, P(3)));
+        p.DY = Sat(-Min64(static_cast<int64_t>(p.Y) - 200, P(3)));
       }
       break;
     case 4:
@@ -128,16 +128,16 @@ void TBallCore::RunPattern() {
       }
       break;
     case 9: {
-      const int32_t step = std::max(S(P(5)), 1);
+      const int32_t step = Max(S(P(5)), 1);
       int32_t dy = Sat(static_cast<int64_t>(f / step) * S(P(3)) - S(P(2)));
-      dy = std::min(dy, Sat(-static_cast<int64_t>(S(P(4)))));
+      dy = Min(dy, Sat(-static_cast<int64_t>(S(P(4)))));
       p.DY = dy;
       const int64_t floor = static_cast<int64_t>(P(6)) * 100;
       if (static_cast<int64_t>(p.Y) + p.DY <= floor) {
         p.DY = 0;
         p.Y = Sat(floor);
       }
-      const int64_t g = static_cast<int64_t>(std::min(P(1), f)) * P(0);
+      const int64_t g = static_cast<int64_t>(Min(P(1), f)) * P(0);
       p.DX = Sat(r.BaseDX * g / 100 + r.BaseDX);
       p.DZ = Sat(r.BaseDZ * g / 100 + r.BaseDZ);
       break;
@@ -146,7 +146,7 @@ void TBallCore::RunPattern() {
       Special10();
       break;
     case 11: {
-      const int64_t n = std::max(P(0), 1);
+      const int64_t n = Max(P(0), 1);
       const int32_t a = S(P(1));
       const int64_t ph = f % (4 * n);
       if (ph < n) {
@@ -161,7 +161,7 @@ void TBallCore::RunPattern() {
       break;
     }
     case 13: {
-      const int32_t n = std::max(P(0), 1);
+      const int32_t n = Max(P(0), 1);
       const int32_t t = Sat(static_cast<int64_t>(f) + P(2));
       int32_t v = Tri(t, n, S(P(1)));
       if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
@@ -171,7 +171,7 @@ void TBallCore::RunPattern() {
       break;
     }
     case 14: {
-      const int32_t n = std::max(P(0), 1);
+      const int32_t n = Max(P(0), 1);
       const int32_t t = Sat(static_cast<int64_t>(f) + n);
       int32_t v = Tri(t, n, S(P(1)));
       if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
@@ -181,7 +181,7 @@ void TBallCore::RunPattern() {
       break;
     }
     case 16: {
-      const int64_t q = 4 * static_cast<int64_t>(std::max(P(0), 1));
+      const int64_t q = 4 * static_cast<int64_t>(Max(P(0), 1));
       const long double angle =
           kTwoPi * static_cast<long double>(f % q) / static_cast<long double>(q);
       const long double a = S(P(1));
@@ -194,7 +194,7 @@ void TBallCore::RunPattern() {
       p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(K(), P(0)));
       break;
     case 19: {
-      const int32_t n = std::max(P(2), 1);
+      const int32_t n = Max(P(2), 1);
       int32_t v = Tri(f, n, S(P(3)));
       if (f % (4 * static_cast<int64_t>(n)) < 2 * static_cast<int64_t>(n)) {
         v = -v;
@@ -216,7 +216,7 @@ void TBallCore::Special1() {
   const Aim a = AimFromBall();
   const int32_t d = TruncSat(Hypot(a.x, a.z));
   const auto P = [this](int i) { return ShotParam(i); };
-  const int32_t climb = Sat(std::min<int64_t>(static_cast<int64_t>(d) * P(0) / 100, 1600));
+  const int32_t climb = Sat(Min64(static_cast<int64_t>(d) * P(0) / 100, 1600));
   int32_t speed = 0;
   switch (r.Phase172) {
     case 0:
@@ -237,9 +237,8 @@ void TBallCore::Special1() {
       }
       break;
     default:
-      p.DY = Sat(std::max<int64_t>(static_cast<int64_t>(p.DY) - S(P(3)),
-                                   -static_cast<int64_t>(P(5)) * 100));
-      speed = d > 400 ? S(P(2)) : std::min(S(P(2)), d);
+      p.DY = Sat(Max64(static_cast<int64_t>(p.DY) - S(P(3)), -static_cast<int64_t>(P(5)) * 100));
+      speed = d > 400 ? S(P(2)) : Min(S(P(2)), d);
       break;
   }
   int32_t vx, vy, vz;
@@ -248,7 +247,7 @@ void TBallCore::Special1() {
   p.DZ = vz;
   const int32_t opt = l_.Option != nullptr ? l_.Option->ShotSpeed : 2;
   const int32_t floorDy = Sat(-800LL * (100 + (static_cast<int64_t>(opt) - 2) * 25) / 100);
-  p.DY = std::max(p.DY, floorDy);
+  p.DY = Max(p.DY, floorDy);
 }
 
 void TBallCore::Special2() {
@@ -314,7 +313,7 @@ void TBallCore::Special10() {
   TQXBallRec& r = Rec();
   TZahyou& p = Pos();
   const auto P = [this](int i) { return ShotParam(i); };
-  const int32_t p3 = std::max(P(3), 1);
+  const int32_t p3 = Max(P(3), 1);
   const int32_t A = ScaleShotSpeed(K(), P(4), 0);
   const int32_t B = ScaleShotSpeed(K(), P(7), 0);
   const int32_t sb = Sign(r.BaseDX);
@@ -341,7 +340,7 @@ void TBallCore::Special10() {
     }
     case 2: {
       p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
-      p.DX = r.BaseDX <= 0 ? std::min(p.DX, A) : std::max(p.DX, Sat(-static_cast<int64_t>(A)));
+      p.DX = r.BaseDX <= 0 ? Min(p.DX, A) : Max(p.DX, Sat(-static_cast<int64_t>(A)));
       const Aim a = AimFromBall();
       const int32_t k = TruncSat(std::sqrt(static_cast<long double>(2LL * a.x / p3)));
       Sp10Steer(2, a, k, false);
@@ -355,7 +354,7 @@ void TBallCore::Special10() {
     }
     case 3: {
       p.DX = Sat(static_cast<int64_t>(p.DX) + static_cast<int64_t>(sb) * P(6));
-      p.DX = r.BaseDX <= 0 ? std::max(p.DX, B) : std::min(p.DX, Sat(-static_cast<int64_t>(B)));
+      p.DX = r.BaseDX <= 0 ? Max(p.DX, B) : Min(p.DX, Sat(-static_cast<int64_t>(B)));
       const Aim a = AimAtThrower();
       const int32_t k = r.BaseDX == 0 ? 1 : Abs(a.x / r.BaseDX);
       Sp10Steer(3, a, k, true);

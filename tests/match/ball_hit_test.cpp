@@ -1,0 +1,265 @@
+// Hit and catch: shots and passes at a standing, catching, crouching, jumping,
+// knocked-back and recovering target, friendly contact, damage and piercing.
+#include <gtest/gtest.h>
+
+#include "match/support/fake_ball_peers.h"
+
+namespace qx {
+namespace {
+
+using testing::BallRig;
+
+enum class Outcome { Hit, Catch, Miss };
+
+constexpr int kTargetX = 30000;
+
+// Side 0 member 0 has thrown toward side 1 member 0, who stands at x 30,000.
+void Aim(BallRig& r, TQXBallState st, int32_t dx) {
+  r.rec.State = static_cast<uint8_t>(st);
+  r.rec.Special = -1;
+  r.rec.Ordinary = 1;
+  r.rec.ThrowerSide = 0;
+  r.rec.ThrowerMember = 0;
+  r.rec.TargetSide = 1;
+  r.rec.AimSide = 1;
+  r.rec.AimMember = 0;
+  r.rec.ReceiverSide = -1;
+  r.rec.ReceiverMember = -1;
+  r.rec.Attack = 10;
+  r.rec.AttackPercent = 100;
+  r.rec.PowerRow = 2;
+  r.pos.X = kTargetX - 100;
+  r.pos.Y = 1000;
+  r.pos.Z = 5600;
+  r.pos.DX = dx;
+  r.pos.DZ = 0;
+  // every player far away except the target
+  for (int s = 0; s < 2; ++s) {
+    for (int m = 0; m < 7; ++m) {
+      r.peers.pos[s][m].Z = 100;
+      r.peers.players[s][m].HurtRect[0] = 0;
+      r.peers.players[s][m].HurtRect[2] = 0;
+    }
+  }
+  TQXPlayerRec& t = r.peers.players[1][0];
+  TZahyou& tp = r.peers.pos[1][0];
+  tp.X = kTargetX;
+  tp.Z = 5600;
+  tp.FacingX = 0;
+  tp.FacingZ = 1;
+  t.HurtRect[0] = 292;
+  t.HurtRect[1] = 0;
+  t.HurtRect[2] = 308;
+  t.HurtRect[3] = 24;
+  // rank rows of the target: defence 100 %, a catch window of 10 frames
+  TQXRankRow& row = r.peers.rows[1][0];
+  row.Col[63] = 100;
+  row.Col[39 + 3] = 10;   // base window for power row 2, difficulty normal (column 42)
+  row.Col[46] = 2;        // minimum window
+  row.Col[73 + 4] = 20;   // down time for power row 2 (column 77)
+  r.rank[2].Col[2] = 10;  // knock-back speed, table units
+  r.rank[2].Col[3] = 30;  // knock-back angle
+  r.rank[2].Col[4] = 5;   // rebound speed
+  r.rank[2].Col[5] = 45;  // rebound angle
+}
+
+struct HitCase {
+  const char* name;
+  uint8_t mtype;
+  uint16_t mflags;
+  int32_t catchTime;
+  int32_t dir8;
+  int32_t noHit;
+  int32_t targetZ;
+  Outcome expect;
+  uint8_t expectMType;  // motion after the contact (ignored for a miss)
+};
+
+TEST(BallHit, ShotsAtATargetInEachPose) {
+  const HitCase cases[] = {
+      // standing, no catch window: hit from the front (the ball flies against the facing)
+      {"standing", mtStand, 0x00C0, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      // catching, window open, facing the ball (ball direction code 6)
+      {"catching", mtCatch, 0x0004, 3, 6, 0, 5600, Outcome::Catch, mtCatch},
+      // catching but facing away along the depth: the direction test fails
+      {"catching away", mtCatch, 0x0004, 3, 2, 0, 5600, Outcome::Hit, mtKnock8},
+      // window opened too long ago
+      {"late catch", mtCatch, 0x0004, 10, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      // crouching (cannot act) is still hittable
+      {"crouching", mtCrouch, 0x0008, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      // jumping
+      {"jumping", mtJump, 0x0081, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      // knocked back: not hittable, the ball passes through
+      {"knocked back", mtKnock8, 0x0019, -1, 6, 0, 5600, Outcome::Miss, 0},
+      // getting up: an ordinary shot hits without knocking back
+      {"recovering", mtGetUp, 0x0408, -1, 6, 0, 5600, Outcome::Hit, mtGetUp},
+      // the pass-through time after release protects everyone
+      {"pass-through", mtStand, 0x00C0, -1, 6, 3, 5600, Outcome::Miss, 0},
+      // too far away in depth (16 pixels is the tolerance)
+      {"other depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1600, Outcome::Miss, 0},
+      {"near depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1599, Outcome::Hit, mtKnock8},
+  };
+  for (const HitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallRig r;
+    Aim(r, TQXBallState::Shot, 1200);
+    TQXPlayerRec& t = r.peers.players[1][0];
+    t.MType = c.mtype;
+    t.MFlags = c.mflags;
+    t.CatchTime = c.catchTime;
+    t.Dir8 = c.dir8;
+    r.rec.NoHitCountdown = c.noHit;
+    r.peers.pos[1][0].Z = c.targetZ;
+
+    r.ball.UpdateHitBox();
+    r.ball.CheckCollision();
+    switch (c.expect) {
+      case Outcome::Miss:
+        EXPECT_EQ(r.rec.FoundSide, -1);
+        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+        EXPECT_EQ(t.Life, 50);
+        break;
+      case Outcome::Catch:
+        ASSERT_EQ(r.peers.catches.size(), 1u);
+        EXPECT_EQ(r.peers.catches[0], std::make_pair(1, 0));
+        EXPECT_EQ(t.Life, 50);
+        // a grounded catcher slides back: motion 15 unless nothing pushes
+        EXPECT_EQ(t.SlideDirX, 320);
+        EXPECT_EQ(t.SlideDirZ, 0);
+        break;
+      case Outcome::Hit:
+        EXPECT_TRUE(r.peers.catches.empty());
+        EXPECT_EQ(t.MType, c.expectMType);
+        EXPECT_EQ(t.Life, 40);
+        EXPECT_EQ(t.Unhurt, 0);
+        ASSERT_EQ(r.peers.damages.size(), 1u);
+        EXPECT_EQ(r.peers.damages[0], 10);
+        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+        EXPECT_EQ(r.peers.results[1].HitsTaken, 1);
+        EXPECT_EQ(r.peers.results[0].ShotHits, 1);
+        // the ball bounces back: 45 degrees at ScaleSpeed(5) = 16
+        EXPECT_EQ(r.pos.DX, -11);
+        EXPECT_EQ(r.pos.DY, 11);
+        break;
+    }
+  }
+}
+
+TEST(BallHit, KnockBackFollowsTheBallAndHalvesAlongTheDepth) {
+  BallRig r;
+  Aim(r, TQXBallState::Shot, 1200);
+  r.ball.UpdateHitBox();
+  r.ball.CheckCollision();
+  const TZahyou& tp = r.peers.pos[1][0];
+  // speed ScaleSpeed(10) = 32 at 30 degrees: cos 27.7, sin 16
+  EXPECT_EQ(tp.DX, 27);
+  EXPECT_EQ(tp.DY, 16);
+  EXPECT_EQ(tp.DZ, 0);
+
+  // A ball flying mostly along the depth pushes along both axes, halved once.
+  BallRig z;
+  Aim(z, TQXBallState::Shot, 300);
+  z.pos.DZ = 900;
+  z.ball.UpdateHitBox();
+  z.ball.CheckCollision();
+  const TZahyou& zp = z.peers.pos[1][0];
+  // c = 27.71; dx = Trunc(c x 300 / 948.68) = 8 -> 4; dz = Trunc(c x 900 / 948.68) = 26 -> 13
+  EXPECT_EQ(zp.DX, 4);
+  EXPECT_EQ(zp.DZ, 13);
+}
+
+TEST(BallHit, PassAtAnOpponentIsAHitWithPassColumns) {
+  BallRig r;
+  Aim(r, TQXBallState::Pass, 1200);
+  r.rank[0].Col[2] = 10;
+  r.rank[0].Col[3] = 30;
+  r.ball.UpdateHitBox();
+  r.ball.CheckCollision();
+  const TQXPlayerRec& t = r.peers.players[1][0];
+  EXPECT_EQ(t.MType, mtType10);  // grounded, from the front
+  EXPECT_EQ(t.Life, 50);         // passes do no damage
+  EXPECT_EQ(r.peers.results[1].HitsTaken, 0);
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+}
+
+TEST(BallHit, FriendlyContact) {
+  struct Friendly {
+    const char* name;
+    int member;   // team-mate touched by the ball
+    int thrower;  // member who threw
+    TQXBallState st;
+    bool caught;
+  };
+  const Friendly cases[] = {
+      {"infield shot through own infielder", 1, 0, TQXBallState::Shot, false},
+      {"outfield shot caught by an infielder", 1, 5, TQXBallState::Shot, true},
+      {"thrower never touches its own shot", 5, 5, TQXBallState::Shot, false},
+      {"pass caught by its receiver", 2, 0, TQXBallState::Pass, true},
+      {"pass passes the other team-mates", 3, 0, TQXBallState::Pass, false},
+  };
+  for (const Friendly& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallRig r;
+    Aim(r, c.st, 1200);
+    r.rec.ThrowerMember = c.thrower;
+    r.rec.NoHitCountdown = 5;  // the opponents are not tested
+    r.rec.ReceiverSide = 0;
+    r.rec.ReceiverMember = 2;
+    r.peers.teams[0].Controlled = 0;
+    TQXPlayerRec& p = r.peers.players[0][c.member];
+    r.peers.pos[0][c.member] = r.peers.pos[1][0];
+    p.HurtRect[0] = 292;
+    p.HurtRect[1] = 0;
+    p.HurtRect[2] = 308;
+    p.HurtRect[3] = 24;
+    r.ball.UpdateHitBox();
+    r.ball.CheckCollision();
+    EXPECT_EQ(r.peers.catches.size(), c.caught ? 1u : 0u);
+    EXPECT_EQ(p.Life, 50);
+  }
+}
+
+TEST(BallHit, PiercingSpecialLosesAttackAndFliesOn) {
+  BallRig r;
+  Aim(r, TQXBallState::Shot, 1200);
+  r.rec.Special = 7;
+  r.rec.Ordinary = 0;
+  r.rec.Frames = 12;
+  r.shots[7].Piercing = 1;
+  r.shots[7].KnockSpeed = 40;
+  r.shots[7].KnockAngle = 0;
+  r.ball.UpdateHitBox();
+  r.ball.CheckCollision();
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+  EXPECT_EQ(r.rec.PierceCount, 1);
+  EXPECT_EQ(r.rec.FirstPierceFrame, 12);
+  EXPECT_EQ(r.rec.Attack, 8);
+  EXPECT_EQ(r.pos.DX, 1200);
+  EXPECT_EQ(r.peers.results[1].HitsTakenSpecial, 1);
+  EXPECT_EQ(r.peers.pos[1][0].DX, 40);  // record knock-back, angle 0
+}
+
+TEST(BallHit, NoDamageStillShowsTheNumber) {
+  BallRig r;
+  Aim(r, TQXBallState::Shot, 1200);
+  r.k.QXDBG.NODAMAGE_F = 1;
+  r.ball.UpdateHitBox();
+  r.ball.CheckCollision();
+  EXPECT_EQ(r.peers.players[1][0].Life, 50);
+  ASSERT_EQ(r.peers.damages.size(), 1u);
+  EXPECT_EQ(r.peers.damages[0], 10);
+}
+
+TEST(BallHit, DirectionCodesOfTheBall) {
+  const struct {
+    int32_t dx, dz;
+    int code;
+  } cases[] = {{0, 0, -1}, {0, -5, 0}, {0, 5, 4}, {-5, 0, 2}, {5, 0, 6},  {-5, -5, 0}, {-6, -5, 1},
+               {-5, 5, 3}, {-6, 5, 2}, {5, 5, 4}, {6, 5, 5},  {5, -5, 7}, {6, -5, 6}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TBallCore::BallDirCode(c.dx, c.dz), c.code) << c.dx << "," << c.dz;
+  }
+}
+
+}  // namespace
+}  // namespace qx
