@@ -341,7 +341,8 @@ void TGlobalVEK::ResetMemberRecords() {
 }
 
 void TGlobalVEK::ComputeRating() {
-  const uint32_t* const t = OwnRecord.Totals;
+  uint32_t t[kTotalCount];
+  std::memcpy(t, OwnRecord.Totals, sizeof(t));
   const uint32_t games = t[kTotalMatches];
   if (games == 0) {
     OwnRecord.Rating = 1;

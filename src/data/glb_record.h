@@ -174,9 +174,12 @@ enum TConnectKind : uint8_t { ckOffline = 0, ckLobby = 1, ckDirect = 2 };
 class TGlobalVEK : public TGlobal {
  public:
   // Clears the connection flags and loads the player record from record_file
-  // (when the edition keeps one). An empty path keeps the record in memory only,
-  // as tools and tests that must not touch a player's file want.
+  // (when the edition keeps one).
   explicit TGlobalVEK(std::filesystem::path record_file = DefaultRecordFile());
+  // The same with the record kept in memory only: tools and tests that must
+  // never touch a player's file.
+  struct NoFile {};
+  explicit TGlobalVEK(NoFile) : TGlobalVEK(std::filesystem::path()) {}
   // Saves the player record (when the edition keeps one).
   ~TGlobalVEK() override;
 
@@ -237,10 +240,11 @@ class TGlobalVEK : public TGlobal {
   std::atomic<uint8_t> NameSet{0};                   // the online name was entered
   std::atomic<uint8_t> PortsOpen{0};                 // both port checks passed at login
 
-  TQXGameRecord OwnRecord{};
+  // The packed records sit on 4-byte boundaries so their words can be read in place.
+  alignas(4) TQXGameRecord OwnRecord{};
   std::atomic<uint8_t> RecordSent{0};  // own record copied into its slot and sent this match
-  std::array<TQXGameRecord, kMembers> MemberRecords{};
-  std::array<TQXMatchResult, 2> MatchResult{};
+  alignas(4) std::array<TQXGameRecord, kMembers> MemberRecords{};
+  alignas(4) std::array<TQXMatchResult, 2> MatchResult{};
   std::atomic<uint8_t> RsvEv{0};  // pending session event (TReservedEvent)
   std::array<uint8_t, kSceneSyncSize> SceneSync{};
   std::array<uint8_t, kHashHistory> Hash{};  // match-hash history, newest first

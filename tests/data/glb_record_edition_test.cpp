@@ -1,0 +1,121 @@
+// The global state where the edition decides: the player record file and the
+// developer watches. Valid under every edition build.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "data/edition.h"
+#include "data/glb_record.h"
+#include "data/record_file.h"
+#include "platform/support/temp_dir.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RecordEditionTest : public ::testing::Test {
+ protected:
+  qxtest::TempDir dir_;
+  const std::filesystem::path file_ = dir_ / "qxrecord.nk2";
+};
+
+TEST_F(RecordEditionTest, FirstStartGivesAFreshRecord) {
+  {
+    qx::TGlobalVEK glb(file_);
+    if constexpr (qx::NoRecordMode == 0) {
+      EXPECT_NE(glb.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.OwnRecord.Rating, 1u);
+      EXPECT_EQ(glb.MemberRecords[0].Seed, glb.OwnRecord.Seed);
+    } else {
+      EXPECT_EQ(glb.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.OwnRecord.Rating, 0u);
+    }
+  }
+  EXPECT_EQ(std::filesystem::exists(file_), qx::NoRecordMode == 0);
+}
+
+TEST_F(RecordEditionTest, RecordSurvivesTheNextStart) {
+  uint32_t seed = 0;
+  {
+    qx::TGlobalVEK glb(file_);
+    seed = glb.OwnRecord.Seed;
+    qx::SetNameText(glb.OwnRecord.Name, "RUNNER");
+    glb.OwnRecord.Totals[qx::kTotalMatches] = 12;
+    glb.OwnRecord.Totals[qx::kTotalWins] = 12;
+    glb.OwnRecord.History[11].Result = 1;
+    glb.OwnRecord.Rating = 77;  // not what the totals give
+  }
+  qx::TGlobalVEK next(file_);
+  if constexpr (qx::NoRecordMode == 0) {
+    EXPECT_EQ(next.OwnRecord.Seed, seed);
+    EXPECT_EQ(qx::NameText(next.OwnRecord.Name), "RUNNER");
+    EXPECT_EQ(next.OwnRecord.History[11].Result, 1);
+    EXPECT_EQ(next.OwnRecord.Totals[qx::kTotalMatches], 12u);
+    EXPECT_EQ(next.OwnRecord.Rating, 24u) << "computed again from the totals";
+    EXPECT_EQ(next.OwnRecord.Valid, 1u);
+  } else {
+    EXPECT_EQ(next.OwnRecord.Totals[qx::kTotalMatches], 0u);
+  }
+}
+
+TEST_F(RecordEditionTest, DamagedFileIsKeptAndAFreshRecordStarts) {
+  const std::vector<uint8_t> garbage(300, 0xAB);
+  {
+    std::ofstream out(file_, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(garbage.data()), 300);
+  }
+  {
+    qx::TGlobalVEK glb(file_);
+    if constexpr (qx::NoRecordMode == 0) {
+      EXPECT_NE(glb.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.OwnRecord.Rating, 1u) << "treated like a missing file";
+      EXPECT_EQ(glb.MemberRecords[0].Seed, glb.OwnRecord.Seed);
+      EXPECT_EQ(ReadAll(file_.string() + ".damaged"), garbage) << "kept before anything is saved";
+    }
+  }
+  if constexpr (qx::NoRecordMode == 0) {
+    // The save replaced the damaged file; the copy still holds the old bytes.
+    EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kLoaded);
+    EXPECT_EQ(ReadAll(file_.string() + ".damaged"), garbage);
+  } else {
+    EXPECT_EQ(ReadAll(file_), garbage) << "no record file is touched";
+  }
+}
+
+TEST_F(RecordEditionTest, StoredRecordNotMarkedValidIsReplaced) {
+  qx::TQXGameRecord stored{};
+  stored.Seed = 4242;
+  stored.Totals[qx::kTotalMatches] = 3;
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, stored).ok);
+  qx::TGlobalVEK glb(file_);
+  EXPECT_NE(glb.OwnRecord.Seed, 4242u);
+  EXPECT_EQ(glb.OwnRecord.Totals[qx::kTotalMatches], 0u);
+}
+
+TEST(WatchEditionTest, WatchesOnlyInTheDeveloperEdition) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  glb.WatchInt("x", 5);
+  glb.WatchInt("x", 7);
+  glb.WatchBool("on", true);
+  if constexpr (qx::DevDataMode == 1) {
+    EXPECT_EQ(glb.WatchTexts[0], "x = 7");
+    EXPECT_EQ(platform::Cp932ToUtf8(glb.WatchTexts[1]), "on = ● True");
+    EXPECT_EQ(glb.WatchTexts[2], "");
+    for (int i = 0; i < 30; ++i) {
+      glb.WatchInt("w" + std::to_string(i), i);
+    }
+    EXPECT_EQ(glb.WatchNames[20], "w18") << "names past the 21st slot are dropped";
+  } else {
+    for (const std::string& text : glb.WatchTexts) {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "data/glb_record.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "data/display_log.h"
+#include "platform/paths.h"
+#include "platform/support/temp_dir.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+class FakeNet final : public qx::TNetView {
+ public:
+  bool IsActive() const override { return active; }
+  int32_t OwnSlot() const override { return own_slot; }
+  bool active = true;
+  int32_t own_slot = 0;
+};
+
+// Pads are only told apart by address here, never used.
+class FakePads final : public qx::TPadHub {
+ public:
+  qx::TDIVEK* PadByNumber(int32_t i) override { return At(i); }
+  qx::TDIVEK* PadOfMember(int32_t m) override { return At(10 + m); }
+  qx::TDIVEK* SparePad() override { return At(20); }
+  qx::TDIVEK* At(int i) { return reinterpret_cast<qx::TDIVEK*>(&cells[i]); }
+  char cells[32] = {};
+};
+
+class FakeCaption final : public qx::TCaptionView {
+ public:
+  void SetCaption(std::string_view text) override { caption = text; }
+  std::string caption;
+};
+
+class CapturedLog final : public qx::TDisplayLog {
+ public:
+  void Add(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+TEST(ComputeRatingTest, RatingFromTotals) {
+  struct Case {
+    uint32_t games, wins, hits_taken /*[16]*/, opp_shots /*[22]*/, shots /*[7]*/;
+    int32_t streak;
+    uint32_t rating;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, 1},
+      {1, 1, 0, 0, 0, 1, 2},          // 53.75, capped at 2 x games
+      {10, 7, 3, 9, 30, 2, 20},       // 220, capped at 2 x games
+      {50, 25, 40, 99, 200, -3, 97},  // 112.5 - 15: a losing streak lowers the rating
+      {50, 0, 100, 0, 0, -10, 1},     // far below 1
+      {0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0xFFFFFFFF, INT_MAX, 99},  // no overflow
+      {0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0, INT_MIN, 1},
+  };
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  for (const Case& c : cases) {
+    std::memset(glb.OwnRecord.Totals, 0, sizeof(glb.OwnRecord.Totals));
+    glb.OwnRecord.Totals[qx::kTotalMatches] = c.games;
+    glb.OwnRecord.Totals[qx::kTotalWins] = c.wins;
+    glb.OwnRecord.Totals[16] = c.hits_taken;
+    glb.OwnRecord.Totals[22] = c.opp_shots;
+    glb.OwnRecord.Totals[7] = c.shots;
+    qx::SetStreak(glb.OwnRecord, c.streak);
+    glb.ComputeRating();
+    EXPECT_EQ(glb.OwnRecord.Rating, c.rating) << c.games << " games, streak " << c.streak;
+  }
+}
+
+TEST(SlotMapTest, OfflineIdentityOnlineBySide) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  FakeNet net;
+  glb.NetState = &net;
+  // Members 0 and 2 on side one, member 1 on side two, member 3 watching.
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 1] = 2;
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 1;
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 0;
+  glb.BuildSlotMaps();
+  EXPECT_EQ(glb.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 255}));
+  EXPECT_EQ(glb.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 255, 255, 255, 255, 255, 255}));
+
+  // A side byte that is no side leaves the member without a slot.
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 200;
+  glb.BuildSlotMaps();
+  EXPECT_EQ(glb.MemberToSlot[3], 255u);
+
+  net.active = false;
+  glb.BuildSlotMaps();
+  EXPECT_EQ(glb.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 3}));
+  EXPECT_EQ(glb.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(SlotMapTest, PadsAndLocalSlot) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  EXPECT_EQ(glb.InputForPlayer(0), nullptr) << "no input hub yet";
+  FakePads pads;
+  FakeNet net;
+  net.active = false;
+  glb.Pads = &pads;
+  glb.NetState = &net;
+
+  EXPECT_EQ(glb.InputForPlayer(3), pads.At(3));
+  EXPECT_EQ(glb.InputForPlayer(8), pads.At(8));
+  EXPECT_EQ(glb.InputForPlayer(9), pads.At(20)) << "a bad slot reads the neutral spare pad";
+  EXPECT_EQ(glb.InputForPlayer(-1), pads.At(20));
+  EXPECT_EQ(glb.LocalPlayerSlot(), 0u);
+
+  net.active = true;
+  net.own_slot = 2;
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
+  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 2;
+  glb.BuildSlotMaps();
+  EXPECT_EQ(glb.InputForPlayer(0), pads.At(10));  // member 0's pad
+  EXPECT_EQ(glb.InputForPlayer(1), pads.At(12));  // member 2's pad
+  EXPECT_EQ(glb.InputForPlayer(2), pads.At(20));  // nobody: the spare pad
+  EXPECT_EQ(glb.LocalPlayerSlot(), 1u);
+  net.own_slot = 3;
+  EXPECT_EQ(glb.LocalPlayerSlot(), 255u);
+}
+
+TEST(GlobalStateTest, StatusMessageCountsDown) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  glb.SetStatusMsg("saved", 1);
+  EXPECT_FALSE(glb.TickStatusMsg());
+  EXPECT_EQ(glb.StatusMsg(), "");
+  glb.SetStatusMsg("three", 3);
+  EXPECT_TRUE(glb.TickStatusMsg());
+  EXPECT_TRUE(glb.TickStatusMsg());
+  EXPECT_EQ(glb.StatusMsg(), "three");
+  EXPECT_FALSE(glb.TickStatusMsg());
+  EXPECT_EQ(glb.StatusMsg(), "");
+  EXPECT_FALSE(glb.TickStatusMsg());
+}
+
+TEST(GlobalStateTest, ErrorTexts) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  const std::pair<int, const char*> kinds[] = {{0, "File Not Found : x"},
+                                               {1, "Init Failed : x"},
+                                               {2, "File Ver Err : x"},
+                                               {3, "ALib Err : x"},
+                                               {9, "Err : x"}};
+  for (const auto& [kind, text] : kinds) {
+    glb.ErrFlag = 0;
+    glb.ReportError(kind, "x");
+    EXPECT_EQ(glb.ErrMsg(), text);
+    EXPECT_EQ(glb.ErrFlag.load(), 1);
+  }
+}
+
+TEST(GlobalStateTest, ConnectionLogKeepsTenThousandLinesAndSavesWithCrLf) {
+  qxtest::TempDir dir;
+  platform::SetProgramFolder(dir.path());
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  for (int i = 1; i <= 10001; ++i) {
+    glb.AddLog("line " + std::to_string(i));
+  }
+  const std::vector<std::string> log = glb.ConnectLog();
+  ASSERT_EQ(log.size(), 10000u);
+  EXPECT_EQ(log.back(), "line 10000");
+
+  qx::TGlobalVEK small(qx::TGlobalVEK::NoFile{});
+  small.AddLog("a");
+  small.AddLog("b");
+  small.ConnectLogNumber = 2;
+  ASSERT_TRUE(small.SaveConnectLog());
+  std::ifstream in(dir / "ConnectLog2.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\r\nb\r\n");
+
+  platform::SetProgramFolder(dir / "no-such-folder");
+  EXPECT_FALSE(small.SaveConnectLog()) << "reported, not thrown";
+  platform::SetProgramFolder({});
+}
+
+TEST(GlobalStateTest, MemberRecordsResetClearsEveryOtherSlot) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  for (auto& member : glb.MemberRecords) {
+    member.Seed = 555;
+  }
+  glb.OwnRecord.Seed = 42;
+  glb.ResetMemberRecords();
+  EXPECT_EQ(glb.MemberRecords[0].Seed, 42u);
+  for (int m = 1; m < 4; ++m) {
+    EXPECT_EQ(glb.MemberRecords[static_cast<size_t>(m)].Seed, 0u) << "slot " << m;
+  }
+}
+
+TEST(GlobalStateTest, ClearNetEventsLeavesTheConnectionChoice) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  glb.NetEvents.CutFlag = 1;
+  glb.NetEvents.MeasureTarget = -1;
+  glb.NetEvents.SyncCountdown = 180;
+  glb.NetEvents.DemoMode = 1;
+  glb.ConnectionChoice = qx::ckLobby;
+  glb.LoggedIn = 1;
+  glb.SceneSync[1243] = 9;
+  glb.ClearNetEvents();
+  EXPECT_EQ(glb.NetEvents.CutFlag.load(), 0);
+  EXPECT_EQ(glb.NetEvents.MeasureTarget.load(), 0);
+  EXPECT_EQ(glb.NetEvents.SyncCountdown.load(), 0);
+  EXPECT_EQ(glb.NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(glb.SceneSync[1243], 0);
+  EXPECT_EQ(glb.ConnectionChoice.load(), qx::ckLobby);
+  EXPECT_EQ(glb.LoggedIn.load(), 1);
+}
+
+TEST(GlobalStateTest, ProgressGoesToTheCaptionAndTheDisplayLog) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  FakeCaption caption;
+  CapturedLog log;
+  glb.OwnerForm = &caption;
+  qx::SetDisplayLog(&log);
+  glb.ShowProgress("textures", 3);
+  EXPECT_EQ(caption.caption, "!!!....... - NOW LOADING -");
+  glb.ShowProgress("sound", 4, "SOUND");
+  EXPECT_EQ(caption.caption, "!!!!...... SOUND");
+  qx::SetDisplayLog(nullptr);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(platform::Cp932ToUtf8(log.lines[0]), "★textures");
+}
+
+TEST(GameRecordTest, NamesAreCopiedWithABound) {
+  char name[64];
+  qx::SetNameText(name, std::string(70, 'A'));
+  EXPECT_EQ(qx::NameText(name), std::string(63, 'A'));
+  EXPECT_EQ(name[63], 0);
+
+  // A double-byte character that would not fit whole is left out.
+  qx::SetNameText(name, std::string(62, 'B') + "\x82\xa0");
+  EXPECT_EQ(qx::NameText(name), std::string(62, 'B'));
+
+  // A received name without any NUL is read as its 64 bytes, no further.
+  std::memset(name, 'C', sizeof(name));
+  EXPECT_EQ(qx::NameText(name), std::string(64, 'C'));
+}
+
+}  // namespace

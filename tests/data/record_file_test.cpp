@@ -1,0 +1,153 @@
+#include "data/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "data/qd_arc.h"
+#include "platform/sha256.h"
+#include "platform/support/file_size_limit.h"
+#include "platform/support/temp_dir.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Stores a fresh one-word digest, so a hand-edited file passes the digest check.
+void Redigest(std::vector<uint8_t>& file) {
+  const auto digest = platform::Sha256(std::span<const uint8_t>(file).subspan(4));
+  for (int i = 0; i < 4; ++i) {
+    file[static_cast<size_t>(i)] = digest[static_cast<size_t>(3 - i)];  // H0, low byte first
+  }
+  ASSERT_TRUE(qx::QdaCheckFileDigest(file));
+}
+
+qx::TQXGameRecord SampleRecord() {
+  qx::TQXGameRecord r{};
+  qx::SetNameText(r.Name, "PLAYER");
+  r.Seed = 0x12345678;
+  r.Rating = 17;
+  r.Valid = 1;
+  for (int i = 0; i < 12; ++i) {
+    r.History[i].Result = static_cast<uint16_t>(1 + i % 3);
+    r.History[i].Shots = static_cast<uint16_t>(i * 7);
+    r.History[i].OpponentSeed = 1000u + static_cast<uint32_t>(i);
+  }
+  r.Totals[qx::kTotalMatches] = 12;
+  r.Totals[qx::kTotalWins] = 5;
+  qx::SetStreak(r, -2);
+  return r;
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  qxtest::TempDir dir_;
+  const std::filesystem::path file_ = dir_ / "qxrecord.nk2";
+};
+
+TEST_F(RecordFileTest, SaveAndLoadRoundTripWithItsDigest) {
+  const qx::TQXGameRecord saved = SampleRecord();
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok);
+
+  const std::vector<uint8_t> bytes = ReadAll(file_);
+  qx::TQDAFileHeader header{};
+  ASSERT_TRUE(qx::QdaReadRecordHeader(bytes, header));
+  EXPECT_EQ(std::memcmp(header.Tag, "GREC", 4), 0);
+  EXPECT_EQ(header.Version[0], 0);
+  EXPECT_EQ(header.Version[1], 0);
+  EXPECT_EQ(header.OriginalSize, qx::kGameRecordSize);
+  EXPECT_EQ(header.StoredSize, bytes.size() - qx::kQdaRecordHeaderBytes);
+  EXPECT_LT(bytes.size(), qx::kGameRecordSize) << "the payload is packed";
+  EXPECT_TRUE(qx::QdaCheckFileDigest(bytes));
+
+  const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
+  ASSERT_EQ(loaded.status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(std::memcmp(&loaded.record, &saved, sizeof(saved)), 0);
+  EXPECT_EQ(qx::GetStreak(loaded.record), -2);
+}
+
+TEST_F(RecordFileTest, MissingFileIsNoDamage) {
+  const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(loaded.status, qx::TRecordLoadStatus::kMissing);
+  EXPECT_TRUE(loaded.kept_copy.empty());
+}
+
+TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  std::vector<uint8_t> bytes = ReadAll(file_);
+  bytes[40] ^= 0xFF;  // one flipped payload byte: the digest no longer matches
+  WriteAll(file_, bytes);
+
+  const qx::TRecordLoadResult first = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(first.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(first.kept_copy, dir_ / "qxrecord.nk2.damaged");
+  EXPECT_EQ(ReadAll(first.kept_copy), bytes);
+  EXPECT_EQ(ReadAll(file_), bytes) << "loading never changes the file";
+  EXPECT_EQ(first.record.Seed, 0u);
+
+  const qx::TRecordLoadResult second = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(second.kept_copy, dir_ / "qxrecord.nk2.damaged-2");
+  EXPECT_EQ(ReadAll(first.kept_copy), bytes);
+}
+
+TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  const std::vector<uint8_t> good = ReadAll(file_);
+  qx::TQDAFileHeader header{};
+  std::memcpy(&header, good.data(), sizeof(header));
+
+  // StoredSize beyond the end of the file, digest made to match: refused.
+  std::vector<uint8_t> long_claim = good;
+  const uint32_t too_long = header.StoredSize + 1;
+  std::memcpy(long_claim.data() + 16, &too_long, 4);
+  Redigest(long_claim);
+  WriteAll(file_, long_claim);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+
+  // A huge size hint is capped at one record: the record still loads.
+  std::vector<uint8_t> huge_hint = good;
+  const uint32_t huge = 0xFFFFFFFFu;
+  std::memcpy(huge_hint.data() + 20, &huge, 4);
+  Redigest(huge_hint);
+  WriteAll(file_, huge_hint);
+  const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
+  ASSERT_EQ(loaded.status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(loaded.record.Seed, 0x12345678u);
+
+  // Shorter than a header, and far larger than any record file.
+  WriteAll(file_, std::vector<uint8_t>(10, 0));
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  WriteAll(file_, std::vector<uint8_t>(qx::kRecordFileMaxBytes + 1, 0));
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+}
+
+TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  const std::vector<uint8_t> before = ReadAll(file_);
+
+  qx::TQXGameRecord changed = SampleRecord();
+  changed.Seed = 99;
+  platform::FileResult result;
+  {
+    const qxtest::FileSizeLimit disk_nearly_full(64);
+    result = qx::SaveGameRecordFile(file_, changed);
+  }
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(ReadAll(file_), before);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).record.Seed, 0x12345678u);
+}
+
+}  // namespace
