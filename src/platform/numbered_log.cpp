@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
+
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -46,6 +50,19 @@ bool NumberedLog::Write(std::string_view text) {
 int32_t NumberedLog::LineCount() const {
   const std::lock_guard<std::mutex> guard(lock_);
   return count_;
+}
+
+NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form) {
+  static std::mutex registry_lock;  // guards logs
+  static std::map<std::string, std::unique_ptr<NumberedLog>, std::less<>> logs;
+  const std::lock_guard<std::mutex> guard(registry_lock);
+  auto found = logs.find(file_name);
+  if (found == logs.end()) {
+    found = logs.emplace(std::string(file_name),
+                         std::make_unique<NumberedLog>(ProgramFolder() / file_name, form))
+                .first;
+  }
+  return *found->second;
 }
 
 std::string ErrorCodeText(uint32_t code) {

@@ -47,6 +47,11 @@ class NumberedLog {
   bool failure_reported_ = false;
 };
 
+// The one log of that file name beside the executable, made on first use and
+// shared by every component that writes to it (so they share its counter).
+// Later calls return the same log whatever form they pass.
+NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form);
+
 // "(Error Code(%x))": a failed call's result code in lower-case hexadecimal.
 std::string ErrorCodeText(uint32_t code);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/paths.h"
 #include "platform/support/temp_dir.h"
 
 namespace {
@@ -53,6 +54,25 @@ TEST(NumberedLogTest, FailedWriteIsReportedAndTheGameGoesOn) {
   EXPECT_FALSE(log.Write("a"));
   EXPECT_FALSE(log.Write("b"));
   EXPECT_EQ(log.LineCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberedLogTest, OneSharedLogPerFileBesideTheProgram) {
+  qxtest::TempDir dir;
+  platform::SetProgramFolder(dir.path());
+  platform::NumberedLog& sound =
+      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
+  platform::NumberedLog& again =
+      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
+  EXPECT_EQ(&sound, &again);
+  EXPECT_EQ(sound.File(), dir / "dsdebug.txt");
+  sound.Write("a");
+  again.Write("b");
+  EXPECT_EQ(ReadAll(dir / "dsdebug.txt"), "debug#00001 ... a\r\ndebug#00002 ... b\r\n");
+  platform::SetProgramFolder({});
 }
 
 }  // namespace
