@@ -279,14 +279,27 @@ void TFrameLoop::CheckPause() {
   }
 }
 
-void TFrameLoop::RunWindowJobs(const TSyncCaller& Sync) {
-  Sync([this] { links_.Dispatcher->Dispatch(); });
-  Sync([this] { SyncDraw(); });
+bool InlineSyncCall(const std::function<void()>& Fn) {
+  Fn();
+  return true;
 }
 
-void TFrameLoop::RunFrame(const TSyncCaller& Sync) {
+bool TFrameLoop::RunWindowJobs(const TSyncCaller& Sync) {
+  if (!Sync([this] { links_.Dispatcher->Dispatch(); })) {
+    return false;
+  }
+  return Sync([this] { SyncDraw(); });
+}
+
+bool TFrameLoop::RunFrame(const TSyncCaller& Sync) {
   FrameStep();
-  RunWindowJobs(Sync);
+  return RunWindowJobs(Sync);
+}
+
+void TFrameLoop::RunFramesInline(int64_t Count) {
+  for (int64_t i = 0; i < Count; ++i) {
+    RunFrame(InlineSyncCall);
+  }
 }
 
 void TFrameLoop::SyncDraw() {

@@ -48,8 +48,12 @@ struct TFrameLoopLinks {
   TSessionDispatcher* Dispatcher = nullptr;
 };
 
-// Runs a routine on the window thread and waits for it (rethrowing its exception).
-using TSyncCaller = std::function<void(const std::function<void()>&)>;
+// Runs a routine on the window thread and waits for it, rethrowing its
+// exception; false when the window thread is shutting down and the routine did not run.
+using TSyncCaller = std::function<bool(const std::function<void()>&)>;
+
+// Runs the routine at once on the calling thread (headless runs, tests).
+bool InlineSyncCall(const std::function<void()>& Fn);
 
 class TFrameLoop {
  public:
@@ -65,10 +69,13 @@ class TFrameLoop {
   // frame and sets the global error flag; the loop goes on.
   void FrameStep();
   // The two window-thread jobs of a frame: the session dispatcher, then SyncDraw.
-  // An exception from either comes back out of the sync caller.
-  void RunWindowJobs(const TSyncCaller& Sync);
+  // An exception from either comes back out of the sync caller. False when the
+  // window thread is shutting down.
+  bool RunWindowJobs(const TSyncCaller& Sync);
   // FrameStep, then RunWindowJobs.
-  void RunFrame(const TSyncCaller& Sync);
+  bool RunFrame(const TSyncCaller& Sync);
+  // Count frames with the window jobs run inline (headless runs).
+  void RunFramesInline(int64_t Count);
 
   // Window thread: unless NoDraw, DrawFrame.
   void SyncDraw();

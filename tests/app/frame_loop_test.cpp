@@ -69,7 +69,7 @@ class FrameLoopTest : public ::testing::Test {
 
 TEST_F(FrameLoopTest, OneFrameRunsItsStepsInOrder) {
   TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
-  loop.RunFrame([](const std::function<void()>& fn) { fn(); });
+  loop.RunFrame(InlineSyncCall);
   const std::vector<std::string> expected = {
       "CopyNetKeys", "HandleSyncState", "CheckResync", "MakeSyncHash", "Step",   "SendSceneSync",
       "SwitchScene", "Dispatch",        "Draw",        "Flush",        "Present"};
@@ -211,10 +211,7 @@ TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
   TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
   scenes.MatchScene = true;
   const int64_t before = clock.Peek();
-  const auto inline_call = [](const std::function<void()>& fn) { fn(); };
-  for (int i = 0; i < 1000; ++i) {
-    loop.RunFrame(inline_call);
-  }
+  loop.RunFramesInline(1000);
   EXPECT_TRUE(clock.SleepTimes.empty());
   EXPECT_LT(clock.Peek() - before, 10'000);  // only the clock readings passed
   EXPECT_EQ(LoopC(), 1000);
