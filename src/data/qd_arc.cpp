@@ -162,7 +162,7 @@ std::string QdaFailText(QdaError error, std::string_view loader) {
   return std::string(missing ? "File Not Found : " : "File Ver Err : ") + std::string(loader);
 }
 
-QdaBytes QdaReadFile(const std::filesystem::path& file_name) {
+QdaBytes QdaReadFile(const std::filesystem::path& file_name, std::size_t max_bytes) {
   std::error_code ec;
   const auto status = std::filesystem::status(file_name, ec);
   if (!std::filesystem::exists(status)) {
@@ -181,6 +181,9 @@ QdaBytes QdaReadFile(const std::filesystem::path& file_name) {
   in.seekg(0, std::ios::beg);
   if (size < 0) {
     return Failure(QdaError::kReadFailed, "cannot read " + file_name.string());
+  }
+  if (static_cast<std::uintmax_t>(size) > max_bytes) {
+    return Failure(QdaError::kTooLarge, "file too large: " + file_name.string());
   }
   result.bytes.resize(static_cast<std::size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), size)) {
@@ -436,7 +439,12 @@ QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t m
 }
 
 QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size) {
-  QdaBytes read = QdaReadFile(file_name);
+  // No packing of a record of max_size bytes comes near this size: a larger
+  // file is not one of ours, and is not read into memory.
+  const std::size_t max_file = max_size > kQdaMaxMemberBytes
+                                   ? static_cast<std::size_t>(-1)
+                                   : kQdaRecordHeaderBytes + 2 * max_size + (64u << 10);
+  QdaBytes read = QdaReadFile(file_name, max_file);
   if (!read.ok()) {
     return read;
   }

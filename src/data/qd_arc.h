@@ -103,8 +103,10 @@ struct QdaBytes {
 // or member, "File Ver Err : " + loader for every other failure.
 std::string QdaFailText(QdaError error, std::string_view loader);
 
-// Reads a whole file. kFileNotFound when it does not exist.
-QdaBytes QdaReadFile(const std::filesystem::path& file_name);
+// Reads a whole file: kFileNotFound when it does not exist, kTooLarge (unread)
+// when it holds more than max_bytes.
+QdaBytes QdaReadFile(const std::filesystem::path& file_name,
+                     std::size_t max_bytes = static_cast<std::size_t>(-1));
 
 // ---- archives ----
 
@@ -213,8 +215,9 @@ QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t m
 
 // Reads a packed record file and checks it: kFileNotFound, kReadFailed,
 // kBadDigest (one word), kBadHeader, kTooLarge, kBadPackedData, or the record
-// as QdaReadCompressedFile gives it. Used for the player record file and the
-// user team files.
+// as QdaReadCompressedFile gives it. A file far larger than any packing of
+// max_size bytes (2 * max_size + 64 KiB) is refused unread. Used for the
+// player record file and the user team files.
 QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size);
 
 }  // namespace qx

@@ -421,6 +421,8 @@ TEST(QdaRecordFile, LoadPackedRecordFileChecksEverything) {
        QdaError::kBadPackedData},
       {"sealed but oversized", dir.Write("large.nk2", Reseal(too_large, 1)), QdaError::kTooLarge},
       {"a folder", dir.Path(), QdaError::kReadFailed},
+      {"far too large to be a packed record", dir.Write("huge.nk2", Bytes(24 + 2 * 13460 + 65537)),
+       QdaError::kTooLarge},
   };
   for (const Case& c : cases) {
     const QdaBytes loaded = QdaLoadPackedRecordFile(c.file, 13460);
