@@ -140,7 +140,7 @@ TEST_P(MouseTest, HitsInsideTheRectangleEdgesIncluded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Positions, MouseTest,
+    MousePositions, MouseTest,
     ::testing::Values(MouseCase{"Inside", 1, {120, 60, 0, 0}, false, true},
                       MouseCase{"LeftEdge", 1, {100, 50, 0, 0}, false, true},
                       MouseCase{"RightEdge", 1, {140, 70, 0, 0}, false, true},

@@ -182,7 +182,7 @@ TEST_P(CatchUpTest, RunsTheStepsTheStallAsksFor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, CatchUpTest,
+INSTANTIATE_TEST_SUITE_P(FrameStalls, CatchUpTest,
                          ::testing::Values(CatchUpCase{"OnTime", 16'000, true, false, 0},
                                            CatchUpCase{"Ms95", 95'000, true, false, 5},
                                            // Six periods of 0.0166666 s fall just short of 0.1 s.
@@ -346,7 +346,7 @@ TEST_P(GuestLagTest, GuestCorrectsItsLagInTheSameFrameOrTheNext) {
   EXPECT_LT(loop.LastFrameTime() - base, periods * kFramePeriod + 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lags, GuestLagTest,
+INSTANTIATE_TEST_SUITE_P(GuestLags, GuestLagTest,
                          ::testing::Values(GuestLagCase{10, 2, 4},  // behind: 4 lag steps
                                            GuestLagCase{1, 2, -1},  // ahead: wait 2 periods
                                            GuestLagCase{4, 2, 0},   // within the dead band

@@ -210,7 +210,7 @@ TEST_P(SceneSwitchTest, SwitchesOnlyToFilledNumbers) {
   EXPECT_EQ(current->Draws, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, SceneSwitchTest,
+INSTANTIATE_TEST_SUITE_P(SceneNumbers, SceneSwitchTest,
                          ::testing::Values(SwitchCase{"ToModeSelect", 12, 12, true},
                                            SwitchCase{"ToMatch", 2, 2, true},
                                            SwitchCase{"ToDisconnect", 18, 18, true},
