@@ -69,8 +69,16 @@ QdaBytes Failure(QdaError error, std::string reason) {
   return result;
 }
 
-std::string NameOf(const TQDADirEntry& entry) {
-  return std::string(entry.Name, strnlen(entry.Name, kQdaNameBytes));
+// A stored name for a log line: control bytes shown as '?', so a crafted
+// name cannot break the line.
+std::string PrintableName(const TQDADirEntry& entry) {
+  std::string name(entry.Name, strnlen(entry.Name, kQdaNameBytes));
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return name;
 }
 
 // Header and directory of an archive in memory, every entry checked against
@@ -111,8 +119,8 @@ QdaError ParseArchive(std::span<const std::uint8_t> file, ParsedArchive& parsed,
              entry.OriginalSize <= MaxExpansion(entry.StoredSize);
     }
     if (!fits) {
-      reason = "directory entry " + std::to_string(i) + " (" + NameOf(entry) +
-               ") reaches outside the file";
+      reason = "directory entry " + std::to_string(i) + " (" + PrintableName(entry) +
+               ") has an offset or size the file cannot hold";
       return QdaError::kBadDirectory;
     }
   }

@@ -189,6 +189,7 @@ TEST_F(QxarcTool, EveryRefusalIsOneLineAndExitOne) {
       {"list", P("crafted.nk2")},
       {"list", dir_.string()},
       {"extract", P("good.nk2"), "nope.bin", P("x")},
+      {"extract", P("good.nk2"), "two\nlines", P("x")},
       {"extract", P("good.nk2"), "m.bin"},
       {"verify", P("damaged.nk2")},
       {"verify", P("good.nk2"), "--tag", "QXDT"},

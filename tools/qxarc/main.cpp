@@ -121,8 +121,19 @@ void NeedPositional(const Args& args, std::size_t at_least, std::size_t at_most)
   }
 }
 
+// Control bytes shown as '?': every output line stays one line, whatever a
+// file holds.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return text;
+}
+
 std::string StoredTagText(const char (&tag)[4]) {
-  return std::string(tag, strnlen(tag, sizeof(tag)));
+  return Printable(std::string(tag, strnlen(tag, sizeof(tag))));
 }
 
 int List(const std::vector<std::string>& argv) {
@@ -136,7 +147,7 @@ int List(const std::vector<std::string>& argv) {
   std::cout << "compressed " << int{header.Compressed} << "\n";
   std::cout << "digest " << (archive.CheckDigest() ? "ok" : "bad") << "\n";
   for (const qx::TQDADirEntry& entry : archive.Entries()) {
-    std::cout << std::string(entry.Name, strnlen(entry.Name, qx::kQdaNameBytes)) << " "
+    std::cout << Printable(std::string(entry.Name, strnlen(entry.Name, qx::kQdaNameBytes))) << " "
               << entry.StoredSize << " " << entry.OriginalSize << "\n";
   }
   return 0;
@@ -286,9 +297,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const Refusal& refusal) {
-    std::cerr << "qxarc: " << refusal.reason << "\n";
+    std::cerr << "qxarc: " << Printable(refusal.reason) << "\n";
   } catch (const std::exception& error) {
-    std::cerr << "qxarc: " << error.what() << "\n";
+    std::cerr << "qxarc: " << Printable(error.what()) << "\n";
   }
   return 1;
 }
