@@ -217,7 +217,8 @@ class TGlobalVEK : public TGlobal {
   void ComputeRating();
   // Member <-> player-slot maps: identity offline; online by the side bytes of SceneSync.
   void BuildSlotMaps();
-  // The pad that plays player slot `slot` (nullptr without an input hub or for a bad slot).
+  // The pad that plays player slot `slot`: the spare (neutral) pad for a slot out of
+  // range or without a member; nullptr only before the input hub is linked.
   TDIVEK* InputForPlayer(int32_t slot);
   // Player slot of this peer: 0 offline; online MemberToSlot[own slot].
   uint32_t LocalPlayerSlot() const;
