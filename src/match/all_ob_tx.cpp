@@ -77,8 +77,12 @@ void TAllObTx::PackRosters() {
 }
 
 bool TAllObTx::UnpackRosters(std::span<const uint8_t> stream) {
-  const BpeResult r = BpeExpand(stream, kPackedRosterBytes, kPackedRosterBytes);
+  const BpeResult r = BpeExpand(stream, 0, kPackedRosterBytes);
   if (!r.ok() || r.bytes.size() != kPackedRosterBytes) {
+    if (r.ok()) {
+      LastRefusal = "rosters: " + std::to_string(r.bytes.size()) + " bytes";
+      return false;
+    }
     LastRefusal = std::string("rosters: ") + BpeErrorText(r.error);
     return false;
   }
@@ -289,8 +293,13 @@ const std::vector<uint8_t>& TAllObTx::SnapshotSavePacked(int32_t frame) {
 
 bool TAllObTx::SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame) {
   WriteDump("load2.vek", stream);
-  const BpeResult r = BpeExpand(stream, sizeof(TQXSnapshot), sizeof(TQXSnapshot));
+  // Exactly one snapshot: a short stream is as suspect as a long one.
+  const BpeResult r = BpeExpand(stream, 0, sizeof(TQXSnapshot));
   if (!r.ok() || r.bytes.size() != sizeof(TQXSnapshot)) {
+    if (r.ok()) {
+      LastRefusal = "snapshot stream: " + std::to_string(r.bytes.size()) + " bytes";
+      return false;
+    }
     LastRefusal = std::string("snapshot stream: ") + BpeErrorText(r.error);
     return false;
   }

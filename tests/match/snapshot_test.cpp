@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/bpe.h"
+#include "data/random.h"
+#include "match/support/match_fixture.h"
+
+namespace qx::test {
+namespace {
+
+// The pad script both runs replay: walks, a dash by double tap, jumps and throws.
+TKeyWord Script0(int f) {
+  if (f % 50 < 20)
+    return kKeyRight;
+  if (f % 50 < 22)
+    return kKeyUp | kKeyRight;
+  if (f % 50 == 30)
+    return ButtonBit(0) | ButtonBit(1);
+  if (f % 50 > 40)
+    return kKeyDown;
+  return 0;
+}
+TKeyWord Script1(int f) {
+  if (f % 40 < 10)
+    return kKeyLeft;
+  if (f % 40 == 15)
+    return ButtonBit(0);
+  if (f % 40 == 16)
+    return ButtonBit(0) | ButtonBit(1);
+  if (f % 40 > 30)
+    return kKeyUp;
+  return 0;
+}
+
+void RunScript(TMatchFixture& fx, int from, int count) {
+  for (int f = from; f < from + count; ++f) {
+    fx.Step(Script0(f), Script1(f));
+  }
+}
+
+// A match under way: side 1's member 0 holds the ball, so formations rebuild and draw.
+void StartHeld(TMatchFixture& fx) {
+  fx.StartMatch();
+  TQXBallRec& b = fx.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = 1;
+  b.HolderMember = 0;
+}
+
+std::vector<uint8_t> SnapshotBytes(const TAllObTx& block) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&block.Snapshot);
+  return {p, p + sizeof(TQXSnapshot)};
+}
+
+TEST(Snapshot, RestoreThenReplayGivesTheSameState) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  RunScript(fx, 0, 40);
+  fx.Block->SnapshotSave(true, 40);
+  const std::vector<uint8_t> atSave = fx.StateBytes();
+  RunScript(fx, 40, 120);
+  const std::vector<uint8_t> after = fx.StateBytes();
+  ASSERT_NE(after, atSave);  // the match moved on
+
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  EXPECT_EQ(frame, 40);
+  EXPECT_EQ(fx.StateBytes(), atSave);
+  // The pads' histories are not match state; feed them the same last words again.
+  RunScript(fx, 40, 120);
+  EXPECT_EQ(fx.StateBytes(), after);
+}
+
+TEST(Snapshot, SaveAndRestoreAtOnceChangesNothing) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  RunScript(fx, 0, 25);
+  const std::vector<uint8_t> before = fx.StateBytes();
+  fx.Block->SnapshotSave(false, 25);
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame));
+  EXPECT_EQ(fx.StateBytes(), before);
+  // Every record links back to the block's own position records.
+  for (int s = 0; s < 2; ++s) {
+    for (int m = 0; m < 7; ++m) {
+      EXPECT_EQ(fx.Block->PlayerRecs[s][m].PosLink, kPlayerPosIndex(s, m));
+      EXPECT_EQ(fx.Player(s, m).Pos, &fx.Block->PosAt(kPlayerPosIndex(s, m)));
+    }
+  }
+  EXPECT_EQ(fx.Block->BallRec.PosLink, kBallPosIndex);
+  EXPECT_EQ(fx.Block->ObjRecs[31].PosLink, kEffectPosBase + 31);
+}
+
+TEST(Snapshot, PackedSnapshotBringsAGuestToTheHostsState) {
+  TMatchFixture host;
+  StartHeld(host);
+  RunScript(host, 0, 60);
+  const std::vector<uint8_t> packed = host.Block->SnapshotSavePacked(60);
+  const BpeResult expanded = BpeExpand(packed, sizeof(TQXSnapshot), sizeof(TQXSnapshot));
+  ASSERT_TRUE(expanded.ok());
+  EXPECT_EQ(expanded.bytes, SnapshotBytes(*host.Block));
+  EXPECT_LT(packed.size(), sizeof(TQXSnapshot));
+
+  TMatchFixture guest;
+  StartHeld(guest);
+  RunScript(guest, 0, 7);  // a guest that has drifted
+  int32_t frame = 0;
+  ASSERT_TRUE(guest.Block->SnapshotLoadPacked(packed, frame)) << guest.Block->LastRefusal;
+  EXPECT_EQ(frame, 60);
+  EXPECT_EQ(guest.StateBytes(), host.StateBytes());
+}
+
+TEST(Snapshot, RosterRegionIsZeroWhenSkippedAndRestoredOtherwise) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  fx.Block->SnapshotSave(true, 1);
+  const std::vector<uint8_t> bytes = SnapshotBytes(*fx.Block);
+  for (size_t i = offsetof(TQXSnapshot, CharTable); i < offsetof(TQXSnapshot, PlayerRecs); ++i) {
+    ASSERT_EQ(bytes[i], 0) << i;
+  }
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame));
+  EXPECT_EQ(fx.Block->CharTable[0][0].Face, 0);  // loaded rosters untouched
+  EXPECT_EQ(fx.Block->CharTable[3][4].Face, 3 * 7 + 4);
+
+  fx.Block->SnapshotSave(false, 2);
+  fx.Block->CharTable[0][1].Face = 200;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame));
+  EXPECT_EQ(fx.Block->CharTable[0][1].Face, 1);
+  EXPECT_EQ(fx.Player(0, 1).Face, 1);  // the players bind to the restored rosters
+}
+
+TEST(Snapshot, PlayersBindToTheSnapshotsSettings) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  fx.Block->SnapshotSave(true, 3);
+  // The running match's settings drift: another team and order on side 0.
+  fx.Scene.Settings.Team[0] = 5;
+  fx.Scene.Settings.MemberOfSlot[0][0] = 6;
+  fx.Objs->InitMatch();
+  ASSERT_EQ(fx.Player(0, 0).Face, 5 * 7 + 6);
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame));
+  EXPECT_EQ(fx.Scene.Settings.Team[0], 0);
+  EXPECT_EQ(fx.Player(0, 0).Face, 0);
+  EXPECT_EQ(fx.Player(0, 0).Ability, &fx.Block->AbilityTable[0][0]);
+}
+
+struct TCorruption {
+  const char* Name;
+  std::function<void(TQXSnapshot&)> Apply;
+};
+
+void SetSettingsByte(TQXSnapshot& s, size_t offset, uint8_t v) {
+  s.Settings[offset] = v;
+}
+void SetSettingsWord(TQXSnapshot& s, size_t offset, int32_t v) {
+  std::memcpy(&s.Settings[offset], &v, 4);
+}
+
+const std::vector<TCorruption>& Corruptions() {
+  static const std::vector<TCorruption> list = {
+      {"Team", [](TQXSnapshot& s) { SetSettingsByte(s, 12, 24); }},
+      {"Formation", [](TQXSnapshot& s) { SetSettingsByte(s, 15, 4); }},
+      {"Court", [](TQXSnapshot& s) { SetSettingsWord(s, 136, 5); }},
+      {"Control", [](TQXSnapshot& s) { SetSettingsByte(s, 3, 3); }},
+      {"Order", [](TQXSnapshot& s) { SetSettingsWord(s, 76 + 4 * 9, 7); }},
+      {"UnsetOrder", [](TQXSnapshot& s) { SetSettingsWord(s, 76, -1); }},
+      {"MType", [](TQXSnapshot& s) { s.PlayerRecs[0][3].MType = 40; }},
+      {"Anim", [](TQXSnapshot& s) { s.PlayerRecs[1][0].Anim = 128; }},
+      {"NegativeAnim", [](TQXSnapshot& s) { s.PlayerRecs[1][0].Anim = -1; }},
+      {"Frame", [](TQXSnapshot& s) { s.PlayerRecs[0][6].Frame = 8; }},
+      {"LoopFrame", [](TQXSnapshot& s) { s.PlayerRecs[0][6].LoopFrame = 9; }},
+      {"BallState", [](TQXSnapshot& s) { s.BallRec.State = 5; }},
+      {"Holder", [](TQXSnapshot& s) { s.BallRec.HolderMember = 7; }},
+      {"HolderSide", [](TQXSnapshot& s) { s.BallRec.HolderSide = 2; }},
+      {"Thrower",
+       [](TQXSnapshot& s) {
+         s.BallRec.ThrowerMember = -5;
+         s.BallRec.ThrowerSide = 0;
+       }},
+      {"Target",
+       [](TQXSnapshot& s) {
+         s.BallRec.AimSide = 1;
+         s.BallRec.AimMember = 9;
+       }},
+      {"Receiver",
+       [](TQXSnapshot& s) {
+         s.BallRec.ReceiverSide = 3;
+         s.BallRec.ReceiverMember = 0;
+       }},
+      {"PowerRow", [](TQXSnapshot& s) { s.BallRec.PowerRow = 9; }},
+      {"CurveRow", [](TQXSnapshot& s) { s.BallRec.CurveRow = -1; }},
+      {"Special", [](TQXSnapshot& s) { s.BallRec.Special = 21; }},
+      {"Picture", [](TQXSnapshot& s) { s.BallRec.Cell = 14; }},
+      {"OutfieldTarget", [](TQXSnapshot& s) { s.BallRec.OutfieldTarget = 4; }},
+      {"EffectMember",
+       [](TQXSnapshot& s) {
+         s.ObjRecs[4].State = 1;
+         s.ObjRecs[4].Member = 7;
+       }},
+      {"Controlled", [](TQXSnapshot& s) { s.TeamRecs[0].Controlled = 7; }},
+      {"Receiver2", [](TQXSnapshot& s) { s.TeamRecs[1].Receiver2 = -2; }},
+      {"Grid", [](TQXSnapshot& s) { s.TeamRecs[1].Grid[2][3] = 4; }},
+      {"Candidates", [](TQXSnapshot& s) { s.TeamRecs[0].Candidates[1] = 6; }},
+      {"RowCount", [](TQXSnapshot& s) { s.TeamRecs[0].RowCount[0] = 5; }},
+      {"MemberRow", [](TQXSnapshot& s) { s.TeamRecs[1].MemberRow[2] = 3; }},
+      {"MemberCol", [](TQXSnapshot& s) { s.TeamRecs[1].MemberCol[0] = -1; }},
+      {"Supporters", [](TQXSnapshot& s) { s.TeamRecs[1].Supporters[3] = 4; }},
+      {"BallZone", [](TQXSnapshot& s) { s.TeamRecs[0].BallZone = 4; }},
+  };
+  return list;
+}
+
+TEST(SnapshotRefusal, EveryIndexOutOfRangeIsRefusedAndTheMatchRunsOnUnchanged) {
+  TMatchFixture host;
+  StartHeld(host);
+  RunScript(host, 0, 30);
+  host.Block->SnapshotSave(true, 30);
+  const TQXSnapshot good = host.Block->Snapshot;
+
+  for (const TCorruption& c : Corruptions()) {
+    SCOPED_TRACE(c.Name);
+    TQXSnapshot bad = good;
+    c.Apply(bad);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&bad);
+    const std::vector<uint8_t> packed = BpeCompress({raw, sizeof(bad)});
+
+    // A guest and its twin run the same frames; only the guest receives the bad snapshot.
+    TMatchFixture guest;
+    TMatchFixture twin;
+    StartHeld(guest);
+    RunScript(guest, 0, 10);
+    StartHeld(twin);  // starts the shared generator afresh, as the guest's start did
+    RunScript(twin, 0, 10);
+    const std::vector<uint8_t> area = SnapshotBytes(*guest.Block);
+    int32_t frame = -7;
+    EXPECT_FALSE(guest.Block->SnapshotLoadPacked(packed, frame));
+    EXPECT_FALSE(guest.Block->LastRefusal.empty());
+    EXPECT_EQ(frame, -7);
+    EXPECT_EQ(SnapshotBytes(*guest.Block), area);
+    const uint32_t seed = RandSeed;
+    EXPECT_EQ(guest.StateBytes(), twin.StateBytes());
+    // RandSeed is shared by both fixtures; step each from the same seed.
+    RunScript(guest, 10, 20);
+    RandSeed = seed;
+    RunScript(twin, 10, 20);
+    EXPECT_EQ(guest.StateBytes(), twin.StateBytes());
+
+    // The same snapshot put straight into the area is refused by the plain restore too.
+    std::memcpy(static_cast<void*>(&guest.Block->Snapshot), &bad, sizeof(bad));
+    const std::vector<uint8_t> before = guest.StateBytes();
+    EXPECT_FALSE(guest.Block->SnapshotRestore(true, frame));
+    EXPECT_EQ(guest.StateBytes(), before);
+  }
+}
+
+TEST(SnapshotRefusal, MalformedStreamsAreRefused) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  const std::vector<uint8_t> packed = fx.Block->SnapshotSavePacked(5);
+  const std::vector<uint8_t> before = fx.StateBytes();
+  int32_t frame = 0;
+  const std::vector<uint8_t> cut(packed.begin(), packed.begin() + packed.size() / 2);
+  EXPECT_FALSE(fx.Block->SnapshotLoadPacked(cut, frame));
+  // A stream that expands to more than one snapshot.
+  std::vector<uint8_t> twice(sizeof(TQXSnapshot) + 1, 0);
+  EXPECT_FALSE(fx.Block->SnapshotLoadPacked(BpeCompress(twice), frame));
+  EXPECT_FALSE(fx.Block->SnapshotLoadPacked({}, frame));
+  EXPECT_EQ(fx.StateBytes(), before);
+}
+
+TEST(Rosters, PackedRostersArriveWhole) {
+  TMatchFixture a;
+  TMatchFixture b;
+  a.Block->PackRosters();
+  ASSERT_TRUE(b.Block->UnpackRosters(a.Block->PackedRosters));
+  EXPECT_EQ(std::memcmp(b.Block->RcvCharTable, a.Block->CharTable, kRosterBytes), 0);
+  EXPECT_EQ(std::memcmp(b.Block->RcvAbilityTable, a.Block->AbilityTable, kAbilityBytes), 0);
+  std::vector<uint8_t> shortStream(a.Block->PackedRosters.begin(),
+                                   a.Block->PackedRosters.begin() + 10);
+  b.Block->RcvCharTable[0][0].Face = 99;
+  EXPECT_FALSE(b.Block->UnpackRosters(shortStream));
+  EXPECT_EQ(b.Block->RcvCharTable[0][0].Face, 99);
+}
+
+}  // namespace
+}  // namespace qx::test
