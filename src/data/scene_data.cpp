@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/data_file_io.h"
+#include "platform/paths.h"
 
 namespace qx {
 
@@ -118,6 +119,10 @@ void TSceneData::ResetTenLevels() {
   for (std::int32_t& w : Opt().UnusedStatus) {
     w = 2;
   }
+}
+
+std::filesystem::path OptionFilePath() {
+  return platform::DataPath("data\\qxoption.vek");
 }
 
 bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {

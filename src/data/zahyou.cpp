@@ -4,7 +4,6 @@ namespace qx {
 
 void TZahyou::Clear() {
   *this = TZahyou{};
-  FacingZ = 0;
   ResetFacing(0);
 }
 

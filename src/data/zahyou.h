@@ -2,6 +2,7 @@
 // velocity and previous position in 1/100-pixel court units, its facings, and
 // the key by which its sprites are sorted in depth. The whole 60 bytes are
 // copied into and out of the match snapshot and so enter the match hash.
+// A new record is all zero, like every match record; Clear() sets the facings.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace qx {
 struct TZahyou {
   // --- all fields are snapshot state ---
   std::uint8_t FacingX = 0;     // 0: 0 facing -x (left), 1 facing +x (right)
-  std::uint8_t FacingZ = 1;     // 1: 0 facing -z (toward the viewer), 1 neither, 2 facing +z
+  std::uint8_t FacingZ = 0;     // 1: 0 facing -z (toward the viewer), 1 neither, 2 facing +z
   std::uint8_t BaseFacing = 0;  // 2: the facing the object was reset to (0 or 1)
   std::uint8_t Pad3 = 0;        // 3: padding
   std::int32_t X = 0;           // 4: across the court, 1/100 pixel (0..51,200)
