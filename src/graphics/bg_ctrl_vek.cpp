@@ -1,0 +1,21 @@
+#include "graphics/bg_ctrl_vek.h"
+
+#include "graphics/all_tx.h"
+#include "graphics/alpha32_vek.h"
+
+namespace qx {
+
+TBGCtrlVEK::TBGCtrlVEK(TAlpha32VEK& Drawer, TGlobal& Glb, TAllTx& TexSet)
+    : TBGCtrl(&Drawer, Glb), drawer_(Drawer), tex_set_(TexSet) {}
+
+void TBGCtrlVEK::Draw() {
+  const int32_t k = drawer_.PixelScale();
+  // Filled now while the court is only queued: the flush comes later, so the
+  // court is still drawn over whatever this leaves.
+  drawer_.FillRect(TDrawRect{0, 200 * k, 512 * k, 240 * k});
+  const TALTexture& court = tex_set_.Court;
+  drawer_.DrawBGAt(court, 0, 0, court.ImageWidth, court.ImageHeight, 0, 0, 90, 255, 0xFFFFFF, 0, 0,
+                   0);
+}
+
+}  // namespace qx

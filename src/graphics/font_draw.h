@@ -1,0 +1,87 @@
+// Text on the game screen: full-width Shift-JIS drawn from one 8 x 12 bitmap
+// font in five colour variants, and the ring of floating numbers that pop up
+// when a shot hits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "graphics/al_texture.h"
+
+namespace qx {
+
+class TAlpha32VEK;
+
+// One floating number.
+struct TFloatNumber {
+  int32_t Age = 0;  // frames alive; 0 = free
+  int32_t Value = 0;
+  int32_t X = 0;  // screen position, logical pixels
+  int32_t Y = 0;
+  int32_t Rise = 0;  // 1/16 pixel, subtracted from Y when drawn
+  uint8_t Kind = 0;
+};
+
+// A glyph of a text: its cell number and whether it sits one pixel lower.
+struct TGlyph {
+  uint16_t Number = 0;
+  uint8_t Offset = 0;
+};
+
+class TFontDraw {
+ public:
+  static constexpr int kCellW = 8;
+  static constexpr int kCellH = 12;
+  static constexpr int kCellsPerRow = 21;
+  static constexpr int kVariantHeight = 108;
+  static constexpr int kNumbers = 32;
+
+  // Loads DataDir + "bmp\font.png" (keyed by the first pixel of alpha 0).
+  TFontDraw(TAlpha32VEK& Drawer, std::string_view DataDir);
+
+  // Text, at most 255 bytes and 128 glyphs; cells from (X, Y - 4), 8 pixels apart.
+  // RightToLeft: the last glyph at X, the others leftwards.
+  void DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text, uint8_t Variant,
+                bool RightToLeft, uint8_t Alpha, int32_t Colour);
+  // One cell, top-left at (X, Y - 4).
+  void DrawGlyph(int32_t X, int32_t Y, int32_t Layer, uint16_t Glyph, uint8_t Variant,
+                 uint8_t Alpha, int32_t Colour);
+  // A decimal number; Digits 0: as many as it has, else exactly Digits (at most 10).
+  void DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value, int32_t Digits,
+                  uint8_t Variant, bool RightAligned, uint8_t Alpha, int32_t Colour);
+
+  // Floating numbers of the match.
+  void ClearNumbers();
+  // Court position in 1/100 pixel; values of 0 or below are ignored.
+  void AddNumber(int32_t X, int32_t Y, int32_t Z, int32_t Value, uint8_t Kind);
+  void StepNumbers();
+  void DrawNumbers(int32_t ScrollX, int32_t ScrollY);
+
+  // The glyphs a text gives (the same rules DrawText draws by).
+  static std::vector<TGlyph> TextToGlyphs(std::string_view Text);
+  // Top-left corner of a glyph's cell in the font image.
+  static int32_t CellX(uint16_t Glyph) { return kCellW * (Glyph % kCellsPerRow); }
+  static int32_t CellY(uint16_t Glyph, uint8_t Variant) {
+    return kCellH * (Glyph / kCellsPerRow) + kVariantHeight * Variant;
+  }
+
+  const TALTexture& Font() const { return font_; }
+  const TFloatNumber& Number(int i) const { return numbers_[i]; }
+  int32_t NextIndex() const { return next_; }
+
+ private:
+  void Cell(float X, float Y, int32_t Layer, uint16_t Glyph, uint8_t Variant, uint8_t Alpha,
+            int32_t Colour);
+
+  TAlpha32VEK& drawer_;
+  TALTexture font_;
+  int32_t next_ = 0;
+  // The 32 shown numbers, then four more that are cleared with them and never shown.
+  std::array<TFloatNumber, kNumbers + 4> numbers_{};
+  int32_t scroll_x_ = 0;
+  int32_t scroll_y_ = 0;
+};
+
+}  // namespace qx
