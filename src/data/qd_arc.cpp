@@ -439,7 +439,9 @@ QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t m
   BpeResult expanded = BpeExpand(file.subspan(kQdaRecordHeaderBytes, header.StoredSize),
                                  header.OriginalSize, max_size);
   if (!expanded.ok()) {
-    return Failure(QdaError::kBadPackedData, BpeErrorText(expanded.error));
+    return Failure(
+        expanded.error == BpeError::kTooLong ? QdaError::kTooLarge : QdaError::kBadPackedData,
+        BpeErrorText(expanded.error));
   }
   QdaBytes result;
   result.bytes = std::move(expanded.bytes);

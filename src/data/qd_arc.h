@@ -191,8 +191,8 @@ QdaBytes QdaWriteArchive(std::string_view tag, std::uint8_t v0, std::uint8_t v1,
 
 // ---- single-record container ----
 
-// The bytes of a record file: header (tag upper-cased as for archives,
-// versions v0 and v1, StoredSize, OriginalSize = record size), payload
+// The bytes of a record file: header (the first four bytes of `tag`,
+// NUL-padded; versions v0 and v1; StoredSize; OriginalSize = record size), payload
 // (`record` byte-pair encoded when `packed`, else as is), digest word H0.
 QdaBytes QdaBuildRecordFile(std::string_view tag, std::uint8_t v0, std::uint8_t v1,
                             std::span<const std::uint8_t> record, bool packed);
@@ -200,17 +200,18 @@ QdaBytes QdaBuildRecordFile(std::string_view tag, std::uint8_t v0, std::uint8_t 
 // QdaCheckDigest(file, 1): the record file's own check.
 bool QdaCheckFileDigest(std::span<const std::uint8_t> file);
 
-// The record header of a file, or kBadHeader when the file is shorter or its
-// StoredSize reaches past the end.
+// Copies the record header of a file; false when the file is shorter than
+// the header or its StoredSize reaches past the end.
 bool QdaReadRecordHeader(std::span<const std::uint8_t> file, TQDAFileHeader& header);
 
-// The StoredSize payload bytes as stored (a record written without packing).
+// The StoredSize payload bytes as stored (a record written without packing),
+// or kBadHeader.
 QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file);
 
 // Expands the packed payload with OriginalSize as size hint: the result holds
 // max(OriginalSize, produced) bytes, zero past what was produced. Refused
-// (kTooLarge) when OriginalSize or the expansion exceeds `max_size`.
-// The digest is not checked here.
+// with kTooLarge when OriginalSize or the expansion exceeds `max_size`, with
+// kBadHeader or kBadPackedData otherwise. The digest is not checked here.
 QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size);
 
 // Reads a packed record file and checks it: kFileNotFound, kReadFailed,

@@ -389,6 +389,7 @@ TEST(QdaRecordFile, ShortInputsAndLimits) {
   Bytes longer = QdaBuildRecordFile("QXCH", 0, 0, Bytes(100, 1), true).bytes;
   PutLE32(longer, 20, 10);
   EXPECT_EQ(QdaReadCompressedFile(longer, 256).bytes.size(), 100u);
+  EXPECT_EQ(QdaReadCompressedFile(longer, 99).error, QdaError::kTooLarge);
 
   Bytes past_end = small.bytes;
   PutLE32(past_end, 16, 4);
