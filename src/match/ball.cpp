@@ -1,0 +1,184 @@
+// The ball object: binds TBallCore to the state block and the match, and
+// answers the core's questions about teams and players.
+#include "match/ball.h"
+
+#include <cstring>
+
+#include "data/glb_const.h"
+#include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+#include "sound_input/di_vek.h"
+
+namespace qx {
+
+namespace {
+const TQXConstBlock kZeroBlock{};
+}
+
+TQXBall::TQXBall(TAllObTx& block, TMatchEnv& env, TBallOutputs outputs)
+    : TBallObj(block, env), out_(std::move(outputs)), core_(TBallLinks{}) {
+  Pos = &AllObTx.PosAt(kBallPosIndex);
+}
+
+const TQXConstBlock& TQXBall::K() const {
+  return Env.Const != nullptr ? *Env.Const : kZeroBlock;
+}
+
+const TQXOptionRec* TQXBall::Option() const {
+  return Env.SceneData != nullptr ? &Env.SceneData->Options[0] : nullptr;
+}
+
+TBallCore& TQXBall::Core() {
+  // The links are taken afresh on every call: the sound service, the demo flag
+  // and the option record may be swapped between matches.
+  TBallLinks l;
+  l.Rec = &AllObTx.BallRec;
+  l.Pos = Pos;
+  l.Const = &K();
+  l.RankTable = AllObTx.RankTable;
+  l.ShotTable = AllObTx.ShotTable;
+  l.Option = Option();
+  l.Peers = this;
+  l.Sound = Env.Sound;
+  l.DemoMode = Env.DemoMode;
+  core_.Relink(l);
+  return core_;
+}
+
+TQXPlayer& TQXBall::PlayerAt(int side, int member) const {
+  return AllObTx.AllObj->Player(side & 1, member < 0 || member > 6 ? 0 : member);
+}
+
+// --- match object ---
+
+void TQXBall::Init() {
+  TGenVEKObj::Init();
+  AllObTx.BallRec.PosLink = kBallPosIndex;
+  Pos = &AllObTx.PosAt(kBallPosIndex);
+  Core().Init();
+}
+
+void TQXBall::Update() {
+  Core().Update();
+}
+void TQXBall::UpdateHitBox() {
+  Core().UpdateHitBox();
+}
+void TQXBall::CheckCollision() {
+  Core().CheckCollision();
+}
+
+void TQXBall::SaveCoords() {
+  std::memcpy(&AllObTx.Snapshot.BallPos, &AllObTx.PosAt(kBallPosIndex), sizeof(TZahyou));
+}
+
+void TQXBall::RestoreCoords() {
+  std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
+}
+
+// --- the ball ---
+
+void TQXBall::SetBallState(TQXBallState state, bool flag) {
+  Core().SetBallState(state, flag);
+}
+void TQXBall::StopBall() {
+  Core().StopBall();
+}
+void TQXBall::SetHolder(int side, int member) {
+  Core().SetHolder(side, member);
+}
+void TQXBall::DropBallAtCentre(int side) {
+  Core().DropBallAtCentre(side);
+}
+void TQXBall::SetPossession(int side, bool force) {
+  Core().SetPossession(side, force);
+}
+void TQXBall::PredictLanding(int32_t g) {
+  Core().PredictLanding(g);
+}
+void TQXBall::PlayBallSound(int32_t n, bool loop) {
+  Core().PlayBallSound(n, loop);
+}
+void TQXBall::StopBallSound() {
+  Core().StopBallSound();
+}
+int32_t TQXBall::ScaleBallSpeed(int32_t v) {
+  return Core().ScaleBallSpeed(v);
+}
+
+// --- TBallPeers ---
+
+TQXTeamRec& TQXBall::TeamRec(int side) {
+  return AllObTx.AllObj->Team(side & 1).Rec();
+}
+void TQXBall::PickControlled(int side) {
+  AllObTx.AllObj->Team(side & 1).PickControlled(true);
+}
+void TQXBall::BuildDefence(int side) {
+  AllObTx.AllObj->Team(side & 1).BuildDefence();
+}
+void TQXBall::BuildOffence(int side) {
+  AllObTx.AllObj->Team(side & 1).BuildOffence(false);
+}
+bool TQXBall::IsCpuSide(int side) const {
+  return AllObTx.AllObj->Team(side & 1).IsCpu();
+}
+bool TQXBall::IsBeaten(int side) const {
+  return AllObTx.AllObj->Team(side & 1).IsBeaten();
+}
+void TQXBall::SetControlled(int side, int member) {
+  AllObTx.AllObj->Team(side & 1).SetControlled(member);
+}
+
+bool TQXBall::DirDown(int side, TPadDir d) const {
+  const TDIVEK* pad = AllObTx.AllObj->Team(side & 1).Input();
+  return pad != nullptr && pad->DirDown(d);
+}
+
+bool TQXBall::PlayerActive(int side, int member) const {
+  return PlayerAt(side, member).Active != 0;
+}
+TQXPlayerRec& TQXBall::PlayerRec(int side, int member) {
+  return *PlayerAt(side, member).Rec;
+}
+TZahyou& TQXBall::PlayerPos(int side, int member) {
+  return *PlayerAt(side, member).Pos;
+}
+
+const TQXRankRow& TQXBall::PlayerRankRow(int side, int member, int abilityByte) const {
+  const TQXPlayer& p = PlayerAt(side, member);
+  int level = 0;
+  if (p.Ability != nullptr) {
+    if (abilityByte >= 3 && abilityByte <= 7) {
+      level = RatingToLevel(p.Ability->Ratings[abilityByte - 3]);
+    } else if (abilityByte == 8 || abilityByte == 9) {
+      level = LevelAsIs(p.Ability->Levels[abilityByte - 8]);
+    }
+  }
+  return AllObTx.RankTable[level];
+}
+
+void TQXBall::SetMType(int side, int member, uint8_t type, bool force) {
+  PlayerAt(side, member).SetMType(type, force);
+}
+
+void TQXBall::CatchBall(int side, int member, bool face, bool quiet) {
+  CatchBall(PlayerAt(side, member), face, quiet);
+}
+
+void TQXBall::ShowDamage(const TZahyou& at, int32_t dmg) {
+  if (out_.DamagePopUp) {
+    out_.DamagePopUp(at.X, at.Y, at.Z, dmg);
+  }
+}
+
+TQXMatchResult* TQXBall::MatchResult(int side) {
+  return out_.Results != nullptr ? &(*out_.Results)[side & 1] : nullptr;
+}
+
+}  // namespace qx

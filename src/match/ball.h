@@ -1,0 +1,139 @@
+// The match's ball object: flight, hits and catches (TBallCore over the ball
+// record), and the ball handling of the players: catching, aiming, facing by
+// pad, and the launch of shots and passes. The players reach these through
+// the TBallObj seam; the match installs this ball through its ball factory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "data/game_record.h"
+#include "match/ball_core.h"
+#include "match/ball_obj.h"
+#include "match/ball_peers.h"
+
+namespace qx {
+
+class TQXPlayer;
+
+// What a match produces besides its state: the per-side counters of this
+// match and the damage pop-ups. Both may be left empty.
+struct TBallOutputs {
+  std::array<TQXMatchResult, 2>* Results = nullptr;  // counters of side 0 and side 1
+  // A damage number at a court position (1/100 pixel), colour 1.
+  std::function<void(int32_t x, int32_t y, int32_t z, int32_t value)> DamagePopUp;
+};
+
+// The aim values a throw computes from the aim point (distances are magnitudes).
+struct TAimValues {
+  int32_t X = 0;        // x distance, 1/100 pixel
+  int32_t Z = 0;        // z distance
+  int32_t Y = 0;        // height difference (0 when flat)
+  int32_t SignX = 1;    // -1 when the aim point lies at smaller x
+  int32_t SignY = 1;    // -1 when the target is lower
+  int32_t SignZ = 1;    // -1 when the aim point is nearer
+  int32_t Route = 0;    // pass route 0..4
+  int32_t Gravity = 0;  // pass gravity, 1/100 pixel per frame^2
+};
+
+// The result of the pass parameters: the flight time and the velocity magnitudes.
+struct TPassFlight {
+  int32_t Frames = 1;
+  int32_t DX = 0;  // along x, unsigned
+  int32_t DZ = 0;  // along z, unsigned
+  int32_t DY = 0;  // vertical, signed (up positive)
+};
+
+class TQXBall final : public TBallObj, private TBallPeers {
+ public:
+  TQXBall(TAllObTx& block, TMatchEnv& env, TBallOutputs outputs = {});
+
+  // --- match object ---
+  void Init() override;
+  void Update() override;
+  void UpdateHitBox() override;
+  void CheckCollision() override;
+  void SaveCoords() override;
+  void RestoreCoords() override;
+
+  // --- the ball ---
+  void SetBallState(TQXBallState state, bool flag) override;
+  void StopBall() override;
+  void SetHolder(int side, int member);
+  void DropBallAtCentre(int side);
+  void SetPossession(int side, bool force);
+  void PredictLanding(int32_t g);
+  void PlayBallSound(int32_t n, bool loop);
+  void StopBallSound();
+  int32_t ScaleBallSpeed(int32_t v);
+
+  // --- catching and aiming ---
+  void CatchBall(TQXPlayer& p, bool face, bool quiet) override;
+  bool FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) override;
+  void AimAtTarget(TQXPlayer& p, bool any) override;
+  void AimAfterCatch(TQXPlayer& p) override;
+  void DirCodesFromFacing(TQXPlayer& p) override;
+  bool FacingFromDirCodes(TQXPlayer& p) override;
+  bool SetFacingX(TQXPlayer& p, uint8_t dir) override;
+  void PlayPlayerSound(TQXPlayer& p, int32_t n) override;
+  // Nearest eligible opposing infielder (any: without the direction classes); -1 none.
+  int ChooseTarget(TQXPlayer& p, bool any);
+  // The 8-way direction from facing flags; a false pair leaves the code.
+  void SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2);
+  // The x and z direction codes: the pad of a controlled human player, else the stored code.
+  uint8_t PadXCode(TQXPlayer& p, bool fresh);
+  uint8_t PadZCode(TQXPlayer& p, bool fresh);
+  int ChooseInfieldReceiver(TQXPlayer& p);
+  void ChoosePassDefender(TQXPlayer& p);
+
+  // --- throws ---
+  void LaunchShot(TQXPlayer& p, bool jumping) override;
+  void LaunchPass(TQXPlayer& p, bool jumping) override;
+  // The shot kind 0..11 of a release (special kinds 8..11 need a special number).
+  int CheckSpecialTiming(TQXPlayer& p, bool jumping);
+  TAimValues AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bool zPull10);
+  TPassFlight PassParams(const TAimValues& aim, bool jumping, bool toTarget, int32_t& gravity);
+
+  // The engine over the ball record (tests and tools).
+  TBallCore& Core();
+
+ private:
+  // TBallPeers over the match's teams and players.
+  TQXTeamRec& TeamRec(int side) override;
+  void PickControlled(int side) override;
+  void BuildDefence(int side) override;
+  void BuildOffence(int side) override;
+  bool IsCpuSide(int side) const override;
+  bool IsBeaten(int side) const override;
+  void SetControlled(int side, int member) override;
+  bool DirDown(int side, TPadDir d) const override;
+  bool PlayerActive(int side, int member) const override;
+  TQXPlayerRec& PlayerRec(int side, int member) override;
+  TZahyou& PlayerPos(int side, int member) override;
+  const TQXRankRow& PlayerRankRow(int side, int member, int abilityByte) const override;
+  void SetMType(int side, int member, uint8_t type, bool force) override;
+  void CatchBall(int side, int member, bool face, bool quiet) override;
+  void ShowDamage(const TZahyou& at, int32_t dmg) override;
+  TQXMatchResult* MatchResult(int side) override;
+
+  // Throw helpers.
+  int OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& attack, int32_t& percent,
+                        int32_t& speed);
+  int32_t PowerRowOf(int32_t scaledAttack) const;
+  bool InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool special);
+  bool InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool special);
+  bool SpecialModeTest(bool inside);
+  void LimitJumpShotAngle(TQXPlayer& p, int32_t& x, int32_t& y, int32_t& z, bool flag,
+                          int32_t speed);
+  int32_t ShotRule() const;
+  int32_t GravityOption() const;
+  const TQXConstBlock& K() const;
+  const TQXOptionRec* Option() const;
+  TQXPlayer& PlayerAt(int side, int member) const;
+
+  TBallOutputs out_;
+  TBallCore core_;
+};
+
+}  // namespace qx

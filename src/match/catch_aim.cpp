@@ -1,0 +1,502 @@
+// The players' ball handling that decides where the ball goes: catching,
+// the shot target, the first pass receiver and its defender, the 8-way
+// direction and the facing operations the catch test reads.
+#include <cmath>
+#include <cstdlib>
+
+#include "data/glb_const.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/ball.h"
+#include "match/ball_math.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+#include "sound_input/di_vek.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+using namespace ballmath;
+
+namespace {
+
+constexpr int32_t kCatchSound = 11;
+
+// Direction code of a vector, 8 sectors of 45 degrees clockwise from +z; a
+// diagonal belongs to the z-major sector; the zero vector gives 4.
+int DirectionCode8(int64_t dx, int64_t dz) {
+  if (dx == 0 && dz == 0) {
+    return 4;
+  }
+  const int64_t ax = dx < 0 ? -dx : dx;
+  const int64_t az = dz < 0 ? -dz : dz;
+  if (dx >= 0 && dz > 0) {
+    return ax <= az ? 0 : 1;
+  }
+  if (dx > 0) {
+    return ax > az ? 2 : 3;
+  }
+  if (dz < 0) {
+    return ax <= az ? 4 : 5;
+  }
+  return ax > az ? 6 : 7;
+}
+
+int Mod8(int v) {
+  return ((v % 8) + 8) % 8;
+}
+
+bool InRange(int v, std::initializer_list<int> codes) {
+  for (int c : codes) {
+    if (v == c) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void TQXBall::PlayPlayerSound(TQXPlayer& p, int32_t n) {
+  if (Env.DemoMode || Env.Sound == nullptr) {
+    return;
+  }
+  const int32_t pan = SoundPanFromX(p.Pos->X, Env.Sound->PanWidth());
+  const TSoundMix mix = SoundMixFromDistance(p.Pos->Z, p.Pos->Y);
+  Env.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
+}
+
+void TQXBall::DirCodesFromFacing(TQXPlayer& p) {
+  p.Rec->PadX = p.Pos->FacingX == 0 ? 0 : 2;
+  p.Rec->PadZ = p.Pos->FacingZ;
+}
+
+bool TQXBall::FacingFromDirCodes(TQXPlayer& p) {
+  const uint8_t fx = p.Pos->FacingX;
+  const uint8_t fz = p.Pos->FacingZ;
+  if (p.Rec->PadX == 0) {
+    p.Pos->SetFacingX(0);
+  } else if (p.Rec->PadX == 2) {
+    p.Pos->SetFacingX(1);
+  }
+  p.Pos->SetFacingZ(p.Rec->PadZ);
+  const bool changed = fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+  if (changed) {
+    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, p.Pos->FacingZ == 0, p.Pos->FacingZ == 2);
+  }
+  return changed;
+}
+
+bool TQXBall::SetFacingX(TQXPlayer& p, uint8_t dir) {
+  const uint8_t fx = p.Pos->FacingX;
+  const uint8_t fz = p.Pos->FacingZ;
+  p.Pos->ResetFacing(dir);
+  const bool changed = fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+  if (changed) {
+    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+  }
+  return changed;
+}
+
+void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
+  int32_t& v = p.Rec->Dir8;
+  if (p.Member <= 3) {
+    if (x0) {
+      v = 6;
+    } else if (x1) {
+      v = 2;
+    }
+    if (z2) {
+      v = v == 2 ? 1 : (v == 6 ? 7 : 0);
+    } else if (z0) {
+      v = v == 2 ? 3 : (v == 6 ? 5 : 4);
+    }
+  } else if (p.Member == 4) {
+    if (x0) {
+      v = 5;
+    } else if (x1) {
+      v = 3;
+    }
+  } else if (p.Member == 5) {
+    if (x0) {
+      v = 7;
+    } else if (x1) {
+      v = 1;
+    }
+  } else if (x0 || x1 || z0 || z2) {
+    // The back outfielder looks across the court unless a depth flag turns it.
+    if (p.Side == 0) {
+      v = z2 ? 7 : (z0 ? 5 : 6);
+    } else {
+      v = z2 ? 1 : (z0 ? 3 : 2);
+    }
+  }
+}
+
+uint8_t TQXBall::PadXCode(TQXPlayer& p, bool fresh) {
+  const TDIVEK* pad = p.InputDevice();
+  if (pad == nullptr || p.IsCpuSide() || !p.IsControlled() || (p.Rec->Action != 0 && !fresh)) {
+    return p.Rec->PadX;
+  }
+  if (pad->DirDown(TPadDir::Left)) {
+    return 0;
+  }
+  return pad->DirDown(TPadDir::Right) ? 2 : 1;
+}
+
+uint8_t TQXBall::PadZCode(TQXPlayer& p, bool fresh) {
+  const TDIVEK* pad = p.InputDevice();
+  if (pad == nullptr || p.IsCpuSide() || !p.IsControlled() || (p.Rec->Action != 0 && !fresh)) {
+    return p.Rec->PadZ;
+  }
+  if (pad->DirDown(TPadDir::Up)) {
+    return 2;
+  }
+  return pad->DirDown(TPadDir::Down) ? 0 : 1;
+}
+
+bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
+  TQXPlayerRec& r = *p.Rec;
+  const uint8_t fx = p.Pos->FacingX;
+  const uint8_t fz = p.Pos->FacingZ;
+  r.Dir8 = -1;
+  const uint8_t px = PadXCode(p, byPad);
+  const uint8_t pz = PadZCode(p, byPad);
+  SetDir8(p, px == 0, px == 2, pz == 0, pz == 2);
+  const int v = r.Dir8;
+  bool own = true;
+  if (p.Member == 4) {
+    own = InRange(v, {3, 4, 5});
+  } else if (p.Member == 5) {
+    own = InRange(v, {7, 0, 1});
+  } else if (p.Member == 6) {
+    own = p.Side == 0 ? InRange(v, {5, 6, 7, 0}) : InRange(v, {1, 2, 3, 4});
+  }
+  if (!own) {
+    r.Dir8 = -1;
+  }
+  // Side outfielders keep facing the court in depth; the back outfielder keeps
+  // facing it along x.
+  const bool keepZ = byPad && (p.Member == 4 || p.Member == 5);
+  const bool keepX = byPad && p.Member == 6;
+  if (!keepX) {
+    if (px == 0) {
+      p.Pos->SetFacingX(0);
+    } else if (px == 2) {
+      p.Pos->SetFacingX(1);
+    }
+  }
+  if (!keepZ && !turnOnly) {
+    p.Pos->SetFacingZ(pz);
+  }
+  if (r.Dir8 == -1) {
+    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, p.Pos->FacingZ == 0, p.Pos->FacingZ == 2);
+  }
+  return fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+}
+
+void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
+  TQXBallRec& b = AllObTx.BallRec;
+  TBallCore& core = Core();
+  const TQXBallState st = core.State();
+  // 1. Counters.
+  if (st == TQXBallState::Shot) {
+    if (p.Side == b.AimSide) {
+      if (TQXMatchResult* m = MatchResult(p.Side)) {
+        m->Catches += 1;
+      }
+    }
+  } else if (st == TQXBallState::Pass) {
+    if (b.ReceiverSide == p.OtherSide) {
+      if (TQXMatchResult* m = MatchResult(p.Side)) {
+        m->Intercepts += 1;
+      }
+      if (TQXMatchResult* m = MatchResult(p.OtherSide)) {
+        m->Intercepted += 1;
+      }
+    } else if (b.ReceiverSide == p.Side) {
+      b.PassCount += 1;
+    }
+  } else {
+    b.PassCount = 0;
+  }
+  // 2.
+  p.Rec->RecoveryCount = 0;
+  p.Rec->JumpedFromAction = 0;
+  p.Rec->PadSide = 1;
+  // 3. Turn toward where the ball came from.
+  if (face) {
+    DirCodesFromFacing(p);
+    const int32_t dx = Pos->DX, dz = Pos->DZ;
+    p.Rec->PadX = dx > 0 ? 0 : 2;
+    if (Abs(dx) >= Abs(dz)) {
+      p.Rec->PadZ = 1;
+    } else {
+      p.Rec->PadZ = dz > 0 ? 0 : 2;
+    }
+    FacingFromDirCodes(p);
+  }
+  // 4.
+  if (p.Airborne()) {
+    p.SetMType(mtJump, false);
+  }
+  if (!quiet) {
+    PlayPlayerSound(p, kCatchSound);
+  }
+  // 5.
+  p.OwnTeam().SetControlled(p.Member);
+  core.SetPossession(p.Side, false);
+  core.StopBallSound();
+  core.SetHolder(p.Side, p.Member);
+  // 6.
+  b.AimSide = b.AimMember = -1;
+  b.ReceiverSide = b.ReceiverMember = -1;
+  b.OutfieldTarget = -1;
+  SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+  AimAfterCatch(p);
+  // 7. The opponents' player in the line of fire takes their control.
+  TQXTeam& other = p.OtherTeam();
+  if (!other.IsBeaten()) {
+    int t = ChooseTarget(p, false);
+    if (t == -1) {
+      t = ChooseTarget(p, true);
+    }
+    other.Rec().Controlled = t;
+    if (t != -1) {
+      b.AimSide = p.OtherSide;
+      b.AimMember = t;
+    } else if (p.IsCpuSide()) {
+      b.AimSide = p.OtherSide;
+      b.AimMember = other.Rec().Controlled;
+    } else {
+      b.AimSide = -1;
+      b.AimMember = -1;
+    }
+  }
+}
+
+void TQXBall::AimAtTarget(TQXPlayer& p, bool any) {
+  TQXBallRec& b = AllObTx.BallRec;
+  b.AimSide = p.OtherSide;
+  b.AimMember = ChooseTarget(p, any);
+}
+
+int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
+  TQXPlayerRec& r = *p.Rec;
+  const TZahyou& me = *p.Pos;
+  if (r.Dir8 == -1) {
+    SetDir8(p, me.FacingX == 0, me.FacingX == 1, me.FacingZ == 0, me.FacingZ == 2);
+  }
+  const int v = r.Dir8;
+  const int32_t flyMax = Sat(static_cast<int64_t>(K().QXSHOOT.FLYTAGY) * 100);
+  int bestA = -1, bestB = -1;
+  long double distA = 0, distB = 0;
+  for (int m = 0; m < 4; ++m) {
+    const TQXPlayer& e = p.OtherTeam().Player(m);
+    const TQXPlayerRec& er = *e.Rec;
+    if (e.Active == 0 || er.Out != 0 || (er.MFlags & mfOutOfPlay) != 0) {
+      continue;
+    }
+    const bool blocked = (er.MFlags & mfAirborne) != 0 && (er.MFlags & mfCannotAct) != 0;
+    if (blocked && e.Pos->Y > flyMax) {
+      continue;
+    }
+    const int64_t dx = static_cast<int64_t>(e.Pos->X) - me.X;
+    const int64_t dz = static_cast<int64_t>(e.Pos->Z) - me.Z;
+    const long double dist = Hypot(static_cast<long double>(dx), static_cast<long double>(dz));
+    const int c = DirectionCode8(dx, dz);
+    bool classB = false;
+    if (me.FacingZ == 2) {
+      classB = me.FacingX == 1 ? InRange(c, {1, 7}) : InRange(c, {6, 0});
+    } else if (me.FacingZ == 0) {
+      classB = me.FacingX == 1 ? InRange(c, {2, 4}) : InRange(c, {3, 5});
+    }
+    bool classA;
+    if (p.Member == 6) {
+      classA = r.BackPush != 0 ? (classB || (p.Side == 1 ? InRange(c, {5, 6}) : InRange(c, {1, 2})))
+                               : classB;
+    } else {
+      classA = any || (v >= 0 && (c == v || c == Mod8(v - 1)));
+    }
+    if (classA && (bestA == -1 || dist < distA)) {
+      bestA = m;
+      distA = dist;
+    }
+    if (classB && (bestB == -1 || dist < distB)) {
+      bestB = m;
+      distB = dist;
+    }
+  }
+  return bestA != -1 ? bestA : bestB;
+}
+
+void TQXBall::AimAfterCatch(TQXPlayer& p) {
+  TQXBallRec& b = AllObTx.BallRec;
+  TQXTeam& own = p.OwnTeam();
+  const TZahyou& me = *p.Pos;
+  const uint8_t e = p.Side == 1 ? 1 : 0;
+  int result;
+  if (p.Member == 4 || p.Member == 5) {
+    const uint8_t sideZ = p.Member == 4 ? 0 : 2;  // the depth toward the other side outfielder
+    if (p.Rec->PadSide == 1) {
+      if (me.FacingZ == sideZ) {
+        result = p.Member == 4 ? 5 : 4;
+      } else if (me.FacingX == e) {
+        result = own.PickTarget(p.Member);
+      } else {
+        result = 6;
+      }
+    } else {
+      result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : 6;
+    }
+  } else if (p.Member == 6) {
+    result = me.FacingZ == 0 ? 5 : (me.FacingZ == 2 ? 4 : own.PickTarget(p.Member));
+  } else if (me.FacingX == e) {
+    result = ChooseInfieldReceiver(p);
+  } else if (p.Rec->MType == mtDash) {
+    if (!p.IsCpuSide()) {
+      const TDIVEK* pad = p.InputDevice();
+      if (pad != nullptr && pad->DirDown(TPadDir::Up)) {
+        result = 4;
+      } else if (pad != nullptr && pad->DirDown(TPadDir::Down)) {
+        result = 5;
+      } else {
+        result = 6;
+      }
+    } else {
+      result = p.Rec->PadZ == 0 ? 5 : (p.Rec->PadZ == 2 ? 4 : 6);
+    }
+  } else {
+    result = me.FacingZ == 0 ? 5 : (me.FacingZ == 2 ? 4 : 6);
+  }
+  for (uint8_t& mark : own.Rec().CtrlMark) {
+    mark = 1;
+  }
+  if (result < 0 || result > 6) {
+    b.ReceiverSide = p.Side;
+    b.ReceiverMember = 6;
+  } else {
+    b.ReceiverSide = p.Side;
+    b.ReceiverMember = result;
+    if (result <= 3) {
+      own.Rec().CtrlMark[result] = 0;
+    } else {
+      b.OutfieldTarget = -1;
+    }
+  }
+  ChoosePassDefender(p);
+}
+
+int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
+  TQXBallRec& b = AllObTx.BallRec;
+  TQXTeam& own = p.OwnTeam();
+  const TZahyou& me = *p.Pos;
+  if (own.IsLastMan()) {
+    return -1;
+  }
+  bool pressed = false;
+  const TDIVEK* pad = p.InputDevice();
+  if (pad != nullptr && !p.IsCpuSide()) {
+    if (me.FacingZ == 0) {
+      pressed = pad->DirPressed(TPadDir::Down);
+    } else if (me.FacingZ == 2) {
+      pressed = pad->DirPressed(TPadDir::Up);
+    } else {
+      pressed = pad->DirPressed(TPadDir::Left) || pad->DirPressed(TPadDir::Right);
+    }
+  }
+  const bool haveCurrent =
+      b.ReceiverSide == p.Side && b.ReceiverMember >= 0 && b.ReceiverMember <= 3;
+  if (haveCurrent && !pressed) {
+    return b.ReceiverMember;
+  }
+  // A press steps on only when the catcher still faces the way it chose before.
+  const bool pressCounts = pressed && me.FacingZ == b.ReceiverFacingZ;
+  b.ReceiverFacingZ = me.FacingZ;
+
+  int list[4];
+  bool ahead[4];
+  int n = 0;
+  bool anyAhead = false;
+  for (int m = 0; m < 4; ++m) {
+    TQXPlayer& c = own.Player(m);
+    if (m == p.Member || !c.IsAvailable(false) || c.InFrontHalf()) {
+      continue;
+    }
+    bool a;
+    if (me.FacingZ == 0) {
+      a = c.Pos->Z <= me.Z;
+    } else if (me.FacingZ == 2) {
+      a = c.Pos->Z >= me.Z;
+    } else {
+      a = std::abs(static_cast<int64_t>(c.Pos->Z) - me.Z) <= 2400;
+    }
+    list[n] = m;
+    ahead[n] = a;
+    anyAhead = anyAhead || a;
+    ++n;
+  }
+  int keys[4];
+  int order[4];
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (anyAhead && !ahead[i]) {
+      continue;
+    }
+    const TQXPlayer& c = own.Player(list[i]);
+    int key;
+    if (anyAhead) {
+      key = me.FacingZ == 0 ? -c.Pos->Z : (me.FacingZ == 1 ? -c.GetSideX() : c.Pos->Z);
+    } else {
+      key = me.FacingZ == 1 ? -c.GetSideX() : c.GetSideX();
+    }
+    // stable insertion by key
+    int j = count;
+    while (j > 0 && keys[j - 1] > key) {
+      keys[j] = keys[j - 1];
+      order[j] = order[j - 1];
+      --j;
+    }
+    keys[j] = key;
+    order[j] = list[i];
+    ++count;
+  }
+  if (count == 0) {
+    return -1;
+  }
+  const int current = haveCurrent ? b.ReceiverMember : -1;
+  if (anyAhead && (pressCounts || order[0] == current)) {
+    for (int i = 0; i + 1 < count; ++i) {
+      if (order[i] == current) {
+        return order[i + 1];
+      }
+    }
+    return order[0];
+  }
+  return order[0];
+}
+
+void TQXBall::ChoosePassDefender(TQXPlayer& p) {
+  TQXBallRec& b = AllObTx.BallRec;
+  b.DefenderSide = p.OtherSide;
+  b.DefenderMember = -1;
+  if (b.ReceiverSide < 0 || b.ReceiverSide > 1 || b.ReceiverMember < 0 || b.ReceiverMember > 6) {
+    return;
+  }
+  const TZahyou& rp = *PlayerAt(b.ReceiverSide, b.ReceiverMember).Pos;
+  long double best = 0;
+  for (int m = 0; m < 4; ++m) {
+    const TZahyou& e = *p.OtherTeam().Player(m).Pos;
+    const int64_t dx = static_cast<int64_t>(e.X) - rp.X;
+    const int64_t dz = (static_cast<int64_t>(e.Z) - rp.Z) * 150 / 100;
+    const long double d = Hypot(static_cast<long double>(dx), static_cast<long double>(dz));
+    if (b.DefenderMember == -1 || d < best) {
+      b.DefenderMember = m;
+      best = d;
+    }
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,682 @@
+// The release of a throw: the shot kind from the run-up and jump timing, its
+// attack, power and speed, the aim, the parabola of a pass, and the counters.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/glb_const.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/ball.h"
+#include "match/ball_math.h"
+#include "match/match_env.h"
+#include "match/match_math.h"
+#include "match/player.h"
+#include "match/team.h"
+
+namespace qx {
+
+using namespace ballmath;
+
+namespace {
+
+constexpr int32_t kPassSound = 28;
+
+// Member n (grade 0..4) of a family of five consecutive keys starting at `first`.
+// Grades 0..3 as given, anything else the last one.
+int32_t Graded(const int32_t* first, int32_t grade) {
+  const int g = (grade >= 0 && grade <= 3) ? grade : 4;
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(first) + g * 4, 4);
+  return v;
+}
+
+// Whether an ability byte names a special shot (2..22).
+bool HasSpecial(uint8_t b) {
+  return SpecialFromAbilityByte(b) >= 0;
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Moves v toward target by step without passing it.
+int32_t TowardBy(int32_t v, int32_t target, int64_t step) {
+  if (step < 0) {
+    step = -step;
+  }
+  if (v < target) {
+    return static_cast<int32_t>(Min64(static_cast<int64_t>(v) + step, target));
+  }
+  return static_cast<int32_t>(Max64(static_cast<int64_t>(v) - step, target));
+}
+
+}  // namespace
+
+int32_t TQXBall::ShotRule() const {
+  const TQXOptionRec* o = Option();
+  return o != nullptr ? o->ShotRule : 2;
+}
+
+int32_t TQXBall::GravityOption() const {
+  const TQXOptionRec* o = Option();
+  return o != nullptr ? o->Gravity : 2;
+}
+
+bool TQXBall::SpecialModeTest(bool inside) {
+  switch (ShotRule()) {
+    case 0:
+      return !inside;
+    case 4:
+      return RandomChance(50);
+    default:
+      return inside;
+  }
+}
+
+bool TQXBall::InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool special) {
+  const TConstJP& j = K().QXJP;
+  const int32_t grade = p.Rec->LightJump != 0 ? 0 : GravityOption();
+  int32_t div = 0;
+  switch (grade) {
+    case 0:
+      div = j.GRVWW;
+      break;
+    case 1:
+      div = j.GRVW;
+      break;
+    case 2:
+      div = 0;  // normal gravity: factor 100
+      break;
+    case 3:
+      div = j.GRVS;
+      break;
+    default:
+      div = j.GRVSS;
+      break;
+  }
+  const int64_t g = (grade == 2 || div <= 0) ? 100 : static_cast<int64_t>(j.GRV) * 100 / div;
+  const int64_t a = static_cast<int64_t>(start) * g / 100 + p.Rec->RiseTime;
+  const int64_t b = a + Max64(static_cast<int64_t>(width) * g / 100, 1) - 1;
+  const bool inside = p.Rec->AirTime >= a && p.Rec->AirTime <= b;
+  return special ? SpecialModeTest(inside) : inside;
+}
+
+bool TQXBall::InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool special) {
+  const bool inside = p.Rec->DashSteps >= first && p.Rec->DashSteps <= last;
+  return special ? SpecialModeTest(inside) : inside;
+}
+
+int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
+  const TQXConstBlock& k = K();
+  const TConstSHOOT& s = k.QXSHOOT;
+  const TQXOptionRec* o = Option();
+  const int32_t suprTrig = o != nullptr ? o->SuprTrig : 2;
+  const int32_t suprRng = o != nullptr ? o->SuprRng : 2;
+  const int32_t niceTrig = o != nullptr ? o->NiceTrig : 2;
+  const int32_t niceRng = o != nullptr ? o->NiceRng : 2;
+  static const TQXCharAbility kNone{};
+  const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
+  const uint8_t skill = a.SpecialSkill;
+  const bool dash = p.Dashing();
+  const int32_t rule = ShotRule();
+  const bool m1 = rule == 1;
+  const bool m3 = rule == 3;
+  const bool nnByte = p.Rec->JumpShotFlag != 0;
+
+  auto jnn = [&] {
+    return InJumpWindow(p, Graded(&s.JNNSFRM0, niceTrig), Graded(&s.JNNSFRM0W, niceRng), false);
+  };
+  auto jns = [&](bool special) {
+    return InJumpWindow(p, Graded(&s.JNSFRM0, niceTrig), Graded(&s.JNSFRM0W, niceRng), special);
+  };
+
+  if (k.QXDBG.ALLHS_F != 0) {
+    return jumping ? 9 : 8;
+  }
+  if (jumping && dash) {
+    if (m3 && HasSpecial(a.Specials[0]))
+      return 9;
+    if (nnByte && skill >= 15 && jnn())
+      return 5;
+    if (skill >= 12 &&
+        InJumpWindow(p, Graded(&s.DJNSFRM0, niceTrig), Graded(&s.DJNSFRM0W, niceRng), false))
+      return 7;
+    if (InJumpWindow(p, Graded(&s.DJHSFRM0, suprTrig), Graded(&s.DJHSFRM0W, suprRng), true) &&
+        HasSpecial(a.Specials[0]) && !m1)
+      return 9;
+    return 3;
+  }
+  if (jumping) {
+    if (m3 && HasSpecial(a.Specials[2]))
+      return 10;
+    if (jnn() && skill >= 15)
+      return 5;
+    if (nnByte) {
+      if (skill >= 7 && jns(false))
+        return 4;
+      if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
+        return 10;
+      return 1;
+    }
+    if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
+      return 10;
+    const bool moving = p.Pos->DX != 0 || p.Pos->DZ != 0;
+    if (jns(false) && (moving ? skill >= 5 : skill >= 3))
+      return 4;
+    return 1;
+  }
+  if (dash) {
+    const int32_t steps = p.Rec->DashSteps;
+    if (m3 && steps >= 1 && steps <= 3 && HasSpecial(a.Specials[3]))
+      return 11;
+    if (m3 && HasSpecial(a.Specials[1]))
+      return 8;
+    if (m3 && HasSpecial(a.Specials[3]))
+      return 11;
+    if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[3]) && !m1)
+      return 11;
+    const int32_t nFirst = Graded(&s.DNSSTP0, niceTrig);
+    const int64_t nLast = static_cast<int64_t>(nFirst) + Graded(&s.DNSSTP0W, niceRng) - 1;
+    if (skill >= 10 && InDashWindow(p, nFirst, Sat(nLast), false))
+      return 6;
+    const int32_t sFirst = Graded(&s.DHSSTP0, suprTrig);
+    const int64_t sLast = static_cast<int64_t>(sFirst) + Graded(&s.DHSSTP0W, suprRng) - 1;
+    if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[1]) && !m1)
+      return 8;
+    return 2;
+  }
+  return 0;
+}
+
+int32_t TQXBall::PowerRowOf(int32_t scaledAttack) const {
+  for (int r = 6; r >= 1; --r) {
+    if (AllObTx.RankTable[r].Col[0] <= scaledAttack) {
+      return r;
+    }
+  }
+  return 0;
+}
+
+int TQXBall::OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& attack,
+                               int32_t& percent, int32_t& speed) {
+  const TConstSHOOT& s = K().QXSHOOT;
+  int32_t rate;
+  switch (kind) {
+    case 1:
+    case 4:
+    case 5:
+      rate = s.JSRATE;
+      break;
+    case 2:
+    case 6:
+      rate = s.DSRATE;
+      break;
+    case 3:
+    case 7:
+      rate = s.DJSRATE;
+      break;
+    default:
+      rate = s.SRATE;
+      break;
+  }
+  const int32_t power = p.Ability != nullptr ? p.Ability->ShotPower : 0;
+  attack = Sat((static_cast<int64_t>(power) * rate + 55) / 100);
+  int32_t scaled = attack;
+  percent = 100;
+  if (kind == 4 || kind == 6 || kind == 7) {
+    percent = s.NSRATE;
+    scaled = Pct(attack, s.NSRATE);
+  } else if (kind == 5) {
+    percent = s.NNSRATE;
+    scaled = Pct(attack, s.NNSRATE);
+  }
+  const int32_t row = PowerRowOf(scaled);
+  if (!quiet) {
+    PlayBallSound(kind <= 3 ? 0 : 1, true);
+  }
+  speed = ScaleBallSpeed(AllObTx.RankTable[row].Col[1]);
+  AllObTx.BallRec.Special = -1;
+  return row;
+}
+
+TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bool zPull10) {
+  TQXBallRec& b = AllObTx.BallRec;
+  TAimValues v;
+  int side, member;
+  if (shot) {
+    side = b.AimSide;
+    member = b.AimMember;
+    v.Route = zPull4 ? 4 : 0;
+  } else {
+    side = b.ReceiverSide;
+    member = b.ReceiverMember;
+    const int from = p.Member, to = member;
+    const bool fromSideOut = from == 4 || from == 5, toSideOut = to == 4 || to == 5;
+    if (fromSideOut && toSideOut) {
+      v.Route = 1;
+    } else if (from <= 3 && to >= 0 && to <= 3) {
+      v.Route = 3;
+    } else if ((from <= 3 || from == 6) && (to <= 3 || to == 6) && to >= 0) {
+      v.Route = 2;
+    } else {
+      v.Route = 0;
+    }
+  }
+  if (side < 0 || side > 1 || member < 0 || member > 6) {
+    return v;
+  }
+  TQXPlayer& t = PlayerAt(side, member);
+  int64_t ax = t.Pos->X, az = t.Pos->Z;
+  if (!shot) {
+    if (p.OwnTeam().IsLastMan() && (!t.IsAvailable(false) || t.Airborne())) {
+      ax = p.Side == 0 ? Clamp(t.Pos->X, 7800, 25200) : Clamp(t.Pos->X, 26000, 43400);
+      az = Clamp(t.Pos->Z, 2600, 8800);
+    } else if (t.Airborne() && t.Rec->LandingKnown != 0) {
+      ax = t.Rec->LandingX;
+      az = t.Rec->LandingZ;
+    }
+  }
+  const TZahyou& bp = *Pos;
+  if (shot && (zPull4 || zPull10)) {
+    const int32_t pull =
+        Sat(static_cast<int64_t>(AllObTx.ShotTable[zPull4 ? 4 : 10].Param[0]) * 100);
+    az = TowardBy(static_cast<int32_t>(az), 5700, pull);
+  }
+  v.X = Sat(std::abs(ax - bp.X));
+  v.Z = Sat(std::abs(az - bp.Z));
+  if (shot && zPull10 && v.Z > v.X / 4) {
+    // the boomerang keeps its depth to a quarter of its run
+    v.Z = v.X / 4;
+  }
+  int64_t ty = t.Pos->Y;
+  if (v.Z > v.X) {
+    ty += 400;
+  }
+  v.Y = flat ? 0 : Sat(std::abs(ty - bp.Y));
+  v.SignY = ty < bp.Y ? -1 : 1;
+  v.SignX = ax < bp.X ? -1 : 1;
+  v.SignZ = az < bp.Z ? -1 : 1;
+  return v;
+}
+
+TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool toTarget,
+                                int32_t& gravity) {
+  const TQXConstBlock& k = K();
+  const TConstPASS& pa = k.QXPASS;
+  int32_t g, spd;
+  switch (aim.Route) {
+    case 1:
+      g = jumping ? pa.JPAGRV23 : pa.PAGRV23;
+      spd = jumping ? pa.JPASPD23 : pa.PASPD23;
+      break;
+    case 2:
+      g = jumping ? pa.JPAGRV14 : pa.PAGRV14;
+      spd = jumping ? pa.JPASPD14 : pa.PASPD14;
+      break;
+    case 3:
+      g = jumping ? pa.JPAGRV11 : pa.PAGRV11;
+      spd = jumping ? pa.JPASPD11 : pa.PASPD11;
+      break;
+    case 4:
+      g = AllObTx.ShotTable[17].Param[0];
+      spd = AllObTx.ShotTable[17].Speed;
+      break;
+    default:
+      g = jumping ? pa.JPAGRV : pa.PAGRV;
+      spd = jumping ? pa.JPASPD : pa.PASPD;
+      break;
+  }
+  gravity = UnscaleSpeed(k, g);
+  int32_t speed = ScaleSpeed(k, spd);
+  if (speed <= 0) {
+    speed = 1;  // a zero speed in the tables would never arrive
+  }
+  TPassFlight f;
+  const int64_t longer = Max64(aim.X, aim.Z);
+  const int64_t shorter = Min64(aim.X, aim.Z);
+  if (longer == 0) {
+    // The aim point is on top of the ball: nothing to cross.
+    f.Frames = 1;
+    f.DX = f.DZ = 0;
+  } else {
+    const int32_t other = Sat(static_cast<int64_t>(speed) * shorter / longer);
+    f.DX = aim.X >= aim.Z ? speed : other;
+    f.DZ = aim.X >= aim.Z ? other : speed;
+    f.Frames = Max(Sat(longer / speed), 1);
+  }
+  const long double T = static_cast<long double>(longer) / speed;
+  if (toTarget) {
+    f.DY = TruncSat(T * gravity / 2.0L);
+  } else {
+    f.DY = TruncSat(static_cast<long double>(f.Frames) * gravity / 2.0L -
+                    static_cast<long double>(Pos->Y) / f.Frames);
+  }
+  return f;
+}
+
+void TQXBall::LimitJumpShotAngle(TQXPlayer& p, int32_t& x, int32_t& y, int32_t& z, bool flag,
+                                 int32_t speed) {
+  const TConstSHOOT& s = K().QXSHOOT;
+  if (p.Pos->FacingZ == 1 || flag) {
+    if (x <= 100) {
+      x = 100;
+      z = 0;
+    }
+  } else if (z <= 100) {
+    z = 100;
+    x = 0;
+  }
+  const long double sum = static_cast<long double>(x) + z;
+  if (sum != 0) {
+    const long double r =
+        static_cast<long double>(y) / sum *
+        (static_cast<long double>(x) * s.LIMITAGLX + static_cast<long double>(z) * s.LIMITAGLZ);
+    if (std::fabs(Hypot(x, z) * 100.0L) < std::fabs(r)) {
+      x = TruncSat(x * r / sum / 100.0L);
+      z = TruncSat(z * r / sum / 100.0L);
+    }
+  }
+  const long double len =
+      std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y +
+                static_cast<long double>(z) * z);
+  if (len == 0) {
+    x = speed;
+    y = 0;
+    z = 0;
+    return;
+  }
+  x = TruncSat(x * static_cast<long double>(speed) / len);
+  y = TruncSat(y * static_cast<long double>(speed) / len);
+  z = TruncSat(z * static_cast<long double>(speed) / len);
+}
+
+void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
+  if (!p.HoldsBall()) {
+    return;
+  }
+  TBallCore& core = Core();
+  TQXBallRec& b = AllObTx.BallRec;
+  TZahyou& bp = *Pos;
+  const TQXConstBlock& k = K();
+  core.SetBallState(TQXBallState::Shot, true);
+
+  // Kind, attack, power row and speed.
+  int kind = CheckSpecialTiming(p, jumping);
+  int32_t attack = 0, percent = 100, speed = 0, curveBonus = 0;
+  int row = 0;
+  int special = -1;
+  const bool haveTarget = b.AimMember != -1;
+  if (kind >= 8) {
+    static const TQXCharAbility kNone{};
+    const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
+    const uint8_t byte =
+        kind == 8 ? a.Specials[1]
+                  : (kind == 9 ? a.Specials[0] : (kind == 10 ? a.Specials[2] : a.Specials[3]));
+    special = SpecialFromAbilityByte(byte);
+    const int fallback = jumping ? (p.Dashing() ? 3 : 1) : (p.Dashing() ? 2 : 6);
+    if (special < 0) {
+      kind = fallback;
+      row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
+    } else if (!haveTarget) {
+      // No one to aim at: the special's sound, an ordinary flight.
+      PlayBallSound(AllObTx.ShotTable[special].Sound, true);
+      kind = fallback;
+      special = -1;
+      row = OrdinaryShotPower(p, kind, true, attack, percent, speed);
+    } else {
+      const TQXShotRec& sr = AllObTx.ShotTable[special];
+      attack = sr.Attack;
+      row = PowerRowOf(attack);
+      curveBonus = sr.CurveBonus;
+      PlayBallSound(sr.Sound, true);
+      speed = (special == 10 || special == 16) ? ScaleShotSpeed(k, sr.Speed, 0)
+                                               : ScaleBallSpeed(sr.Speed);
+      b.Special = static_cast<int8_t>(special);
+    }
+  } else {
+    row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
+  }
+  const bool ordinary = kind <= 3;
+
+  // Aim and velocity.
+  int32_t x = 0, y = 0, z = 0, dy = 0;
+  int32_t signZ = 1;
+  if (haveTarget) {
+    if (special == 16 || special == 19) {
+      const int32_t endX = p.Side == 0 ? 34700 : 16500;
+      x = Abs(endX - bp.X);
+      y = 0;
+      if (special == 16) {
+        z = Abs(5700 - bp.Z);
+        signZ = bp.Z > 5700 ? -1 : 1;
+      } else {
+        z = 0;
+      }
+    } else if (special == 17) {
+      // The lob: thrown up from above the head on a pass's parabola.
+      bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
+      TAimValues aim = AimPoint(p, true, false, false, false);
+      aim.Route = 4;
+      int32_t g = 0;
+      const TPassFlight f = PassParams(aim, jumping, false, g);
+      x = f.DX;
+      z = f.DZ;
+      signZ = aim.SignZ;
+      dy = Max(f.DY, 0);
+    } else {
+      const bool targetDown = PlayerAt(b.AimSide, b.AimMember).Rec->MType == mtGetUp;
+      const bool flat = !jumping && !targetDown;
+      const TAimValues aim = AimPoint(p, true, flat, special == 4, special == 10);
+      x = aim.X;
+      z = aim.Z;
+      y = aim.Y;
+      signZ = aim.SignZ;
+      if (p.Pos->FacingZ == 1) {
+        const bool behind = p.Pos->FacingX == 0 ? aim.SignX > 0 : aim.SignX < 0;
+        if (behind && aim.X != 0) {
+          z = 0;
+        }
+      }
+      if (special == 10) {
+        const long double ang = Rad(AllObTx.ShotTable[10].Param[1]);
+        y = Abs(TruncSat(std::tan(ang) * Hypot(x, z)));
+        LimitJumpShotAngle(p, x, y, z, true, speed);
+        dy = Abs(y);
+      } else {
+        LimitJumpShotAngle(p, x, y, z, special == 19, speed);
+        dy = Sat(static_cast<int64_t>(aim.SignY) * y);
+        if (dy > 0) {
+          dy = -TruncSat(Hypot(x, z));
+        }
+      }
+    }
+    if (special == 16 || special == 19) {
+      LimitJumpShotAngle(p, x, y, z, special == 19, speed);
+      dy = 0;
+    }
+  } else {
+    if (p.Pos->FacingZ == 1) {
+      x = 200;
+      z = 0;
+      dy = jumping ? -150 : 0;
+    } else {
+      x = TruncSat(std::cos(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
+      z = TruncSat(std::sin(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
+      signZ = p.Pos->FacingZ == 0 ? -1 : 1;
+      dy = jumping ? -TruncSat(Hypot(x, z) * std::tan(Rad(k.QXSHOOT.NOTAGJSAGLY))) : 0;
+    }
+    y = Abs(dy);
+    const int32_t sy = dy < 0 ? -1 : 1;
+    LimitJumpShotAngle(p, x, y, z, false, speed);
+    dy = sy * y;
+  }
+  bp.DX = Sat(static_cast<int64_t>(p.Pos->FacingSign()) * Abs(x));
+  bp.DZ = Sat(static_cast<int64_t>(signZ) * z);
+  bp.DY = dy;
+
+  // The ball faces the way it flies.
+  if (bp.DX > 0) {
+    bp.SetFacingX(1);
+  } else if (bp.DX < 0) {
+    bp.SetFacingX(0);
+  }
+  bp.SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
+
+  // The shot block.
+  b.SpinStep = 15;
+  b.PowerRow = row;
+  b.Attack = attack;
+  b.CurveRow = ClampInt(
+      Sat(static_cast<int64_t>(RatingToLevel(p.Ability != nullptr ? p.Ability->Ratings[0] : 0)) +
+          curveBonus),
+      0, 6);
+  b.Special = static_cast<int8_t>(special);
+  b.Frames = b.PierceCount = b.FirstPierceFrame = b.Phase172 = 0;
+  b.BaseDX = bp.DX;
+  b.BaseDY = bp.DY;
+  b.BaseDZ = bp.DZ;
+  b.Ordinary = ordinary ? 1 : 0;
+  b.AttackPercent = percent;
+  b.Drag = Pct(attack, percent) >= 9 ? 1 : 0;
+  b.Sp10Phase = 0;
+  b.Sp10VStep = 0;
+  b.JumpShot = jumping ? 1 : 0;
+  b.AfterThrow[p.Side] = 0;
+
+  // Caption of the thrower's side.
+  if (ordinary || !haveTarget) {
+    b.Caption[p.Side] = 255;
+  } else if (percent == k.QXSHOOT.NSRATE) {
+    b.Caption[p.Side] = -1;
+  } else if (percent == k.QXSHOOT.NNSRATE) {
+    b.Caption[p.Side] = -2;
+  } else {
+    b.Caption[p.Side] = special;
+  }
+
+  b.NoHitCountdown = jumping ? 0 : k.QXSHOOT.THROUGHTIME;
+  if (haveTarget && (b.AimSide == 0 || b.AimSide == 1)) {
+    AllObTx.AllObj->Team(b.AimSide).SetControlled(b.AimMember);
+  }
+
+  // Counters, for shots at infielders only.
+  if (haveTarget && b.AimMember >= 0 && b.AimMember <= 3) {
+    TQXMatchResult* o = MatchResult(p.Side);
+    TQXMatchResult* e = MatchResult(p.OtherSide);
+    const bool nice = percent == k.QXSHOOT.NSRATE || percent == k.QXSHOOT.NNSRATE;
+    if (o != nullptr && e != nullptr) {
+      o->Shots += 1;
+      e->OppShots += 1;
+      if (!ordinary) {
+        if (nice) {
+          o->NiceShots += 1;
+          e->OppNiceShots += 1;
+        } else {
+          o->SpecialShots += 1;
+          e->OppSpecialShots += 1;
+        }
+      }
+      if (jumping) {
+        o->JumpShots += 1;
+        e->OppJumpShots += 1;
+      }
+      if (p.Member > 3) {
+        o->OutfieldShots += 1;
+        e->OppOutfieldShots += 1;
+      }
+      o->HoldTime = static_cast<uint16_t>(o->HoldTime + b.PossessionLasted / 60);
+      o->Passes = static_cast<uint16_t>(o->Passes + b.PassCount);
+    }
+    b.PassCount = 0;
+  }
+  if (!haveTarget || b.AimMember > 3) {
+    core.SetPossession(-1, false);
+  }
+}
+
+void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
+  if (!p.HoldsBall()) {
+    return;
+  }
+  TBallCore& core = Core();
+  TQXBallRec& b = AllObTx.BallRec;
+  TZahyou& bp = *Pos;
+  const TQXConstBlock& k = K();
+  core.SetBallState(TQXBallState::Pass, true);
+  bp.X = p.Pos->X;
+  bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
+  bp.Z = p.Pos->Z;
+  const TAimValues aim = AimPoint(p, false, false, false, false);
+  const bool validReceiver =
+      b.ReceiverSide >= 0 && b.ReceiverSide <= 1 && b.ReceiverMember >= 0 && b.ReceiverMember <= 6;
+  TQXPlayer* recv = validReceiver ? &PlayerAt(b.ReceiverSide, b.ReceiverMember) : nullptr;
+  const int to = validReceiver ? b.ReceiverMember : 0;
+  const int from = p.Member;
+
+  // A parabola to the target's height for short, steep or infield passes.
+  const int32_t h = TruncSat(Hypot(aim.X, 2.0L * static_cast<long double>(aim.Z) / 3.0L));
+  const int64_t yd = aim.Y;
+  bool force = false;
+  if (from <= 3 && to <= 3) {
+    force = true;
+  } else if (p.Airborne() && p.Rec->LightJump != 0 && recv != nullptr &&
+             recv->Rec->LightJump == 0) {
+    force = true;
+  } else if (from >= 4 && to >= 4) {
+    force = std::abs(yd / 2) > h;
+  } else if (from == 6 || to == 6) {
+    force = std::abs(yd * k.QXPASS.PATGST14 / 100) > h;
+  } else {
+    force = std::abs(yd) > h;
+  }
+  bool jump = force ? false : jumping;
+  int32_t gravity = 0;
+  const TPassFlight f = PassParams(aim, jump, force, gravity);
+  int32_t dy = f.DY;
+
+  // The height the pass arrives at.
+  const bool infieldRecv = to <= 3;
+  const int32_t a = infieldRecv ? k.QXPASS.PATAGYI : k.QXPASS.PATAGYO;
+  const int32_t bb = infieldRecv ? k.QXPASS.JPATAGYI : k.QXPASS.JPATAGYO;
+  const int32_t threshold = PassStandAimJumpY(k, GravityOption());
+  const bool recvGrounded = recv == nullptr || !recv->Airborne();
+  if (recvGrounded && bp.Y / 100 >= threshold) {
+    dy = Sat(static_cast<int64_t>(dy) + (jump ? bb : a));
+  } else {
+    jump = false;
+    dy = Sat(static_cast<int64_t>(dy) + a - bp.Y / 100);
+  }
+  b.PassCountdown = f.Frames;
+  b.PassByte253 = 0;
+  const int32_t catchY = (recv != nullptr && recv->Rec->LightJump != 0)
+                             ? k.QXPASS.PACANOJPY
+                             : PassCatchNoJumpY(k, GravityOption());
+  // A pass released below the jump-catch height is caught standing.
+  if (bp.Y < Sat(static_cast<int64_t>(catchY) * 100)) {
+    jump = false;
+  }
+
+  b.NoHitCountdown = k.QXPASS.THROUGHTIME;
+  b.JumpPass = jump ? 1 : 0;
+  b.PassRoute = static_cast<uint8_t>(aim.Route);
+  b.PassGravity = gravity;
+  std::memset(reinterpret_cast<uint8_t*>(&b) + kBallShotBlockOffset, 0, kBallShotBlockSize);
+  b.Special = -1;
+  b.SpinStep = 10;
+  bp.DX = Sat(static_cast<int64_t>(aim.SignX) * f.DX);
+  bp.DZ = Sat(static_cast<int64_t>(aim.SignZ) * f.DZ);
+  bp.DY = dy;
+
+  if (b.DefenderSide == 0 || b.DefenderSide == 1) {
+    AllObTx.AllObj->Team(b.DefenderSide).SetControlled(b.DefenderMember);
+  }
+  core.PredictLanding(gravity);
+  TQXTeam& own = p.OwnTeam();
+  own.PickReceiver(-1, p.Member, false);
+  own.Rec().ReceiverSwitch = 0;
+  PlayBallSound(kPassSound, true);
+}
+
+}  // namespace qx
