@@ -45,6 +45,7 @@ static_assert(offsetof(TQXSceneSettings, Court) == 136);
 
 // The option record, 136 bytes: the contents of "data\qxoption.vek".
 // Fields named Unused* keep their place and defaults; nothing reads them.
+// Not part of the snapshot or the hash (the match reads record 0 live).
 struct TQXOptionRec {
   std::uint32_t Version;            // 0: 20500 on every save; not checked on load
   std::uint8_t TitleCursor;         // 4: title menu cursor (connection choice 0..2)
