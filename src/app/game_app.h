@@ -1,0 +1,87 @@
+// The game as one object: the global state, the display and texture manager,
+// the scene controller, the frame loop and its thread, with the services that
+// other parts of the game provide wired in (or their stand-ins while those
+// parts are not built). The windowed program and headless runs both start
+// here; neither needs Qt to be seen from this side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/frame_loop.h"
+
+namespace platform {
+class Presenter;
+}
+
+namespace qx {
+
+class TAlpha32VEK;
+class TDDDD;
+class TGlobalVEK;
+class TMainLoopThread;
+class TSceneCtrl;
+struct TShellFlags;
+
+struct TGameAppConfig {
+  TPacing Pacing = TPacing::Paced;
+  // Where frames are shown (not owned); null for a run without a window.
+  platform::Presenter* Presenter = nullptr;
+  // Sets the window caption (Shift-JIS); may be empty.
+  std::function<void(std::string_view)> SetCaption;
+  // The window is minimised; may be empty (never minimised).
+  std::function<bool()> IsMinimised;
+};
+
+class TGameApp {
+ public:
+  explicit TGameApp(TGameAppConfig Config);
+  // Stops the loop thread, then frees everything (the controller saves the
+  // options, the global state the player record).
+  ~TGameApp();
+  TGameApp(const TGameApp&) = delete;
+  TGameApp& operator=(const TGameApp&) = delete;
+
+  // Builds the game on the window thread. False when it cannot start; Error()
+  // then says why (Shift-JIS) and nothing runs.
+  bool Start();
+  const std::string& Error() const { return error_; }
+
+  // Runs frames on the main-loop thread; Sync carries the window jobs to the
+  // window thread, OnFatal ends the application after a failed window job.
+  void StartLoopThread(TSyncCaller Sync, std::function<void()> OnFatal);
+  // Asks the loop thread to stop, releases it from a pending window job and waits for it.
+  void StopLoopThread();
+  // Runs Count frames on the calling thread (headless runs).
+  void RunFramesInline(int64_t Count);
+
+  int32_t WindowScale() const { return window_scale_; }
+  TGlobalVEK& Glb() { return *glb_; }
+  TSceneCtrl& Scenes() { return *ctrl_; }
+  TFrameLoop& Loop() { return *loop_; }
+  TShellFlags& Flags() { return *flags_; }
+  TDDDD& Display() { return *display_; }
+
+ private:
+  struct Services;
+
+  void LoadConfiguration();
+  bool Fail(std::string_view Text);
+
+  const TGameAppConfig config_;
+  std::string error_;
+  int32_t window_scale_ = 1;
+  std::unique_ptr<TShellFlags> flags_;
+  std::unique_ptr<TGlobalVEK> glb_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<TDDDD> display_;
+  std::unique_ptr<TAlpha32VEK> renderer_;
+  std::unique_ptr<TSceneCtrl> ctrl_;
+  std::unique_ptr<TFrameLoop> loop_;
+  std::unique_ptr<TMainLoopThread> thread_;
+};
+
+}  // namespace qx

@@ -1,0 +1,15 @@
+// The windowed game from start to exit: the application and its main window,
+// the game's start-up, the loop thread, and the close. The executable's main
+// only calls RunGame.
+#pragma once
+
+namespace qx {
+
+// Options on the command line:
+//   --frames=N   end by itself after N frames (smoke tests)
+//   --unpaced    run the logic as fast as it goes instead of at 60 Hz
+// Returns the process exit code: 0 after a normal close, non-zero when the
+// game could not start or a frame's window job failed.
+int RunGame(int argc, char** argv);
+
+}  // namespace qx

@@ -1,0 +1,6 @@
+// The game executable: everything it does is started from the app layer.
+#include "app/game_run.h"
+
+int main(int argc, char** argv) {
+  return qx::RunGame(argc, argv);
+}
