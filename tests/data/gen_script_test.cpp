@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,44 @@ TEST(CaptionMsg, DrawsBothRowsWhenVisible) {
   EXPECT_EQ(drawer.calls[64].glyph, 43);
   caption.Reset();
   EXPECT_EQ(caption.Visible, 0);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// Arbitrary bytes, as a damaged or hand-edited message file gives them: every
+// script ends, and no read leaves the line (the sanitizers check the reads).
+TEST(GenScript, ArbitraryBytesAlwaysEnd) {
+  std::mt19937 gen(1234);
+  const std::string pieces[] = {"\\", "b",    "n",    "e",    "s",    "v",    "off", "!",
+                                "#",  "$",    "&",    "%",    "9",    "a",    "l",   "t",
+                                kA,   kSpace, kBlank, "\x81", "\x82", "\x00", "x"};
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> lines(1 + gen() % 3);
+    for (std::string& line : lines) {
+      const int n = static_cast<int>(gen() % 300);
+      for (int i = 0; i < n; ++i) {
+        if (gen() % 4 == 0) {
+          line += static_cast<char>(gen() % 256);
+        } else {
+          line += pieces[gen() % std::size(pieces)];
+        }
+      }
+    }
+    TGenScript s(lines);
+    int frames = 0;
+    while (s.Finished == 0 && frames < 2000000) {
+      s.Step();
+      ++frames;
+    }
+    ASSERT_EQ(s.Finished, 1) << "round " << round;
+    EXPECT_LE(s.GlyphCount, 256);
+    EXPECT_GE(s.Voice, -1);
+    EXPECT_LE(s.Voice, 999);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "data/support/data_tables_fixture.h"
 
@@ -181,6 +182,30 @@ TEST(NkHashedStringList, IndexFollowsReplacements) {
   keys.Clear();
   EXPECT_EQ(keys.IndexOf("beta"), -1);
   EXPECT_EQ(TNkHashedStringList::Bucket("A"), (65u * 9973u) % 1024u);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// Whatever text a developer leaves in the file, what the ini writes reads
+// back to the same ini: building, parsing and building again changes nothing.
+TEST(NkMemIniFile, RebuiltTextIsStable) {
+  std::mt19937 gen(99);
+  const char* pieces[] = {"[", "]", "=",   ";",        "\"",       " ",    "\t", "a", "B",
+                          "k", "x", "0x1", "\x83\x41", "\x82\x60", "\r\n", "\n", "\r"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(gen() % 60);
+    for (int i = 0; i < n; ++i) {
+      text += pieces[gen() % std::size(pieces)];
+    }
+    const std::string first = Parsed(text)->BuildText();
+    const std::string second = Parsed(first)->BuildText();
+    ASSERT_EQ(first, second) << "from: " << text;
+  }
 }
 
 }  // namespace
