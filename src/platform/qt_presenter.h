@@ -1,0 +1,39 @@
+// The game's picture in a Qt widget: Present copies the back buffer into a
+// QImage (RGB32, alpha forced opaque) and the widget paints it into its client
+// area. A hide followed by a show counts as a lost display; every repaint lets
+// the display restore what was lost.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/presenter.h"
+
+namespace platform {
+
+class QtPresenter : public QWidget, public Presenter {
+ public:
+  explicit QtPresenter(QWidget* parent = nullptr);
+
+  void SetClientSize(int width, int height) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
+
+  // The last frame presented (what the next paint shows).
+  const QImage& Frame() const { return frame_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QImage frame_;
+  std::function<void()> on_lost_;
+  std::function<void()> on_repaint_;
+  bool was_hidden_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The Qt presenter: the frame shown is the back buffer with alpha forced
+// opaque, the client area takes the display's size, and hide/show reports a
+// lost display.
+#include "platform/qt_presenter.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "qt_presenter_test";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(QtPresenter, PaintsTheBackBufferOpaqueAtTheClientSize) {
+  App();
+  QtPresenter widget;
+  widget.SetClientSize(4, 2);
+  const uint32_t pixels[] = {
+      0x00112233, 0x00445566, 0xAB000000, 0x00FFFFFF, 0, 0,  // row 0 (pitch 6)
+      0x00010203, 0,          0,          0,          0, 0};
+  widget.Present(pixels, 4, 2, 6);
+  EXPECT_EQ(widget.width(), 4);
+  EXPECT_EQ(widget.height(), 2);
+  ASSERT_EQ(widget.Frame().format(), QImage::Format_RGB32);
+  EXPECT_EQ(widget.Frame().pixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(widget.Frame().pixel(2, 0), 0xFF000000u);
+  EXPECT_EQ(widget.Frame().pixel(0, 1), 0xFF010203u);
+  const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(1, 0), 0xFF445566u);
+}
+
+TEST(QtPresenter, HideThenShowReportsALostDisplayAndRepaintsRestore) {
+  QApplication& app = App();
+  QtPresenter widget;
+  int lost = 0, repaints = 0;
+  widget.SetDisplayHandlers([&] { ++lost; }, [&] { ++repaints; });
+  widget.SetClientSize(8, 8);
+  widget.show();
+  app.processEvents();
+  EXPECT_EQ(lost, 0);
+  widget.repaint();
+  EXPECT_GT(repaints, 0);
+  widget.hide();
+  widget.show();
+  app.processEvents();
+  EXPECT_EQ(lost, 1);
+}
+
+}  // namespace
+}  // namespace platform
