@@ -1,8 +1,9 @@
 #include "data/data_file_io.h"
 
+#include "platform/file_io.h"
+
 #include <algorithm>
 #include <fstream>
-#include <system_error>
 
 namespace qx {
 
@@ -36,34 +37,11 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t max_bytes,
 
 bool WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                         std::string& error) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot create " + temp.string();
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      error = "cannot write " + temp.string();
-      return false;
-    }
+  const platform::FileResult result = platform::WriteFileAtomic(file, bytes);
+  if (!result.ok) {
+    error = result.reason;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    error = "cannot replace " + file.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return result.ok;
 }
 
 }  // namespace qx
