@@ -98,7 +98,24 @@ int32_t TBallCore::ScaleBallSpeed(int32_t v) const {
 void TBallCore::Init() {
   TQXBallRec& r = Rec();
   Pos().Clear();
-  r.StartCountdown = 0;
+  // The whole record starts afresh, so that peers with different histories
+  // begin a match with identical ball records.
+  const uint32_t link = r.PosLink;
+  std::memset(&r, 0, sizeof(r));
+  r.PosLink = link;
+  r.HolderSide = r.HolderMember = -1;
+  r.ThrowerSide = r.ThrowerMember = -1;
+  r.AimSide = r.AimMember = -1;
+  r.Special = -1;
+  r.ReceiverSide = r.ReceiverMember = -1;
+  r.OutfieldTarget = -1;
+  r.PassCountdown = -1;
+  r.DefenderSide = r.DefenderMember = -1;
+  r.FoundSide = r.FoundMember = -1;
+  r.Caption[0] = r.Caption[1] = 255;  // no caption
+  r.LoopSound = -1;
+  r.PossessionSide = -1;
+  std::memset(&r.Trail, 0xFF, sizeof(r.Trail));
   r.AfterThrow[0] = -1;
   r.AfterThrow[1] = -1;
   SetBallState(TQXBallState::Loose, true);

@@ -256,15 +256,17 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
   b.OutfieldTarget = -1;
   SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
   AimAfterCatch(p);
-  // 7. The opponents' player in the line of fire takes their control.
+  // 7. The target.
   TQXTeam& other = p.OtherTeam();
   if (!other.IsBeaten()) {
     int t = ChooseTarget(p, false);
     if (t == -1) {
       t = ChooseTarget(p, true);
     }
-    other.Rec().Controlled = t;
     if (t != -1) {
+      // The opponent in the line of fire takes their control. Without one the
+      // control stays, so that a computer side can aim at that player.
+      other.Rec().Controlled = t;
       b.AimSide = p.OtherSide;
       b.AimMember = t;
     } else if (p.IsCpuSide()) {

@@ -1,0 +1,335 @@
+// The ball inside a whole match: catching and aiming, the shot kinds and
+// launches, pass parameters, and computer matches that stay on the court and
+// repeat exactly.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "data/random.h"
+#include "match/ball.h"
+#include "match/player.h"
+#include "match/support/match_fixture.h"
+#include "match/team.h"
+
+namespace qx {
+namespace {
+
+struct BallMatch {
+  explicit BallMatch(uint8_t control = 0)
+      : fx(control, [this](TAllObTx& b, TMatchEnv& e) {
+          TBallOutputs o;
+          o.Results = &results;
+          return std::make_unique<TQXBall>(b, e, o);
+        }) {}
+  TQXBall& Ball() { return static_cast<TQXBall&>(fx.Objs->Ball()); }
+  TQXBallRec& Rec() { return fx.Block->BallRec; }
+
+  std::array<TQXMatchResult, 2> results{};
+  test::TMatchFixture fx;
+};
+
+TEST(BallMatch, ComputerMatchesStayOnTheCourtAndRepeatExactly) {
+  std::vector<uint8_t> first;
+  for (int run = 0; run < 2; ++run) {
+    BallMatch m(2);
+    m.fx.StartMatch();
+    for (int f = 0; f < 3000; ++f) {
+      m.fx.Step();
+      const TZahyou& p = *m.Ball().Pos;
+      ASSERT_GE(p.X, 0);
+      ASSERT_LE(p.X, 51200);
+      ASSERT_GE(p.Z, 0);
+      ASSERT_LE(p.Z, 11200);
+      ASSERT_GE(p.Y, 0);
+    }
+    if (run == 0) {
+      first = m.fx.StateBytes();
+    } else {
+      EXPECT_EQ(first, m.fx.StateBytes());
+    }
+  }
+}
+
+TEST(BallMatch, ThrowsFlyUntilTheBallRestsOrIsCaught) {
+  struct Throw {
+    int side, member;
+    bool pass, jump;
+  };
+  const Throw throws[] = {{0, 0, false, false}, {0, 2, false, true}, {1, 1, false, false},
+                          {0, 4, false, false}, {1, 6, false, true}, {0, 0, true, false},
+                          {1, 5, true, false},  {0, 6, true, true}};
+  for (const Throw& t : throws) {
+    SCOPED_TRACE(t.member + 10 * t.side + 100 * t.pass + 1000 * t.jump);
+    BallMatch m;
+    m.fx.StartMatch();
+    TQXPlayer& p = m.fx.Player(t.side, t.member);
+    m.Ball().CatchBall(p, false, true);
+    if (t.pass) {
+      m.Ball().LaunchPass(p, t.jump);
+      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+    } else {
+      m.Ball().LaunchShot(p, t.jump);
+      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Shot));
+    }
+    int f = 0;
+    for (; f < 1200; ++f) {
+      m.fx.Step();
+      const TZahyou& b = *m.Ball().Pos;
+      ASSERT_GE(b.X, 0);
+      ASSERT_LE(b.X, 51200);
+      ASSERT_GE(b.Z, 0);
+      ASSERT_LE(b.Z, 11200);
+      ASSERT_GE(b.Y, 0);
+      const uint8_t st = m.Rec().State;
+      if (st == static_cast<uint8_t>(TQXBallState::Stopped) ||
+          st == static_cast<uint8_t>(TQXBallState::Held)) {
+        break;
+      }
+    }
+    EXPECT_LT(f, 1200);
+  }
+}
+
+TEST(BallMatch, KickOffCatchGivesTheBallAndAimsAcrossTheCourt) {
+  BallMatch m;
+  m.fx.StartMatch();
+  TQXPlayer& p = m.fx.Player(0, 0);
+  m.Ball().CatchBall(p, false, false);
+  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Held));
+  EXPECT_EQ(m.Rec().HolderSide, 0);
+  EXPECT_EQ(m.Rec().HolderMember, 0);
+  EXPECT_EQ(m.Rec().TargetSide, 1);
+  EXPECT_EQ(m.Rec().PossessionSide, 0);
+  // facing right at the other half: some opposing infielder is aimed at
+  EXPECT_EQ(m.Rec().AimSide, 1);
+  EXPECT_GE(m.Rec().AimMember, 0);
+  EXPECT_LE(m.Rec().AimMember, 3);
+  EXPECT_EQ(m.fx.Team(1).Rec().Controlled, m.Rec().AimMember);
+  EXPECT_EQ(m.Rec().ReceiverSide, 0);
+  EXPECT_EQ(m.Rec().DefenderSide, 1);
+  EXPECT_GE(m.Rec().DefenderMember, 0);
+  EXPECT_EQ(m.Rec().PassCount, 0);
+}
+
+TEST(BallMatch, KnockedFlyingOpponentsAboveTheLimitAreNoTarget) {
+  BallMatch m;
+  m.fx.StartMatch();
+  TQXPlayer& p = m.fx.Player(0, 0);
+  const int32_t limit = m.fx.Const.QXSHOOT.FLYTAGY * 100;
+  for (int e = 0; e < 4; ++e) {
+    TQXPlayer& o = m.fx.Player(1, e);
+    o.Rec->MFlags = mfAirborne | mfCannotAct;
+    o.Pos->Y = e == 2 ? limit : limit + 1;
+  }
+  EXPECT_EQ(m.Ball().ChooseTarget(p, true), 2);
+  m.fx.Player(1, 2).Pos->Y = limit + 1;
+  EXPECT_EQ(m.Ball().ChooseTarget(p, true), -1);
+}
+
+TEST(BallMatch, BackOutfielderFacingAwayAimsOnlyOnACpuSide) {
+  for (uint8_t control : {0, 2}) {
+    SCOPED_TRACE(control);
+    BallMatch m(control);
+    m.fx.StartMatch();
+    TQXPlayer& p = m.fx.Player(0, 6);
+    p.Pos->FacingZ = 1;  // looking along x: no facing window at all
+    p.Rec->BackPush = 0;
+    m.fx.Team(1).Rec().Controlled = 3;
+    m.Ball().CatchBall(p, false, true);
+    if (control == 0) {
+      EXPECT_EQ(m.Rec().AimMember, -1);
+    } else {
+      EXPECT_EQ(m.Rec().AimSide, 1);
+      EXPECT_EQ(m.Rec().AimMember, 3);
+    }
+  }
+}
+
+TEST(BallMatch, OutfieldersAlwaysHaveAFirstReceiver) {
+  for (int member : {4, 5, 6}) {
+    for (uint8_t fx : {0, 1}) {
+      for (uint8_t fz : {0, 1, 2}) {
+        for (uint8_t padSide : {0, 1}) {
+          BallMatch m;
+          m.fx.StartMatch();
+          TQXPlayer& p = m.fx.Player(1, member);
+          m.Ball().CatchBall(p, false, true);
+          p.Pos->FacingX = fx;
+          p.Pos->FacingZ = fz;
+          p.Rec->PadSide = padSide;
+          m.Ball().AimAfterCatch(p);
+          EXPECT_EQ(m.Rec().ReceiverSide, 1);
+          EXPECT_GE(m.Rec().ReceiverMember, 0) << member << int(fx) << int(fz);
+          EXPECT_LE(m.Rec().ReceiverMember, 6);
+        }
+      }
+    }
+  }
+}
+
+struct TimingCase {
+  const char* name;
+  uint8_t shotRule;
+  bool jumping;
+  bool dashing;
+  int32_t steps, airTime;
+  bool moving;
+  uint8_t skill;
+  uint8_t specials[4];  // ability bytes 10..13
+  int expect;
+};
+
+TEST(BallMatch, ShotKindFromRunUpAndJumpTiming) {
+  const TimingCase cases[] = {
+      {"standing", 2, false, false, 0, 0, false, 15, {7, 7, 7, 7}, 0},
+      {"all special, dash-jump", 3, true, true, 0, 0, false, 0, {7, 0, 0, 0}, 9},
+      {"all special, jump", 3, true, false, 0, 0, false, 0, {0, 0, 7, 0}, 10},
+      {"all special, early dash", 3, false, true, 2, 0, false, 0, {0, 0, 0, 7}, 11},
+      {"all special, dash", 3, false, true, 6, 0, false, 0, {0, 7, 0, 0}, 8},
+      {"no specials, early dash", 1, false, true, 2, 0, false, 0, {0, 0, 0, 7}, 2},
+      {"normal, early dash", 2, false, true, 2, 0, false, 0, {0, 0, 0, 7}, 11},
+      {"reversed, early dash", 0, false, true, 2, 0, false, 0, {0, 0, 0, 7}, 2},
+      {"byte above the table", 3, true, false, 0, 0, false, 0, {0, 0, 23, 0}, 1},
+      {"jump nice, still", 2, true, false, 0, 8, false, 3, {0, 0, 0, 0}, 4},
+      {"jump nice, moving, low skill", 2, true, false, 0, 8, true, 3, {0, 0, 0, 0}, 1},
+      {"jump nice, moving", 2, true, false, 0, 8, true, 5, {0, 0, 0, 0}, 4},
+      {"jump, out of the window", 2, true, false, 0, 11, false, 15, {0, 0, 0, 0}, 1},
+      {"dash nice at step 11", 2, false, true, 11, 0, false, 10, {0, 0, 0, 0}, 6},
+      {"dash-jump", 2, true, true, 0, 30, false, 0, {0, 0, 0, 0}, 3},
+  };
+  for (const TimingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallMatch m;
+    m.fx.StartMatch();
+    m.fx.Scene.Options[0].ShotRule = c.shotRule;
+    TQXPlayer& p = m.fx.Player(0, 0);
+    TQXCharAbility a = *p.Ability;
+    a.SpecialSkill = c.skill;
+    for (int i = 0; i < 4; ++i) {
+      a.Specials[i] = c.specials[i];
+    }
+    p.Ability = &a;
+    p.Rec->MFlags =
+        static_cast<uint16_t>((c.jumping ? mfAirborne : 0) | (c.dashing ? mfDashing : 0));
+    p.Rec->DashSteps = c.steps;
+    p.Rec->AirTime = c.airTime;
+    p.Rec->RiseTime = 0;
+    p.Pos->DX = c.moving ? 100 : 0;
+    EXPECT_EQ(m.Ball().CheckSpecialTiming(p, c.jumping), c.expect);
+  }
+}
+
+TEST(BallMatch, SpecialWithoutATargetFliesAsAnOrdinaryShot) {
+  for (bool target : {false, true}) {
+    SCOPED_TRACE(target);
+    BallMatch m;
+    m.fx.StartMatch();
+    m.fx.Scene.Options[0].ShotRule = 3;
+    m.fx.Block->ShotTable[5].Attack = 30;
+    m.fx.Block->ShotTable[5].Speed = 50;
+    m.fx.Block->ShotTable[5].Sound = 40;
+    TQXPlayer& p = m.fx.Player(0, 0);
+    TQXCharAbility a = *p.Ability;
+    a.Specials[2] = 2 + 5;
+    p.Ability = &a;
+    m.Ball().CatchBall(p, false, true);
+    if (!target) {
+      m.Rec().AimSide = -1;
+      m.Rec().AimMember = -1;
+    }
+    p.Rec->MFlags = mfAirborne;
+    m.Ball().LaunchShot(p, true);
+    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Shot));
+    EXPECT_EQ(m.Rec().JumpShot, 1);
+    EXPECT_EQ(m.Rec().NoHitCountdown, 0);
+    if (target) {
+      EXPECT_EQ(m.Rec().Special, 5);
+      EXPECT_EQ(m.Rec().Attack, 30);
+      EXPECT_EQ(m.Rec().Caption[0], 5);
+      EXPECT_EQ(m.Rec().Ordinary, 0);
+      EXPECT_EQ(m.results[0].SpecialShots, 1);
+      EXPECT_EQ(m.results[0].JumpShots, 1);
+      EXPECT_EQ(m.results[1].OppShots, 1);
+    } else {
+      EXPECT_EQ(m.Rec().Special, -1);
+      EXPECT_EQ(m.Rec().Caption[0], 255);
+      EXPECT_EQ(m.Rec().Ordinary, 1);
+      EXPECT_EQ(m.Rec().PossessionSide, -1);
+      EXPECT_EQ(m.results[0].Shots, 0);
+    }
+  }
+}
+
+TEST(BallMatch, ShotsNeverClimbEvenAtAHigherTarget) {
+  BallMatch m;
+  m.fx.StartMatch();
+  TQXPlayer& p = m.fx.Player(0, 0);
+  m.Ball().CatchBall(p, false, true);
+  ASSERT_GE(m.Rec().AimMember, 0);
+  m.fx.Player(1, m.Rec().AimMember).Pos->Y = 20000;
+  for (bool jump : {false, true}) {
+    m.Ball().CatchBall(p, false, true);
+    m.Rec().AimSide = 1;
+    m.Rec().AimMember = 0;
+    m.fx.Player(1, 0).Pos->Y = 20000;
+    m.Ball().LaunchShot(p, jump);
+    EXPECT_LE(m.Ball().Pos->DY, 0) << jump;
+    EXPECT_GT(m.Ball().Pos->DX, 0);  // toward the other half
+  }
+}
+
+TEST(BallMatch, PassParametersNeverGiveLessThanOneFrame) {
+  BallMatch m;
+  m.fx.StartMatch();
+  m.Ball().Pos->Y = 0;
+  int32_t g = 0;
+  TAimValues aim;
+  aim.Route = 3;
+  // aim point on the ball
+  TPassFlight f = m.Ball().PassParams(aim, false, true, g);
+  EXPECT_EQ(f.Frames, 1);
+  EXPECT_EQ(f.DX, 0);
+  EXPECT_EQ(f.DZ, 0);
+  EXPECT_EQ(f.DY, 0);
+  // 3,000 along x at ScaleSpeed(PASPD11 48) = 153 per frame, gravity UnscaleSpeed(40) = 12
+  aim.X = 3000;
+  aim.Z = 1000;
+  f = m.Ball().PassParams(aim, false, true, g);
+  EXPECT_EQ(g, 12);
+  EXPECT_EQ(f.DX, 153);
+  EXPECT_EQ(f.DZ, 51);
+  EXPECT_EQ(f.Frames, 19);
+  EXPECT_EQ(f.DY, 117);  // Trunc(3,000 / 153 x 12 / 2)
+  // down to the floor from 1,600 up in the 19 frames
+  m.Ball().Pos->Y = 1600;
+  f = m.Ball().PassParams(aim, false, false, g);
+  EXPECT_EQ(f.DY, 29);  // Trunc(19 x 12 / 2 - 1,600 / 19)
+  // a zero speed in the tables still gives a flight
+  m.fx.Const.QXPASS.PASPD11 = 0;
+  f = m.Ball().PassParams(aim, false, true, g);
+  EXPECT_GE(f.Frames, 1);
+}
+
+TEST(BallMatch, PassToATeamMateFliesAndIsCounted) {
+  BallMatch m;
+  m.fx.StartMatch();
+  TQXPlayer& p = m.fx.Player(0, 0);
+  m.Ball().CatchBall(p, false, true);
+  m.Rec().ReceiverSide = 0;
+  m.Rec().ReceiverMember = 1;
+  m.Ball().LaunchPass(p, false);
+  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+  EXPECT_EQ(m.Rec().PassRoute, 3);
+  EXPECT_GE(m.Rec().PassCountdown, 1);
+  EXPECT_EQ(m.Rec().SpinStep, 10);
+  EXPECT_EQ(m.Rec().NoHitCountdown, m.fx.Const.QXPASS.THROUGHTIME);
+  EXPECT_EQ(m.Rec().PredictionMade, 1);
+  // the receiver catches it: one pass for the side
+  m.Ball().CatchBall(m.fx.Player(0, 1), true, true);
+  EXPECT_EQ(m.Rec().PassCount, 1);
+  EXPECT_EQ(m.Rec().HolderMember, 1);
+}
+
+}  // namespace
+}  // namespace qx
