@@ -184,6 +184,20 @@ TEST(QdaArchive, DigestComparesOnlyTheFirstWord) {
   EXPECT_FALSE(QdaCheckDigest(file, 0));
 }
 
+TEST(QdaArchive, DigestWordsAreStoredLeastSignificantByteFirst) {
+  const Bytes file = BuildArchive(true);
+  const auto digest = platform::Sha256(std::span<const std::uint8_t>(file).subspan(32));
+  for (std::size_t word = 0; word < 8; ++word) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(file[word * 4 + i], digest[word * 4 + 3 - i]) << word << ":" << i;
+    }
+  }
+  const Bytes record = QdaBuildRecordFile("GREC", 0, 0, Text("record"), true).bytes;
+  const auto record_digest = platform::Sha256(std::span<const std::uint8_t>(record).subspan(4));
+  EXPECT_EQ(record[0], record_digest[3]);
+  EXPECT_EQ(record[3], record_digest[0]);
+}
+
 TEST(QdaArchive, StoredMembersReturnOriginalSizeBytes) {
   // Any flag other than 1 means "stored as is".
   Bytes file = BuildArchive(false);
