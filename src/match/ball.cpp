@@ -3,6 +3,7 @@
 #include "match/ball.h"
 
 #include <cstring>
+#include <memory>
 
 #include "data/glb_const.h"
 #include "data/scene_data.h"
@@ -179,6 +180,12 @@ void TQXBall::ShowDamage(const TZahyou& at, int32_t dmg) {
 
 TQXMatchResult* TQXBall::MatchResult(int side) {
   return out_.Results != nullptr ? &(*out_.Results)[side & 1] : nullptr;
+}
+
+TAllObj::TBallFactory MatchBallFactory(TBallOutputs outputs) {
+  return [outputs](TAllObTx& block, TMatchEnv& env) -> std::unique_ptr<TBallObj> {
+    return std::make_unique<TQXBall>(block, env, outputs);
+  };
 }
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data/game_record.h"
+#include "match/all_obj.h"
 #include "match/ball_core.h"
 #include "match/ball_obj.h"
 #include "match/ball_peers.h"
@@ -135,5 +136,8 @@ class TQXBall final : public TBallObj, private TBallPeers {
   TBallOutputs out_;
   TBallCore core_;
 };
+
+// The factory the match container takes to install this ball.
+TAllObj::TBallFactory MatchBallFactory(TBallOutputs outputs = {});
 
 }  // namespace qx

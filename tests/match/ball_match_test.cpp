@@ -16,12 +16,12 @@ namespace qx {
 namespace {
 
 struct BallMatch {
-  explicit BallMatch(uint8_t control = 0)
-      : fx(control, [this](TAllObTx& b, TMatchEnv& e) {
-          TBallOutputs o;
-          o.Results = &results;
-          return std::make_unique<TQXBall>(b, e, o);
-        }) {}
+  explicit BallMatch(uint8_t control = 0) : fx(control, MatchBallFactory(Outputs(results))) {}
+  static TBallOutputs Outputs(std::array<TQXMatchResult, 2>& r) {
+    TBallOutputs o;
+    o.Results = &r;
+    return o;
+  }
   TQXBall& Ball() { return static_cast<TQXBall&>(fx.Objs->Ball()); }
   TQXBallRec& Rec() { return fx.Block->BallRec; }
 

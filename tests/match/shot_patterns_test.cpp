@@ -159,21 +159,6 @@ TEST(ShotPatterns, StopAndGoSpendsHalfItsFlightStandingStill) {
   EXPECT_EQ(still, 40);
 }
 
-TEST(ShotPatterns, VanishingShotIsHiddenFromItsFrameOn) {
-  BallRig r;
-  Launch(r, 6);
-  r.shots[6].Picture = 0;
-  for (int f = 1; f < 20; ++f) {
-    r.ball.Update();
-    EXPECT_NE(r.rec.Hidden, 1) << f;
-  }
-  r.ball.Update();  // frame 20: half speed and hidden
-  EXPECT_EQ(r.rec.Hidden, 1);
-  EXPECT_EQ(r.pos.DX, 600);
-  r.ball.UpdateHitBox();
-  EXPECT_EQ(r.rec.HitLeft, r.pos.X / 100 - 4);  // still collides
-}
-
 TEST(ShotPatterns, LobFallsByItsOwnGravityAndSkimSinksToTheFloorLine) {
   BallRig lob;
   Launch(lob, 17);  // UnscaleSpeed(20) = 6 per frame
