@@ -25,12 +25,11 @@ bool InRange(int64_t v, int64_t lo, int64_t hi, const char* field, std::string& 
   return false;
 }
 
-// A (side, member) pair: both -1, or side 0..1 and member 0..6.
+// A (side, member) reference: side -1..1 and member -1..6, each -1 meaning none (the ball
+// keeps a side while its member is unset, so the two are checked apart).
 bool PairInRange(int32_t side, int32_t member, const char* field, std::string& why) {
-  if (side == -1 && member == -1) {
-    return true;
-  }
-  return InRange(side, 0, 1, field, why) && InRange(member, 0, 6, field, why);
+  const bool sideOk = InRange(side, -1, 1, field, why);
+  return InRange(member, -1, 6, field, why) && sideOk;
 }
 
 TQXSceneSettings& SettingsOf(TMatchEnv& env) {

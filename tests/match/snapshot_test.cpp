@@ -7,6 +7,7 @@
 
 #include "data/bpe.h"
 #include "data/random.h"
+#include "match/ball.h"
 #include "match/support/match_fixture.h"
 
 namespace qx::test {
@@ -73,6 +74,40 @@ TEST(Snapshot, RestoreThenReplayGivesTheSameState) {
   // The pads' histories are not match state; feed them the same last words again.
   RunScript(fx, 40, 120);
   EXPECT_EQ(fx.StateBytes(), after);
+}
+
+TEST(Snapshot, RestoreThenReplayWithTheBallInPlay) {
+  const TAllObj::TBallFactory ball = [](TAllObTx& b, TMatchEnv& e) {
+    return std::make_unique<TQXBall>(b, e);
+  };
+  TMatchFixture fx(0, ball);
+  StartHeld(fx);
+  RunScript(fx, 0, 45);
+  fx.Block->SnapshotSave(true, 45);
+  const std::vector<uint8_t> atSave = fx.StateBytes();
+  RunScript(fx, 45, 200);
+  const std::vector<uint8_t> after = fx.StateBytes();
+  ASSERT_NE(after, atSave);
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  EXPECT_EQ(fx.StateBytes(), atSave);
+  RunScript(fx, 45, 200);
+  EXPECT_EQ(fx.StateBytes(), after);
+}
+
+TEST(Snapshot, EveryStateOfAPlayedMatchIsAccepted) {
+  // A snapshot of a real match is never refused: save and restore all along a played match.
+  TMatchFixture fx(0, [](TAllObTx& b, TMatchEnv& e) { return std::make_unique<TQXBall>(b, e); });
+  StartHeld(fx);
+  for (int f = 0; f < 600; f += 3) {
+    RunScript(fx, f, 3);
+    const std::vector<uint8_t> before = fx.StateBytes();
+    fx.Block->SnapshotSave(true, f);
+    int32_t frame = 0;
+    ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame))
+        << "frame " << f << ": " << fx.Block->LastRefusal;
+    ASSERT_EQ(fx.StateBytes(), before) << "frame " << f;
+  }
 }
 
 TEST(Snapshot, SaveAndRestoreAtOnceChangesNothing) {

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "data/urnq_lib.h"
+#include "match/match_math.h"
+#include "match/support/match_fixture.h"
+
+namespace qx::test {
+namespace {
+
+struct TPhysics : TMatchFixture {
+  TPhysics() {
+    StartMatch();
+    Block->BallRec.Phase = 2;
+  }
+  TQXPlayer& P(int side = 0, int member = 1) { return Player(side, member); }
+};
+
+TEST(PlayerPhysics, KnockedBackPlayerWrapsRoundTheCourtEnds) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P();
+  p.SetMType(mtKnock8, true);
+  p.Rec->Wrap = 1;
+  p.Rec->KnockTime = -1;
+  p.Pos->X = 51150;
+  p.Pos->Y = 5000;
+  p.Pos->DX = 100;
+  p.Pos->DY = 0;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->X, 1);
+  EXPECT_EQ(p.Rec->Wrap, 1);  // no knock-back count running: it may wrap again
+
+  p.Rec->KnockTime = 10;
+  p.Pos->X = 50;
+  p.Pos->DX = -100;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->X, 51199);
+  EXPECT_EQ(p.Rec->Wrap, 0);
+
+  // Without Wrap the end wall stops it and bounces it back.
+  p.Pos->X = 51150;
+  p.Pos->DX = 100;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->X, 51200);
+  EXPECT_LT(p.Pos->DX, 0);
+  EXPECT_EQ(p.Rec->KnockTime, -1);
+}
+
+TEST(PlayerPhysics, FallIsCappedAndLandingWithoutSpeedGetsNoSlide) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P();
+  p.Rec->MFlags = mfAirborne;
+  p.SetMType(mtJump, true);
+  p.Pos->Y = 30000;
+  p.Pos->DY = -2000;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->Y, 30000 - 800);
+  EXPECT_EQ(p.Pos->DY, -800);
+  // A landing with a slide speed but no horizontal speed holds the landing pose instead.
+  p.Pos->Y = 100;
+  p.Pos->DY = -200;
+  p.Pos->DX = 0;
+  p.Pos->DZ = 0;
+  p.Rec->HoldTime = 300;
+  p.MovePhysics();
+  EXPECT_EQ(p.Rec->MType, mtLanding);
+  EXPECT_EQ(p.Pos->Y, 0);
+  EXPECT_EQ(p.Rec->HoldTime, 0);
+  EXPECT_EQ(p.Rec->HoldTime2, p.RG4()[14]);
+}
+
+TEST(PlayerPhysics, LandingFromADashJumpSlidesAlongTheFlight) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P();
+  p.Rec->MFlags = mfAirborne | mfDashing;
+  p.SetMType(mtJump, true);
+  p.Pos->Y = 50;
+  p.Pos->DY = -100;
+  p.Pos->DX = 300;
+  p.Pos->DZ = 0;
+  p.Rec->HoldTime = 300;
+  p.MovePhysics();
+  ASSERT_EQ(p.Rec->MType, mtLanding);
+  EXPECT_EQ(p.Rec->SlideDirX, fx.Const.QXETC.FCTOVEKMAG);
+  EXPECT_EQ(p.Rec->SlideDirZ, 0);
+  const int32_t x = p.Pos->X;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->X - x, ApplyPercent(300, fx.Const.QXETC.FCTOVEKMAG));
+  EXPECT_EQ(p.Rec->HoldTime, 298);
+}
+
+TEST(PlayerPhysics, BrakeSlowsFasterEachFrame) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P();
+  p.SetMType(mtBrake, true);
+  p.Pos->DX = 1000;
+  const int32_t k = p.RG4()[16];
+  int32_t prev = p.Pos->DX;
+  for (int i = 1; i <= 4; ++i) {
+    p.MovePhysics();
+    EXPECT_EQ(prev - p.Pos->DX, i * k) << i;
+    prev = p.Pos->DX;
+  }
+}
+
+TEST(PlayerPhysics, DashAcceleratesAndAZeroIntervalOnlyStopsTheAcceleration) {
+  for (const int32_t interval : {1, 0}) {
+    TPhysics fx;
+    fx.Const.QXNAIYA.DSACCITV = interval;
+    TQXPlayer& p = fx.P(0, 0);
+    fx.Team(0).SetControlled(0);
+    p.Pos->ResetFacing(1);
+    p.SetMType(mtDash, true);
+    for (int i = 0; i < 30; ++i) {
+      fx.Pad0.HandIn(kKeyRight);
+      p.MovePhysics();
+    }
+    const int32_t base = ScaleSpeed(fx.Const, p.RG4()[0]);
+    const int32_t top = base + ScaleSpeed(fx.Const, p.RG4()[4]);
+    EXPECT_EQ(p.Pos->DX, interval > 0 ? top : base) << interval;
+  }
+}
+
+TEST(PlayerPhysics, OwnAreaByAutoAction) {
+  struct TCase {
+    const char* Name;
+    int Member;
+    uint8_t Action;
+    int32_t StartZ;
+    int32_t DZ;
+    int32_t WantZ;
+  };
+  const TCase cases[] = {
+      {"Member4KeptOnItsLine", 4, 0, 9000, 0, 10000},
+      {"Member5KeptOnItsLine", 5, 0, 1500, 0, 600},
+      {"Member4HeldBeyondItsLine", 4, 1, 10300, -500, 10000},
+      {"Member4FreeAwayFromTheCourt", 4, 1, 10000, 500, 10500},
+      {"Member5HeldBeforeItsLine", 5, 1, 500, 500, 600},
+      {"Member5FreeAwayFromTheCourt", 5, 1, 600, -500, 100},
+      {"InfielderInsideTheSideLines", 1, 0, 1000, 0, 2200},
+      {"OtherActionsUnrestricted", 4, 3, 5000, 0, 5000},
+  };
+  for (const TCase& c : cases) {
+    TPhysics fx;
+    TQXPlayer& p = fx.P(0, c.Member);
+    // A brake with no friction this frame carries the velocity through the move unchanged.
+    p.SetMType(mtBrake, true);
+    p.Rec->Action = c.Action;
+    p.Pos->Z = c.StartZ;
+    p.Pos->DZ = c.DZ;
+    p.Pos->DX = 0;
+    p.Pos->BrakeCount = -1;
+    p.MovePhysics();
+    EXPECT_EQ(p.Pos->Z, c.WantZ) << c.Name;
+  }
+}
+
+TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {
+  TPhysics fx;
+  fx.Const.QXJP.GRV = 0;
+  TQXPlayer& p = fx.P();
+  p.Rec->MFlags = mfAirborne;
+  p.SetMType(mtJump, true);
+  p.Pos->Y = 3000;
+  p.Pos->DY = 200;
+  p.MovePhysics();
+  EXPECT_EQ(p.Rec->LandingKnown, 1);
+  p.SetMType(mtTakeOff, true);
+  p.StartJump();
+  EXPECT_EQ(p.Rec->RiseTime, 0);
+}
+
+TEST(Camera, FollowsWithinTheViewLimit) {
+  TCamera cam;
+  for (int x = 0; x <= 51200; x += 800) {
+    cam.FollowTarget(x);
+    EXPECT_EQ(cam.ScrollX, 0);
+  }
+  cam.Setup(432, 0, 1, 1, 0, 2);
+  cam.Reset();
+  int32_t lo = 0;
+  for (int i = 0; i < 200; ++i) {
+    cam.FollowTarget(0);
+    lo = cam.ScrollX < lo ? cam.ScrollX : lo;
+  }
+  EXPECT_EQ(lo, -80);
+  cam.FollowTarget(51200);
+  EXPECT_EQ(cam.ScrollX, -78);  // at most two pixels a call
+}
+
+TEST(MatchMath, SoundPositionAndRows) {
+  EXPECT_EQ(SoundPanFromX(0, 2), -600);
+  EXPECT_EQ(SoundPanFromX(51200, 1), 300);
+  const TSoundMix floor = SoundMixFromDistance(600, 0);
+  EXPECT_EQ(floor.Ground, 100);
+  EXPECT_EQ(floor.Height, 0);
+  EXPECT_EQ(floor.Depth, 0);
+  const TSoundMix far = SoundMixFromDistance(10000, 0);
+  EXPECT_EQ(far.Depth, 100);
+  EXPECT_EQ(far.Ground, 0);
+  const TSoundMix high = SoundMixFromDistance(600, 30000);  // 300 px up: faded to 25 %
+  EXPECT_EQ(high.Height, 25);
+  const int32_t rows[][2] = {{0, 0},  {3, 0},  {4, 1},  {5, 1},  {6, 2},  {8, 3},
+                             {10, 3}, {11, 4}, {13, 5}, {15, 5}, {16, 6}, {-1, 6}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(RatingToLevel(r[0]), r[1]) << r[0];
+  }
+  EXPECT_EQ(LevelAsIs(6), 6);
+  EXPECT_EQ(LevelAsIs(7), 0);
+}
+
+}  // namespace
+}  // namespace qx::test
