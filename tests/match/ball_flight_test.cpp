@@ -185,6 +185,74 @@ TEST(BallFlight, OrdinaryShotFliesStraightThenReboundsAtShotSpeed) {
   EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
 }
 
+TEST(BallFlight, PassRisesAndFallsUnderItsOwnGravity) {
+  BallRig r;
+  Place(r, TQXBallState::Pass, {10000, 1600, 5600, 300, 100, -50});
+  r.rec.PassGravity = 12;
+  r.rec.PassCountdown = 2;
+  r.rec.NoHitCountdown = 1;
+  r.ball.Update();
+  ExpectAt(r, {10300, 1688, 5550, 300, 88, -50});
+  EXPECT_EQ(r.rec.PassCountdown, 1);
+  EXPECT_EQ(r.rec.NoHitCountdown, 0);
+  // predicted once: t1 = 7, peak 1,688 + 88 x 88 / 24 = 2,010, frames 18 + 7 = 25
+  EXPECT_EQ(r.rec.LandX, 10300 + 300 * 25);
+  EXPECT_EQ(r.rec.LandZ, 5550 - 50 * 25);
+  r.ball.Update();
+  ExpectAt(r, {10600, 1764, 5500, 300, 76, -50});
+  EXPECT_EQ(r.rec.PassCountdown, 0);
+  r.ball.Update();
+  EXPECT_EQ(r.rec.PassCountdown, 0);
+}
+
+struct HolderCase {
+  const char* name;
+  TQXBallState before;
+  int side, member;
+  uint8_t otherKind, ownKind;
+  int defences, offences;
+  bool targetTimer;    // the target side's position timer restarted (a completed pass)
+  bool passerRebuild;  // the passing side asked to rebuild (an interception)
+};
+
+TEST(BallFlight, GivingTheBallRebuildsTheFormations) {
+  const HolderCase cases[] = {
+      {"pick-up by an infielder", TQXBallState::Loose, 0, 1, 0, 0, 1, 0, false, false},
+      {"defence already built", TQXBallState::Loose, 0, 1, 3, 0, 0, 0, false, false},
+      {"outfielder holder", TQXBallState::Loose, 1, 5, 0, 0, 1, 1, false, false},
+      {"outfielder, offence kind 1", TQXBallState::Loose, 1, 5, 0, 1, 1, 0, false, false},
+      {"completed pass", TQXBallState::Pass, 0, 2, 0, 0, 1, 0, true, false},
+      {"interception", TQXBallState::Pass, 1, 2, 0, 0, 1, 0, false, true},
+  };
+  for (const HolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallRig r;
+    r.rec.State = static_cast<uint8_t>(c.before);
+    r.rec.ThrowerSide = 0;
+    r.rec.TargetSide = 1;
+    r.peers.teams[1 - c.side].FormKind = c.otherKind;
+    r.peers.teams[c.side].FormKind = c.ownKind;
+    r.peers.teams[0].RebuildReq = 0;
+    r.peers.teams[1].RebuildReq = 1;
+    r.peers.teams[0].HandOverCount = 5;
+    r.pos.DX = 100;
+    r.ball.SetHolder(c.side, c.member);
+    EXPECT_EQ(r.peers.defences[1 - c.side], c.defences);
+    EXPECT_EQ(r.peers.offences[c.side], c.offences);
+    EXPECT_EQ(r.peers.teams[0].HandOverCount, 0);
+    EXPECT_EQ(r.peers.teams[1].FormTimer, c.targetTimer ? 60 : 0);
+    if (c.passerRebuild) {
+      EXPECT_EQ(r.peers.teams[0].RebuildReq, 1);
+    }
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Held));
+    EXPECT_EQ(r.rec.HolderSide, c.side);
+    EXPECT_EQ(r.rec.HolderMember, c.member);
+    EXPECT_EQ(r.rec.ThrowerMember, c.member);
+    EXPECT_EQ(r.rec.TargetSide, 1 - c.side);
+    EXPECT_EQ(r.pos.DX, 0);
+  }
+}
+
 TEST(BallFlight, ShotWithoutHorizontalSpeedReversesAtTheFloor) {
   BallRig r;
   Place(r, TQXBallState::Shot, {10000, 50, 5600, 0, -100, 0});
