@@ -16,6 +16,7 @@ TAlpha32::TAlpha32(TDDDD* Display, TProcCounter* Timer, int32_t PixelScale, int3
       capacity_(Capacity < 1 ? 1 : Capacity),
       queue_(static_cast<size_t>(capacity_)),
       order_(static_cast<size_t>(capacity_)),
+      mutex_(Display != nullptr ? &Display->SurfaceMutex() : &own_mutex_),
       log_(platform::ProgramFolder() / "AL32DEBUG.TXT", platform::NumberedLog::Form::kTexture,
            false) {
   ClearQueue();
@@ -24,7 +25,7 @@ TAlpha32::TAlpha32(TDDDD* Display, TProcCounter* Timer, int32_t PixelScale, int3
 TAlpha32::~TAlpha32() {
   ClearQueue();
   // The textures belong to their owners; they only forget this manager.
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   for (TALTexture* t : textures_) {
     if (t != nullptr)
       t->Manager = nullptr;
@@ -171,7 +172,7 @@ void TAlpha32::EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMir
 void TAlpha32::Flush() {
   if (count_ == 0)
     return;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   for (int32_t i = 0; i < count_; ++i)
     order_[static_cast<size_t>(i)] = i;
   std::sort(order_.begin(), order_.begin() + count_, [this](int32_t a, int32_t b) {
@@ -230,14 +231,14 @@ void TAlpha32::SetZoomCentre(float X, float Y) {
 }
 
 const TALTexture* TAlpha32::ListedTexture(int32_t N) const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (N < 0 || static_cast<size_t>(N) >= textures_.size())
     return nullptr;
   return textures_[static_cast<size_t>(N)];
 }
 
 int32_t TAlpha32::ListCount() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   return static_cast<int32_t>(textures_.size());
 }
 

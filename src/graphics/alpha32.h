@@ -182,8 +182,10 @@ class TAlpha32 : public TSpriteQueue {
   float zoom_centre_x_ = 256.0f;
   float zoom_centre_y_ = 120.0f;
   // Loads on the loop thread and the rebuild after a lost display on the
-  // window thread both change the lists and the surfaces; they take turns here.
-  mutable std::recursive_mutex mutex_;
+  // window thread both change the lists and the surfaces; they take turns on
+  // the display's surface lock (our own when there is no display).
+  mutable std::recursive_mutex own_mutex_;
+  std::recursive_mutex* mutex_;
   std::vector<TALTexture*> textures_;  // not owned; null where a texture was freed
   TPalList palettes_;
   std::string last_error_;

@@ -218,7 +218,7 @@ bool TAlpha32::ReadPicture(const LoadArgs& Args, std::string_view Name, platform
 }
 
 bool TAlpha32::LoadCommon(TALTexture& Texture, const LoadArgs& Args) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   // Reload decision while the texture holds a surface.
   if (Texture.HasSurface()) {
     const bool restored =
@@ -326,7 +326,7 @@ bool TAlpha32::MakeTex(TALTexture& Texture, const TBitmap32& Bitmap, const std::
 
 void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDrawRect Rect,
                                uint8_t KeyMode, const uint8_t KeyColour[3], bool Grey) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (Bitmap.Empty() || !Texture.HasSurface())
     return;
   TDrawRect area = Rect.IsZero() ? TDrawRect{0, 0, Bitmap.Width, Bitmap.Height} : Rect;
@@ -391,7 +391,7 @@ void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDr
 
 bool TAlpha32::MakeEmptyTexture(TALTexture& Texture, std::string_view Name, int32_t TileSize,
                                 int32_t LastColumn, int32_t LastRow) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FreeTexture(Texture);
   const int32_t image_w = (LastColumn + 1) * TileSize;
   const int32_t image_h = (LastRow + 1) * TileSize;
@@ -428,7 +428,7 @@ void TAlpha32::Enlist(TALTexture& Texture) {
 }
 
 bool TAlpha32::FreeTexture(TALTexture& Texture) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (Texture.ListNumber >= 0 && static_cast<size_t>(Texture.ListNumber) < textures_.size() &&
       textures_[static_cast<size_t>(Texture.ListNumber)] == &Texture) {
     textures_[static_cast<size_t>(Texture.ListNumber)] = nullptr;
@@ -444,7 +444,7 @@ bool TAlpha32::FreeTexture(TALTexture& Texture) {
 }
 
 void TAlpha32::RebuildTextures() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   const size_t count = textures_.size();
   for (size_t i = 0; i < count; ++i) {
     TALTexture* t = textures_[i];
@@ -473,7 +473,7 @@ void TAlpha32::RebuildTextures() {
 }
 
 int32_t TAlpha32::AddPaletteFile(std::string_view FileName) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   const std::filesystem::path path = platform::DataPath(FileName);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec))
@@ -488,7 +488,7 @@ int32_t TAlpha32::AddPaletteFile(std::string_view FileName) {
 }
 
 int32_t TAlpha32::AddPalette(const TPalRecord& Record) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   return palettes_.Add(Record);
 }
 

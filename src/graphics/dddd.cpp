@@ -97,6 +97,7 @@ size_t TDDDD::KeptSurfaces() const {
 }
 
 int32_t TDDDD::RestoreSurfaces() {
+  std::lock_guard<std::recursive_mutex> surfaces(surface_mutex_);
   int32_t restored = 0;
   if (back_ != nullptr && back_->RestoreIfLost()) {
     // The back buffer is redrawn whole every frame; it needs no Restored mark.

@@ -79,6 +79,10 @@ class TDDDD {
   // Restores the back buffer and every kept surface that was lost (marking the
   // kept ones Restored). Returns how many surfaces came back.
   int32_t RestoreSurfaces();
+  // Held while surfaces are restored; the texture manager holds it while it
+  // fills or remakes surfaces, so a restore on the window thread never clears
+  // a surface that a load on the loop thread is writing.
+  std::recursive_mutex& SurfaceMutex() { return surface_mutex_; }
   // The window's repaint: restores what was lost and fires OnRestore only when
   // something was really restored.
   void Repaint();
@@ -114,8 +118,9 @@ class TDDDD {
   std::unique_ptr<TDDDDGenSurface> back_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  mutable std::mutex
-      keep_mutex_;  // the keep list: loads add on the loop thread, restores run on the GUI thread
+  std::recursive_mutex surface_mutex_;
+  // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
+  mutable std::mutex keep_mutex_;
   std::vector<TDDDDSurface*> kept_;
   TProcCounter* timer_ = nullptr;
   TDDDDLog log_;

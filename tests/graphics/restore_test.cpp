@@ -2,6 +2,8 @@
 // made again once, and the next frame shows the same picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "data/qd_arc.h"
@@ -90,6 +92,31 @@ TEST_F(RestoreTest, OnlyTheTexturesThatWereLostAreMadeAgain) {
   EXPECT_EQ(court_.ListNumber, court_number);
   EXPECT_NE(face_.ListNumber, face_number);
   EXPECT_EQ(DrawFrame(), before);
+}
+
+// Loads on the loop thread and repaints that restore and rebuild on the window
+// thread take turns: neither sees the other's half-made texture list.
+TEST_F(RestoreTest, LoadsAndRebuildsOnTwoThreadsTakeTurns) {
+  std::atomic<bool> done{false};
+  std::thread loop([&] {
+    for (int i = 0; i < 150; ++i) {
+      drawer_->LoadTexture(court_, "data\\court.png", true, false, 0, 0, -1);
+      drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, 1, -1);
+    }
+    done = true;
+  });
+  while (!done) {
+    display_.MarkAllLost();
+    display_.Repaint();
+  }
+  loop.join();
+  display_.MarkAllLost();
+  display_.Repaint();
+  EXPECT_TRUE(court_.HasSurface());
+  EXPECT_TRUE(face_.HasSurface());
+  EXPECT_TRUE(grid_.HasSurface());
+  EXPECT_FALSE(court_.Tile->IsLost());
+  EXPECT_EQ(drawer_->ListedTexture(court_.ListNumber), &court_);
 }
 
 }  // namespace

@@ -253,5 +253,28 @@ TEST_F(TextureLoadTest, PaletteFilesAndEmptyEntries) {
   EXPECT_EQ(drawer_->Palettes().Find(b), nullptr);
 }
 
+TEST_F(TextureLoadTest, BitmapIntoASmallerSurfaceIsClippedAndGreyTakesTheBlueByte) {
+  TAlpha32VEK scaled(&display_, nullptr, nullptr, 2, 16);
+  TALTexture t;
+  ASSERT_TRUE(scaled.MakeEmptyTexture(t, "grid", 4, 0, 0));  // 8 x 8 window pixels
+  ASSERT_EQ(t.Tile->Width(), 8);
+  TBitmap32 big;
+  big.Width = big.Height = 6;  // 12 x 12 once enlarged: larger than the surface
+  big.Pixels.assign(36, 0x00112299);
+  const uint8_t no_key[3] = {0, 0, 0};
+  scaled.BitmapToTexture(t, big, TDrawRect{}, 0, no_key, true);
+  EXPECT_EQ(t.Tile->GetPixel(0, 0), 0x00999999u);
+  EXPECT_EQ(t.Tile->GetPixel(7, 7), 0x00999999u);
+  EXPECT_FALSE(t.Tile->HasColourKey());
+  // A part of the bitmap lands at its own place, k x k per pixel.
+  big.Pixels.assign(36, 0x00AABBCC);
+  scaled.BitmapToTexture(t, big, TDrawRect{1, 1, 2, 2}, 2, no_key, false);
+  EXPECT_EQ(t.Tile->GetPixel(2, 2), 0x00AABBCCu);
+  EXPECT_EQ(t.Tile->GetPixel(3, 3), 0x00AABBCCu);
+  EXPECT_EQ(t.Tile->GetPixel(4, 4), 0x00999999u);
+  EXPECT_EQ(t.Tile->ColourKey(), 0u);  // key mode 2 with black
+  scaled.FreeTexture(t);
+}
+
 }  // namespace
 }  // namespace qx
