@@ -163,7 +163,7 @@ void TBallCore::StepTimers() {
     }
   }
   auto spin = [&r] {
-    r.Spin = Min(r.Spin + r.SpinStep, kSpinFull);
+    r.Spin = static_cast<int32_t>(Min64(static_cast<int64_t>(r.Spin) + r.SpinStep, kSpinFull));
     if (r.Spin >= kSpinFull || r.Spin < 0) {
       r.Spin = 0;
     }
@@ -192,7 +192,7 @@ void TBallCore::StepTimers() {
       break;
     case TQXBallState::Shot: {
       spin();
-      r.Frames += 1;
+      Inc(r.Frames);
       Toward(r.NoHitCountdown, 0, 1);
       const TQXShotRec* sr = SpecialRec();
       if (sr == nullptr) {
@@ -234,7 +234,7 @@ void TBallCore::FlyBall() {
       RunPattern();
       const TQXShotRec* sr = SpecialRec();
       if (State() == TQXBallState::Shot && (sr == nullptr || sr->Curve != 0)) {
-        if (!l_.Peers->IsCpuSide(r.ThrowerSide)) {
+        if ((r.ThrowerSide == 0 || r.ThrowerSide == 1) && !l_.Peers->IsCpuSide(r.ThrowerSide)) {
           CurveControl();
         }
       }
@@ -561,7 +561,7 @@ void TBallCore::PossessionTimer() {
   if (l_.Peers->TeamRec(side).Controlled < 0) {
     return;
   }
-  r.PossessionLasted += 1;
+  Inc(r.PossessionLasted);
   if (r.PossessionLeft != 0) {
     Toward(r.PossessionLeft, 0, 1);
     if (r.PossessionLeft == 0) {
@@ -777,7 +777,8 @@ void TBallCore::PlayBallSound(int32_t n, bool loop) {
 
 void TBallCore::UpdateLoopSound() {
   if (Rec().LoopPlaying != 0) {
-    if (l_.Sound == nullptr) {
+    // A sound number that arrived in a snapshot is not trusted to index the banks.
+    if (l_.Sound == nullptr || Rec().LoopSound < 0 || Rec().LoopSound > kShotSoundMax) {
       Rec().LoopPlaying = 0;
       return;
     }
@@ -786,7 +787,8 @@ void TBallCore::UpdateLoopSound() {
 }
 
 void TBallCore::StopBallSound() {
-  if (Rec().LoopPlaying != 0 && Rec().LoopSound != -1 && l_.Sound != nullptr) {
+  if (Rec().LoopPlaying != 0 && Rec().LoopSound >= 0 && Rec().LoopSound <= kShotSoundMax &&
+      l_.Sound != nullptr) {
     l_.Sound->StopSE(Rec().LoopSound);
   }
 }

@@ -504,7 +504,7 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     if (r.PierceCount == 0) {
       r.FirstPierceFrame = r.Frames;
     }
-    r.PierceCount += 1;
+    Inc(r.PierceCount);
     r.Attack = r.Attack > 2 ? r.Attack - 2 : (r.Attack < -2 ? r.Attack + 2 : 0);
     return;
   }

@@ -36,6 +36,13 @@ inline int32_t Sat(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// v + 1, staying at the top (counters restored from a peer may hold anything).
+inline void Inc(int32_t& v) {
+  if (v < std::numeric_limits<int32_t>::max()) {
+    v += 1;
+  }
+}
+
 // v * p / 100 truncating toward zero, saturating.
 inline int32_t Pct(int32_t v, int32_t p) {
   return Sat(static_cast<int64_t>(v) * p / 100);

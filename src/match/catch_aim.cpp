@@ -217,7 +217,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
         m->Intercepted += 1;
       }
     } else if (b.ReceiverSide == p.Side) {
-      b.PassCount += 1;
+      Inc(b.PassCount);
     }
   } else {
     b.PassCount = 0;

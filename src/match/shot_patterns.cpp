@@ -22,7 +22,9 @@ int32_t TBallCore::S(int32_t v) const {
 }
 
 bool TBallCore::NoAimTarget() const {
-  return l_.Rec->AimMember == -1;
+  // A target that names no player of the match counts as none.
+  const TQXBallRec& r = *l_.Rec;
+  return r.AimSide < 0 || r.AimSide > 1 || r.AimMember < 0 || r.AimMember > 6;
 }
 
 TBallCore::Aim TBallCore::AimAt(const TZahyou& t) const {
@@ -322,7 +324,7 @@ void TBallCore::Special10() {
       const bool alongZ = Abs(p.DZ) > Abs(p.DX);
       const bool away = (p.DX > 0 && p.X > kCourtCentreX) || (p.DX <= 0 && p.X < kCourtCentreX);
       if (alongZ || away) {
-        r.Sp10RunOut += 1;
+        Inc(r.Sp10RunOut);
       }
       if (r.Sp10RunOut >= P(2)) {
         r.Sp10Phase = 1;
@@ -400,7 +402,7 @@ void TBallCore::Special10() {
       if (r.ThrowerSide >= 0 && r.ThrowerSide <= 1 && r.ThrowerMember >= 0 &&
           r.ThrowerMember <= 6) {
         if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == 4) {
-          p.DY = p.DY < 150 ? 150 : p.DY + 16;
+          p.DY = p.DY < 150 ? 150 : Sat(static_cast<int64_t>(p.DY) + 16);
         } else {
           p.DY = Sat(static_cast<int64_t>(p.DY) + AimAtThrower().sy * 8);
         }

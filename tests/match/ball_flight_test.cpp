@@ -3,6 +3,8 @@
 // prediction, zones, possession and the curve.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "match/support/fake_ball_peers.h"
 
 namespace qx {
@@ -385,6 +387,46 @@ TEST(BallFlight, PictureCellsFollowTheSpecialsKind) {
   h.shots[6].Picture = -3;
   h.ball.Update();
   EXPECT_EQ(h.rec.Cell, 0);
+}
+
+TEST(BallFlight, RecordsFromAPeerWithWildValuesStepSafely) {
+  // A snapshot may carry any bytes; every index taken from the record is checked.
+  // Specials -1..20 fly their patterns over an all-zero shot table, whose
+  // divisors the patterns must survive too.
+  for (uint8_t fill : {0x00, 0x7F, 0x80, 0xFF, 0x41}) {
+    for (int i = 0; i < 4 + 22; ++i) {
+      const uint8_t state = i < 4 ? static_cast<uint8_t>(i == 2 ? 4 : i) : 2;
+      SCOPED_TRACE(int(fill) * 100 + i);
+      BallRig r;
+      std::memset(&r.rec, fill, sizeof(r.rec));
+      r.rec.State = state;
+      if (i >= 4) {
+        r.rec.Special = static_cast<int8_t>(i - 5);
+      }
+      if (fill == 0x7F || fill == 0x80) {
+        // valid players, wild phases and counters
+        r.rec.AimSide = 1;
+        r.rec.AimMember = 0;
+        r.rec.ThrowerSide = 0;
+        r.rec.ThrowerMember = 0;
+      }
+      r.rec.Phase = 2;
+      r.pos.X = 20000;
+      r.pos.Y = 3000;
+      r.pos.Z = 5000;
+      r.pos.DX = 300;
+      r.pos.DY = -20;
+      for (int f = 0; f < 40; ++f) {
+        r.ball.Update();
+        r.ball.UpdateHitBox();
+        r.ball.CheckCollision();
+        ASSERT_GE(r.pos.X, 0);
+        ASSERT_LE(r.pos.X, 51200);
+        ASSERT_GE(r.pos.Z, 0);
+        ASSERT_LE(r.pos.Z, 11200);
+      }
+    }
+  }
 }
 
 }  // namespace
