@@ -163,7 +163,7 @@ bool TGameApp::Start() {
     return Fail((glb_->CfgData.Language == 1 ? kInitErrorJapanese : kInitErrorEnglish) +
                 glb_->ErrMsg());
   }
-  display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };
+  display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;

@@ -11,6 +11,7 @@
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/random.h"
+#include "graphics/alpha32_vek.h"
 #include "platform/paths.h"
 #include "sound_input/sound_service.h"
 
@@ -82,7 +83,8 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
   world_->ResetCharTextureSlots();
 
   Progress(kProgressCharTex, 4);
-  if (world_->TextureLoadFailed()) {
+  // Any texture load so far (the shared textures among them) failed.
+  if (links_.Renderer != nullptr && links_.Renderer->LoadFailed != 0) {
     glb.ReportError(3, kProgressCharTex);
     return;
   }
@@ -241,7 +243,7 @@ bool TSceneCtrl::BothSidesHuman() const {
 
 void TSceneCtrl::RestoreSurfaces() {
   if (links_.Renderer != nullptr) {
-    world_->RebuildTextures();
+    links_.Renderer->RebuildTextures();
   }
 }
 

@@ -27,12 +27,12 @@ class TSceneFactory;
 class TSceneInput;
 class TSceneWorld;
 class TSoundService;
-class TSpriteQueue;
+class TAlpha32VEK;
 
 // The links the controller is built with; none is owned. Renderer may be null
 // (a run that draws nothing).
 struct TSceneCtrlLinks {
-  TSpriteQueue* Renderer = nullptr;
+  TAlpha32VEK* Renderer = nullptr;  // the texture and sprite manager
   TGlobalVEK* Glb = nullptr;
   TRoomNet* Net = nullptr;
   TSceneInput* Input = nullptr;

@@ -23,8 +23,6 @@ class TSceneWorld {
   virtual TAllObTx* AllObTx() = 0;
   // The character textures' five index slots i := i.
   virtual void ResetCharTextureSlots() = 0;
-  // Any texture load so far failed.
-  virtual bool TextureLoadFailed() const = 0;
   // Loads the game data; false leaves the loader's error text in the global state.
   virtual bool LoadGameData() = 0;
   // Loads the jaw sheets and assigns the character textures to the match objects.
@@ -38,8 +36,6 @@ class TSceneWorld {
   virtual uint8_t MatchPhase() const = 0;
   // Reloads the battle-message lines (game reset).
   virtual void ReloadBattleMessages() = 0;
-  // Reloads every texture whose surface was lost (display restore).
-  virtual void RebuildTextures() = 0;
 };
 
 // Holds no objects and loads nothing; every load "succeeds". Stands in until
@@ -49,14 +45,12 @@ class TEmptySceneWorld final : public TSceneWorld {
   void CreateObjects(TSceneData&) override {}
   TAllObTx* AllObTx() override { return nullptr; }
   void ResetCharTextureSlots() override {}
-  bool TextureLoadFailed() const override { return false; }
   bool LoadGameData() override { return true; }
   void LoadJawsAndAssign() override {}
   void LoadAllBody(int32_t) override {}
   void LoadSingleChar(int32_t, int32_t, int32_t, int32_t) override {}
   uint8_t MatchPhase() const override { return 0; }
   void ReloadBattleMessages() override {}
-  void RebuildTextures() override {}
 };
 
 }  // namespace qx

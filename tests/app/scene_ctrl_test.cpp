@@ -231,12 +231,6 @@ TEST_F(SceneCtrlTest, SaveOptionWritesSetZeroWhicheverSetIsCurrent) {
   EXPECT_EQ(after.GameTime, 3);
 }
 
-TEST_F(SceneCtrlTest, RestoreSurfacesNeedsARenderer) {
-  TSceneCtrl& c = Make();
-  c.RestoreSurfaces();
-  EXPECT_NE(log.back(), "RebuildTextures");
-}
-
 TEST(GenScene, FadeReachesFullVisibilityAtItsSpeed) {
   std::vector<std::string> log;
   TProbeScene scene({}, scTitle, log);

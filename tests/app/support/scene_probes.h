@@ -16,6 +16,7 @@
 #include "app/scene_world.h"
 #include "data/glb_record.h"
 #include "frame_fakes.h"
+#include "graphics/alpha32_vek.h"
 #include "temp_program_folder.h"
 
 namespace qx::test {
@@ -75,7 +76,6 @@ class TProbeWorld final : public TSceneWorld {
   void CreateObjects(TSceneData&) override { log_.push_back("CreateObjects"); }
   TAllObTx* AllObTx() override { return nullptr; }
   void ResetCharTextureSlots() override { log_.push_back("ResetCharTextureSlots"); }
-  bool TextureLoadFailed() const override { return TexturesFail; }
   bool LoadGameData() override {
     log_.push_back("LoadGameData");
     return !DataFails;
@@ -88,9 +88,7 @@ class TProbeWorld final : public TSceneWorld {
   }
   uint8_t MatchPhase() const override { return Phase; }
   void ReloadBattleMessages() override { log_.push_back("ReloadBattleMessages"); }
-  void RebuildTextures() override { log_.push_back("RebuildTextures"); }
 
-  bool TexturesFail = false;
   bool DataFails = false;
   int AllBodies = 0;
   uint8_t Phase = 0;
@@ -103,6 +101,8 @@ class SceneCtrlTest : public ::testing::Test {
  protected:
   SceneCtrlTest() : factory(log) {
     glb = std::make_unique<TGlobalVEK>();
+    // A texture manager without a display: nothing loads, the failure flag is ours to set.
+    renderer = std::make_unique<TAlpha32VEK>(nullptr, nullptr, glb.get(), 1, 64);
     glb->CfgData.BgmVolume = 25;
     glb->CfgData.SeVolume = 50;
     glb->CfgData.SePanWidth = 3;
@@ -110,10 +110,11 @@ class SceneCtrlTest : public ::testing::Test {
 
   TSceneCtrl& Make(bool textures_fail = false, bool data_fails = false) {
     auto w = std::make_unique<TProbeWorld>(log);
-    w->TexturesFail = textures_fail;
+    renderer->LoadFailed = textures_fail ? 1 : 0;
     w->DataFails = data_fails;
     world = w.get();
     TSceneCtrlLinks links;
+    links.Renderer = renderer.get();
     links.Glb = glb.get();
     links.Net = &net;
     links.Input = &input;
@@ -133,6 +134,7 @@ class SceneCtrlTest : public ::testing::Test {
   test::TRecordingSound sound;
   int32_t pan_width = -1;
   std::unique_ptr<TGlobalVEK> glb;
+  std::unique_ptr<TAlpha32VEK> renderer;
   TProbeWorld* world = nullptr;
   std::unique_ptr<TSceneCtrl> ctrl;
 };
