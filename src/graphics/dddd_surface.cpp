@@ -238,6 +238,14 @@ TDDDDSurface::TDDDDSurface(TDDDD* Owner, int32_t Width, int32_t Height, uint32_t
     owner_->AddSurface(this);
 }
 
+int32_t TDDDDSurface::Draw(const TDrawRect& DestRect, const TDrawRect& SrcRect,
+                           uint32_t Flags) const {
+  TDDDDGenSurface* back = owner_ != nullptr ? owner_->BackBuffer() : nullptr;
+  if (back == nullptr)
+    return kSurfaceLost;
+  return StretchDraw(*back, DestRect, SrcRect, Flags);
+}
+
 TDDDDSurface::~TDDDDSurface() {
   if (owner_ != nullptr)
     owner_->RemoveSurface(this);

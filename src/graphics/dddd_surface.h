@@ -132,6 +132,8 @@ class TDDDDSurface : public TDDDDGenSurface {
 
   const std::string& Name() const { return name_; }
   void ForgetOwner() { owner_ = nullptr; }
+  // StretchDraw onto the display's back buffer (kSurfaceLost without a display).
+  int32_t Draw(const TDrawRect& DestRect, const TDrawRect& SrcRect, uint32_t Flags) const;
 
  private:
   TDDDD* owner_;
