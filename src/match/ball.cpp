@@ -9,6 +9,7 @@
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
+#include "match/ball_drawer.h"
 #include "match/match_env.h"
 #include "match/match_math.h"
 #include "match/player.h"
@@ -80,6 +81,11 @@ void TQXBall::SaveCoords() {
 
 void TQXBall::RestoreCoords() {
   std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
+}
+
+void TQXBall::Draw(TBallDrawer& drawer) {
+  drawer.DrawBallShadow();
+  drawer.DrawBallSprite(Pos->X, Pos->Y, AllObTx.BallRec.Spin, Pos->Z);
 }
 
 // --- the ball ---

@@ -17,6 +17,7 @@
 namespace qx {
 
 class TQXPlayer;
+class TBallDrawer;
 
 // What a match produces besides its state: the per-side counters of this
 // match and the damage pop-ups. Both may be left empty.
@@ -57,6 +58,8 @@ class TQXBall final : public TBallObj, private TBallPeers {
   void CheckCollision() override;
   void SaveCoords() override;
   void RestoreCoords() override;
+  // The shadow, then the ball at its position with its spin angle.
+  void Draw(TBallDrawer& drawer);
 
   // --- the ball ---
   void SetBallState(TQXBallState state, bool flag) override;
