@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "data/bpe.h"
+#include "data/btl_msg.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "data/scene_data.h"
@@ -87,13 +88,16 @@ bool TAllObTx::UnpackRosters(std::span<const uint8_t> stream) {
   }
   std::memcpy(RcvCharTable, r.bytes.data(), kRosterBytes);
   std::memcpy(RcvAbilityTable, r.bytes.data() + kRosterBytes, kAbilityBytes);
+  HostRostersReceived = GuestOfRoom;
   return true;
 }
 
-void TAllObTx::SelectRosters(bool) {
-  // Every peer loads the same roster archives, and the snapshot never carries rosters in play;
-  // both sides read the own tables so that every peer simulates from identical bytes.
-  ActiveRoster = {0, 0};
+void TAllObTx::SelectRosters(bool own) {
+  // Peers may hold different user team files under the same team number, so every peer must
+  // play from one roster set, the host's: a guest reads the host's rosters once they arrived,
+  // the host and an offline match their own.
+  const uint8_t which = (!own && GuestOfRoom && HostRostersReceived) ? 1 : 0;
+  ActiveRoster = {which, which};
 }
 
 void TAllObTx::ShuffleRosters(TCharFaceSink* faces) {
@@ -277,6 +281,9 @@ bool TAllObTx::SnapshotRestore(bool skipRosters, int32_t& frame) {
     for (int i = 0; i < kEffectCount; ++i) {
       AllObj->Effect(i).RestoreCoords();
     }
+  }
+  if (Env.BtlMsg != nullptr) {
+    Env.BtlMsg->Reload();
   }
   return true;
 }

@@ -57,27 +57,31 @@ class TAllObTx {
   TCamera Camera;
 
   // --- rosters (own and received) ---
-  TQXCharRec CharTable[kRosterTeams][kRosterMembers]{};
-  TQXCharAbility AbilityTable[kRosterTeams][kRosterMembers]{};
-  TQXCharRec RcvCharTable[kRosterTeams][kRosterMembers]{};
-  TQXCharAbility RcvAbilityTable[kRosterTeams][kRosterMembers]{};
+  alignas(8) TQXCharRec CharTable[kRosterTeams][kRosterMembers]{};
+  alignas(8) TQXCharAbility AbilityTable[kRosterTeams][kRosterMembers]{};
+  alignas(8) TQXCharRec RcvCharTable[kRosterTeams][kRosterMembers]{};
+  alignas(8) TQXCharAbility RcvAbilityTable[kRosterTeams][kRosterMembers]{};
   // Per side: 0 the own tables, 1 the received ones.
   std::array<uint8_t, 2> ActiveRoster{};
   int32_t LoadedCount = 0;  // roster characters loaded (team * 7 + member order)
+  // Set by the session code while this peer is a guest of a room: the rosters a guest receives
+  // are the host's, and the guest plays from them so that every peer has the same characters.
+  bool GuestOfRoom = false;
+  bool HostRostersReceived = false;  // the received tables hold the host's rosters
 
   // --- loaded tables ---
-  TQXRankRow RankTable[kRankRows]{};
-  TQXShotRec ShotTable[kShotRecCount]{};
+  alignas(8) TQXRankRow RankTable[kRankRows]{};
+  alignas(8) TQXShotRec ShotTable[kShotRecCount]{};
 
-  // --- records (the snapshot's state) ---
-  TQXPlayerRec PlayerRecs[2][7]{};
-  TQXBallRec BallRec{};
-  TQXObjRec ObjRecs[kEffectCount]{};
-  std::array<TZahyou, kPosCount> Positions{};  // the position records the block owns
-  TQXTeamRec TeamRecs[2]{};                    // each team's record (TQXTeam works on it)
+  // --- records (the snapshot's state), each table aligned so its integers are ---
+  alignas(8) TQXPlayerRec PlayerRecs[2][7]{};
+  alignas(8) TQXBallRec BallRec{};
+  alignas(8) TQXObjRec ObjRecs[kEffectCount]{};
+  alignas(8) std::array<TZahyou, kPosCount> Positions{};  // the position records the block owns
+  alignas(8) TQXTeamRec TeamRecs[2]{};  // each team's record (TQXTeam works on it)
 
   // --- snapshot area and packed streams ---
-  TQXSnapshot Snapshot{};
+  alignas(8) TQXSnapshot Snapshot{};
   std::vector<uint8_t> PackedSnapshot;
   std::vector<uint8_t> PackedRosters;
 
@@ -100,9 +104,10 @@ class TAllObTx {
   // Expands a peer's packed rosters into the received tables; false (tables untouched) when
   // the stream is malformed or does not hold exactly the roster bytes.
   bool UnpackRosters(std::span<const uint8_t> stream);
-  // Points both sides at the rosters all peers play with (the own tables: every peer loads the
-  // same roster archives, so each side reads identical bytes everywhere).
-  void SelectRosters(bool received);
+  // Points both sides at the rosters every peer plays with, the host's: own (loader, offline,
+  // host) selects the own tables; false (rosters received) selects the received tables only on
+  // a guest of a room that has received the host's rosters, else the own tables.
+  void SelectRosters(bool own);
   // The regional edition's roster shuffle (202 draws); nothing in the other edition.
   void ShuffleRosters(TCharFaceSink* faces);
   // Registers every roster character with the character texture set.

@@ -42,13 +42,6 @@ static_assert(sizeof(TQXCharAbility) == 56);
 constexpr uint8_t kAbilityRevives = 0x01;    // Flags: the player may revive
 constexpr uint8_t kAbilityLightJump = 0x02;  // Flags: jumps use the lightest gravity
 
-// One row of the rank table: 99 signed 32-bit values. Not in the snapshot (a
-// table loaded with the game data).
-struct TQXRankRow {
-  int32_t Col[99];
-};
-static_assert(sizeof(TQXRankRow) == 396);
-
 constexpr int kRankRows = 9;                                 // rows 0..8; players select 0..6
 constexpr int kRosterTeams = 24;                             // teams in a roster table
 constexpr int kRosterMembers = 7;                            // characters per team
@@ -64,5 +57,13 @@ constexpr TRankGroupSpan kRankGroupSpans[7] = {{13, 4},  {17, 20}, {37, 26}, {63
                                                {64, 19}, {83, 14}, {97, 2}};
 
 #pragma pack(pop)
+
+// One row of the rank table: 99 signed 32-bit values, naturally aligned so that the players'
+// rank-group links point at aligned integers. Not in the snapshot (a table loaded with the
+// game data).
+struct TQXRankRow {
+  int32_t Col[99];
+};
+static_assert(sizeof(TQXRankRow) == 396);
 
 }  // namespace qx

@@ -16,6 +16,7 @@ class TSceneData;
 class TDIVEK;
 class TSoundService;
 class TSpriteQueue;
+class TBtlMsg;
 
 struct TMatchEnv {
   const TQXConstBlock* Const = nullptr;  // tuning constants, read at each use
@@ -24,6 +25,7 @@ struct TMatchEnv {
   std::array<TDIVEK*, 2> Pads{};         // the input object of each side (null: neutral)
   TSoundService* Sound = nullptr;        // null plays nothing
   TSpriteQueue* Sprites = nullptr;       // null draws nothing
+  TBtlMsg* BtlMsg = nullptr;             // battle-message queue, cleared after a restore
   bool DemoMode = false;                 // the attract demo is running
   std::string ErrorText;                 // the global error text (unexpected motion types)
 };

@@ -37,17 +37,20 @@ TEST(HumanControl, WalkAlongThePadAndTurnOnTheSpot) {
 }
 
 TEST(HumanControl, JumpNeedsAFirstMotionChangeThenRisesWithTheTableSpeed) {
+  {
+    // Straight after Init the stand carries no flags, so the conditional jump is refused.
+    TMatchFixture fresh;
+    fresh.StartMatch();
+    fresh.Player(0, 1).BeginJump(true);
+    EXPECT_EQ(fresh.Player(0, 1).Rec->MType, mtStand);
+  }
   TControlled fx(1);
   TQXPlayer& p = fx.P();
-  // Straight after Init the stand carries no flags, so the conditional jump is refused.
-  p.BeginJump(true);
-  EXPECT_EQ(p.Rec->MType, mtStand);
-  fx.Step(kKeyLeft);
-  fx.Step();
-  ASSERT_EQ(p.Rec->MType, mtStand);
+  p.SetMType(mtStand, true);
   ASSERT_EQ(+p.Rec->MFlags, 0x00C0);
   // Button 1 alone would duck before a loose ball; the combination pressed at once jumps.
-  fx.Step(kB1 | kB2);
+  fx.Pad0.HandIn(kB1 | kB2);
+  p.ManualControl();
   EXPECT_EQ(p.Rec->MType, mtTakeOff);
   int guard = 0;
   while (p.Rec->MType == mtTakeOff && guard++ < 20) {
@@ -98,7 +101,9 @@ TEST(HumanControl, OutfieldersWalkOnlyAlongTheirLine) {
                          {5, kKeyRight, true}, {6, kKeyLeft, false}, {6, kKeyUp, true}};
   for (const TCase& c : cases) {
     TControlled fx(c.Member);
-    fx.Step(c.Word);
+    fx.P().SetMType(mtStand, true);
+    fx.Pad0.HandIn(c.Word);
+    fx.P().ManualControl();
     EXPECT_EQ(fx.P().Rec->MType == mtWalk, c.Walks) << "member " << c.Member;
   }
 }

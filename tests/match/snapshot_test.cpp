@@ -323,5 +323,26 @@ TEST(Rosters, PackedRostersArriveWhole) {
   EXPECT_EQ(b.Block->RcvCharTable[0][0].Face, 99);
 }
 
+TEST(Rosters, EveryPeerPlaysFromTheHostsRosters) {
+  TMatchFixture host;
+  TMatchFixture guest;
+  host.Block->CharTable[0][0].Face = 77;  // the host's user team differs from the guest's
+  host.Block->PackRosters();
+  guest.Block->PackRosters();
+  guest.Block->GuestOfRoom = true;
+  ASSERT_TRUE(guest.Block->UnpackRosters(host.Block->PackedRosters));
+  guest.Block->SelectRosters(false);
+  ASSERT_TRUE(host.Block->UnpackRosters(guest.Block->PackedRosters));
+  host.Block->SelectRosters(false);  // the host keeps its own
+  host.StartMatch();
+  guest.StartMatch();
+  EXPECT_EQ(host.Player(0, 0).Face, 77);
+  EXPECT_EQ(guest.Player(0, 0).Face, 77);
+  // Offline (and after a load) the own tables are used.
+  guest.Block->SelectRosters(true);
+  guest.StartMatch();
+  EXPECT_EQ(guest.Player(0, 0).Face, 0);
+}
+
 }  // namespace
 }  // namespace qx::test
