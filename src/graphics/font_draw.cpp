@@ -25,11 +25,16 @@ constexpr size_t kTextBuffer = 256;  // texts are at most 255 bytes
 constexpr size_t kMaxGlyphs = 128;
 constexpr int32_t kMaxDigits = 10;
 
-// Digits of |value|, least significant first: Digits 0 as many as it has,
-// else exactly `digits` (missing high ones 0).
-std::vector<uint8_t> DigitsOf(int64_t value, int32_t digits) {
+// Digits of |value|, least significant first: with `digits` 0 as many as it
+// has, else exactly `digits` (missing high ones 0), never more than 10.
+struct DigitList {
+  std::array<uint8_t, kMaxDigits> Digit{};
+  int32_t Count = 0;
+};
+
+DigitList DigitsOf(int64_t value, int32_t digits) {
   const int64_t v = value < 0 ? -value : value;
-  std::vector<uint8_t> out;
+  DigitList out;
   int64_t power = 1;
   const int32_t n = std::min(digits, kMaxDigits);
   for (int32_t i = 0; i < kMaxDigits; ++i, power *= 10) {
@@ -37,7 +42,7 @@ std::vector<uint8_t> DigitsOf(int64_t value, int32_t digits) {
       break;
     if (n > 0 && i >= n)
       break;
-    out.push_back(static_cast<uint8_t>((v / power) % 10));
+    out.Digit[out.Count++] = static_cast<uint8_t>((v / power) % 10);
   }
   return out;
 }
@@ -136,13 +141,13 @@ void TFontDraw::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value, i
     return;
   }
   // 64-bit so that the most negative value has a magnitude.
-  const std::vector<uint8_t> digits = DigitsOf(Value, std::max(Digits, 0));
-  const int32_t n = static_cast<int32_t>(digits.size());
+  const DigitList digits = DigitsOf(Value, std::max(Digits, 0));
+  const int32_t n = digits.Count;
   for (int32_t i = 0; i < n; ++i) {
     // Digit i counts from the least significant.
     const int32_t x = RightAligned ? X - 8 * i : X + 8 * (n - 1 - i);
-    Cell(static_cast<float>(x), y, Layer, static_cast<uint16_t>(digits[i] + 1), Variant, Alpha,
-         Colour);
+    Cell(static_cast<float>(x), y, Layer, static_cast<uint16_t>(digits.Digit[i] + 1), Variant,
+         Alpha, Colour);
   }
   if (Value < 0) {
     const int32_t x = RightAligned ? X - 8 * n : X - 8;
@@ -198,10 +203,10 @@ void TFontDraw::DrawNumbers(int32_t ScrollX, int32_t ScrollY) {
       if (e.Age > 20)
         alpha = std::clamp(256 - (e.Age - 20) * 8, 0, 255);
     }
-    const std::vector<uint8_t> digits = DigitsOf(e.Value, 0);
-    const int32_t n = static_cast<int32_t>(digits.size());
+    const DigitList digits = DigitsOf(e.Value, 0);
+    const int32_t n = digits.Count;
     for (int32_t j = 0; j < n; ++j) {
-      const uint16_t glyph = static_cast<uint16_t>(digits[n - 1 - j] + 1);
+      const uint16_t glyph = static_cast<uint16_t>(digits.Digit[n - 1 - j] + 1);
       const float cx = static_cast<float>(e.X + 8 * j - scroll_x_);
       const float cy = static_cast<float>(e.Y - e.Rise / 16 - 4 + scroll_y_);
       drawer_.DrawQuad(font_, CellX(glyph), CellY(glyph, variant), kCellW, kCellH, cx, cy, layer,
