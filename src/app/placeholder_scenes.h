@@ -15,7 +15,15 @@ class TPlaceholderScene final : public TBaseScene {
  public:
   TPlaceholderScene(const TSceneLinks& Links, TSceneNo SceneNo, const TMenuServices& Services)
       : TBaseScene(Links, SceneNo, Services) {
-    Enter();  // menu scenes are entered by their constructor
+    // Menu scenes are entered by their constructor; the match only by its Start or a switch.
+    if (SceneNo != scMatch) {
+      Enter();
+    }
+  }
+  void Start() override {
+    if (GetSceneNo() == scMatch) {
+      Enter();
+    }
   }
 };
 
