@@ -276,5 +276,25 @@ TEST_F(TextureLoadTest, BitmapIntoASmallerSurfaceIsClippedAndGreyTakesTheBlueByt
   scaled.FreeTexture(t);
 }
 
+TEST_F(TextureLoadTest, OnlyEightBitPicturesTakeThePalette) {
+  TPalRecord pal;
+  pal.Colours.fill(0x00EEEEEE);
+  const int32_t n = drawer_->AddPalette(pal);
+  platform::Image four =
+      Paletted(2, 1, {0x00101010, 0x00202020}, [](int x, int) { return static_cast<uint8_t>(x); });
+  four.bit_depth = 4;
+  folder_.Write("data\\four.png", platform::EncodePng(four));
+  folder_.Write("data\\eight.png",
+                platform::EncodePng(Paletted(2, 1, {0x00101010, 0x00202020},
+                                             [](int x, int) { return static_cast<uint8_t>(x); })));
+  TALTexture t4, t8;
+  ASSERT_TRUE(drawer_->LoadTexture(t4, "data\\four.png", false, false, 0, 0, n));
+  ASSERT_TRUE(drawer_->LoadTexture(t8, "data\\eight.png", false, false, 0, 0, n));
+  DrawOnto(t4, 0);
+  EXPECT_EQ(At(1, 0), 0x00202020u);  // its own table
+  DrawOnto(t8, 0);
+  EXPECT_EQ(At(1, 0), 0x00EEEEEEu);  // the palette's colours
+}
+
 }  // namespace
 }  // namespace qx
