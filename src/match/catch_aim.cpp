@@ -188,7 +188,8 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
       p.Pos->SetFacingX(1);
     }
   }
-  if (!keepZ && !turnOnly) {
+  // Turning on the spot keeps the depth facing unless a depth direction is given.
+  if (!keepZ && (!turnOnly || pz != 1)) {
     p.Pos->SetFacingZ(pz);
   }
   if (r.Dir8 == -1) {
