@@ -99,6 +99,7 @@ TGameApp::~TGameApp() {
   display_.reset();
   if (glb_ != nullptr) {
     glb_->OwnerForm = nullptr;
+    glb_->NetState = nullptr;
   }
   glb_.reset();
 }
@@ -135,6 +136,7 @@ bool TGameApp::Start() {
   services_ = std::make_unique<Services>(config_);
   glb_ = std::make_unique<TGlobalVEK>();
   glb_->OwnerForm = &services_->caption;
+  glb_->NetState = &services_->net;
   LoadConfiguration();
 
   display_ = std::make_unique<TDDDD>(config_.Presenter);
