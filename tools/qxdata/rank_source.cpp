@@ -1,0 +1,70 @@
+#include "rank_source.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "match/char_rec.h"
+
+namespace qxdata {
+
+namespace {
+
+constexpr int kColumns = 99;
+constexpr int kThresholdColumn = 0;  // least attack of each power row
+// Columns the match divides by: the dash acceleration step (movement group,
+// entry 3) divides the acceleration cap.
+constexpr int kDivisorColumns[] = {20};
+
+}  // namespace
+
+std::vector<uint8_t> BuildRankMember(const TextTable& table) {
+  std::array<qx::TQXRankRow, qx::kRankRows> rows{};
+  std::array<int, kColumns> seen{};
+  const int c_column = table.Column("column");
+  std::array<int, qx::kRankRows> c_row{};
+  for (int r = 0; r < qx::kRankRows; ++r) {
+    c_row[static_cast<size_t>(r)] = table.Column("row" + std::to_string(r));
+  }
+  for (const TableRow& row : table.Rows()) {
+    const int64_t col = table.Int(row, c_column, 0, kColumns - 1);
+    if (seen[static_cast<size_t>(col)] != 0) {
+      table.Fail(row, "column " + std::to_string(col) + " already given on line " +
+                          std::to_string(seen[static_cast<size_t>(col)]));
+    }
+    seen[static_cast<size_t>(col)] = row.line;
+    bool divisor = false;
+    for (const int d : kDivisorColumns) {
+      divisor = divisor || d == col;
+    }
+    for (int r = 0; r < qx::kRankRows; ++r) {
+      const int64_t v =
+          table.Int(row, c_row[static_cast<size_t>(r)], std::numeric_limits<int32_t>::min(),
+                    std::numeric_limits<int32_t>::max());
+      if (divisor && v <= 0) {
+        table.Fail(row, "column " + std::to_string(col) +
+                            " is a divisor and must be positive (row" + std::to_string(r) + ")");
+      }
+      rows[static_cast<size_t>(r)].Col[col] = static_cast<int32_t>(v);
+    }
+    if (col == kThresholdColumn) {
+      for (int r = 2; r <= 6; ++r) {
+        if (rows[static_cast<size_t>(r)].Col[col] <= rows[static_cast<size_t>(r - 1)].Col[col]) {
+          table.Fail(row, "power thresholds must ascend over rows 1 to 6 (row" + std::to_string(r) +
+                              " is not above row" + std::to_string(r - 1) + ")");
+        }
+      }
+    }
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    if (seen[static_cast<size_t>(c)] == 0) {
+      table.Fail("column " + std::to_string(c) + " is missing");
+    }
+  }
+  std::vector<uint8_t> bytes(sizeof rows);
+  std::memcpy(bytes.data(), rows.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace qxdata
