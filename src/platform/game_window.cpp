@@ -2,18 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QPaintEvent>
-#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
-#include <QWindowStateChangeEvent>
 #include <string>
 
+#include "platform/qt_presenter.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -54,35 +54,27 @@ void ShowErrorBox(std::string_view title_utf8, std::string_view text_utf8) {
 
 namespace {
 
-// The client area: paints the last presented frame, reports minimising and closing.
-class FrameWidget final : public QWidget {
+// The top-level window around the presenter: follows its size, reports
+// minimising and closing.
+class FrameWindow final : public QWidget {
  public:
-  FrameWidget(std::atomic<bool>& minimised) : minimised_(minimised) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+  explicit FrameWindow(std::atomic<bool>& minimised) : minimised_(minimised) {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // the client area is the picture
+    presenter = new QtPresenter(this);
+    layout->addWidget(presenter);
   }
 
-  QImage frame;
+  QtPresenter* presenter = nullptr;  // owned by this window
   std::function<void()> on_close;
-  std::function<void()> on_lost;
-  std::function<void()> on_repaint;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (on_repaint) {
-      on_repaint();
-    }
-    QPainter painter(this);
-    if (frame.isNull()) {
-      painter.fillRect(rect(), Qt::black);
-    } else {
-      painter.drawImage(0, 0, frame);
-    }
-  }
   void closeEvent(QCloseEvent* event) override {
     if (on_close) {
       event->ignore();
@@ -93,13 +85,7 @@ class FrameWidget final : public QWidget {
   }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::WindowStateChange) {
-      const bool was = minimised_.load();
-      const bool now = (windowState() & Qt::WindowMinimized) != 0;
-      minimised_.store(now);
-      // Shown again after being hidden: the display counts its surfaces as lost.
-      if (was && !now && on_lost) {
-        on_lost();
-      }
+      minimised_.store((windowState() & Qt::WindowMinimized) != 0);
     }
     QWidget::changeEvent(event);
   }
@@ -111,65 +97,54 @@ class FrameWidget final : public QWidget {
 }  // namespace
 
 struct GameWindow::Impl {
-  QPointer<FrameWidget> widget;
+  QPointer<FrameWindow> window;
 };
 
 GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {
-  impl_->widget = new FrameWidget(minimised_);
-  impl_->widget->setFixedSize(512, 240);
+  impl_->window = new FrameWindow(minimised_);
+  impl_->window->presenter->SetClientSize(512, 240);
 }
 
 GameWindow::~GameWindow() {
-  delete impl_->widget.data();
+  delete impl_->window.data();
 }
 
 void GameWindow::SetClientSize(int width, int height) {
-  if (impl_->widget != nullptr && width > 0 && height > 0) {
-    impl_->widget->setFixedSize(width, height);
+  if (impl_->window != nullptr && width > 0 && height > 0) {
+    impl_->window->presenter->SetClientSize(width, height);
   }
 }
 
 void GameWindow::Present(const uint32_t* pixels, int width, int height, int pitch) {
-  FrameWidget* w = impl_->widget.data();
-  if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
+  if (impl_->window == nullptr) {
     return;
   }
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      dst[x] = src[x] | 0xFF000000u;  // the fourth byte is not alpha here
-    }
-  }
-  w->frame = std::move(image);
-  w->update();
+  impl_->window->presenter->Present(pixels, width, height, pitch);
   frames_.fetch_add(1);
 }
 
 void GameWindow::SetDisplayHandlers(std::function<void()> on_lost,
                                     std::function<void()> on_repaint) {
-  if (impl_->widget != nullptr) {
-    impl_->widget->on_lost = std::move(on_lost);
-    impl_->widget->on_repaint = std::move(on_repaint);
+  if (impl_->window != nullptr) {
+    impl_->window->presenter->SetDisplayHandlers(std::move(on_lost), std::move(on_repaint));
   }
 }
 
 void GameWindow::Show() {
-  if (impl_->widget != nullptr) {
-    impl_->widget->show();
+  if (impl_->window != nullptr) {
+    impl_->window->show();
   }
 }
 
 void GameWindow::Hide() {
-  if (impl_->widget != nullptr) {
-    impl_->widget->hide();
+  if (impl_->window != nullptr) {
+    impl_->window->hide();
   }
 }
 
 void GameWindow::SetCaptionCp932(std::string_view cp932) {
   const std::string utf8 = Cp932ToUtf8(cp932);
-  QPointer<FrameWidget> w = impl_->widget;
+  QPointer<FrameWindow> w = impl_->window;
   if (w == nullptr) {
     return;
   }
@@ -184,8 +159,8 @@ void GameWindow::SetCaptionCp932(std::string_view cp932) {
 }
 
 void GameWindow::SetCloseHandler(std::function<void()> on_close) {
-  if (impl_->widget != nullptr) {
-    impl_->widget->on_close = std::move(on_close);
+  if (impl_->window != nullptr) {
+    impl_->window->on_close = std::move(on_close);
   }
 }
 

@@ -38,7 +38,8 @@ class GuiApp {
 // A modal message box on the window thread (UTF-8 texts); works before any window exists.
 void ShowErrorBox(std::string_view title_utf8, std::string_view text_utf8);
 
-// The main window: shows what Present hands it, scaled 1:1 into its client area.
+// The main window: its client area is the display's presenter widget, so the
+// window is exactly the size of the picture (512k x 240k).
 class GameWindow final : public Presenter {
  public:
   GameWindow();
