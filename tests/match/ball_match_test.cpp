@@ -331,5 +331,44 @@ TEST(BallMatch, PassToATeamMateFliesAndIsCounted) {
   EXPECT_EQ(m.Rec().HolderMember, 1);
 }
 
+struct FaceCase {
+  const char* name;
+  int side, member;
+  bool controlled;  // a human's controlled player reads the pad, others their stored codes
+  TKeyWord keys;
+  uint8_t padX, padZ;  // stored codes
+  int dir8;
+  uint8_t facingX, facingZ;
+};
+
+TEST(BallMatch, FacingByPadAndTheOutfieldersOwnDirections) {
+  const FaceCase cases[] = {
+      {"infielder, stored right-far", 0, 1, false, 0, 2, 2, 1, 1, 2},
+      {"infielder, stored left-near", 0, 1, false, 0, 0, 0, 5, 0, 0},
+      {"controlled, pad left and up", 0, 0, true, kKeyLeft | kKeyUp, 2, 1, 7, 0, 2},
+      {"controlled, pad right", 0, 0, true, kKeyRight, 0, 1, 2, 1, 1},
+      {"far outfielder looks left", 0, 4, false, 0, 0, 1, 5, 0, 0},
+      {"near outfielder looks right", 0, 5, false, 0, 2, 1, 1, 1, 2},
+      // the back outfielder turns only in depth; side outfielders only along x
+      {"back outfielder, far", 0, 6, false, 0, 0, 2, 7, 0, 2},
+      {"back outfielder, side 1 far", 1, 6, false, 0, 2, 2, 1, 1, 2},
+  };
+  for (const FaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallMatch m;
+    m.fx.StartMatch();
+    TQXPlayer& p = m.fx.Player(c.side, c.member);
+    m.fx.Team(c.side).Rec().Controlled = c.controlled ? c.member : 3 - (c.member & 1);
+    (c.side == 0 ? m.fx.Pad0 : m.fx.Pad1).HandIn(c.keys);
+    p.Rec->PadX = c.padX;
+    p.Rec->PadZ = c.padZ;
+    p.Rec->Action = 0;
+    m.Ball().FaceByPad(p, true, false);
+    EXPECT_EQ(p.Rec->Dir8, c.dir8);
+    EXPECT_EQ(p.Pos->FacingX, c.facingX);
+    EXPECT_EQ(p.Pos->FacingZ, c.facingZ);
+  }
+}
+
 }  // namespace
 }  // namespace qx
