@@ -19,7 +19,7 @@ constexpr char kUnsupportedCompression[] = "TNkInternalDIB.LoadFromStream: Unsup
 constexpr char kReadError[] = "TNkInternalDIB.LoadFromStream: Stream read error";
 constexpr char kTooLarge[] = "TNkInternalDIB.LoadFromStream: Bitmap too large";
 
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 uint32_t U32(std::span<const uint8_t> b, size_t at) {
   return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |

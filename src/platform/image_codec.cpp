@@ -16,7 +16,7 @@ namespace {
 // Largest picture we decode: far above any image of the game, and a bound on
 // what a damaged header can make us allocate.
 constexpr uint32_t kMaxEdge = 16384;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
 
 struct PngReadState {
   std::span<const uint8_t> bytes;
@@ -170,6 +170,12 @@ bool DecodeJpegInner(std::span<const uint8_t> bytes, Image& out, JpegError& err,
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
     std::snprintf(err.message, sizeof err.message, "JPEG: CMYK pictures are not supported");
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (cinfo.image_width > kMaxEdge || cinfo.image_height > kMaxEdge ||
+      uint64_t{cinfo.image_width} * cinfo.image_height > kMaxPixels) {
+    std::snprintf(err.message, sizeof err.message, "JPEG: picture too large");
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
