@@ -516,13 +516,16 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   bp.DZ = Sat(static_cast<int64_t>(signZ) * z);
   bp.DY = dy;
 
-  // The ball faces the way it flies.
+  // The thrower turns to follow the shot (depth facing only for a shot mainly
+  // along the depth), and the ball leaves the hand facing the same way.
   if (bp.DX > 0) {
-    bp.SetFacingX(1);
+    p.Pos->SetFacingX(1);
   } else if (bp.DX < 0) {
-    bp.SetFacingX(0);
+    p.Pos->SetFacingX(0);
   }
-  bp.SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
+  p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
+  bp.FacingX = p.Pos->FacingX;
+  bp.FacingZ = p.Pos->FacingZ;
 
   // The shot block.
   b.SpinStep = 15;
