@@ -57,6 +57,7 @@ int RunGame(int argc, char** argv) {
   const TRunOptions options = ParseOptions(argc, argv);
   platform::GuiApp gui(argc, argv);
   gui.SetTitle(kAppTitle);
+  platform::ResumeSyncCalls();  // a fresh run: window jobs are accepted again
   if (!options.Error.empty()) {
     ReportStartFailure(options.Error);
     return 2;
