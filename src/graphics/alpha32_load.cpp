@@ -206,8 +206,11 @@ bool TAlpha32::ReadPicture(const LoadArgs& Args, std::string_view Name, platform
     return false;
   }
   // An 8-bit picture takes the palette's 256 colours as its colour table; the
-  // indices stay. Other depths keep their own table.
-  if (palette != nullptr && Picture.bit_depth == 8 && ext != ".jpg") {
+  // indices stay. Other depths keep their own table, and so does a run-length
+  // encoded bitmap file; a member's table is replaced in its header whatever
+  // its rows are.
+  const bool rows_allow = !Picture.run_length || (ext == ".bmp" && Args.Kind == 1);
+  if (palette != nullptr && Picture.bit_depth == 8 && ext != ".jpg" && rows_allow) {
     Picture.palette.assign(palette->Colours.begin(), palette->Colours.end());
   }
   if (palette_capable && Args.KeyMode == 2 && Picture.bit_depth == 8) {

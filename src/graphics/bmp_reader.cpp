@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace qx {
 
@@ -35,6 +36,52 @@ uint32_t Channel(uint32_t pixel, uint32_t mask) {
   const uint64_t max = mask >> shift;
   const uint64_t v = (pixel & mask) >> shift;
   return static_cast<uint32_t>(v * 255 / max);
+}
+
+// Run-length encoded rows (RLE8, or RLE4 with two pixels a byte), bottom row
+// first. Runs and deltas that leave the picture are cut; a stream without its
+// end marker keeps what it drew. False when a run needs bytes the file lacks.
+bool DecodeRle(std::span<const uint8_t> data, int64_t width, int64_t height, uint32_t bits,
+               std::vector<uint8_t>& indices) {
+  int64_t x = 0;
+  int64_t y = 0;  // rows from the bottom
+  auto put = [&](uint8_t v) {
+    if (x < width && y < height)
+      indices[static_cast<size_t>((height - 1 - y) * width + x)] = v;
+    ++x;
+  };
+  auto nibble = [](uint8_t b, int i) {
+    return static_cast<uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F);
+  };
+  size_t p = 0;
+  while (p + 1 < data.size() && y < height) {
+    const uint8_t n = data[p];
+    const uint8_t v = data[p + 1];
+    p += 2;
+    if (n > 0) {
+      for (int i = 0; i < n; ++i)
+        put(bits == 8 ? v : nibble(v, i));
+    } else if (v == 0) {
+      x = 0;
+      ++y;
+    } else if (v == 1) {
+      return true;
+    } else if (v == 2) {
+      if (p + 1 >= data.size())
+        return false;
+      x += data[p];
+      y += data[p + 1];
+      p += 2;
+    } else {
+      const size_t n_bytes = bits == 8 ? v : (v + 1u) / 2;
+      if (p + n_bytes > data.size())
+        return false;
+      for (int i = 0; i < v; ++i)
+        put(bits == 8 ? data[p + i] : nibble(data[p + i / 2], i));
+      p += (n_bytes + 1) & ~size_t{1};  // absolute runs end on a 16-bit boundary
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,7 +130,8 @@ std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
     return kTooLarge;
 
   const bool masked = bits == 16 || bits == 32;
-  if (compression != 0 && !(compression == 3 && masked))
+  const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+  if (compression != 0 && !(compression == 3 && masked) && !(rle && !top_down))
     return kUnsupportedCompression;
   uint64_t table_at = 14 + uint64_t{header_size};
   uint32_t masks[3] = {0, 0, 0};
@@ -124,6 +172,21 @@ std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
       out.palette.push_back((uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 1]} << 8) |
                             bytes[at]);
     }
+  }
+
+  if (rle) {
+    if (bytes.size() < off_bits)
+      return kReadError;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.bit_depth = static_cast<int>(bits);
+    out.run_length = true;
+    out.indices.assign(static_cast<size_t>(width * height), 0);
+    if (!DecodeRle(bytes.subspan(off_bits), width, height, bits, out.indices)) {
+      out = platform::Image{};
+      return kReadError;
+    }
+    return {};
   }
 
   const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;

@@ -17,6 +17,7 @@ struct Image {
   int width = 0;
   int height = 0;
   int bit_depth = 0;              // 1, 2, 4, 8: paletted; 24: RGB; 32: RGB with alpha
+  bool run_length = false;        // read from run-length encoded rows (bitmaps only)
   std::vector<uint32_t> palette;  // paletted: colour table, 0x00RRGGBB
   std::vector<uint8_t> indices;   // paletted: width x height indices, rows top to bottom
   std::vector<uint32_t> pixels;   // 24/32: width x height 0xAARRGGBB (alpha 0 without alpha)

@@ -63,3 +63,48 @@ TEST(ImageDecode, DamagedFilesAreRefusedOrDecodedWhole) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+std::vector<uint8_t> RleBmp(uint32_t compression, uint16_t bits, int w, int h,
+                            std::vector<uint8_t> rows) {
+  std::vector<uint8_t> b = test::BmpBytes(test::Paletted(
+      w, h, {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF}, [](int, int) { return uint8_t(0); }));
+  const uint32_t off = b[10] | (b[11] << 8);
+  b.resize(off);
+  b[28] = static_cast<uint8_t>(bits);
+  b[30] = static_cast<uint8_t>(compression);
+  b.insert(b.end(), rows.begin(), rows.end());
+  return b;
+}
+
+TEST(ImageDecode, RunLengthEncodedBitmapsDecodeAndCutStrayRuns) {
+  // RLE8, 4 x 3, bottom row first: a run of 1s; an absolute run 2 3 2 then one 0;
+  // a delta past the right edge, a run that overruns the width (cut), end of bitmap.
+  const std::vector<uint8_t> rle8 = {4, 1, 0, 0, 0, 3, 2, 3, 2, 0, 1,
+                                     0, 0, 0, 0, 2, 3, 0, 9, 3, 0, 1};
+  platform::Image image;
+  ASSERT_EQ(ReadBmp(RleBmp(1, 8, 4, 3, rle8), image), "");
+  EXPECT_TRUE(image.run_length);
+  EXPECT_EQ(image.bit_depth, 8);
+  const std::vector<uint8_t> want8 = {0, 0, 0, 3,   // top row: delta to x 3, then the cut run
+                                      2, 3, 2, 0,   // middle row
+                                      1, 1, 1, 1};  // bottom row
+  EXPECT_EQ(image.indices, want8);
+  // RLE4: two pixels a byte, alternating in a run.
+  const std::vector<uint8_t> rle4 = {4, 0x12, 0, 0, 0, 3, 0x30, 0x10, 0, 1};
+  ASSERT_EQ(ReadBmp(RleBmp(2, 4, 4, 2, rle4), image), "");
+  EXPECT_EQ(image.bit_depth, 4);
+  const std::vector<uint8_t> want4 = {3, 0, 1, 0, 1, 2, 1, 2};
+  EXPECT_EQ(image.indices, want4);
+  // An absolute run that needs bytes the file lacks is refused.
+  EXPECT_EQ(ReadBmp(RleBmp(1, 8, 4, 3, {0, 9, 1, 2}), image),
+            "TNkInternalDIB.LoadFromStream: Stream read error");
+  // Run-length rows only for 8 and 4 bits.
+  EXPECT_EQ(ReadBmp(RleBmp(1, 4, 4, 3, rle8), image),
+            "TNkInternalDIB.LoadFromStream: Unsupported Compression");
+}
+
+}  // namespace
+}  // namespace qx
