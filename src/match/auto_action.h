@@ -1,0 +1,137 @@
+// The decisions of a player that no pad steers at the moment: the action word
+// (what the player is busy with, the direction it wants and whether it
+// dashes), the rules that keep or drop it from frame to frame, the dodge
+// judgement against a flying shot, the choosers, the formation stage, the
+// computer's throw and defence decisions, and the execution of the word.
+//
+// A TPlayerThink is made for one player and one frame by the think stages of
+// TQXPlayer::Update; it works on the player's frame context (TFrameContext)
+// and stores the word into the player's record. Tests make one for a player
+// of a hand-made position to ask single questions (JudgeDodge, DefencePlace).
+#pragma once
+
+#include <cstdint>
+
+#include "data/zahyou.h"
+#include "match/ball_rec.h"
+#include "match/player_rec.h"
+
+namespace qx {
+
+class TAllObTx;
+class TQXPlayer;
+class TQXTeam;
+struct TMatchEnv;
+struct TQXConstBlock;
+
+// Auto-action codes (byte 0 of the action word).
+enum TAutoAction : uint8_t {
+  aaNone = 0,
+  aaReturn = 1,     // back into the own area
+  aaReturn2 = 2,    // handled like 1; nothing chooses it
+  aaChase = 3,      // chase a stopped or loose ball
+  aaApproach = 4,   // run under a pass as a waiting receiver
+  aaSupport = 5,    // formation: support the holder
+  aaDefend = 6,     // formation: defence place
+  aaJumpCatch = 7,  // jump to catch or cover a high ball
+  aaDuck = 8,       // duck a shot
+  aaJumpDodge = 9,  // jump over a shot
+  aaDodge3 = 10,    // a third dodge kind; never chosen
+  aaMeetShot = 11,  // outfielder: go to meet a shot
+  aaCpuCatch = 12,  // CPU catch
+  aaCpuThrow = 13,  // CPU throw
+  aaReserved = 14,  // nothing sets it
+  aaWalkOff = 15,   // walk off at the end of the attract demo
+};
+
+// Verdicts of the dodge judgement.
+enum TDodgeVerdict : uint8_t { dvNone = 0, dvJump = 1, dvDuck = 2, dvCatch = 4 };
+
+// An own-side x and a z, 1/100 pixel.
+struct TPlace {
+  int32_t X = 0;
+  int32_t Z = 0;
+};
+
+// Rectangle in (x, z), both ends of each span inclusive; two rectangles hit when
+// their intersection is not empty (touching edges do not hit).
+struct TXZBox {
+  int32_t X0, X1, Z0, Z1;
+};
+bool BoxesHit(const TXZBox& a, const TXZBox& b);
+
+// The member an outfielder's pass or shot goes to in the infield row of the team's
+// formation, as TQXTeam::PickTarget would answer it, but without stepping the
+// choice by the pad or writing anything: the auto-actions ask it for every
+// infielder in one frame, where PickTarget must run once per press.
+int32_t PeekTarget(const TQXTeam& team, const TAllObTx& block, int32_t member);
+
+class TPlayerThink {
+ public:
+  TPlayerThink(TQXPlayer& player, TAllObTx& block, TMatchEnv& env);
+
+  // --- the three think stages (each ends with the word stored) ---
+  void HumanThink();
+  void CpuThink();
+  void AutoPlay();
+
+  // --- the action word ---
+  // Starts the frame's word from the stored code and keeps or drops that code.
+  void ActKeepOrCancel();
+  // Copies the frame's word into the record (Action, PadX, PadZ, ActionExtra).
+  void StoreWord();
+
+  // --- judgements ---
+  TDodgeVerdict JudgeDodge(bool noJump) const;
+  bool ShotCoverHit() const;
+  bool IsPassWaiter() const;
+
+  // --- choosers ---
+  void ActDodge();
+  void ActChaseBall(bool force);
+  void ActApproach();
+  void ActOutfieldCatch();
+  void ActJumpPassCatch();
+  void ActCatchPass();
+  void ActReposition();
+  void ActCrouchReturn();
+
+  // --- CPU and formation ---
+  void CpuThrowDecision();
+  void CpuDefence();
+  void ActFormation();
+  TPlace DefencePlace() const;
+  TPlace OffencePlace() const;
+
+  // --- execution ---
+  void CarryOutAction();
+
+ private:
+  bool BallIs(TQXBallState s) const { return B.State == static_cast<uint8_t>(s); }
+  bool PassFlies() const { return BallIs(TQXBallState::Pass); }
+  bool PassToMe() const;
+  bool IOwnPass() const;
+  int32_t DeadZone() const;
+  void FollowBallX(int32_t t);
+  void FollowBallZ(int32_t t);
+  void WalkOrDashByPad(bool& moved);
+  bool CatchNear() const;
+  bool DodgeStillHolds(uint8_t code) const;
+  // Own-side direction (0 toward smaller own-side x, 2 toward larger) in screen terms.
+  uint8_t ScreenPadX(uint8_t ownSide) const;
+  // Steers toward an own-side place with the defence-place dead zones and dash rule.
+  void SteerToPlace(const TPlace& t);
+  int32_t CpuLevel() const;
+  int32_t InfieldIndex() const;  // the member as an index into the team's per-infielder arrays
+
+  TQXPlayer& P;
+  TAllObTx& Block;
+  TMatchEnv& Env;
+  const TQXConstBlock& K;
+  TQXPlayerRec& R;
+  TZahyou& Pos;
+  TQXBallRec& B;
+  TZahyou& BP;
+};
+
+}  // namespace qx

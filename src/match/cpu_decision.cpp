@@ -1,0 +1,333 @@
+// What only the computer decides: when and how a CPU holder throws, whether a
+// CPU defender ducks or catches, and the formation stage that walks idle
+// players to their places (defence places, offence places, support places).
+#include "data/glb_const.h"
+#include "data/random.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/auto_action.h"
+#include "match/match_env.h"
+#include "match/player.h"
+#include "match/team.h"
+
+namespace qx {
+
+namespace {
+
+int32_t Abs(int32_t v) {
+  return v < 0 ? -v : v;
+}
+
+// Points of a line between end 0 and end 1: the two ends and the two third points.
+struct TLine {
+  int32_t End0, End1;
+  int32_t Point0() const { return End1 + 2 * ((End0 - End1) / 3); }
+  int32_t Point1() const { return End1 + (End0 - End1) / 3; }
+  // Place of column c in a row of n: ends for two and three, the middle for the centre.
+  int32_t Spread(int32_t n, int32_t c, int32_t middle) const {
+    if (n == 2) {
+      return c == 0 ? End1 : End0;
+    }
+    if (n == 3) {
+      return c == 0 ? End1 : (c == 1 ? middle : End0);
+    }
+    if (n == 4) {
+      const int32_t at[4] = {End1, Point1(), Point0(), End0};
+      return at[ClampInt(c, 0, 3)];
+    }
+    return middle;
+  }
+};
+
+}  // namespace
+
+int32_t TPlayerThink::CpuLevel() const {
+  return Env.SceneData->Options[0].ComLevel;
+}
+
+void TPlayerThink::CpuThrowDecision() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (R.MType == mtStand && c.Action == aaNone && P.HoldsBall()) {
+    c.Action = aaCpuThrow;
+    R.StepGoal = Random(10) + 1;
+    const TConstCPU& cpu = K.QXCPU;
+    const bool pass = RandomChance(cpu.PASSRATIO);
+    const bool jump = RandomChance(cpu.JPRATIO);
+    R.ThrowKind = static_cast<uint8_t>(pass ? (jump ? 4 : 2) : (jump ? 1 : 0));
+    const int32_t r = CpuLevel() != 0 ? 10 : 0;
+    int32_t base = 0;
+    if (RandomChance(cpu.JSH_HSTIMING)) {
+      base = 23;
+    } else if (RandomChance(cpu.JSH_QCTIMING)) {
+      base = Random(r) + 10;
+    } else if (RandomChance(cpu.JSH_SLTIMING)) {
+      base = Random(r) + 33;
+    } else {
+      base = Random(r) + 20;
+    }
+    // The release frame scales with the jump's gravity against the normal one.
+    const int32_t gravity = Env.SceneData->Options[0].Gravity;
+    int32_t g = 0;
+    if (R.LightJump != 0 || gravity == 0) {
+      g = K.QXJP.GRVWW;
+    } else if (gravity == 1) {
+      g = K.QXJP.GRVW;
+    } else if (gravity == 3) {
+      g = K.QXJP.GRVS;
+    } else if (gravity != 2) {
+      g = K.QXJP.GRVSS;
+    }
+    // A refused constant block never reaches a match; a zero gravity still must not divide.
+    const int32_t k = g > 0 ? K.QXJP.GRV * 100 / g : 100;
+    R.ReleaseFrame = ApplyPercent(base, k);
+    R.DashSteps = 0;
+    R.AirTime = 0;
+    R.ActWait = P.Infield != 0 ? cpu.ACTWAIT : cpu.ACTWAITG;
+  }
+  if (c.Action == aaCpuThrow) {
+    c.PadZ = 1;
+    c.Extra = 1;
+    const bool up = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
+    c.PadX = up ? 2 : 0;
+  }
+}
+
+void TPlayerThink::CpuDefence() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (P.HoldsBall() || K.QXDBG.CPUNOCATCH_F != 0 || !P.IsAvailable(false)) {
+    return;
+  }
+  if (c.Action != aaNone && c.Action != aaReturn && c.Action != aaDefend) {
+    return;
+  }
+  const TDodgeVerdict v = JudgeDodge(true);
+  if (v == dvDuck) {
+    c.Action = aaDuck;
+    R.ReactWait = P.RG4()[17];
+  } else if (v == dvCatch) {
+    c.Action = aaCpuCatch;
+    const TConstCPU& cpu = K.QXCPU;
+    if (K.QXDBG.CPUALLCATCH_F != 0) {
+      R.ReactWait = 4;
+    } else {
+      const int32_t level = CpuLevel();
+      if (level < 2) {
+        R.ReactWait = Random(cpu.EASY_CATCH);
+      } else if (level == 2) {
+        R.ReactWait = Random(cpu.NML_CATCH);
+      } else if (level == 3 || level == 4) {
+        R.ReactWait = Random(cpu.HARD_CATCH);
+      }
+    }
+  }
+}
+
+TPlace TPlayerThink::OffencePlace() const {
+  const TConstFORMATION& f = K.QXFORMATION;
+  const TQXTeamRec& t = P.OwnTeam().Rec();
+  const int32_t i = InfieldIndex();
+  const int32_t row = ClampInt(t.MemberRow[i], 0, 2);
+  const int32_t col = t.MemberCol[i];
+  const int32_t n = t.RowCount[row];
+  TPlace p;
+  p.X =
+      row == 0 ? f.OFOPSTX * 100 : (row == 1 ? (f.OFOPSTX - f.OFOCVRDISTX) * 100 : f.OFODEFX * 100);
+  if (n == 2) {
+    p.Z = 2200 + f.OFOPST2ZB * 100 + col * f.OFOPST2ZD * 100;
+  } else if (n == 3) {
+    p.Z = 2200 + f.OFOPST3ZB * 100 + col * f.OFOPST3ZD * 100;
+  } else if (n == 4) {
+    p.Z = 2200 + f.OFOPST4ZB * 100 + col * f.OFOPST4ZD * 100;
+  } else {
+    p.Z = 5700;
+  }
+  return p;
+}
+
+TPlace TPlayerThink::DefencePlace() const {
+  const TConstFORMATION& f = K.QXFORMATION;
+  const TQXTeam& team = P.OwnTeam();
+  const TQXTeamRec& t = team.Rec();
+  const int32_t* g8 = P.RG8();
+  const int32_t i = InfieldIndex();
+  const int32_t row = ClampInt(t.MemberRow[i], 0, 2);
+  const int32_t col = t.MemberCol[i];
+  const int32_t n = t.RowCount[row];
+  const int32_t zone = t.BallZone;
+  const int32_t jx = t.JitterX[i];
+  const int32_t jz = t.JitterZ[i];
+  const bool alongX = zone == 1 || zone == 2;
+  const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= 6;
+  TPlace p;
+  int32_t& spread = alongX ? p.X : p.Z;
+  const int32_t middle = alongX ? 16500 : 5700;
+  TLine line{};
+  if (front) {
+    const int32_t zs = (f.DFSYOKOZ + g8[7]) * 100;
+    const int32_t xs = (f.DFSTATEX + g8[11]) * 100;
+    line = alongX ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
+    if (n == 1) {
+      const TQXPlayer& ctl = team.Player(t.Controlled);
+      const bool low = alongX ? ctl.GetSideX() < 16500 : ctl.Pos->Z < 5700;
+      spread = low ? line.End0 : line.End1;
+    } else {
+      spread = line.Spread(n, col, middle);
+    }
+  } else {
+    line = alongX ? TLine{25600 - f.DFRTATEX * 100, 7400 + f.DFRTATEX * 100}
+                  : TLine{9200 - f.DFRYOKOZ * 100, 2200 + f.DFRYOKOZ * 100};
+    // A rear row of four spreads like a front row: the two ends and the third points.
+    spread = line.Spread(n, col, middle);
+  }
+  // The other coordinate: how far the line stands from the threat, with the jitter.
+  const int32_t jitterAlong = front ? g8[13] : g8[5];
+  const int32_t baseAlong = front ? g8[10] : g8[3];
+  const int32_t jitterAcrossX = front ? g8[12] : g8[4];
+  const int32_t jitterAcross = front ? g8[8] : g8[1];
+  const int32_t baseAcross = front ? g8[6] : g8[0];
+  const int32_t jitterAcrossZ = front ? g8[9] : g8[2];
+  if (zone == 1) {
+    p.Z = 9200 - (jz * jitterAlong + baseAlong * 100);
+    p.X = p.X + jitterAcrossX * jx;
+  } else if (zone == 2) {
+    p.Z = 2200 + (jz * jitterAlong + baseAlong * 100);
+    p.X = p.X + jitterAcrossX * jx;
+  } else if (zone == 3) {
+    p.X = 7400 + (jx * jitterAcross + baseAcross * 100);
+    p.Z = p.Z + jitterAcrossZ * jz;
+  } else {
+    p.X = 25600 - (jx * jitterAcross + baseAcross * 100);
+    p.Z = p.Z + jitterAcrossZ * jz;
+  }
+  return p;
+}
+
+void TPlayerThink::SteerToPlace(const TPlace& t) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (Pos.Z > t.Z + 200) {
+    c.PadZ = 0;
+  } else if (Pos.Z < t.Z - 200) {
+    c.PadZ = 2;
+  }
+  const int32_t s = P.GetSideX();
+  const bool near = Abs(Pos.Z - t.Z) < 1600;
+  if (s < t.X - 100) {
+    c.PadX = ScreenPadX(2);
+    c.Extra = (s < t.X - 3200 && near) ? 1 : 0;
+  } else if (s > t.X + 100) {
+    c.PadX = ScreenPadX(0);
+    c.Extra = (s > t.X + 3200 && near) ? 1 : 0;
+  } else {
+    c.Extra = 0;
+  }
+}
+
+void TPlayerThink::ActFormation() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXTeam& team = P.OwnTeam();
+  const TQXTeamRec& t = team.Rec();
+  if ((P.IsControlled() && !P.IsCpuSide()) || P.HoldsBall()) {
+    return;
+  }
+  const bool passToSide = PassFlies() && B.ReceiverSide == P.Side;
+  const bool allowed =
+      c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !passToSide && t.CentreSet != 0;
+  const bool heldBySide =
+      BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
+  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= 3;
+  if (allowed && heldBySide) {
+    bool go = false;
+    if (P.Member == 4) {
+      go = Abs(Pos.X - t.CentreX) > 200;
+    } else if (P.Member == 5) {
+      go = Abs(Pos.X - t.CentreX2) > 200;
+    } else if (P.Member == 6) {
+      go = Abs(Pos.Z - t.CentreZ) > 200;
+    } else if (holderInfield) {
+      const int32_t si = R.SupportIndex;
+      const int32_t px = si <= 0 ? t.BehindX : t.WingX;
+      const int32_t pz = si <= 0 ? t.BehindZ : t.WingZ[ClampInt(si - 1, 0, 2)];
+      go = Abs(Pos.X - px) > 200 && Abs(Pos.Z - pz) > 200;
+    } else {
+      go = true;
+    }
+    if (go) {
+      c.Action = aaSupport;
+    }
+  }
+  if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !P.IsReceiver()) {
+    bool go = true;
+    if (P.Member == 4) {
+      go = Abs(Pos.X - t.CentreX) > 500;
+    } else if (P.Member == 5) {
+      go = Abs(Pos.X - t.CentreX2) > 500;
+    } else if (P.Member == 6) {
+      go = Abs(Pos.Z - t.CentreZ) > 500;
+    }
+    if (go) {
+      c.Action = aaDefend;
+    }
+  }
+  if (c.Action != aaSupport && c.Action != aaDefend) {
+    return;
+  }
+  if (P.Infield == 0) {
+    c.Extra = 0;
+    if (P.Member == 4 || P.Member == 5) {
+      const int32_t cx = P.Member == 4 ? t.CentreX : t.CentreX2;
+      if (Pos.X < cx) {
+        c.PadX = 2;
+      } else if (Pos.X > cx) {
+        c.PadX = 0;
+      }
+      if (!P.IsReceiver() && Abs(Pos.X - cx) > 3200) {
+        c.Extra = 1;
+      }
+    } else {
+      if (Pos.Z < t.CentreZ) {
+        c.PadZ = 2;
+      } else if (Pos.Z > t.CentreZ) {
+        c.PadZ = 0;
+      }
+    }
+    return;
+  }
+  if (c.Action == aaDefend) {
+    SteerToPlace(DefencePlace());
+    return;
+  }
+  if (!holderInfield) {
+    SteerToPlace(OffencePlace());
+    return;
+  }
+  c.Extra = 0;
+  const int32_t i = InfieldIndex();
+  const int32_t row = t.MemberRow[i];
+  const int32_t col = t.MemberCol[i];
+  int32_t tx = 0;
+  int32_t tz = 0;
+  if (row == 0) {
+    // A stale four-place offence row can name column 3 for one frame; the wing has three places.
+    tx = t.WingX;
+    tz = t.WingZ[ClampInt(col, 0, 2)];
+  } else if (row == 1) {
+    tx = t.BehindX;
+    tz = t.BehindZ;
+  } else {
+    tx = t.BackX;
+    tz = t.RowCount[2] == 1 ? 5700 : (col == 0 ? 7300 : (col == 1 ? 4100 : 5700));
+  }
+  if (Pos.X > tx + 200) {
+    c.PadX = 0;
+  } else if (Pos.X < tx - 200) {
+    c.PadX = 2;
+  }
+  if (Pos.Z > tz + 200) {
+    c.PadZ = 0;
+  } else if (Pos.Z < tz - 200) {
+    c.PadZ = 2;
+  }
+}
+
+}  // namespace qx

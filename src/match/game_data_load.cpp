@@ -1,0 +1,263 @@
+#include "match/game_data_load.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "data/edition.h"
+#include "data/glb_const.h"
+#include "data/glb_record.h"
+#include "data/grp_data.h"
+#include "data/qd_arc.h"
+#include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "platform/paths.h"
+
+namespace qx {
+
+namespace {
+
+constexpr const char* kDataArchive = "data\\QXData.nk2";
+
+std::string RosterMemberName(int k) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "def%03d.qxch", k);
+  return name;
+}
+
+void TakeCharRecord(TAllObTx& block, int team, int pos, const uint8_t* record256) {
+  std::memcpy(&block.CharTable[team][pos], record256, sizeof(TQXCharRec));
+  std::memcpy(&block.AbilityTable[team][pos], block.CharTable[team][pos].AbilityBytes, 15);
+}
+
+}  // namespace
+
+bool CharRecordInRange(const uint8_t* record256) {
+  TQXCharRec c;
+  std::memcpy(&c, record256, sizeof(c));
+  TQXCharAbility a{};
+  std::memcpy(&a, c.AbilityBytes, 15);
+  for (const uint8_t r : a.Ratings) {
+    if (r > 15) {
+      return false;
+    }
+  }
+  for (const uint8_t l : a.Levels) {
+    if (l > 6) {
+      return false;
+    }
+  }
+  for (const uint8_t s : a.Specials) {
+    if (s > kShotRecCount + 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TGameDataLoader::TGameDataLoader(TGlbConst& Const, TGrpData& Grp, TAllObTx& Block,
+                                 TSceneData& Scene, TGlobalVEK& Glb)
+    : TeamDataFolder(platform::ProgramFolder() / "teamdata"),
+      Const_(Const),
+      Grp_(Grp),
+      Block_(Block),
+      Scene_(Scene),
+      Glb_(Glb) {}
+
+bool TGameDataLoader::LoadGameData() {
+  std::string error;
+  if (!Const_.LoadSaveConst(true, Scene_.Settings.DataVariant, error)) {
+    Glb_.SetError(error);
+  }
+  if (!QXCharDataLoad()) {
+    Glb_.SetError("QXCharDataLoad NG");
+    return false;
+  }
+  Glb_.ShowProgress("QXCharDataLoad OK", 5);
+  if constexpr (RegionalEdition == 0 || DevDataMode == 1) {
+    if (!QXQXCHDataLoad()) {
+      Glb_.SetError("QXQXCHDataLoad NG");
+      return false;
+    }
+    Glb_.ShowProgress("QXQXCHDataLoad OK", 5);
+  }
+  Block_.PackRosters();
+  Block_.SelectRosters(true);
+  if (!QXRankDataLoad()) {
+    Glb_.SetError("QXRankDataLoad NG");
+    return false;
+  }
+  Glb_.ShowProgress("QXRankDataLoad OK", 5);
+  if (!QXShootDataLoad()) {
+    Glb_.SetError("QXShootDataLoad NG");
+    return false;
+  }
+  Glb_.ShowProgress("QXShootDataLoad OK", 5);
+  if (!Grp_.LoadDt(error)) {
+    Glb_.SetError("GDtLoadDt NG");
+    return false;
+  }
+  Glb_.ShowProgress("GDt.LoadDt OK", 5);
+  return true;
+}
+
+bool TGameDataLoader::QXCharDataLoad() {
+  constexpr const char* kName = "QXCharDataLoad";
+  std::vector<uint8_t> file;
+  {
+    QdaBytes def = QdaReadFile(platform::DataPath("data\\defteam.nk2"), kQdaMaxMemberBytes);
+    if (def.error == QdaError::kFileNotFound) {
+      Glb_.ReportError(0, kName);
+      return false;
+    }
+    if (!def.ok() || !QdaCheckDigest(def.bytes, 8) || !QdaCheckHeader(def.bytes, "DEFT", 0, 2, 0)) {
+      Glb_.ReportError(2, kName);
+      return false;
+    }
+    file = std::move(def.bytes);
+  }
+  if constexpr (RegionalEdition == 0) {
+    QdaBytes fix = QdaReadFile(platform::DataPath("data\\fixteam.nk2"), kQdaMaxMemberBytes);
+    if (fix.error == QdaError::kFileNotFound) {
+      Glb_.ReportError(0, kName);
+      return false;
+    }
+    if (!fix.ok() || !QdaCheckDigest(fix.bytes, 8) || !QdaCheckHeader(fix.bytes, "FIXT", 0, 0, 0)) {
+      Glb_.ReportError(2, kName);
+      return false;
+    }
+    file = std::move(fix.bytes);
+  }
+  TQDAHeader header{};
+  std::memcpy(&header, file.data(), sizeof(header));
+  std::memset(static_cast<void*>(Block_.CharTable), 0, sizeof(Block_.CharTable));
+  const int32_t count = static_cast<int32_t>(std::min<uint32_t>(header.EntryCount, 0x7FFFFFFF));
+  Block_.LoadedCount = std::min(count, kRosterCount);
+  for (int32_t k = 0; k < count && k / 7 <= kRosterTeams - 1; ++k) {
+    const QdaBytes member = QdaExtractFromStream(file, RosterMemberName(k));
+    if (!member.ok()) {
+      // Every announced member must be there: a damaged archive is refused whole.
+      Glb_.ReportError(2, kName);
+      return false;
+    }
+    std::array<uint8_t, sizeof(TQXCharRec)> record{};
+    const auto raw = QdaReadRaw(member.bytes);
+    std::copy(raw.begin(), raw.end(), record.begin());
+    TakeCharRecord(Block_, k / 7, k % 7, record.data());
+  }
+  Block_.ShuffleRosters(nullptr);
+  return true;
+}
+
+bool TGameDataLoader::QXQXCHDataLoad() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(TeamDataFolder, ec)) {
+    if constexpr (RegionalEdition == 0) {
+      for (int t = 0; t < kRosterTeams; ++t) {
+        char sub[16];
+        std::snprintf(sub, sizeof(sub), "team%02d", t);
+        std::filesystem::create_directories(TeamDataFolder / sub, ec);
+      }
+    }
+    return true;
+  }
+  for (int t = 0; t < kRosterTeams; ++t) {
+    char sub[16];
+    std::snprintf(sub, sizeof(sub), "team%02d", t);
+    const std::filesystem::path folder = TeamDataFolder / sub;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      std::filesystem::create_directories(folder, ec);
+      continue;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string ext = entry.path().extension().string();
+      std::string lower = ext;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      if (entry.is_regular_file(ec) && lower == ".qxch") {
+        files.push_back(entry.path());
+      }
+    }
+    // The listing order of a folder differs between file systems; name order is the same
+    // on every machine, so every peer reads the same teams.
+    std::sort(files.begin(), files.end());
+    int pos = 0;
+    for (const auto& f : files) {
+      if (pos >= kRosterMembers) {
+        break;
+      }
+      const int here = pos++;
+      const QdaBytes raw = QdaReadFile(f, 2 * sizeof(TQXCharRec) + (64u << 10));
+      if (!raw.ok() || !QdaCheckFileDigest(raw.bytes)) {
+        Glb_.AddLog("team file skipped (damaged): " + f.filename().string());
+        continue;
+      }
+      const QdaBytes body = QdaReadCompressedFile(raw.bytes, 1u << 20);
+      if (!body.ok()) {
+        Glb_.AddLog("team file skipped (unreadable): " + f.filename().string());
+        continue;
+      }
+      std::array<uint8_t, sizeof(TQXCharRec)> record{};
+      std::copy_n(body.bytes.begin(), std::min(body.bytes.size(), record.size()), record.begin());
+      if (!CharRecordInRange(record.data())) {
+        Glb_.AddLog("team file skipped (values out of range): " + f.filename().string());
+        continue;
+      }
+      TakeCharRecord(Block_, t, here, record.data());
+    }
+  }
+  return true;
+}
+
+bool TGameDataLoader::LoadTableMember(const char* loader, const char* member, void* target,
+                                      std::size_t size, bool checkRanks) {
+  const std::filesystem::path path = platform::DataPath(kDataArchive);
+  QdaBytes file = QdaReadFile(path, kQdaMaxMemberBytes);
+  if (file.error == QdaError::kFileNotFound) {
+    // The start-up sees the error text and stops; the load itself goes on.
+    Glb_.ReportError(0, loader);
+    return true;
+  }
+  if (!file.ok() || !QdaCheckDigest(file.bytes, 8) ||
+      !QdaCheckHeader(file.bytes, "QXDT", 0, 5, 0)) {
+    Glb_.ReportError(2, loader);
+    return false;
+  }
+  const QdaBytes got = QdaExtractFromStream(file.bytes, member);
+  if (!got.ok()) {
+    Glb_.ReportError(got.error == QdaError::kMemberNotFound ? 0 : 2, loader);
+    return false;
+  }
+  std::vector<uint8_t> table(size, 0);
+  std::copy_n(got.bytes.begin(), std::min(got.bytes.size(), size), table.begin());
+  if (checkRanks) {
+    // Players select rows 0..6; a row there that would divide by zero is refused.
+    for (int row = 0; row <= 6; ++row) {
+      int32_t v = 0;
+      std::memcpy(&v, table.data() + row * sizeof(TQXRankRow) + kRankDivisorColumn * 4, 4);
+      if (v <= 0) {
+        Glb_.ReportError(2, loader);
+        return false;
+      }
+    }
+  }
+  std::memcpy(target, table.data(), size);
+  return true;
+}
+
+bool TGameDataLoader::QXRankDataLoad() {
+  const char* member = Scene_.Settings.DataVariant == 0 ? "QXRankdata.vek" : "QXRankdata2.vek";
+  return LoadTableMember("QXRankDataLoad", member, Block_.RankTable, sizeof(Block_.RankTable),
+                         true);
+}
+
+bool TGameDataLoader::QXShootDataLoad() {
+  return LoadTableMember("QXShootDataLoad", "QXShootdata.vek", Block_.ShotTable,
+                         sizeof(Block_.ShotTable), false);
+}
+
+}  // namespace qx

@@ -1,0 +1,56 @@
+// The game-data load of the scene controller: the tuning constants, the
+// rosters (the roster archive and, in the edition that has them, the user's
+// team files), the rank table, the special-shot table and the cell and motion
+// tables, each from its checked archive below the program's folder. A failed
+// step leaves its text in the global state's error message.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace qx {
+
+class TAllObTx;
+class TGlbConst;
+class TGrpData;
+class TGlobalVEK;
+class TSceneData;
+
+// The column of a rank row that the dash acceleration divides by (RankGroup4[3]).
+inline constexpr int kRankDivisorColumn = 20;
+
+class TGameDataLoader {
+ public:
+  TGameDataLoader(TGlbConst& Const, TGrpData& Grp, TAllObTx& Block, TSceneData& Scene,
+                  TGlobalVEK& Glb);
+
+  // The whole load in order; true when every step succeeded.
+  bool LoadGameData();
+  // The rosters from "data\defteam.nk2" (or "data\fixteam.nk2" where the user's teams exist).
+  bool QXCharDataLoad();
+  // The user's team files below "teamdata" (always true; a bad file is skipped with a log line).
+  bool QXQXCHDataLoad();
+  // The rank table; rows whose divisor column is not positive are refused.
+  bool QXRankDataLoad();
+  // The special-shot table.
+  bool QXShootDataLoad();
+
+  // Where "teamdata" lies (the program's folder unless a test says otherwise).
+  std::filesystem::path TeamDataFolder;
+
+ private:
+  bool LoadTableMember(const char* loader, const char* member, void* target, std::size_t size,
+                       bool checkRanks);
+
+  TGlbConst& Const_;
+  TGrpData& Grp_;
+  TAllObTx& Block_;
+  TSceneData& Scene_;
+  TGlobalVEK& Glb_;
+};
+
+// True when a roster character's ability bytes are in the ranges the match indexes
+// tables with (ratings 0..15, levels 0..6, special shots 0..22).
+bool CharRecordInRange(const uint8_t* record256);
+
+}  // namespace qx

@@ -1,0 +1,101 @@
+// A whole match without a screen or speakers: the game data loaded from a
+// folder that holds data/, computer against computer, stepped frame by frame
+// through the same phase machine the match scene runs. The qxsim tool, the
+// tests and the benchmarks drive matches through it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/glb_const.h"
+#include "data/glb_record.h"
+#include "data/grp_data.h"
+#include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/match_env.h"
+#include "match/match_run.h"
+
+namespace qx {
+
+struct TMatchSetup {
+  uint32_t Seed = 0;
+  int32_t TeamA = -1;  // 0..23; -1: chosen from the seed
+  int32_t TeamB = -1;
+  int32_t Level = -1;     // computer level 0..4 of both sides; -1: the option default
+  int32_t GameTime = -1;  // game-time index 0..16; -1: the option default (10 minutes)
+};
+
+class THeadlessMatch {
+ public:
+  THeadlessMatch();
+  THeadlessMatch(const THeadlessMatch&) = delete;
+  THeadlessMatch& operator=(const THeadlessMatch&) = delete;
+
+  // Loads the game data below DataDir (the folder that holds data/). False with a one-line
+  // reason when the folder is refused.
+  bool Load(const std::filesystem::path& DataDir, std::string& Why);
+  // Takes tables already in memory instead (tests, benchmarks): constants, cells and motions.
+  void UseTables(const TQXConstBlock& Const, const TGrpData& Grp);
+
+  // A new match: the option defaults, both sides CPU, the teams and level, the seed.
+  void Start(const TMatchSetup& Setup);
+  // One frame; true once the match is over (450 frames after the whistle).
+  bool Step();
+
+  // FNV-1a of the plain snapshot of the current state.
+  uint64_t Hash();
+  // Packed snapshot of the current state, and its restore (false when refused).
+  std::vector<uint8_t> SavePacked();
+  bool RestorePacked(const std::vector<uint8_t>& Packed);
+
+  int32_t Frame() const { return frame_; }
+  bool Over() const { return over_; }
+  // Winning side 0 or 1, 2 a draw, -1 none yet.
+  int32_t Winner() const { return Block->BallRec.Winner; }
+  static void TeamsFromSeed(uint32_t Seed, int32_t& A, int32_t& B);
+
+  TGlbConst Const{TGlbConst::NoLoad{}};
+  TGrpData Grp;
+  TSceneData Scene;
+  TGlobalVEK Glb{TGlobalVEK::NoFile{}};
+  TMatchEnv Env;
+  std::unique_ptr<TAllObTx> Block;
+  std::unique_ptr<TAllObj> Objs;
+  std::unique_ptr<TMatchRun> Run;
+
+ private:
+  TMatchRunHooks hooks_;
+  int32_t frame_ = 0;
+  bool over_ = false;
+};
+
+// The qxsim command line. Returns the exit code: 0 for a completed run, 1 for a restore
+// mismatch or a refused data folder (one line on err), 2 for a bad command line.
+struct TSimArgs {
+  std::filesystem::path DataDir;
+  uint32_t Seed = 0;
+  bool HaveSeed = false;
+  int32_t TeamA = -1, TeamB = -1;
+  int32_t Level = -1;
+  int64_t Frames = -1;
+  int64_t HashEvery = 0;
+  int64_t RestoreAt = -1;
+  int64_t PngEvery = 0;
+  std::filesystem::path PngOut;
+};
+bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::string& Why);
+
+// Writes the back buffer of frame F as a PNG (installed by a build that can draw);
+// null: --png-every is refused.
+using TFrameWriter = std::function<bool(THeadlessMatch&, const std::filesystem::path&)>;
+
+int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
+           const TFrameWriter& WritePng = {});
+
+}  // namespace qx

@@ -1,0 +1,186 @@
+#include "match/match_run.h"
+
+#include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/match_env.h"
+
+namespace qx {
+
+int32_t SafeGameTime(int32_t gameTime) {
+  return (gameTime >= 0 && gameTime < static_cast<int32_t>(kGameTimeMinutes.size())) ? gameTime
+                                                                                     : 10;
+}
+
+TMatchRun::TMatchRun(TAllObTx& block, TAllObj& objs, TMatchEnv& env)
+    : block_(block), objs_(objs), env_(env) {}
+
+int32_t TMatchRun::Winner() const {
+  return block_.BallRec.Winner;
+}
+
+uint8_t TMatchRun::Phase() const {
+  return block_.BallRec.Phase;
+}
+
+void TMatchRun::Enter() {
+  block_.Camera.Setup(432, 0, 0, 1, 1, 2);
+  objs_.Ball().Init();
+  for (int i = 0; i < kEffectCount; ++i) {
+    objs_.Effect(i).Init();
+  }
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 7; ++m) {
+      objs_.Player(side, m).Init();
+    }
+    objs_.Team(side).Init();
+  }
+  if (!env_.DemoMode) {
+    objs_.Player(0, 0).CatchBall(false, false);
+  }
+  objs_.Team(0).Rec().RebuildReq = 1;
+  objs_.Team(1).Rec().RebuildReq = 1;
+  block_.Camera.Reset();
+  TQXBallRec& b = block_.BallRec;
+  b.StartCountdown = 30;
+  b.Winner = -1;
+  b.SinceWhistle = 0;
+  b.TimeLeft = GameTimeFrames(SafeGameTime(env_.SceneData->Opt().GameTime));
+  b.Phase = mpStartSync;
+}
+
+void TMatchRun::StartOffline() {
+  TQXBallRec& b = block_.BallRec;
+  b.Phase = mpCountdown;
+  b.StartCountdown = env_.DemoMode ? 1 : 220;
+}
+
+void TMatchRun::StepCountdown(TMatchRunHooks& hooks) {
+  TQXBallRec& b = block_.BallRec;
+  if (b.StartCountdown == 220) {
+    hooks.Log("開始:");
+    b.StartCountdown -= 1;
+    return;
+  }
+  if (!env_.DemoMode) {
+    hooks.StartWhistle();
+  }
+  if (b.StartCountdown > 0) {
+    b.StartCountdown -= 1;
+  } else if (b.StartCountdown < 0) {
+    b.StartCountdown += 1;
+  }
+  if (b.StartCountdown == 0) {
+    if (!env_.DemoMode) {
+      hooks.StartMusic();
+    }
+    b.Phase = mpPlay;
+  }
+}
+
+void TMatchRun::StepObjects(TMatchRunHooks& hooks) {
+  TQXTeam& t0 = objs_.Team(0);
+  TQXTeam& t1 = objs_.Team(1);
+  TBallObj& ball = objs_.Ball();
+  t0.Update();
+  t1.Update();
+  ball.Update();
+  t0.PlaceHeldBalls();
+  t1.PlaceHeldBalls();
+  t0.UpdateHitBoxes();
+  t1.UpdateHitBoxes();
+  ball.UpdateHitBox();
+  ball.CheckCollision();
+  t0.PlaceHeldBalls();
+  t1.PlaceHeldBalls();
+  for (int i = 0; i < kEffectCount; ++i) {
+    objs_.Effect(i).Update();
+  }
+  hooks.StepNumbers();
+}
+
+bool TMatchRun::StepPlay(TMatchRunHooks& hooks) {
+  TQXBallRec& b = block_.BallRec;
+  if (b.TimeLeft > 0) {
+    b.TimeLeft -= 1;
+    if (b.TimeLeft == 0) {
+      const int32_t out0 = objs_.Team(0).CountOut();
+      const int32_t out1 = objs_.Team(1).CountOut();
+      b.Winner = out0 == out1 ? 2 : (out0 > out1 ? 1 : 0);
+    }
+  }
+  // Both sides beaten in one step: side 0 wins (every peer decides alike).
+  if (objs_.Team(0).IsBeaten()) {
+    b.Winner = 1;
+  }
+  if (objs_.Team(1).IsBeaten()) {
+    b.Winner = 0;
+  }
+  if (b.Winner == -1) {
+    return false;
+  }
+  const uint8_t r0 = b.Winner == 0 ? 1 : (b.Winner == 1 ? 2 : 3);
+  const uint8_t r1 = b.Winner == 0 ? 2 : (b.Winner == 1 ? 1 : 3);
+  objs_.Team(0).Rec().Result = r0;
+  objs_.Team(1).Rec().Result = r1;
+  b.SinceWhistle = 0;
+  b.Phase = mpResult;
+  if (!env_.DemoMode) {
+    hooks.StopMusic();
+  }
+  hooks.Log("終了:");
+  return true;
+}
+
+bool TMatchRun::StepAfterWhistle() {
+  TQXBallRec& b = block_.BallRec;
+  b.SinceWhistle += 1;
+  if (b.SinceWhistle == 90) {
+    b.Phase = mpAfterResult;
+    return true;
+  }
+  return false;
+}
+
+bool TMatchRun::StepDemoEnd() {
+  TQXBallRec& b = block_.BallRec;
+  b.SinceWhistle += 1;
+  return objs_.Team(0).AllOffCourt() && objs_.Team(1).AllOffCourt() &&
+         b.State == static_cast<uint8_t>(TQXBallState::Stopped);
+}
+
+bool TMatchRun::StepOffline(TMatchRunHooks& hooks) {
+  TQXBallRec& b = block_.BallRec;
+  // Each phase's handler runs on the steps that begin in that phase only, so a phase
+  // entered during a step is first handled on the next one.
+  const uint8_t phase = b.Phase;
+  if (phase == mpStartSync) {
+    StartOffline();
+  } else if (phase == mpCountdown) {
+    StepCountdown(hooks);
+  }
+  StepObjects(hooks);
+  switch (phase) {
+    case mpPlay:
+      StepPlay(hooks);
+      return false;
+    case mpResult:
+    case mpAfterResult:
+      StepAfterWhistle();
+      if (b.SinceWhistle >= 450) {
+        if (env_.DemoMode) {
+          b.Phase = mpDemoEnd;
+          b.SinceWhistle = 0;
+          return false;
+        }
+        return true;
+      }
+      return false;
+    case mpDemoEnd:
+      return StepDemoEnd();
+    default:
+      return false;
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,651 @@
+// The action word of a player without pad control: keeping or dropping the
+// code from frame to frame, the choosers (chasing, approaching a pass,
+// meeting a shot, catching a pass, walking off, area keeping) and the
+// execution of the word as motions.
+#include <cstdlib>
+
+#include "data/glb_const.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/auto_action.h"
+#include "match/court.h"
+#include "match/match_env.h"
+#include "match/player.h"
+#include "match/team.h"
+
+namespace qx {
+
+namespace {
+
+int32_t Abs(int32_t v) {
+  return v < 0 ? -v : v;
+}
+
+// 0 when the target lies more than dead below the value, 2 more than dead above, else keep.
+uint8_t Toward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
+  if (to < from - dead) {
+    return 0;
+  }
+  if (to > from + dead) {
+    return 2;
+  }
+  return keep;
+}
+
+bool OnFeetForWalk(uint8_t t) {
+  return t == mtStand || t == mtWalk || t == mtAwaitPass;
+}
+
+}  // namespace
+
+int32_t PeekTarget(const TQXTeam& team, const TAllObTx& block, int32_t member) {
+  const TQXTeamRec& r = team.Rec();
+  const int32_t count = ClampInt(r.RowCount[0], 0, 4);
+  if (count == 0) {
+    return 0;
+  }
+  int32_t t = block.BallRec.OutfieldTarget;
+  if (t < 0) {
+    if (member == 4) {
+      t = count - 1;
+    } else if (member == 6) {
+      const int32_t z = team.Player(6).Pos->Z;
+      int32_t best = -1;
+      t = 0;
+      for (int i = 0; i < count; ++i) {
+        const int32_t m = r.Grid[0][i];
+        if (m < 0 || m > 6) {
+          continue;
+        }
+        const int32_t d = Abs(team.Player(m).Pos->Z - z);
+        if (best == -1 || d < best) {
+          best = d;
+          t = i;
+        }
+      }
+    } else {
+      t = 0;
+    }
+  }
+  t = ClampInt(t, 0, count - 1);
+  const int32_t m = r.Grid[0][t];
+  return m >= 0 ? m : 0;
+}
+
+TPlayerThink::TPlayerThink(TQXPlayer& player, TAllObTx& block, TMatchEnv& env)
+    : P(player),
+      Block(block),
+      Env(env),
+      K(*env.Const),
+      R(*player.Rec),
+      Pos(*player.Pos),
+      B(block.BallRec),
+      BP(block.PosAt(kBallPosIndex)) {}
+
+void TPlayerThink::StoreWord() {
+  R.Action = P.Ctx.Action;
+  R.PadX = P.Ctx.PadX;
+  R.PadZ = P.Ctx.PadZ;
+  R.ActionExtra = P.Ctx.Extra;
+}
+
+bool TPlayerThink::PassToMe() const {
+  return PassFlies() && B.ReceiverSide == P.Side && B.ReceiverMember == P.Member;
+}
+
+bool TPlayerThink::IOwnPass() const {
+  return PassFlies() && B.ThrowerSide == P.Side && B.ThrowerMember == P.Member;
+}
+
+int32_t TPlayerThink::DeadZone() const {
+  return P.Infield != 0 ? 800 : 1600;
+}
+
+int32_t TPlayerThink::InfieldIndex() const {
+  return P.Member <= 3 ? P.Member : 0;
+}
+
+uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
+  const bool raw = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
+  if (raw || ownSide == 1) {
+    return ownSide;
+  }
+  return static_cast<uint8_t>(2 - ownSide);
+}
+
+bool TPlayerThink::IsPassWaiter() const {
+  if (!PassFlies() || B.ReceiverSide != P.Side || B.ReceiverMember == P.Member ||
+      B.ReceiverMember < 0 || B.ReceiverMember > 3) {
+    return false;
+  }
+  const TQXTeamRec& t = P.OwnTeam().Rec();
+  return t.Receiver == P.Member || t.Receiver2 == P.Member;
+}
+
+void TPlayerThink::ActKeepOrCancel() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  c.Action = R.Action;
+  c.PadX = 1;
+  c.PadZ = 1;
+  c.Extra = 0;
+  // Nothing sets bit 7 of a code; a code is judged by its low seven bits all the same.
+  const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
+  const bool flies = BallIs(TQXBallState::Shot) || PassFlies();
+  const bool blocked = (R.MFlags & (mfCannotAct | mfOutOfPlay)) != 0;
+  bool keep = false;
+  switch (code) {
+    case aaNone:
+      keep = true;
+      R.MeetDelay = 0;
+      if (P.Airborne()) {
+        R.LeftGround = 1;
+      }
+      R.DuckUsed = 0;
+      break;
+    case aaChase:
+      keep = flies && !P.HoldsBall();
+      break;
+    case aaApproach:
+      keep = PassFlies() && !P.HoldsBall() && !P.IsControlled();
+      break;
+    case aaSupport: {
+      keep = BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
+      if (keep && P.Infield == 0) {
+        const TQXTeamRec& t = P.OwnTeam().Rec();
+        int32_t away = 0;
+        if (P.Member == 4) {
+          away = Abs(Pos.X - t.CentreX);
+        } else if (P.Member == 5) {
+          away = Abs(Pos.X - t.CentreX2);
+        } else {
+          away = Abs(Pos.Z - t.CentreZ);
+        }
+        keep = !P.IsReceiver() && t.CentreSet != 0 && away >= 500;
+      }
+      break;
+    }
+    case aaJumpCatch:
+      keep = PassFlies();
+      break;
+    case aaDuck:
+    case aaCpuCatch:
+      keep = !blocked && DodgeStillHolds(code);
+      break;
+    case aaJumpDodge:
+      keep = DodgeStillHolds(code);
+      break;
+    case aaDodge3:
+      keep = true;
+      break;
+    case aaMeetShot:
+      keep = BallIs(TQXBallState::Shot);
+      break;
+    case aaCpuThrow:
+      keep = P.HoldsBall();
+      break;
+    default:
+      keep = code > aaReserved;
+      break;
+  }
+  if (!keep) {
+    c.Action = aaNone;
+    return;
+  }
+  if (code == aaDuck || code == aaJumpDodge || code == aaCpuCatch) {
+    StepTowardZero(R.ReactWait, 1);
+  }
+}
+
+void TPlayerThink::ActChaseBall(bool force) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (!force && P.Infield != 0) {
+    return;
+  }
+  if (P.IsRecovering() || P.Airborne() || (P.Infield == 0 && R.LeftGround != 0)) {
+    return;
+  }
+  if (c.Action != aaNone && c.Action != aaChase) {
+    return;
+  }
+  if (!BallIs(TQXBallState::Stopped) && !BallIs(TQXBallState::Loose)) {
+    return;
+  }
+  const int32_t zone = P.Infield != 0 ? 0 : P.Member;
+  if (B.ReachOwner[P.Side] != P.Side || B.ReachZone[P.Side] != zone) {
+    return;
+  }
+  c.Action = aaChase;
+  const int32_t dx = B.LandX - Pos.X;
+  const int32_t dz = B.LandZ - Pos.Z;
+  const bool agree = B.ReachOwner[0] == B.ReachOwner[1];
+  if (agree) {
+    c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+    c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+    c.Extra = (R.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
+  } else {
+    if (P.Member == 6) {
+      c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+      if (c.PadZ == 1) {
+        c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+      }
+    } else {
+      c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+      if (c.PadX == 1) {
+        c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+      }
+    }
+    c.Extra = Abs(dx) > 3200 ? 1 : 0;
+  }
+}
+
+void TPlayerThink::ActApproach() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  const uint8_t a = c.Action;
+  if (P.IsRecovering() || P.Airborne() || !PassFlies()) {
+    return;
+  }
+  if (a != aaNone && a != aaApproach && a != aaSupport && a != aaDefend) {
+    return;
+  }
+  const TQXTeamRec& t = P.OwnTeam().Rec();
+  int32_t tolX = 500;
+  int32_t tolZ = 500;
+  if (B.InnerMoved != 0) {
+    tolX = 300;
+    tolZ = 300;
+  } else if (t.Controlled != B.ReceiverMember && t.Controlled != t.Receiver) {
+    tolX = 3200;
+    tolZ = 1600;
+  }
+  c.Action = aaApproach;
+  c.PadX = Toward(Pos.X, B.InnerX, tolX, c.PadX);
+  c.PadZ = Toward(Pos.Z, B.InnerZ, tolZ, c.PadZ);
+  c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
+  if (c.PadX == 1 && c.PadZ == 1 && B.ReceiverMember == t.Controlled && B.InnerMoved != 0 &&
+      BP.Y > 4800 && ShotCoverHit()) {
+    c.Action = aaJumpCatch;
+  }
+}
+
+void TPlayerThink::ActOutfieldCatch() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (!BallIs(TQXBallState::Shot) || B.Special == 10 || B.ThrowerSide != P.Side ||
+      B.ThrowerMember == P.Member) {
+    return;
+  }
+  if (P.Airborne() || (c.Action != aaNone && c.Action != aaMeetShot)) {
+    return;
+  }
+  if (P.Infield != 0) {
+    if (B.ThrowerMember < 4 || B.ThrowerMember > 6) {
+      return;
+    }
+    if (PeekTarget(P.OwnTeam(), Block, B.ThrowerMember) != P.Member) {
+      return;
+    }
+  }
+  c.Action = aaMeetShot;
+  const bool otherHalf = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
+  const int32_t zGap = Abs(BP.Z - Pos.Z);
+  const int32_t xGap = Abs(BP.X - Pos.X);
+  if (P.Member == 4 || P.Member == 5) {
+    const uint8_t away = P.Member == 4 ? 2 : 0;
+    if (otherHalf && ((zGap <= 8000 && BP.FacingZ == away) || zGap <= 800)) {
+      c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
+    }
+  } else if (P.Member == 6) {
+    const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
+    if (xGap <= 8000 && otherHalf && onward) {
+      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+    }
+  } else {
+    const bool back = P.Side == 0 ? BP.DX < 0 : BP.DX > 0;
+    if (xGap <= 8000 && back) {
+      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+    }
+  }
+  if (ShotCoverHit()) {
+    c.Action = aaJumpCatch;
+  }
+}
+
+void TPlayerThink::ActJumpPassCatch() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if ((c.Action != aaNone && c.Action != aaDefend) || !PassToMe()) {
+    return;
+  }
+  if ((R.MFlags & mfJumpable) == 0 || B.JumpPass == 0) {
+    return;
+  }
+  const int32_t limit = R.LightJump != 0 ? K.QXPASS.PACAJPTIME
+                                         : PassCatchJumpTime(K, Env.SceneData->Options[0].Gravity);
+  // A countdown of -1 means the pass has no catch time running.
+  if (B.PassCountdown >= 0 && B.PassCountdown <= limit) {
+    c.Action = aaJumpCatch;
+  }
+}
+
+void TPlayerThink::ActCatchPass() {
+  const uint8_t a = P.Ctx.Action;
+  if (a != aaNone && a != aaDefend && a != aaJumpCatch) {
+    return;
+  }
+  if ((R.MType != mtStand && R.MType != mtJump) || !PassToMe()) {
+    return;
+  }
+  if (B.PassCountdown < 0 || B.PassCountdown > 8) {
+    return;
+  }
+  if (B.JumpPass != 0 && R.MType == mtJump) {
+    P.SetMType(mtJumpCatch, false);
+  } else if (B.JumpPass == 0) {
+    P.SetMType(mtCatch, false);
+  }
+  B.PassCountdown = -1;
+}
+
+void TPlayerThink::ActReposition() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  c.Action = aaWalkOff;
+  c.PadX = P.Side == 0 ? 0 : 2;
+  // Exactly at 10,000 the player heads for smaller z as above it.
+  c.PadZ = Pos.Z < 10000 ? 2 : 0;
+}
+
+void TPlayerThink::ActCrouchReturn() {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  const uint8_t a = c.Action;
+  if (P.Airborne() || (a != aaNone && a != aaReturn && a != aaReturn2)) {
+    return;
+  }
+  c.Extra = 0;
+  const int32_t s = P.GetSideX();
+  const int32_t end = EndLineX(Pos.Z);
+  int32_t x0 = 0;
+  int32_t x1 = 0;
+  int32_t z0 = 0;
+  int32_t z1 = 0;
+  if (P.Member == 4) {
+    x0 = 9000, x1 = 25200, z0 = 9900, z1 = 10100;
+  } else if (P.Member == 5) {
+    x0 = 7400, x1 = 25200, z0 = 500, z1 = 700;
+  } else if (P.Member == 6) {
+    x0 = end - 1800, x1 = end - 1400, z0 = kSideLineFar, z1 = kSideLineNear;
+  } else if (R.RecoveryCount > 0 && R.RecoveryValue > 0) {
+    // The box moves away from where the threat comes from.
+    int32_t threat = -1;
+    if (BallIs(TQXBallState::Held) && B.HolderSide == P.OtherSide) {
+      threat = B.HolderMember;
+    } else if (PassFlies() && B.ThrowerSide == P.OtherSide) {
+      threat = B.ReceiverMember;
+    } else if ((BallIs(TQXBallState::Stopped) || BallIs(TQXBallState::Loose)) &&
+               B.ReachOwner[P.Side] == P.OtherSide) {
+      threat = B.ReachZone[P.Side];
+    }
+    int32_t kx = 0, kz = 0, kw = 0, kd = 0;
+    if (threat == 4) {
+      kz = -3200, kw = 5600;
+    } else if (threat == 5) {
+      kz = 3200, kw = 5600;
+    } else if (threat == 6) {
+      kx = 4800, kd = 2400;
+    } else if (threat >= 0 && threat <= 3) {
+      kx = -4800, kd = 2400;
+    }
+    x0 = 15300 + kx - kw, x1 = 17700 + kx + kw;
+    z0 = 5300 + kz - kd, z1 = 6100 + kz + kd;
+    const uint8_t t = R.MType;
+    if ((t == mtStand || t == mtWalk || t == mtDash) && s > end && s < 25200 &&
+        Pos.Z > kSideLineFar && Pos.Z < kSideLineNear) {
+      StepTowardZero(R.RecoveryValue, 1);
+    }
+  } else {
+    x0 = end, x1 = 25200, z0 = kSideLineFar, z1 = kSideLineNear;
+  }
+  const bool outfield = P.Infield == 0;
+  if (s < x0) {
+    c.Action = aaReturn;
+    c.PadX = ScreenPadX(2);
+    if (!outfield || x0 - s > 3200) {
+      c.Extra = 1;
+    }
+  } else if (s > x1) {
+    c.Action = aaReturn;
+    c.PadX = ScreenPadX(0);
+    if (!outfield || s - x1 > 3200) {
+      c.Extra = 1;
+    }
+  }
+  if (Pos.Z < z0) {
+    c.Action = aaReturn;
+    c.PadZ = 2;
+  } else if (Pos.Z > z1) {
+    c.Action = aaReturn;
+    c.PadZ = 0;
+  }
+  R.LeftGround = (outfield && s > x1) ? R.LeftGround : 0;
+}
+
+void TPlayerThink::FollowBallX(int32_t t) {
+  if (P.Infield == 0 && IOwnPass()) {
+    return;
+  }
+  P.Ctx.PadX = Toward(Pos.X, BP.X, t, P.Ctx.PadX);
+}
+
+void TPlayerThink::FollowBallZ(int32_t t) {
+  if (PassFlies() && P.Infield == 0) {
+    if (IOwnPass()) {
+      return;
+    }
+    P.Ctx.PadZ = B.ReceiverMember == 4 ? 2 : (B.ReceiverMember == 5 ? 0 : 1);
+    return;
+  }
+  P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
+}
+
+bool TPlayerThink::CatchNear() const {
+  return Abs(BP.X - Pos.X) <= 1600 && Abs(BP.Z - Pos.Z) <= 1600 && BP.Y < 3200 &&
+         (R.MType == mtStand || R.MType == mtWalk);
+}
+
+void TPlayerThink::WalkOrDashByPad(bool& moved) {
+  const TQXPlayer::TFrameContext& c = P.Ctx;
+  const uint8_t t = R.MType;
+  if (c.PadX == 0 || c.PadX == 2) {
+    if (c.Extra != 0) {
+      if (t == mtStand) {
+        P.SetMType(mtWalk, false);
+        moved = true;
+      } else if (t == mtWalk) {
+        P.DashOrBrake(c.PadX);
+        moved = true;
+      } else if (t == mtDash) {
+        P.DashOrBrake(c.PadX);
+      }
+    } else if (t == mtDash) {
+      P.SetMType(mtBrake, false);
+    } else if (t == mtStand) {
+      P.SetMType(mtWalk, false);
+      moved = true;
+    }
+  }
+  if ((c.PadZ == 0 || c.PadZ == 2) && R.MType == mtStand) {
+    P.SetMType(mtWalk, false);
+    moved = true;
+  }
+}
+
+void TPlayerThink::CarryOutAction() {
+  if (R.MFlags & mfAction) {
+    return;
+  }
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  const int32_t dead = DeadZone();
+  const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
+  bool moved = false;
+  switch (code) {
+    case aaNone: {
+      if (P.Member == 4) {
+        c.PadZ = 0;
+        FollowBallX(dead);
+      } else if (P.Member == 5) {
+        c.PadZ = 2;
+        FollowBallX(dead);
+      } else if (P.Member == 6) {
+        c.PadX = P.Side == 0 ? 0 : 2;
+        FollowBallZ(dead);
+      } else {
+        FollowBallZ(dead);
+        FollowBallX(dead);
+      }
+      if (OnFeetForWalk(R.MType)) {
+        StoreWord();
+        const bool walking = R.MType == mtWalk;
+        if (P.FacingFromDirCodes() || walking) {
+          P.SetMType(mtStand, true);
+        }
+        return;
+      }
+      if (R.MType == mtDash) {
+        P.SetMType(mtBrake, false);
+      }
+      const bool passBusy = P.Infield == 0 && (IOwnPass() || PassToMe());
+      moved = !passBusy && !P.IsRecovering();
+      break;
+    }
+    case aaReturn:
+    case aaReturn2: {
+      const uint8_t t = R.MType;
+      if (P.HoldsBall() && (P.Infield == 0 || R.LeftGround != 0)) {
+        if (t == mtStand || t == mtWalk) {
+          P.SetMType(mtType33, false);
+        } else if (t == mtDash) {
+          P.SetMType(mtBrake, false);
+        }
+        break;
+      }
+      if (t == mtType33) {
+        break;
+      }
+      if (c.PadX == 1) {
+        if (c.PadZ == 1) {
+          if (t != mtStand) {
+            P.SetMType(mtStand, false);
+          }
+        } else if (OnFeetForWalk(t)) {
+          P.SetMType(mtWalk, false);
+          moved = true;
+        }
+      } else if (t == mtDash) {
+        const bool against =
+            (c.PadX == 0 && Pos.BaseFacing == 1) || (c.PadX == 2 && Pos.BaseFacing == 0);
+        if (against) {
+          P.SetMType(mtBrake, false);
+        }
+      } else if (c.Extra != 0) {
+        if (t == mtStand || t == mtWalk) {
+          P.DashOrBrake(c.PadX);
+          moved = true;
+        }
+      } else {
+        if (t == mtStand || t == mtAwaitPass) {
+          P.SetMType(mtWalk, false);
+        }
+        moved = true;
+      }
+      break;
+    }
+    case aaChase:
+    case aaApproach:
+    case aaMeetShot: {
+      if (c.PadX == 1 && c.PadZ == 1) {
+        if (R.MType == mtDash) {
+          P.SetMType(mtBrake, false);
+        } else if (R.MType != mtBrake) {
+          P.SetMType(mtStand, false);
+          FollowBallZ(dead);
+          FollowBallX(dead);
+          moved = true;
+          if (code == aaMeetShot) {
+            R.MeetDelay = 8;
+          }
+        }
+      } else if (code != aaMeetShot || StepTowardZero(R.MeetDelay, 1)) {
+        WalkOrDashByPad(moved);
+      }
+      if (code == aaMeetShot && CatchNear()) {
+        P.SetMType(mtCatch, false);
+        P.CatchSound();
+      }
+      break;
+    }
+    case aaSupport:
+    case aaDefend: {
+      if (c.PadX == 1 && c.PadZ == 1) {
+        FollowBallZ(dead);
+        FollowBallX(dead);
+        StoreWord();
+        P.FaceByPad(false, false);
+        P.SetMType(P.IsReceiver() ? mtAwaitPass : mtStand, false);
+        return;
+      }
+      const uint8_t t = R.MType;
+      if (c.Extra != 0 && (c.PadX == 0 || c.PadX == 2)) {
+        if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
+          P.DashOrBrake(c.PadX);
+          moved = true;
+        } else if (t == mtDash) {
+          P.DashOrBrake(c.PadX);
+        }
+      } else {
+        if (Abs(BP.X - Pos.X) > 1600) {
+          P.SetFacingX(BP.X > Pos.X ? 1 : 0);
+        }
+        if (t == mtStand || t == mtDash || t == mtAwaitPass) {
+          P.SetMType(mtWalk, false);
+        }
+      }
+      break;
+    }
+    case aaJumpCatch:
+    case aaJumpDodge:
+      P.BeginJump(true);
+      break;
+    case aaCpuThrow:
+      if (StepTowardZero(R.ActWait, 1)) {
+        if (P.Infield != 0 && (R.MType == mtStand || R.MType == mtWalk)) {
+          P.DashOrBrake(c.PadX);
+          moved = true;
+        } else if (R.MType == mtDash) {
+          P.DashOrBrake(c.PadX);
+        }
+      }
+      break;
+    case aaWalkOff:
+      if (R.MType == mtDash) {
+        P.DashOrBrake(c.PadX);
+      } else if ((R.MFlags & (mfAirborne | mfCannotAct)) == 0) {
+        P.SetFacingX(c.PadX == 2 ? 1 : 0);
+        P.SetMType(mtDash, true);
+        moved = true;
+      }
+      break;
+    default:  // 8, 10, 12: the ball handling acts on them
+      break;
+  }
+  if (R.MType == mtDash && Pos.BaseFacing != Pos.FacingX) {
+    P.SetMType(mtBrake, false);
+  }
+  StoreWord();
+  if (moved) {
+    const bool idle = code == aaNone;
+    if (P.FaceByPad(idle, idle) && (R.MFlags & mfRestartOnTurn) != 0) {
+      P.SetMType(R.MType, true);
+    }
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,24 @@
+// A small game-data folder written by the test itself through the archive
+// library: the default constants, the hand-made rank, cell and motion tables
+// and rosters of the match fixture, in the archives the game-data load reads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace qx::test {
+
+struct THandDataPack {
+  // Rosters fill this many members (def000 ...).
+  int Members = 168;
+  // Column 20 of rank row 3 (the dash acceleration's divisor) gets this value when set.
+  bool ZeroDivisorRow = false;
+  // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder.
+  void Write(const std::filesystem::path& Folder) const;
+};
+
+// A fresh empty folder below the system's temporary folder.
+std::filesystem::path FreshTempDir(const char* stem);
+
+}  // namespace qx::test

@@ -1,0 +1,18 @@
+// qxsim: plays a computer-against-computer match without a screen and prints
+// its hashes and result (see RunSim for the command line).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "match/headless_match.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  qx::TSimArgs sim;
+  std::string why;
+  if (!qx::ParseSimArgs(args, sim, why)) {
+    std::cerr << "qxsim: " << why << "\n";
+    return 2;
+  }
+  return qx::RunSim(sim, std::cout, std::cerr);
+}
