@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -342,6 +344,29 @@ TEST(Rosters, EveryPeerPlaysFromTheHostsRosters) {
   guest.Block->SelectRosters(true);
   guest.StartMatch();
   EXPECT_EQ(guest.Player(0, 0).Face, 0);
+}
+
+TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qx_dumps_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  fx.Block->DumpDir = dir;
+  const std::vector<uint8_t> packed = fx.Block->SnapshotSavePacked(9);
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotLoadPacked(packed, frame));
+  EXPECT_EQ(std::filesystem::file_size(dir / "save0.vek"), sizeof(TQXSnapshot));
+  EXPECT_EQ(std::filesystem::file_size(dir / "save1.vek"), packed.size());
+  EXPECT_EQ(std::filesystem::file_size(dir / "load2.vek"), packed.size());
+  EXPECT_EQ(std::filesystem::file_size(dir / "load3.vek"), sizeof(TQXSnapshot));
+  // A folder that cannot be written loses the dumps, not the resynchronisation.
+  fx.Block->DumpDir = dir / "missing" / "deeper";
+  EXPECT_FALSE(fx.Block->SnapshotSavePacked(10).empty());
+  EXPECT_TRUE(fx.Block->SnapshotLoadPacked(fx.Block->PackedSnapshot, frame));
+  EXPECT_EQ(frame, 10);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
