@@ -121,28 +121,42 @@ int32_t TQXBall::ScaleBallSpeed(int32_t v) {
 // --- TBallPeers ---
 
 TQXTeamRec& TQXBall::TeamRec(int side) {
-  return AllObTx.AllObj->Team(side & 1).Rec();
+  return AllObTx.TeamRecs[side & 1];
 }
+
+// The team operations wait for the container: a ball set up before its match
+// objects exist has no teams to ask.
 void TQXBall::PickControlled(int side) {
-  AllObTx.AllObj->Team(side & 1).PickControlled(true);
+  if (AllObTx.AllObj != nullptr) {
+    AllObTx.AllObj->Team(side & 1).PickControlled(true);
+  }
 }
 void TQXBall::BuildDefence(int side) {
-  AllObTx.AllObj->Team(side & 1).BuildDefence();
+  if (AllObTx.AllObj != nullptr) {
+    AllObTx.AllObj->Team(side & 1).BuildDefence();
+  }
 }
 void TQXBall::BuildOffence(int side) {
-  AllObTx.AllObj->Team(side & 1).BuildOffence(false);
+  if (AllObTx.AllObj != nullptr) {
+    AllObTx.AllObj->Team(side & 1).BuildOffence(false);
+  }
 }
 bool TQXBall::IsCpuSide(int side) const {
-  return AllObTx.AllObj->Team(side & 1).IsCpu();
+  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(side & 1).IsCpu();
 }
 bool TQXBall::IsBeaten(int side) const {
-  return AllObTx.AllObj->Team(side & 1).IsBeaten();
+  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(side & 1).IsBeaten();
 }
 void TQXBall::SetControlled(int side, int member) {
-  AllObTx.AllObj->Team(side & 1).SetControlled(member);
+  if (AllObTx.AllObj != nullptr) {
+    AllObTx.AllObj->Team(side & 1).SetControlled(member);
+  }
 }
 
 bool TQXBall::DirDown(int side, TPadDir d) const {
+  if (AllObTx.AllObj == nullptr) {
+    return false;
+  }
   const TDIVEK* pad = AllObTx.AllObj->Team(side & 1).Input();
   return pad != nullptr && pad->DirDown(d);
 }
