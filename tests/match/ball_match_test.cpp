@@ -370,5 +370,28 @@ TEST(BallMatch, FacingByPadAndTheOutfieldersOwnDirections) {
   }
 }
 
+TEST(BallMatch, SnapshotInFlightRestoresTheSameContinuation) {
+  BallMatch m;
+  m.fx.StartMatch();
+  TQXPlayer& p = m.fx.Player(0, 0);
+  m.Ball().CatchBall(p, false, true);
+  m.Ball().LaunchShot(p, true);
+  for (int f = 0; f < 5; ++f) {
+    m.fx.Step();
+  }
+  m.fx.Block->SnapshotSave(true, 5);
+  for (int f = 0; f < 60; ++f) {
+    m.fx.Step();
+  }
+  const std::vector<uint8_t> straight = m.fx.StateBytes();
+  int32_t frame = 0;
+  ASSERT_TRUE(m.fx.Block->SnapshotRestore(true, frame));
+  EXPECT_EQ(frame, 5);
+  for (int f = 0; f < 60; ++f) {
+    m.fx.Step();
+  }
+  EXPECT_EQ(straight, m.fx.StateBytes());
+}
+
 }  // namespace
 }  // namespace qx
