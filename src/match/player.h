@@ -47,6 +47,8 @@ class TQXPlayer final : public TGenVEKObj {
   void RunFrameEvents(bool continued);
   void StartJump();
   void BeginJump(bool conditional);
+  // Posts battle message `kind` for this player.
+  void PostBattleMsg(int32_t kind);
   // Dash request d: 0 left, 2 right, 1 none.
   void DashOrBrake(int d);
   void StartCrouch();

@@ -3,6 +3,7 @@
 // put-out player and the jump start.
 #include <cmath>
 
+#include "data/btl_msg.h"
 #include "data/glb_const.h"
 #include "data/scene_data.h"
 #include "data/urnq_lib.h"
@@ -535,7 +536,14 @@ void TQXPlayer::BeginJump(bool conditional) {
   }
   SetMType(mtTakeOff, false);
   StopMoving();
-  // The battle message this posts is never shown.
+  PostBattleMsg(2);
+}
+
+void TQXPlayer::PostBattleMsg(int32_t kind) {
+  // Battle messages are queued but never shown; the queue keeps no match state.
+  if (Env.BtlMsg != nullptr) {
+    Env.BtlMsg->QueueBtlMsg(kind, {});
+  }
 }
 
 void TQXPlayer::DashOrBrake(int d) {
