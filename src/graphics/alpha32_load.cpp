@@ -396,12 +396,19 @@ bool TAlpha32::MakeEmptyTexture(TALTexture& Texture, std::string_view Name, int3
                                 int32_t LastColumn, int32_t LastRow) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FreeTexture(Texture);
+  // Sizes in 64 bits first: nonsense arguments are refused, not wrapped.
+  const int64_t wide_w = (int64_t{LastColumn} + 1) * TileSize * scale_;
+  const int64_t wide_h = (int64_t{LastRow} + 1) * TileSize * scale_;
+  if (wide_w <= 0 || wide_h <= 0 || wide_w > 16384 || wide_h > 16384) {
+    Fail("Cannot make an empty texture : " + std::string(Name));
+    return false;
+  }
   const int32_t image_w = (LastColumn + 1) * TileSize;
   const int32_t image_h = (LastRow + 1) * TileSize;
-  const int32_t w = image_w * scale_;
-  const int32_t h = image_h * scale_;
+  const int32_t w = static_cast<int32_t>(wide_w);
+  const int32_t h = static_cast<int32_t>(wide_h);
   Texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, std::string(Name));
-  if (w <= 0 || h <= 0 || Texture.Tile->Width() != w || Texture.Tile->Height() != h) {
+  if (Texture.Tile->Width() != w || Texture.Tile->Height() != h) {
     Texture.Tile.reset();
     Fail("Cannot make an empty texture : " + std::string(Name));
     return false;

@@ -256,6 +256,9 @@ TEST_F(TextureLoadTest, PaletteFilesAndEmptyEntries) {
 TEST_F(TextureLoadTest, BitmapIntoASmallerSurfaceIsClippedAndGreyTakesTheBlueByte) {
   TAlpha32VEK scaled(&display_, nullptr, nullptr, 2, 16);
   TALTexture t;
+  EXPECT_FALSE(scaled.MakeEmptyTexture(t, "huge", 1 << 30, 7, 7));  // refused, not wrapped
+  EXPECT_FALSE(scaled.MakeEmptyTexture(t, "none", 0, 0, 0));
+  EXPECT_FALSE(t.HasSurface());
   ASSERT_TRUE(scaled.MakeEmptyTexture(t, "grid", 4, 0, 0));  // 8 x 8 window pixels
   ASSERT_EQ(t.Tile->Width(), 8);
   TBitmap32 big;
