@@ -53,12 +53,12 @@ TFontDraw::TFontDraw(TAlpha32VEK& Drawer, std::string_view DataDir) : drawer_(Dr
   drawer_.LoadTexture(font_, std::string(DataDir) + "bmp\\font.png");
 }
 
-std::vector<TGlyph> TFontDraw::TextToGlyphs(std::string_view Text) {
+TGlyphs TFontDraw::TextToGlyphs(std::string_view Text) {
   // A text longer than the buffer is cut, never read or written past it.
   std::array<uint8_t, kTextBuffer> buffer{};
   const size_t length = std::min(Text.size(), kTextBuffer - 1);
   std::copy_n(Text.begin(), length, buffer.begin());
-  std::vector<TGlyph> glyphs;
+  TGlyphs glyphs;
   bool skip_next = false;
   for (size_t pair = 0; pair < kMaxGlyphs && glyphs.size() < kMaxGlyphs; ++pair) {
     const size_t at = pair * 2;
@@ -118,7 +118,7 @@ void TFontDraw::Cell(float X, float Y, int32_t Layer, uint16_t Glyph, uint8_t Va
 
 void TFontDraw::DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
                          uint8_t Variant, bool RightToLeft, uint8_t Alpha, int32_t Colour) {
-  const std::vector<TGlyph> glyphs = TextToGlyphs(Text);
+  const TGlyphs glyphs = TextToGlyphs(Text);
   const int32_t n = static_cast<int32_t>(glyphs.size());
   for (int32_t i = 0; i < n; ++i) {
     const TGlyph& g = RightToLeft ? glyphs[n - 1 - i] : glyphs[i];

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "graphics/al_texture.h"
 
@@ -28,6 +27,18 @@ struct TFloatNumber {
 struct TGlyph {
   uint16_t Number = 0;
   uint8_t Offset = 0;
+};
+
+// The glyphs of one text, at most 128, kept without allocating.
+struct TGlyphs {
+  std::array<TGlyph, 128> Glyph{};
+  size_t Count = 0;
+
+  void push_back(const TGlyph& g) { Glyph[Count++] = g; }
+  size_t size() const { return Count; }
+  const TGlyph* begin() const { return Glyph.data(); }
+  const TGlyph* end() const { return Glyph.data() + Count; }
+  const TGlyph& operator[](size_t i) const { return Glyph[i]; }
 };
 
 class TFontDraw {
@@ -60,7 +71,7 @@ class TFontDraw {
   void DrawNumbers(int32_t ScrollX, int32_t ScrollY);
 
   // The glyphs a text gives (the same rules DrawText draws by).
-  static std::vector<TGlyph> TextToGlyphs(std::string_view Text);
+  static TGlyphs TextToGlyphs(std::string_view Text);
   // Top-left corner of a glyph's cell in the font image.
   static int32_t CellX(uint16_t Glyph) { return kCellW * (Glyph % kCellsPerRow); }
   static int32_t CellY(uint16_t Glyph, uint8_t Variant) {
