@@ -12,27 +12,6 @@ constexpr std::size_t kMaxMsgFileBytes = 4u << 20;
 
 }  // namespace
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      }
-      start = ++i;
-      continue;
-    }
-    ++i;
-  }
-  if (start < text.size()) {
-    lines.emplace_back(text.substr(start));
-  }
-  return lines;
-}
-
 void PrepareMsgLines(std::vector<std::string>& lines) {
   if (lines.empty()) {
     return;
@@ -69,8 +48,9 @@ void TBtlMsg::LoadMsgFile() {
   if (!ReadFileBytes(file, kMaxMsgFileBytes, bytes, error)) {
     return;
   }
-  lines_ =
+  const std::vector<std::string_view> lines =
       SplitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  lines_.assign(lines.begin(), lines.end());
   PrepareMsgLines(lines_);
 }
 

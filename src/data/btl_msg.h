@@ -14,10 +14,6 @@
 
 namespace qx {
 
-// Splits text into lines at CR, LF or CR LF; a last line without a line end
-// counts, a final line end adds no empty line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
 // Deletes comment lines (first character "/") and ends every other line with
 // "\e", walking from the first line; the walk stops as soon as the next line
 // to look at is the last one, so the last line stays as read unless it is the

@@ -1,5 +1,5 @@
-// Whole-file reads and replacing writes for the small data files (option
-// record, constant block dumps, ini files).
+// Whole-file reads, replacing writes and line splitting for the small data
+// files (option record, constant block dumps, ini files, message scripts).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx {
@@ -21,5 +22,9 @@ bool ReadFileBytes(const std::filesystem::path& file, std::size_t max_bytes,
 // reason; the old file is then untouched.
 bool WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                         std::string& error);
+
+// Splits text into lines at CR, LF or CR LF; a last line without a line end
+// counts, a final line end adds no empty line. The views point into `text`.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
 
 }  // namespace qx

@@ -7,6 +7,7 @@
 
 #include "data/data_file_io.h"
 #include "data/edition.h"
+#include "data/game_data_archive.h"
 #include "data/glb_const_keys.h"
 #include "data/nk_mem_ini_file.h"
 #include "data/qd_arc.h"
@@ -17,8 +18,6 @@ namespace qx {
 TGlbConst* GlbConst = nullptr;
 
 namespace {
-
-constexpr const char* kArchiveName = "data\\QXData.nk2";
 
 // "◆" in Shift-JIS: the ini file is a Shift-JIS text like every game file.
 constexpr const char* kDiamond = "\x81\x9f";
@@ -233,21 +232,14 @@ bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& erro
 bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
   TQDAStream archive;
-  const QdaError opened =
-      QdaOpenChecked(archive, platform::DataPath(kArchiveName), "QXDT", 0, 5, 0);
-  if (opened != QdaError::kNone) {
-    error = QdaFailText(opened, kArchiveName);
-    return false;
-  }
-  const QdaBytes got = archive.GetStream(member);
-  if (!got.ok()) {
-    error = QdaFailText(got.error, member);
+  std::vector<std::uint8_t> bytes;
+  if (!OpenGameDataArchive(archive, error) || !ReadArchiveMember(archive, member, bytes, error)) {
     return false;
   }
   // A short member leaves the tail zero, a longer one is cut.
   TQXConstBlock block{};
-  if (!got.bytes.empty()) {
-    std::memcpy(&block, got.bytes.data(), std::min(got.bytes.size(), sizeof block));
+  if (!bytes.empty()) {
+    std::memcpy(&block, bytes.data(), std::min(bytes.size(), sizeof block));
   }
   if (!DivisorsPositive(block)) {
     error = std::string("File Ver Err : ") + member;

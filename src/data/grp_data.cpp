@@ -6,6 +6,7 @@
 
 #include "data/data_file_io.h"
 #include "data/edition.h"
+#include "data/game_data_archive.h"
 #include "data/qd_arc.h"
 #include "platform/paths.h"
 
@@ -13,7 +14,6 @@ namespace qx {
 
 namespace {
 
-constexpr const char* kArchiveName = "data\\QXData.nk2";
 constexpr const char* kCellMember = "QXBMPData.vek";
 constexpr const char* kMotionMember = "QXMotionData.vek";
 
@@ -112,23 +112,14 @@ bool TGrpData::LoadDt(std::string& error) {
     return LoadLooseFiles(error);
   }
   TQDAStream archive;
-  const QdaError opened =
-      QdaOpenChecked(archive, platform::DataPath(kArchiveName), "QXDT", 0, 5, 0);
-  if (opened != QdaError::kNone) {
-    error = QdaFailText(opened, kArchiveName);
+  std::vector<std::uint8_t> cells;
+  std::vector<std::uint8_t> motions;
+  if (!OpenGameDataArchive(archive, error) ||
+      !ReadArchiveMember(archive, kCellMember, cells, error) ||
+      !ReadArchiveMember(archive, kMotionMember, motions, error)) {
     return false;
   }
-  const QdaBytes cells = archive.GetStream(kCellMember);
-  if (!cells.ok()) {
-    error = QdaFailText(cells.error, kCellMember);
-    return false;
-  }
-  const QdaBytes motions = archive.GetStream(kMotionMember);
-  if (!motions.ok()) {
-    error = QdaFailText(motions.error, kMotionMember);
-    return false;
-  }
-  return SetTables(cells.bytes, motions.bytes, error);
+  return SetTables(cells, motions, error);
 }
 
 // The developer edition reads the loose dumps beside the program: each file

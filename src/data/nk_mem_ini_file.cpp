@@ -16,28 +16,6 @@ bool IsBlank(char c) {
   return static_cast<std::uint8_t>(c) <= 0x20;
 }
 
-// Lines split at CR, LF or CR LF; a final line end adds no empty line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      }
-      start = ++i;
-      continue;
-    }
-    ++i;
-  }
-  if (start < text.size()) {
-    lines.push_back(text.substr(start));
-  }
-  return lines;
-}
-
 // True when the last byte of text is the given ASCII byte standing alone, not
 // the second byte of a Shift-JIS character.
 bool EndsWithAscii(std::string_view text, char c) {
@@ -96,7 +74,7 @@ std::string QuoteIfNeeded(std::string_view v) {
 
 std::vector<std::string> CommentLines(std::string_view text) {
   std::vector<std::string> out;
-  for (const std::string_view line : SplitLines(text)) {
+  for (const std::string_view line : SplitTextLines(text)) {
     const std::string_view t = IniTrim(line);
     if (!t.empty() && t.front() == ';') {
       out.emplace_back(line);
@@ -192,7 +170,7 @@ int TNkMemIniFile::WriteValue(Section& section, std::string_view name, std::stri
 void TNkMemIniFile::ParseText(std::string_view text) {
   std::vector<std::string> pending;
   Section* current = nullptr;
-  for (const std::string_view line : SplitLines(text)) {
+  for (const std::string_view line : SplitTextLines(text)) {
     const std::string_view t = IniTrim(line);
     if (t.empty()) {
       continue;

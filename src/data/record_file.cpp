@@ -5,7 +5,6 @@
 #include <span>
 #include <system_error>
 
-#include "data/bpe.h"
 #include "data/qd_arc.h"
 
 namespace qx {
@@ -39,32 +38,19 @@ std::filesystem::path DamagedCopyPath(const std::filesystem::path& file) {
 }
 
 TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
-  const platform::ReadResult read = platform::ReadFileBounded(file, kRecordFileMaxBytes);
-  if (read.missing) {
+  const QdaBytes loaded = QdaLoadPackedRecordFile(file, kGameRecordSize);
+  if (loaded.error == QdaError::kFileNotFound) {
     return {};
   }
-  if (!read.ok) {
-    return Damaged(file, read.reason);
-  }
-  const std::span<const uint8_t> bytes(read.bytes);
-  if (!QdaCheckFileDigest(bytes)) {
-    return Damaged(file, "digest mismatch");
-  }
-  TQDAFileHeader header{};
-  if (!QdaReadRecordHeader(bytes, header)) {
-    return Damaged(file, "record header does not fit the file");
-  }
-  // The size hint comes from the file: never let it ask for more than one record.
-  const size_t hint = std::min<size_t>(header.OriginalSize, kGameRecordSize);
-  const BpeResult expanded = BpeExpand(bytes.subspan(kQdaRecordHeaderBytes, header.StoredSize),
-                                       hint, kRecordExpandMaxBytes);
-  if (!expanded.ok()) {
-    return Damaged(file, BpeErrorText(expanded.error));
+  if (!loaded.ok()) {
+    return Damaged(file, loaded.reason);
   }
   TRecordLoadResult result;
   result.status = TRecordLoadStatus::kLoaded;
-  std::memcpy(&result.record, expanded.bytes.data(),
-              std::min<size_t>(expanded.bytes.size(), kGameRecordSize));
+  if (!loaded.bytes.empty()) {
+    std::memcpy(&result.record, loaded.bytes.data(),
+                std::min<size_t>(loaded.bytes.size(), kGameRecordSize));
+  }
   return result;
 }
 

@@ -14,11 +14,6 @@ namespace qx {
 
 inline constexpr char kRecordFileName[] = "data\\qxrecord.nk2";
 inline constexpr char kRecordTag[] = "GREC";
-// Largest record file we read; anything bigger is not ours.
-inline constexpr size_t kRecordFileMaxBytes = 1u << 20;
-// Largest expansion we accept from a record payload before taking its first
-// 13,460 bytes.
-inline constexpr size_t kRecordExpandMaxBytes = 1u << 20;
 
 enum class TRecordLoadStatus {
   kLoaded,   // the record bytes were read (Valid still to be checked by the caller)
@@ -33,7 +28,9 @@ struct TRecordLoadResult {
   std::filesystem::path kept_copy;  // where a damaged file was copied (empty if not)
 };
 
-// Reads the record file. A damaged file is first copied to DamagedCopyPath.
+// Reads the record file through the packed-record loader of the archive code,
+// which takes at most one record (13,460 bytes) from it; a shorter record
+// leaves the rest zero. A damaged file is first copied to DamagedCopyPath.
 TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file);
 
 // Writes the record (as given) through a temporary file renamed over the old one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_file_io.h"
 #include "data/support/data_tables_fixture.h"
 
 namespace qx {
@@ -31,10 +32,15 @@ TEST(BtlMsg, PrepareDropsCommentsAndEndsLinesButTheLast) {
 }
 
 TEST(BtlMsg, SplitLinesAtEveryLineEnd) {
-  EXPECT_EQ(SplitTextLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
-  EXPECT_EQ(SplitTextLines("a\r\n"), (Lines{"a"}));
-  EXPECT_EQ(SplitTextLines("\n\n"), (Lines{"", ""}));
-  EXPECT_EQ(SplitTextLines(""), Lines{});
+  const auto split = [](std::string_view text) {
+    const std::vector<std::string_view> views = SplitTextLines(text);
+    return Lines(views.begin(), views.end());
+  };
+  EXPECT_EQ(split("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(split("a\r\n"), (Lines{"a"}));
+  EXPECT_EQ(split("\n\n"), (Lines{"", ""}));
+  EXPECT_EQ(split("a\n\r\nb"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(split(""), Lines{});
 }
 
 TEST(BtlMsg, LoadsTheFileOnceAndKeepsItWhenItDisappears) {

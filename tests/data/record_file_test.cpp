@@ -117,21 +117,45 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   WriteAll(file_, long_claim);
   EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
 
-  // A huge size hint is capped at one record: the record still loads.
+  // A size claim above one record is not a record file of ours: refused
+  // (and kept), never an allocation of what the file asks for.
   std::vector<uint8_t> huge_hint = good;
   const uint32_t huge = 0xFFFFFFFFu;
   std::memcpy(huge_hint.data() + 20, &huge, 4);
   Redigest(huge_hint);
   WriteAll(file_, huge_hint);
-  const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
-  ASSERT_EQ(loaded.status, qx::TRecordLoadStatus::kLoaded);
-  EXPECT_EQ(loaded.record.Seed, 0x12345678u);
+  const qx::TRecordLoadResult refused = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(refused.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_FALSE(refused.kept_copy.empty());
 
-  // Shorter than a header, and far larger than any record file.
+  // A packed record that expands past 13,460 bytes is refused whatever its
+  // header says; a shorter record loads with the rest zero.
+  std::vector<uint8_t> longer(qx::kGameRecordSize + 1, 0x11);
+  qx::QdaBytes built = qx::QdaBuildRecordFile("GREC", 0, 0, longer, true);
+  ASSERT_TRUE(built.ok());
+  const uint32_t claim = qx::kGameRecordSize;
+  std::memcpy(built.bytes.data() + 20, &claim, 4);
+  Redigest(built.bytes);
+  WriteAll(file_, built.bytes);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+
+  const std::vector<uint8_t> shorter(100, 0x22);
+  built = qx::QdaBuildRecordFile("GREC", 0, 0, shorter, true);
+  ASSERT_TRUE(built.ok());
+  WriteAll(file_, built.bytes);
+  const qx::TRecordLoadResult partial = qx::LoadGameRecordFile(file_);
+  ASSERT_EQ(partial.status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(partial.record.Seed, 0x22222222u);
+  EXPECT_EQ(partial.record.Valid, 0x22222222u);
+  EXPECT_EQ(partial.record.Totals[0], 0u);
+
+  // Shorter than a header, and far larger than any packing of one record.
   WriteAll(file_, std::vector<uint8_t>(10, 0));
   EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
-  WriteAll(file_, std::vector<uint8_t>(qx::kRecordFileMaxBytes + 1, 0));
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  WriteAll(file_, std::vector<uint8_t>(24 + 2 * qx::kGameRecordSize + 65537, 0));
+  const qx::TRecordLoadResult huge_file = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(huge_file.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_NE(huge_file.reason.find("too large"), std::string::npos) << huge_file.reason;
 }
 
 TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
