@@ -1,0 +1,64 @@
+// The data pack as the game plays it: the match's own game-data load takes
+// it, and computer matches on it are won by either side.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "data_pack.h"
+#include "match/all_ob_tx.h"
+#include "match/game_data_load.h"
+#include "match/headless_match.h"
+#include "match/shot_rec.h"
+#include "tools/support/pack_fixture.h"
+
+namespace qxdata {
+namespace {
+
+class PlayedPack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new testing::ScratchFolder;
+    WriteDataPack(MakeDataPack(testing::RepoSources()), folder_->Path());
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static testing::ScratchFolder* folder_;
+};
+testing::ScratchFolder* PlayedPack::folder_ = nullptr;
+
+TEST_F(PlayedPack, TheGamesDataLoadTakesEveryTable) {
+  qx::THeadlessMatch m;
+  std::string why;
+  ASSERT_TRUE(m.Load(folder_->Path(), why)) << why;
+  EXPECT_EQ(m.Block->LoadedCount, qx::kRosterCount);
+  EXPECT_EQ(qx::CheckShotTable(m.Block->ShotTable), "");
+  for (int t = 0; t < qx::kRosterTeams; ++t) {
+    for (int p = 0; p < qx::kRosterMembers; ++p) {
+      const auto* rec = reinterpret_cast<const uint8_t*>(&m.Block->CharTable[t][p]);
+      EXPECT_TRUE(qx::CharRecordInRange(rec)) << t << "/" << p;
+      EXPECT_GT(m.Block->AbilityTable[t][p].Life, 0) << t << "/" << p;
+    }
+  }
+}
+
+TEST_F(PlayedPack, ComputerMatchesAreWonByEitherSide) {
+  // Teams drawn from the seed, as qxsim draws them.
+  std::set<int> winners;
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    qx::THeadlessMatch m;
+    std::string why;
+    ASSERT_TRUE(m.Load(folder_->Path(), why)) << why;
+    m.Start({seed, -1, -1, -1, -1});
+    while (!m.Over()) {
+      m.Step();
+    }
+    winners.insert(m.Winner());
+  }
+  EXPECT_TRUE(winners.count(0) == 1 && winners.count(1) == 1)
+      << "one side won every match: the teams are not fair to each other";
+}
+
+}  // namespace
+}  // namespace qxdata
