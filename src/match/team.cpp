@@ -215,10 +215,13 @@ int32_t TQXTeam::PickTarget(int32_t member) {
   if (count == 0) {
     return 0;
   }
+  // Only an outfielder that has caught the ball aims through the index; an infielder asking
+  // (the dodge judgement) reads the place without moving it.
+  const bool aiming = member >= 4 && member <= 6;
   int32_t t = b.OutfieldTarget;
   if (t >= 0) {
     const TDIVEK* pad = Input();
-    if (pad != nullptr && pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right)) {
+    if (aiming && pad != nullptr && pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right)) {
       t -= 1;
     }
   } else if (member == 4) {
@@ -243,7 +246,9 @@ int32_t TQXTeam::PickTarget(int32_t member) {
   }
   // Stepping past the first place, or an index from an older grid, stays inside row 0.
   t = ClampInt(t, 0, count - 1);
-  b.OutfieldTarget = t;
+  if (aiming) {
+    b.OutfieldTarget = t;
+  }
   const int32_t m = r.Grid[0][t];
   return m >= 0 ? m : 0;
 }
@@ -394,11 +399,13 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
           r.FormTimer = k.QXFORMATION.OFIPOSITV;
         }
       } else if (b.HolderSide == Side) {
+        // An outfield holder's offence is built on the spot when the timer runs out, not
+        // through the rebuild request.
         if (CountDown(r.FormTimer)) {
           r.FormTimer = k.QXNAIYA.POSITV;
+          BuildOffence(false);
+          offenceBuilt = true;
         }
-        BuildOffence(false);
-        offenceBuilt = true;
       } else if (CountDown(r.FormTimer)) {
         r.FormTimer = k.QXNAIYA.POSITV;
         r.RebuildReq = 1;

@@ -157,6 +157,10 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
   fx.Pad0.HandIn(kKeyLeft);
   EXPECT_EQ(fx.Team(0).PickTarget(4), 2);
   EXPECT_EQ(b.OutfieldTarget, 0);
+  // An infielder's question reads the place without setting or stepping the index.
+  b.OutfieldTarget = -1;
+  EXPECT_EQ(fx.Team(0).PickTarget(1), 2);
+  EXPECT_EQ(b.OutfieldTarget, -1);
 }
 
 TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
