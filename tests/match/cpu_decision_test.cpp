@@ -1,0 +1,340 @@
+// Decisions of computer players and team-mates from hand-made positions: the
+// dodge judgement, CPU defence and throw decisions, area keeping and the
+// formation places.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "data/random.h"
+#include "match/all_ob_tx.h"
+#include "match/auto_action.h"
+#include "match/support/match_fixture.h"
+
+namespace qx {
+namespace {
+
+using test::TMatchFixture;
+
+// A shot from side 0 flying along x toward side 1's infielder 0, who stands at
+// (30,000, 0, 5,600) facing left (toward the ball).
+struct TShotScene {
+  explicit TShotScene(uint8_t control = 2) : F(control) {
+    F.StartMatch();
+    P().Pos->X = 30000;
+    P().Pos->Y = 0;
+    P().Pos->Z = 5600;
+    P().Pos->FacingX = 0;
+    P().Ctx.Action = aaNone;
+    TQXBallRec& b = F.Block->BallRec;
+    b.State = static_cast<uint8_t>(TQXBallState::Shot);
+    b.AimSide = 1;
+    b.AimMember = 0;
+    b.ThrowerSide = 0;
+    b.ThrowerMember = 0;
+    b.Special = -1;
+    b.Predicted = 0;
+    Ball().X = 29000;
+    Ball().Z = 5600;
+    Ball().DX = 500;
+    Ball().DZ = 0;
+    Ball().FacingX = 1;
+  }
+  TQXPlayer& P() { return F.Player(1, 0); }
+  TZahyou& Ball() { return F.Block->PosAt(kBallPosIndex); }
+  TPlayerThink Think() { return TPlayerThink(P(), *F.Block, F.Env); }
+  TMatchFixture F;
+};
+
+TEST(DodgeJudgementTest, CasesFromHandMadePositions) {
+  struct TCase {
+    const char* Name;
+    int32_t Y;
+    int32_t BallX;
+    bool NoJump;
+    std::function<void(TShotScene&)> Adjust;
+    TDodgeVerdict Want;
+  };
+  const auto none = [](TShotScene&) {};
+  const std::vector<TCase> cases = {
+      {"low shot in the jump box: jump", 500, 29000, false, none, dvJump},
+      {"low shot, CPU defence at its front: catch", 500, 29000, true, none, dvCatch},
+      {"between the jump and the no-dodge height: duck", 3000, 29000, false, none, dvDuck},
+      {"above the no-dodge height: nothing", 5000, 29000, false, none, dvNone},
+      {"far from the player: nothing", 500, 20000, false, none, dvNone},
+      {"aimed at the other side: nothing", 500, 29000, false,
+       [](TShotScene& s) { s.F.Block->BallRec.AimSide = 0; }, dvNone},
+      {"a pass is no shot: nothing", 500, 29000, false,
+       [](TShotScene& s) { s.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::Pass); },
+       dvNone},
+      {"flagged special shot is only ducked", 500, 29000, false,
+       [](TShotScene& s) {
+         s.F.Block->BallRec.Special = 4;
+         s.F.Block->ShotTable[4].Dodge = 1;
+       },
+       dvDuck},
+      {"unflagged special shot may be jumped", 500, 29000, false,
+       [](TShotScene& s) { s.F.Block->BallRec.Special = 4; }, dvJump},
+      {"landing point far behind the player rules out the jump", 500, 29000, false,
+       [](TShotScene& s) {
+         s.F.Block->BallRec.Predicted = 1;
+         s.F.Block->BallRec.LandX = 20000;
+         s.F.Block->BallRec.LandZ = 5600;
+       },
+       dvNone},
+      {"landing point ahead allows the jump", 500, 29000, false,
+       [](TShotScene& s) {
+         s.F.Block->BallRec.Predicted = 1;
+         s.F.Block->BallRec.LandX = 40000;
+         s.F.Block->BallRec.LandZ = 5600;
+       },
+       dvJump},
+      {"busy player never jumps: duck", 500, 29000, false,
+       [](TShotScene& s) { s.P().Ctx.Action = aaDefend; }, dvDuck},
+      {"CPU defence from behind: duck", 500, 29000, true,
+       [](TShotScene& s) { s.P().Pos->FacingX = 1; }, dvDuck},
+      {"CPU defence at its front above 9,600: nothing", 10000, 29000, true,
+       [](TShotScene& s) { s.F.Const.QXNAIYA.NONEDGY = 120; }, dvNone},
+      {"human side never catches by judgement: duck", 500, 29000, true,
+       [](TShotScene& s) { s.F.Scene.Settings.Control = 0; }, dvDuck},
+      {"touching boxes do not hit", 500, 32000 + 400, false,
+       [](TShotScene& s) { s.F.Block->BallRec.AimSide = 1; }, dvNone},
+      {"outfielder never dodges", 500, 29000, false, [](TShotScene& s) { s.P().Infield = 0; },
+       dvNone},
+  };
+  for (const TCase& c : cases) {
+    TShotScene s;
+    s.Ball().Y = c.Y;
+    s.Ball().X = c.BallX;
+    c.Adjust(s);
+    EXPECT_EQ(static_cast<int>(s.Think().JudgeDodge(c.NoJump)), static_cast<int>(c.Want)) << c.Name;
+    s.P().Infield = 1;
+  }
+}
+
+TEST(DodgeJudgementTest, BallMovingAlongDepthUsesTheDeepJumpBox) {
+  TShotScene s;
+  s.Ball().X = 29500;
+  s.Ball().DX = 0;
+  s.Ball().DZ = 500;
+  s.Ball().Y = 500;
+  // Player z above the ball's: the box spans x - d .. x and z - w .. z + w.
+  s.Ball().Z = 4000;
+  EXPECT_EQ(s.Think().JudgeDodge(false), dvJump);
+  // A ball to the right of the player's x lies outside the box (it covers only smaller x).
+  s.Ball().X = 30000 + 800;
+  EXPECT_EQ(s.Think().JudgeDodge(false), dvNone);
+}
+
+TEST(CpuDefenceTest, DuckCatchAndTheDebugSwitches) {
+  {
+    TShotScene s;  // low shot at its front: catch
+    s.Ball().Y = 500;
+    s.F.Const.QXDBG.CPUALLCATCH_F = 1;
+    s.Think().CpuDefence();
+    EXPECT_EQ(s.P().Ctx.Action, aaCpuCatch);
+    EXPECT_EQ(s.P().Rec->ReactWait, 4);
+  }
+  {
+    TShotScene s;
+    s.Ball().Y = 3000;  // from behind: ducked
+    s.P().Pos->FacingX = 1;
+    s.Think().CpuDefence();
+    EXPECT_EQ(s.P().Ctx.Action, aaDuck);
+    EXPECT_EQ(s.P().Rec->ReactWait, s.P().RG4()[17]);
+  }
+  {
+    TShotScene s;
+    s.Ball().Y = 500;
+    s.F.Const.QXDBG.CPUNOCATCH_F = 1;
+    s.Think().CpuDefence();
+    EXPECT_EQ(s.P().Ctx.Action, aaNone);
+  }
+  for (int level = 0; level <= 4; ++level) {
+    TShotScene s;
+    s.Ball().Y = 500;
+    s.F.Scene.Options[0].ComLevel = level;
+    const int32_t range =
+        level < 2 ? s.F.Const.QXCPU.EASY_CATCH
+                  : (level == 2 ? s.F.Const.QXCPU.NML_CATCH : s.F.Const.QXCPU.HARD_CATCH);
+    s.Think().CpuDefence();
+    EXPECT_EQ(s.P().Ctx.Action, aaCpuCatch) << level;
+    EXPECT_GE(s.P().Rec->ReactWait, 0) << level;
+    EXPECT_LT(s.P().Rec->ReactWait, range) << level;
+  }
+}
+
+TEST(CpuThrowTest, DecisionOnlyWhenStandingIdleWithTheBall) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  TQXPlayer& p = f.Player(1, 0);
+  TQXBallRec& b = f.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = 1;
+  b.HolderMember = 0;
+  p.Rec->MType = mtWalk;
+  p.Ctx.Action = aaNone;
+  const uint32_t seed = RandSeed;
+  TPlayerThink(p, *f.Block, f.Env).CpuThrowDecision();
+  EXPECT_EQ(p.Ctx.Action, aaNone);
+  EXPECT_EQ(RandSeed, seed) << "no draw without a decision";
+  p.Rec->MType = mtStand;
+  TPlayerThink(p, *f.Block, f.Env).CpuThrowDecision();
+  EXPECT_EQ(p.Ctx.Action, aaCpuThrow);
+  EXPECT_GE(p.Rec->StepGoal, 1);
+  EXPECT_LE(p.Rec->StepGoal, 10);
+  // Side 1's infielder runs toward the centre line: toward smaller x.
+  EXPECT_EQ(p.Ctx.PadX, 0);
+  EXPECT_EQ(p.Ctx.PadZ, 1);
+  EXPECT_EQ(p.Ctx.Extra, 1);
+  EXPECT_EQ(p.Rec->ActWait, f.Const.QXCPU.ACTWAIT);
+}
+
+TEST(CpuThrowTest, ReleaseFrameFixedAtLevelZeroAndSpreadAbove) {
+  for (const int level : {0, 2}) {
+    std::set<int32_t> frames;
+    for (uint32_t seed = 1; seed < 400; ++seed) {
+      TMatchFixture f(2);
+      f.StartMatch();
+      f.Scene.Options[0].ComLevel = level;
+      TQXPlayer& p = f.Player(0, 1);
+      p.Rec->LightJump = 0;
+      TQXBallRec& b = f.Block->BallRec;
+      b.State = static_cast<uint8_t>(TQXBallState::Held);
+      b.HolderSide = 0;
+      b.HolderMember = 1;
+      p.Rec->MType = mtStand;
+      p.Ctx.Action = aaNone;
+      RandSeed = seed;
+      TPlayerThink(p, *f.Block, f.Env).CpuThrowDecision();
+      frames.insert(p.Rec->ReleaseFrame);
+    }
+    if (level == 0) {
+      EXPECT_EQ(frames, (std::set<int32_t>{10, 20, 23, 33}));
+    } else {
+      EXPECT_GT(frames.size(), 4u);
+      for (const int32_t r : frames) {
+        EXPECT_TRUE((r >= 10 && r <= 19) || (r >= 20 && r <= 29) || (r >= 33 && r <= 42)) << r;
+      }
+    }
+  }
+}
+
+TEST(AreaKeepingTest, RecoveringInfielderKeptAwayFromOutfielderFour) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  TQXPlayer& p = f.Player(0, 1);
+  p.Rec->RecoveryCount = 5;
+  p.Rec->RecoveryValue = 3;
+  TQXBallRec& b = f.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = 1;
+  b.HolderMember = 4;
+  struct TCase {
+    int32_t X, Z;
+    uint8_t PadX, PadZ, Code;
+  };
+  // The box: own-side x 9,700 .. 23,300, z 2,100 .. 2,900.
+  const TCase cases[] = {{16000, 2500, 1, 1, aaNone},
+                         {16000, 5000, 1, 0, aaReturn},
+                         {9000, 2500, 2, 1, aaReturn},
+                         {24000, 2000, 0, 2, aaReturn}};
+  for (const TCase& c : cases) {
+    p.Pos->X = c.X;
+    p.Pos->Z = c.Z;
+    p.Rec->RecoveryValue = 3;
+    p.Ctx = {};
+    TPlayerThink t(p, *f.Block, f.Env);
+    t.ActKeepOrCancel();
+    t.ActCrouchReturn();
+    EXPECT_EQ(p.Ctx.Action, c.Code) << c.X << "," << c.Z;
+    EXPECT_EQ(p.Ctx.PadX, c.PadX) << c.X << "," << c.Z;
+    EXPECT_EQ(p.Ctx.PadZ, c.PadZ) << c.X << "," << c.Z;
+  }
+}
+
+TEST(FormationTest, FourInARowSpreadOverEndsAndThirdPoints) {
+  for (const bool front : {false, true}) {
+    TMatchFixture f(2);
+    f.StartMatch();
+    TQXTeamRec& t = f.Team(0).Rec();
+    const int row = front ? 0 : 1;
+    t.Controlled = front ? 0 : -1;
+    t.BallZone = 0;
+    t.RowCount[row] = 4;
+    const TConstFORMATION& k = f.Const.QXFORMATION;
+    for (int m = 0; m < 4; ++m) {
+      t.MemberRow[m] = row;
+      t.MemberCol[m] = m;
+      t.JitterX[m] = 0;
+      t.JitterZ[m] = 0;
+    }
+    std::vector<int32_t> zs;
+    std::vector<int32_t> want;
+    for (int m = 0; m < 4; ++m) {
+      TQXPlayer& p = f.Player(0, m);
+      zs.push_back(TPlayerThink(p, *f.Block, f.Env).DefencePlace().Z);
+      // Each player's line has its own margins (its rank row).
+      const int32_t margin = (front ? k.DFSYOKOZ + p.RG8()[7] : k.DFRYOKOZ) * 100;
+      const int32_t e0 = 9200 - margin;
+      const int32_t e1 = 2200 + margin;
+      const int32_t third = (e0 - e1) / 3;
+      const int32_t at[4] = {e1, e1 + third, e1 + 2 * third, e0};
+      want.push_back(at[m]);
+    }
+    EXPECT_EQ(zs, want) << front;
+  }
+}
+
+TEST(FormationTest, StaleFourPlaceOffenceRowStaysOnTheWing) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  TQXTeamRec& t = f.Team(0).Rec();
+  TQXBallRec& b = f.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = 0;
+  b.HolderMember = 0;
+  t.CentreSet = 1;
+  t.MemberRow[3] = 0;
+  t.MemberCol[3] = 3;
+  t.WingX = 20000;
+  t.WingZ[2] = 8000;
+  TQXPlayer& p = f.Player(0, 3);
+  p.Pos->X = 20000;
+  p.Pos->Z = 3000;
+  p.Rec->MFlags |= mfJumpable;
+  p.Rec->SupportIndex = 0;
+  t.BehindX = 0;
+  t.BehindZ = 0;
+  p.Ctx = {};
+  p.Ctx.Action = aaSupport;
+  TPlayerThink(p, *f.Block, f.Env).ActFormation();
+  EXPECT_EQ(p.Ctx.PadZ, 2) << "steered toward WingZ[2]";
+}
+
+TEST(OutfieldCatchTest, AskingEveryInfielderLeavesTheTargetChoiceAlone) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  TQXTeamRec& t = f.Team(0).Rec();
+  t.RowCount[0] = 2;
+  t.Grid[0][0] = 2;
+  t.Grid[0][1] = 1;
+  TQXBallRec& b = f.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Shot);
+  b.Special = -1;
+  b.ThrowerSide = 0;
+  b.ThrowerMember = 4;
+  b.OutfieldTarget = 0;
+  std::vector<uint8_t> codes;
+  for (int m = 0; m < 4; ++m) {
+    TQXPlayer& p = f.Player(0, m);
+    p.Ctx = {};
+    TPlayerThink(p, *f.Block, f.Env).ActOutfieldCatch();
+    codes.push_back(p.Ctx.Action);
+  }
+  EXPECT_EQ(b.OutfieldTarget, 0);
+  // Only the infielder the throw goes to meets it.
+  EXPECT_EQ(codes, (std::vector<uint8_t>{aaNone, aaNone, aaMeetShot, aaNone}));
+}
+
+}  // namespace
+}  // namespace qx
