@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/btl_msg.h"
 #include "data/cfg_rec.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
@@ -157,6 +158,16 @@ TEST_F(BuiltPack, MessageFileIsShiftJis) {
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("\x82\xCF\x82\xB7"), std::string::npos);  // "ぱす" in Shift-JIS
   EXPECT_NE(platform::Cp932ToUtf8(text).find("ないす＿きゃっち！"), std::string::npos);
+
+  // The game's loader keeps the ten messages, each with its end mark, and the
+  // closing comment as it stands.
+  qx::TBtlMsg messages;
+  const std::vector<std::string>& lines = messages.Lines();
+  ASSERT_EQ(lines.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(lines[i].substr(lines[i].size() - 2), "\\e") << i;
+  }
+  EXPECT_EQ(lines[10][0], '/');
 }
 
 TEST(PackRebuild, KeepsThePlayersFilesAndRewritesTheRest) {
