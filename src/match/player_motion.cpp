@@ -151,6 +151,8 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
       Rec->Frame = 3;
       break;
     default:
+      // The awaiting walks keep their counters but start their own animation at frame 0.
+      Rec->Frame = 0;
       break;
   }
   Rec->MFlags = static_cast<uint16_t>(d.Flags | (d.KeepDash ? (oldFlags & mfDashing) : 0));

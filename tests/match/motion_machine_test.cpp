@@ -173,6 +173,18 @@ TEST(MotionMachineTypes, RequestsAndTheirGuards) {
   EXPECT_EQ(p.Rec->WaitTime, 9);
   EXPECT_EQ(fx.Env.ErrorText, "予期せぬtMtype(SetMType)");
 
+  // The awaiting walk keeps the walk's counters but starts its own animation at frame 0.
+  p.SetMType(mtWalk, true);
+  for (int i = 0; i < 5; ++i) {
+    p.StepMotion();
+  }
+  ASSERT_EQ(p.Rec->Frame, 1);
+  p.SetMType(mtWalkAwait, false);
+  EXPECT_EQ(p.Rec->MType, mtWalk);
+  EXPECT_EQ(p.Rec->Anim, 38);
+  EXPECT_EQ(p.Rec->Frame, 0);
+  EXPECT_EQ(p.Rec->MotionTime, 5);
+
   // Requests stored as other types.
   p.SetMType(mtDashAwait, true);
   EXPECT_EQ(p.Rec->MType, mtDash);
