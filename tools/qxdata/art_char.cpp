@@ -136,9 +136,13 @@ void DrawBody(Canvas& cell, const Pose& p, const CellGeom& g) {
     c.Set(static_cast<int>(foot.x), static_cast<int>(foot.y) - 2, kInkWhite);
   };
   const auto arm = [&](Canvas& c, int k, uint8_t skin) {
-    const Pt hand = Reach(shoulder[k], hands[k], 8.6);
+    // An arm that reaches for the ball at arm's length stretches to it: the
+    // cell table puts a drawn-back ball further out than a short arm goes.
+    const double part =
+        p.hand_ball[k] ? std::clamp(Len(hands[k] - shoulder[k]) / 2 + 0.2, 4.4, 8.0) : 4.4;
+    const Pt hand = Reach(shoulder[k], hands[k], 2 * part - 0.2);
     const Pt elbow_bend = front ? side * (k == 0 ? 1.0 : -1.0) + down * 0.3 : side * -1.0 + down;
-    const Pt elbow = Joint(shoulder[k], hand, 4.4, 4.4, elbow_bend);
+    const Pt elbow = Joint(shoulder[k], hand, part, part, elbow_bend);
     Limb(c, shoulder[k], elbow, hand, 1.35, skin);
     c.Capsule(shoulder[k].x, shoulder[k].y, shoulder[k].x + (elbow.x - shoulder[k].x) * 0.5,
               shoulder[k].y + (elbow.y - shoulder[k].y) * 0.5, 1.8, kInkTeam);
