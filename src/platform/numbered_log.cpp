@@ -54,13 +54,14 @@ int32_t NumberedLog::LineCount() const {
 
 NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form) {
   static std::mutex registry_lock;  // guards logs
-  static std::map<std::string, std::unique_ptr<NumberedLog>, std::less<>> logs;
+  // Keyed by the full path: a run that moves the program folder (a second run
+  // in one process) writes beside the new folder, with a counter of its own.
+  static std::map<std::filesystem::path, std::unique_ptr<NumberedLog>> logs;
+  const std::filesystem::path file = ProgramFolder() / file_name;
   const std::lock_guard<std::mutex> guard(registry_lock);
-  auto found = logs.find(file_name);
+  auto found = logs.find(file);
   if (found == logs.end()) {
-    found = logs.emplace(std::string(file_name),
-                         std::make_unique<NumberedLog>(ProgramFolder() / file_name, form))
-                .first;
+    found = logs.emplace(file, std::make_unique<NumberedLog>(file, form)).first;
   }
   return *found->second;
 }

@@ -49,7 +49,8 @@ class NumberedLog {
 
 // The one log of that file name beside the executable, made on first use and
 // shared by every component that writes to it (so they share its counter).
-// Later calls return the same log whatever form they pass.
+// Later calls return the same log whatever form they pass, until the program
+// folder changes: a log in the new folder starts its own count.
 NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form);
 
 // "(Error Code(%x))": a failed call's result code in lower-case hexadecimal.

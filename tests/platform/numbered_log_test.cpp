@@ -72,6 +72,15 @@ TEST(NumberedLogTest, OneSharedLogPerFileBesideTheProgram) {
   sound.Write("a");
   again.Write("b");
   EXPECT_EQ(ReadAll(dir / "dsdebug.txt"), "debug#00001 ... a\r\ndebug#00002 ... b\r\n");
+
+  // A later run from another folder writes there, counting from 1 again.
+  qxtest::TempDir other;
+  platform::SetProgramFolder(other.path());
+  platform::NumberedLog& moved =
+      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
+  EXPECT_NE(&moved, &sound);
+  moved.Write("c");
+  EXPECT_EQ(ReadAll(other / "dsdebug.txt"), "debug#00001 ... c\r\n");
   platform::SetProgramFolder({});
 }
 
