@@ -1,0 +1,278 @@
+#include "match/char_draw.h"
+
+#include "data/edition.h"
+#include "data/grp_data.h"
+#include "data/scene_data.h"
+#include "graphics/sprite_queue.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/match_env.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF;
+
+void Queue(TSpriteQueue* r, const TALTexture* t, int sx, int sy, int w, int h, int x, int y,
+           int layer, uint8_t mirror) {
+  if (r != nullptr && t != nullptr && w > 0 && h > 0) {
+    r->DrawAt(*t, sx, sy, w, h, x, y, layer, 255, kWhite, 0, mirror, 0);
+  }
+}
+
+void QueueCentred(TSpriteQueue* r, const TALTexture* t, int sx, int sy, int w, int h, int x, int y,
+                  int layer, uint8_t mirror) {
+  if (r != nullptr && t != nullptr) {
+    r->Draw(*t, sx, sy, w, h, x, y, layer, 255, kWhite, 0, mirror, 0);
+  }
+}
+
+uint8_t MatchPhase(const TAllObTx& b) {
+  return b.BallRec.Phase;
+}
+
+}  // namespace
+
+int32_t MarkerSourceX(int32_t PlayerNumber, bool HumanSide) {
+  // A side without a player (255 online) has no marker image of its own.
+  if (!HumanSide || PlayerNumber < 0 || PlayerNumber > 3) {
+    return 176;
+  }
+  return 184 + 8 * PlayerNumber;
+}
+
+TGenCharDraw::TGenCharDraw(TSpriteQueue* Renderer, const TCharTextures* Textures,
+                           const TAllObTx& Block, const TMatchEnv& Env)
+    : renderer_(Renderer), textures_(Textures), block_(Block), env_(Env) {}
+
+void TGenCharDraw::SetParams(const TCharDrawParams& Params) {
+  params_ = Params;
+  pending_ = true;
+}
+
+void TGenCharDraw::Draw() {
+  if (!pending_) {
+    return;
+  }
+  pending_ = false;
+  const TCharDrawParams& p = params_;
+  if (p.Frame == nullptr || env_.GrpData == nullptr) {
+    return;
+  }
+  const uint8_t phase = MatchPhase(block_);
+  bool show = true;
+  bool marker = false;
+  if (phase == 2 || phase == 3 || phase == 5) {
+    if (p.BlinkTimer != -1 && !env_.DemoMode && p.MenuCharacter == 0 && p.BlinkTimer % 24 < 12) {
+      show = false;
+    }
+    marker = p.Controlled != 0;
+  }
+  const TQXMotionFrame& f = *p.Frame;
+  uint8_t m = ((p.FacingX == 0) != (f.FlipX != 0)) ? 1 : 0;
+  if (f.FlipY != 0) {
+    m = static_cast<uint8_t>(m + 2);
+  }
+  const bool mirrored = m == 1 || m == 3;
+  const uint32_t c = f.CellIndex;
+  const TQXCellRec& cell = env_.GrpData->Cell(c);
+  const int32_t bx = p.X / 100 + (f.DX + cell.BodyDX) * p.FacingSign - 16;
+  int32_t by = 208 - p.Y / 100 - p.Z / 100 + cell.BodyDY;
+  int32_t w = 32;
+  int32_t h = 32;
+  int32_t ox = 0;
+  int32_t oy = 0;
+  if (cell.BodySize == 1 || cell.BodySize == 3) {
+    h = 64;
+    oy = -32;
+  }
+  if (cell.BodySize == 2 || cell.BodySize == 3) {
+    w = 64;
+    ox = -16;
+  }
+  int32_t fw = 0;
+  int32_t fh = 0;
+  int32_t fsx = 0;
+  const uint8_t pose = cell.FacePose;
+  if ((pose >= 1 && pose <= 7) || pose == 9 || pose == 10) {
+    fw = 16;
+    fh = 10;
+    fsx = (pose - 1) * 16;
+  } else if (pose == 8) {
+    fw = 8;
+    fh = 8;
+    fsx = 112;
+  }
+  const int32_t fx = mirrored ? bx + 32 - fw - cell.FaceDX : bx + cell.FaceDX;
+  int32_t fy = 0;
+  if (m == 2 || m == 3) {
+    by -= f.DY;
+    fy = by + 32 - fh - cell.FaceDY;
+  } else {
+    by += f.DY;
+    fy = by + cell.FaceDY;
+  }
+  if (show) {
+    const bool menu = p.MenuCharacter != 0;
+    const TALTexture* face = nullptr;
+    const TALTexture* body = nullptr;
+    if (textures_ != nullptr) {
+      face = menu ? textures_->SingleFace() : textures_->MatchFace(p.Side, p.Member);
+      body = menu ? textures_->SingleBody() : textures_->BodyFor(p.Side, p.Member);
+    }
+    const int32_t half = fw / 2;
+    const int32_t leftAt = (mirrored ? fx + half : fx) + ox;
+    const int32_t rightAt = (mirrored ? fx : fx + half) + ox;
+    auto whole = [&] { Queue(renderer_, face, fsx, 0, fw, fh, fx + ox, fy + oy, p.Layer, m); };
+    auto left = [&] { Queue(renderer_, face, fsx, 0, half, fh, leftAt, fy + oy, p.Layer, m); };
+    auto right = [&] {
+      Queue(renderer_, face, fsx + half, 0, half, fh, rightAt, fy + oy, p.Layer, m);
+    };
+    const bool hasFace = fw > 0;
+    const uint8_t order = cell.FaceOrder;
+    if (hasFace) {
+      if (order == 1) {
+        whole();
+      } else if (order == 2) {
+        left();
+      } else if (order == 3) {
+        right();
+      }
+    }
+    if (body != nullptr) {
+      const int32_t sx = static_cast<int32_t>((c % 256) / 16) * 32;
+      const int32_t sy = static_cast<int32_t>(c % 16) * 32;
+      Queue(renderer_, body, sx, sy, w, h, bx + ox, by + oy, p.Layer, m);
+    }
+    if (hasFace) {
+      if (order == 0) {
+        whole();
+      } else if (order == 2) {
+        right();
+      } else if (order == 3) {
+        left();
+      }
+    }
+  }
+  if (!env_.DemoMode && phase != 4 && marker && env_.SceneData != nullptr &&
+      env_.SceneData->Settings.MarkerBlink < 15) {
+    const uint8_t control = env_.SceneData->Settings.Control;
+    const bool human = control == 0 || (control == 1 && p.Side == 0);
+    Queue(renderer_, textures_ != nullptr ? textures_->Item() : nullptr,
+          MarkerSourceX(p.PlayerNumber, human), 160, 8, 8, bx + 12, by - 10, p.Layer, 0);
+  }
+}
+
+void TGenCharDraw::DrawMarker(int32_t X, int32_t, int32_t Z, int32_t Ground, int32_t Layer) {
+  QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, 80, 136, 16, 8,
+               X / 100, 240 - Z / 100 - (Ground + 1) / 100, Layer, 0);
+}
+
+TGenQXDraw::TGenQXDraw(TSpriteQueue* Renderer, const TCharTextures* Textures, const TAllObTx& Block,
+                       const TMatchEnv& Env)
+    : renderer_(Renderer), textures_(Textures), block_(Block), env_(Env) {}
+
+void TGenQXDraw::DrawBallShadow() {
+  const TQXBallRec& b = block_.BallRec;
+  if (b.Hidden != 0 && DevDataMode == 0) {
+    return;
+  }
+  const TZahyou& z = block_.Positions[kBallPosIndex];
+  QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, 96, 136, 16, 8,
+               z.X / 100, 240 - z.Z / 100 - (z.Ground + 1) / 100, z.DrawOrder(), 0);
+}
+
+void TGenQXDraw::DrawBallSprite(int32_t X, int32_t Y, int32_t Spin, int32_t Z) {
+  const TQXBallRec& b = block_.BallRec;
+  if (b.Hidden != 0) {
+    return;
+  }
+  const TZahyou& z = block_.Positions[kBallPosIndex];
+  const uint8_t mirror = z.FacingX == 0 ? 1 : 0;
+  int32_t sx = 0;
+  int32_t sy = 0;
+  int32_t w = 16;
+  int32_t h = 16;
+  if (b.Cell == 0) {
+    const int32_t s = Spin / 100;
+    sx = (s % 4) * 16;
+    sy = (s / 4) * 16;
+  } else if (b.Cell == 13) {
+    w = 32;
+    h = 32;
+    sx = (Spin / 100) * 32;
+    sy = 32;
+  } else {
+    h = 32;
+    sx = (b.Cell - 1) * 16 + 64;
+  }
+  if (b.Special != -1 && b.Frames % 8 > 4) {
+    sy += 64;
+  }
+  QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, sx, sy, w, h, X / 100,
+               232 - Y / 100 - Z / 100, z.DrawOrder(), mirror);
+}
+
+void TGenQXDraw::DrawBall() {
+  DrawBallShadow();
+  const TZahyou& z = block_.Positions[kBallPosIndex];
+  DrawBallSprite(z.X, z.Y, block_.BallRec.Spin, z.Z);
+}
+
+void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
+              const std::array<uint32_t, 2>& SlotToMember) {
+  if (Side < 0 || Side > 1) {
+    return;
+  }
+  for (int m = 0; m < 7; ++m) {
+    TQXPlayer& p = Objs.Player(Side, m);
+    if (p.Active == 0 || p.Rec->Out != 0) {
+      continue;
+    }
+    const TZahyou& z = *p.Pos;
+    TCharDrawParams params;
+    params.Controlled = p.IsControlled() ? 1 : 0;
+    params.FacingSign = z.FacingSign();
+    params.PlayerNumber = static_cast<int32_t>(SlotToMember[static_cast<size_t>(Side)]);
+    params.Side = Side;
+    params.Member = m;
+    params.Layer = z.DrawOrder();
+    params.X = z.X;
+    params.Y = z.Y;
+    params.Z = z.Z;
+    params.BlinkTimer = p.TargetBlink;
+    params.FacingX = z.FacingX;
+    params.Frame = &p.FrameRec();
+    Drawer.SetParams(params);
+    Drawer.DrawMarker(z.X - z.FacingSign() * 100, z.Y, z.Z, z.Ground, params.Layer);
+    Drawer.Draw();
+  }
+}
+
+void DrawEffect(TGenCharDraw& Drawer, const TAllObTx& Block, const TMatchEnv& Env, int32_t I) {
+  if (I < 0 || I >= kEffectCount || Env.GrpData == nullptr) {
+    return;
+  }
+  const TQXObjRec& r = Block.ObjRecs[I];
+  // Side and member may come from a peer's snapshot: only a real player is drawn.
+  if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > 6) {
+    return;
+  }
+  const TZahyou& at = Block.Positions[kEffectPosBase + static_cast<uint32_t>(I)];
+  TCharDrawParams params;
+  params.FacingSign = 0;
+  params.Side = r.Side;
+  params.Member = r.Member;
+  params.Layer = Block.Positions[kPlayerPosIndex(r.Side, r.Member)].DrawOrder();
+  params.X = at.X;
+  params.Y = at.Y;
+  params.Z = at.Z;
+  params.BlinkTimer = -1;
+  params.FacingX = 1;
+  params.Frame = &Env.GrpData->Frame(31, 0);
+  Drawer.SetParams(params);
+  Drawer.Draw();
+}
+
+}  // namespace qx
