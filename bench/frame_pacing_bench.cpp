@@ -28,21 +28,6 @@ namespace {
 
 using namespace qx;
 
-// A scene that costs nothing: the frame is all pacing.
-class TEmptyScenes final : public TFrameScenes {
- public:
-  void Step(bool) override {}
-  void ReadPadsOnly() override {}
-  void SwitchScene() override {}
-  void MakeSyncHash() override {}
-  void Draw() override {}
-  bool IsMatchScene() const override { return false; }
-  bool IsMatchPlaying() const override { return false; }
-  bool IsNetMatchPlaying() const override { return false; }
-  bool PadButtonPressed(int, int) const override { return false; }
-  bool BothSidesHuman() const override { return false; }
-};
-
 double ThreadCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -79,7 +64,7 @@ struct TLoopRig {
     links.Dispatcher = &dispatcher;
     loop = std::make_unique<TFrameLoop>(links, pacing);
   }
-  TEmptyScenes scenes;
+  TIdleFrameScenes scenes;  // costs nothing: the frame is all pacing
   TShellFlags flags;
   TOfflineNet net;
   TOfflineLockStepGlue glue;

@@ -35,4 +35,20 @@ class TFrameScenes {
   virtual bool BothSidesHuman() const = 0;
 };
 
+// A scene set with no scene in it: nothing steps, draws or asks for anything.
+// Runs the loop on its own, to measure the pacing or drive the loop thread.
+class TIdleFrameScenes : public TFrameScenes {
+ public:
+  void Step(bool) override {}
+  void ReadPadsOnly() override {}
+  void SwitchScene() override {}
+  void MakeSyncHash() override {}
+  void Draw() override {}
+  bool IsMatchScene() const override { return false; }
+  bool IsMatchPlaying() const override { return false; }
+  bool IsNetMatchPlaying() const override { return false; }
+  bool PadButtonPressed(int, int) const override { return false; }
+  bool BothSidesHuman() const override { return false; }
+};
+
 }  // namespace qx

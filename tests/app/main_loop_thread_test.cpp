@@ -16,18 +16,9 @@ namespace qx {
 namespace {
 
 // Counts frames from the loop thread; the test thread only reads the counters.
-class TCountingScenes final : public TFrameScenes {
+class TCountingScenes final : public TIdleFrameScenes {
  public:
   void Step(bool) override { Steps.fetch_add(1); }
-  void ReadPadsOnly() override {}
-  void SwitchScene() override {}
-  void MakeSyncHash() override {}
-  void Draw() override {}
-  bool IsMatchScene() const override { return false; }
-  bool IsMatchPlaying() const override { return false; }
-  bool IsNetMatchPlaying() const override { return false; }
-  bool PadButtonPressed(int, int) const override { return false; }
-  bool BothSidesHuman() const override { return false; }
   std::atomic<int> Steps{0};
 };
 
