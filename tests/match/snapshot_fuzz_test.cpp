@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "data/random.h"
+#include "match/ball.h"
+#include "match/support/match_fixture.h"
+
+namespace qx::test {
+namespace {
+
+// Random damage to the state a peer sends: whatever a restore accepts must play on without a
+// single read or write outside the tables (the sanitizers watch the frames that follow).
+TEST(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
+  const auto ball = [](TAllObTx& b, TMatchEnv& e) { return std::make_unique<TQXBall>(b, e); };
+  TMatchFixture host(2, ball);
+  host.StartMatch();
+  for (int f = 0; f < 90; ++f) {
+    host.Step();
+  }
+  host.Block->SnapshotSave(true, 90);
+  const TQXSnapshot good = host.Block->Snapshot;
+
+  // Damage lands in the settings and the records, not the roster area (zero when skipped).
+  struct TRegion {
+    size_t From;
+    size_t To;
+  };
+  const TRegion regions[] = {{offsetof(TQXSnapshot, Settings), offsetof(TQXSnapshot, CharTable)},
+                             {offsetof(TQXSnapshot, PlayerRecs), sizeof(TQXSnapshot)}};
+  std::mt19937 rng(20261212);
+  const int32_t values[] = {-1000000, -9, -2, -1, 0,  1,  2,  3,   4,   5,   6,   7,      8,
+                            9,        13, 20, 21, 39, 40, 52, 127, 128, 255, 256, 1000000};
+  int accepted = 0;
+  TMatchFixture guest(2, ball);
+  guest.StartMatch();
+  for (int round = 0; round < 400; ++round) {
+    TQXSnapshot bad = good;
+    auto* raw = reinterpret_cast<uint8_t*>(&bad);
+    const int hits = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < hits; ++i) {
+      const TRegion& r = regions[rng() % 2];
+      const size_t at = r.From + (rng() % ((r.To - r.From) / 4)) * 4;
+      const int32_t v = values[rng() % std::size(values)];
+      if (rng() % 2 == 0) {
+        std::memcpy(raw + at, &v, 4);
+      } else {
+        raw[at + rng() % 4] = static_cast<uint8_t>(v);
+      }
+    }
+    std::memcpy(static_cast<void*>(&guest.Block->Snapshot), &bad, sizeof(bad));
+    int32_t frame = 0;
+    if (!guest.Block->SnapshotRestore(true, frame)) {
+      continue;
+    }
+    ++accepted;
+    for (int f = 0; f < 20; ++f) {
+      guest.Step();
+    }
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
