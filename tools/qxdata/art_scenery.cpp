@@ -104,10 +104,22 @@ void Backdrop(Canvas& c, const CourtStyle& s, int n) {
       }
       for (int k = 0; k < 4; ++k) {
         const int x = 40 + k * 144;
-        c.Fill(x, 20, 3, 64, Rgb(80, 80, 100));
-        c.Fill(x - 10, 14, 24, 8, Rgb(255, 250, 210));
-        c.Disc(x + 2, 18, 16, Rgb(90, 90, 120));
-        c.Fill(x - 10, 14, 24, 8, Rgb(255, 250, 210));
+        // A glow, the mast and a panel of lamps.
+        for (int y = 0; y < 50; ++y) {
+          for (int i = x - 40; i < x + 43; ++i) {
+            const double d = std::hypot(i - (x + 1.0), (y - 16.0) * 1.5);
+            if (d < 40) {
+              c.Set(i, y, Mix(c.At(i, y), Rgb(200, 200, 150), 0.45 * (1 - d / 40)));
+            }
+          }
+        }
+        c.Fill(x, 22, 3, 62, Rgb(80, 80, 100));
+        c.Fill(x - 13, 8, 29, 15, Rgb(60, 60, 80));
+        for (int j = 0; j < 3; ++j) {
+          for (int i = 0; i < 6; ++i) {
+            c.Fill(x - 11 + i * 4 + 1, 10 + j * 4, 3, 3, Rgb(255, 252, 220));
+          }
+        }
       }
       for (int y = 84; y < 128; ++y) {
         c.Fill(0, y, kW, 1, Mix(Rgb(50, 50, 80), Rgb(30, 30, 60), (y - 84) / 44.0));
@@ -147,7 +159,7 @@ void Backdrop(Canvas& c, const CourtStyle& s, int n) {
       break;
     }
     default: {  // beach: sun, sea, palms
-      c.Disc(430, 36, 18, Rgb(255, 240, 150));
+      c.Disc(440, 76, 14, Rgb(255, 240, 150));
       for (int y = 96; y < kFloorTop; ++y) {
         c.Fill(0, y, kW, 1, Mix(Rgb(30, 110, 200), Rgb(80, 190, 230), (y - 96) / 32.0));
         if ((y * 7) % 5 == 0) {
@@ -226,6 +238,20 @@ void Scoreboard(Canvas& c, const CourtStyle& s) {
   }
   c.Fill(0, 54, kW, 1, s.accent);
   c.Fill(0, 55, kW, 1, Scale(s.accent, 0.6));
+  // Panels behind each team's four entries and behind the two clocks (the
+  // match lays them out from x 96, 80 apart, 20 rows apart, teams 160 apart).
+  const auto panel = [&](int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j) {
+      for (int i = x; i < x + w; ++i) {
+        const bool edge = j == y || j == y + h - 1 || i == x || i == x + w - 1;
+        c.Set(i, j, edge ? Scale(s.accent, 0.8) : Mix(c.At(i, j), Rgb(40, 50, 90), 0.5));
+      }
+    }
+  };
+  panel(92, 1, 162, 35);
+  panel(254, 1, 162, 35);
+  panel(196, 35, 48, 15);
+  panel(268, 35, 48, 15);
 }
 
 }  // namespace
@@ -260,69 +286,132 @@ Canvas DrawBand(int style) {
   return c;
 }
 
-Canvas DrawTitle(bool english, const std::string& ttf) {
-  Canvas c(kW, kH, 0);
-  // A sunset sky over the gym floor.
-  for (int y = 0; y < kH; ++y) {
-    const uint32_t col = y < 150 ? Mix(Rgb(30, 40, 120), Rgb(250, 150, 80), y / 150.0)
-                                 : Mix(Rgb(200, 140, 80), Rgb(150, 90, 50), (y - 150) / 90.0);
-    c.Fill(0, y, kW, 1, col);
-  }
-  for (int y = 150; y < kH; y += 6) {
-    c.Fill(0, y, kW, 1, Rgb(170, 110, 60));
-  }
-  for (int k = 0; k < 16; ++k) {
-    const double a = -3.14159 + k * 3.14159 / 15;
-    c.Capsule(256, 150, 256 + 400 * std::cos(a), 150 + 400 * std::sin(a), 3,
-              Mix(Rgb(250, 170, 90), Rgb(40, 50, 130), 0.15 + (k % 2) * 0.1));
-  }
-  c.Disc(256, 150, 40, Rgb(255, 214, 120));
-  // The logo: the 8-dot font blown up four times, outlined and shaded.
-  const std::string logo = english ? "DODGEBALL" : "どっじぼーる";
-  const Canvas mask = RenderTextMask(ttf, english ? "ＤＯＤＧＥＢＡＬＬ" : logo);
-  const int scale = 4;
+namespace {
+
+// Text of the 8-dot font blown up `scale` times with a two-step outline and a
+// top-to-bottom shade, centred on x = 256 with its top at y.
+void BigText(Canvas& c, const Canvas& mask, int scale, int y, uint32_t top, uint32_t bottom,
+             uint32_t line, uint32_t rim, int left = -1) {
   const int lw = mask.w * scale;
-  const int lx = (kW - lw) / 2;
-  const int ly = 20;
-  Canvas big(kW, 12 * scale + 8, 0);
-  for (int y = 0; y < mask.h * scale; ++y) {
-    for (int x = 0; x < lw; ++x) {
-      if (mask.At(x / scale, y / scale) != 0) {
-        big.Set(lx + x, y + 4, 1);
+  const int lx = left >= 0 ? left : (kW - lw) / 2;
+  Canvas big(kW, mask.h * scale + 8, 0);
+  for (int j = 0; j < mask.h * scale; ++j) {
+    for (int i = 0; i < lw; ++i) {
+      if (mask.At(i / scale, j / scale) != 0) {
+        big.Set(lx + i, j + 4, 1);
       }
     }
   }
   big.Outline(0, 2);
+  big.Outline(0, 2);
   big.Outline(0, 3);
-  for (int y = 0; y < big.h; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const uint32_t v = big.At(x, y);
+  // A drop shadow two pixels down.
+  for (int j = big.h - 1; j >= 2; --j) {
+    for (int i = 0; i < kW; ++i) {
+      if (big.At(i, j) == 0 && big.At(i, j - 2) == 3) {
+        big.Set(i, j, 4);
+      }
+    }
+  }
+  for (int j = 0; j < big.h; ++j) {
+    for (int i = 0; i < kW; ++i) {
+      const uint32_t v = big.At(i, j);
+      const int yy = y + j - 4;
       if (v == 1) {
-        const double t = (y - 8.0) / (10.0 * scale);
-        c.Set(x, ly + y, Mix(Rgb(255, 250, 200), Rgb(250, 120, 30), std::clamp(t, 0.0, 1.0)));
+        const double t = std::clamp((j - 4.0) / (mask.h * scale * 0.75), 0.0, 1.0);
+        c.Set(i, yy, Mix(top, bottom, t));
       } else if (v == 2) {
-        c.Set(x, ly + y, Rgb(120, 20, 20));
+        c.Set(i, yy, line);
       } else if (v == 3) {
-        c.Set(x, ly + y, Rgb(255, 255, 255));
+        c.Set(i, yy, rim);
+      } else if (v == 4) {
+        c.Set(i, yy, Mix(c.At(i, yy), 0, 0.6));
       }
     }
   }
-  // A ball flying over the logo with its trail.
-  for (int k = 0; k < 5; ++k) {
-    c.Disc(120 + k * 12, 96 - k * 6, 2 + k * 0.6, Rgb(255, 230, 170));
+}
+
+}  // namespace
+
+Canvas DrawTitle(bool english, const std::string& ttf) {
+  Canvas c(kW, kH, 0);
+  constexpr int kHorizon = 150;
+  // Evening sky with the sun going down behind the court.
+  for (int y = 0; y < kHorizon; ++y) {
+    const double t = y / double(kHorizon - 1);
+    const uint32_t col = t < 0.55 ? Mix(Rgb(24, 30, 96), Rgb(150, 70, 140), t / 0.55)
+                                  : Mix(Rgb(150, 70, 140), Rgb(255, 170, 80), (t - 0.55) / 0.45);
+    c.Fill(0, y, kW, 1, col);
   }
-  c.Disc(196, 64, 13, Rgb(60, 10, 20));
-  c.Disc(196, 64, 12, Rgb(220, 40, 40));
-  c.Capsule(196, 52, 196, 76, 1.2, Rgb(250, 240, 220));
-  c.Disc(192, 59, 3, Rgb(255, 200, 190));
-  const Canvas sub = RenderTextMask(ttf, "２．５");
-  for (int y = 0; y < sub.h * 2; ++y) {
-    for (int x = 0; x < sub.w * 2; ++x) {
-      if (sub.At(x / 2, y / 2) != 0) {
-        c.Set(lx + lw - sub.w * 2 + x, ly + 12 * scale + 4 + y, Rgb(255, 255, 255));
+  for (int k = 0; k < 60; ++k) {
+    const uint32_t h = Noise(k, 5, 9);
+    c.Set(static_cast<int>(h % kW), static_cast<int>((h >> 9) % 60), Rgb(255, 255, 230));
+  }
+  for (int k = 0; k < 18; ++k) {
+    const double a = 3.14159265 + (k + 0.5) * 3.14159265 / 18;
+    for (int w = -2; w <= 2; ++w) {
+      c.Line(256, kHorizon, static_cast<int>(256 + 600 * std::cos(a)) + w,
+             static_cast<int>(kHorizon + 600 * std::sin(a)), Rgb(255, 190, 110));
+    }
+  }
+  for (int y = 0; y < kHorizon; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const double d = std::hypot(x - 256.0, (y - kHorizon) * 1.4);
+      if (d < 120) {
+        c.Set(x, y, Mix(c.At(x, y), Rgb(255, 210, 140), 0.5 * (1 - d / 120)));
       }
     }
   }
+  c.Disc(256, kHorizon, 34, Rgb(255, 226, 150));
+  c.Disc(256, kHorizon, 28, Rgb(255, 244, 200));
+  // The court in perspective, its lines running to a point above the sun.
+  for (int y = kHorizon; y < kH; ++y) {
+    const double t = (y - kHorizon) / double(kH - kHorizon);
+    const uint32_t wood = Mix(Rgb(150, 84, 50), Rgb(210, 140, 80), t);
+    c.Fill(0, y, kW, 1, wood);
+    if (static_cast<int>(std::pow(y - kHorizon + 3, 1.35)) % 6 == 0) {
+      c.Fill(0, y, kW, 1, Scale(wood, 0.9));
+    }
+  }
+  const auto floor_line = [&](double x_far, double x_near) {
+    for (int y = kHorizon + 4; y < kH; ++y) {
+      const double t = (y - (kHorizon + 4.0)) / (kH - 1 - (kHorizon + 4.0));
+      const int x = static_cast<int>(std::lround(x_far + (x_near - x_far) * t));
+      c.Fill(x - 1, y, 2 + static_cast<int>(t * 2), 1, Rgb(250, 244, 230));
+    }
+  };
+  floor_line(256, 256);
+  floor_line(150, -40);
+  floor_line(362, 552);
+  c.Fill(0, kHorizon + 4, kW, 1, Rgb(250, 244, 230));
+  c.Fill(0, 212, kW, 2, Rgb(250, 244, 230));
+  c.Fill(0, kHorizon, kW, 2, Scale(Rgb(150, 84, 50), 0.7));
+
+  // The logo.
+  if (english) {
+    BigText(c, RenderTextMask(ttf, "ＤＯＤＧＥ"), 5, 10, Rgb(255, 252, 210), Rgb(255, 120, 20),
+            Rgb(110, 20, 20), Rgb(255, 255, 255));
+    BigText(c, RenderTextMask(ttf, "ＢＡＬＬ"), 5, 62, Rgb(255, 252, 210), Rgb(255, 120, 20),
+            Rgb(110, 20, 20), Rgb(255, 255, 255));
+  } else {
+    BigText(c, RenderTextMask(ttf, "どっじ"), 6, 4, Rgb(255, 252, 210), Rgb(255, 120, 20),
+            Rgb(110, 20, 20), Rgb(255, 255, 255));
+    BigText(c, RenderTextMask(ttf, "ぼーる"), 6, 64, Rgb(255, 252, 210), Rgb(255, 120, 20),
+            Rgb(110, 20, 20), Rgb(255, 255, 255));
+  }
+  BigText(c, RenderTextMask(ttf, "２．５"), 2, 98, Rgb(255, 255, 255), Rgb(180, 220, 255),
+          Rgb(20, 30, 80), Rgb(20, 30, 80), 348);
+  // A ball flying in from the left with its trail.
+  for (int k = 0; k < 6; ++k) {
+    c.Disc(40 + k * 14, 104 - k * 9, 1.5 + k * 0.7,
+           Mix(Rgb(255, 250, 200), Rgb(255, 170, 60), k / 6.0));
+  }
+  c.Disc(130, 44, 17, Rgb(50, 10, 20));
+  c.Disc(130, 44, 16, Rgb(220, 40, 40));
+  c.Capsule(130, 29, 133, 59, 1.6, Rgb(250, 240, 220));
+  c.Capsule(116, 40, 144, 48, 1.4, Rgb(250, 240, 220));
+  c.Disc(124, 37, 4, Rgb(255, 190, 180));
+  c.Disc(123, 36, 2, Rgb(255, 255, 255));
   return c;
 }
 
