@@ -77,17 +77,18 @@ class TQXBall final : public TBallObj, private TBallPeers {
   bool FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) override;
   void AimAtTarget(TQXPlayer& p, bool any) override;
   void AimAfterCatch(TQXPlayer& p) override;
-  void DirCodesFromFacing(TQXPlayer& p) override;
   bool FacingFromDirCodes(TQXPlayer& p) override;
   bool SetFacingX(TQXPlayer& p, uint8_t dir) override;
-  void PlayPlayerSound(TQXPlayer& p, int32_t n) override;
   // Nearest eligible opposing infielder (any: without the direction classes); -1 none.
   int ChooseTarget(TQXPlayer& p, bool any);
-  // The 8-way direction from facing flags; a false pair leaves the code.
+  // The 8-way direction from facing flags (x0/x1: facing-x 0/1, z0/z2: facing-z
+  // 0/2); a false x pair leaves an infielder's or side outfielder's code, and
+  // the back outfielder without a depth flag looks across the court.
   void SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2);
-  // The x and z direction codes: the pad of a controlled human player, else the stored code.
-  uint8_t PadXCode(TQXPlayer& p, bool fresh);
-  uint8_t PadZCode(TQXPlayer& p, bool fresh);
+  // SetDir8 from the whole facing.
+  void SetDir8FromFacing(TQXPlayer& p);
+  // SetDir8 from facing-x alone: the back outfielder keeps its code.
+  void SetDir8FromFacingX(TQXPlayer& p);
   int ChooseInfieldReceiver(TQXPlayer& p);
   void ChoosePassDefender(TQXPlayer& p);
 
@@ -122,6 +123,8 @@ class TQXBall final : public TBallObj, private TBallPeers {
   TQXMatchResult* MatchResult(int side) override;
 
   // Throw helpers.
+  // A throw starts only from the holder's hands: the ball takes its flying state.
+  bool BeginThrow(TQXPlayer& p, TQXBallState state);
   int OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& attack, int32_t& percent,
                         int32_t& speed);
   int32_t PowerRowOf(int32_t scaledAttack) const;

@@ -90,6 +90,9 @@ class TBallCore {
   void PossessionTimer();
   void UpdateLoopSound();
   void CurveControl();
+  // One curve hold counter: toward -lag while `first` is held (true), toward
+  // +lag while its opposite is held, else 0.
+  bool StepCurveHold(int32_t& hold, TPadDir first, int32_t lag);
   void SampleTrail();
   int32_t LandingZAtX(int32_t innerX) const;
   int32_t LandingXAtZ(int32_t innerZ) const;

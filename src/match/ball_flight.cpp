@@ -682,7 +682,6 @@ void TBallCore::CurveControl() {
   if (side != 0 && side != 1) {
     return;
   }
-  TBallPeers& peers = *l_.Peers;
   const int32_t lag = k.QXSHOOT.CRVLAG;
   const TQXRankRow& row = RankRow(r.CurveRow);
   const bool axis1 = Abs(p.DX) <= Abs(p.DZ);
@@ -691,23 +690,7 @@ void TBallCore::CurveControl() {
   const long double h = Hypot(p.DX, p.DZ);
 
   // Vertical: pulling back lifts the shot, pushing on drops it.
-  int32_t vsign = 1;
-  if (peers.DirDown(side, pull)) {
-    if (r.CurveHoldY > 0) {
-      r.CurveHoldY = 0;
-    }
-    Toward(r.CurveHoldY, -lag, 1);
-  } else {
-    vsign = -1;
-    if (peers.DirDown(side, Opposite(pull))) {
-      if (r.CurveHoldY < 0) {
-        r.CurveHoldY = 0;
-      }
-      Toward(r.CurveHoldY, lag, 1);
-    } else {
-      r.CurveHoldY = 0;
-    }
-  }
+  const int32_t vsign = StepCurveHold(r.CurveHoldY, pull, lag) ? 1 : -1;
   if (Abs(r.CurveHoldY) == lag) {
     r.ExtraY = TruncSat(static_cast<long double>(vsign) * row.Col[14]);
   }
@@ -720,22 +703,9 @@ void TBallCore::CurveControl() {
   long double nz = -p.DX / h;
   const TPadDir step =
       axis1 ? (nx <= 0 ? TPadDir::Left : TPadDir::Right) : (nz <= 0 ? TPadDir::Down : TPadDir::Up);
-  if (peers.DirDown(side, step)) {
-    if (r.CurveHoldX > 0) {
-      r.CurveHoldX = 0;
-    }
-    Toward(r.CurveHoldX, -lag, 1);
-  } else {
+  if (!StepCurveHold(r.CurveHoldX, step, lag)) {
     nx = -nx;
     nz = -nz;
-    if (peers.DirDown(side, Opposite(step))) {
-      if (r.CurveHoldX < 0) {
-        r.CurveHoldX = 0;
-      }
-      Toward(r.CurveHoldX, lag, 1);
-    } else {
-      r.CurveHoldX = 0;
-    }
   }
   if (Abs(r.CurveHoldX) == lag) {
     int32_t m;
@@ -748,6 +718,26 @@ void TBallCore::CurveControl() {
     r.ExtraX = TruncSat(m * nx * h / 100.0L);
     r.ExtraZ = TruncSat(m * nz * h / 100.0L);
   }
+}
+
+bool TBallCore::StepCurveHold(int32_t& hold, TPadDir first, int32_t lag) {
+  const int side = l_.Rec->ThrowerSide;
+  if (l_.Peers->DirDown(side, first)) {
+    if (hold > 0) {
+      hold = 0;
+    }
+    Toward(hold, -lag, 1);
+    return true;
+  }
+  if (l_.Peers->DirDown(side, Opposite(first))) {
+    if (hold < 0) {
+      hold = 0;
+    }
+    Toward(hold, lag, 1);
+  } else {
+    hold = 0;
+  }
+  return false;
 }
 
 void TBallCore::PlayAt(int32_t n, bool restart) {
@@ -765,7 +755,8 @@ void TBallCore::PlayAt(int32_t n, bool restart) {
 }
 
 void TBallCore::PlayBallSound(int32_t n, bool loop) {
-  if (l_.DemoMode) {
+  // A record's sound number is checked again here: the banks hold 128 effects.
+  if (l_.DemoMode || n < 0 || n > kShotSoundMax) {
     return;
   }
   if (loop) {

@@ -88,6 +88,25 @@ inline long double Rad(long double deg) {
   return deg * 3.14159265358979323846L / 180.0L;
 }
 
+// Scales the vector (x, y, z) to length `speed`: each component becomes
+// Trunc(component x speed / length); a zero vector gives (speed, 0, 0).
+inline void ScaleToLength(int64_t x, int64_t y, int64_t z, int32_t speed, int32_t& ox, int32_t& oy,
+                          int32_t& oz) {
+  const long double lx = static_cast<long double>(x);
+  const long double ly = static_cast<long double>(y);
+  const long double lz = static_cast<long double>(z);
+  const long double len = std::sqrt(lx * lx + ly * ly + lz * lz);
+  if (len == 0) {
+    ox = speed;
+    oy = 0;
+    oz = 0;
+    return;
+  }
+  ox = TruncSat(lx * speed / len);
+  oy = TruncSat(ly * speed / len);
+  oz = TruncSat(lz * speed / len);
+}
+
 // Triangle wave of half-period n and amplitude speed a: (t mod n) x a while
 // t mod 2n < n, else (n - t mod n) x a. n must be positive.
 inline int32_t Tri(int32_t t, int32_t n, int32_t a) {

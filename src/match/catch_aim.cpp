@@ -14,7 +14,6 @@
 #include "match/player.h"
 #include "match/team.h"
 #include "sound_input/di_vek.h"
-#include "sound_input/sound_service.h"
 
 namespace qx {
 
@@ -22,7 +21,7 @@ using namespace ballmath;
 
 namespace {
 
-constexpr int32_t kCatchSound = 11;
+constexpr int32_t kCatchSound = 11;  // player sound of a catch
 
 // Direction code of a vector, 8 sectors of 45 degrees clockwise from +z; a
 // diagonal belongs to the z-major sector; the zero vector gives 4.
@@ -59,45 +58,34 @@ bool InRange(int v, std::initializer_list<int> codes) {
 
 }  // namespace
 
-void TQXBall::PlayPlayerSound(TQXPlayer& p, int32_t n) {
-  if (Env.DemoMode || Env.Sound == nullptr) {
-    return;
-  }
-  const int32_t pan = SoundPanFromX(p.Pos->X, Env.Sound->PanWidth());
-  const TSoundMix mix = SoundMixFromDistance(p.Pos->Z, p.Pos->Y);
-  Env.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
-}
-
-void TQXBall::DirCodesFromFacing(TQXPlayer& p) {
-  p.Rec->PadX = p.Pos->FacingX == 0 ? 0 : 2;
-  p.Rec->PadZ = p.Pos->FacingZ;
-}
-
 bool TQXBall::FacingFromDirCodes(TQXPlayer& p) {
-  const uint8_t fx = p.Pos->FacingX;
-  const uint8_t fz = p.Pos->FacingZ;
-  if (p.Rec->PadX == 0) {
-    p.Pos->SetFacingX(0);
-  } else if (p.Rec->PadX == 2) {
-    p.Pos->SetFacingX(1);
-  }
-  p.Pos->SetFacingZ(p.Rec->PadZ);
-  const bool changed = fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+  const bool changed = TBallObj::FacingFromDirCodes(p);
   if (changed) {
-    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, p.Pos->FacingZ == 0, p.Pos->FacingZ == 2);
+    SetDir8FromFacing(p);
   }
   return changed;
 }
 
 bool TQXBall::SetFacingX(TQXPlayer& p, uint8_t dir) {
-  const uint8_t fx = p.Pos->FacingX;
-  const uint8_t fz = p.Pos->FacingZ;
-  p.Pos->ResetFacing(dir);
-  const bool changed = fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
+  const bool changed = TBallObj::SetFacingX(p, dir);
   if (changed) {
-    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+    SetDir8FromFacing(p);
   }
   return changed;
+}
+
+void TQXBall::SetDir8FromFacing(TQXPlayer& p) {
+  const TZahyou& f = *p.Pos;
+  SetDir8(p, f.FacingX == 0, f.FacingX == 1, f.FacingZ == 0, f.FacingZ == 2);
+}
+
+void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
+  // The back outfielder's code depends on its depth facing only, which is not
+  // consulted here: it keeps the code it has.
+  if (p.Member == 6) {
+    return;
+  }
+  SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
 }
 
 void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
@@ -125,7 +113,7 @@ void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
     } else if (x1) {
       v = 1;
     }
-  } else if (x0 || x1 || z0 || z2) {
+  } else {
     // The back outfielder looks across the court unless a depth flag turns it.
     if (p.Side == 0) {
       v = z2 ? 7 : (z0 ? 5 : 6);
@@ -133,28 +121,6 @@ void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
       v = z2 ? 1 : (z0 ? 3 : 2);
     }
   }
-}
-
-uint8_t TQXBall::PadXCode(TQXPlayer& p, bool fresh) {
-  const TDIVEK* pad = p.InputDevice();
-  if (pad == nullptr || p.IsCpuSide() || !p.IsControlled() || (p.Rec->Action != 0 && !fresh)) {
-    return p.Rec->PadX;
-  }
-  if (pad->DirDown(TPadDir::Left)) {
-    return 0;
-  }
-  return pad->DirDown(TPadDir::Right) ? 2 : 1;
-}
-
-uint8_t TQXBall::PadZCode(TQXPlayer& p, bool fresh) {
-  const TDIVEK* pad = p.InputDevice();
-  if (pad == nullptr || p.IsCpuSide() || !p.IsControlled() || (p.Rec->Action != 0 && !fresh)) {
-    return p.Rec->PadZ;
-  }
-  if (pad->DirDown(TPadDir::Up)) {
-    return 2;
-  }
-  return pad->DirDown(TPadDir::Down) ? 0 : 1;
 }
 
 bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
@@ -193,7 +159,7 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
     p.Pos->SetFacingZ(pz);
   }
   if (r.Dir8 == -1) {
-    SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, p.Pos->FacingZ == 0, p.Pos->FacingZ == 2);
+    SetDir8FromFacing(p);
   }
   return fx != p.Pos->FacingX || fz != p.Pos->FacingZ;
 }
@@ -255,7 +221,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
   b.AimSide = b.AimMember = -1;
   b.ReceiverSide = b.ReceiverMember = -1;
   b.OutfieldTarget = -1;
-  SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+  SetDir8FromFacingX(p);
   AimAfterCatch(p);
   // 7. The target.
   TQXTeam& other = p.OtherTeam();
@@ -290,7 +256,7 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
   TQXPlayerRec& r = *p.Rec;
   const TZahyou& me = *p.Pos;
   if (r.Dir8 == -1) {
-    SetDir8(p, me.FacingX == 0, me.FacingX == 1, me.FacingZ == 0, me.FacingZ == 2);
+    SetDir8FromFacing(p);
   }
   const int v = r.Dir8;
   const int32_t flyMax = Sat(static_cast<int64_t>(K().QXSHOOT.FLYTAGY) * 100);

@@ -71,19 +71,8 @@ void TBallCore::ScaleToSpeed(const Aim& a, int32_t speed, int32_t& vx, int32_t& 
   } else if (z <= 100) {
     z = 100;
   }
-  const long double len =
-      std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y +
-                static_cast<long double>(z) * z);
   int32_t sx, sy, sz;
-  if (len == 0) {
-    sx = speed;
-    sy = 0;
-    sz = 0;
-  } else {
-    sx = TruncSat(x * static_cast<long double>(speed) / len);
-    sy = TruncSat(y * static_cast<long double>(speed) / len);
-    sz = TruncSat(z * static_cast<long double>(speed) / len);
-  }
+  ScaleToLength(x, y, z, speed, sx, sy, sz);
   vx = Sat(static_cast<int64_t>(a.sx) * sx);
   vy = Sat(static_cast<int64_t>(a.sy) * sy);
   vz = Sat(static_cast<int64_t>(a.sz) * sz);

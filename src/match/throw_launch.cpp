@@ -23,15 +23,6 @@ namespace {
 
 constexpr int32_t kPassSound = 28;
 
-// Member n (grade 0..4) of a family of five consecutive keys starting at `first`.
-// Grades 0..3 as given, anything else the last one.
-int32_t Graded(const int32_t* first, int32_t grade) {
-  const int g = (grade >= 0 && grade <= 3) ? grade : 4;
-  int32_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(first) + g * 4, 4);
-  return v;
-}
-
 // Whether an ability byte names a special shot (2..22).
 bool HasSpecial(uint8_t b) {
   return SpecialFromAbilityByte(b) >= 0;
@@ -76,27 +67,10 @@ bool TQXBall::SpecialModeTest(bool inside) {
 }
 
 bool TQXBall::InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool special) {
-  const TConstJP& j = K().QXJP;
+  // A light jumper times its jump as in the weakest gravity.
   const int32_t grade = p.Rec->LightJump != 0 ? 0 : GravityOption();
-  int32_t div = 0;
-  switch (grade) {
-    case 0:
-      div = j.GRVWW;
-      break;
-    case 1:
-      div = j.GRVW;
-      break;
-    case 2:
-      div = 0;  // normal gravity: factor 100
-      break;
-    case 3:
-      div = j.GRVS;
-      break;
-    default:
-      div = j.GRVSS;
-      break;
-  }
-  const int64_t g = (grade == 2 || div <= 0) ? 100 : static_cast<int64_t>(j.GRV) * 100 / div;
+  const int32_t div = JumpGravity(K(), grade);
+  const int64_t g = (grade == 2 || div <= 0) ? 100 : static_cast<int64_t>(K().QXJP.GRV) * 100 / div;
   const int64_t a = static_cast<int64_t>(start) * g / 100 + p.Rec->RiseTime;
   const int64_t b = a + Max64(static_cast<int64_t>(width) * g / 100, 1) - 1;
   const bool inside = p.Rec->AirTime >= a && p.Rec->AirTime <= b;
@@ -110,7 +84,6 @@ bool TQXBall::InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool speci
 
 int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const TQXConstBlock& k = K();
-  const TConstSHOOT& s = k.QXSHOOT;
   const TQXOptionRec* o = Option();
   const int32_t suprTrig = o != nullptr ? o->SuprTrig : 2;
   const int32_t suprRng = o != nullptr ? o->SuprRng : 2;
@@ -126,10 +99,10 @@ int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const bool nnByte = p.Rec->JumpShotFlag != 0;
 
   auto jnn = [&] {
-    return InJumpWindow(p, Graded(&s.JNNSFRM0, niceTrig), Graded(&s.JNNSFRM0W, niceRng), false);
+    return InJumpWindow(p, JumpNiceNiceStart(k, niceTrig), JumpNiceNiceWidth(k, niceRng), false);
   };
   auto jns = [&](bool special) {
-    return InJumpWindow(p, Graded(&s.JNSFRM0, niceTrig), Graded(&s.JNSFRM0W, niceRng), special);
+    return InJumpWindow(p, JumpNiceStart(k, niceTrig), JumpNiceWidth(k, niceRng), special);
   };
 
   if (k.QXDBG.ALLHS_F != 0) {
@@ -141,9 +114,9 @@ int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
     if (nnByte && skill >= 15 && jnn())
       return 5;
     if (skill >= 12 &&
-        InJumpWindow(p, Graded(&s.DJNSFRM0, niceTrig), Graded(&s.DJNSFRM0W, niceRng), false))
+        InJumpWindow(p, DashJumpNiceStart(k, niceTrig), DashJumpNiceWidth(k, niceRng), false))
       return 7;
-    if (InJumpWindow(p, Graded(&s.DJHSFRM0, suprTrig), Graded(&s.DJHSFRM0W, suprRng), true) &&
+    if (InJumpWindow(p, JumpSpecialStart(k, suprTrig), JumpSpecialWidth(k, suprRng), true) &&
         HasSpecial(a.Specials[0]) && !m1)
       return 9;
     return 3;
@@ -177,12 +150,12 @@ int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
       return 11;
     if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[3]) && !m1)
       return 11;
-    const int32_t nFirst = Graded(&s.DNSSTP0, niceTrig);
-    const int64_t nLast = static_cast<int64_t>(nFirst) + Graded(&s.DNSSTP0W, niceRng) - 1;
+    const int32_t nFirst = DashNiceStart(k, niceTrig);
+    const int64_t nLast = static_cast<int64_t>(nFirst) + DashNiceWidth(k, niceRng) - 1;
     if (skill >= 10 && InDashWindow(p, nFirst, Sat(nLast), false))
       return 6;
-    const int32_t sFirst = Graded(&s.DHSSTP0, suprTrig);
-    const int64_t sLast = static_cast<int64_t>(sFirst) + Graded(&s.DHSSTP0W, suprRng) - 1;
+    const int32_t sFirst = DashSpecialStart(k, suprTrig);
+    const int64_t sLast = static_cast<int64_t>(sFirst) + DashSpecialWidth(k, suprRng) - 1;
     if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[1]) && !m1)
       return 8;
     return 2;
@@ -378,29 +351,25 @@ void TQXBall::LimitJumpShotAngle(TQXPlayer& p, int32_t& x, int32_t& y, int32_t& 
       z = TruncSat(z * r / sum / 100.0L);
     }
   }
-  const long double len =
-      std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y +
-                static_cast<long double>(z) * z);
-  if (len == 0) {
-    x = speed;
-    y = 0;
-    z = 0;
-    return;
+  ScaleToLength(x, y, z, speed, x, y, z);
+}
+
+bool TQXBall::BeginThrow(TQXPlayer& p, TQXBallState state) {
+  if (!p.HoldsBall()) {
+    return false;
   }
-  x = TruncSat(x * static_cast<long double>(speed) / len);
-  y = TruncSat(y * static_cast<long double>(speed) / len);
-  z = TruncSat(z * static_cast<long double>(speed) / len);
+  Core().SetBallState(state, true);
+  return true;
 }
 
 void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
-  if (!p.HoldsBall()) {
+  if (!BeginThrow(p, TQXBallState::Shot)) {
     return;
   }
   TBallCore& core = Core();
   TQXBallRec& b = AllObTx.BallRec;
   TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
-  core.SetBallState(TQXBallState::Shot, true);
 
   // Kind, attack, power row and speed.
   int kind = CheckSpecialTiming(p, jumping);
@@ -561,7 +530,7 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
 
   b.NoHitCountdown = jumping ? 0 : k.QXSHOOT.THROUGHTIME;
   if (haveTarget && (b.AimSide == 0 || b.AimSide == 1)) {
-    AllObTx.AllObj->Team(b.AimSide).SetControlled(b.AimMember);
+    SetControlled(b.AimSide, b.AimMember);
   }
 
   // Counters, for shots at infielders only.
@@ -600,14 +569,13 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
 }
 
 void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
-  if (!p.HoldsBall()) {
+  if (!BeginThrow(p, TQXBallState::Pass)) {
     return;
   }
   TBallCore& core = Core();
   TQXBallRec& b = AllObTx.BallRec;
   TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
-  core.SetBallState(TQXBallState::Pass, true);
   bp.X = p.Pos->X;
   bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
   bp.Z = p.Pos->Z;
@@ -673,7 +641,7 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   bp.DY = dy;
 
   if (b.DefenderSide == 0 || b.DefenderSide == 1) {
-    AllObTx.AllObj->Team(b.DefenderSide).SetControlled(b.DefenderMember);
+    SetControlled(b.DefenderSide, b.DefenderMember);
   }
   core.PredictLanding(gravity);
   TQXTeam& own = p.OwnTeam();

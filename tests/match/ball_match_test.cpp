@@ -370,6 +370,51 @@ TEST(BallMatch, FacingByPadAndTheOutfieldersOwnDirections) {
   }
 }
 
+TEST(BallMatch, EightWayDirectionFromFacingFlags) {
+  struct DirCase {
+    const char* name;
+    int side, member;
+    bool x0, x1, z0, z2;
+    int32_t before, after;
+  };
+  const DirCase cases[] = {
+      {"infielder right and far", 0, 0, false, true, false, true, -1, 1},
+      {"infielder left and near", 0, 1, true, false, true, false, -1, 5},
+      {"infielder far keeps its side", 0, 2, false, false, false, true, 6, 7},
+      {"infielder without flags keeps its code", 0, 3, false, false, false, false, 3, 3},
+      {"far outfielder looks left", 0, 4, true, false, false, false, -1, 5},
+      {"far outfielder ignores depth", 1, 4, false, false, true, false, 4, 4},
+      {"near outfielder looks right", 0, 5, false, true, false, false, -1, 1},
+      {"back outfielder side 0, far", 0, 6, true, false, false, true, -1, 7},
+      {"back outfielder side 0, near", 0, 6, false, false, true, false, -1, 5},
+      {"back outfielder side 0, across", 0, 6, false, false, false, false, 7, 6},
+      {"back outfielder side 1, near", 1, 6, false, true, true, false, -1, 3},
+      {"back outfielder side 1, across", 1, 6, false, false, false, false, 3, 2},
+  };
+  BallMatch m;
+  m.fx.StartMatch();
+  for (const DirCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQXPlayer& p = m.fx.Player(c.side, c.member);
+    p.Rec->Dir8 = c.before;
+    m.Ball().SetDir8(p, c.x0, c.x1, c.z0, c.z2);
+    EXPECT_EQ(p.Rec->Dir8, c.after);
+  }
+
+  // From facing-x alone the back outfielder keeps its depth-turned code, while
+  // an infielder drops its depth part.
+  TQXPlayer& back = m.fx.Player(0, 6);
+  back.Pos->FacingX = 1;
+  back.Rec->Dir8 = 7;
+  m.Ball().SetDir8FromFacingX(back);
+  EXPECT_EQ(back.Rec->Dir8, 7);
+  TQXPlayer& in = m.fx.Player(0, 0);
+  in.Pos->FacingX = 1;
+  in.Rec->Dir8 = 3;
+  m.Ball().SetDir8FromFacingX(in);
+  EXPECT_EQ(in.Rec->Dir8, 2);
+}
+
 TEST(BallMatch, SnapshotInFlightRestoresTheSameContinuation) {
   BallMatch m;
   m.fx.StartMatch();
