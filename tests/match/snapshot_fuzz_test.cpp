@@ -13,12 +13,15 @@ namespace {
 
 // Random damage to the state a peer sends: whatever a restore accepts must play on without a
 // single read or write outside the tables (the sanitizers watch the frames that follow).
-TEST(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
+class SnapshotFuzz : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
+  const uint8_t control = GetParam();
   const auto ball = [](TAllObTx& b, TMatchEnv& e) { return std::make_unique<TQXBall>(b, e); };
-  TMatchFixture host(2, ball);
+  TMatchFixture host(control, ball);
   host.StartMatch();
   for (int f = 0; f < 90; ++f) {
-    host.Step();
+    host.Step(f % 7 < 4 ? kKeyRight : ButtonBit(f % 3), f % 5 < 2 ? kKeyUp : ButtonBit(1));
   }
   host.Block->SnapshotSave(true, 90);
   const TQXSnapshot good = host.Block->Snapshot;
@@ -34,7 +37,7 @@ TEST(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
   const int32_t values[] = {-1000000, -9, -2, -1, 0,  1,  2,  3,   4,   5,   6,   7,      8,
                             9,        13, 20, 21, 39, 40, 52, 127, 128, 255, 256, 1000000};
   int accepted = 0;
-  TMatchFixture guest(2, ball);
+  TMatchFixture guest(control, ball);
   guest.StartMatch();
   for (int round = 0; round < 400; ++round) {
     TQXSnapshot bad = good;
@@ -57,11 +60,14 @@ TEST(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
     }
     ++accepted;
     for (int f = 0; f < 20; ++f) {
-      guest.Step();
+      guest.Step(f % 4 == 0 ? ButtonBit(0) : kKeyLeft, f % 6 == 0 ? ButtonBit(1) : kKeyDown);
     }
   }
   EXPECT_GT(accepted, 0);
 }
+
+// Both sides human (pad control and ball handling) and both sides computer.
+INSTANTIATE_TEST_SUITE_P(Control, SnapshotFuzz, ::testing::Values(uint8_t{0}, uint8_t{2}));
 
 }  // namespace
 }  // namespace qx::test
