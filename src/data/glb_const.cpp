@@ -11,6 +11,7 @@
 #include "data/glb_const_keys.h"
 #include "data/nk_mem_ini_file.h"
 #include "data/qd_arc.h"
+#include "data/record_field.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -22,23 +23,17 @@ namespace {
 // "◆" in Shift-JIS: the ini file is a Shift-JIS text like every game file.
 constexpr const char* kDiamond = "\x81\x9f";
 
-std::int32_t ReadKey(const TQXConstBlock& b, const TConstKey& key) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&b);
-  if (key.Flag) {
-    return bytes[key.Offset];
-  }
-  std::int32_t v = 0;
-  std::memcpy(&v, bytes + key.Offset, sizeof v);
-  return v;
+std::size_t KeySize(const TConstKey& key) {
+  return key.Flag ? 1 : sizeof(std::int32_t);
 }
 
+std::int32_t ReadKey(const TQXConstBlock& b, const TConstKey& key) {
+  return ReadRecordField(b, key.Offset, KeySize(key));
+}
+
+// A flag stores 1 for any value other than 0.
 void WriteKey(TQXConstBlock& b, const TConstKey& key, std::int32_t v) {
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&b);
-  if (key.Flag) {
-    bytes[key.Offset] = v != 0 ? 1 : 0;
-    return;
-  }
-  std::memcpy(bytes + key.Offset, &v, sizeof v);
+  WriteRecordField(b, key.Offset, KeySize(key), key.Flag ? (v != 0 ? 1 : 0) : v);
 }
 
 const char* IniName(std::uint8_t variant) {

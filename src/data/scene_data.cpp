@@ -3,30 +3,12 @@
 #include <cstring>
 
 #include "data/data_file_io.h"
+#include "data/record_field.h"
 #include "platform/paths.h"
 
 namespace qx {
 
 namespace {
-
-std::int32_t ReadField(const TQXOptionRec& rec, const TOptionRange& r) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rec);
-  if (r.Size == 1) {
-    return bytes[r.Offset];
-  }
-  std::int32_t v = 0;
-  std::memcpy(&v, bytes + r.Offset, sizeof v);
-  return v;
-}
-
-void WriteField(TQXOptionRec& rec, const TOptionRange& r, std::int32_t v) {
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&rec);
-  if (r.Size == 1) {
-    bytes[r.Offset] = static_cast<std::uint8_t>(v);
-    return;
-  }
-  std::memcpy(bytes + r.Offset, &v, sizeof v);
-}
 
 bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v >= lo && v <= hi;
@@ -44,8 +26,8 @@ std::int32_t GameTimeFrames(std::int32_t game_time) {
 int ClampOptionRec(TQXOptionRec& rec) {
   int changed = 0;
   for (const TOptionRange& r : OptionRanges) {
-    if (!InRange(ReadField(rec, r), r.Min, r.Max)) {
-      WriteField(rec, r, r.Default);
+    if (!InRange(ReadRecordField(rec, r.Offset, r.Size), r.Min, r.Max)) {
+      WriteRecordField(rec, r.Offset, r.Size, r.Default);
       ++changed;
     }
   }
