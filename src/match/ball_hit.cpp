@@ -17,37 +17,15 @@ constexpr int kCatchSlideSound = 14;
 constexpr int kHitSound = 6;
 constexpr int kSpecialHitSound = 16;
 
-bool ValidPlayer(int side, int member) {
-  return side >= 0 && side <= 1 && member >= 0 && member <= 6;
-}
-
-int Mod8(int v) {
-  return ((v % 8) + 8) % 8;
-}
-
 }  // namespace
 
 int TBallCore::BallDirCode(int32_t dx, int32_t dz) {
+  // The sector the ball comes from, as a player's direction code; no horizontal
+  // motion has no direction.
   if (dx == 0 && dz == 0) {
     return -1;
   }
-  if (dx == 0) {
-    return dz < 0 ? 0 : 4;
-  }
-  if (dz == 0) {
-    return dx < 0 ? 2 : 6;
-  }
-  const bool zMajor = Abs(dx) <= Abs(dz);
-  if (dx < 0 && dz < 0) {
-    return zMajor ? 0 : 1;
-  }
-  if (dx < 0) {
-    return zMajor ? 3 : 2;
-  }
-  if (dz > 0) {
-    return zMajor ? 4 : 5;
-  }
-  return zMajor ? 7 : 6;
+  return DirectionCode8(-static_cast<int64_t>(dx), -static_cast<int64_t>(dz));
 }
 
 void TBallCore::UpdateHitBox() {

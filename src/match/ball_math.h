@@ -107,6 +107,36 @@ inline void ScaleToLength(int64_t x, int64_t y, int64_t z, int32_t speed, int32_
   oz = TruncSat(lz * speed / len);
 }
 
+// Whether (side, member) names a player of the match. Links that arrive in a
+// snapshot are checked with this before they index anything.
+inline bool ValidPlayer(int side, int member) {
+  return side >= 0 && side <= 1 && member >= 0 && member <= 6;
+}
+
+inline int Mod8(int v) {
+  return ((v % 8) + 8) % 8;
+}
+
+// Direction code of a vector: 8 sectors of 45 degrees clockwise from +z, a
+// diagonal belonging to the z-major sector; the zero vector gives 4.
+inline int DirectionCode8(int64_t dx, int64_t dz) {
+  if (dx == 0 && dz == 0) {
+    return 4;
+  }
+  const int64_t ax = dx < 0 ? -dx : dx;
+  const int64_t az = dz < 0 ? -dz : dz;
+  if (dx >= 0 && dz > 0) {
+    return ax <= az ? 0 : 1;
+  }
+  if (dx > 0) {
+    return ax > az ? 2 : 3;
+  }
+  if (dz < 0) {
+    return ax <= az ? 4 : 5;
+  }
+  return ax > az ? 6 : 7;
+}
+
 // Triangle wave of half-period n and amplitude speed a: (t mod n) x a while
 // t mod 2n < n, else (n - t mod n) x a. n must be positive.
 inline int32_t Tri(int32_t t, int32_t n, int32_t a) {

@@ -23,30 +23,6 @@ namespace {
 
 constexpr int32_t kCatchSound = 11;  // player sound of a catch
 
-// Direction code of a vector, 8 sectors of 45 degrees clockwise from +z; a
-// diagonal belongs to the z-major sector; the zero vector gives 4.
-int DirectionCode8(int64_t dx, int64_t dz) {
-  if (dx == 0 && dz == 0) {
-    return 4;
-  }
-  const int64_t ax = dx < 0 ? -dx : dx;
-  const int64_t az = dz < 0 ? -dz : dz;
-  if (dx >= 0 && dz > 0) {
-    return ax <= az ? 0 : 1;
-  }
-  if (dx > 0) {
-    return ax > az ? 2 : 3;
-  }
-  if (dz < 0) {
-    return ax <= az ? 4 : 5;
-  }
-  return ax > az ? 6 : 7;
-}
-
-int Mod8(int v) {
-  return ((v % 8) + 8) % 8;
-}
-
 bool InRange(int v, std::initializer_list<int> codes) {
   for (int c : codes) {
     if (v == c) {
@@ -451,7 +427,7 @@ void TQXBall::ChoosePassDefender(TQXPlayer& p) {
   TQXBallRec& b = AllObTx.BallRec;
   b.DefenderSide = p.OtherSide;
   b.DefenderMember = -1;
-  if (b.ReceiverSide < 0 || b.ReceiverSide > 1 || b.ReceiverMember < 0 || b.ReceiverMember > 6) {
+  if (!ValidPlayer(b.ReceiverSide, b.ReceiverMember)) {
     return;
   }
   const TZahyou& rp = *PlayerAt(b.ReceiverSide, b.ReceiverMember).Pos;

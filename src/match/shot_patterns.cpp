@@ -24,7 +24,7 @@ int32_t TBallCore::S(int32_t v) const {
 bool TBallCore::NoAimTarget() const {
   // A target that names no player of the match counts as none.
   const TQXBallRec& r = *l_.Rec;
-  return r.AimSide < 0 || r.AimSide > 1 || r.AimMember < 0 || r.AimMember > 6;
+  return !ValidPlayer(r.AimSide, r.AimMember);
 }
 
 TBallCore::Aim TBallCore::AimAt(const TZahyou& t) const {
@@ -42,7 +42,7 @@ TBallCore::Aim TBallCore::AimAt(const TZahyou& t) const {
 
 TBallCore::Aim TBallCore::AimFromBall() const {
   const TQXBallRec& r = *l_.Rec;
-  if (r.AimSide < 0 || r.AimSide > 1 || r.AimMember < 0 || r.AimMember > 6) {
+  if (!ValidPlayer(r.AimSide, r.AimMember)) {
     return Aim{};
   }
   return AimAt(l_.Peers->PlayerPos(r.AimSide, r.AimMember));
@@ -50,7 +50,7 @@ TBallCore::Aim TBallCore::AimFromBall() const {
 
 TBallCore::Aim TBallCore::AimAtThrower() const {
   const TQXBallRec& r = *l_.Rec;
-  if (r.ThrowerSide < 0 || r.ThrowerSide > 1 || r.ThrowerMember < 0 || r.ThrowerMember > 6) {
+  if (!ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
     return Aim{};
   }
   return AimAt(l_.Peers->PlayerPos(r.ThrowerSide, r.ThrowerMember));
@@ -349,8 +349,7 @@ void TBallCore::Special10() {
       const Aim a = AimAtThrower();
       const int32_t k = r.BaseDX == 0 ? 1 : Abs(a.x / r.BaseDX);
       Sp10Steer(3, a, k, true);
-      if (r.ThrowerSide >= 0 && r.ThrowerSide <= 1 && r.ThrowerMember >= 0 &&
-          r.ThrowerMember <= 6) {
+      if (ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
         const TZahyou& t = l_.Peers->PlayerPos(r.ThrowerSide, r.ThrowerMember);
         if ((p.DX <= 0 && p.X < t.X) || (p.DX > 0 && p.X > t.X)) {
           r.Sp10Phase = 4;
@@ -388,8 +387,7 @@ void TBallCore::Special10() {
       p.DY -= p.DY / 10;
       break;
     case 4: {
-      if (r.ThrowerSide >= 0 && r.ThrowerSide <= 1 && r.ThrowerMember >= 0 &&
-          r.ThrowerMember <= 6) {
+      if (ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
         if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == 4) {
           p.DY = p.DY < 150 ? 150 : Sat(static_cast<int64_t>(p.DY) + 16);
         } else {

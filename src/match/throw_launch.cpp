@@ -580,8 +580,7 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
   bp.Z = p.Pos->Z;
   const TAimValues aim = AimPoint(p, false, false, false, false);
-  const bool validReceiver =
-      b.ReceiverSide >= 0 && b.ReceiverSide <= 1 && b.ReceiverMember >= 0 && b.ReceiverMember <= 6;
+  const bool validReceiver = ValidPlayer(b.ReceiverSide, b.ReceiverMember);
   TQXPlayer* recv = validReceiver ? &PlayerAt(b.ReceiverSide, b.ReceiverMember) : nullptr;
   const int to = validReceiver ? b.ReceiverMember : 0;
   const int from = p.Member;
