@@ -17,6 +17,7 @@
 #include "graphics/alpha32_vek.h"
 #include "graphics/dddd.h"
 #include "graphics/font_draw.h"
+#include "graphics/sheet_places.h"
 #include "match/char_rec.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -330,36 +331,39 @@ TEST(Font, CellsFollowTheTextDrawersNumbering) {
 // ---- item sheet ----
 
 TEST(ItemSheet, EveryCellTheGameReadsHasAPicture) {
-  struct Place {
+  using qx::sheet::Place;
+  struct Named {
     const char* what;
-    int x, y, w, h;
+    Place at;
   };
-  const Place places[] = {
-      {"ball", 0, 0, 16, 16},
-      {"ball, last spin step", 48, 16, 16, 16},
-      {"ball flash", 0, 64, 16, 16},
-      {"special cell 1", 64, 0, 16, 32},
-      {"special cell 12", 240, 0, 16, 32},
-      {"special cell 12 flash", 240, 64, 16, 32},
-      {"giant ball", 0, 32, 32, 32},
-      {"giant ball step 7", 224, 96, 32, 32},
-      {"life gauge", 0, 128, 64, 6},
-      {"cursor arrow", 64, 128, 8, 8},
-      {"digit 9", 72, 136, 8, 8},
-      {"player shadow", 80, 136, 16, 8},
-      {"ball shadow", 96, 136, 16, 8},
-      {"dash-jump icon", 112, 128, 16, 16},
-      {"dash icon", 208, 128, 16, 16},
-      {"place marker 7", 184, 128, 8, 16},
-      {"menu cursor", 192, 128, 16, 16},
-      {"court diagram", 0, 144, 176, 32},
-      {"computer marker", 176, 160, 8, 8},
-      {"player 4 marker", 208, 160, 8, 8},
+  const Named places[] = {
+      {"ball", {0, 0, 16, 16}},
+      {"ball, last spin step", {48, 16, 16, 16}},
+      {"ball flash", {0, qx::sheet::kFlashDY, 16, 16}},
+      {"special cell 1", {qx::sheet::kSpecialCellX, 0, 16, 32}},
+      {"special cell 12", {qx::sheet::kSpecialCellX + 11 * 16, 0, 16, 32}},
+      {"special cell 12 flash", {qx::sheet::kSpecialCellX + 11 * 16, qx::sheet::kFlashDY, 16, 32}},
+      {"giant ball", {0, qx::sheet::kGiantBallY, 32, 32}},
+      {"giant ball step 7", {224, qx::sheet::kGiantBallY + qx::sheet::kFlashDY, 32, 32}},
+      {"life gauge", qx::sheet::kLifeGauge},
+      {"cursor arrow", qx::sheet::kCursorArrow},
+      {"digit 0", qx::sheet::kDigit0},
+      {"digit 9", {qx::sheet::kDigit0.X + 72, qx::sheet::kDigit0.Y, 8, 8}},
+      {"player shadow", qx::sheet::kPlayerShadow},
+      {"ball shadow", qx::sheet::kBallShadow},
+      {"dash-jump icon", qx::sheet::kDashJumpIcon},
+      {"dash icon", qx::sheet::kDashIcon},
+      {"place marker 1", qx::sheet::kPlaceMarker0},
+      {"place marker 7", {qx::sheet::kPlaceMarker0.X + 48, 128, 8, 16}},
+      {"menu cursor", qx::sheet::kMenuCursor},
+      {"court diagram", qx::sheet::kCourtDiagram},
+      {"computer marker", qx::sheet::kComputerMarker},
+      {"player 4 marker", {qx::sheet::kPlayerMarker0.X + 24, 160, 8, 8}},
   };
   const Canvas item = DrawItemSheet();
   EXPECT_EQ(item.At(0, 0), kKeyColour);
-  for (const Place& p : places) {
-    EXPECT_TRUE(AnyInk(item, p.x, p.y, p.w, p.h, kKeyColour)) << p.what;
+  for (const Named& p : places) {
+    EXPECT_TRUE(AnyInk(item, p.at.X, p.at.Y, p.at.W, p.at.H, kKeyColour)) << p.what;
   }
   // The gauge is cut from the left by life: every column carries colour.
   for (int x = 0; x < 64; ++x) {

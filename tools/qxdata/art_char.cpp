@@ -3,11 +3,7 @@
 // all-faces sheet, the small all-body figure and the jaw piece. Everything is
 // drawn in palette places (art.h, CharInk) so the game recolours it per
 // character through its colour rows.
-//
-// Places the game does not fix, chosen here:
-//   qxallbody.png: the 22 x 23 figure at (0, 0), its chin under a face
-//                  drawn 3 pixels in from its left;
-//   qxjaw.png:     the 10 x 3 jaw piece at (0, 0).
+// The small figure and the jaw piece sit where graphics/sheet_places.h says.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -413,23 +409,47 @@ void HeadSide(Canvas& c, int x0, const FaceLook& look, Mood mood) {
   c.Fill(x0 + 14, 5, 1, 2, kInkSkin2);  // nose
   c.Set(x0 + 15, 6, kInkLine);
   c.Set(x0 + 14, 4, kInkLine);
-  // Hair covers the top and the back (left).
+  // Hair covers the top and the back of the head (the left).
   for (int y = 0; y <= 9; ++y) {
-    const int back = look.hair == 4 ? 8 : (y < 4 ? 12 : (y < 6 ? 7 : 5));
-    const int reach = look.hair == 3 ? std::min(back, y < 2 ? 12 : 4) : back;
-    for (int x = 0; x <= reach; ++x) {
-      if (c.At(x0 + x, y) == kInkSkin2 && (y <= 3 || x <= 5 || look.hair == 4)) {
-        c.Set(x0 + x, y, y == 3 && x > 6 ? kInkHairLo : kInkHair);
+    for (int x = 0; x <= 15; ++x) {
+      bool hair = false;
+      switch (look.hair) {
+        case 1:  // bowl
+          hair = y <= 4 && x <= 13;
+          break;
+        case 3:  // cropped
+          hair = y <= 1 || (x <= 3 && y <= 6);
+          break;
+        case 4:  // long
+          hair = y <= 3 || x <= 7;
+          break;
+        default:
+          hair = y <= 2 || (y <= 4 && x <= 10) || (x <= 5 && y <= 8);
+          break;
+      }
+      if (hair && c.At(x0 + x, y) == kInkSkin2) {
+        c.Set(x0 + x, y, (y == 3 || y == 4) && x > 8 ? kInkHairLo : kInkHair);
       }
     }
   }
-  if (look.hair == 0 || look.hair == 6) {
-    c.Set(x0 + 3, 0, kInkHair);
-    c.Set(x0 + 7, 0, kInkHair);
+  switch (look.hair) {
+    case 0:  // spikes
+      for (int x = 2; x <= 10; x += 4) {
+        c.Set(x0 + x, 0, kInkHair);
+        c.Set(x0 + x + 1, 0, kInkHair);
+      }
+      break;
+    case 5:  // bun
+      c.Disc(x0 + 2, 2, 2.2, kInkHair);
+      break;
+    case 6:  // crest
+      c.Fill(x0 + 5, 0, 5, 2, kInkHair);
+      break;
+    default:
+      break;
   }
-  if (look.hair == 5)
-    c.Disc(x0 + 2, 2, 2.2, kInkHair);
   c.Set(x0 + 5, 1, kInkHairHi);
+  c.Set(x0 + 6, 1, kInkHairHi);
   c.Fill(x0 + 5, 6, 2, 2, kInkSkin3);  // ear
   if (look.extra == 1) {
     for (int x = 1; x <= 13; ++x)

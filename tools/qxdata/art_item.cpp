@@ -1,14 +1,12 @@
 // The item sheet: ball pictures, shadows, markers, cursors, the life gauge,
 // digits, icons and the small court diagram, each at the place the drawing
-// code reads it from. Places the game does not fix are chosen here:
-//   digits 0..9, 8 x 8      at (8 d, 136)
-//   icon of the dash-jump special shot, 16 x 16 at (112, 128)
-//   icon of the dash special shot, 16 x 16      at (208, 128)
+// code reads it from (graphics/sheet_places.h names them all).
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "art.h"
+#include "graphics/sheet_places.h"
 
 namespace qxdata {
 
@@ -211,7 +209,7 @@ Canvas DrawItemSheet() {
     Canvas cell(8, 8, kKeyColour);
     Digit5x7(cell, 1, 0, d, Rgb(255, 255, 255));
     cell.Outline(kKeyColour, Rgb(20, 22, 44));
-    c.Blit(cell, 8 * d, 136, kKeyColour);
+    c.Blit(cell, qx::sheet::kDigit0.X + 8 * d, qx::sheet::kDigit0.Y, kKeyColour);
   }
   // Shadows of a player and of the ball.
   c.Ellipse(88, 140, 7.5, 3.5, Rgb(34, 34, 44));
@@ -226,14 +224,14 @@ Canvas DrawItemSheet() {
     icon.Capsule(4, 12, 11, 5, 1.0, Rgb(255, 255, 255));
     icon.Fill(8, 4, 4, 1, Rgb(255, 255, 255));
     icon.Fill(11, 4, 1, 4, Rgb(255, 255, 255));
-    c.Blit(icon, 112, 128, kKeyColour);
+    c.Blit(icon, qx::sheet::kDashJumpIcon.X, qx::sheet::kDashJumpIcon.Y, kKeyColour);
     Canvas dash(16, 16, kKeyColour);
     dash.Disc(8, 8, 7.5, Rgb(200, 60, 40));
     for (int k = 0; k < 3; ++k) {  // speed lines: the dash
       dash.Fill(3 + k, 5 + k * 3, 6 - k, 1, Rgb(255, 255, 255));
     }
     dash.Capsule(9, 8, 12, 8, 1.2, Rgb(255, 255, 255));
-    c.Blit(dash, 208, 128, kKeyColour);
+    c.Blit(dash, qx::sheet::kDashIcon.X, qx::sheet::kDashIcon.Y, kKeyColour);
   }
   // Numbered place markers 1..7.
   for (int slot = 0; slot < 7; ++slot) {
@@ -252,7 +250,7 @@ Canvas DrawItemSheet() {
   Ball(c, 192 + 8, 128 + 8, 6.0, 0.4, red, seam, false);
   c.Fill(192 + 13, 128 + 1, 1, 5, Rgb(255, 255, 150));
   c.Fill(192 + 11, 128 + 3, 5, 1, Rgb(255, 255, 150));
-  CourtDiagram(c, 0, 144);
+  CourtDiagram(c, qx::sheet::kCourtDiagram.X, qx::sheet::kCourtDiagram.Y);
   // Player markers: the computer's, then players 1..4.
   const uint32_t kMarks[5] = {Rgb(180, 180, 190), Rgb(240, 60, 50), Rgb(50, 110, 240),
                               Rgb(40, 190, 70), Rgb(240, 200, 30)};
