@@ -87,12 +87,12 @@ void TQXPlayer::Init() {
   }
   Pos->Tie = Member * 10;
   Infield = Member <= 3 ? 1 : 0;
-  Pos->ResetFacing(Member <= 3 ? 1 : 0);
+  // Only the facings: the base facing stays as the cleared record has it until a dash sets it.
+  Pos->SetFacingX(Member <= 3 ? 1 : 0);
   Pos->SetFacingZ(Member == 4 ? 0 : (Member == 5 ? 2 : 1));
   if (Side == 1) {
     Pos->X = kCourtLength - Pos->X;
-    Pos->ResetFacing(Pos->FacingX == 0 ? 1 : 0);
-    Pos->SetFacingZ(Member == 4 ? 0 : (Member == 5 ? 2 : 1));
+    Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
   }
   TargetBlink = -1;
   SetMType(mtStand, false);
@@ -115,7 +115,7 @@ void TQXPlayer::InitWalker() {
   Pos->Y = 0;
   Pos->Z = 8000;
   Pos->Tie = 100;
-  Pos->ResetFacing(1);
+  Pos->SetFacingX(1);
   SetMType(mtDash, true);
   Rec->CatchTime = -1;
 }
