@@ -249,6 +249,7 @@ void TGlobalVEK::LoadRecord() {
   if constexpr (NoRecordMode == 1) {
     return;
   }
+  save_blocked_ = false;
   std::memset(&OwnRecord, 0, sizeof(OwnRecord));
   const uint32_t seed = FreshSeed();
   OwnRecord.Seed = seed;
@@ -262,6 +263,11 @@ void TGlobalVEK::LoadRecord() {
       std::string text = "record file refused (" + loaded.reason + ")";
       if (!loaded.kept_copy.empty()) {
         text += ", kept as " + loaded.kept_copy.string();
+      } else {
+        // Without a copy the file is the only trace of the player's history:
+        // this run leaves it as it is.
+        save_blocked_ = true;
+        text += ", not kept: it is not saved over in this run";
       }
       ReportFailure(text);
     }
@@ -281,6 +287,10 @@ bool TGlobalVEK::SaveRecord() {
   OwnRecord.Valid = 1;
   if (record_file_.empty()) {
     return true;
+  }
+  if (save_blocked_) {
+    ReportFailure("record file not saved: the damaged file there could not be kept");
+    return false;
   }
   const platform::FileResult saved = SaveGameRecordFile(record_file_, OwnRecord);
   if (!saved.ok) {

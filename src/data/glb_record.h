@@ -194,6 +194,7 @@ class TGlobalVEK : public TGlobal {
   void LoadRecord();
   // Marks the record valid and writes it (temporary file renamed over the old
   // one). false when it could not be written: logged, and the game goes on.
+  // A damaged file that could not be kept as a copy is never written over.
   // Does nothing (true) in the edition without a record file.
   bool SaveRecord();
 
@@ -261,6 +262,7 @@ class TGlobalVEK : public TGlobal {
 
  private:
   const std::filesystem::path record_file_;
+  bool save_blocked_ = false;    // a damaged record file could not be kept: never save over it
   mutable std::mutex log_lock_;  // guards connect_log_
   std::vector<std::string> connect_log_;
 };

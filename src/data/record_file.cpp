@@ -15,6 +15,10 @@ TRecordLoadResult Damaged(const std::filesystem::path& file, std::string reason)
   result.status = TRecordLoadStatus::kDamaged;
   result.reason = std::move(reason);
   const std::filesystem::path copy = DamagedCopyPath(file);
+  if (copy.empty()) {
+    result.reason += "; no free name left for a copy";
+    return result;
+  }
   const platform::FileResult copied = platform::CopyFileKeep(file, copy);
   if (copied.ok) {
     result.kept_copy = copy;
@@ -30,7 +34,10 @@ std::filesystem::path DamagedCopyPath(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::path candidate = file;
   candidate += ".damaged";
-  for (int n = 2; n <= 99 && std::filesystem::exists(candidate, ec); ++n) {
+  for (int n = 2; std::filesystem::exists(candidate, ec); ++n) {
+    if (n > 99) {
+      return {};
+    }
     candidate = file;
     candidate += ".damaged-" + std::to_string(n);
   }

@@ -25,7 +25,7 @@ struct TRecordLoadResult {
   TRecordLoadStatus status = TRecordLoadStatus::kMissing;
   TQXGameRecord record{};           // the stored record when loaded, else zero
   std::string reason;               // why the file was refused
-  std::filesystem::path kept_copy;  // where a damaged file was copied (empty if not)
+  std::filesystem::path kept_copy;  // where a damaged file was copied (empty if it could not be)
 };
 
 // Reads the record file through the packed-record loader of the archive code,
@@ -38,7 +38,8 @@ platform::FileResult SaveGameRecordFile(const std::filesystem::path& file,
                                         const TQXGameRecord& record);
 
 // A free name beside the file for the copy of a damaged one:
-// "<name>.damaged", else "<name>.damaged-2" ... "<name>.damaged-99".
+// "<name>.damaged", else "<name>.damaged-2" ... "<name>.damaged-99"; empty
+// when all of them are taken (an older copy is never overwritten).
 std::filesystem::path DamagedCopyPath(const std::filesystem::path& file);
 
 }  // namespace qx

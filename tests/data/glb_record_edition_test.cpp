@@ -88,6 +88,30 @@ TEST_F(RecordEditionTest, DamagedFileIsKeptAndAFreshRecordStarts) {
   }
 }
 
+TEST_F(RecordEditionTest, DamagedFileThatCannotBeKeptIsNeverSavedOver) {
+  const std::vector<uint8_t> garbage(300, 0xCD);
+  const auto write = [](const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  };
+  write(file_, garbage);
+  write(file_.string() + ".damaged", {1});
+  for (int n = 2; n <= 99; ++n) {
+    write(file_.string() + ".damaged-" + std::to_string(n), {static_cast<uint8_t>(n)});
+  }
+  {
+    qx::TGlobalVEK glb(file_);
+    if constexpr (qx::NoRecordMode == 0) {
+      EXPECT_NE(glb.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.OwnRecord.Rating, 1u) << "the game goes on with a fresh record";
+      EXPECT_FALSE(glb.SaveRecord()) << "a match end does not write over it either";
+    }
+  }
+  EXPECT_EQ(ReadAll(file_), garbage);
+  EXPECT_EQ(ReadAll(file_.string() + ".damaged-99"), std::vector<uint8_t>{99});
+}
+
 TEST_F(RecordEditionTest, StoredRecordNotMarkedValidIsReplaced) {
   qx::TQXGameRecord stored{};
   stored.Seed = 4242;

@@ -101,6 +101,16 @@ TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
   const qx::TRecordLoadResult second = qx::LoadGameRecordFile(file_);
   EXPECT_EQ(second.kept_copy, dir_ / "qxrecord.nk2.damaged-2");
   EXPECT_EQ(ReadAll(first.kept_copy), bytes);
+
+  // Every copy name taken: no copy is made and no older copy is overwritten.
+  for (int n = 3; n <= 99; ++n) {
+    WriteAll(dir_ / ("qxrecord.nk2.damaged-" + std::to_string(n)), {uint8_t(n)});
+  }
+  const qx::TRecordLoadResult full = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(full.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_TRUE(full.kept_copy.empty());
+  EXPECT_NE(full.reason.find("no free name"), std::string::npos) << full.reason;
+  EXPECT_EQ(ReadAll(dir_ / "qxrecord.nk2.damaged-99"), std::vector<uint8_t>{99});
 }
 
 TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
