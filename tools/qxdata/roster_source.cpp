@@ -53,6 +53,11 @@ int TeamStrength(const Rosters& rosters, int team) {
     for (const uint8_t r : a.Ratings) {
       sum += 2 * r;
     }
+    // A player who comes back after being put out plays with fresh life
+    // again; count at least one more life for that.
+    if ((a.Flags & qx::kAbilityRevives) != 0) {
+      sum += 2 * a.Life;
+    }
   }
   return sum;
 }

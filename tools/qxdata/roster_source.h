@@ -47,7 +47,8 @@ std::vector<uint8_t> PackRosters(const Rosters& rosters);
 // record's first 232 bytes, not packed.
 std::vector<uint8_t> RosterMemberFile(const qx::TQXCharRec& rec);
 
-// A team's strength in rating points (what the balance rule compares).
+// A team's strength in rating points (what the balance rule compares): life,
+// twice the power, the skill, twice each rating, and a reviver's life twice more.
 int TeamStrength(const Rosters& rosters, int team);
 
 }  // namespace qxdata
