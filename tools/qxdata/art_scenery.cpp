@@ -280,6 +280,15 @@ Canvas DrawBand(int style) {
       if ((x + y) % 16 == 0) {
         col = Scale(col, 1.18);
       }
+      // A lighter head strip under the heading line, a darker foot strip
+      // under the bottom line of text.
+      if (y < 28) {
+        col = Mix(col, Rgb(255, 255, 255), 0.18);
+      } else if (y == 28 || y == 215) {
+        col = Rgb(250, 230, 120);
+      } else if (y > 215) {
+        col = Scale(col, 0.6);
+      }
       c.Set(x, y, col);
     }
   }
