@@ -420,10 +420,7 @@ TEST(BallFlight, RecordsFromAPeerWithWildValuesStepSafely) {
         r.ball.Update();
         r.ball.UpdateHitBox();
         r.ball.CheckCollision();
-        ASSERT_GE(r.pos.X, 0);
-        ASSERT_LE(r.pos.X, 51200);
-        ASSERT_GE(r.pos.Z, 0);
-        ASSERT_LE(r.pos.Z, 11200);
+        ASSERT_TRUE(testing::OnCourt(r.pos));
       }
     }
   }

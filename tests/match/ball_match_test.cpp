@@ -9,6 +9,7 @@
 #include "data/random.h"
 #include "match/ball.h"
 #include "match/player.h"
+#include "match/support/fake_ball_peers.h"
 #include "match/support/match_fixture.h"
 #include "match/team.h"
 
@@ -37,11 +38,7 @@ TEST(BallMatch, ComputerMatchesStayOnTheCourtAndRepeatExactly) {
     for (int f = 0; f < 3000; ++f) {
       m.fx.Step();
       const TZahyou& p = *m.Ball().Pos;
-      ASSERT_GE(p.X, 0);
-      ASSERT_LE(p.X, 51200);
-      ASSERT_GE(p.Z, 0);
-      ASSERT_LE(p.Z, 11200);
-      ASSERT_GE(p.Y, 0);
+      ASSERT_TRUE(testing::OnCourt(p));
     }
     if (run == 0) {
       first = m.fx.StateBytes();
@@ -76,11 +73,7 @@ TEST(BallMatch, ThrowsFlyUntilTheBallRestsOrIsCaught) {
     for (; f < 1200; ++f) {
       m.fx.Step();
       const TZahyou& b = *m.Ball().Pos;
-      ASSERT_GE(b.X, 0);
-      ASSERT_LE(b.X, 51200);
-      ASSERT_GE(b.Z, 0);
-      ASSERT_LE(b.Z, 11200);
-      ASSERT_GE(b.Y, 0);
+      ASSERT_TRUE(testing::OnCourt(b));
       const uint8_t st = m.Rec().State;
       if (st == static_cast<uint8_t>(TQXBallState::Stopped) ||
           st == static_cast<uint8_t>(TQXBallState::Held)) {

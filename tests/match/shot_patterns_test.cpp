@@ -104,11 +104,7 @@ TEST(ShotPatterns, EverySpecialFliesItsCourseInsideTheCourt) {
     for (; frames < 600 && r.rec.State == static_cast<uint8_t>(TQXBallState::Shot); ++frames) {
       r.ball.Update();
       r.ball.UpdateHitBox();
-      ASSERT_GE(r.pos.X, 0);
-      ASSERT_LE(r.pos.X, 51200);
-      ASSERT_GE(r.pos.Z, 0);
-      ASSERT_LE(r.pos.Z, 11200);
-      ASSERT_GE(r.pos.Y, 0);
+      ASSERT_TRUE(testing::OnCourt(r.pos));
       ASSERT_LE(r.pos.Y, 40000);
       ASSERT_LE(std::abs(r.pos.DX), 20000);
       ASSERT_LE(std::abs(r.pos.DY), 20000);

@@ -3,6 +3,8 @@
 // of the calls the ball makes on players.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <set>
 #include <utility>
@@ -75,6 +77,15 @@ class FakeBallPeers : public TBallPeers {
   std::vector<int32_t> damages;
   TQXMatchResult results[2]{};
 };
+
+// Whether a ball position lies on the court: x 0..51,200, z 0..11,200 and not
+// below the floor.
+inline ::testing::AssertionResult OnCourt(const TZahyou& p) {
+  if (p.X >= 0 && p.X <= 51200 && p.Z >= 0 && p.Z <= 11200 && p.Y >= 0) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "ball at x " << p.X << ", y " << p.Y << ", z " << p.Z;
+}
 
 // A ball over its own record, position, default constants, a rank table and a
 // special-shot table, wired to FakeBallPeers.
