@@ -13,4 +13,8 @@ TALTexture::~TALTexture() {
     Manager->FreeTexture(*this);
 }
 
+bool TALTexture::SurfacesRestored() const {
+  return (Tile != nullptr && Tile->Restored()) || (Mirror != nullptr && Mirror->Restored());
+}
+
 }  // namespace qx

@@ -40,6 +40,8 @@ struct TALTexture {
 
   // True when a draw of this texture has something to blit from.
   bool HasSurface() const { return Tile != nullptr; }
+  // True when the display restored a lost surface of it: its pixels must be made again.
+  bool SurfacesRestored() const;
 
   uint8_t Made = 0;                    // 0 none, 1 empty texture, 2 loaded image
   std::unique_ptr<TDDDDSurface> Tile;  // the one surface of the blit path

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "data/glb_record.h"
 #include "graphics/alpha32_vek.h"
@@ -80,16 +79,15 @@ void TALLtxChar::BuildSmallPalettes() {
 void TALLtxChar::LoadTeamPalettes() {
   for (auto& row : ColourRows)
     row.fill(0);
-  const QdaBytes file = QdaReadFile(platform::DataPath("data\\pal.nk2"));
-  if (file.error == QdaError::kFileNotFound) {
+  // Palettes built from the old rows would no longer match their selectors.
+  palette_cache_.clear();
+  TQDAStream pal;
+  const QdaError opened = pal.Open(platform::DataPath("data\\pal.nk2"));
+  if (!pal.Exists()) {
     glb_.ReportError(0, "pal.nk2");
     return;
   }
-  TQDAStream pal;
-  const bool tag_ok = file.ok() && file.bytes.size() >= kQdaHeaderBytes &&
-                      std::memcmp(file.bytes.data() + 32, "HQDA", 4) == 0 &&
-                      std::memcmp(file.bytes.data() + 36, "PAL\0", 4) == 0;
-  if (!tag_ok || !QdaCheckDigest(file.bytes, 8) || pal.OpenBytes(file.bytes) != QdaError::kNone) {
+  if (opened != QdaError::kNone || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
     glb_.ReportError(2, "pal.nk2");
     return;
   }

@@ -77,16 +77,17 @@ void TAlpha32::DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, i
   }
   float xs[4] = {left, right, left, right};
   float ys[4] = {top, top, bottom, bottom};
-  float sl, sr;
+  // Edges summed as floats: no pair of caller's integers can overflow here.
+  const float src_left = static_cast<float>(SrcX);
+  const float src_right = src_left + static_cast<float>(W);
   const float st = k * static_cast<float>(SrcY);
-  const float sb = k * static_cast<float>(SrcY + H);
+  const float sb = k * (static_cast<float>(SrcY) + static_cast<float>(H));
+  float sl = k * src_left;
+  float sr = k * src_right;
   if (from_mirror) {
     const float mw = static_cast<float>(Texture.Mirror->Width());
-    sl = mw - k * static_cast<float>(SrcX + W);
-    sr = mw - k * static_cast<float>(SrcX);
-  } else {
-    sl = k * static_cast<float>(SrcX);
-    sr = k * static_cast<float>(SrcX + W);
+    sl = mw - k * src_right;
+    sr = mw - k * src_left;
   }
   const float us[4] = {sl, sr, sl, sr};
   const float vs[4] = {st, st, sb, sb};

@@ -155,13 +155,19 @@ class TAlpha32 : public TSpriteQueue {
   TDDDD* Display() const { return display_; }
 
  private:
-  struct LoadArgs;
-  bool LoadCommon(TALTexture& Texture, const LoadArgs& Args);
-  bool ReadPicture(const LoadArgs& Args, std::string_view Name, platform::Image& Picture,
-                   bool& KeyFromPalette, uint32_t& KeyColour);
-  bool MakeTex(TALTexture& Texture, const TBitmap32& Bitmap, const std::string& Name, bool Mirror,
-               uint8_t KeyMode, uint32_t KeyColour);
-  void Enlist(TALTexture& Texture);
+  bool LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool Force);
+  // Reads and decodes the picture of a file or member, with the palette rules;
+  // KeyColour gets the key of key mode 2 (0x00RRGGBB).
+  bool ReadPicture(const TALTLoadState& Args, std::string_view Name, platform::Image& Picture,
+                   uint32_t& KeyColour);
+  // The texture's surface (and mirrored copy) for an image of that size; false when refused.
+  bool MakeSurfaces(TALTexture& Texture, int32_t ImageWidth, int32_t ImageHeight,
+                    const std::string& Name, bool Mirror);
+  // Fills in the made texture's record and enters it in the texture list.
+  void Enlist(TALTexture& Texture, uint8_t Made, int32_t ImageWidth, int32_t ImageHeight,
+              const TALTLoadState& State);
+  // Sets LoadFailed when a short form's load failed; returns ok.
+  bool NoteFailure(bool ok);
   void EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror, const float U[4],
                    const float V[4], float X[4], float Y[4], int Layer, uint32_t Colour,
                    uint8_t Blend, bool NoZoom, const std::array<uint32_t, 4>* VertexColours);

@@ -24,6 +24,9 @@ std::atomic<uint32_t> g_generation{0};
 
 constexpr char kMirrorSuffix[] = "(左右反転用)";
 
+// Longest surface edge we make: the largest picture the decoders take, enlarged twice.
+constexpr int64_t kMaxSurfaceEdge = 32768;
+
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
@@ -75,90 +78,67 @@ TDrawRect PictureArea(const platform::Image& picture, const TDrawRect& rect) {
 
 }  // namespace
 
-struct TAlpha32::LoadArgs {
-  uint8_t Kind = 0;  // 0 file, 1 archive member
-  std::string Name;  // file name, or the archive's file name
-  const TQDAStream* Archive = nullptr;
-  std::string Member;
-  bool Force = false;
-  bool Mirror = false;
-  uint8_t Spare = 0;
-  uint8_t KeyMode = 0;
-  int32_t Palette = -1;
-  TDrawRect Rect;
-};
-
 void TAlpha32::Fail(std::string text) {
   log_.Write(text);
   last_error_ = std::move(text);
 }
 
+bool TAlpha32::NoteFailure(bool ok) {
+  if (!ok)
+    LoadFailed = 1;
+  return ok;
+}
+
 bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
                            uint8_t Spare, uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect) {
-  LoadArgs a;
-  a.Kind = 0;
-  a.Name = FileName;
-  a.Force = Force;
-  a.Mirror = Mirror;
-  a.Spare = Spare;
-  a.KeyMode = KeyMode;
-  a.Palette = Palette;
-  a.Rect = Rect;
-  return LoadCommon(Texture, a);
+  const TALTLoadState state{.Kind = 0,
+                            .Name = std::string(FileName),
+                            .Mirror = static_cast<uint8_t>(Mirror),
+                            .Spare = Spare,
+                            .KeyMode = KeyMode,
+                            .Palette = Palette,
+                            .Rect = Rect};
+  return LoadCommon(Texture, state, Force);
 }
 
 bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName) {
-  const bool ok = LoadTexture(Texture, FileName, false, false, 0, 1, -1, TDrawRect{});
-  if (!ok)
-    LoadFailed = 1;
-  return ok;
+  return NoteFailure(LoadTexture(Texture, FileName, false, false, 0, 1, -1, TDrawRect{}));
 }
 
 bool TAlpha32::LoadTextureMirrored(TALTexture& Texture, std::string_view FileName) {
-  const bool ok = LoadTexture(Texture, FileName, false, true, 0, 1, -1, TDrawRect{});
-  if (!ok)
-    LoadFailed = 1;
-  return ok;
+  return NoteFailure(LoadTexture(Texture, FileName, false, true, 0, 1, -1, TDrawRect{}));
 }
 
 bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
                            uint8_t Spare, uint8_t KeyMode, int32_t Palette) {
-  const bool ok =
-      LoadTexture(Texture, FileName, Force, Mirror, Spare, KeyMode, Palette, TDrawRect{});
-  if (!ok)
-    LoadFailed = 1;
-  return ok;
+  return NoteFailure(
+      LoadTexture(Texture, FileName, Force, Mirror, Spare, KeyMode, Palette, TDrawRect{}));
 }
 
 bool TAlpha32::LoadTextureQDA(TALTexture& Texture, std::string_view Member,
                               const TQDAStream& Archive, bool Force, bool Mirror, uint8_t Spare,
                               uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect) {
-  LoadArgs a;
-  a.Kind = 1;
-  a.Name = Archive.FileName().string();
-  a.Archive = &Archive;
-  a.Member = Member;
-  a.Force = Force;
-  a.Mirror = Mirror;
-  a.Spare = Spare;
-  a.KeyMode = KeyMode;
-  a.Palette = Palette;
-  a.Rect = Rect;
-  return LoadCommon(Texture, a);
+  const TALTLoadState state{.Kind = 1,
+                            .Name = Archive.FileName().string(),
+                            .Archive = &Archive,
+                            .Mirror = static_cast<uint8_t>(Mirror),
+                            .Spare = Spare,
+                            .KeyMode = KeyMode,
+                            .Palette = Palette,
+                            .Member = std::string(Member),
+                            .Rect = Rect};
+  return LoadCommon(Texture, state, Force);
 }
 
 bool TAlpha32::LoadTextureQDA(TALTexture& Texture, std::string_view Member,
                               const TQDAStream& Archive, bool Force, bool Mirror, uint8_t Spare,
                               uint8_t KeyMode, int32_t Palette) {
-  const bool ok =
-      LoadTextureQDA(Texture, Member, Archive, Force, Mirror, Spare, KeyMode, Palette, TDrawRect{});
-  if (!ok)
-    LoadFailed = 1;
-  return ok;
+  return NoteFailure(LoadTextureQDA(Texture, Member, Archive, Force, Mirror, Spare, KeyMode,
+                                    Palette, TDrawRect{}));
 }
 
-bool TAlpha32::ReadPicture(const LoadArgs& Args, std::string_view Name, platform::Image& Picture,
-                           bool& KeyFromPalette, uint32_t& KeyColour) {
+bool TAlpha32::ReadPicture(const TALTLoadState& Args, std::string_view Name,
+                           platform::Image& Picture, uint32_t& KeyColour) {
   std::vector<uint8_t> bytes;
   if (Args.Kind == 0) {
     const std::filesystem::path path = platform::DataPath(Name);
@@ -213,20 +193,24 @@ bool TAlpha32::ReadPicture(const LoadArgs& Args, std::string_view Name, platform
   if (palette != nullptr && Picture.bit_depth == 8 && ext != ".jpg" && rows_allow) {
     Picture.palette.assign(palette->Colours.begin(), palette->Colours.end());
   }
+  // The palette path turns a PNG with an alpha channel into a 24-bit bitmap:
+  // its alpha is lost, so a key from the first pixel of alpha 0 takes the first pixel.
+  if (palette != nullptr && ext == ".png" && Picture.bit_depth == 32) {
+    for (uint32_t& p : Picture.pixels)
+      p &= 0x00FFFFFFu;
+    Picture.bit_depth = 24;
+  }
   if (palette_capable && Args.KeyMode == 2 && Picture.bit_depth == 8) {
-    KeyFromPalette = true;
     KeyColour = Picture.palette.empty() ? 0u : (Picture.palette[0] & 0x00FFFFFFu);
   }
   return true;
 }
 
-bool TAlpha32::LoadCommon(TALTexture& Texture, const LoadArgs& Args) {
+bool TAlpha32::LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool Force) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   // Reload decision while the texture holds a surface.
   if (Texture.HasSurface()) {
-    const bool restored =
-        Texture.Tile->Restored() || (Texture.Mirror != nullptr && Texture.Mirror->Restored());
-    if (!restored && !Args.Force) {
+    if (!Texture.SurfacesRestored() && !Force) {
       const bool same = Args.Kind == 0 ? Args.Name == Texture.LoadState.Name
                                        : Args.Member == Texture.LoadState.Member &&
                                              Args.Name == Texture.LoadState.Name;
@@ -241,9 +225,8 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const LoadArgs& Args) {
   }
   const std::string& name = Args.Kind == 0 ? Args.Name : Args.Member;
   platform::Image picture;
-  bool key_from_palette = false;
   uint32_t key_colour = 0;
-  if (!ReadPicture(Args, name, picture, key_from_palette, key_colour))
+  if (!ReadPicture(Args, name, picture, key_colour))
     return false;
   const TDrawRect area = PictureArea(picture, Args.Rect);
   if (area.Width() <= 0 || area.Height() <= 0) {
@@ -262,9 +245,8 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const LoadArgs& Args) {
     std::error_code ec;
     if (!alpha_path.empty() && std::filesystem::is_regular_file(alpha_path, ec)) {
       platform::Image alpha_picture;
-      bool unused_key = false;
       uint32_t unused_colour = 0;
-      if (!ReadPicture(Args, alpha_name, alpha_picture, unused_key, unused_colour))
+      if (!ReadPicture(Args, alpha_name, alpha_picture, unused_colour))
         return false;
       const TDrawRect alpha_area = PictureArea(alpha_picture, Args.Rect);
       TBitmap32 alpha;
@@ -284,53 +266,48 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const LoadArgs& Args) {
     }
   }
 
-  if (!MakeTex(Texture, bitmap, name, Args.Mirror, Args.KeyMode, key_colour))
+  if (!MakeSurfaces(Texture, bitmap.Width, bitmap.Height, name, Args.Mirror != 0))
     return false;
-  (void)key_from_palette;
-  Texture.Made = 2;
-  Texture.PixelScale = scale_;
-  Texture.ImageWidth = bitmap.Width;
-  Texture.ImageHeight = bitmap.Height;
-  Texture.SurfaceWidth = bitmap.Width * scale_;
-  Texture.SurfaceHeight = bitmap.Height * scale_;
-  Texture.HasMirror = Args.Mirror ? 1 : 0;
-  Texture.LoadState = TALTLoadState{};
-  Texture.LoadState.Kind = Args.Kind;
-  Texture.LoadState.Name = Args.Name;
-  Texture.LoadState.Archive = Args.Archive;
-  Texture.LoadState.Mirror = Args.Mirror ? 1 : 0;
-  Texture.LoadState.Spare = Args.Spare;
-  Texture.LoadState.KeyMode = Args.KeyMode;
-  Texture.LoadState.Palette = Args.Palette;
-  Texture.LoadState.Member = Args.Member;
-  Texture.LoadState.Rect = Args.Rect;
-  Enlist(Texture);
+  const uint8_t key[3] = {static_cast<uint8_t>(key_colour >> 16),
+                          static_cast<uint8_t>(key_colour >> 8), static_cast<uint8_t>(key_colour)};
+  BitmapToTexture(Texture, bitmap, TDrawRect{}, Args.KeyMode, key, false);
+  Enlist(Texture, 2, bitmap.Width, bitmap.Height, Args);
   last_error_.clear();
   return true;
 }
 
-bool TAlpha32::MakeTex(TALTexture& Texture, const TBitmap32& Bitmap, const std::string& Name,
-                       bool Mirror, uint8_t KeyMode, uint32_t KeyColour) {
-  const int32_t w = Bitmap.Width * scale_;
-  const int32_t h = Bitmap.Height * scale_;
-  Texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, Name);
-  if (Texture.Tile->Width() != w || Texture.Tile->Height() != h) {
-    Texture.Tile.reset();
-    Fail("Cannot make a surface of " + std::to_string(w) + " x " + std::to_string(h));
+bool TAlpha32::MakeSurfaces(TALTexture& Texture, int32_t ImageWidth, int32_t ImageHeight,
+                            const std::string& Name, bool Mirror) {
+  // Sizes in 64 bits first: nonsense sizes are refused, not wrapped.
+  const int64_t wide_w = int64_t{ImageWidth} * scale_;
+  const int64_t wide_h = int64_t{ImageHeight} * scale_;
+  if (wide_w <= 0 || wide_h <= 0 || wide_w > kMaxSurfaceEdge || wide_h > kMaxSurfaceEdge) {
+    Fail("Cannot make a surface for " + Name);
     return false;
   }
+  const int32_t w = static_cast<int32_t>(wide_w);
+  const int32_t h = static_cast<int32_t>(wide_h);
+  auto made = [w, h](const std::unique_ptr<TDDDDSurface>& s) {
+    return s != nullptr && s->Width() == w && s->Height() == h;
+  };
+  Texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, Name);
   if (Mirror)
     Texture.Mirror = std::make_unique<TDDDDSurface>(display_, w, h, 0, Name + kMirrorSuffix);
-  const uint8_t key[3] = {static_cast<uint8_t>(KeyColour >> 16),
-                          static_cast<uint8_t>(KeyColour >> 8), static_cast<uint8_t>(KeyColour)};
-  BitmapToTexture(Texture, Bitmap, TDrawRect{}, KeyMode, key, false);
+  if (!made(Texture.Tile) || (Mirror && !made(Texture.Mirror))) {
+    Texture.Tile.reset();
+    Texture.Mirror.reset();
+    Fail("Cannot make a surface of " + std::to_string(w) + " x " + std::to_string(h) + " for " +
+         Name);
+    return false;
+  }
   return true;
 }
 
 void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDrawRect Rect,
                                uint8_t KeyMode, const uint8_t KeyColour[3], bool Grey) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  if (Bitmap.Empty() || !Texture.HasSurface())
+  if (Bitmap.Empty() || !Texture.HasSurface() ||
+      Bitmap.Pixels.size() < static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
     return;
   TDrawRect area = Rect.IsZero() ? TDrawRect{0, 0, Bitmap.Width, Bitmap.Height} : Rect;
   area.Left = std::max(area.Left, 0);
@@ -396,41 +373,32 @@ bool TAlpha32::MakeEmptyTexture(TALTexture& Texture, std::string_view Name, int3
                                 int32_t LastColumn, int32_t LastRow) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FreeTexture(Texture);
-  // Sizes in 64 bits first: nonsense arguments are refused, not wrapped.
-  const int64_t wide_w = (int64_t{LastColumn} + 1) * TileSize * scale_;
-  const int64_t wide_h = (int64_t{LastRow} + 1) * TileSize * scale_;
-  if (wide_w <= 0 || wide_h <= 0 || wide_w > 16384 || wide_h > 16384) {
-    Fail("Cannot make an empty texture : " + std::string(Name));
+  // The blit path makes the whole grid one surface of (columns x rows) tiles.
+  const int64_t image_w = (int64_t{LastColumn} + 1) * TileSize;
+  const int64_t image_h = (int64_t{LastRow} + 1) * TileSize;
+  const std::string name(Name);
+  if (image_w <= 0 || image_h <= 0 || image_w > kMaxSurfaceEdge || image_h > kMaxSurfaceEdge ||
+      !MakeSurfaces(Texture, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h), name,
+                    false)) {
+    Fail("Cannot make an empty texture : " + name);
     return false;
   }
-  const int32_t image_w = (LastColumn + 1) * TileSize;
-  const int32_t image_h = (LastRow + 1) * TileSize;
-  const int32_t w = static_cast<int32_t>(wide_w);
-  const int32_t h = static_cast<int32_t>(wide_h);
-  Texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, std::string(Name));
-  if (Texture.Tile->Width() != w || Texture.Tile->Height() != h) {
-    Texture.Tile.reset();
-    Fail("Cannot make an empty texture : " + std::string(Name));
-    return false;
-  }
-  Texture.Made = 1;
-  Texture.PixelScale = scale_;
-  Texture.ImageWidth = image_w;
-  Texture.ImageHeight = image_h;
-  Texture.SurfaceWidth = w;
-  Texture.SurfaceHeight = h;
-  Texture.HasMirror = 0;
-  Texture.LoadState = TALTLoadState{};
-  Texture.LoadState.Kind = 2;
-  Texture.LoadState.Name = Name;
-  Texture.LoadState.TileSize = TileSize;
-  Texture.LoadState.LastColumn = LastColumn;
-  Texture.LoadState.LastRow = LastRow;
-  Enlist(Texture);
+  const TALTLoadState state{
+      .Kind = 2, .Name = name, .TileSize = TileSize, .LastColumn = LastColumn, .LastRow = LastRow};
+  Enlist(Texture, 1, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h), state);
   return true;
 }
 
-void TAlpha32::Enlist(TALTexture& Texture) {
+void TAlpha32::Enlist(TALTexture& Texture, uint8_t Made, int32_t ImageWidth, int32_t ImageHeight,
+                      const TALTLoadState& State) {
+  Texture.Made = Made;
+  Texture.PixelScale = scale_;
+  Texture.ImageWidth = ImageWidth;
+  Texture.ImageHeight = ImageHeight;
+  Texture.SurfaceWidth = ImageWidth * scale_;
+  Texture.SurfaceHeight = ImageHeight * scale_;
+  Texture.HasMirror = Texture.Mirror != nullptr ? 1 : 0;
+  Texture.LoadState = State;
   textures_.push_back(&Texture);
   Texture.ListNumber = static_cast<int32_t>(textures_.size()) - 1;
   Texture.Manager = this;
@@ -443,6 +411,10 @@ bool TAlpha32::FreeTexture(TALTexture& Texture) {
       textures_[static_cast<size_t>(Texture.ListNumber)] == &Texture) {
     textures_[static_cast<size_t>(Texture.ListNumber)] = nullptr;
   }
+  // Unlisted, the texture has nothing left to tell this manager; its record
+  // may well outlive the manager.
+  if (Texture.Manager == this)
+    Texture.Manager = nullptr;
   if (!Texture.HasSurface())
     return false;
   Texture.Tile.reset();
@@ -460,24 +432,14 @@ void TAlpha32::RebuildTextures() {
     TALTexture* t = textures_[i];
     if (t == nullptr || !t->HasSurface())
       continue;
-    const bool restored = t->Tile->Restored() || (t->Mirror != nullptr && t->Mirror->Restored());
     // Only a texture whose surface really came back needs its pixels again.
-    if (!restored)
+    if (!t->SurfacesRestored())
       continue;
     const TALTLoadState s = t->LoadState;
-    switch (s.Kind) {
-      case 0:
-        LoadTexture(*t, s.Name, false, s.Mirror != 0, s.Spare, s.KeyMode, s.Palette, s.Rect);
-        break;
-      case 1:
-        if (s.Archive != nullptr) {
-          LoadTextureQDA(*t, s.Member, *s.Archive, false, s.Mirror != 0, s.Spare, s.KeyMode,
-                         s.Palette, s.Rect);
-        }
-        break;
-      default:
-        MakeEmptyTexture(*t, s.Name, s.TileSize, s.LastColumn, s.LastRow);
-        break;
+    if (s.Kind == 2) {
+      MakeEmptyTexture(*t, s.Name, s.TileSize, s.LastColumn, s.LastRow);
+    } else if (s.Kind == 0 || s.Archive != nullptr) {
+      LoadCommon(*t, s, false);
     }
   }
 }

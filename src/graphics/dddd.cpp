@@ -7,6 +7,7 @@
 
 #include "data/proc_counter.h"
 #include "platform/image_codec.h"
+#include "platform/numbered_log.h"
 #include "platform/paths.h"
 #include "platform/presenter.h"
 #include "platform/screen_saver.h"
@@ -52,8 +53,11 @@ bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
   back_ = std::move(back);
   width_ = Width;
   height_ = Height;
-  if (presenter_ != nullptr)
+  if (presenter_ != nullptr) {
     presenter_->SetClientSize(Width, Height);
+    // Open in a window, the game is running: the screen saver stays off from now on.
+    Loaded();
+  }
   return true;
 }
 
@@ -128,10 +132,8 @@ void TDDDD::MarkAllLost() {
 int32_t TDDDD::CheckResult(int32_t Result, std::string_view Text) {
   if (Result == 0)
     return Result;
-  char code[32];
-  std::snprintf(code, sizeof code, "(Error Code(%x))", static_cast<unsigned>(Result));
-  std::string line(Text);
-  line += code;
+  const std::string line =
+      std::string(Text) + platform::ErrorCodeText(static_cast<uint32_t>(Result));
   log_.Add(line);
   if (HaltOnError && Halt)
     Halt(line);

@@ -56,7 +56,8 @@ class TDDDD {
   void Loaded();
 
   // Opens the display in the window with a back buffer of Width x Height and
-  // sets the client area to that size. False (after CheckResult) when refused.
+  // sets the client area to that size; with a window (a presenter) it also
+  // applies Loaded. False (after CheckResult) when refused.
   bool ChangeToWindow(int32_t Width, int32_t Height);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }

@@ -13,6 +13,13 @@ namespace {
 // Largest surface we make: far above any texture or window of the game, and a
 // bound on what a damaged image header can make us allocate.
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+// No sane blit has a corner this far out; beyond it the clip arithmetic could overflow.
+constexpr int32_t kMaxBlitCoordinate = 1 << 28;
+
+bool Reasonable(const TDrawRect& r) {
+  auto ok = [](int32_t v) { return v >= -kMaxBlitCoordinate && v <= kMaxBlitCoordinate; };
+  return ok(r.Left) && ok(r.Top) && ok(r.Right) && ok(r.Bottom);
+}
 
 void Normalise(TDrawRect& r) {
   if (r.Left > r.Right)
@@ -55,9 +62,12 @@ TChannelDesc ChannelFromMask(uint32_t mask) {
     c.LeftShift = 0;
     return c;
   }
-  c.LeftShift = std::countr_zero(mask);
-  const int width = std::min(std::countr_one(mask >> c.LeftShift), 8);
-  c.RightShift = 8 - width;
+  const int lowest = std::countr_zero(mask);
+  const int width = std::countr_one(mask >> lowest);
+  // A channel wider than 8 bits takes the 8-bit value in its top bits, so
+  // full intensity stays (nearly) full; the low bits stay 0.
+  c.LeftShift = lowest + std::max(width - 8, 0);
+  c.RightShift = 8 - std::min(width, 8);
   return c;
 }
 
@@ -146,11 +156,18 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
                                      uint32_t Flags) const {
   if (IsLost() || Target.IsLost())
     return kSurfaceLost;
+  if (!Reasonable(DestRect) || !Reasonable(SrcRect))
+    return kSurfaceInvalidRect;
   TDrawRect clip =
       Target.has_clip_rect_ ? Target.clip_rect_ : TDrawRect{0, 0, Target.width_, Target.height_};
   Normalise(DestRect);
   Normalise(SrcRect);
   Normalise(clip);
+  // A clip rectangle never lets a blit write outside the target's pixels.
+  clip.Left = std::max(clip.Left, 0);
+  clip.Top = std::max(clip.Top, 0);
+  clip.Right = std::min(clip.Right, Target.width_);
+  clip.Bottom = std::min(clip.Bottom, Target.height_);
   TDrawRect& d = DestRect;
   TDrawRect& s = SrcRect;
   if (!ClipAxis(clip.Left, clip.Right, d.Left, d.Right, s.Left, s.Right))

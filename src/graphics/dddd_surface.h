@@ -23,7 +23,7 @@ struct TChannelDesc {
 };
 
 // The channel description of a mask. A zero mask gives a channel that packs to
-// nothing; channels wider than 8 bits are taken as 8 bits wide (low bits 0).
+// nothing; a channel wider than 8 bits gets the 8-bit value in its top bits (low bits 0).
 TChannelDesc ChannelFromMask(uint32_t mask);
 
 // A pixel format given by channel masks.

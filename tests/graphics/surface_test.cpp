@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace qx {
@@ -113,6 +114,14 @@ TEST(SurfaceBlit, ClipRectOfTheTargetLimitsTheBlit) {
   EXPECT_EQ(dst.GetPixel(1, 1), src.GetPixel(1, 1));
   EXPECT_EQ(dst.GetPixel(2, 2), src.GetPixel(2, 2));
   EXPECT_EQ(dst.GetPixel(3, 3), 0u);
+  // A clip rectangle larger than the target still keeps the blit inside it.
+  TDDDDGenSurface big(8, 8), small(4, 4);
+  FillNumbered(big);
+  small.SetClipRect({-10, -10, 100, 100});
+  ASSERT_EQ(big.StretchDraw(small, {-2, -2, 6, 6}, {0, 0, 8, 8}, 0), kSurfaceOk);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(small.GetPixel(x, y), big.GetPixel(x + 2, y + 2)) << x << "," << y;
 }
 
 TEST(SurfaceBlit, RefusesSourceRectanglesOutsideTheSurface) {
@@ -130,6 +139,12 @@ TEST(SurfaceBlit, RefusesSourceRectanglesOutsideTheSurface) {
   TDDDDGenSurface src(4, 4), dst(4, 4);
   EXPECT_EQ(src.StretchDraw(dst, {0, 0, 2, 2}, {-2, 0, 0, 2}, kBlitMirrorLeftRight),
             kSurfaceInvalidRect);
+  // Rectangles at the ends of the integer range are refused before any arithmetic.
+  EXPECT_EQ(src.StretchDraw(dst, {INT32_MIN, 0, INT32_MAX, 4}, {0, 0, 4, 4}, 0),
+            kSurfaceInvalidRect);
+  EXPECT_EQ(src.StretchDraw(dst, {0, 0, 4, 4}, {INT32_MIN, 0, INT32_MAX, 4}, 0),
+            kSurfaceInvalidRect);
+  EXPECT_EQ(Pixels(dst), std::vector<uint32_t>(16, 0u));
 }
 
 TEST(SurfaceBlit, LostSurfacesRefuseBlitsUntilRestored) {
@@ -161,10 +176,12 @@ TEST(PixelFormat, PacksByChannelMasks) {
   EXPECT_EQ(rgb565.PackColor(255, 255, 128, 0), 0xFC00u);
   const TPixelFormat x8 = TPixelFormat::X8R8G8B8();
   EXPECT_EQ(x8.PackColor(0xAB, 0x12, 0x34, 0x56), 0x00123456u);  // no alpha mask: alpha dropped
-  // A channel wider than 8 bits is taken as 8 bits at the top of the mask's low end.
+  // A channel wider than 8 bits takes the value in its top 8 bits: full stays nearly full.
+  const TPixelFormat ten = TPixelFormat::FromMasks(0, 0x3FF00000, 0x000FFC00, 0x000003FF);
+  EXPECT_EQ(ten.PackColor(0, 255, 0, 1), 0x3FC00004u);
   const TChannelDesc wide = ChannelFromMask(0x3FF00);
   EXPECT_EQ(wide.RightShift, 0);
-  EXPECT_EQ(wide.LeftShift, 8);
+  EXPECT_EQ(wide.LeftShift, 10);
   TDDDDGenSurface s(1, 1);
   EXPECT_EQ(s.ConvertColor(0x00563412), 0x00123456u);  // Windows order: red in the low byte
 }

@@ -45,6 +45,17 @@ TEST_F(TextureLoadTest, KeyModeOneKeysTheColourOfTheFirstPixelWithAlphaZero) {
   EXPECT_EQ(At(0, 0), 0x00333333u);
   EXPECT_EQ(At(1, 0), 0x000000FFu);
   EXPECT_EQ(At(2, 0), 0x00333333u);
+  // Through a palette the picture loses its alpha channel: the first pixel decides.
+  TPalRecord pal;
+  const int32_t n = drawer_->AddPalette(pal);
+  folder_.Write("data\\k2.png", platform::EncodePng(TrueColour(3, 1, 32, [](int x, int) {
+                  return x == 0 ? 0xFF0000FFu : 0x0000FF00u;
+                })));
+  TALTexture via_palette;
+  ASSERT_TRUE(drawer_->LoadTexture(via_palette, "data\\k2.png", false, false, 0, 1, n));
+  DrawOnto(via_palette, 0x00333333);
+  EXPECT_EQ(At(0, 0), 0x00333333u);
+  EXPECT_EQ(At(1, 0), 0x0000FF00u);
 }
 
 TEST_F(TextureLoadTest, ABmpWithoutAlphaIsKeyedByItsTopLeftColour) {
@@ -297,6 +308,29 @@ TEST_F(TextureLoadTest, OnlyEightBitPicturesTakeThePalette) {
   EXPECT_EQ(At(1, 0), 0x00202020u);  // its own table
   DrawOnto(t8, 0);
   EXPECT_EQ(At(1, 0), 0x00EEEEEEu);  // the palette's colours
+}
+
+// A texture record may outlive its manager once it was freed, or after a
+// forced reload that failed: its end must not call into the gone manager.
+TEST(TextureOwnership, ARecordOutlivingItsManagerLeavesItAlone) {
+  test::TempProgramFolder folder;
+  TDDDD display;
+  ASSERT_TRUE(display.ChangeToWindow(8, 8));
+  folder.Write("data\\a.png",
+               platform::EncodePng(TrueColour(2, 2, 24, [](int, int) { return 0x00ABCDEFu; })));
+  TALTexture freed, failed, kept;
+  {
+    TAlpha32VEK manager(&display, nullptr, nullptr, 1, 16);
+    ASSERT_TRUE(manager.MakeEmptyTexture(freed, "grid", 4, 0, 0));
+    EXPECT_TRUE(manager.FreeTexture(freed));
+    ASSERT_TRUE(manager.LoadTexture(failed, "data\\a.png", false, false, 0, 0, -1));
+    EXPECT_FALSE(manager.LoadTexture(failed, "data\\gone.png", true, false, 0, 0, -1));
+    ASSERT_TRUE(manager.LoadTexture(kept, "data\\a.png", false, false, 0, 0, -1));
+  }
+  EXPECT_EQ(freed.Manager, nullptr);
+  EXPECT_EQ(failed.Manager, nullptr);
+  EXPECT_EQ(kept.Manager, nullptr);
+  EXPECT_TRUE(kept.HasSurface());  // the surfaces belong to the record, not the manager
 }
 
 }  // namespace

@@ -121,6 +121,35 @@ TEST_F(TextureSetsTest, SmallPalettesComeFirstAndSelectorsFindTheirPaletteAgain)
   EXPECT_EQ(set.MemberPalettes[0][0], set.MemberPalettes[1][0]);
 }
 
+TEST_F(TextureSetsTest, ABodySheetIsDrawnInItsCharacterPalette) {
+  TALLtxChar set(*drawer_, glb_, nullptr);
+  // Rows A..F = 1, 2, 3, 4, 5, 6; the sheet's strips are palette entries 0..6.
+  set.LoadSingleChar(0, 0, 0, 0, 1, 2, 3, 4, 5, 6);
+  ASSERT_TRUE(set.SingleBody.HasSurface());
+  display_.BackBuffer()->Fill({0, 0, 512, 240}, 0x00ABABAB);
+  drawer_->DrawAt(set.SingleBody, 0, 0, 64, 64, 0, 0, 1, 255, 0, 0, 0, 0);
+  drawer_->Flush();
+  auto strip = [&](int entry) { return display_.BackBuffer()->GetPixel(30, entry * 10 + 2); };
+  EXPECT_EQ(strip(0), 0x00ABABABu);  // entry 0 has alpha 0 first: the key
+  EXPECT_EQ(strip(1), set.ColourRow(1, 1));
+  EXPECT_EQ(strip(2), set.ColourRow(2, 2));
+  for (int entry = 3; entry <= 6; ++entry)
+    EXPECT_EQ(strip(entry), set.ColourRow(3, entry)) << entry;
+}
+
+TEST_F(TextureSetsTest, ReadingTheColourRowsAgainRebuildsTheirPalettes) {
+  TALLtxChar set(*drawer_, glb_, nullptr);
+  const int32_t before = set.CharPalette(0, 1, 2, 3, 4, 5);
+  EXPECT_EQ(set.CharPalette(0, 1, 2, 3, 4, 5), before);
+  folder_.Write("data\\pal.nk2",
+                Archive("PAL", {"qxpal0.pal", "qxpal1.pal"}, {PalFile(7), PalFile(8)}));
+  set.LoadTeamPalettes();
+  const int32_t after = set.CharPalette(0, 1, 2, 3, 4, 5);
+  EXPECT_NE(after, before);
+  ASSERT_NE(drawer_->Palettes().Find(after), nullptr);
+  EXPECT_EQ(drawer_->Palettes().Find(after)->Colours[2], FileColour(7, 16 + 2));
+}
+
 TEST_F(TextureSetsTest, MembersWithTheSameRowsShareOneBodyOnTheirSide) {
   TALLtxChar set(*drawer_, glb_, nullptr);
   // Appearance bytes: B = byte 5, C = byte 3, D = byte 4.
