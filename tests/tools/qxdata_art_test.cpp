@@ -169,6 +169,100 @@ TEST_F(LoadedArt, CharacterSheetsLoadInEveryMembersColours) {
   EXPECT_TRUE(uniform);
 }
 
+// One frame as the match draws it, at window scale 2: court, players of
+// both sides (the right side mirrored), ball, shadows, markers, the score
+// display and text. Whatever is transparent in a picture must let the court
+// through: the key colour never reaches the screen.
+TEST(LoadedFrame, NoKeyColourReachesTheScreen) {
+  ScratchFolder folder;
+  const PackSources src = RepoSources();
+  WriteDataPack(MakeDataPack(src), folder.Path());
+  platform::SetProgramFolder(folder.Path());
+  const Rosters rosters = BuildRosters(Table(src, "teams.txt"), Table(src, "members.txt"));
+  const TextTable cells = Table(src, "cells.txt");
+
+  qx::TGlobal glb;
+  qx::TDDDD display;
+  ASSERT_TRUE(display.ChangeToWindow(1024, 480));
+  qx::TAlpha32VEK drawer(&display, nullptr, &glb, 2, 10000);
+  qx::TAllTx shared(drawer, glb);
+  ASSERT_TRUE(shared.LoadCourt(2));
+  qx::TFontDraw font(drawer, "data\\");
+  qx::TALLtxChar chars(drawer, glb, nullptr);
+  chars.LoadJaws();
+  const auto appearance = [&](int team, int m) {
+    const qx::TQXCharRec& rec = rosters.chars[static_cast<size_t>(team * 7 + m)];
+    return reinterpret_cast<const uint8_t*>(&rec) + 128;
+  };
+  const int teams[2] = {0, 5};
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 7; ++m) {
+      const uint8_t* a = appearance(teams[side], m);
+      chars.LoadAllFace(teams[side], m, a[0], 0, a[5], a[3], a[4], teams[side], 0);
+      chars.LoadMatchMember(side, m, a[0], teams[side], m, std::span<const uint8_t>(a, 8));
+    }
+  }
+  ASSERT_EQ(glb.ErrMsg(), "");
+
+  display.ClearBackBuffer();
+  drawer.DrawBGAt(shared.Court, 0, 0, 512, 240, 0, 0, 90, 255, 0xFFFFFF, 0, 0, 0);
+  int k = 0;
+  for (const TableRow& row : cells.Rows()) {
+    const int c = static_cast<int>(cells.Int(row, "cell", 0, 511));
+    const int face = static_cast<int>(cells.Int(row, "face", 0, 10));
+    const int fdx = static_cast<int>(cells.Int(row, "face_dx", -128, 127));
+    const int fdy = static_cast<int>(cells.Int(row, "face_dy", -128, 127));
+    const int side = k % 2;
+    const uint8_t mirror = side == 1 ? 1 : 0;
+    const int bx = 8 + (k % 14) * 36;
+    const int by = 60 + (k / 14) * 36;
+    const qx::TALTexture& body =
+        *chars.BodyFor[static_cast<size_t>(side)][static_cast<size_t>(k % 7)];
+    const int layer = 500000 + k;
+    drawer.DrawAt(shared.Item, 80, 136, 16, 8, bx + 8, by + 28, layer, 255, 0xFFFFFF, 0, 0, 0);
+    drawer.DrawAt(body, ((c % 256) / 16) * 32, (c % 16) * 32, 32, 32, bx, by, layer, 255, 0xFFFFFF,
+                  0, mirror, 0);
+    if (face >= 1 && face <= 10 && face != 8) {
+      const int fx = mirror != 0 ? bx + 32 - 16 - fdx : bx + fdx;
+      drawer.DrawAt(chars.MatchFaces[static_cast<size_t>(side)][static_cast<size_t>(k % 7)],
+                    (face - 1) * 16, 0, 16, 10, fx, by + fdy, layer, 255, 0xFFFFFF, 0, mirror, 0);
+    }
+    ++k;
+  }
+  for (int s = 0; s < 8; ++s) {
+    drawer.Draw(shared.Item, (s % 4) * 16, (s / 4) * 16 + (s % 2) * 64, 16, 16, 40 + s * 20, 230,
+                600000, 255, 0xFFFFFF, 0, s % 2, 0);
+  }
+  for (int m = 0; m < 4; ++m) {
+    const int x = (m % 2) * 80 + 96;
+    const int y = (m / 2) * 20 + 4;
+    drawer.DrawAt(chars.AllFaces[0][static_cast<size_t>(m)], 0, 0, 16, 10, x, y, 1000, 255,
+                  0xFFFFFF, 0, 0, 0);
+    drawer.DrawAt(chars.Jaws[appearance(0, m)[3] % 16], 0, 0, 10, 3, x + 3, y + 10, 1000, 255,
+                  0xFFFFFF, 0, 0, 0);
+    drawer.DrawAt(shared.Item, 0, 128, 32, 6, x + 16, y + 8, 1000, 255, 0xFFFFFF, 0, 0, 0);
+  }
+  for (int v = 0; v < 5; ++v) {
+    font.DrawText(300, 8 + 12 * v, 1000, platform::Utf8ToCp932("ないすしゅーと！ＡＢＣ１２３"),
+                  static_cast<uint8_t>(v), false, 255, 0xFFFFFF);
+  }
+  drawer.Flush();
+
+  const qx::TDDDDGenSurface& back = *display.BackBuffer();
+  int key_pixels = 0;
+  for (int y = 0; y < back.Height(); ++y) {
+    for (int x = 0; x < back.Width(); ++x) {
+      if ((back.GetPixel(x, y) & 0xFFFFFFu) == kKeyColour) {
+        ++key_pixels;
+      }
+    }
+  }
+  EXPECT_EQ(key_pixels, 0);
+  EXPECT_EQ(drawer.SkippedBlits(), 0u);
+  // The court shows where nothing stands.
+  EXPECT_NE(back.GetPixel(1000, 470) & 0xFFFFFFu, 0u);
+}
+
 // ---- body sheet ----
 
 TEST(BodySheet, EveryCellIsDrawnDistinctAndHoldsTheBallAtItsHandPoint) {
@@ -289,7 +383,7 @@ TEST(ColourRows, NoPlaceShowsTheKeyAndUniformsDiffer) {
   };
   for (int a = 0; a < 24; ++a) {
     for (int b = a + 1; b < 24; ++b) {
-      EXPECT_GT(distance(RowColour(a, kInkTeam), RowColour(b, kInkTeam)), 40) << a << " " << b;
+      EXPECT_GE(distance(RowColour(a, kInkTeam), RowColour(b, kInkTeam)), 70) << a << " " << b;
     }
   }
   const std::vector<uint8_t> pal = DrawPaletteArchive();
