@@ -94,8 +94,6 @@ class TBallCore {
   // +lag while its opposite is held, else 0.
   bool StepCurveHold(int32_t& hold, TPadDir first, int32_t lag);
   void SampleTrail();
-  int32_t LandingZAtX(int32_t innerX) const;
-  int32_t LandingXAtZ(int32_t innerZ) const;
   int ZoneOf(int32_t a, int32_t b, int32_t c, int& owner) const;
   int32_t OutfieldReach(int side, int member, int column) const;
 

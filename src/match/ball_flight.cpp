@@ -51,6 +51,19 @@ void Toward(int32_t& v, int32_t target, int32_t step) {
   }
 }
 
+// The point where the line from the ball (a0, b0) to the landing point
+// (a1, b1) crosses a = at, as its b coordinate: the share of the way is
+// |a0 - at| x 100 div |a0 - a1| per cent. `keep` when the ball is already at
+// the landing coordinate.
+int32_t AlongLine(int32_t a0, int32_t a1, int32_t at, int32_t b0, int32_t b1, int32_t keep) {
+  const int64_t span = std::abs(static_cast<int64_t>(a0) - a1);
+  if (span == 0) {
+    return keep;
+  }
+  const int64_t pc = std::abs(static_cast<int64_t>(a0) - at) * 100 / span;
+  return Sat(b0 + (static_cast<int64_t>(b1) - b0) * pc / 100);
+}
+
 TPadDir Opposite(TPadDir d) {
   switch (d) {
     case TPadDir::Up:
@@ -444,38 +457,16 @@ void TBallCore::PredictLanding(int32_t g) {
   r.InnerMoved = 0;
   if (r.LandX < kInnerLeft || r.LandX > kInnerRight) {
     r.InnerX = r.LandX < kInnerLeft ? kInnerLeft : kInnerRight;
-    r.InnerZ = LandingZAtX(r.InnerX);
+    r.InnerZ = AlongLine(p.X, r.LandX, r.InnerX, p.Z, r.LandZ, r.InnerZ);
     r.InnerMoved = 1;
   }
   if (r.LandZ > kInnerFar || r.LandZ < kInnerNear) {
     r.InnerZ = r.LandZ > kInnerFar ? kInnerFar : kInnerNear;
-    r.InnerX = LandingXAtZ(r.InnerZ);
+    r.InnerX = AlongLine(p.Z, r.LandZ, r.InnerZ, p.X, r.LandX, r.InnerX);
     r.InnerMoved = 1;
   }
   r.Predicted = 1;
   r.PredictionMade = 1;
-}
-
-int32_t TBallCore::LandingZAtX(int32_t innerX) const {
-  const TQXBallRec& r = *l_.Rec;
-  const TZahyou& p = *l_.Pos;
-  const int64_t span = std::abs(static_cast<int64_t>(p.X) - r.LandX);
-  if (span == 0) {
-    return r.InnerZ;
-  }
-  const int64_t pc = std::abs(static_cast<int64_t>(p.X) - innerX) * 100 / span;
-  return Sat(p.Z + (static_cast<int64_t>(r.LandZ) - p.Z) * pc / 100);
-}
-
-int32_t TBallCore::LandingXAtZ(int32_t innerZ) const {
-  const TQXBallRec& r = *l_.Rec;
-  const TZahyou& p = *l_.Pos;
-  const int64_t span = std::abs(static_cast<int64_t>(p.Z) - r.LandZ);
-  if (span == 0) {
-    return r.InnerX;
-  }
-  const int64_t pc = std::abs(static_cast<int64_t>(p.Z) - innerZ) * 100 / span;
-  return Sat(p.X + (static_cast<int64_t>(r.LandX) - p.X) * pc / 100);
 }
 
 void TBallCore::PredictShotLanding() {
