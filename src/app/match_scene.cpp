@@ -1,0 +1,627 @@
+#include "app/match_scene.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/match_record.h"
+#include "app/scene_input.h"
+#include "data/edition.h"
+#include "data/glb_const.h"
+#include "data/glb_links.h"
+#include "data/glb_record.h"
+#include "data/scene_data.h"
+#include "data/urnq_lib.h"
+#include "graphics/sprite_queue.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/char_draw.h"
+#include "match/match_env.h"
+#include "match/match_hash.h"
+#include "platform/text_codec.h"
+#include "sound_input/di_vek.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kHudLayer = 1000;
+constexpr int32_t kOverlayLayer = 1200000;
+constexpr uint8_t kEventLoginNameDlg = 1;
+
+std::string Sjis(const char* utf8) {
+  return platform::Utf8ToCp932(utf8);
+}
+
+int32_t ClampCourt(int32_t court) {
+  return (court >= 0 && court <= 4) ? court : 0;
+}
+
+// Bytes of a fixed text field up to its first NUL, never past the field.
+std::string FieldText(const char* field, size_t size) {
+  const void* nul = std::memchr(field, 0, size);
+  return std::string(
+      field, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);
+}
+
+}  // namespace
+
+std::string FramesToTime(int32_t Frames) {
+  static const std::string digits[10] = {Sjis("０"), Sjis("１"), Sjis("２"), Sjis("３"),
+                                         Sjis("４"), Sjis("５"), Sjis("６"), Sjis("７"),
+                                         Sjis("８"), Sjis("９")};
+  static const std::string colon = Sjis("：");
+  const int32_t s = (std::max(Frames, 0) + 59) / 60;
+  const int32_t minutes = std::min(s / 60, 99);
+  const int32_t seconds = s % 60;
+  return digits[minutes / 10] + digits[minutes % 10] + colon + digits[seconds / 10] +
+         digits[seconds % 10];
+}
+
+TQXScene::TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
+                   TMatchNet* Net)
+    : TBaseScene(Links, scMatch, Services), art_(Art), net_(Net) {}
+
+TMatchEnv& TQXScene::Env() const {
+  return AllObTx->Env;
+}
+
+bool TQXScene::Demo() const {
+  return Glb != nullptr && Glb->NetEvents.DemoMode.load() != 0;
+}
+
+bool TQXScene::Online() const {
+  return net_ != nullptr && net_->Active();
+}
+
+TDIVEK* TQXScene::Player1() const {
+  return Glb != nullptr ? Glb->InputForPlayer(0) : nullptr;
+}
+
+void TQXScene::Enter() {
+  TBaseScene::Enter();
+  if (AllObTx == nullptr || AllObTx->AllObj == nullptr) {
+    return;
+  }
+  Env().DemoMode = Demo();
+  run_ = std::make_unique<TMatchRun>(*AllObTx, *AllObTx->AllObj, Env());
+  run_->Enter();
+  if (art_ != nullptr) {
+    art_->ClearNumbers();
+  }
+  if (!Demo() && Services.Sound != nullptr) {
+    Services.Sound->StopAll();
+  }
+  if (Glb != nullptr) {
+    if (Online()) {
+      Glb->LDt.Loop_c = 0;
+      Glb->LDt.SkipCount = 0;
+      ClearLag();
+    }
+    std::memset(static_cast<void*>(Glb->MatchResult.data()), 0,
+                sizeof(TQXMatchResult) * Glb->MatchResult.size());
+    Glb->ResyncCountdown = 600;
+  }
+}
+
+void TQXScene::ClearLag() {
+  Glb->LDt.PeerLag = 0;
+  Glb->LDt.SkipRsv = 0;
+  for (TKeyRecordBytes& rec : Glb->UseRcvDtAll) {
+    std::fill(rec.begin() + 4, rec.begin() + 12, uint8_t{0});
+  }
+}
+
+void TQXScene::Log(const char* What) {
+  if (Glb != nullptr) {
+    Glb->AddLog(Sjis(What) + std::to_string(Glb->LDt.Loop_c.load()));
+  }
+}
+
+void TQXScene::StartWhistle() {
+  if (BgmStarted == 0) {
+    BgmStarted = 1;
+    if (Services.Sound != nullptr) {
+      Services.Sound->PlaySSE(6, false, 0);
+    }
+  }
+}
+
+void TQXScene::StartMusic() {
+  if (Services.Sound != nullptr) {
+    Services.Sound->PlayBGM(ClampCourt(Env().SceneData->Settings.Court) + 2);
+  }
+}
+
+void TQXScene::StopMusic() {
+  if (Services.Sound != nullptr) {
+    Services.Sound->StopBGM(-1);
+  }
+}
+
+void TQXScene::StepNumbers() {
+  if (art_ != nullptr) {
+    art_->StepNumbers();
+  }
+}
+
+void TQXScene::StepStartSync() {
+  TQXBallRec& b = AllObTx->BallRec;
+  if (!Online()) {
+    run_->StartOffline();
+    return;
+  }
+  if (net_->OwnSlot() == 0) {
+    bool ready = true;
+    for (int32_t i = 1; i <= 3; ++i) {
+      if (net_->IsMember(i) && Glb->UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
+        ready = false;
+      }
+    }
+    if (ready) {
+      b.StartCountdown = 220;
+      b.Phase = mpCountdown;
+      Glb->ResyncCountdown = 0;
+    } else {
+      Glb->LDt.Loop_c = 0;
+    }
+  } else {
+    net_->SleepMs(net_->AvgRttMs() / 2);
+    b.StartCountdown = 220;
+    b.Phase = mpCountdown;
+    Glb->ResyncCountdown = 0;
+  }
+  ClearLag();
+}
+
+void TQXScene::Step() {
+  TGenScene::Step();
+  if (run_ == nullptr || Glb == nullptr) {
+    return;
+  }
+  if (Glb->NetEvents.CutFlag.load() != 0) {
+    Log("切断:");
+    NextSceneNo = scLogout;
+    return;
+  }
+  TQXBallRec& b = AllObTx->BallRec;
+  // A phase's handler runs on the steps that begin in it; a phase entered during a step is
+  // first handled on the next one (so the demo's play starts on its second step).
+  const uint8_t phase = b.Phase;
+  if (phase == mpStartSync) {
+    StepStartSync();
+  } else if (phase == mpCountdown) {
+    if (Online()) {
+      ClearLag();
+    }
+    run_->StepCountdown(*this);
+  }
+  run_->StepObjects(*this);
+  if (Demo()) {
+    DemoMenu();
+  }
+  if (phase == mpPlay) {
+    run_->StepPlay(*this);
+  } else if (phase == mpResult || phase == mpAfterResult) {
+    if (run_->StepAfterWhistle()) {
+      AnnounceResult();
+    }
+    const int32_t since = b.SinceWhistle;
+    if (since > 90 && since < 450 && Glb->LockStepOn.load() == 0) {
+      TDIVEK* pad = Player1();
+      if (pad != nullptr && pad->ButtonPressed(0)) {
+        b.SinceWhistle = 450;
+      }
+    }
+    if (b.SinceWhistle >= 450) {
+      if (Demo()) {
+        b.Phase = mpDemoEnd;
+        b.SinceWhistle = 0;
+      } else {
+        LeaveAfterMatch();
+      }
+    }
+  } else if (phase == mpDemoEnd) {
+    if (run_->StepDemoEnd()) {
+      NextSceneNo = scTitle;
+      Glb->NetEvents.DemoMode = 0;
+      Env().DemoMode = false;
+    }
+  }
+  Flag3 = 1;
+}
+
+void TQXScene::AnnounceResult() {
+  if (Glb->LockStepOn.load() != 0) {
+    RecordUpdate();
+    return;
+  }
+  if (Demo() || Services.Sound == nullptr) {
+    return;
+  }
+  const int32_t w = AllObTx->BallRec.Winner;
+  const int32_t n = w == 2 ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == 0) ? 8 : 7);
+  Services.Sound->PlaySSE(n, true, 0);
+}
+
+void TQXScene::RecordUpdate() {
+  const int32_t own = net_ != nullptr ? net_->OwnSlot() : 0;
+  const int32_t side = OwnSideOfMember(*Glb, own);
+  // A spectator plays no side and records nothing.
+  if (side < 0) {
+    return;
+  }
+  const int32_t other = 1 - side;
+  int32_t opponent = -1;
+  for (int32_t m = 0; m < kMembers; ++m) {
+    if (m != own && OwnSideOfMember(*Glb, m) == other) {
+      opponent = m;
+      break;
+    }
+  }
+  const int32_t w = AllObTx->BallRec.Winner;
+  if (Services.Sound != nullptr) {
+    Services.Sound->PlaySSE(w == 2 ? 9 : (w == other ? 8 : 7), true, 0);
+  }
+  TAllObj& objs = *AllObTx->AllObj;
+  TQXMatchResult& r = Glb->MatchResult[static_cast<size_t>(side)];
+  r.Result = objs.Team(side).Rec().Result;
+  r.KnockedOut = static_cast<uint16_t>(objs.Team(side).CountEnemyOut());
+  r.Lost = static_cast<uint16_t>(objs.Team(side).CountOut());
+  static const TQXGameRecord kNobody{};
+  const TQXGameRecord& opp =
+      opponent >= 0 ? Glb->MemberRecords[static_cast<size_t>(opponent)] : kNobody;
+  ApplyMatchToRecord(Glb->OwnRecord, r, opp);
+  Glb->ComputeRating();
+  Glb->SaveRecord();
+  Glb->RecordSent = 0;
+}
+
+void TQXScene::LeaveAfterMatch() {
+  if (Services.Sound != nullptr) {
+    Services.Sound->StopAll();
+  }
+  if constexpr (RegionalEdition == 1) {
+    NextSceneNo = scTitle;
+  } else {
+    TQXSceneSettings& s = Env().SceneData->Settings;
+    if (AllObTx->BallRec.Winner == 0 && s.Mode == 0) {
+      s.Team[1] = static_cast<uint8_t>(s.Team[1] >= 23 ? 0 : s.Team[1] + 1);
+      NextSceneNo = scTeamSelect;
+    } else {
+      NextSceneNo = s.Control == 2 ? scTeamSelect : scModeSelect;
+    }
+  }
+}
+
+void TQXScene::DemoMenu() {
+  TDIVEK* pad = Player1();
+  TSceneData& data = *Env().SceneData;
+  TQXOptionRec& opt = data.Opt();
+  auto pressed = [pad](int b) { return pad != nullptr && pad->ButtonPressed(b); };
+  auto dir = [pad](TPadDir d) { return pad != nullptr && pad->DirPressed(d); };
+  auto cursorSound = [this] {
+    if (Services.Sound != nullptr) {
+      Services.Sound->RequestSSE(0);
+    }
+  };
+  if (WaitCount != 0) {
+    if constexpr (RegionalEdition == 1) {
+      opt.TitleCursor = 0;
+      Cursor = Cursor + 1 >= 60 ? 0 : Cursor + 1;
+      if (dir(TPadDir::Left) || dir(TPadDir::Right)) {
+        opt.ComLevel = opt.ComLevel == 1 ? 2 : 1;
+        cursorSound();
+      }
+    } else if constexpr (NoRecordMode == 1) {
+      opt.TitleCursor = 0;
+    } else {
+      Cursor = Cursor + 1 >= 60 ? 0 : Cursor + 1;
+      if (dir(TPadDir::Left) || IsRectClicked(1, 0, false, false)) {
+        opt.TitleCursor = static_cast<uint8_t>(opt.TitleCursor == 0 ? 2 : opt.TitleCursor - 1);
+        cursorSound();
+      } else if (dir(TPadDir::Right) || IsRectClicked(2, 0, false, false)) {
+        opt.TitleCursor = static_cast<uint8_t>(opt.TitleCursor >= 2 ? 0 : opt.TitleCursor + 1);
+        cursorSound();
+      }
+    }
+    if (opt.TitleCursor == 0) {
+      bool confirm = pressed(0) || pressed(2);
+      if constexpr (NoRecordMode == 1) {
+        const int32_t local = Online() ? net_->OwnSlot() : 0;
+        const uint32_t member = Glb->SlotToMember[0];
+        if (Services.Input != nullptr && member == static_cast<uint32_t>(local) &&
+            Services.Input->Mouse(local).LeftClick != 0) {
+          confirm = true;
+        }
+      } else {
+        confirm = confirm || IsRectClicked(0, 0, false, false);
+      }
+      if (confirm) {
+        Decided = 1;
+      }
+    } else if (Glb->NameSet.load() != 0) {
+      Decided = 1;
+    } else if (pressed(0) || pressed(2) || IsRectClicked(0, 0, false, false)) {
+      Glb->RsvEv = kEventLoginNameDlg;
+    }
+    if (Decided != 0) {
+      StepTowardZero(WaitCount, 1);
+    }
+    TQXBallRec& b = AllObTx->BallRec;
+    if (b.Phase == mpPlay && pressed(1)) {
+      b.SinceWhistle = 0;
+      b.Phase = mpDemoEnd;
+    }
+  }
+  if (WaitCount != 0) {
+    return;
+  }
+  Glb->ConnectionChoice = opt.TitleCursor;
+  if constexpr (RegionalEdition == 1) {
+    NextSceneNo = scPosSelect;
+    opt.TitleCursor = 0;
+    // The fixed-order build offers a match of two human players.
+    data.Settings.Mode = FixedOrderMode == 1 ? 1 : 0;
+    data.Settings.Control = FixedOrderMode == 1 ? 0 : 1;
+    data.Settings.Team[0] = 0;
+    data.Settings.Team[1] = 1;
+    if (Services.Sound != nullptr) {
+      Services.Sound->StopAll();
+    }
+  } else {
+    if constexpr (NoRecordMode == 1) {
+      opt.TitleCursor = 0;
+      NextSceneNo = scModeSelect;
+    } else if (opt.TitleCursor == 0) {
+      AllObTx->SelectRosters(true);
+      data.SelectSide(0);
+      NextSceneNo = scModeSelect;
+    } else {
+      NextSceneNo = scLogin;
+    }
+    data.Settings.Team[0] = 0;
+    data.Settings.Team[1] = 0;
+  }
+  Glb->NetEvents.DemoMode = 0;
+  Env().DemoMode = false;
+}
+
+void TQXScene::MakeSyncHash(int32_t OwnMember) {
+  if (AllObTx == nullptr || AllObTx->AllObj == nullptr || Glb == nullptr) {
+    return;
+  }
+  TAllObj& objs = *AllObTx->AllObj;
+  const uint8_t h = FrameSyncHash(objs.Team(0), objs.Team(1));
+  PushSyncHash(Glb->Hash, h);
+  uint8_t sent = Glb->Hash[0];
+  if (Glb->MirrorTest.exchange(0) != 0) {
+    sent = 255;
+  }
+  if (Glb->Pads != nullptr && OwnMember >= 0 && OwnMember < kMembers) {
+    if (TDIVEK* pad = Glb->Pads->PadOfMember(OwnMember)) {
+      pad->SetHash(sent);
+    }
+  }
+}
+
+void TQXScene::CheckSyncHash(int32_t OwnMember) {
+  if (Glb == nullptr || net_ == nullptr) {
+    return;
+  }
+  const int32_t loop = Glb->LDt.Loop_c.load();
+  for (int32_t i = 1; i <= 3; ++i) {
+    if (i == OwnMember || !net_->IsMember(i)) {
+      continue;
+    }
+    const TKeyRecordBytes& rec = Glb->UseRcvDtAll[static_cast<size_t>(i)];
+    uint32_t frame = 0;
+    std::memcpy(&frame, rec.data(), 4);
+    const int32_t age = loop - static_cast<int32_t>(frame);
+    const uint8_t hash = rec[12];
+    if (age >= 0 && age <= 14) {
+      if (hash != 0 && hash != Glb->Hash[static_cast<size_t>(age)]) {
+        Glb->HashMismatch = 1;
+        Glb->AddLog(Sjis("ハッシュずれ"));
+        Glb->AddLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
+        return;
+      }
+      Glb->HashMismatch = 0;
+    } else if (age < 0) {
+      Glb->AddLog(Sjis("追い越し"));
+      Glb->AddLog("Hash_c" + std::to_string(age));
+      Glb->HashMismatch = 0;
+    } else {
+      Glb->HashMismatch = 1;
+      Glb->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) + " Hash_c:" + std::to_string(age));
+      Glb->AddLog("Hash_c" + std::to_string(age));
+      Glb->AddLog("Glb.UseRcvDtAll[i].Hash" + std::to_string(hash));
+      return;
+    }
+  }
+}
+
+void TQXScene::Draw() {
+  TGenScene::Draw();
+  SetFadeSpeed(16);
+  if (Flag3 == 0 || AllObTx == nullptr || AllObTx->AllObj == nullptr) {
+    return;
+  }
+  TMatchEnv& env = Env();
+  TSceneData& data = *env.SceneData;
+  AllObTx->Camera.FollowTarget(AllObTx->Positions[kBallPosIndex].X);
+  if (Renderer != nullptr) {
+    Renderer->SetScroll(0, 0);
+  }
+  if (art_ != nullptr) {
+    if (Demo()) {
+      art_->DrawTitlePicture(Glb != nullptr && Glb->IsEnglish());
+    } else {
+      art_->DrawCourt(ClampCourt(data.Settings.Court));
+    }
+  }
+  int32_t& blink = data.Settings.MarkerBlink;
+  StepTowardZero(blink, 1);
+  if (blink == 0) {
+    blink = 30;
+  }
+  const TCharTextures* tex = art_ != nullptr ? art_->CharTextures() : nullptr;
+  TGenCharDraw drawer(Renderer, tex, *AllObTx, env);
+  const std::array<uint32_t, 2> numbers = {Glb != nullptr ? Glb->SlotToMember[0] : 0u,
+                                           Glb != nullptr ? Glb->SlotToMember[1] : 1u};
+  DrawTeam(drawer, *AllObTx->AllObj, 0, numbers);
+  DrawTeam(drawer, *AllObTx->AllObj, 1, numbers);
+  if (AllObTx->BallRec.Phase != mpAfterResult) {
+    TGenQXDraw(Renderer, tex, *AllObTx, env).DrawBall();
+  }
+  for (int32_t i = 0; i < kEffectCount; ++i) {
+    DrawEffect(drawer, *AllObTx, env, i);
+  }
+  if (!Demo()) {
+    DrawHud();
+    if (art_ != nullptr) {
+      art_->DrawNumbers();
+    }
+  } else {
+    DrawDemoOverlay();
+  }
+}
+
+void TQXScene::DrawHud() {
+  TMenuPainter* paint = Services.Painter;
+  if (paint == nullptr) {
+    return;
+  }
+  const TMatchEnv& env = Env();
+  const TQXConstBlock& k = *env.Const;
+  const TSceneData& data = *env.SceneData;
+  const TQXBallRec& b = AllObTx->BallRec;
+  const bool english = Glb != nullptr && Glb->IsEnglish();
+  paint->DrawText(200, 40, kHudLayer, FramesToTime(b.TimeLeft), data.Opt().GameTime == 0 ? 1 : 0);
+  paint->DrawText(272, 40, kHudLayer, FramesToTime(b.PossessionLeft),
+                  data.Opt().BallTime < 1 ? 1 : 0);
+  const TConstLAYOUT1& l = k.QXLAYOUT_1;
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t cap = b.Caption[side];
+    if (cap == 255 || cap < -2 || cap >= kShotRecCount) {
+      continue;
+    }
+    std::string text;
+    if (cap == -2) {
+      text = Sjis(english ? "ＮＩＣＥＮＩＣＥＳＨＯＴ" : "ないすないすしゅーと");
+    } else if (cap == -1) {
+      text = Sjis(english ? "ＮＩＣＥＳＨＯＴ" : "ないすしゅーと");
+    } else {
+      const TQXShotRec& shot = AllObTx->ShotTable[cap];
+      text = english ? FieldText(shot.Name2, 12) + Sjis("ＳＨＯＴ")
+                     : FieldText(shot.Name, sizeof(shot.Name)) + Sjis("しゅーと");
+    }
+    const int32_t variant = b.AfterThrow[side] >= 0 ? 1 : (cap < 0 ? 2 : 0);
+    const int32_t width = SjisCharCount(text) * 8;
+    const int32_t x = side == 0 ? l.BASEX + l.DISTX - 8 - width : l.BASEX + l.DISTX + l.DISTX2;
+    paint->DrawText(x, 40, kHudLayer, text, variant);
+  }
+  TAllObj& objs = *AllObTx->AllObj;
+  for (int32_t side = 0; side < 2; ++side) {
+    TQXTeam& team = objs.Team(side);
+    int32_t highlight = -1;
+    if (!team.IsBeaten()) {
+      for (int32_t i = 0; i < 4; ++i) {
+        if (objs.Player(side, i).IsControlled()) {
+          highlight = i;
+        }
+      }
+      if (highlight < 0) {
+        for (int32_t i = 0; i < 4; ++i) {
+          if (objs.Player(side, i).Rec->Out == 0) {
+            highlight = i;
+          }
+        }
+      }
+    }
+    const int32_t teamNo = data.Settings.Team[side] < kRosterTeams ? data.Settings.Team[side] : 0;
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t m = data.Settings.MemberOfSlot[side][i];
+      // An order entry from a file or a peer outside the roster shows nobody.
+      if (m < 0 || m > 6) {
+        continue;
+      }
+      const int32_t x = (i % 2) * l.DISTX + l.BASEX + side * l.DISTX2;
+      const int32_t y = (i / 2) * l.DISTY + l.BASEY;
+      if (art_ != nullptr) {
+        art_->DrawFace(side, i, x + l.FACE_BX, y + l.FACE_BY);
+        art_->DrawJaw(side, i, x + l.FACE_BX + 3, y + l.FACE_BY + 10);
+      }
+      const TQXCharRec& c = AllObTx->ActiveChar(side, teamNo, m);
+      std::span<const uint8_t, 8> first(c.Name, 8);
+      std::span<const uint8_t, 8> second(c.Unread8, 8);
+      const std::string name =
+          english ? KanaCodePairToName(second, first, 5) : KanaCodeToName(first, 7);
+      paint->DrawText(x + l.NAME_BX, y + l.NAME_BY, kHudLayer, name, i == highlight ? 0 : 1);
+      const int32_t life = objs.Player(side, i).Rec->Life;
+      if (life > 0 && art_ != nullptr) {
+        art_->DrawLifeGauge(x + l.HPBAR_BX, y + l.HPBAR_BY, 4 * ((life + 3) / 4));
+      }
+    }
+  }
+}
+
+void TQXScene::DrawDemoOverlay() {
+  TMenuPainter* paint = Services.Painter;
+  if (paint == nullptr) {
+    return;
+  }
+  const bool english = Glb != nullptr && Glb->IsEnglish();
+  DrawMenuLine(Sjis("(C) QX PROJECT"), 28, kOverlayLayer, 0, false, 3);
+  const bool arrows = Cursor % 60 < 30;
+  const TQXOptionRec& opt = Env().SceneData->Opt();
+  if constexpr (RegionalEdition == 1) {
+    if (english) {
+      paint->DrawText(208, 129, kOverlayLayer, Sjis("ＳＫＩＬＬ："), 3);
+      paint->DrawText(256, 129, kOverlayLayer,
+                      Sjis(opt.ComLevel == 1 ? "＿ＥＡＳＹ" : "ＮＯＲＭＡＬ"), 3);
+      if (arrows) {
+        paint->DrawText(192, 129, kOverlayLayer, Sjis("←"), 3);
+        paint->DrawText(312, 129, kOverlayLayer, Sjis("→"), 3);
+      }
+    } else {
+      paint->DrawText(216, 129, kOverlayLayer, Sjis("なんいど："), 3);
+      paint->DrawText(256, 129, kOverlayLayer, Sjis(opt.ComLevel == 1 ? "やさしい" : "ふつう＿"),
+                      3);
+      if (arrows) {
+        paint->DrawText(200, 129, kOverlayLayer, Sjis("←"), 3);
+        paint->DrawText(296, 129, kOverlayLayer, Sjis("→"), 3);
+      }
+    }
+  } else if constexpr (NoRecordMode == 0) {
+    SetClickRectCells(0, 216, 129, 10, 2);
+    SetClickRectCells(1, 200, 129, 1, 2);
+    SetClickRectCells(2, 304, 129, 1, 2);
+    auto enterSound = [this](int32_t rect) {
+      const bool mouseActive = Services.Input != nullptr;
+      if (mouseActive && IsMouseInRect(rect, 0, true) && Services.Sound != nullptr) {
+        Services.Sound->RequestSSE(0);
+      }
+    };
+    const bool inLine = IsMouseInRect(0, 0, false);
+    enterSound(0);
+    const int32_t v = inLine ? 3 : 2;
+    static const char* kChoice[3] = {"おふらいん", "＿ろびー＿", "だいれくと"};
+    paint->DrawText(216, 129, 13, Sjis("せつぞく："), v);
+    paint->DrawText(256, 129, kOverlayLayer,
+                    Sjis(kChoice[opt.TitleCursor <= 2 ? opt.TitleCursor : 0]), v);
+    const int32_t ax[2] = {200, 304};
+    const char* at[2] = {"←", "→"};
+    for (int32_t a = 0; a < 2; ++a) {
+      if (IsMouseInRect(a + 1, 0, false)) {
+        enterSound(a + 1);
+        paint->DrawText(ax[a], 129, kOverlayLayer, Sjis(at[a]), 3);
+      } else if (arrows) {
+        paint->DrawText(ax[a], 129, kOverlayLayer, Sjis(at[a]), 2);
+      }
+    }
+  }
+  (void)english;
+}
+
+}  // namespace qx

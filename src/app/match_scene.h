@@ -1,0 +1,102 @@
+// The match scene: one match from the start signal through play to the
+// result, and the attract demo behind the title menu. Its step drives the
+// match objects and the phase machine (TMatchRun), announces the result and,
+// in a networked match, waits for every member and writes the finished match
+// into the player's record; its draw lays out the court, players, ball,
+// effects and the head-up display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/base_scene.h"
+#include "match/match_run.h"
+
+namespace qx {
+
+class TCharTextures;
+class TDIVEK;
+struct TMatchEnv;
+
+// What the match scene draws besides the match objects and text: the game's
+// texture sets and the floating numbers.
+class TMatchSceneArt {
+ public:
+  virtual ~TMatchSceneArt() = default;
+  // The character drawer's textures (null draws no characters).
+  virtual const TCharTextures* CharTextures() const = 0;
+  // The court picture of court 0..4.
+  virtual void DrawCourt(int32_t Court) = 0;
+  // The title picture (English or Japanese) whole on layer 12.
+  virtual void DrawTitlePicture(bool English) = 0;
+  // The face and the jaw sprite of the player in (side, position 0..3), top-left at (x, y).
+  virtual void DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) = 0;
+  virtual void DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) = 0;
+  // The life gauge strip (shared menu texture at (0, 128), 6 high) of the given width.
+  virtual void DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) = 0;
+  // The floating numbers: clear, one step, draw.
+  virtual void ClearNumbers() = 0;
+  virtual void StepNumbers() = 0;
+  virtual void DrawNumbers() = 0;
+};
+
+// The room as the match scene asks it while the members arrive.
+class TMatchNet {
+ public:
+  virtual ~TMatchNet() = default;
+  // A room is open (host or guest).
+  virtual bool Active() const = 0;
+  // This peer's member slot (0 the host).
+  virtual int32_t OwnSlot() const = 0;
+  // Member slot i is present in the room.
+  virtual bool IsMember(int32_t Slot) const = 0;
+  // The key-send thread's average round trip, milliseconds.
+  virtual int32_t AvgRttMs() const = 0;
+  // The loop thread waits this long.
+  virtual void SleepMs(int32_t Ms) = 0;
+};
+
+// "MM：SS" in full-width digits (Shift-JIS) for a frame count, seconds rounded up.
+std::string FramesToTime(int32_t Frames);
+
+class TQXScene final : public TBaseScene, private TMatchRunHooks {
+ public:
+  // Art and Net may be null (nothing drawn; offline).
+  TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
+           TMatchNet* Net);
+
+  void Enter() override;
+  void Start() override { Enter(); }
+  void Step() override;
+  void Draw() override;
+  void MakeSyncHash(int32_t OwnMember) override;
+  void CheckSyncHash(int32_t OwnMember) override;
+
+ private:
+  // TMatchRunHooks
+  void Log(const char* What) override;
+  void StartWhistle() override;
+  void StartMusic() override;
+  void StopMusic() override;
+  void StepNumbers() override;
+
+  TMatchEnv& Env() const;
+  bool Demo() const;
+  bool Online() const;
+  TDIVEK* Player1() const;
+  void ClearLag();
+  void StepStartSync();
+  void AnnounceResult();
+  void RecordUpdate();
+  void LeaveAfterMatch();
+  void DemoMenu();
+  void DrawHud();
+  void DrawDemoOverlay();
+
+  TMatchSceneArt* art_;
+  TMatchNet* net_;
+  std::unique_ptr<TMatchRun> run_;
+};
+
+}  // namespace qx

@@ -1,0 +1,241 @@
+// The match scene: the clock text, the phases of an offline match and of the
+// attract demo, the skip after the whistle, the next scene by edition, and the
+// record a networked match leaves.
+#include "app/match_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/match_record.h"
+#include "data/edition.h"
+#include "data/glb_links.h"
+#include "data/glb_record.h"
+#include "match/support/match_fixture.cpp"  // the match fixture (hand-made tables)
+#include "platform/text_codec.h"
+
+namespace qx {
+namespace {
+
+class TRecordingSound final : public TSoundService {
+ public:
+  std::vector<int32_t> Sse;
+  std::vector<int32_t> Bgm;
+  int32_t StopAlls = 0;
+  void SetVolume(int32_t, int32_t) override {}
+  int32_t PanWidth() const override { return 2; }
+  void PlaySE(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  bool AdjustSE(int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  void StopSE(int32_t) override {}
+  void PlaySSE(int32_t n, bool, int32_t) override { Sse.push_back(n); }
+  void PlaySSESide(int32_t, int32_t) override {}
+  void RequestSSE(int32_t) override {}
+  void Update() override {}
+  void PlayBGM(int32_t n) override { Bgm.push_back(n); }
+  void StopBGM(int32_t) override {}
+  bool IsBGMPlaying(int32_t) const override { return false; }
+  void StopAll() override { ++StopAlls; }
+  void HalveVolume() override {}
+  void DoubleVolume() override {}
+  void Mute(bool, bool) override {}
+};
+
+class TFixturePads final : public TPadHub {
+ public:
+  explicit TFixturePads(TDIVEK& p) : pad_(p) {}
+  TDIVEK* PadByNumber(int32_t) override { return &pad_; }
+  TDIVEK* PadOfMember(int32_t) override { return &pad_; }
+  TDIVEK* SparePad() override { return &pad_; }
+
+ private:
+  TDIVEK& pad_;
+};
+
+struct TSceneRig {
+  TSceneRig() : F(2), Glb(TGlobalVEK::NoFile{}), Pads(F.Pad0) {
+    F.Scene.Options[0].GameTime = 1;
+    Glb.Pads = &Pads;
+    TMenuServices services;
+    services.Sound = &Sound;
+    Scene = std::make_unique<TQXScene>(TSceneLinks{nullptr, F.Block.get(), &Glb}, services, nullptr,
+                                       nullptr);
+  }
+  // One frame: the pad word, then the scene's step.
+  void Step(TKeyWord key = 0) {
+    F.Pad0.HandIn(key);
+    Scene->Step();
+  }
+  TQXBallRec& Ball() { return F.Block->BallRec; }
+  test::TMatchFixture F;
+  TGlobalVEK Glb;
+  TFixturePads Pads;
+  TRecordingSound Sound;
+  std::unique_ptr<TQXScene> Scene;
+};
+
+TEST(MatchSceneTest, FramesToTimeRoundsSecondsUp) {
+  const struct {
+    int32_t Frames;
+    const char* Text;
+  } cases[] = {{0, "００：００"},  {1, "００：０１"},     {60, "００：０１"},
+               {61, "００：０２"}, {36000, "１０：００"}, {216000, "６０：００"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FramesToTime(c.Frames), platform::Utf8ToCp932(c.Text)) << c.Frames;
+  }
+}
+
+TEST(MatchSceneTest, OfflineMatchFromWhistleToTheNextScene) {
+  TSceneRig r;
+  r.Scene->Enter();
+  EXPECT_EQ(r.Ball().Phase, mpStartSync);
+  EXPECT_EQ(r.Ball().TimeLeft, 3600);
+  r.Step();
+  EXPECT_EQ(r.Ball().Phase, mpCountdown);
+  EXPECT_EQ(r.Ball().StartCountdown, 220);
+  int steps = 1;
+  while (r.Ball().Phase == mpCountdown && steps < 400) {
+    r.Step();
+    ++steps;
+  }
+  EXPECT_EQ(r.Ball().Phase, mpPlay);
+  EXPECT_EQ(r.Sound.Sse, std::vector<int32_t>{6}) << "one whistle";
+  EXPECT_EQ(r.Sound.Bgm.size(), 1u);
+  // Time up with two out on each side: a draw.
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 2; ++m) {
+      r.F.Player(side, m).Rec->Out = 1;
+      r.F.Player(side, m).Rec->Revives = 0;
+    }
+  }
+  r.Ball().TimeLeft = 1;
+  r.Step();
+  r.Step();
+  EXPECT_EQ(r.Ball().Winner, 2);
+  EXPECT_EQ(r.Ball().Phase, mpResult);
+  EXPECT_EQ(r.F.Team(0).Rec().Result, 3);
+  EXPECT_EQ(r.F.Team(1).Rec().Result, 3);
+  // Button 0 in the first 90 frames does nothing; at 91..449 it skips to the end.
+  r.Step(ButtonBit(0));
+  EXPECT_LT(r.Ball().SinceWhistle, 90);
+  while (r.Ball().SinceWhistle < 90) {
+    r.Step();
+  }
+  EXPECT_EQ(r.Ball().Phase, mpAfterResult);
+  EXPECT_EQ(r.Sound.Sse.back(), 9) << "draw jingle";
+  r.Step();
+  r.Step(ButtonBit(0));
+  EXPECT_EQ(r.Ball().SinceWhistle, 450);
+  EXPECT_EQ(r.Scene->GetNextSceneNo(), RegionalEdition == 1 ? scTitle : scTeamSelect);
+}
+
+TEST(MatchSceneTest, TimeUpGoesToTheSideWithFewerOut) {
+  TSceneRig r;
+  r.Scene->Enter();
+  r.Ball().Phase = mpPlay;
+  for (int m = 0; m < 3; ++m) {
+    r.F.Player(0, m).Rec->Out = 1;
+    r.F.Player(0, m).Rec->Revives = 0;
+  }
+  for (int m = 0; m < 2; ++m) {
+    r.F.Player(1, m).Rec->Out = 1;
+    r.F.Player(1, m).Rec->Revives = 0;
+  }
+  r.Ball().TimeLeft = 1;
+  r.Step();
+  EXPECT_EQ(r.Ball().Winner, 1);
+  EXPECT_EQ(r.F.Team(0).Rec().Result, 2);
+  EXPECT_EQ(r.F.Team(1).Rec().Result, 1);
+}
+
+TEST(MatchSceneTest, NoTimeLimitNeverRunsOut) {
+  TSceneRig r;
+  r.F.Scene.Options[0].GameTime = 0;
+  r.Scene->Enter();
+  r.Ball().Phase = mpPlay;
+  for (int i = 0; i < 50; ++i) {
+    r.Step();
+  }
+  EXPECT_EQ(r.Ball().TimeLeft, 0);
+  EXPECT_EQ(r.Ball().Winner, -1);
+}
+
+TEST(MatchSceneTest, BadGameTimeFallsBackToTenMinutes) {
+  TSceneRig r;
+  r.F.Scene.Options[0].GameTime = 99;
+  r.Scene->Enter();
+  EXPECT_EQ(r.Ball().TimeLeft, 36000);
+}
+
+TEST(MatchSceneTest, AttractDemoStartsOnTheSecondStepAndWalksOff) {
+  TSceneRig r;
+  r.Glb.NetEvents.DemoMode = 1;
+  r.Scene->Enter();
+  r.Step();
+  EXPECT_EQ(r.Ball().Phase, mpCountdown);
+  EXPECT_EQ(r.Ball().StartCountdown, 1);
+  r.Step();
+  EXPECT_EQ(r.Ball().Phase, mpPlay);
+  EXPECT_TRUE(r.Sound.Sse.empty()) << "no whistle in the demo";
+  // Button 1 ends the demo early: the players walk off.
+  r.Step(ButtonBit(1));
+  EXPECT_EQ(r.Ball().Phase, mpDemoEnd);
+  r.Ball().State = static_cast<uint8_t>(TQXBallState::Stopped);
+  for (int i = 0; i < 3000 && r.Scene->GetNextSceneNo() == scMatch; ++i) {
+    r.Step();
+  }
+  EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
+  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 0);
+}
+
+TEST(MatchRecordTest, SpectatorsRecordNothingAndSidesFollowSlotParity) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  glb.MemberToSlot = {0, 1, 2, kNoSlot};
+  EXPECT_EQ(OwnSideOfMember(glb, 0), 0);
+  EXPECT_EQ(OwnSideOfMember(glb, 1), 1);
+  EXPECT_EQ(OwnSideOfMember(glb, 2), 0) << "slot 2 plays side 0";
+  EXPECT_EQ(OwnSideOfMember(glb, 3), -1);
+  EXPECT_EQ(OwnSideOfMember(glb, 7), -1);
+}
+
+TEST(MatchRecordTest, TotalsStreaksAndHistory) {
+  TQXGameRecord rec{};
+  rec.History[0].Result = 2;
+  rec.History[99].Result = 3;
+  SetStreak(rec, -3);
+  TQXGameRecord opp{};
+  std::memset(opp.Name, 'A', sizeof(opp.Name));  // no terminator
+  opp.Seed = 77;
+  TQXMatchResult win{};
+  win.Result = 1;
+  win.KnockedOut = 4;
+  win.Lost = 0;
+  win.Shots = 10;
+  win.HitsTakenJump = 2;
+  win.ShotHits = 5;
+  win.OppJumpShots = 3;
+  ApplyMatchToRecord(rec, win, opp);
+  EXPECT_EQ(rec.Totals[kTotalMatches], 1u);
+  EXPECT_EQ(rec.Totals[kTotalWins], 1u);
+  EXPECT_EQ(GetStreak(rec), 1) << "a win after losses restarts the streak";
+  EXPECT_EQ(rec.Totals[kTotalLongestStreak], 1u);
+  EXPECT_EQ(rec.Totals[kTotalShutouts], 1u);
+  EXPECT_EQ(rec.Totals[5], 4u);
+  EXPECT_EQ(rec.Totals[7], 10u);
+  EXPECT_EQ(rec.Totals[20], 2u);
+  EXPECT_EQ(rec.Totals[kTotalShotHits], 5u);
+  EXPECT_EQ(rec.Totals[26], 3u);
+  EXPECT_EQ(rec.History[0].Result, 1);
+  EXPECT_EQ(rec.History[0].OpponentSeed, 77u);
+  EXPECT_EQ(NameText(rec.History[0].OpponentName), std::string(64, 'A'));
+  EXPECT_EQ(rec.History[1].Result, 2);
+  TQXMatchResult loss{};
+  loss.Result = 2;
+  loss.Lost = 2;
+  ApplyMatchToRecord(rec, loss, opp);
+  EXPECT_EQ(GetStreak(rec), -1);
+  EXPECT_EQ(rec.Totals[kTotalShutouts], 1u);
+  EXPECT_EQ(rec.Totals[6], 2u);
+}
+
+}  // namespace
+}  // namespace qx
