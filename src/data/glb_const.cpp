@@ -163,22 +163,9 @@ QX_TIMING_FAMILY(JumpNiceNiceStart, JumpNiceNiceWidth, QXSHOOT, JNNSFRM)
 #undef QX_TIMING_FAMILY
 
 bool DivisorsPositive(const TQXConstBlock& k) {
-  const std::int32_t divisors[] = {
-      k.QXJP.GRVWW,
-      k.QXJP.GRVW,
-      k.QXJP.GRV,
-      k.QXJP.GRVS,
-      k.QXJP.GRVSS,
-      k.QXB.BWGRV,
-      k.QXETC.FCTOVEKMAG,
-      k.QXNAIYA.POSITV,
-      k.QXNAIYA.POSITV2,
-      k.QXGAIYA.OPOSITV,
-      k.QXFORMATION.OFIPOSITV,
-      k.QXNAIYA.DSACCITV,
-  };
-  return std::all_of(std::begin(divisors), std::end(divisors),
-                     [](std::int32_t v) { return v > 0; });
+  return std::all_of(ConstKeys.begin(), ConstKeys.end(), [&k](const TConstKey& key) {
+    return !IsDivisorKey(key) || ReadKey(k, key) > 0;
+  });
 }
 
 const char* ConstMemberName(std::uint8_t variant) {

@@ -1,5 +1,7 @@
 #include "data/glb_const_keys.h"
 
+#include <cstring>
+
 namespace qx {
 
 const std::array<TConstKey, 249> ConstKeys = {{
@@ -295,5 +297,28 @@ const std::array<TConstSection, 13> ConstSections = {{
     {"QXDBG", "rule switches (0 off, 1 on)", 230, 9},
     {"QXCPU", "CPU players", 239, 10},
 }};
+
+bool IsDivisorKey(const TConstKey& key) {
+  static const char* const kDivisors[][2] = {
+      {"QXJP", "GRVWW"},
+      {"QXJP", "GRVW"},
+      {"QXJP", "GRV"},
+      {"QXJP", "GRVS"},
+      {"QXJP", "GRVSS"},
+      {"QXB", "BWGRV"},
+      {"QXETC", "FCTOVEKMAG"},
+      {"QXNAIYA", "POSITV"},
+      {"QXNAIYA", "POSITV2"},
+      {"QXGAIYA", "OPOSITV"},
+      {"QXFORMATION", "OFIPOSITV"},
+      {"QXNAIYA", "DSACCITV"},
+  };
+  for (const auto& divisor : kDivisors) {
+    if (std::strcmp(key.Section, divisor[0]) == 0 && std::strcmp(key.Name, divisor[1]) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace qx

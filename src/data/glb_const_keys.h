@@ -27,4 +27,10 @@ struct TConstSection {
 extern const std::array<TConstKey, 249> ConstKeys;
 extern const std::array<TConstSection, 13> ConstSections;
 
+// The keys the match divides by or takes as frame intervals (the jump and
+// bounce gravities, FCTOVEKMAG, the position and dash intervals): a block in
+// which any of them is not positive is refused, by the loader and by the
+// tools that build the block.
+bool IsDivisorKey(const TConstKey& key);
+
 }  // namespace qx

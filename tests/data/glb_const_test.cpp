@@ -174,6 +174,11 @@ TEST(ConstBlock, EveryDivisorMustBePositive) {
     zeroings[i](b);
     EXPECT_FALSE(DivisorsPositive(b)) << "case " << i;
   }
+  int divisors = 0;
+  for (const TConstKey& key : ConstKeys) {
+    divisors += IsDivisorKey(key) ? 1 : 0;
+  }
+  EXPECT_EQ(divisors, 12) << "every divisor name matches a key of its section";
 }
 
 TEST(ConstBlock, VariantPicksItsMember) {
