@@ -161,6 +161,14 @@ const BrokenSource kBroken[] = {
        return SetCell(s, "members.txt", {"5", "0"}, "power", "40");
      },
      "matches would be one-sided"},
+    {"team of revivers", "members.txt",
+     [](PackSources& s) {
+       for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
+         SetCell(s, "members.txt", {"9", slot}, "revive", "1");
+       }
+       return SetCell(s, "members.txt", {"9", "0"}, "revive", "1");
+     },
+     "team 9 has strength"},
     {"two teams name alike", "teams.txt",
      [](PackSources& s) { return Set(s, "teams.txt", {"7"}, "name", "あおぞら"); },
      "team name already used"},
