@@ -389,6 +389,53 @@ TEST(BallFlight, PictureCellsFollowTheSpecialsKind) {
   EXPECT_EQ(h.rec.Cell, 0);
 }
 
+TEST(BallFlight, BallSoundsFollowTheBallUntilTheLoopEnds) {
+  BallRig r;
+  testing::FakeBallSound sound;
+  r.links.Sound = &sound;
+  r.ball.Relink(r.links);
+  r.rec.Phase = 2;
+
+  // A looping sound is remembered and re-panned every frame while it plays.
+  Place(r, TQXBallState::Pass, {51200, 5000, 5600, 0, 0, 0});
+  r.ball.PlayBallSound(28, true);
+  EXPECT_EQ(r.rec.LoopSound, 28);
+  EXPECT_EQ(r.rec.LoopPlaying, 1);
+  ASSERT_EQ(sound.pans.size(), 1u);
+  EXPECT_EQ(sound.pans[0], 300);  // the right edge, pan width 1
+  r.ball.Update();
+  r.ball.Update();
+  EXPECT_EQ(sound.adjusted, (std::vector<int32_t>{28, 28}));
+  r.ball.StopBallSound();
+  EXPECT_EQ(sound.stopped, (std::vector<int32_t>{28}));
+  // Once the effect has ended the loop flag drops and nothing more is stopped.
+  sound.playing = false;
+  r.ball.Update();
+  EXPECT_EQ(r.rec.LoopPlaying, 0);
+  r.ball.StopBallSound();
+  EXPECT_EQ(sound.stopped.size(), 1u);
+
+  // Every floor contact knocks once.
+  sound.played.clear();
+  Place(r, TQXBallState::Loose, {20000, 50, 5600, 0, -300, 0});
+  r.ball.Update();
+  EXPECT_EQ(sound.played, (std::vector<int32_t>{12}));
+
+  // Numbers outside the sound banks (a bad record or peer) are not played.
+  sound.played.clear();
+  r.ball.PlayBallSound(128, true);
+  r.ball.PlayBallSound(-1, false);
+  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(r.rec.LoopPlaying, 0);
+
+  // The attract demo is silent.
+  r.links.DemoMode = true;
+  r.ball.Relink(r.links);
+  r.ball.PlayBallSound(13, true);
+  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(r.rec.LoopPlaying, 0);
+}
+
 TEST(BallFlight, RecordsFromAPeerWithWildValuesStepSafely) {
   // A snapshot may carry any bytes; every index taken from the record is checked.
   // Specials -1..20 fly their patterns over an all-zero shot table, whose

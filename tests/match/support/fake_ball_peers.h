@@ -14,6 +14,7 @@
 #include "data/scene_data.h"
 #include "match/ball_core.h"
 #include "match/ball_peers.h"
+#include "sound_input/sound_service.h"
 
 namespace qx::testing {
 
@@ -76,6 +77,37 @@ class FakeBallPeers : public TBallPeers {
   std::vector<std::pair<int, int>> catches;
   std::vector<int32_t> damages;
   TQXMatchResult results[2]{};
+};
+
+// A sound service that records the effects played, adjusted and stopped; an
+// adjusted effect reports itself as still playing while `playing` is set.
+class FakeBallSound final : public TSoundService {
+ public:
+  void SetVolume(int32_t, int32_t) override {}
+  int32_t PanWidth() const override { return 1; }
+  void PlaySE(int32_t n, int32_t pan, int32_t, int32_t, int32_t) override {
+    played.push_back(n);
+    pans.push_back(pan);
+  }
+  bool AdjustSE(int32_t n, int32_t, int32_t, int32_t, int32_t) override {
+    adjusted.push_back(n);
+    return playing;
+  }
+  void StopSE(int32_t n) override { stopped.push_back(n); }
+  void PlaySSE(int32_t, bool, int32_t) override {}
+  void PlaySSESide(int32_t, int32_t) override {}
+  void RequestSSE(int32_t) override {}
+  void Update() override {}
+  void PlayBGM(int32_t) override {}
+  void StopBGM(int32_t) override {}
+  bool IsBGMPlaying(int32_t) const override { return false; }
+  void StopAll() override {}
+  void HalveVolume() override {}
+  void DoubleVolume() override {}
+  void Mute(bool, bool) override {}
+
+  bool playing = true;
+  std::vector<int32_t> played, pans, adjusted, stopped;
 };
 
 // Whether a ball position lies on the court: x 0..51,200, z 0..11,200 and not
