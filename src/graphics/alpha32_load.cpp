@@ -4,7 +4,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "data/qd_arc.h"
 #include "graphics/alpha32.h"
@@ -26,14 +25,8 @@ constexpr char kMirrorSuffix[] = "(左右反転用)";
 
 // Longest surface edge we make: the largest picture the decoders take, enlarged twice.
 constexpr int64_t kMaxSurfaceEdge = 32768;
-
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// Largest image file we read: far above any picture of the game.
+constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
 
 // The extension compared exactly, as the original did: ".PNG" is no PNG.
 std::string_view Extension(std::string_view name) {
@@ -139,26 +132,21 @@ bool TAlpha32::LoadTextureQDA(TALTexture& Texture, std::string_view Member,
 
 bool TAlpha32::ReadPicture(const TALTLoadState& Args, std::string_view Name,
                            platform::Image& Picture, uint32_t& KeyColour) {
-  std::vector<uint8_t> bytes;
-  if (Args.Kind == 0) {
-    const std::filesystem::path path = platform::DataPath(Name);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-      Fail("File Not Found : " + std::string(Name));
-      return false;
-    }
-    if (!ReadWholeFile(path, bytes)) {
-      Fail("Cannot read " + std::string(Name));
-      return false;
-    }
-  } else {
-    QdaBytes member = Args.Archive->GetStream(Name);
-    if (!member.ok()) {
-      Fail("Member " + std::string(Name) + ": " + member.reason);
-      return false;
-    }
-    bytes = std::move(member.bytes);
+  const std::filesystem::path path = Args.Kind == 0 ? platform::DataPath(Name) : "";
+  if (Args.Kind == 0 && path.empty()) {
+    Fail("File Not Found : " + std::string(Name));
+    return false;
   }
+  const QdaBytes read =
+      Args.Kind == 0 ? QdaReadFile(path, kMaxImageFileBytes) : Args.Archive->GetStream(Name);
+  if (!read.ok()) {
+    const bool missing =
+        read.error == QdaError::kFileNotFound || read.error == QdaError::kMemberNotFound;
+    Fail((missing ? "File Not Found : " : "Cannot read : ") + std::string(Name) + " (" +
+         read.reason + ")");
+    return false;
+  }
+  const std::vector<uint8_t>& bytes = read.bytes;
   const TPalRecord* palette = Args.Palette == -1 ? nullptr : palettes_.Find(Args.Palette);
   const std::string_view ext = Extension(Name);
   std::string error;
