@@ -204,6 +204,9 @@ void TFrameLoop::UpdateSkipRsv() {
   TGlobalVEK& glb = *links_.Glb;
   TRoomNet& net = *links_.Net;
   if (!net.IsActive()) {
+    // No host to keep level with: a correction left from a session that
+    // ended (a dropped connection mid-match) must not run lag steps offline.
+    glb.LDt.SkipRsv.store(0);
     return;
   }
   const bool playing = links_.Scenes->IsNetMatchPlaying();

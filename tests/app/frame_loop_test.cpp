@@ -366,6 +366,24 @@ TEST_F(FrameLoopTest, GuestOutsideANetMatchKeepsNoLagCorrection) {
   EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
 }
 
+TEST_F(FrameLoopTest, DroppedConnectionLeavesNoLagStepsBehind) {
+  TFrameLoop& loop = MakeLoop();
+  net.Active = true;
+  net.Own = 1;
+  scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
+  std::array<int16_t, 4> lag{0, 20, 0, 0};
+  SetUseRecord(0, 0, lag);
+  loop.FrameStep();
+  ASSERT_EQ(glb->LDt.SkipRsv.load(), 10);
+  // The room is gone in the middle of the match: the game goes on offline.
+  net.Active = false;
+  scenes.NetMatch = false;
+  const int before = scenes.Count("Step(catch-up)");
+  loop.FrameStep();
+  EXPECT_EQ(glb->LDt.SkipRsv.load(), 0);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), before);
+}
+
 TEST_F(FrameLoopTest, HostFillsTheLagWordsOfItsOwnRecord) {
   TFrameLoop& loop = MakeLoop();
   net.Active = net.Host = true;
