@@ -35,7 +35,11 @@ struct TGlyphs {
   std::array<TGlyph, 128> Glyph{};
   size_t Count = 0;
 
-  void push_back(const TGlyph& g) { Glyph[Count++] = g; }
+  // A glyph past the 128th is dropped.
+  void push_back(const TGlyph& g) {
+    if (Count < Glyph.size())
+      Glyph[Count++] = g;
+  }
   size_t size() const { return Count; }
   const TGlyph* begin() const { return Glyph.data(); }
   const TGlyph* end() const { return Glyph.data() + Count; }

@@ -169,6 +169,30 @@ TEST_F(SpriteQueueTest, ModeFiveSwapsTheBoxAboutTheTopLeftCorner) {
   drawer_->ClearQueue();
 }
 
+// An odd width drawn about a centre gives half-pixel corners; they round to
+// even, so the blit is one pixel wider or narrower by the centre's parity.
+TEST_F(SpriteQueueTest, HalfPixelCornersRoundToEven) {
+  struct Case {
+    int centre_x;
+    int left, right;  // covered window columns [left, right)
+    std::vector<int> source_columns;
+  };
+  const Case cases[] = {
+      {10, 8, 12, {0, 0, 1, 2}},  // 8.5 -> 8, 11.5 -> 12: stretched
+      {11, 10, 12, {0, 1}},       // 9.5 -> 10, 12.5 -> 12: squeezed
+  };
+  for (const Case& c : cases) {
+    display_->BackBuffer()->Fill({0, 0, 32, 16}, 0);
+    drawer_->Draw(pattern_, 0, 0, 3, 2, c.centre_x, 4, 1, 255, 0, 0, 0, 0);
+    drawer_->Flush();
+    for (int x = c.left - 1; x <= c.right; ++x) {
+      const bool inside = x >= c.left && x < c.right;
+      EXPECT_EQ(At(x, 3), inside ? Pattern(c.source_columns[x - c.left], 0) : 0u)
+          << "centre " << c.centre_x << " x " << x;
+    }
+  }
+}
+
 TEST_F(SpriteQueueTest, ScrollMovesVekDrawsOnly) {
   drawer_->SetScroll(3, 2);
   drawer_->DrawAt(red_, 0, 0, 4, 4, 10, 5, 1, 255, 0, 0, 0, 0);
