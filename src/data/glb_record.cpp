@@ -183,27 +183,29 @@ int FindWatchSlot(const std::array<std::string, kWatchSlots>& names, std::string
   return -1;
 }
 
+// The watch line name + shown in the slot of that name; dropped when all are taken.
+void SetWatch(std::array<std::string, kWatchSlots>& names,
+              std::array<std::string, kWatchSlots>& texts, std::string_view name,
+              std::string_view shown) {
+  const int slot = FindWatchSlot(names, name);
+  if (slot >= 0) {
+    names[static_cast<size_t>(slot)].assign(name);
+    texts[static_cast<size_t>(slot)] = std::string(name) + std::string(shown);
+  }
+}
+
 }  // namespace
 
 void TGlobal::WatchInt(std::string_view name, int32_t value) {
   if constexpr (DevDataMode == 1) {
-    const int slot = FindWatchSlot(WatchNames, name);
-    if (slot >= 0) {
-      WatchNames[static_cast<size_t>(slot)].assign(name);
-      WatchTexts[static_cast<size_t>(slot)] = std::string(name) + " = " + std::to_string(value);
-    }
+    SetWatch(WatchNames, WatchTexts, name, " = " + std::to_string(value));
   }
 }
 
 void TGlobal::WatchBool(std::string_view name, bool flag) {
   if constexpr (DevDataMode == 1) {
-    const int slot = FindWatchSlot(WatchNames, name);
-    if (slot >= 0) {
-      WatchNames[static_cast<size_t>(slot)].assign(name);
-      // " = ● True" / " = ○ False" in Shift-JIS.
-      WatchTexts[static_cast<size_t>(slot)] =
-          std::string(name) + (flag ? " = \x81\x9c True" : " = \x81\x9b False");
-    }
+    // " = ● True" / " = ○ False" in Shift-JIS.
+    SetWatch(WatchNames, WatchTexts, name, flag ? " = \x81\x9c True" : " = \x81\x9b False");
   }
 }
 
