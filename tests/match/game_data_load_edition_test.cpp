@@ -1,0 +1,217 @@
+// The game-data load from hand-made archives: how many roster members are
+// read and where they go, the ability bytes, the rank-table variant, the
+// user's team files, and the texts a failed load leaves.
+#include "match/game_data_load.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/edition.h"
+#include "data/glb_const.h"
+#include "data/glb_record.h"
+#include "data/grp_data.h"
+#include "data/qd_arc.h"
+#include "data/random.h"
+#include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "match/match_env.h"
+#include "match/support/hand_data_pack.h"
+#include "platform/paths.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A character record whose name byte 0 and ability byte 0 (record byte 200) carry k.
+std::vector<uint8_t> CharRecord(int k) {
+  std::vector<uint8_t> rec(256, 0);
+  rec[0] = static_cast<uint8_t>(k % 250 + 1);
+  rec[200] = static_cast<uint8_t>(k % 250 + 1);
+  return rec;
+}
+
+void WriteRoster(const fs::path& data, int members) {
+  std::vector<std::vector<uint8_t>> bodies;
+  std::vector<std::string> names;
+  for (int k = 0; k < members; ++k) {
+    std::vector<uint8_t> member(24, 0);
+    const auto rec = CharRecord(k);
+    member.insert(member.end(), rec.begin(), rec.begin() + kQdaRawRecordBytes);
+    bodies.push_back(member);
+    char name[32];
+    std::snprintf(name, sizeof(name), "def%03d.qxch", k);
+    names.emplace_back(name);
+  }
+  std::vector<QdaMember> list;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    list.push_back({names[i], bodies[i]});
+  }
+  WriteBytes(data / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, list).bytes);
+  WriteBytes(data / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, list).bytes);
+}
+
+struct TLoadRig {
+  explicit TLoadRig(int members) : Dir(test::FreshTempDir("qxload")) {
+    test::THandDataPack{}.Write(Dir);
+    WriteRoster(Dir / "data", members);
+    platform::SetProgramFolder(Dir);
+    Env.Const = &Const.Block;
+    Env.GrpData = &Grp;
+    Env.SceneData = &Scene;
+    Block = std::make_unique<TAllObTx>(Env);
+  }
+  ~TLoadRig() { fs::remove_all(Dir); }
+  TGameDataLoader Loader() {
+    TGameDataLoader l(Const, Grp, *Block, Scene, Glb);
+    l.TeamDataFolder = Dir / "teamdata";
+    return l;
+  }
+  fs::path Dir;
+  TGlbConst Const{TGlbConst::NoLoad{}};
+  TGrpData Grp;
+  TSceneData Scene;
+  TGlobalVEK Glb{TGlobalVEK::NoFile{}};
+  TMatchEnv Env;
+  std::unique_ptr<TAllObTx> Block;
+};
+
+// Which roster entries hold a record (name byte 0 set), before any shuffle.
+int FilledCount(const TAllObTx& b) {
+  int n = 0;
+  for (const auto& team : b.CharTable) {
+    for (const auto& c : team) {
+      n += c.Name[0] != 0 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+TEST(GameDataLoadTest, MemberCountsFillTheRosterInOrder) {
+  for (const int members : {10, 168, 170}) {
+    TLoadRig r(members);
+    RandSeed = 1;
+    ASSERT_TRUE(r.Loader().QXCharDataLoad()) << r.Glb.ErrMsg();
+    EXPECT_EQ(FilledCount(*r.Block), std::min(members, 168)) << members;
+    EXPECT_EQ(r.Block->LoadedCount, std::min(members, 168)) << members;
+    // Every character's ability bytes are its own record's bytes 200 on.
+    for (int t = 0; t < kRosterTeams; ++t) {
+      for (int p = 0; p < kRosterMembers; ++p) {
+        EXPECT_EQ(r.Block->AbilityTable[t][p].Life, r.Block->CharTable[t][p].AbilityBytes[0]);
+      }
+    }
+    if constexpr (RegionalEdition == 0) {
+      if (members == 10) {
+        EXPECT_NE(r.Block->CharTable[1][2].Name[0], 0);
+        EXPECT_EQ(r.Block->CharTable[1][3].Name[0], 0);
+      }
+      EXPECT_EQ(r.Block->AbilityTable[1][0].Life, 8) << "def007's byte 200";
+    }
+  }
+}
+
+TEST(GameDataLoadTest, RankVariantAndRefusedRows) {
+  TLoadRig r(14);
+  r.Scene.Settings.DataVariant = 1;
+  EXPECT_TRUE(r.Loader().QXRankDataLoad());
+  EXPECT_GT(r.Block->RankTable[0].Col[kRankDivisorColumn], 0);
+  // A variant member that is missing is refused.
+  const auto qx = r.Dir / "data" / "QXData.nk2";
+  fs::remove(qx);
+  r.Glb.SetError("");
+  EXPECT_TRUE(r.Loader().QXRankDataLoad()) << "a missing archive does not stop the load itself";
+  EXPECT_EQ(r.Glb.ErrMsg(), "File Not Found : QXRankDataLoad");
+  EXPECT_TRUE(r.Loader().QXShootDataLoad());
+  EXPECT_EQ(r.Glb.ErrMsg(), "File Not Found : QXShootDataLoad");
+}
+
+TEST(GameDataLoadTest, ZeroDivisorRowIsRefused) {
+  TLoadRig r(7);
+  test::THandDataPack p;
+  p.ZeroDivisorRow = true;
+  p.Write(r.Dir);
+  WriteRoster(r.Dir / "data", 7);
+  r.Block->RankTable[0].Col[0] = 1234;
+  EXPECT_FALSE(r.Loader().QXRankDataLoad());
+  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
+  EXPECT_EQ(r.Block->RankTable[0].Col[0], 1234) << "the table is left as it was";
+  EXPECT_FALSE(r.Loader().LoadGameData());
+  EXPECT_EQ(r.Glb.ErrMsg(), "QXRankDataLoad NG");
+}
+
+TEST(GameDataLoadTest, WholeLoadSucceedsWithTheHandMadePack) {
+  TLoadRig r(168);
+  ASSERT_TRUE(r.Loader().LoadGameData()) << r.Glb.ErrMsg();
+  EXPECT_TRUE(r.Glb.ErrMsg().empty()) << r.Glb.ErrMsg();
+  EXPECT_TRUE(DivisorsPositive(r.Const.Block));
+  EXPECT_FALSE(r.Block->PackedRosters.empty());
+}
+
+TEST(GameDataLoadTest, UserTeamFiles) {
+  if constexpr (RegionalEdition == 1 && DevDataMode == 0) {
+    GTEST_SKIP() << "this edition reads no team files";
+  }
+  {
+    TLoadRig r(168);
+    EXPECT_TRUE(r.Loader().QXQXCHDataLoad());
+    for (int t = 0; t < 24; ++t) {
+      char sub[16];
+      std::snprintf(sub, sizeof(sub), "team%02d", t);
+      EXPECT_TRUE(fs::is_directory(r.Dir / "teamdata" / sub)) << sub;
+    }
+  }
+  TLoadRig r(168);
+  RandSeed = 5;
+  ASSERT_TRUE(r.Loader().QXCharDataLoad());
+  const fs::path team = r.Dir / "teamdata" / "team03";
+  fs::create_directories(team);
+  for (int i = 0; i < 9; ++i) {
+    auto rec = CharRecord(100 + i);
+    if (i == 4) {
+      rec[203] = 16;  // a rating the rank table has no row for
+    }
+    auto file = QdaBuildRecordFile("QXCH", 0, 0, rec, true).bytes;
+    if (i == 2) {
+      file[40] ^= 0xFF;  // damaged
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "u%d.qxch", i);
+    WriteBytes(team / name, file);
+  }
+  const TQXCharRec before2 = r.Block->CharTable[3][2];
+  const TQXCharRec before4 = r.Block->CharTable[3][4];
+  EXPECT_TRUE(r.Loader().QXQXCHDataLoad());
+  const auto& t3 = r.Block->CharTable[3];
+  EXPECT_EQ(t3[0].Name[0], 101);
+  EXPECT_EQ(t3[1].Name[0], 102);
+  EXPECT_EQ(std::memcmp(&t3[2], &before2, sizeof(TQXCharRec)), 0) << "damaged file skipped";
+  EXPECT_EQ(t3[3].Name[0], 104);
+  EXPECT_EQ(std::memcmp(&t3[4], &before4, sizeof(TQXCharRec)), 0) << "out-of-range file skipped";
+  EXPECT_EQ(t3[6].Name[0], 107);
+  EXPECT_EQ(r.Block->AbilityTable[3][6].Life, 107);
+  EXPECT_GE(r.Glb.ConnectLog().size(), 2u);
+}
+
+TEST(GameDataLoadTest, CharRecordRanges) {
+  struct TCase {
+    int Byte;
+    uint8_t Value;
+    bool Ok;
+  };
+  const TCase cases[] = {{203, 15, true}, {203, 16, false}, {208, 6, true},
+                         {208, 7, false}, {210, 22, true},  {210, 23, false}};
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> rec(256, 0);
+    rec[static_cast<size_t>(c.Byte)] = c.Value;
+    EXPECT_EQ(CharRecordInRange(rec.data()), c.Ok) << c.Byte << "=" << int(c.Value);
+  }
+}
+
+}  // namespace
+}  // namespace qx
