@@ -3,11 +3,15 @@
 // repeat exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "data/random.h"
 #include "match/ball.h"
+#include "match/match_math.h"
 #include "match/player.h"
 #include "match/support/fake_ball_peers.h"
 #include "match/support/match_fixture.h"
@@ -251,6 +255,67 @@ TEST(BallMatch, SpecialWithoutATargetFliesAsAnOrdinaryShot) {
       EXPECT_EQ(m.Rec().PossessionSide, -1);
       EXPECT_EQ(m.results[0].Shots, 0);
     }
+  }
+}
+
+TEST(BallMatch, AimedSpecialsLeaveOnTheirOwnCourses) {
+  for (int s : {10, 16, 17, 19}) {
+    SCOPED_TRACE(s);
+    BallMatch m;
+    m.fx.StartMatch();
+    m.fx.Scene.Options[0].ShotRule = 3;   // every dash shot is special
+    m.fx.Scene.Options[0].ShotSpeed = 4;  // balls half again as fast
+    TQXShotRec& rec = m.fx.Block->ShotTable[s];
+    rec.Attack = 20;
+    rec.Speed = 50;
+    rec.Sound = 40;
+    rec.Param[0] = 20;  // special 17: its gravity
+    rec.Param[1] = 30;  // special 10: its climb in degrees
+    TQXPlayer& p = m.fx.Player(0, 0);
+    TQXCharAbility a = *p.Ability;
+    a.Specials[1] = static_cast<uint8_t>(2 + s);
+    a.Specials[3] = 0;
+    p.Ability = &a;
+    m.Ball().CatchBall(p, false, true);
+    m.Rec().AimSide = 1;
+    m.Rec().AimMember = 0;
+    p.Rec->MFlags = mfDashing;
+    p.Rec->DashSteps = 5;
+    const int32_t throwerY = p.Pos->Y;
+    m.Ball().LaunchShot(p, false);
+    ASSERT_EQ(m.Rec().Special, s);
+    const TZahyou& b = *m.Ball().Pos;
+    // The boomerang and the circling shot ignore the ball-speed option.
+    const int32_t plain = ScaleShotSpeed(m.fx.Const, 50, 0);
+    const int32_t fast = ScaleShotSpeed(m.fx.Const, 50, 50);
+    const long double flat = std::hypot(static_cast<long double>(b.DX), b.DZ);
+    const long double full = std::hypot(flat, static_cast<long double>(b.DY));
+    switch (s) {
+      case 10:  // climbs at its angle
+        EXPECT_GT(b.DY, 0);
+        EXPECT_LE(full, plain);
+        EXPECT_GE(full, plain - 2);
+        break;
+      case 16:  // level, toward the far end line and the middle depth
+        EXPECT_EQ(b.DY, 0);
+        EXPECT_GT(b.DX, 0);
+        EXPECT_LE(flat, plain);
+        EXPECT_GE(flat, plain - 2);
+        break;
+      case 17:  // lobbed from above the head at the record's pass speed
+        EXPECT_EQ(b.Y, throwerY + 1600);
+        EXPECT_GE(b.DY, 0);
+        EXPECT_EQ(std::max(std::abs(b.DX), std::abs(b.DZ)), ScaleSpeed(m.fx.Const, 50));
+        break;
+      case 19:  // straight along x, level
+        EXPECT_EQ(b.DX, fast);
+        EXPECT_EQ(b.DY, 0);
+        EXPECT_EQ(b.DZ, 0);
+        break;
+    }
+    EXPECT_EQ(m.Rec().BaseDX, b.DX);
+    EXPECT_EQ(m.Rec().BaseDY, b.DY);
+    EXPECT_EQ(m.Rec().BaseDZ, b.DZ);
   }
 }
 
