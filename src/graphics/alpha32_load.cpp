@@ -59,11 +59,7 @@ void PictureToBitmap(const platform::Image& picture, const TDrawRect& area, TBit
 TDrawRect PictureArea(const platform::Image& picture, const TDrawRect& rect) {
   if (rect.Right == 0 || rect.Bottom == 0)
     return TDrawRect{0, 0, picture.width, picture.height};
-  TDrawRect r = rect;
-  r.Left = std::max(r.Left, 0);
-  r.Top = std::max(r.Top, 0);
-  r.Right = std::min(r.Right, picture.width);
-  r.Bottom = std::min(r.Bottom, picture.height);
+  const TDrawRect r = rect.ClippedTo(picture.width, picture.height);
   if (r.Right <= r.Left || r.Bottom <= r.Top)
     return TDrawRect{};
   return r;
@@ -297,11 +293,8 @@ void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDr
   if (Bitmap.Empty() || !Texture.HasSurface() ||
       Bitmap.Pixels.size() < static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
     return;
-  TDrawRect area = Rect.IsZero() ? TDrawRect{0, 0, Bitmap.Width, Bitmap.Height} : Rect;
-  area.Left = std::max(area.Left, 0);
-  area.Top = std::max(area.Top, 0);
-  area.Right = std::min(area.Right, Bitmap.Width);
-  area.Bottom = std::min(area.Bottom, Bitmap.Height);
+  const TDrawRect area = Rect.IsZero() ? TDrawRect{0, 0, Bitmap.Width, Bitmap.Height}
+                                       : Rect.ClippedTo(Bitmap.Width, Bitmap.Height);
   TDDDDSurface& tile = *Texture.Tile;
   TDDDDSurface* mirror = Texture.Mirror.get();
   if (!tile.Lock())

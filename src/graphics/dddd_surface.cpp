@@ -164,10 +164,7 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
   Normalise(SrcRect);
   Normalise(clip);
   // A clip rectangle never lets a blit write outside the target's pixels.
-  clip.Left = std::max(clip.Left, 0);
-  clip.Top = std::max(clip.Top, 0);
-  clip.Right = std::min(clip.Right, Target.width_);
-  clip.Bottom = std::min(clip.Bottom, Target.height_);
+  clip = clip.ClippedTo(Target.width_, Target.height_);
   TDrawRect& d = DestRect;
   TDrawRect& s = SrcRect;
   if (!ClipAxis(clip.Left, clip.Right, d.Left, d.Right, s.Left, s.Right))
@@ -233,10 +230,7 @@ int32_t TDDDDGenSurface::Fill(TDrawRect Rect, uint32_t Value) {
   if (IsLost())
     return kSurfaceLost;
   Normalise(Rect);
-  Rect.Left = std::max(Rect.Left, 0);
-  Rect.Top = std::max(Rect.Top, 0);
-  Rect.Right = std::min(Rect.Right, width_);
-  Rect.Bottom = std::min(Rect.Bottom, height_);
+  Rect = Rect.ClippedTo(width_, height_);
   if (Rect.Right <= Rect.Left)
     return kSurfaceOk;
   for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
