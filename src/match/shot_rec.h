@@ -50,6 +50,28 @@ static_assert(offsetof(TQXShotRec, Param) == 96);
 // Largest ball sound number a record may name (the sound banks hold 128 effects).
 inline constexpr int32_t kShotSoundMax = 127;
 
+// Pattern parameters the flight patterns divide by or take remainders by, per
+// special: each must be positive in a usable table.
+struct TShotDivisorParam {
+  int Special;
+  int Param;
+};
+inline constexpr TShotDivisorParam kShotDivisorParams[] = {
+    {9, 5},   // gliding dive: f div S(P5)
+    {10, 3},  // boomerang: braking step
+    {11, 0},  // stop-and-go: quarter period
+    {13, 0},  // vertical weave: half period
+    {14, 0},  // depth weave: half period
+    {16, 0},  // circling: quarter period
+    {19, 2},  // depth weave: half period
+};
+
+// The boomerang (special 10) climbs by tan(P1) x distance: its angle must stay
+// below this many degrees either way, or the climb would overflow.
+inline constexpr int kShotClimbSpecial = 10;
+inline constexpr int kShotClimbParam = 1;
+inline constexpr int32_t kShotMaxClimbAngle = 80;
+
 // Checks the 21 records of a loaded special-shot table. Returns an empty string
 // when every record is usable, else a short text naming the first bad record
 // and field. A table that fails must be refused by the loader.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "match/support/fake_ball_peers.h"
@@ -210,8 +211,10 @@ TEST(ShotTable, RefusesRecordsThePatternsCannotFly) {
     int field;  // -1 sound, else parameter index
     int32_t value;
   };
-  const Bad bad[] = {{0, -1, 128}, {5, -1, -1}, {9, 5, 0},  {10, 3, 0},  {11, 0, -2}, {13, 0, 0},
-                     {14, 0, 0},   {16, 0, 0},  {19, 2, 0}, {10, 1, 80}, {10, 1, -85}};
+  const Bad bad[] = {{0, -1, 128}, {5, -1, -1},  {9, 5, 0},
+                     {10, 3, 0},   {11, 0, -2},  {13, 0, 0},
+                     {14, 0, 0},   {16, 0, 0},   {19, 2, 0},
+                     {10, 1, 80},  {10, 1, -85}, {10, 1, std::numeric_limits<int32_t>::min()}};
   for (const Bad& b : bad) {
     TQXShotRec t[kShotRecCount];
     std::copy(std::begin(table), std::end(table), t);
