@@ -237,5 +237,62 @@ TEST(MatchRecordTest, TotalsStreaksAndHistory) {
   EXPECT_EQ(rec.Totals[6], 2u);
 }
 
+class TFakeNet final : public TMatchNet {
+ public:
+  bool Active() const override { return true; }
+  int32_t OwnSlot() const override { return 0; }
+  bool IsMember(int32_t Slot) const override { return Slot == 1; }
+  int32_t AvgRttMs() const override { return 0; }
+  void SleepMs(int32_t) override {}
+};
+
+TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
+  TSceneRig r;
+  r.Scene->Enter();
+  for (int i = 0; i < 20; ++i) {
+    r.Scene->MakeSyncHash(0);
+    EXPECT_GE(r.Glb.Hash[0], 1);
+    EXPECT_LE(r.Glb.Hash[0], 251);
+  }
+  const uint8_t newest = r.Glb.Hash[0];
+  r.Glb.MirrorTest = 1;
+  r.Scene->MakeSyncHash(0);
+  EXPECT_EQ(r.Glb.Hash[1], newest) << "one place older";
+  EXPECT_EQ(r.Glb.MirrorTest.load(), 0);
+}
+
+TEST(MatchSyncHashTest, HostComparesByAge) {
+  TSceneRig r;
+  TFakeNet net;
+  TMenuServices services;
+  TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
+  for (int i = 0; i < 15; ++i) {
+    r.Glb.Hash[static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
+  }
+  r.Glb.LDt.Loop_c = 100;
+  struct TCase {
+    uint32_t Frame;
+    uint8_t Hash;
+    uint8_t Mismatch;
+  };
+  const TCase cases[] = {
+      {100, 10, 0},  // same frame, same hash
+      {97, 13, 0},   // three frames old, matching
+      {97, 14, 1},   // three frames old, differing
+      {97, 0, 0},    // no hash yet
+      {102, 99, 0},  // the member is ahead
+      {86, 24, 0},   // fourteen frames old
+      {85, 25, 1},   // too old
+  };
+  for (const TCase& c : cases) {
+    TKeyRecordBytes& rec = r.Glb.UseRcvDtAll[1];
+    std::memcpy(rec.data(), &c.Frame, 4);
+    rec[12] = c.Hash;
+    r.Glb.HashMismatch = 0;
+    scene.CheckSyncHash(0);
+    EXPECT_EQ(r.Glb.HashMismatch.load(), c.Mismatch) << c.Frame << "/" << int(c.Hash);
+  }
+}
+
 }  // namespace
 }  // namespace qx
