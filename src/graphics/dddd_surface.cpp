@@ -205,10 +205,10 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
       if (!keyed) {
         std::copy(src_row, src_row + dw, dst_row);
       } else {
+        // Written as a select, not a branch, so the loop vectorises.
         for (int64_t dx = 0; dx < dw; ++dx) {
           const uint32_t p = src_row[dx];
-          if ((p & 0x00FFFFFFu) != key)
-            dst_row[dx] = p;
+          dst_row[dx] = (p & 0x00FFFFFFu) != key ? p : dst_row[dx];
         }
       }
       continue;
