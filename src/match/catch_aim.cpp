@@ -383,7 +383,7 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
     anyAhead = anyAhead || a;
     ++n;
   }
-  int keys[4];
+  int64_t keys[4];
   int order[4];
   int count = 0;
   for (int i = 0; i < n; ++i) {
@@ -391,11 +391,14 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
       continue;
     }
     const TQXPlayer& c = own.Player(list[i]);
-    int key;
+    // 64-bit keys: negating a position restored from a peer cannot overflow.
+    const int64_t z = c.Pos->Z;
+    const int64_t sideX = c.GetSideX();
+    int64_t key;
     if (anyAhead) {
-      key = me.FacingZ == 0 ? -c.Pos->Z : (me.FacingZ == 1 ? -c.GetSideX() : c.Pos->Z);
+      key = me.FacingZ == 0 ? -z : (me.FacingZ == 1 ? -sideX : z);
     } else {
-      key = me.FacingZ == 1 ? -c.GetSideX() : c.GetSideX();
+      key = me.FacingZ == 1 ? -sideX : sideX;
     }
     // stable insertion by key
     int j = count;
