@@ -33,6 +33,20 @@ bool PairInRange(int32_t side, int32_t member, const char* field, std::string& w
   return InRange(member, -1, 6, field, why) && sideOk;
 }
 
+// Runs op on every positioned object in snapshot order: the players side 0 members 0..6, then
+// side 1, the ball, effects 0..31.
+void ForEachPositioned(TAllObj& all, void (TGenVEKObj::*op)()) {
+  for (int s = 0; s < 2; ++s) {
+    for (int m = 0; m < 7; ++m) {
+      (all.Player(s, m).*op)();
+    }
+  }
+  (all.Ball().*op)();
+  for (int i = 0; i < kEffectCount; ++i) {
+    (all.Effect(i).*op)();
+  }
+}
+
 TQXSceneSettings& SettingsOf(TMatchEnv& env) {
   return env.SceneData->Settings;
 }
@@ -149,15 +163,7 @@ void TAllObTx::SnapshotSave(bool skipRosters, int32_t frame) {
   if (AllObj != nullptr) {
     AllObj->Team(0).SaveState();
     AllObj->Team(1).SaveState();
-    for (int s = 0; s < 2; ++s) {
-      for (int m = 0; m < 7; ++m) {
-        AllObj->Player(s, m).SaveCoords();
-      }
-    }
-    AllObj->Ball().SaveCoords();
-    for (int i = 0; i < kEffectCount; ++i) {
-      AllObj->Effect(i).SaveCoords();
-    }
+    ForEachPositioned(*AllObj, &TGenVEKObj::SaveCoords);
   }
 }
 
@@ -272,15 +278,7 @@ bool TAllObTx::SnapshotRestore(bool skipRosters, int32_t& frame) {
   if (AllObj != nullptr) {
     AllObj->Team(0).RestoreState();
     AllObj->Team(1).RestoreState();
-    for (int s = 0; s < 2; ++s) {
-      for (int m = 0; m < 7; ++m) {
-        AllObj->Player(s, m).RestoreCoords();
-      }
-    }
-    AllObj->Ball().RestoreCoords();
-    for (int i = 0; i < kEffectCount; ++i) {
-      AllObj->Effect(i).RestoreCoords();
-    }
+    ForEachPositioned(*AllObj, &TGenVEKObj::RestoreCoords);
   }
   if (Env.BtlMsg != nullptr) {
     Env.BtlMsg->Reload();

@@ -167,6 +167,8 @@ class TQXPlayer final : public TGenVEKObj {
   void RecordPadSide();
   void TestBackPush();
   int BallRelation() const;
+  // The holder's release by pad: button 1 passes (passType), else button 2 shoots (shotType).
+  void ReleaseByPad(uint8_t passType, uint8_t shotType);
   bool IsWalker() const { return Rec->Walker != 0; }
 };
 

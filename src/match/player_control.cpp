@@ -422,6 +422,17 @@ void TQXPlayer::HandleBall() {
   }
 }
 
+void TQXPlayer::ReleaseByPad(uint8_t passType, uint8_t shotType) {
+  const TDIVEK* pad = InputDevice();
+  if (Pressed(pad, 0)) {
+    FaceReleaseTarget(true);
+    SetMType(passType, false);
+  } else if (Pressed(pad, 1)) {
+    FaceReleaseTarget(false);
+    SetMType(shotType, false);
+  }
+}
+
 void TQXPlayer::HumanBall() {
   if (Rec->PassHandOver) {
     Rec->PassHandOver = 0;
@@ -436,13 +447,7 @@ void TQXPlayer::HumanBall() {
     case mtDash:
     case mtBrake:
       if (r == 0) {
-        if (Pressed(pad, 0)) {
-          FaceReleaseTarget(true);
-          SetMType(mtPass, false);
-        } else if (Pressed(pad, 1)) {
-          FaceReleaseTarget(false);
-          SetMType(mtShot, false);
-        }
+        ReleaseByPad(mtPass, mtShot);
       } else if (Pressed(pad, 0)) {
         SetMType(mtDuck, false);
         CatchSound();
@@ -500,13 +505,7 @@ void TQXPlayer::HumanBall() {
         break;
       }
       if (r == 0) {
-        if (Pressed(pad, 0)) {
-          FaceReleaseTarget(true);
-          SetMType(mtJumpPass, false);
-        } else if (Pressed(pad, 1)) {
-          FaceReleaseTarget(false);
-          SetMType(mtJumpShot, false);
-        }
+        ReleaseByPad(mtJumpPass, mtJumpShot);
       } else if (Pressed(pad, 0)) {
         SetMType(27, false);
         CatchSound();

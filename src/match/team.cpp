@@ -208,22 +208,15 @@ void TQXTeam::PickReceiver(int32_t exclude, int32_t thrower, bool second) {
   }
 }
 
-int32_t TQXTeam::PickTarget(int32_t member) {
-  TQXTeamRec& r = Rec();
-  TQXBallRec& b = block_.BallRec;
+int32_t TQXTeam::TargetPlace(int32_t member, int32_t back) const {
+  const TQXTeamRec& r = Rec();
   const int32_t count = ClampInt(r.RowCount[0], 0, 4);
   if (count == 0) {
-    return 0;
+    return -1;
   }
-  // Only an outfielder that has caught the ball aims through the index; an infielder asking
-  // (the dodge judgement) reads the place without moving it.
-  const bool aiming = member >= 4 && member <= 6;
-  int32_t t = b.OutfieldTarget;
+  int32_t t = block_.BallRec.OutfieldTarget;
   if (t >= 0) {
-    const TDIVEK* pad = Input();
-    if (aiming && pad != nullptr && pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right)) {
-      t -= 1;
-    }
+    t -= back;
   } else if (member == 4) {
     t = count - 1;
   } else if (member == 6) {
@@ -245,12 +238,33 @@ int32_t TQXTeam::PickTarget(int32_t member) {
     t = 0;
   }
   // Stepping past the first place, or an index from an older grid, stays inside row 0.
-  t = ClampInt(t, 0, count - 1);
-  if (aiming) {
-    b.OutfieldTarget = t;
+  return ClampInt(t, 0, count - 1);
+}
+
+int32_t TQXTeam::MemberAtFront(int32_t t) const {
+  if (t < 0 || t > 3) {
+    return 0;
   }
-  const int32_t m = r.Grid[0][t];
+  const int32_t m = Rec().Grid[0][t];
   return m >= 0 ? m : 0;
+}
+
+int32_t TQXTeam::PeekTarget(int32_t member) const {
+  return MemberAtFront(TargetPlace(member, 0));
+}
+
+int32_t TQXTeam::PickTarget(int32_t member) {
+  // Only an outfielder that has caught the ball aims through the index; an infielder asking
+  // (the dodge judgement) reads the place without moving it.
+  const bool aiming = member >= 4 && member <= 6;
+  const TDIVEK* pad = Input();
+  const bool stepBack = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
+                        pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
+  const int32_t t = TargetPlace(member, stepBack ? 1 : 0);
+  if (aiming && t >= 0) {
+    block_.BallRec.OutfieldTarget = t;
+  }
+  return MemberAtFront(t);
 }
 
 bool TQXTeam::BallFreeForSide() const {

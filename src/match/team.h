@@ -41,7 +41,12 @@ class TQXTeam {
   void SetControlled(int32_t m);
   int32_t PickControlled(bool set);
   void PickReceiver(int32_t exclude, int32_t thrower, bool second);
+  // The pass target of an outfielder that has caught the ball: the member at the row-0 place the
+  // ball's target index names (a fresh press toward the own end steps it back, and an outfielder
+  // keeps the index); unset, the catcher chooses. 0 when the place or row 0 is empty.
   int32_t PickTarget(int32_t member);
+  // The member PickTarget would give without reading the pad or moving the index.
+  int32_t PeekTarget(int32_t member) const;
 
   void BuildDefence();
   void BuildOffence(bool aroundHolder);
@@ -67,6 +72,11 @@ class TQXTeam {
   void MoveLastToBack();
   void Jitter();
   bool BallFreeForSide() const;
+  // The row-0 place the target index names, stepped back by `back`, or chosen by the catcher when
+  // the index is unset; always inside row 0. -1 when row 0 is empty.
+  int32_t TargetPlace(int32_t member, int32_t back) const;
+  // The member at row-0 place t (0 for an empty place or t = -1).
+  int32_t MemberAtFront(int32_t t) const;
   int32_t ZoneOfMember(int32_t member) const;
 
   TAllObTx& block_;

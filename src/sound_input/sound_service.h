@@ -47,8 +47,9 @@ class TSoundService {
   virtual void Mute(bool mute, bool alsoEffects) = 0;
 };
 
-// Plays nothing and remembers only the settings, so callers read back what they set.
-class TSilentSound final : public TSoundService {
+// Plays nothing and remembers only the settings, so callers read back what they set. Test fakes
+// derive from it and override only the calls they record.
+class TSilentSound : public TSoundService {
  public:
   void SetVolume(int32_t music, int32_t effects) override {
     music_ = music;

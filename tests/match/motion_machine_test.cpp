@@ -10,24 +10,9 @@ namespace qx::test {
 namespace {
 
 // Counts the effects the match plays.
-class TCountingSound final : public TSoundService {
+class TCountingSound final : public TSilentSound {
  public:
-  void SetVolume(int32_t, int32_t) override {}
-  int32_t PanWidth() const override { return 0; }
   void PlaySE(int32_t n, int32_t, int32_t, int32_t, int32_t) override { played.push_back(n); }
-  bool AdjustSE(int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  void StopSE(int32_t) override {}
-  void PlaySSE(int32_t, bool, int32_t) override {}
-  void PlaySSESide(int32_t, int32_t) override {}
-  void RequestSSE(int32_t) override {}
-  void Update() override {}
-  void PlayBGM(int32_t) override {}
-  void StopBGM(int32_t) override {}
-  bool IsBGMPlaying(int32_t) const override { return false; }
-  void StopAll() override {}
-  void HalveVolume() override {}
-  void DoubleVolume() override {}
-  void Mute(bool, bool) override {}
   std::vector<int32_t> played;
 };
 

@@ -161,6 +161,16 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
   b.OutfieldTarget = -1;
   EXPECT_EQ(fx.Team(0).PickTarget(1), 2);
   EXPECT_EQ(b.OutfieldTarget, -1);
+  // A peek answers as the pick would with no press, and neither reads the pad nor keeps the index.
+  b.OutfieldTarget = 1;
+  fx.Pad0.HandIn(0);
+  fx.Pad0.HandIn(kKeyLeft);
+  EXPECT_EQ(fx.Team(0).PeekTarget(4), 1);
+  EXPECT_EQ(b.OutfieldTarget, 1);
+  b.OutfieldTarget = -1;
+  EXPECT_EQ(fx.Team(0).PeekTarget(4), 1);
+  EXPECT_EQ(fx.Team(0).PeekTarget(6), 1);
+  EXPECT_EQ(b.OutfieldTarget, -1);
 }
 
 TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
