@@ -102,6 +102,14 @@ TEST_F(ToolRun, RefusesWithOneLineAndWritesNothing) {
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
   EXPECT_FALSE(fs::exists(out));
 
+  // "check" finds the same fault without an output folder.
+  const RunResult check = RunCommand(Quote(Beside("qxdata")) + " check --src " + Quote(src));
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.out.find("column 0 already given"), std::string::npos) << check.out;
+  const RunResult sound =
+      RunCommand(Quote(Beside("qxdata")) + " check --src " + Quote(RepoSourceFolder()));
+  EXPECT_EQ(sound.code, 0) << sound.out;
+
   const RunResult usage = RunCommand(Quote(Beside("qxdata")) + " make");
   EXPECT_NE(usage.code, 0);
 }
