@@ -165,6 +165,115 @@ TEST(BallMatch, OutfieldersAlwaysHaveAFirstReceiver) {
   }
 }
 
+TEST(BallMatch, InfieldReceiverChoice) {
+  // Side 0's member 0 holds the ball at x 10,000, z 5,600 facing its own back
+  // line; its team-mates stand at (x1, 4,000), (9,000, 3,000) and (9,500, z3).
+  struct RecvCase {
+    const char* name;
+    uint8_t facingZ;
+    int32_t x1, z3;
+    int current;          // the ball's receiver beforehand, -1 none
+    bool press;           // the direction of the facing newly pressed
+    uint8_t rememberedZ;  // the facing-z of the previous choice
+    bool lastMan;
+    int expect;
+  };
+  const RecvCase cases[] = {
+      {"near: nearest the catcher's depth first", 0, 8000, 5000, -1, false, 0, false, 3},
+      {"near: the current receiver stays", 0, 8000, 5000, 1, false, 0, false, 1},
+      {"near: a press steps on", 0, 8000, 5000, 1, true, 0, false, 2},
+      {"near: a press from the last wraps", 0, 8000, 5000, 2, true, 0, false, 3},
+      {"near: a press after turning starts over", 0, 8000, 5000, 1, true, 2, false, 3},
+      {"near: the front half is left out", 0, 25300, 5000, 3, true, 0, false, 2},
+      {"far: only the one ahead", 2, 8000, 7000, -1, false, 2, false, 3},
+      {"far: nobody ahead, farthest back first", 2, 8000, 5000, -1, false, 2, false, 1},
+      {"sideways: within the depth band, nearest the centre first", 1, 8000, 5000, -1, false, 1,
+       false, 3},
+      {"last infielder standing", 0, 8000, 5000, -1, false, 0, true, -1},
+  };
+  for (const RecvCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallMatch m;
+    m.fx.StartMatch();
+    TQXPlayer& p = m.fx.Player(0, 0);
+    m.Ball().CatchBall(p, false, true);
+    const int32_t at[4][2] = {{10000, 5600}, {c.x1, 4000}, {9000, 3000}, {9500, c.z3}};
+    for (int i = 0; i < 4; ++i) {
+      TQXPlayer& t = m.fx.Player(0, i);
+      t.Pos->X = at[i][0];
+      t.Pos->Z = at[i][1];
+      t.Rec->MFlags = 0;
+      t.Rec->RecoveryCount = 0;
+      t.Rec->Out = (c.lastMan && i > 0) ? 1 : 0;
+    }
+    p.Pos->FacingX = 0;
+    p.Pos->FacingZ = c.facingZ;
+    m.Rec().ReceiverSide = c.current >= 0 ? 0 : -1;
+    m.Rec().ReceiverMember = c.current;
+    m.Rec().ReceiverFacingZ = c.rememberedZ;
+    const TKeyWord toward = c.facingZ == 0 ? kKeyDown : (c.facingZ == 2 ? kKeyUp : kKeyLeft);
+    m.fx.Pad0.HandIn(0);
+    m.fx.Pad0.HandIn(c.press ? toward : 0);
+    EXPECT_EQ(m.Ball().ChooseInfieldReceiver(p), c.expect);
+  }
+}
+
+TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
+  struct CatchCase {
+    const char* name;
+    TQXBallState state;
+    int receiverSide;  // of a pass
+    int catcherSide, catcherMember;
+    int32_t dx, dz;  // the ball's velocity
+    uint8_t facingX, facingZ;
+    int catches, intercepts, intercepted;  // of the catcher's side, the other side
+    int passCount;                         // after the catch, from 3 before
+  };
+  const CatchCase cases[] = {
+      {"shot caught by its target side", TQXBallState::Shot, -1, 1, 0, -900, 100, 1, 1, 1, 0, 0, 3},
+      {"shot along the depth", TQXBallState::Shot, -1, 1, 0, 100, 900, 0, 0, 1, 0, 0, 3},
+      {"shot falling straight down", TQXBallState::Shot, -1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 3},
+      {"shot caught by its own side", TQXBallState::Shot, -1, 0, 4, 300, -900, 0, 2, 0, 0, 0, 3},
+      {"pass intercepted", TQXBallState::Pass, 0, 1, 1, -500, 0, 1, 1, 0, 1, 1, 3},
+      {"pass completed", TQXBallState::Pass, 0, 0, 1, 500, 0, 0, 1, 0, 0, 0, 4},
+      {"pick-up", TQXBallState::Loose, -1, 1, 2, 0, 0, 1, 1, 0, 0, 0, 0},
+  };
+  for (const CatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallMatch m;
+    m.fx.StartMatch();
+    TQXBallRec& b = m.Rec();
+    b.State = static_cast<uint8_t>(c.state);
+    b.ThrowerSide = 0;
+    b.ThrowerMember = 0;
+    b.TargetSide = 1;
+    b.AimSide = 1;
+    b.AimMember = 0;
+    b.ReceiverSide = c.receiverSide;
+    b.ReceiverMember = c.receiverSide >= 0 ? 1 : -1;
+    b.PassCount = 3;
+    m.Ball().Pos->DX = c.dx;
+    m.Ball().Pos->DZ = c.dz;
+    TQXPlayer& p = m.fx.Player(c.catcherSide, c.catcherMember);
+    p.Pos->FacingX = 1 - c.facingX;  // facing away before the catch
+    p.Pos->FacingZ = 1;
+    const bool face = c.state != TQXBallState::Loose;
+    m.Ball().CatchBall(p, face, true);
+    const int other = 1 - c.catcherSide;
+    EXPECT_EQ(m.results[c.catcherSide].Catches, c.catches);
+    EXPECT_EQ(m.results[c.catcherSide].Intercepts, c.intercepts);
+    EXPECT_EQ(m.results[other].Intercepted, c.intercepted);
+    EXPECT_EQ(b.PassCount, c.passCount);
+    EXPECT_EQ(b.HolderSide, c.catcherSide);
+    EXPECT_EQ(b.HolderMember, c.catcherMember);
+    EXPECT_EQ(b.PossessionSide, c.catcherSide);
+    if (face) {
+      EXPECT_EQ(p.Pos->FacingX, c.facingX);
+      EXPECT_EQ(p.Pos->FacingZ, c.facingZ);
+    }
+  }
+}
+
 struct TimingCase {
   const char* name;
   uint8_t shotRule;
