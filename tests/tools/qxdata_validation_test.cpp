@@ -246,7 +246,9 @@ TEST(DataValidation, RostersThatPackPastAPeerMessageAreRefused) {
 TEST(TextTableParse, RowsNeedOneCellPerColumnAndNumbersInRange) {
   EXPECT_THROW(TextTable::Parse("t", "a b\n1 2 3\n"), DataError);
   EXPECT_THROW(TextTable::Parse("t", "a b\n1 \"2\n"), DataError);
-  const TextTable t = TextTable::Parse("t", "# c\n a  b # names\n\n1 \"two words\"\n-0x10 x\n");
+  // A byte-order mark, Windows line ends and tabs are taken in stride.
+  const TextTable t =
+      TextTable::Parse("t", "\xEF\xBB\xBF# c\r\n a\tb # names\r\n\r\n1 \"two words\"\r\n-0x10 x\n");
   ASSERT_EQ(t.Rows().size(), 2u);
   EXPECT_EQ(t.Rows()[0].line, 4);
   EXPECT_EQ(t.Text(t.Rows()[0], "b"), "two words");

@@ -15,6 +15,10 @@ constexpr size_t kLineBytes = 511 - 4;  // the loader appends "\e" to each messa
 
 std::string BuildMessageFile(std::string_view file, std::string_view utf8) {
   std::string out;
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";  // some editors start UTF-8 with it
+  if (utf8.substr(0, kBom.size()) == kBom) {
+    utf8.remove_prefix(kBom.size());
+  }
   int line_no = 0;
   size_t pos = 0;
   while (pos < utf8.size()) {

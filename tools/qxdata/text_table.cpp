@@ -46,6 +46,11 @@ bool SplitLine(std::string_view line, std::vector<std::string>& cells) {
 TextTable TextTable::Parse(std::string file, std::string_view text) {
   TextTable table;
   table.file_ = std::move(file);
+  // Editors on some systems start UTF-8 files with a byte-order mark.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.substr(0, kBom.size()) == kBom) {
+    text.remove_prefix(kBom.size());
+  }
   int line_no = 0;
   size_t pos = 0;
   std::vector<std::string> cells;
