@@ -498,6 +498,56 @@ TEST(BallMatch, PassToATeamMateFliesAndIsCounted) {
   EXPECT_EQ(m.Rec().HolderMember, 1);
 }
 
+TEST(BallMatch, PassRouteJumpAndGravityByWhoPassesToWhom) {
+  struct PassCase {
+    const char* name;
+    int from, to;
+    bool jumping;
+    bool receiverAirborne;
+    int32_t noJumpBelow;  // PACANOJPY, pixels
+    int route;
+    bool jumpPass;
+  };
+  const PassCase cases[] = {
+      // infield to infield is always a parabola to the receiver's height, never a jump pass
+      {"infield to infield", 0, 1, true, false, 10, 3, false},
+      {"side outfielders, jump pass", 4, 5, true, false, 10, 1, true},
+      {"side outfielders, released too low", 4, 5, true, false, 20, 1, false},
+      {"side outfielders, receiver in the air", 4, 5, true, true, 10, 1, false},
+      {"side outfielders, standing pass", 4, 5, false, false, 10, 1, false},
+      {"infield to the back outfielder", 0, 6, false, false, 10, 2, false},
+      {"side outfielder to infield", 4, 0, false, false, 10, 0, false},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallMatch m;
+    m.fx.StartMatch();
+    TConstPASS& k = m.fx.Const.QXPASS;
+    k.PACANOJPY = c.noJumpBelow;
+    // Distinct gravities tell the standing keys from the jump keys.
+    k.PAGRV23 = 40;
+    k.JPAGRV23 = 60;
+    TQXPlayer& p = m.fx.Player(0, c.from);
+    m.Ball().CatchBall(p, false, true);
+    TQXPlayer& r = m.fx.Player(0, c.to);
+    r.Pos->Y = 0;
+    r.Rec->MFlags = c.receiverAirborne ? mfAirborne : 0;
+    p.Pos->Y = 0;
+    m.Rec().ReceiverSide = 0;
+    m.Rec().ReceiverMember = c.to;
+    m.Ball().LaunchPass(p, c.jumping);
+    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+    EXPECT_EQ(m.Rec().PassRoute, c.route);
+    EXPECT_EQ(m.Rec().JumpPass, c.jumpPass ? 1 : 0);
+    EXPECT_EQ(m.Ball().Pos->Y, 1600);  // released above the passer's head
+    EXPECT_GE(m.Rec().PassCountdown, 1);
+    if (c.route == 1) {
+      // the jump keys whenever the call's jump flag survives the parabola rule
+      EXPECT_EQ(m.Rec().PassGravity, UnscaleSpeed(m.fx.Const, c.jumping ? k.JPAGRV23 : k.PAGRV23));
+    }
+  }
+}
+
 struct FaceCase {
   const char* name;
   int side, member;
