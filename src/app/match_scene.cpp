@@ -444,7 +444,13 @@ void TQXScene::CheckSyncHash(int32_t OwnMember) {
 void TQXScene::Draw() {
   TGenScene::Draw();
   SetFadeSpeed(16);
-  if (Flag3 == 0 || AllObTx == nullptr || AllObTx->AllObj == nullptr) {
+  if (Flag3 != 0) {
+    DrawFrame();
+  }
+}
+
+void TQXScene::DrawFrame() {
+  if (AllObTx == nullptr || AllObTx->AllObj == nullptr) {
     return;
   }
   TMatchEnv& env = Env();

@@ -70,6 +70,9 @@ class TQXScene final : public TBaseScene, private TMatchRunHooks {
   void Start() override { Enter(); }
   void Step() override;
   void Draw() override;
+  // The match picture alone (court, players, ball, effects, display or demo overlay), as
+  // Draw queues it once the first step is done; the headless runner's frames use it.
+  void DrawFrame();
   void MakeSyncHash(int32_t OwnMember) override;
   void CheckSyncHash(int32_t OwnMember) override;
 

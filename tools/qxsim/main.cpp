@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_frame_writer.h"
 #include "match/headless_match.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     std::cerr << "qxsim: " << why << "\n";
     return 2;
   }
-  return qx::RunSim(sim, std::cout, std::cerr);
+  return qx::RunSim(sim, std::cout, std::cerr,
+                    sim.PngEvery > 0 ? qx::MakeSimFrameWriter() : qx::TFrameWriter{});
 }

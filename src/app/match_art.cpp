@@ -1,0 +1,118 @@
+#include "app/match_art.h"
+
+#include "graphics/all_tx.h"
+#include "graphics/all_tx_char.h"
+#include "graphics/alpha32_vek.h"
+#include "graphics/bg_ctrl_vek.h"
+#include "graphics/font_draw.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kHudLayer = 1000;
+constexpr int32_t kWhite = 0xFFFFFF;
+
+bool InMatch(int32_t side, int32_t member) {
+  return side >= 0 && side <= 1 && member >= 0 && member < kCharMembers;
+}
+
+}  // namespace
+
+TMatchTextureArt::TMatchTextureArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars,
+                                   TBGCtrlVEK* Bg, TFontDraw* Font)
+    : drawer_(Drawer), shared_(Shared), chars_(Chars), bg_(Bg), font_(Font) {}
+
+const TALTexture* TMatchTextureArt::MatchFace(int32_t Side, int32_t Member) const {
+  return InMatch(Side, Member) ? &chars_.MatchFaces[Side][Member] : nullptr;
+}
+
+const TALTexture* TMatchTextureArt::BodyFor(int32_t Side, int32_t Member) const {
+  return InMatch(Side, Member) ? chars_.BodyFor[Side][Member] : nullptr;
+}
+
+const TALTexture* TMatchTextureArt::SingleBody() const {
+  return &chars_.SingleBody;
+}
+
+const TALTexture* TMatchTextureArt::SingleFace() const {
+  return &chars_.SingleFace;
+}
+
+const TALTexture* TMatchTextureArt::Item() const {
+  return &shared_.Item;
+}
+
+void TMatchTextureArt::DrawCourt(int32_t) {
+  // The court texture of the coming match is loaded before it starts.
+  if (bg_ != nullptr) {
+    bg_->Draw();
+  }
+}
+
+void TMatchTextureArt::DrawTitlePicture(bool English) {
+  drawer_.DrawWhole(shared_.BG[English ? 1 : 0], 12, 255, kWhite, 0);
+}
+
+void TMatchTextureArt::DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) {
+  if (const TALTexture* face = MatchFace(Side, Position)) {
+    drawer_.DrawAt(*face, 0, 0, 16, 10, X, Y, kHudLayer, 255, kWhite, 0, 0, 0);
+  }
+}
+
+void TMatchTextureArt::DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) {
+  // The jaw under the face, in the colouring of the position.
+  const int32_t colouring = (Side * 4 + Position) % 16;
+  if (InMatch(Side, Position)) {
+    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], 0, 0, 16, 4, X, Y, kHudLayer, 255,
+                   kWhite, 0, 0, 0);
+  }
+}
+
+void TMatchTextureArt::DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) {
+  drawer_.DrawAt(shared_.Op, 0, 128, Width, 6, X, Y, kHudLayer, 255, kWhite, 0, 0, 0);
+}
+
+void TMatchTextureArt::ClearNumbers() {
+  if (font_ != nullptr) {
+    font_->ClearNumbers();
+  }
+}
+
+void TMatchTextureArt::StepNumbers() {
+  if (font_ != nullptr) {
+    font_->StepNumbers();
+  }
+}
+
+void TMatchTextureArt::DrawNumbers() {
+  if (font_ != nullptr) {
+    font_->DrawNumbers(0, 0);
+  }
+}
+
+void TMatchTextureArt::DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
+                                int32_t ColourVariant) {
+  if (font_ != nullptr) {
+    font_->DrawText(X, Y, Layer, Text, static_cast<uint8_t>(ColourVariant), false, 255, kWhite);
+  }
+}
+
+void TMatchTextureArt::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value,
+                                  int32_t ColourVariant) {
+  if (font_ != nullptr) {
+    font_->DrawNumber(X, Y, Layer, Value, 0, static_cast<uint8_t>(ColourVariant), false, 255,
+                      kWhite);
+  }
+}
+
+// The match draws no menu cursor and no bands.
+void TMatchTextureArt::DrawCursor(int32_t, int32_t, int32_t) {}
+
+int32_t TMatchTextureArt::BandWidth(int32_t) const {
+  return 0;
+}
+
+void TMatchTextureArt::DrawBand(int32_t, int32_t, int32_t, int32_t) {}
+
+}  // namespace qx

@@ -1,0 +1,59 @@
+// The match's pictures from the game's texture sets: the character drawer's
+// textures, the court, the title picture, faces, life gauges, text and the
+// floating numbers, as the match scene asks for them.
+#pragma once
+
+#include "app/match_scene.h"
+#include "app/menu_services.h"
+#include "match/char_draw.h"
+
+namespace qx {
+
+class TAllTx;
+class TALLtxChar;
+class TBGCtrlVEK;
+class TFontDraw;
+class TAlpha32VEK;
+
+class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, public TMenuPainter {
+ public:
+  // None is owned; Bg and Font may be null (no court, no text or numbers).
+  TMatchTextureArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars, TBGCtrlVEK* Bg,
+                   TFontDraw* Font);
+
+  // TCharTextures
+  const TALTexture* MatchFace(int32_t Side, int32_t Member) const override;
+  const TALTexture* BodyFor(int32_t Side, int32_t Member) const override;
+  const TALTexture* SingleBody() const override;
+  const TALTexture* SingleFace() const override;
+  const TALTexture* Item() const override;
+
+  // TMatchSceneArt
+  const TCharTextures* CharTextures() const override { return this; }
+  void DrawCourt(int32_t Court) override;
+  void DrawTitlePicture(bool English) override;
+  void DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) override;
+  void DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) override;
+  void DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) override;
+  void ClearNumbers() override;
+  void StepNumbers() override;
+  void DrawNumbers() override;
+
+  // TMenuPainter
+  void DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
+                int32_t ColourVariant) override;
+  void DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value,
+                  int32_t ColourVariant) override;
+  void DrawCursor(int32_t X, int32_t Y, int32_t Layer) override;
+  int32_t BandWidth(int32_t Style) const override;
+  void DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) override;
+
+ private:
+  TAlpha32VEK& drawer_;
+  TAllTx& shared_;
+  TALLtxChar& chars_;
+  TBGCtrlVEK* bg_;
+  TFontDraw* font_;
+};
+
+}  // namespace qx

@@ -1,0 +1,89 @@
+#include "app/sim_frame_writer.h"
+
+#include "app/match_art.h"
+#include "app/match_scene.h"
+#include "graphics/all_tx.h"
+#include "graphics/all_tx_char.h"
+#include "graphics/alpha32_vek.h"
+#include "graphics/bg_ctrl_vek.h"
+#include "graphics/dddd.h"
+#include "graphics/font_draw.h"
+
+namespace qx {
+
+struct TSimFrameWriter::TParts {
+  explicit TParts(THeadlessMatch& m)
+      : Match(m),
+        Drawer(&Display, nullptr, &m.Glb, 1, 10000),
+        Shared(Drawer, m.Glb),
+        Chars(Drawer, m.Glb, &m.Grp),
+        Bg(Drawer, m.Glb, Shared),
+        Font(Drawer, "data\\"),
+        Art(Drawer, Shared, Chars, &Bg, &Font) {}
+  THeadlessMatch& Match;
+  TDDDD Display;
+  TAlpha32VEK Drawer;
+  TAllTx Shared;
+  TALLtxChar Chars;
+  TBGCtrlVEK Bg;
+  TFontDraw Font;
+  TMatchTextureArt Art;
+  std::unique_ptr<TQXScene> Scene;
+  int32_t Blink = 0;
+};
+
+TSimFrameWriter::TSimFrameWriter(THeadlessMatch& Match) {
+  parts_ = std::make_unique<TParts>(Match);
+  TParts& p = *parts_;
+  p.Display.ChangeToWindow(512, 240);
+  // The match's players in their colours, as the reload before every match does it.
+  const TQXSceneSettings& s = Match.Scene.Settings;
+  p.Chars.ResetBodySlots();
+  for (int side = 0; side < 2; ++side) {
+    const int32_t team = s.Team[side] < kRosterTeams ? s.Team[side] : 0;
+    for (int pos = 0; pos < 7; ++pos) {
+      const int32_t m = (s.MemberOfSlot[side][pos] >= 0 && s.MemberOfSlot[side][pos] <= 6)
+                            ? s.MemberOfSlot[side][pos]
+                            : 0;
+      const TQXCharRec& c = Match.Block->ActiveChar(side, team, m);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
+      p.Chars.LoadMatchMember(side, pos, Match.Objs->Player(side, pos).Face, team, m,
+                              std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128));
+    }
+  }
+  p.Shared.LoadCourt(s.Court <= 4 ? s.Court : 0);
+  TMenuServices services;
+  services.Painter = &p.Art;
+  p.Scene = std::make_unique<TQXScene>(TSceneLinks{&p.Drawer, Match.Block.get(), &Match.Glb},
+                                       services, &p.Art, nullptr);
+}
+
+TSimFrameWriter::~TSimFrameWriter() = default;
+
+bool TSimFrameWriter::Write(const std::filesystem::path& File, std::string& Why) {
+  TParts& p = *parts_;
+  // The marker's blink counter lives in the match settings, which the snapshot (and so the
+  // match hash) carries; the pictures keep a counter of their own so drawing changes nothing.
+  int32_t& blink = p.Match.Scene.Settings.MarkerBlink;
+  const int32_t matchBlink = blink;
+  blink = p.Blink;
+  p.Drawer.ClearScreen();
+  p.Scene->DrawFrame();
+  p.Drawer.Flush();
+  p.Blink = blink;
+  blink = matchBlink;
+  return p.Display.SaveBackBufferPng(File, &Why);
+}
+
+TFrameWriter MakeSimFrameWriter() {
+  auto writer = std::make_shared<std::unique_ptr<TSimFrameWriter>>();
+  return [writer](THeadlessMatch& m, const std::filesystem::path& file) {
+    if (!*writer) {
+      *writer = std::make_unique<TSimFrameWriter>(m);
+    }
+    std::string why;
+    return (*writer)->Write(file, why);
+  };
+}
+
+}  // namespace qx
