@@ -180,6 +180,11 @@ void TALLtxChar::LoadAllFace(int32_t Team, int32_t Member, int32_t Face, int32_t
                          palette, TDrawRect{x, y, x + 16, y + 10});
 }
 
+void TALLtxChar::LoadRosterFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet,
+                                int32_t Row2, int32_t Row1, int32_t Row3, int32_t F, int32_t Face) {
+  LoadAllFace(Team, Member, Face, A, Row3, Row1, Row2, RowSet, F);
+}
+
 void TALLtxChar::LoadAllBody(int32_t Team) {
   if (!ValidTeam(Team))
     return;

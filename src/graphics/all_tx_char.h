@@ -48,6 +48,13 @@ class TALLtxChar {
   // A member's palette (kept for its body and all-bodies sheet) and its face cell.
   void LoadAllFace(int32_t Team, int32_t Member, int32_t Face, int32_t A, int32_t B, int32_t C,
                    int32_t D, int32_t E, int32_t F);
+  // LoadAllFace in the order the match data hands a roster character over:
+  // (team, member, A, row set, ColourRow2, ColourRow1, ColourRow3, F, Face).
+  // The rows go where the single character's take them: B = ColourRow3
+  // (byte 133), C = ColourRow1 (byte 131), D = ColourRow2 (byte 132), E = the
+  // row set; so the body reuse test (bytes 5, 3, 4 of the appearance) matches.
+  void LoadRosterFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet, int32_t Row2,
+                      int32_t Row1, int32_t Row3, int32_t F, int32_t Face);
   // The all-bodies sheet of a team in the colours of its member 0.
   void LoadAllBody(int32_t Team);
   // The jaw sheet in 16 colourings.

@@ -178,6 +178,32 @@ TEST_F(TextureSetsTest, MembersWithTheSameRowsShareOneBodyOnTheirSide) {
   EXPECT_TRUE(set.MatchBodies[0][1].HasSurface());
 }
 
+// A roster character handed over as the match data does: its rows land where
+// the body reuse test looks for them, and its face cell comes from byte 128.
+TEST_F(TextureSetsTest, RosterFacesTakeTheirRowsAsTheSingleCharacterDoes) {
+  TALLtxChar set(*drawer_, glb_, nullptr);
+  // Appearance bytes from byte 128: face 37, then rows 1, 2, 3 at bytes 3, 4, 5.
+  const uint8_t appearance[6] = {37, 0, 0, 11, 12, 13};
+  set.LoadRosterFace(2, 4, 0, 6, appearance[4], appearance[3], appearance[5], 0, appearance[0]);
+  EXPECT_EQ(set.MemberRows[2][4].B, 13);
+  EXPECT_EQ(set.MemberRows[2][4].C, 11);
+  EXPECT_EQ(set.MemberRows[2][4].D, 12);
+  EXPECT_EQ(set.AllFaces[2][4].LoadState.Rect, (TDrawRect{32, 50, 48, 60}));
+  const TPalRecord* p = drawer_->Palettes().Find(set.MemberPalettes[2][4]);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Colours[2], set.ColourRow(13, 2));   // B
+  EXPECT_EQ(p->Colours[3], set.ColourRow(11, 3));   // C
+  EXPECT_EQ(p->Colours[8], set.ColourRow(12, 9));   // D
+  EXPECT_EQ(p->Colours[11], set.ColourRow(6, 12));  // E, the row set
+  EXPECT_EQ(p->Colours[13], set.ColourRow(0, 14));  // F = 0
+  // The match body of that character is found again for a second member with the same rows.
+  set.LoadRosterFace(2, 5, 0, 6, appearance[4], appearance[3], appearance[5], 0, appearance[0]);
+  set.ResetBodySlots();
+  set.LoadMatchMember(1, 0, 37, 2, 4, appearance);
+  set.LoadMatchMember(1, 1, 37, 2, 5, appearance);
+  EXPECT_EQ(set.BodyFor[1][1], &set.MatchBodies[1][4]);
+}
+
 TEST_F(TextureSetsTest, OutOfRangeIndicesLoadNothing) {
   TALLtxChar set(*drawer_, glb_, nullptr);
   const uint8_t rows[8] = {0, 0, 0, 3, 4, 2, 0, 0};
