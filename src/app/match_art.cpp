@@ -1,10 +1,13 @@
 #include "app/match_art.h"
 
+#include "data/scene_data.h"
 #include "graphics/all_tx.h"
 #include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
 #include "graphics/bg_ctrl_vek.h"
 #include "graphics/font_draw.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
 
 namespace qx {
 
@@ -18,6 +21,26 @@ bool InMatch(int32_t side, int32_t member) {
 }
 
 }  // namespace
+
+void ReloadMatchTextures(TALLtxChar& Chars, TAllTx& Shared, TAllObTx& Block,
+                         const TSceneData& Scene) {
+  const TQXSceneSettings& s = Scene.Settings;
+  Chars.ResetBodySlots();
+  for (int side = 0; side < 2; ++side) {
+    // Settings from a file or a peer are kept inside the roster.
+    const int32_t team = s.Team[side] < kRosterTeams ? s.Team[side] : 0;
+    for (int pos = 0; pos < kCharMembers; ++pos) {
+      const int32_t order = s.MemberOfSlot[side][pos];
+      const int32_t m = (order >= 0 && order <= 6) ? order : 0;
+      const TQXCharRec& c = Block.ActiveChar(side, team, m);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
+      const int32_t face = Block.AllObj != nullptr ? Block.AllObj->Player(side, pos).Face : c.Face;
+      Chars.LoadMatchMember(side, pos, face, team, m,
+                            std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128));
+    }
+  }
+  Shared.LoadCourt((s.Court >= 0 && s.Court <= 4) ? s.Court : 0);
+}
 
 TMatchTextureArt::TMatchTextureArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars,
                                    TBGCtrlVEK* Bg, TFontDraw* Font)

@@ -14,6 +14,13 @@ class TALLtxChar;
 class TBGCtrlVEK;
 class TFontDraw;
 class TAlpha32VEK;
+class TAllObTx;
+class TSceneData;
+
+// Before every match: forgets the cached bodies, loads each side's seven players (colours from
+// their roster records, face from their player objects) and the court of the match.
+void ReloadMatchTextures(TALLtxChar& Chars, TAllTx& Shared, TAllObTx& Block,
+                         const TSceneData& Scene);
 
 class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, public TMenuPainter {
  public:

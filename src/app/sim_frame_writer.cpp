@@ -36,22 +36,7 @@ TSimFrameWriter::TSimFrameWriter(THeadlessMatch& Match) {
   parts_ = std::make_unique<TParts>(Match);
   TParts& p = *parts_;
   p.Display.ChangeToWindow(512, 240);
-  // The match's players in their colours, as the reload before every match does it.
-  const TQXSceneSettings& s = Match.Scene.Settings;
-  p.Chars.ResetBodySlots();
-  for (int side = 0; side < 2; ++side) {
-    const int32_t team = s.Team[side] < kRosterTeams ? s.Team[side] : 0;
-    for (int pos = 0; pos < 7; ++pos) {
-      const int32_t m = (s.MemberOfSlot[side][pos] >= 0 && s.MemberOfSlot[side][pos] <= 6)
-                            ? s.MemberOfSlot[side][pos]
-                            : 0;
-      const TQXCharRec& c = Match.Block->ActiveChar(side, team, m);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
-      p.Chars.LoadMatchMember(side, pos, Match.Objs->Player(side, pos).Face, team, m,
-                              std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128));
-    }
-  }
-  p.Shared.LoadCourt(s.Court <= 4 ? s.Court : 0);
+  ReloadMatchTextures(p.Chars, p.Shared, *Match.Block, Match.Scene);
   TMenuServices services;
   services.Painter = &p.Art;
   p.Scene = std::make_unique<TQXScene>(TSceneLinks{&p.Drawer, Match.Block.get(), &Match.Glb},
