@@ -279,6 +279,16 @@ bool TAllObTx::SnapshotRestore(bool skipRosters, int32_t& frame) {
     AllObj->Team(0).RestoreState();
     AllObj->Team(1).RestoreState();
     ForEachPositioned(*AllObj, &TGenVEKObj::RestoreCoords);
+    // Init made every player active again; one whose record says it has left the match must
+    // stay out, or it would be stepped (and move) once more here but not on the saving peer.
+    for (int s = 0; s < 2; ++s) {
+      for (int m = 0; m < 7; ++m) {
+        TQXPlayer& p = AllObj->Player(s, m);
+        if (p.HasLeftMatch()) {
+          p.Active = 0;
+        }
+      }
+    }
   }
   if (Env.BtlMsg != nullptr) {
     Env.BtlMsg->Reload();

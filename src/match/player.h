@@ -88,6 +88,12 @@ class TQXPlayer final : public TGenVEKObj {
   bool CanAct() const { return Rec->Out == 0 && (Rec->MFlags & mfCannotAct) == 0; }
   bool IsAvailable(bool idleOnly) const;
   bool IsCpuSide() const;
+  // A player put out for good leaves the match after this many frames in the out pose.
+  static constexpr int32_t kFramesBeforeLeaving = 330;
+  // True once the record says the player has left the match (no longer stepped, hit or drawn).
+  bool HasLeftMatch() const {
+    return Rec->MType == mtOut && Rec->Revives <= 0 && Rec->OutTime >= kFramesBeforeLeaving;
+  }
   bool InFrontHalf() const { return Infield != 0 && GetSideX() > 25200; }
   bool Airborne() const { return (Rec->MFlags & mfAirborne) != 0; }
   bool Dashing() const { return (Rec->MFlags & mfDashing) != 0; }

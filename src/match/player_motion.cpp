@@ -470,7 +470,7 @@ void TQXPlayer::StepMotion() {
           Rec->Revives = r - 1;
           PlaceRevived();
         }
-      } else if (IncToward(Rec->OutTime, 330, 1)) {
+      } else if (IncToward(Rec->OutTime, kFramesBeforeLeaving, 1)) {
         Active = 0;
       }
       break;

@@ -97,6 +97,26 @@ TEST(Snapshot, RestoreThenReplayWithTheBallInPlay) {
   EXPECT_EQ(fx.StateBytes(), after);
 }
 
+TEST(Snapshot, APlayerWhoLeftTheMatchStaysGoneAfterARestore) {
+  TMatchFixture fx;
+  StartHeld(fx);
+  TQXPlayer& gone = fx.Player(0, 3);
+  gone.Rec->Revives = 0;
+  gone.SetMType(mtOut, true);
+  RunScript(fx, 0, 340);  // out for good: after 330 frames the player leaves
+  ASSERT_EQ(gone.Active, 0);
+  fx.Block->SnapshotSave(true, 340);
+  RunScript(fx, 340, 60);
+  const std::vector<uint8_t> after = fx.StateBytes();
+
+  int32_t frame = 0;
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  EXPECT_EQ(gone.Active, 0);
+  EXPECT_EQ(fx.Player(0, 2).Active, 1);
+  RunScript(fx, 340, 60);
+  EXPECT_EQ(fx.StateBytes(), after);
+}
+
 TEST(Snapshot, EveryStateOfAPlayedMatchIsAccepted) {
   // A snapshot of a real match is never refused: save and restore all along a played match.
   TMatchFixture fx(0, [](TAllObTx& b, TMatchEnv& e) { return std::make_unique<TQXBall>(b, e); });
