@@ -60,12 +60,6 @@ struct TXZBox {
 };
 bool BoxesHit(const TXZBox& a, const TXZBox& b);
 
-// The member an outfielder's pass or shot goes to in the infield row of the team's
-// formation, as TQXTeam::PickTarget would answer it, but without stepping the
-// choice by the pad or writing anything: the auto-actions ask it for every
-// infielder in one frame, where PickTarget must run once per press.
-int32_t PeekTarget(const TQXTeam& team, const TAllObTx& block, int32_t member);
-
 class TPlayerThink {
  public:
   TPlayerThink(TQXPlayer& player, TAllObTx& block, TMatchEnv& env);

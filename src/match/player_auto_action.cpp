@@ -40,40 +40,6 @@ bool OnFeetForWalk(uint8_t t) {
 
 }  // namespace
 
-int32_t PeekTarget(const TQXTeam& team, const TAllObTx& block, int32_t member) {
-  const TQXTeamRec& r = team.Rec();
-  const int32_t count = ClampInt(r.RowCount[0], 0, 4);
-  if (count == 0) {
-    return 0;
-  }
-  int32_t t = block.BallRec.OutfieldTarget;
-  if (t < 0) {
-    if (member == 4) {
-      t = count - 1;
-    } else if (member == 6) {
-      const int32_t z = team.Player(6).Pos->Z;
-      int32_t best = -1;
-      t = 0;
-      for (int i = 0; i < count; ++i) {
-        const int32_t m = r.Grid[0][i];
-        if (m < 0 || m > 6) {
-          continue;
-        }
-        const int32_t d = Abs(team.Player(m).Pos->Z - z);
-        if (best == -1 || d < best) {
-          best = d;
-          t = i;
-        }
-      }
-    } else {
-      t = 0;
-    }
-  }
-  t = ClampInt(t, 0, count - 1);
-  const int32_t m = r.Grid[0][t];
-  return m >= 0 ? m : 0;
-}
-
 TPlayerThink::TPlayerThink(TQXPlayer& player, TAllObTx& block, TMatchEnv& env)
     : P(player),
       Block(block),
@@ -282,7 +248,9 @@ void TPlayerThink::ActOutfieldCatch() {
     if (B.ThrowerMember < 4 || B.ThrowerMember > 6) {
       return;
     }
-    if (PeekTarget(P.OwnTeam(), Block, B.ThrowerMember) != P.Member) {
+    // Asked for every infielder in one frame: the query reads the target place without
+    // stepping it (the holder's press moves it once, in its own frame).
+    if (P.OwnTeam().PeekTarget(B.ThrowerMember) != P.Member) {
       return;
     }
   }
