@@ -336,5 +336,97 @@ TEST(OutfieldCatchTest, AskingEveryInfielderLeavesTheTargetChoiceAlone) {
   EXPECT_EQ(codes, (std::vector<uint8_t>{aaNone, aaNone, aaMeetShot, aaNone}));
 }
 
+TEST(ActionWordTest, CodesKeptOrDroppedFromFrameToFrame) {
+  struct TCase {
+    const char* Name;
+    uint8_t Code;
+    TQXBallState State;
+    bool Holds;
+    uint8_t Want;
+  };
+  const TCase cases[] = {
+      {"return is chosen afresh", aaReturn, TQXBallState::Loose, false, aaNone},
+      {"chase kept while a shot flies", aaChase, TQXBallState::Shot, false, aaChase},
+      {"chase dropped once the ball is loose", aaChase, TQXBallState::Loose, false, aaNone},
+      {"approach kept while a pass flies", aaApproach, TQXBallState::Pass, false, aaApproach},
+      {"defence place never kept", aaDefend, TQXBallState::Held, false, aaNone},
+      {"jump catch kept while a pass flies", aaJumpCatch, TQXBallState::Pass, false, aaJumpCatch},
+      {"meeting kept while a shot flies", aaMeetShot, TQXBallState::Shot, false, aaMeetShot},
+      {"meeting dropped after it", aaMeetShot, TQXBallState::Loose, false, aaNone},
+      {"CPU throw kept while holding", aaCpuThrow, TQXBallState::Held, true, aaCpuThrow},
+      {"CPU throw dropped without the ball", aaCpuThrow, TQXBallState::Shot, false, aaNone},
+      {"third dodge kind always kept", aaDodge3, TQXBallState::Loose, false, aaDodge3},
+      {"reserved code dropped", aaReserved, TQXBallState::Loose, false, aaNone},
+      {"walk-off always kept", aaWalkOff, TQXBallState::Loose, false, aaWalkOff},
+      {"duck dropped when no shot comes", aaDuck, TQXBallState::Loose, false, aaNone},
+  };
+  for (const TCase& c : cases) {
+    TMatchFixture f(2);
+    f.StartMatch();
+    TQXPlayer& p = f.Player(1, 2);  // not the controlled member
+    f.Team(1).Rec().Controlled = 0;
+    TQXBallRec& b = f.Block->BallRec;
+    b.State = static_cast<uint8_t>(c.State);
+    b.HolderSide = c.Holds ? 1 : -1;
+    b.HolderMember = c.Holds ? 2 : -1;
+    p.Rec->Action = c.Code;
+    TPlayerThink(p, *f.Block, f.Env).ActKeepOrCancel();
+    EXPECT_EQ(p.Ctx.Action, c.Want) << c.Name;
+    EXPECT_EQ(p.Ctx.PadX, 1) << c.Name;
+    EXPECT_EQ(p.Ctx.PadZ, 1) << c.Name;
+  }
+}
+
+TEST(ActionWordTest, KeptDuckCountsItsReactionDown) {
+  TShotScene s;
+  s.Ball().Y = 3000;
+  s.P().Rec->Action = aaDuck;
+  s.P().Rec->ReactWait = 3;
+  s.Think().ActKeepOrCancel();
+  EXPECT_EQ(s.P().Ctx.Action, aaDuck);
+  EXPECT_EQ(s.P().Rec->ReactWait, 2);
+}
+
+TEST(CarryOutTest, OutfielderMeetingAStoppedShotMovesAgainOnTheEighthFrame) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  TQXPlayer& p = f.Player(0, 4);
+  TZahyou& ball = f.Block->PosAt(kBallPosIndex);
+  ball.X = 1000;
+  ball.Z = 500;
+  ball.Y = 9000;
+  p.Rec->MType = mtStand;
+  p.Rec->MFlags = 0;
+  p.Ctx = {};
+  p.Ctx.Action = aaMeetShot;
+  TPlayerThink(p, *f.Block, f.Env).CarryOutAction();
+  EXPECT_EQ(p.Rec->MeetDelay, 8);
+  for (int frame = 1; frame <= 8; ++frame) {
+    p.Ctx = {};
+    p.Ctx.Action = aaMeetShot;
+    p.Ctx.PadX = 2;
+    TPlayerThink(p, *f.Block, f.Env).CarryOutAction();
+    EXPECT_EQ(p.Rec->MType == mtWalk, frame == 8) << frame;
+  }
+}
+
+TEST(CarryOutTest, WalkOffTurnsAndDashesTowardTheOwnEnd) {
+  TMatchFixture f(2);
+  f.StartMatch();
+  f.Block->BallRec.Phase = 5;
+  TQXPlayer& p = f.Player(1, 2);
+  p.Rec->MType = mtStand;
+  p.Rec->MFlags = 0;
+  p.Ctx = {};
+  TPlayerThink t(p, *f.Block, f.Env);
+  t.ActKeepOrCancel();
+  t.ActReposition();
+  t.CarryOutAction();
+  EXPECT_EQ(p.Rec->Action, aaWalkOff);
+  EXPECT_EQ(p.Rec->PadX, 2);
+  EXPECT_EQ(p.Rec->MType, mtDash);
+  EXPECT_EQ(p.Pos->FacingX, 1);
+}
+
 }  // namespace
 }  // namespace qx
