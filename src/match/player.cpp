@@ -286,6 +286,9 @@ void TQXPlayer::RestoreCoords() {
 }
 
 void TQXPlayer::Update() {
+  // The context lives for one frame only: nothing of an earlier frame (or of a match before a
+  // restore) may leak into this one, since the snapshot does not carry it.
+  Ctx = TFrameContext{};
   StepMotion();
   const TQXBallRec& b = AllObTx.BallRec;
   if (b.Phase == 4 && Rec->Out == 0) {
@@ -299,7 +302,6 @@ void TQXPlayer::Update() {
   }
   UpdateDistances();
   const bool hadAction = Rec->Action != 0;
-  Ctx.Action = 0;
   const bool thinkAsControlled =
       IsControlled() || (IsCpuSide() && OwnTeam().IsLastMan() && Infield != 0);
   if (thinkAsControlled) {
