@@ -81,10 +81,9 @@ class FakeBallPeers : public TBallPeers {
 
 // A sound service that records the effects played, adjusted and stopped; an
 // adjusted effect reports itself as still playing while `playing` is set.
-class FakeBallSound final : public TSoundService {
+class FakeBallSound final : public TSilentSound {
  public:
-  void SetVolume(int32_t, int32_t) override {}
-  int32_t PanWidth() const override { return 1; }
+  FakeBallSound() { SetPanWidth(1); }
   void PlaySE(int32_t n, int32_t pan, int32_t, int32_t, int32_t) override {
     played.push_back(n);
     pans.push_back(pan);
@@ -94,17 +93,6 @@ class FakeBallSound final : public TSoundService {
     return playing;
   }
   void StopSE(int32_t n) override { stopped.push_back(n); }
-  void PlaySSE(int32_t, bool, int32_t) override {}
-  void PlaySSESide(int32_t, int32_t) override {}
-  void RequestSSE(int32_t) override {}
-  void Update() override {}
-  void PlayBGM(int32_t) override {}
-  void StopBGM(int32_t) override {}
-  bool IsBGMPlaying(int32_t) const override { return false; }
-  void StopAll() override {}
-  void HalveVolume() override {}
-  void DoubleVolume() override {}
-  void Mute(bool, bool) override {}
 
   bool playing = true;
   std::vector<int32_t> played, pans, adjusted, stopped;
