@@ -49,6 +49,18 @@ const BrokenSource kBroken[] = {
        return Set(s, "motions.txt", {"11", "0"}, "last", "0");
      },
      "motion 11: frame 1 is missing"},
+    {"loop that ends without a start", "motions.txt",
+     [](PackSources& s) {
+       // The walk's loop end then jumps back to a frame the machine never marked.
+       return Set(s, "motions.txt", {"1", "0"}, "loop", "-") + 3;
+     },
+     "ends a loop that the motion from frame 0 never started"},
+    {"facing view missing", "motions.txt",
+     [](PackSources& s) {
+       EXPECT_TRUE(DeleteRow(s, "motions.txt", {"0", "2"}));
+       return 0;
+     },
+     "motion 0 (stand) lacks frame 2"},
     {"motion number past 126", "motions.txt",
      [](PackSources& s) {
        return AppendLine(s, "motions.txt", "127 0 stand_f 0 0 1 hold 0 0 0 0 0 0 0 -7 0 14 26");

@@ -118,12 +118,14 @@ struct FrameSlot {
 using MotionFrames = std::array<FrameSlot, qx::TGrpData::kFramesPerMotion>;
 
 // Walks a motion from `start` the way the motion machine does and reports
-// where it would run past its frames. Empty when it ends, holds or loops.
-std::string CheckEnds(const MotionFrames& m, int start, bool* fires_event) {
+// where it would run past its frames, with the source line of the frame at
+// fault in *line. Empty when it ends, holds or loops.
+std::string CheckEnds(const MotionFrames& m, int start, bool* fires_event, int* line) {
   bool loop_open = false;
   bool loop_endless = false;
   *fires_event = false;
   for (int f = start; f < static_cast<int>(m.size()); ++f) {
+    *line = m[static_cast<size_t>(f)].defined ? m[static_cast<size_t>(f)].line : *line;
     if (!m[static_cast<size_t>(f)].defined) {
       return "frame " + std::to_string(f) + " is missing: the motion from frame " +
              std::to_string(start) + " has no end";
@@ -273,11 +275,9 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
       if (!segment_start) {
         continue;
       }
-      const std::string why = CheckEnds(frames, f, &event);
+      int line = first_line[m];
+      const std::string why = CheckEnds(frames, f, &event, &line);
       if (!why.empty()) {
-        const int line = frames[static_cast<size_t>(f)].defined
-                             ? frames[static_cast<size_t>(f)].line
-                             : first_line[m];
         throw DataError(motions.File(), line, "motion " + std::to_string(m) + ": " + why);
       }
     }
@@ -299,10 +299,10 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
                             std::to_string(start) + ", where it may start");
       }
       bool event = false;
-      const std::string why = CheckEnds(frames, start, &event);
+      int line = frames[static_cast<size_t>(start)].line;
+      const std::string why = CheckEnds(frames, start, &event, &line);
       if (!why.empty()) {
-        throw DataError(motions.File(), frames[static_cast<size_t>(start)].line,
-                        "motion " + std::to_string(use.anim) + ": " + why);
+        throw DataError(motions.File(), line, "motion " + std::to_string(use.anim) + ": " + why);
       }
       if (use.needs_event && !event) {
         throw DataError(motions.File(), frames[static_cast<size_t>(start)].line,
