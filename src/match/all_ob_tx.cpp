@@ -8,6 +8,7 @@
 #include "data/edition.h"
 #include "data/random.h"
 #include "data/scene_data.h"
+#include "data/urnq_lib.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"
 
@@ -116,11 +117,9 @@ void TAllObTx::SelectRosters(bool own) {
 
 void TAllObTx::ShuffleRosters(TCharFaceSink* faces) {
   if constexpr (RegionalEdition == 1) {
-    // More characters than the table holds would index past it.
-    const int32_t count = LoadedCount < kRosterCount ? LoadedCount : kRosterCount;
-    if (count <= 0) {
-      return;
-    }
+    // More characters than the table holds would index past it. With none loaded the draws
+    // still happen (Random(0) is 0: character 0 swaps with itself), so the seed moves as always.
+    const int32_t count = ClampInt(LoadedCount, 0, kRosterCount);
     for (int i = 0; i < 101; ++i) {
       const int32_t a = Random(count);
       const int32_t b = Random(count);

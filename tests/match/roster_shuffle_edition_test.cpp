@@ -50,6 +50,24 @@ TEST(RosterShuffle, ShufflesOnlyInTheRegionalEditionAndNeverPastTheTable) {
     EXPECT_TRUE(faces.swaps.empty());
   }
 
+  // With no character loaded the shuffle still draws its 202 numbers and changes nothing.
+  fx.Block->LoadedCount = 0;
+  const TQXCharRec first = fx.Block->CharTable[0][0];
+  RandSeed = 4242;
+  fx.Block->ShuffleRosters(nullptr);
+  uint32_t afterNone = 4242;
+  if constexpr (RegionalEdition == 1) {
+    RandSeed = 4242;
+    for (int i = 0; i < 202; ++i) {
+      Random(0);
+    }
+    afterNone = RandSeed;
+    RandSeed = 4242;
+    fx.Block->ShuffleRosters(nullptr);
+  }
+  EXPECT_EQ(RandSeed, afterNone);
+  EXPECT_EQ(std::memcmp(&fx.Block->CharTable[0][0], &first, sizeof(first)), 0);
+
   // A loader that reports more characters than the table holds shuffles inside the table.
   fx.Block->LoadedCount = 170;
   fx.Block->ShuffleRosters(nullptr);
