@@ -22,6 +22,18 @@ bool InMatch(int32_t side, int32_t member) {
 
 }  // namespace
 
+void TCharFaceLoader::LoadAllFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet,
+                                  int32_t Row2, int32_t Row1, int32_t Row3, int32_t F,
+                                  int32_t Face) {
+  // The texture set takes B = row 3 (byte 133), C = row 1 (byte 131), D = row 2 (byte 132).
+  chars_.LoadAllFace(Team, Member, Face, A, Row3, Row1, Row2, RowSet, F);
+}
+
+void TCharFaceLoader::SwapChars(int32_t, int32_t) {
+  // The roster is shuffled while it loads, before any character is registered here: the
+  // registration that follows already sees every character at its new place.
+}
+
 void ReloadMatchTextures(TALLtxChar& Chars, TAllTx& Shared, TAllObTx& Block,
                          const TSceneData& Scene) {
   const TQXSceneSettings& s = Scene.Settings;

@@ -5,6 +5,7 @@
 
 #include "app/match_scene.h"
 #include "app/menu_services.h"
+#include "match/all_ob_tx.h"
 #include "match/char_draw.h"
 
 namespace qx {
@@ -16,6 +17,19 @@ class TFontDraw;
 class TAlpha32VEK;
 class TAllObTx;
 class TSceneData;
+
+// The character texture set as the roster registers its characters with it.
+class TCharFaceLoader final : public TCharFaceSink {
+ public:
+  explicit TCharFaceLoader(TALLtxChar& Chars) : chars_(Chars) {}
+  // Row arguments as the roster passes them: A, the row set E, rows 2, 1 and 3, F, the face.
+  void LoadAllFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet, int32_t Row2,
+                   int32_t Row1, int32_t Row3, int32_t F, int32_t Face) override;
+  void SwapChars(int32_t IndexA, int32_t IndexB) override;
+
+ private:
+  TALLtxChar& chars_;
+};
 
 // Before every match: forgets the cached bodies, loads each side's seven players (colours from
 // their roster records, face from their player objects) and the court of the match.

@@ -36,6 +36,8 @@ TSimFrameWriter::TSimFrameWriter(THeadlessMatch& Match) {
   parts_ = std::make_unique<TParts>(Match);
   TParts& p = *parts_;
   p.Display.ChangeToWindow(512, 240);
+  TCharFaceLoader faces(p.Chars);
+  Match.Block->AssignCharTextures(faces);
   ReloadMatchTextures(p.Chars, p.Shared, *Match.Block, Match.Scene);
   TMenuServices services;
   services.Painter = &p.Art;
