@@ -221,6 +221,7 @@ void TQXPlayer::MinZ(int32_t v) {
 void TQXPlayer::KeepOwnArea() {
   const uint8_t t = Rec->MType;
   const uint8_t a = Rec->Action;
+  // The slanted end line is taken at the depth the player stands at when the rule applies.
   const int32_t endLine = EndLineX(Pos->Z);
   if (t == mtWalk || t == mtDash || t == mtBrake) {
     if (a == 0 || a == 5 || a == 6) {
@@ -240,7 +241,7 @@ void TQXPlayer::KeepOwnArea() {
         MinZ(kSideLineFar);
         MaxZ(kSideLineNear);
         if (t == mtWalk) {
-          MinSideX(endLine);
+          MinSideX(EndLineX(Pos->Z));  // at the depth just kept inside the side lines
           MaxSideX(25200);
         }
       }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/urnq_lib.h"
+#include "match/court.h"
 #include "match/match_math.h"
 #include "match/support/match_fixture.h"
 
@@ -152,6 +153,33 @@ TEST(PlayerPhysics, OwnAreaByAutoAction) {
     p.MovePhysics();
     EXPECT_EQ(p.Pos->Z, c.WantZ) << c.Name;
   }
+}
+
+TEST(PlayerPhysics, WalkingInfielderKeepsBehindTheEndLineAtItsKeptDepth) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P(0, 1);
+  p.SetMType(mtWalk, true);
+  p.Rec->Action = 0;
+  p.Rec->PadX = 1;
+  p.Rec->PadZ = 1;
+  // Beyond the far side line and just inside where the slanted end line would lie there: the
+  // depth comes back to the side line first, and the end line is taken at that depth.
+  p.Pos->Z = 1000;
+  p.Pos->X = 7100;
+  p.MovePhysics();
+  EXPECT_EQ(p.Pos->Z, 2200);
+  EXPECT_EQ(p.Pos->X, 7400);
+  // Side 1 mirrors it.
+  TQXPlayer& q = fx.P(1, 1);
+  q.SetMType(mtWalk, true);
+  q.Rec->Action = 0;
+  q.Rec->PadX = 1;
+  q.Rec->PadZ = 1;
+  q.Pos->Z = 10000;
+  q.Pos->X = 51200 - 9000;
+  q.MovePhysics();
+  EXPECT_EQ(q.Pos->Z, 9200);
+  EXPECT_EQ(q.Pos->X, 51200 - EndLineX(9200));
 }
 
 TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {
