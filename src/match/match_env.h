@@ -17,6 +17,7 @@ class TDIVEK;
 class TSoundService;
 class TSpriteQueue;
 class TBtlMsg;
+class TGlobal;
 
 struct TMatchEnv {
   const TQXConstBlock* Const = nullptr;  // tuning constants, read at each use
@@ -27,7 +28,8 @@ struct TMatchEnv {
   TSpriteQueue* Sprites = nullptr;       // null draws nothing
   TBtlMsg* BtlMsg = nullptr;             // battle-message queue, cleared after a restore
   bool DemoMode = false;                 // the attract demo is running
-  std::string ErrorText;                 // the global error text (unexpected motion types)
+  TGlobal* Glb = nullptr;                // the global state; its error text names bad motions
+  std::string ErrorText;                 // the last such text, also kept here for headless runs
 };
 
 }  // namespace qx

@@ -5,6 +5,7 @@
 
 #include "data/btl_msg.h"
 #include "data/glb_const.h"
+#include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "data/urnq_lib.h"
 #include "match/all_ob_tx.h"
@@ -92,6 +93,9 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   if (type >= kMTypeCount) {
     // An unknown type changes nothing, not even the counters.
     Env.ErrorText = "予期せぬtMtype(SetMType)";
+    if (Env.Glb != nullptr) {
+      Env.Glb->SetErrText(Env.ErrorText);
+    }
     return;
   }
   if (type != mtWalkAwait && type != mtDashAwait) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/glb_record.h"
 #include "match/support/match_fixture.h"
 
 namespace qx::test {
@@ -152,11 +153,15 @@ TEST(MotionMachineTypes, RequestsAndTheirGuards) {
     p.StepMotion();
   }
   p.Rec->WaitTime = 9;
+  TGlobalVEK glb{TGlobalVEK::NoFile{}};
+  fx.Env.Glb = &glb;
   p.SetMType(45, true);
   EXPECT_EQ(p.Rec->MType, mtWalk);
   EXPECT_EQ(p.Rec->MotionTime, 3);
   EXPECT_EQ(p.Rec->WaitTime, 9);
   EXPECT_EQ(fx.Env.ErrorText, "予期せぬtMtype(SetMType)");
+  EXPECT_EQ(glb.ErrText(), "予期せぬtMtype(SetMType)");
+  fx.Env.Glb = nullptr;
 
   // The awaiting walk keeps the walk's counters but starts its own animation at frame 0.
   p.SetMType(mtWalk, true);
