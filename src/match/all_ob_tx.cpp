@@ -1,5 +1,6 @@
 #include "match/all_ob_tx.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "data/urnq_lib.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"
+#include "platform/paths.h"
 
 namespace qx {
 
@@ -327,15 +329,22 @@ bool TAllObTx::SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& fram
   return SnapshotRestore(true, frame);
 }
 
-void TAllObTx::WriteDump(const char* name, std::span<const uint8_t> bytes) const {
-  if (DumpDir.empty()) {
+void TAllObTx::WriteDump(const char* name, std::span<const uint8_t> bytes) {
+  if (!WriteDumps) {
     return;
   }
-  // Diagnostic copies only: a folder that cannot be written loses the dump, never the match.
-  std::ofstream out(DumpDir / name, std::ios::binary | std::ios::trunc);
+  // Diagnostic copies only: a folder that cannot be written loses the dump (and says so), never
+  // the match.
+  const std::filesystem::path file = (DumpDir.empty() ? platform::ProgramFolder() : DumpDir) / name;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+    out.close();
+  }
+  if (!out) {
+    LastDumpFailure = file.string();
+    std::fprintf(stderr, "snapshot dump not written: %s\n", LastDumpFailure.c_str());
   }
 }
 

@@ -85,8 +85,12 @@ class TAllObTx {
   std::vector<uint8_t> PackedSnapshot;
   std::vector<uint8_t> PackedRosters;
 
-  // Folder for the diagnostic dumps of packed saves and loads; empty writes none.
+  // Folder for the diagnostic dumps of packed saves and loads; empty: beside the program.
   std::filesystem::path DumpDir;
+  // False writes no dumps at all (tests and tools that have no use for them).
+  bool WriteDumps = true;
+  // The last dump that could not be written (reported on stderr too); empty when none failed.
+  std::string LastDumpFailure;
   // Why the last restore or load was refused (empty after a success).
   std::string LastRefusal;
 
@@ -128,7 +132,7 @@ class TAllObTx {
   static std::string CheckSnapshot(const TQXSnapshot& s, bool skipRosters);
 
  private:
-  void WriteDump(const char* name, std::span<const uint8_t> bytes) const;
+  void WriteDump(const char* name, std::span<const uint8_t> bytes);
 };
 
 }  // namespace qx

@@ -11,6 +11,7 @@
 #include "data/random.h"
 #include "match/ball.h"
 #include "match/support/match_fixture.h"
+#include "platform/paths.h"
 
 namespace qx::test {
 namespace {
@@ -374,6 +375,7 @@ TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   fx.Block->DumpDir = dir;
+  fx.Block->WriteDumps = true;
   const std::vector<uint8_t> packed = fx.Block->SnapshotSavePacked(9);
   int32_t frame = 0;
   ASSERT_TRUE(fx.Block->SnapshotLoadPacked(packed, frame));
@@ -381,11 +383,26 @@ TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
   EXPECT_EQ(std::filesystem::file_size(dir / "save1.vek"), packed.size());
   EXPECT_EQ(std::filesystem::file_size(dir / "load2.vek"), packed.size());
   EXPECT_EQ(std::filesystem::file_size(dir / "load3.vek"), sizeof(TQXSnapshot));
-  // A folder that cannot be written loses the dumps, not the resynchronisation.
+  EXPECT_TRUE(fx.Block->LastDumpFailure.empty());
+  // A folder that cannot be written loses the dumps (and says which), not the resynchronisation.
   fx.Block->DumpDir = dir / "missing" / "deeper";
   EXPECT_FALSE(fx.Block->SnapshotSavePacked(10).empty());
   EXPECT_TRUE(fx.Block->SnapshotLoadPacked(fx.Block->PackedSnapshot, frame));
   EXPECT_EQ(frame, 10);
+  EXPECT_NE(fx.Block->LastDumpFailure.find("load3.vek"), std::string::npos);
+  // Without a folder of their own the dumps go beside the program.
+  const std::filesystem::path program = platform::ProgramFolder();
+  platform::SetProgramFolder(dir);
+  fx.Block->DumpDir.clear();
+  fx.Block->SnapshotSavePacked(11);
+  platform::SetProgramFolder(program);
+  EXPECT_EQ(std::filesystem::file_size(dir / "save0.vek"), sizeof(TQXSnapshot));
+  // Switched off, none is written.
+  std::filesystem::remove(dir / "save0.vek");
+  fx.Block->DumpDir = dir;
+  fx.Block->WriteDumps = false;
+  fx.Block->SnapshotSavePacked(12);
+  EXPECT_FALSE(std::filesystem::exists(dir / "save0.vek"));
   std::filesystem::remove_all(dir);
 }
 

@@ -145,6 +145,7 @@ TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeB
     }
   }
   Block = std::make_unique<TAllObTx>(Env);
+  Block->WriteDumps = false;  // no diagnostic files beside the test program
   FillRosters(*Block);
   FillRankTable(*Block);
   FillMotionTable(Grp);
