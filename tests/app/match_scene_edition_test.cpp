@@ -239,8 +239,9 @@ TEST(MatchRecordTest, TotalsStreaksAndHistory) {
 
 class TFakeNet final : public TMatchNet {
  public:
+  int32_t Own = 0;
   bool Active() const override { return true; }
-  int32_t OwnSlot() const override { return 0; }
+  int32_t OwnSlot() const override { return Own; }
   bool IsMember(int32_t Slot) const override { return Slot == 1; }
   int32_t AvgRttMs() const override { return 0; }
   void SleepMs(int32_t) override {}
@@ -292,6 +293,66 @@ TEST(MatchSyncHashTest, HostComparesByAge) {
     scene.CheckSyncHash(0);
     EXPECT_EQ(r.Glb.HashMismatch.load(), c.Mismatch) << c.Frame << "/" << int(c.Hash);
   }
+}
+
+TEST(MatchRecordTest, NetworkedMemberInSlotTwoRecordsItsOwnSide) {
+  TSceneRig r;
+  TFakeNet net;
+  net.Own = 2;
+  r.Glb.MemberToSlot = {0, 1, 2, kNoSlot};
+  SetNameText(r.Glb.MemberRecords[1].Name, "OPP");
+  r.Glb.MemberRecords[1].Seed = 4242;
+  r.Glb.LockStepOn = 1;
+  r.Glb.RecordSent = 1;
+  TMenuServices services;
+  services.Sound = &r.Sound;
+  TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
+  scene.Enter();
+  r.Ball().Phase = mpPlay;
+  r.Ball().StartCountdown = 0;
+  // Side 0 (this member's side) is beaten: side 1 wins.
+  for (int m = 0; m < 4; ++m) {
+    r.F.Player(0, m).Rec->Out = 1;
+    r.F.Player(0, m).Rec->Revives = 0;
+  }
+  r.F.Pad0.HandIn(0);
+  scene.Step();
+  ASSERT_EQ(r.Ball().Winner, 1);
+  while (r.Ball().SinceWhistle < 90) {
+    scene.Step();
+  }
+  EXPECT_EQ(r.Sound.Sse.back(), 8) << "the opponent's side won";
+  EXPECT_EQ(r.Glb.MatchResult[0].Result, 2);
+  EXPECT_EQ(r.Glb.MatchResult[0].Lost, 4);
+  EXPECT_EQ(r.Glb.MatchResult[1].Result, 0) << "the other side's block is untouched";
+  EXPECT_EQ(r.Glb.OwnRecord.History[0].Result, 2);
+  EXPECT_EQ(NameText(r.Glb.OwnRecord.History[0].OpponentName), "OPP");
+  EXPECT_EQ(r.Glb.OwnRecord.History[0].OpponentSeed, 4242u);
+  EXPECT_EQ(r.Glb.RecordSent.load(), 0);
+}
+
+TEST(MatchRecordTest, SpectatorLeavesTheRecordAlone) {
+  TSceneRig r;
+  TFakeNet net;
+  net.Own = 3;
+  r.Glb.MemberToSlot = {0, 1, kNoSlot, kNoSlot};
+  r.Glb.LockStepOn = 1;
+  TMenuServices services;
+  TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
+  scene.Enter();
+  r.Ball().Phase = mpPlay;
+  for (int m = 0; m < 4; ++m) {
+    r.F.Player(1, m).Rec->Out = 1;
+    r.F.Player(1, m).Rec->Revives = 0;
+  }
+  for (int i = 0; i < 95; ++i) {
+    r.F.Pad0.HandIn(0);
+    scene.Step();
+  }
+  EXPECT_EQ(r.Ball().Phase, mpAfterResult);
+  EXPECT_EQ(r.Glb.OwnRecord.Totals[kTotalMatches], 0u);
+  EXPECT_EQ(r.Glb.MatchResult[0].Result, 0);
+  EXPECT_EQ(r.Glb.MatchResult[1].Result, 0);
 }
 
 }  // namespace
