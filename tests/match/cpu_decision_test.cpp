@@ -428,5 +428,77 @@ TEST(CarryOutTest, WalkOffTurnsAndDashesTowardTheOwnEnd) {
   EXPECT_EQ(p.Pos->FacingX, 1);
 }
 
+TEST(ChaseTest, OutfieldersChaseALooseBallInTheirZone) {
+  struct TCase {
+    const char* Name;
+    int Member;
+    int32_t LandX, LandZ;
+    int32_t OtherOwner;  // owner with the other side's reach
+    int32_t Zone;
+    uint8_t Code, PadX, PadZ, Dash;
+  };
+  // The outfielder stands at (20,000, z 5,000); the ball belongs to side 0's zone.
+  const TCase cases[] = {
+      {"near in x, far in z", 4, 20300, 9000, 0, 4, aaChase, 1, 2, 0},
+      {"far along x: dash", 4, 30000, 5500, 0, 4, aaChase, 2, 1, 1},
+      {"another zone: no chase", 4, 30000, 5500, 0, 5, aaNone, 1, 1, 0},
+      {"owners disagree: x first", 5, 10000, 9000, 1, 5, aaChase, 0, 1, 1},
+      {"owners disagree, back outfielder: z first", 6, 10000, 9000, 1, 6, aaChase, 1, 2, 1},
+  };
+  for (const TCase& c : cases) {
+    TMatchFixture f(2);
+    f.StartMatch();
+    TQXPlayer& p = f.Player(0, c.Member);
+    p.Pos->X = 20000;
+    p.Pos->Z = 5000;
+    p.Pos->Y = 0;
+    p.Rec->MFlags = 0;
+    p.Rec->LeftGround = 0;
+    TQXBallRec& b = f.Block->BallRec;
+    b.State = static_cast<uint8_t>(TQXBallState::Loose);
+    b.ReachOwner[0] = 0;
+    b.ReachOwner[1] = c.OtherOwner;
+    b.ReachZone[0] = c.Zone;
+    b.LandX = c.LandX;
+    b.LandZ = c.LandZ;
+    p.UpdateDistances();
+    p.Ctx = {};
+    TPlayerThink(p, *f.Block, f.Env).ActChaseBall(false);
+    EXPECT_EQ(p.Ctx.Action, c.Code) << c.Name;
+    EXPECT_EQ(p.Ctx.PadX, c.PadX) << c.Name;
+    EXPECT_EQ(p.Ctx.PadZ, c.PadZ) << c.Name;
+    EXPECT_EQ(p.Ctx.Extra, c.Dash) << c.Name;
+  }
+}
+
+TEST(FormationTest, FrontRowPlacesAroundTheControlledPlayer) {
+  struct TCase {
+    int32_t Count;
+    int32_t ControlledZ;
+    int32_t Col;
+    int Want;  // 0 end 0, 1 end 1, 2 middle
+  };
+  const TCase cases[] = {{1, 3000, 0, 0}, {1, 8000, 0, 1}, {2, 0, 0, 1}, {2, 0, 1, 0},
+                         {3, 0, 0, 1},    {3, 0, 1, 2},    {3, 0, 2, 0}};
+  for (const TCase& c : cases) {
+    TMatchFixture f(2);
+    f.StartMatch();
+    TQXTeamRec& t = f.Team(0).Rec();
+    t.Controlled = 3;
+    f.Player(0, 3).Pos->Z = c.ControlledZ;
+    t.BallZone = 0;
+    t.RowCount[0] = c.Count;
+    t.MemberRow[1] = 0;
+    t.MemberCol[1] = c.Col;
+    t.JitterX[1] = 0;
+    t.JitterZ[1] = 0;
+    TQXPlayer& p = f.Player(0, 1);
+    const int32_t margin = (f.Const.QXFORMATION.DFSYOKOZ + p.RG8()[7]) * 100;
+    const int32_t want[3] = {9200 - margin, 2200 + margin, 5700};
+    EXPECT_EQ(TPlayerThink(p, *f.Block, f.Env).DefencePlace().Z, want[c.Want])
+        << c.Count << "/" << c.Col << "/" << c.ControlledZ;
+  }
+}
+
 }  // namespace
 }  // namespace qx
