@@ -156,30 +156,27 @@ TEST(PlayerPhysics, OwnAreaByAutoAction) {
 }
 
 TEST(PlayerPhysics, WalkingInfielderKeepsBehindTheEndLineAtItsKeptDepth) {
-  TPhysics fx;
-  TQXPlayer& p = fx.P(0, 1);
-  p.SetMType(mtWalk, true);
-  p.Rec->Action = 0;
-  p.Rec->PadX = 1;
-  p.Rec->PadZ = 1;
-  // Beyond the far side line and just inside where the slanted end line would lie there: the
+  // Beyond a side line and just inside where the slanted end line would lie at that depth: the
   // depth comes back to the side line first, and the end line is taken at that depth.
-  p.Pos->Z = 1000;
-  p.Pos->X = 7100;
-  p.MovePhysics();
-  EXPECT_EQ(p.Pos->Z, 2200);
-  EXPECT_EQ(p.Pos->X, 7400);
-  // Side 1 mirrors it.
-  TQXPlayer& q = fx.P(1, 1);
-  q.SetMType(mtWalk, true);
-  q.Rec->Action = 0;
-  q.Rec->PadX = 1;
-  q.Rec->PadZ = 1;
-  q.Pos->Z = 10000;
-  q.Pos->X = 51200 - 9000;
-  q.MovePhysics();
-  EXPECT_EQ(q.Pos->Z, 9200);
-  EXPECT_EQ(q.Pos->X, 51200 - EndLineX(9200));
+  struct TCase {
+    int Side;
+    int32_t Z;
+    int32_t SideX;  // own-side x
+    int32_t WantZ;
+  };
+  for (const TCase& c : {TCase{0, 1000, 7100, 2200}, TCase{1, 10000, 9000, 9200}}) {
+    TPhysics fx;
+    TQXPlayer& p = fx.P(c.Side, 1);
+    p.SetMType(mtWalk, true);
+    p.Rec->Action = 0;
+    p.Rec->PadX = 1;
+    p.Rec->PadZ = 1;
+    p.Pos->Z = c.Z;
+    p.SetSideX(c.SideX);
+    p.MovePhysics();
+    EXPECT_EQ(p.Pos->Z, c.WantZ) << "side " << c.Side;
+    EXPECT_EQ(p.GetSideX(), EndLineX(c.WantZ)) << "side " << c.Side;
+  }
 }
 
 TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {

@@ -21,51 +21,46 @@ class TFaceLog final : public TCharFaceSink {
   std::vector<std::vector<int32_t>> swaps;
 };
 
+// The seed after n numbers drawn from seed (a draw moves the seed alike whatever its range).
+uint32_t SeedAfterDraws(uint32_t seed, int n) {
+  const uint32_t saved = RandSeed;
+  RandSeed = seed;
+  for (int i = 0; i < n; ++i) {
+    Random(1);
+  }
+  const uint32_t after = RandSeed;
+  RandSeed = saved;
+  return after;
+}
+
 TEST(RosterShuffle, ShufflesOnlyInTheRegionalEditionAndNeverPastTheTable) {
   TMatchFixture fx;
   TFaceLog faces;
-  // One loaded character swaps with itself 101 times, and still draws 202 numbers.
+  // The regional shuffle draws 202 numbers however many characters are loaded; the other
+  // edition draws none.
+  const int draws = RegionalEdition == 1 ? 202 : 0;
+  // One loaded character swaps with itself 101 times.
   fx.Block->LoadedCount = 1;
   fx.Block->AbilityTable[0][0].Life = 99;
   RandSeed = 777;
   fx.Block->ShuffleRosters(&faces);
-  uint32_t expected = 777;
-  if constexpr (RegionalEdition == 1) {
-    RandSeed = 777;
-    for (int i = 0; i < 202; ++i) {
-      Random(1);
-    }
-    expected = RandSeed;
-    RandSeed = 777;
-    fx.Block->ShuffleRosters(&faces);
-  }
-  EXPECT_EQ(RandSeed, expected);
+  EXPECT_EQ(RandSeed, SeedAfterDraws(777, draws));
   EXPECT_EQ(fx.Block->CharTable[0][0].Face, 0);
   if constexpr (RegionalEdition == 1) {
     // The ability bytes are taken again from the character record.
     EXPECT_EQ(fx.Block->AbilityTable[0][0].Life, fx.Block->CharTable[0][0].AbilityBytes[0]);
-    EXPECT_EQ(faces.swaps.size(), 202u);
+    EXPECT_EQ(faces.swaps.size(), 101u);
   } else {
     EXPECT_EQ(fx.Block->AbilityTable[0][0].Life, 99);
     EXPECT_TRUE(faces.swaps.empty());
   }
 
-  // With no character loaded the shuffle still draws its 202 numbers and changes nothing.
+  // With no character loaded the draws still happen and nothing changes.
   fx.Block->LoadedCount = 0;
   const TQXCharRec first = fx.Block->CharTable[0][0];
   RandSeed = 4242;
   fx.Block->ShuffleRosters(nullptr);
-  uint32_t afterNone = 4242;
-  if constexpr (RegionalEdition == 1) {
-    RandSeed = 4242;
-    for (int i = 0; i < 202; ++i) {
-      Random(0);
-    }
-    afterNone = RandSeed;
-    RandSeed = 4242;
-    fx.Block->ShuffleRosters(nullptr);
-  }
-  EXPECT_EQ(RandSeed, afterNone);
+  EXPECT_EQ(RandSeed, SeedAfterDraws(4242, draws));
   EXPECT_EQ(std::memcmp(&fx.Block->CharTable[0][0], &first, sizeof(first)), 0);
 
   // A loader that reports more characters than the table holds shuffles inside the table.

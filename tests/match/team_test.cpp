@@ -146,25 +146,24 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
   b.OutfieldTarget = -1;
   fx.Player(0, 6).Pos->Z = 3500;  // member 1 stands at z 3,000, member 2 at 7,000
   EXPECT_EQ(fx.Team(0).PickTarget(6), 1);
-  // Stepping toward the own end from the first place stays on it.
-  b.OutfieldTarget = 0;
-  fx.Pad0.HandIn(0);
-  fx.Pad0.HandIn(kKeyLeft);
-  EXPECT_EQ(fx.Team(0).PickTarget(4), 2);
-  EXPECT_EQ(b.OutfieldTarget, 0);
-  b.OutfieldTarget = 1;
-  fx.Pad0.HandIn(0);
-  fx.Pad0.HandIn(kKeyLeft);
-  EXPECT_EQ(fx.Team(0).PickTarget(4), 2);
-  EXPECT_EQ(b.OutfieldTarget, 0);
+  // A fresh press toward side 0's own end (left) steps the index back, never past the first place.
+  const auto pressTowardOwnEnd = [&fx] {
+    fx.Pad0.HandIn(0);
+    fx.Pad0.HandIn(kKeyLeft);
+  };
+  for (const int32_t from : {0, 1}) {
+    b.OutfieldTarget = from;
+    pressTowardOwnEnd();
+    EXPECT_EQ(fx.Team(0).PickTarget(4), 2);
+    EXPECT_EQ(b.OutfieldTarget, 0);
+  }
   // An infielder's question reads the place without setting or stepping the index.
   b.OutfieldTarget = -1;
   EXPECT_EQ(fx.Team(0).PickTarget(1), 2);
   EXPECT_EQ(b.OutfieldTarget, -1);
   // A peek answers as the pick would with no press, and neither reads the pad nor keeps the index.
   b.OutfieldTarget = 1;
-  fx.Pad0.HandIn(0);
-  fx.Pad0.HandIn(kKeyLeft);
+  pressTowardOwnEnd();
   EXPECT_EQ(fx.Team(0).PeekTarget(4), 1);
   EXPECT_EQ(b.OutfieldTarget, 1);
   b.OutfieldTarget = -1;
