@@ -116,6 +116,8 @@ class TPlayerThink {
   // Steers toward an own-side place with the defence-place dead zones and dash rule.
   void SteerToPlace(const TPlace& t);
   int32_t CpuLevel() const;
+  // Developer edition: the recovery box's values as watches of the global state.
+  void PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32_t kw, int32_t kd) const;
   int32_t InfieldIndex() const;  // the member as an index into the team's per-infielder arrays
 
   TQXPlayer& P;

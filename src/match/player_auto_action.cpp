@@ -3,8 +3,11 @@
 // meeting a shot, catching a pass, walking off, area keeping) and the
 // execution of the word as motions.
 #include <cstdlib>
+#include <string>
 
+#include "data/edition.h"
 #include "data/glb_const.h"
+#include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "data/urnq_lib.h"
 #include "match/all_ob_tx.h"
@@ -14,6 +17,7 @@
 #include "match/match_env.h"
 #include "match/player.h"
 #include "match/team.h"
+#include "platform/text_codec.h"
 
 namespace qx {
 
@@ -32,6 +36,11 @@ uint8_t Toward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
     return 2;
   }
   return keep;
+}
+
+// Developer watch names (Shift-JIS) of the recovery box.
+std::string WatchName(const char* utf8) {
+  return platform::Utf8ToCp932(utf8);
 }
 
 bool OnFeetForWalk(uint8_t t) {
@@ -364,6 +373,9 @@ void TPlayerThink::ActCrouchReturn() {
     }
     x0 = 15300 + kx - kw, x1 = 17700 + kx + kw;
     z0 = 5300 + kz - kd, z1 = 6100 + kz + kd;
+    if constexpr (DevDataMode == 1) {
+      PostRecoveryWatches(threat >= 0 && threat <= 6, kx, kz, kw, kd);
+    }
     const uint8_t t = R.MType;
     if ((t == mtStand || t == mtWalk || t == mtDash) && s > end && s < 25200 &&
         Pos.Z > kSideLineFar && Pos.Z < kSideLineNear) {
@@ -394,6 +406,22 @@ void TPlayerThink::ActCrouchReturn() {
     c.PadZ = 0;
   }
   R.LeftGround = (outfield && s > x1) ? R.LeftGround : 0;
+}
+
+void TPlayerThink::PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32_t kw,
+                                       int32_t kd) const {
+  TGlobal* g = Env.Glb;
+  if (g == nullptr) {
+    return;
+  }
+  g->WatchInt(WatchName("屈み戻りTeamNo:"), P.Side);
+  g->WatchInt(WatchName("屈み戻りPosNo:"), P.Member);
+  g->WatchInt(WatchName("屈み戻りBallSt:"), B.State);
+  g->WatchBool(WatchName("屈み戻り位置補正:"), moved);
+  g->WatchInt(WatchName("屈み戻りKgX:"), kx);
+  g->WatchInt(WatchName("屈み戻りKgZ:"), kz);
+  g->WatchInt(WatchName("屈み戻りKgW:"), kw);
+  g->WatchInt(WatchName("屈み戻りKgD:"), kd);
 }
 
 void TPlayerThink::FollowBallX(int32_t t) {
