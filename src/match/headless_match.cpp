@@ -54,6 +54,7 @@ THeadlessMatch::THeadlessMatch() {
   Env.Const = &Const.Block;
   Env.GrpData = &Grp;
   Env.SceneData = &Scene;
+  Env.Glb = &Glb;
   Block = std::make_unique<TAllObTx>(Env);
   Objs = std::make_unique<TAllObj>(*Block, Env, [](TAllObTx& b, TMatchEnv& e) {
     return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
