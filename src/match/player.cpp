@@ -2,6 +2,7 @@
 // box, the per-frame stage order and the position record's snapshot slot.
 #include "match/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -221,14 +222,22 @@ void TQXPlayer::PredictJumpLanding(int32_t g) {
     Rec->LandingKnown = 1;
     return;
   }
-  const int32_t dy = Pos->DY;
-  const int32_t y = Pos->Y;
-  const int32_t tUp = dy / g;
-  const int32_t peak = dy > 0 ? y + dy * dy / (2 * g) : y + (tUp * tUp * g) / 2;
-  const long double fall = 2.0L * peak / g;
-  const int32_t t = tUp + static_cast<int32_t>(std::trunc(std::sqrt(fall > 0 ? fall : 0.0L)));
-  Rec->LandingX = ClampInt(Pos->X + Pos->DX * t, 0, kCourtLength);
-  Rec->LandingZ = ClampInt(Pos->Z + Pos->DZ * t, 0, kCourtDepth);
+  // Wide integers: the squares and products of a fast flight (or of a damaged snapshot's speeds)
+  // must not overflow; in play every value fits 32 bits and the results are the same.
+  const int64_t dy = Pos->DY;
+  const int64_t y = Pos->Y;
+  const int64_t tUp = dy / g;
+  const int64_t peak = dy > 0 ? y + dy * dy / (2 * int64_t{g}) : y + (tUp * tUp * g) / 2;
+  const long double fall = 2.0L * static_cast<long double>(peak) / g;
+  // Bounded so that speed * t stays inside 64 bits; flights in play last a few hundred frames.
+  const int64_t t =
+      std::clamp<int64_t>(tUp + static_cast<int64_t>(std::trunc(std::sqrt(fall > 0 ? fall : 0.0L))),
+                          -(1 << 30), 1 << 30);
+  const auto landAt = [t](int32_t at, int32_t speed, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(at + speed * t, 0, hi));
+  };
+  Rec->LandingX = landAt(Pos->X, Pos->DX, kCourtLength);
+  Rec->LandingZ = landAt(Pos->Z, Pos->DZ, kCourtDepth);
   Rec->LandingKnown = 1;
 }
 

@@ -183,8 +183,10 @@ void TQXPlayer::FloorContact() {
       const long double v =
           std::hypot(static_cast<long double>(Pos->DX), static_cast<long double>(Pos->DZ));
       if (v > 1.0L) {
-        Rec->SlideDirX = static_cast<int32_t>(std::trunc(Pos->DX * k.QXETC.FCTOVEKMAG / v));
-        Rec->SlideDirZ = static_cast<int32_t>(std::trunc(Pos->DZ * k.QXETC.FCTOVEKMAG / v));
+        // |dx| / v is at most 1, so the direction stays within FCTOVEKMAG whatever the speed.
+        const long double mag = k.QXETC.FCTOVEKMAG;
+        Rec->SlideDirX = static_cast<int32_t>(std::trunc(Pos->DX * mag / v));
+        Rec->SlideDirZ = static_cast<int32_t>(std::trunc(Pos->DZ * mag / v));
       } else {
         Rec->HoldTime = 0;
       }

@@ -194,6 +194,32 @@ TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {
   EXPECT_EQ(p.Rec->RiseTime, 0);
 }
 
+TEST(PlayerPhysics, LandingPredictionStaysOnTheCourtForAnySpeed) {
+  TPhysics fx;
+  TQXPlayer& p = fx.P();
+  struct TCase {
+    int32_t DY;
+    int32_t DX;
+    int32_t G;
+    int32_t WantX;
+  };
+  // An ordinary jump: up for 20 frames to 10,000, down for 20 more.
+  // Extreme speeds (a damaged snapshot) neither overflow nor leave the court.
+  for (const TCase& c :
+       {TCase{1000, 10, 50, 12000 + 10 * 40}, TCase{2000000000, 2000000000, 1, 51200},
+        TCase{2000000000, -2000000000, 2147483647, 12000}, TCase{-2000000000, 2000000000, 1, 12000},
+        TCase{1, -2000000000, 1, 0}}) {
+    p.Pos->X = 12000;
+    p.Pos->Y = 0;
+    p.Pos->DY = c.DY;
+    p.Pos->DX = c.DX;
+    p.Rec->LandingKnown = 0;
+    p.PredictJumpLanding(c.G);
+    EXPECT_EQ(p.Rec->LandingX, c.WantX) << c.DY << " " << c.DX << " " << c.G;
+    EXPECT_EQ(p.Rec->LandingKnown, 1);
+  }
+}
+
 TEST(Camera, FollowsWithinTheViewLimit) {
   TCamera cam;
   for (int x = 0; x <= 51200; x += 800) {
