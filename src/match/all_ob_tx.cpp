@@ -1,5 +1,6 @@
 #include "match/all_ob_tx.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,6 +35,58 @@ bool InRange(int64_t v, int64_t lo, int64_t hi, const char* field, std::string& 
 bool PairInRange(int32_t side, int32_t member, const char* field, std::string& why) {
   const bool sideOk = InRange(side, -1, 1, field, why);
   return InRange(member, -1, 6, field, why) && sideOk;
+}
+
+// Counters, timers, positions and speeds of a real match stay far inside this bound (a counter
+// would need days of play to pass it); a damaged snapshot beyond it is refused rather than left
+// to overflow the arithmetic that steps it on.
+constexpr int64_t kPlausibleMagnitude = int64_t{1} << 24;
+
+// Checks count 32-bit words from base (read byte-wise: the records are packed).
+void WordsPlausible(const void* base, size_t count, const char* field, std::string& why) {
+  const auto* bytes = static_cast<const uint8_t*>(base);
+  for (size_t i = 0; i < count; ++i) {
+    int32_t v;
+    std::memcpy(&v, bytes + i * sizeof(int32_t), sizeof(v));
+    if (!InRange(v, -kPlausibleMagnitude, kPlausibleMagnitude, field, why)) {
+      return;
+    }
+  }
+}
+
+// Offset and word count of each run of 32-bit counters in a player record (its byte fields are
+// checked, or harmless, on their own).
+struct TWordRun {
+  size_t At;
+  size_t Count;
+};
+constexpr TWordRun kPlayerWordRuns[] = {
+    {offsetof(TQXPlayerRec, MotionTime), 1},   {offsetof(TQXPlayerRec, FrameTime), 2},
+    {offsetof(TQXPlayerRec, FrameWork), 1},    {offsetof(TQXPlayerRec, DistBall), 3},
+    {offsetof(TQXPlayerRec, StepGoal), 2},     {offsetof(TQXPlayerRec, ActWait), 1},
+    {offsetof(TQXPlayerRec, KnockTime), 6},    {offsetof(TQXPlayerRec, IdleTime), 8},
+    {offsetof(TQXPlayerRec, ReactWait), 1},    {offsetof(TQXPlayerRec, DownWait), 2},
+    {offsetof(TQXPlayerRec, OutTime), 1},      {offsetof(TQXPlayerRec, MeetDelay), 5},
+    {offsetof(TQXPlayerRec, DuckTime), 1},     {offsetof(TQXPlayerRec, DashHold), 1},
+    {offsetof(TQXPlayerRec, LandingX), 2},     {offsetof(TQXPlayerRec, WalkerMode), 1},
+    {offsetof(TQXPlayerRec, WalkerPasses), 2},
+};
+// Runs of a team record: the formation centre and places, the timers and jitters.
+constexpr TWordRun kTeamWordRuns[] = {
+    {offsetof(TQXTeamRec, CentreX), 13},
+    {offsetof(TQXTeamRec, FormTimer), 9},
+    {offsetof(TQXTeamRec, HandOverCount), 1},
+    {offsetof(TQXTeamRec, PossessionTime), 1},
+};
+// A position record's words: everything after its three facing bytes and padding.
+constexpr TWordRun kPositionWords = {offsetof(TZahyou, X),
+                                     (sizeof(TZahyou) - offsetof(TZahyou, X)) / sizeof(int32_t)};
+
+void RunsPlausible(const void* rec, std::span<const TWordRun> runs, const char* field,
+                   std::string& why) {
+  for (const TWordRun& r : runs) {
+    WordsPlausible(static_cast<const uint8_t*>(rec) + r.At, r.Count, field, why);
+  }
 }
 
 // Runs op on every positioned object in snapshot order: the players side 0 members 0..6, then
@@ -251,6 +304,22 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
         InRange(t.Grid[r][i], -1, 3, "team formation place", why);
       }
     }
+  }
+  // Plausible magnitudes: the players' counters, every position record, the team and effect
+  // records' numbers.
+  for (int side = 0; side < 2; ++side) {
+    for (int m = 0; m < 7; ++m) {
+      RunsPlausible(&s.PlayerRecs[side][m], kPlayerWordRuns, "player counter", why);
+      RunsPlausible(&s.PlayerPos[side][m], {&kPositionWords, 1}, "player position", why);
+    }
+  }
+  RunsPlausible(&s.BallPos, {&kPositionWords, 1}, "ball position", why);
+  for (int i = 0; i < kEffectCount; ++i) {
+    RunsPlausible(&s.EffectPos[i], {&kPositionWords, 1}, "effect position", why);
+    InRange(s.ObjRecs[i].Age, 0, kPlausibleMagnitude, "effect age", why);
+  }
+  for (const TQXTeamRec& t : s.TeamRecs) {
+    RunsPlausible(&t, kTeamWordRuns, "team timer or place", why);
   }
   return why;
 }

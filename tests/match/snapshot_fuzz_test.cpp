@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -34,8 +35,10 @@ TEST_P(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
   const TRegion regions[] = {{offsetof(TQXSnapshot, Settings), offsetof(TQXSnapshot, CharTable)},
                              {offsetof(TQXSnapshot, PlayerRecs), sizeof(TQXSnapshot)}};
   std::mt19937 rng(20261212);
-  const int32_t values[] = {-1000000, -9, -2, -1, 0,  1,  2,  3,   4,   5,   6,   7,      8,
-                            9,        13, 20, 21, 39, 40, 52, 127, 128, 255, 256, 1000000};
+  const int32_t values[] = {INT32_MIN, -2000000000, -1000000, -9,         -2,       -1, 0,   1,
+                            2,         3,           4,        5,          6,        7,  8,   9,
+                            13,        20,          21,       39,         40,       52, 127, 128,
+                            255,       256,         1000000,  2000000000, INT32_MAX};
   int accepted = 0;
   TMatchFixture guest(control, ball);
   guest.StartMatch();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -270,6 +271,15 @@ const std::vector<TCorruption>& Corruptions() {
       {"MemberCol", [](TQXSnapshot& s) { s.TeamRecs[1].MemberCol[0] = -1; }},
       {"Supporters", [](TQXSnapshot& s) { s.TeamRecs[1].Supporters[3] = 4; }},
       {"BallZone", [](TQXSnapshot& s) { s.TeamRecs[0].BallZone = 4; }},
+      // Counters, positions and speeds no match reaches would overflow as the match steps on.
+      {"IdleTime", [](TQXSnapshot& s) { s.PlayerRecs[0][2].IdleTime = INT32_MAX; }},
+      {"Revives", [](TQXSnapshot& s) { s.PlayerRecs[1][6].Revives = INT32_MIN; }},
+      {"PlayerSpeed", [](TQXSnapshot& s) { s.PlayerPos[1][3].DY = 2000000000; }},
+      {"PlayerTie", [](TQXSnapshot& s) { s.PlayerPos[0][0].Tie = -20000000; }},
+      {"BallPosition", [](TQXSnapshot& s) { s.BallPos.X = 1 << 30; }},
+      {"EffectAge", [](TQXSnapshot& s) { s.ObjRecs[31].Age = -1; }},
+      {"TeamTimer", [](TQXSnapshot& s) { s.TeamRecs[1].BackZ = 1 << 25; }},
+      {"TeamJitter", [](TQXSnapshot& s) { s.TeamRecs[0].JitterZ[3] = INT32_MAX; }},
   };
   return list;
 }
