@@ -2,6 +2,7 @@
 // own loaders, and a rebuild leaves the player's files alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "data/glb_const.h"
 #include "data/grp_data.h"
 #include "data/qd_arc.h"
+#include "data/urnq_lib.h"
 #include "data_error.h"
 #include "data_pack.h"
 #include "match/char_rec.h"
@@ -129,10 +131,25 @@ TEST_F(BuiltPack, RosterArchivesHoldTheTwentyFourTeams) {
     const auto raw = qx::QdaReadRaw(member.bytes);
     qx::TQXCharRec rec{};
     std::memcpy(&rec, raw.data(), raw.size());
-    EXPECT_NE(rec.Name[0], 0);
     EXPECT_GT(rec.AbilityBytes[0], 0);  // life
     EXPECT_EQ(rec.Face, 7);
     EXPECT_FALSE(arc.GetStream("def168.qxch").ok());
+
+    // The names as the match display reads them: the kana name in Japanese,
+    // six codes of the second name at byte 8 in English.
+    const std::span<const uint8_t, 8> first(rec.Name, 8);
+    const std::span<const uint8_t, 8> second(rec.Unread8, 8);
+    EXPECT_EQ(platform::Cp932ToUtf8(qx::KanaCodeToName(first, 3)), "けんいち");
+    EXPECT_EQ(platform::Cp932ToUtf8(qx::KanaCodePairToName(second, first, 5)), "ＫＥＮＩＴＩ");
+    for (int k = 0; k < qx::kRosterCount; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "def%03d.qxch", k);
+      const auto bytes = qx::QdaReadRaw(arc.GetStream(name).bytes);
+      ASSERT_GT(bytes.size(), 16u) << name;
+      EXPECT_NE(bytes[0], 0) << name;
+      EXPECT_NE(bytes[8], 0) << name << ": no English name";
+      EXPECT_EQ(bytes[14] | bytes[15], 0) << name << ": English name past the six shown";
+    }
   }
   const Rosters rosters =
       BuildRosters(TextTable::Parse("teams.txt", RepoSources().Text("teams.txt")),

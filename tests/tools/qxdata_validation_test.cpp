@@ -105,6 +105,21 @@ const BrokenSource kBroken[] = {
        return Set(s, "constants.txt", {"QXJP", "GRV"}, "value", "0");
      },
      "GRV is a divisor of the match and must be positive"},
+    {"default hurt box offset past its byte", "constants.txt",
+     [](PackSources& s) {
+       return Set(s, "constants.txt", {"QXDAM", "DEFKURAIX"}, "value", "-129");
+     },
+     "DEFKURAIX -129 does not fit the frame's hurt-box byte (-128..127)"},
+    {"default hurt box size past its byte", "constants.txt",
+     [](PackSources& s) {
+       return Set(s, "constants.txt", {"QXDAM", "DEFKURAIH"}, "value", "256");
+     },
+     "DEFKURAIH 256 does not fit the frame's hurt-box byte (0..255)"},
+    {"position interval of zero", "constants.txt",
+     [](PackSources& s) {
+       return Set(s, "constants.txt", {"QXFORMATION", "OFIPOSITV"}, "value", "0");
+     },
+     "OFIPOSITV is a divisor of the match and must be positive"},
     {"bounce gravity below 4", "constants.txt",
      [](PackSources& s) {
        return Set(s, "constants.txt", {"QXB", "BWGRV"}, "value", "3");
@@ -160,6 +175,21 @@ const BrokenSource kBroken[] = {
        return Set(s, "members.txt", {"4", "2"}, "name", "ABCDEFGHI");
      },
      "1 to 8 full-width characters"},
+    {"English name in hiragana", "members.txt",
+     [](PackSources& s) {
+       return Set(s, "members.txt", {"4", "2"}, "name_en", "たろう");
+     },
+     "is not a Latin capital or a digit"},
+    {"English name wider than the display shows", "members.txt",
+     [](PackSources& s) {
+       return Set(s, "members.txt", {"4", "2"}, "name_en", "ABCDEFG");
+     },
+     "1 to 6 full-width characters"},
+    {"English name used twice", "members.txt",
+     [](PackSources& s) {
+       return Set(s, "members.txt", {"4", "2"}, "name_en", "TARO");
+     },
+     "name_en already used on line"},
     {"special-shot number past the table", "members.txt",
      [](PackSources& s) {
        return Set(s, "members.txt", {"4", "2"}, "sp_jump", "23");

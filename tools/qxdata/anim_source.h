@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/grp_data.h"
+#include "match/shot_rec.h"
 #include "text_table.h"
 
 namespace qxdata {
@@ -29,7 +30,7 @@ std::vector<uint8_t> BuildCellMember(const TextTable& cells);
 // their action needs.
 std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable& cells);
 
-// Highest effect number of the sound bank.
-inline constexpr int kSoundBankMax = 127;
+// Highest effect number of the sound bank (the limit the game's loader checks).
+inline constexpr int kSoundBankMax = qx::kShotSoundMax;
 
 }  // namespace qxdata

@@ -11,21 +11,20 @@ namespace qxdata {
 
 namespace {
 
-// Keys whose value the match divides by or takes intervals of.
-bool IsDivisor(const qx::TConstKey& key) {
-  static const char* const kNames[] = {"GRVWW",   "GRVW",    "GRV",        "GRVS",
-                                       "GRVSS",   "BWGRV",   "FCTOVEKMAG", "POSITV",
-                                       "POSITV2", "OPOSITV", "OFIPOSITV",  "DSACCITV"};
-  for (const char* name : kNames) {
-    if (std::strcmp(key.Name, name) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A bouncing ball falls at BWGRV per frame; below this it bounces on too long.
 constexpr int64_t kMinBounceGravity = 4;
+
+// The default hurt box is copied into a frame's signed offset bytes and
+// unsigned size bytes; a value that does not fit them would wrap.
+struct ByteRange {
+  const char* name;
+  int64_t lo;
+  int64_t hi;
+};
+constexpr ByteRange kHurtBoxBytes[] = {{"DEFKURAIX", -128, 127},
+                                       {"DEFKURAIY", -128, 127},
+                                       {"DEFKURAIW", 0, 255},
+                                       {"DEFKURAIH", 0, 255}};
 
 }  // namespace
 
@@ -59,7 +58,7 @@ qx::TQXConstBlock BuildConstBlock(const TextTable& table) {
       bytes[key.Offset] = static_cast<uint8_t>(table.Int(row, c_value, 0, 1));
       continue;
     }
-    const int64_t lo = IsDivisor(key) ? 1 : std::numeric_limits<int32_t>::min();
+    const int64_t lo = qx::IsDivisorKey(key) ? 1 : std::numeric_limits<int32_t>::min();
     const int64_t value = table.Int(row, c_value, std::numeric_limits<int32_t>::min(),
                                     std::numeric_limits<int32_t>::max());
     if (value < lo) {
@@ -68,6 +67,13 @@ qx::TQXConstBlock BuildConstBlock(const TextTable& table) {
     if (std::strcmp(key.Name, "BWGRV") == 0 && value < kMinBounceGravity) {
       table.Fail(
           row, "BWGRV below " + std::to_string(kMinBounceGravity) + " keeps a loose ball bouncing");
+    }
+    for (const ByteRange& r : kHurtBoxBytes) {
+      if (section == "QXDAM" && name == r.name && (value < r.lo || value > r.hi)) {
+        table.Fail(row, name + " " + std::to_string(value) +
+                            " does not fit the frame's hurt-box byte (" + std::to_string(r.lo) +
+                            ".." + std::to_string(r.hi) + ")");
+      }
     }
     const auto v = static_cast<int32_t>(value);
     std::memcpy(bytes + key.Offset, &v, sizeof v);

@@ -7,8 +7,9 @@
 namespace qxdata {
 
 // Every key of the block exactly once, flags 0 or 1, the keys the match
-// divides by positive and BWGRV at least 4 (a gentler bounce never comes to
-// rest inside the flight step's limits). Throws DataError with the row.
+// divides by positive, BWGRV at least 4 (a gentler bounce never comes to
+// rest inside the flight step's limits) and the default hurt box within the
+// frame bytes it is copied into. Throws DataError with the row.
 qx::TQXConstBlock BuildConstBlock(const TextTable& table);
 
 }  // namespace qxdata

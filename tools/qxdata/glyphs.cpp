@@ -68,24 +68,29 @@ bool FontCanDraw(std::string_view cp932, std::string& bad) {
   return true;
 }
 
-bool RosterNameCode(std::string_view cp932, std::array<uint8_t, 8>& code, std::string& why) {
+bool RosterNameCode(std::string_view cp932, NameScript script, std::array<uint8_t, 8>& code,
+                    std::string& why) {
+  const bool latin = script == NameScript::kLatin;
+  const size_t most = latin ? 6 : 8;
   if (cp932.empty()) {
     why = "empty name";
     return false;
   }
-  if (cp932.size() % 2 != 0 || cp932.size() > 16) {
-    why = "a name holds 1 to 8 full-width characters";
+  if (cp932.size() % 2 != 0 || cp932.size() > 2 * most) {
+    why = "a name holds 1 to " + std::to_string(most) + " full-width characters";
     return false;
   }
   code = qx::KanaNameToCode(cp932);
+  const auto& table = qx::KanaNameTable();
   for (size_t i = 0; i < cp932.size() / 2; ++i) {
     const uint8_t c = code[i];
     const bool hiragana = c >= 1 && c <= 81;
     const bool capital = c >= 164 && c <= 189;
     const bool digit = c >= 216 && c <= 225;
-    if (!hiragana && !capital && !digit) {
-      why = "character \"" + CharText(cp932, 2 * i) +
-            "\" is not a hiragana, a Latin capital or a digit";
+    std::string bad;
+    if ((!capital && !digit && (latin || !hiragana)) || !FontCanDraw(table[c], bad)) {
+      why = "character \"" + CharText(cp932, 2 * i) + "\" is not " +
+            (latin ? "a Latin capital or a digit" : "a hiragana, a Latin capital or a digit");
       return false;
     }
   }

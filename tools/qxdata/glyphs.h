@@ -19,8 +19,15 @@ bool ToGameText(std::string_view utf8, std::string& cp932);
 // the first character that it cannot draw, as UTF-8.
 bool FontCanDraw(std::string_view cp932, std::string& bad);
 
-// The roster's 8-byte name code of a name of at most 8 characters made of
-// hiragana, full-width Latin capitals and digits; false with the reason.
-bool RosterNameCode(std::string_view cp932, std::array<uint8_t, 8>& code, std::string& why);
+// Which characters a roster name may use, and how many the game shows.
+enum class NameScript {
+  kJapanese,  // hiragana, Latin capitals and digits, up to 8 (the Japanese name)
+  kLatin,     // Latin capitals and digits, up to 6 (the English name field)
+};
+
+// The roster's 8-byte name code of a name in `script`, each character one the
+// text drawer draws; false with the reason.
+bool RosterNameCode(std::string_view cp932, NameScript script, std::array<uint8_t, 8>& code,
+                    std::string& why);
 
 }  // namespace qxdata

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "data/bpe.h"
 #include "data/qd_arc.h"
@@ -13,7 +14,7 @@ namespace qxdata {
 
 namespace {
 
-constexpr int kTeamNameOffset = 8;
+constexpr int kEnglishNameOffset = 8;  // the second name the English display reads
 constexpr int kFaceOffset = 128;
 constexpr int kSkinOffset = 131;
 constexpr int kHairOffset = 132;
@@ -28,14 +29,15 @@ uint8_t* Bytes(qx::TQXCharRec& rec) {
   return reinterpret_cast<uint8_t*>(&rec);
 }
 
-std::array<uint8_t, 8> NameCode(const TextTable& table, const TableRow& row, const char* column) {
+std::array<uint8_t, 8> NameCode(const TextTable& table, const TableRow& row, const char* column,
+                                NameScript script) {
   std::string text;
   if (!ToGameText(table.Text(row, column), text)) {
     table.Fail(row, std::string(column) + " has a character with no Shift-JIS form");
   }
   std::array<uint8_t, 8> code{};
   std::string why;
-  if (!RosterNameCode(text, code, why)) {
+  if (!RosterNameCode(text, script, code, why)) {
     table.Fail(row, std::string(column) + " \"" + table.Text(row, column) + "\": " + why);
   }
   return code;
@@ -64,7 +66,8 @@ int TeamStrength(const Rosters& rosters, int team) {
 
 Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
   Rosters rosters;
-  std::array<std::array<uint8_t, 8>, qx::kRosterTeams> team_names{};
+  // Team names are never shown (the game numbers its teams): they are
+  // checked like member names but stay in the source.
   std::array<int, qx::kRosterTeams> team_seen{};
   std::map<std::array<uint8_t, 8>, int> team_name_line;
   for (const TableRow& row : teams.Rows()) {
@@ -74,8 +77,8 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
                           std::to_string(team_seen[static_cast<size_t>(t)]));
     }
     team_seen[static_cast<size_t>(t)] = row.line;
-    team_names[static_cast<size_t>(t)] = NameCode(teams, row, "name");
-    const auto [it, fresh] = team_name_line.emplace(team_names[static_cast<size_t>(t)], row.line);
+    const auto [it, fresh] =
+        team_name_line.emplace(NameCode(teams, row, "name", NameScript::kJapanese), row.line);
     if (!fresh) {
       teams.Fail(row, "team name already used on line " + std::to_string(it->second));
     }
@@ -90,6 +93,7 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
   }
   std::array<int, qx::kRosterCount> seen{};
   std::map<std::array<uint8_t, 8>, int> name_line;
+  std::map<std::array<uint8_t, 8>, int> english_line;
   for (const TableRow& row : members.Rows()) {
     const int64_t t = members.Int(row, "team", 0, qx::kRosterTeams - 1);
     const int64_t slot = members.Int(row, "slot", 0, qx::kRosterMembers - 1);
@@ -101,13 +105,18 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
     seen[k] = row.line;
     qx::TQXCharRec& rec = rosters.chars[k];
     uint8_t* bytes = Bytes(rec);
-    const std::array<uint8_t, 8> name = NameCode(members, row, "name");
-    const auto [it, fresh] = name_line.emplace(name, row.line);
-    if (!fresh) {
-      members.Fail(row, "name already used on line " + std::to_string(it->second));
+    const std::array<uint8_t, 8> name = NameCode(members, row, "name", NameScript::kJapanese);
+    const std::array<uint8_t, 8> english = NameCode(members, row, "name_en", NameScript::kLatin);
+    for (const auto& [code, lines, what] :
+         {std::tuple{name, &name_line, "name"}, std::tuple{english, &english_line, "name_en"}}) {
+      const auto [it, fresh] = lines->emplace(code, row.line);
+      if (!fresh) {
+        members.Fail(row,
+                     std::string(what) + " already used on line " + std::to_string(it->second));
+      }
     }
     std::memcpy(rec.Name, name.data(), name.size());
-    std::memcpy(bytes + kTeamNameOffset, team_names[static_cast<size_t>(t)].data(), 8);
+    std::memcpy(bytes + kEnglishNameOffset, english.data(), english.size());
     bytes[kFaceOffset] = static_cast<uint8_t>(members.Int(row, "face", 0, kFaceCount - 1));
     bytes[kSkinOffset] = static_cast<uint8_t>(members.Int(row, "skin", 0, kColourRows - 1));
     bytes[kHairOffset] = static_cast<uint8_t>(members.Int(row, "hair", 0, kColourRows - 1));

@@ -1,12 +1,14 @@
 // The 24 teams ("teams.txt": team, name) and their 168 members
-// ("members.txt": team, slot, name, face, skin, hair, eyes, then the ability
-// bytes life, power, skill, spin, speed, catch, tough, guts, formation,
-// reach, sp_dashjump, sp_dash, sp_jump, sp_quick, revive, light_jump).
+// ("members.txt": team, slot, name, name_en, face, skin, hair, eyes, then the
+// ability bytes life, power, skill, spin, speed, catch, tough, guts,
+// formation, reach, sp_dashjump, sp_dash, sp_jump, sp_quick, revive,
+// light_jump).
 //
-// A member's record carries its name codes at bytes 0..7, its team's name
-// codes at bytes 8..15 (carried unread by the game), its face at 128, its
-// colour rows at 131 (skin), 132 (hair) and 133 (eyes), and its ability
-// bytes at 200..214.
+// A member's record carries its Japanese name codes at bytes 0..7, its
+// English name codes at bytes 8..15 (the second name the English match
+// display shows, 6 codes), its face at 128, its colour rows at 131 (skin), 132
+// (hair) and 133 (eyes), and its ability bytes at 200..214. Team names are
+// checked but not stored: the game shows teams by number.
 #pragma once
 
 #include <array>
@@ -33,7 +35,8 @@ inline constexpr int kColourRows = 32;
 
 // Refuses, with the row: a team or member count other than 24 and 168, a
 // (team, slot) given twice, a name the text drawer cannot draw (hiragana,
-// Latin capitals and digits only, at most 8), names used twice, values out of
+// Latin capitals and digits only, at most 8; the English name Latin capitals
+// and digits only, at most 6), names used twice, values out of
 // their ranges, a special-shot number past the table, two teams with the same
 // abilities, a team much stronger or weaker than the field, and rosters whose
 // packed form would not fit a peer message.

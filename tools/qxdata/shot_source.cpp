@@ -13,22 +13,6 @@ namespace qxdata {
 
 namespace {
 
-// Pattern parameters that the flight routines divide by or take remainders
-// by, per special: the gliding dive's step (9), the boomerang's braking step
-// (10), the stop-and-go quarter period (11), the weaves' half periods (13,
-// 14, 19) and the circling quarter period (16).
-struct DivisorParam {
-  int special;
-  int param;
-};
-constexpr DivisorParam kDivisorParams[] = {{9, 5},  {10, 3}, {11, 0}, {13, 0},
-                                           {14, 0}, {16, 0}, {19, 2}};
-
-// The boomerang climbs by tan(P1) x distance.
-constexpr int kClimbSpecial = 10;
-constexpr int kClimbParam = 1;
-constexpr int kMaxClimbAngle = 80;
-
 constexpr size_t kNameBytes = 10;   // Japanese name, shown as up to 5 characters
 constexpr size_t kName2Bytes = 12;  // English name: 6 characters and a closing zero
 
@@ -96,15 +80,18 @@ std::array<qx::TQXShotRec, qx::kShotRecCount> BuildShotTable(const TextTable& ta
     for (int k = 0; k < qx::kShotParamCount; ++k) {
       r.Param[k] = static_cast<int32_t>(table.Int(row, "p" + std::to_string(k), kMin, kMax));
     }
-    for (const DivisorParam& d : kDivisorParams) {
-      if (d.special == s && r.Param[d.param] <= 0) {
-        table.Fail(row, "p" + std::to_string(d.param) + " of special " + std::to_string(s) +
+    // The same rules the game's loader applies to the table.
+    for (const qx::TShotDivisorParam& d : qx::kShotDivisorParams) {
+      if (d.Special == s && r.Param[d.Param] <= 0) {
+        table.Fail(row, "p" + std::to_string(d.Param) + " of special " + std::to_string(s) +
                             " is a divisor of its flight and must be positive");
       }
     }
-    if (s == kClimbSpecial && std::abs(r.Param[kClimbParam]) >= kMaxClimbAngle) {
-      table.Fail(row, "climb angle p" + std::to_string(kClimbParam) + " of " +
-                          std::to_string(r.Param[kClimbParam]) + " degrees is 80 or more");
+    if (s == qx::kShotClimbSpecial &&
+        std::abs(static_cast<int64_t>(r.Param[qx::kShotClimbParam])) >= qx::kShotMaxClimbAngle) {
+      table.Fail(row, "climb angle p" + std::to_string(qx::kShotClimbParam) + " of " +
+                          std::to_string(r.Param[qx::kShotClimbParam]) + " degrees is " +
+                          std::to_string(qx::kShotMaxClimbAngle) + " or more");
     }
   }
   for (int s = 0; s < qx::kShotRecCount; ++s) {
