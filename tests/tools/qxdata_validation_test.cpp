@@ -189,7 +189,7 @@ const BrokenSource kBroken[] = {
      [](PackSources& s) {
        return Set(s, "members.txt", {"4", "2"}, "name_en", "TARO");
      },
-     "name_en already used on line"},
+     "name_en already given on line"},
     {"special-shot number past the table", "members.txt",
      [](PackSources& s) {
        return Set(s, "members.txt", {"4", "2"}, "sp_jump", "23");
@@ -213,7 +213,7 @@ const BrokenSource kBroken[] = {
      "team 9 has strength"},
     {"two teams name alike", "teams.txt",
      [](PackSources& s) { return Set(s, "teams.txt", {"7"}, "name", "あおぞら"); },
-     "team name already used"},
+     "team name already given"},
     {"config field missing", "config.txt",
      [](PackSources& s) {
        EXPECT_TRUE(DeleteRow(s, "config.txt", {"language"}));

@@ -76,18 +76,15 @@ struct CellGeom {
 };
 
 // One layer of the figure: filled shapes, then outlined, then laid on the cell.
-class Layer {
- public:
-  explicit Layer(int w, int h) : c_(w, h, kInkKey) {}
-  Canvas& c() { return c_; }
-  void Onto(Canvas& cell) {
-    c_.Outline(kInkKey, kInkLine);
-    cell.Blit(c_, 0, 0, kInkKey);
-  }
-
- private:
-  Canvas c_;
-};
+// Draws one part of the body on a layer of its own, outlines it and lays it
+// over the cell, so that the outline separates parts that overlap.
+template <typename Draw>
+void OnLayer(Canvas& cell, Draw draw) {
+  Canvas layer(cell.w, cell.h, kInkKey);
+  draw(layer);
+  layer.Outline(kInkKey, kInkLine);
+  cell.Blit(layer, 0, 0, kInkKey);
+}
 
 void Limb(Canvas& c, Pt a, Pt j, Pt b, double r, uint8_t ink) {
   c.Capsule(a.x, a.y, j.x, j.y, r, ink);
@@ -145,23 +142,10 @@ void DrawBody(Canvas& cell, const Pose& p, const CellGeom& g) {
     c.Disc(hand.x, hand.y, 1.6, skin);
   };
 
-  // Far limbs, body, near limbs: each layer outlined on its own, so the
-  // outline separates the parts that overlap.
-  const int w = cell.w;
-  const int h = cell.h;
-  {
-    Layer far(w, h);
-    leg(far.c(), 1, kInkSkin3);
-    far.Onto(cell);
-  }
-  {
-    Layer far(w, h);
-    arm(far.c(), 1, kInkSkin3);
-    far.Onto(cell);
-  }
-  {
-    Layer body(w, h);
-    Canvas& c = body.c();
+  // Far limbs, body, near limbs.
+  OnLayer(cell, [&](Canvas& c) { leg(c, 1, kInkSkin3); });
+  OnLayer(cell, [&](Canvas& c) { arm(c, 1, kInkSkin3); });
+  OnLayer(cell, [&](Canvas& c) {
     const double half = front ? 3.9 : 3.1;
     c.Capsule(chest.x, chest.y + 0.5, hip.x, hip.y, half, kInkTeam);
     // Shading on the back, a stripe across the shirt and the shorts.
@@ -183,18 +167,9 @@ void DrawBody(Canvas& cell, const Pose& p, const CellGeom& g) {
       c.Set(static_cast<int>(head.x + down.x * 6.8), static_cast<int>(head.y + down.y * 6.8),
             kInkSkinLo);
     }
-    body.Onto(cell);
-  }
-  {
-    Layer near(w, h);
-    leg(near.c(), 0, kInkSkin2);
-    near.Onto(cell);
-  }
-  {
-    Layer near(w, h);
-    arm(near.c(), 0, kInkSkin1);
-    near.Onto(cell);
-  }
+  });
+  OnLayer(cell, [&](Canvas& c) { leg(c, 0, kInkSkin2); });
+  OnLayer(cell, [&](Canvas& c) { arm(c, 0, kInkSkin1); });
 }
 
 Pt ParsePoint(const TextTable& t, const TableRow& row, const char* column, bool* ball) {

@@ -63,10 +63,7 @@ qx::TQXCfgRec BuildCfgRec(const TextTable& table) {
     if (i == fields.size()) {
       table.Fail(row, "unknown field \"" + name + "\"");
     }
-    if (seen[i] != 0) {
-      table.Fail(row, name + " already given on line " + std::to_string(seen[i]));
-    }
-    seen[i] = row.line;
+    table.Once(row, seen[i], name);
     const int64_t v = table.Int(row, c_value, INT32_MIN, UINT32_MAX);
     if (v < fields[i].lo || v > fields[i].hi) {
       table.Fail(row, name + " " + std::to_string(v) + " is outside " +

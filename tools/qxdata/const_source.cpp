@@ -48,11 +48,7 @@ qx::TQXConstBlock BuildConstBlock(const TextTable& table) {
     if (index == qx::ConstKeys.size()) {
       table.Fail(row, "unknown key " + section + "." + name);
     }
-    if (seen[index] != 0) {
-      table.Fail(row, "key " + section + "." + name + " already given on line " +
-                          std::to_string(seen[index]));
-    }
-    seen[index] = row.line;
+    table.Once(row, seen[index], "key " + section + "." + name);
     const qx::TConstKey& key = qx::ConstKeys[index];
     if (key.Flag) {
       bytes[key.Offset] = static_cast<uint8_t>(table.Int(row, c_value, 0, 1));

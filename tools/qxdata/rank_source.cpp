@@ -6,6 +6,7 @@
 #include <string>
 
 #include "match/char_rec.h"
+#include "match/game_data_load.h"
 
 namespace qxdata {
 
@@ -13,9 +14,6 @@ namespace {
 
 constexpr int kColumns = 99;
 constexpr int kThresholdColumn = 0;  // least attack of each power row
-// Columns the match divides by: the dash acceleration step (movement group,
-// entry 3) divides the acceleration cap.
-constexpr int kDivisorColumns[] = {20};
 
 }  // namespace
 
@@ -29,15 +27,10 @@ std::vector<uint8_t> BuildRankMember(const TextTable& table) {
   }
   for (const TableRow& row : table.Rows()) {
     const int64_t col = table.Int(row, c_column, 0, kColumns - 1);
-    if (seen[static_cast<size_t>(col)] != 0) {
-      table.Fail(row, "column " + std::to_string(col) + " already given on line " +
-                          std::to_string(seen[static_cast<size_t>(col)]));
-    }
-    seen[static_cast<size_t>(col)] = row.line;
-    bool divisor = false;
-    for (const int d : kDivisorColumns) {
-      divisor = divisor || d == col;
-    }
+    table.Once(row, seen[static_cast<size_t>(col)], "column " + std::to_string(col));
+    // The column the match divides by, as the game's loader checks it (the
+    // tool holds it positive in every row, not only in the rows players select).
+    const bool divisor = col == qx::kRankDivisorColumn;
     for (int r = 0; r < qx::kRankRows; ++r) {
       const int64_t v =
           table.Int(row, c_row[static_cast<size_t>(r)], std::numeric_limits<int32_t>::min(),

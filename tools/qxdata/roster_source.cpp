@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "data/bpe.h"
 #include "data/qd_arc.h"
@@ -72,16 +71,9 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
   std::map<std::array<uint8_t, 8>, int> team_name_line;
   for (const TableRow& row : teams.Rows()) {
     const int64_t t = teams.Int(row, "team", 0, qx::kRosterTeams - 1);
-    if (team_seen[static_cast<size_t>(t)] != 0) {
-      teams.Fail(row, "team " + std::to_string(t) + " already given on line " +
-                          std::to_string(team_seen[static_cast<size_t>(t)]));
-    }
-    team_seen[static_cast<size_t>(t)] = row.line;
-    const auto [it, fresh] =
-        team_name_line.emplace(NameCode(teams, row, "name", NameScript::kJapanese), row.line);
-    if (!fresh) {
-      teams.Fail(row, "team name already used on line " + std::to_string(it->second));
-    }
+    teams.Once(row, team_seen[static_cast<size_t>(t)], "team " + std::to_string(t));
+    teams.Once(row, team_name_line[NameCode(teams, row, "name", NameScript::kJapanese)],
+               "team name");
   }
   if (teams.Rows().size() != static_cast<size_t>(qx::kRosterTeams)) {
     teams.Fail("the roster has " + std::to_string(teams.Rows().size()) + " teams, not 24");
@@ -98,23 +90,13 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
     const int64_t t = members.Int(row, "team", 0, qx::kRosterTeams - 1);
     const int64_t slot = members.Int(row, "slot", 0, qx::kRosterMembers - 1);
     const size_t k = static_cast<size_t>(t * qx::kRosterMembers + slot);
-    if (seen[k] != 0) {
-      members.Fail(row, "team " + std::to_string(t) + " slot " + std::to_string(slot) +
-                            " already given on line " + std::to_string(seen[k]));
-    }
-    seen[k] = row.line;
+    members.Once(row, seen[k], "team " + std::to_string(t) + " slot " + std::to_string(slot));
     qx::TQXCharRec& rec = rosters.chars[k];
     uint8_t* bytes = Bytes(rec);
     const std::array<uint8_t, 8> name = NameCode(members, row, "name", NameScript::kJapanese);
     const std::array<uint8_t, 8> english = NameCode(members, row, "name_en", NameScript::kLatin);
-    for (const auto& [code, lines, what] :
-         {std::tuple{name, &name_line, "name"}, std::tuple{english, &english_line, "name_en"}}) {
-      const auto [it, fresh] = lines->emplace(code, row.line);
-      if (!fresh) {
-        members.Fail(row,
-                     std::string(what) + " already used on line " + std::to_string(it->second));
-      }
-    }
+    members.Once(row, name_line[name], "name");
+    members.Once(row, english_line[english], "name_en");
     std::memcpy(rec.Name, name.data(), name.size());
     std::memcpy(bytes + kEnglishNameOffset, english.data(), english.size());
     bytes[kFaceOffset] = static_cast<uint8_t>(members.Int(row, "face", 0, kFaceCount - 1));

@@ -43,11 +43,7 @@ std::array<qx::TQXShotRec, qx::kShotRecCount> BuildShotTable(const TextTable& ta
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   for (const TableRow& row : table.Rows()) {
     const int64_t s = table.Int(row, "special", 0, qx::kShotRecCount - 1);
-    if (seen[static_cast<size_t>(s)] != 0) {
-      table.Fail(row, "special " + std::to_string(s) + " already given on line " +
-                          std::to_string(seen[static_cast<size_t>(s)]));
-    }
-    seen[static_cast<size_t>(s)] = row.line;
+    table.Once(row, seen[static_cast<size_t>(s)], "special " + std::to_string(s));
     qx::TQXShotRec& r = shots[static_cast<size_t>(s)];
     PutName(table, row, "name", r.Name, kNameBytes, sizeof r.Name);
     PutName(table, row, "name2", r.Name2, kName2Bytes, sizeof r.Name2);

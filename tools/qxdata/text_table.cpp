@@ -161,4 +161,11 @@ void TextTable::Fail(const std::string& reason) const {
   throw DataError(file_, 0, reason);
 }
 
+void TextTable::Once(const TableRow& row, int& seen_line, const std::string& what) const {
+  if (seen_line != 0) {
+    Fail(row, what + " already given on line " + std::to_string(seen_line));
+  }
+  seen_line = row.line;
+}
+
 }  // namespace qxdata

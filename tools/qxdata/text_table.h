@@ -35,6 +35,10 @@ class TextTable {
   int64_t Int(const TableRow& row, std::string_view column, int64_t lo, int64_t hi) const;
   const std::string& Text(const TableRow& row, std::string_view column) const;
 
+  // Notes `row` as the one that gives `what` (`seen_line` 0: not given yet);
+  // throws DataError when an earlier row gave it already.
+  void Once(const TableRow& row, int& seen_line, const std::string& what) const;
+
   // Throws DataError for `row` with `reason`.
   [[noreturn]] void Fail(const TableRow& row, const std::string& reason) const;
   [[noreturn]] void Fail(const std::string& reason) const;
