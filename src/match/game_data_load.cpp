@@ -8,19 +8,22 @@
 #include <vector>
 
 #include "data/edition.h"
+#include "data/game_data_archive.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "data/grp_data.h"
 #include "data/qd_arc.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
+#include "match/shot_rec.h"
 #include "platform/paths.h"
 
 namespace qx {
 
 namespace {
 
-constexpr const char* kDataArchive = "data\\QXData.nk2";
+// The palette builder's colour rows 0..31.
+constexpr uint8_t kColourRowCount = 32;
 
 std::string RosterMemberName(int k) {
   char name[32];
@@ -38,6 +41,12 @@ void TakeCharRecord(TAllObTx& block, int team, int pos, const uint8_t* record256
 bool CharRecordInRange(const uint8_t* record256) {
   TQXCharRec c;
   std::memcpy(&c, record256, sizeof(c));
+  // The palette builder has 32 colour rows.
+  for (const uint8_t row : {c.ColourRow1, c.ColourRow2, c.ColourRow3}) {
+    if (row >= kColourRowCount) {
+      return false;
+    }
+  }
   TQXCharAbility a{};
   std::memcpy(&a, c.AbilityBytes, 15);
   for (const uint8_t r : a.Ratings) {
@@ -106,38 +115,28 @@ bool TGameDataLoader::LoadGameData() {
 
 bool TGameDataLoader::QXCharDataLoad() {
   constexpr const char* kName = "QXCharDataLoad";
-  std::vector<uint8_t> file;
-  {
-    QdaBytes def = QdaReadFile(platform::DataPath("data\\defteam.nk2"), kQdaMaxMemberBytes);
-    if (def.error == QdaError::kFileNotFound) {
-      Glb_.ReportError(0, kName);
-      return false;
-    }
-    if (!def.ok() || !QdaCheckDigest(def.bytes, 8) || !QdaCheckHeader(def.bytes, "DEFT", 0, 2, 0)) {
-      Glb_.ReportError(2, kName);
-      return false;
-    }
-    file = std::move(def.bytes);
+  // Both archives must be there and pass their checks, even where only the second is read.
+  TQDAStream archive;
+  const QdaError def =
+      QdaOpenChecked(archive, platform::DataPath("data\\defteam.nk2"), "DEFT", 0, 2, 0);
+  if (def != QdaError::kNone) {
+    Glb_.ReportError(def == QdaError::kFileNotFound ? 0 : 2, kName);
+    return false;
   }
   if constexpr (RegionalEdition == 0) {
-    QdaBytes fix = QdaReadFile(platform::DataPath("data\\fixteam.nk2"), kQdaMaxMemberBytes);
-    if (fix.error == QdaError::kFileNotFound) {
-      Glb_.ReportError(0, kName);
+    const QdaError fix =
+        QdaOpenChecked(archive, platform::DataPath("data\\fixteam.nk2"), "FIXT", 0, 0, 0);
+    if (fix != QdaError::kNone) {
+      Glb_.ReportError(fix == QdaError::kFileNotFound ? 0 : 2, kName);
       return false;
     }
-    if (!fix.ok() || !QdaCheckDigest(fix.bytes, 8) || !QdaCheckHeader(fix.bytes, "FIXT", 0, 0, 0)) {
-      Glb_.ReportError(2, kName);
-      return false;
-    }
-    file = std::move(fix.bytes);
   }
-  TQDAHeader header{};
-  std::memcpy(&header, file.data(), sizeof(header));
   std::memset(static_cast<void*>(Block_.CharTable), 0, sizeof(Block_.CharTable));
-  const int32_t count = static_cast<int32_t>(std::min<uint32_t>(header.EntryCount, 0x7FFFFFFF));
+  const int32_t count =
+      static_cast<int32_t>(std::min<uint32_t>(archive.Header().EntryCount, 0x7FFFFFFF));
   Block_.LoadedCount = std::min(count, kRosterCount);
   for (int32_t k = 0; k < count && k / 7 <= kRosterTeams - 1; ++k) {
-    const QdaBytes member = QdaExtractFromStream(file, RosterMemberName(k));
+    const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
       Glb_.ReportError(2, kName);
@@ -146,6 +145,11 @@ bool TGameDataLoader::QXCharDataLoad() {
     std::array<uint8_t, sizeof(TQXCharRec)> record{};
     const auto raw = QdaReadRaw(member.bytes);
     std::copy(raw.begin(), raw.end(), record.begin());
+    if (!CharRecordInRange(record.data())) {
+      Glb_.AddLog("roster member out of range: " + RosterMemberName(k));
+      Glb_.ReportError(2, kName);
+      return false;
+    }
     TakeCharRecord(Block_, k / 7, k % 7, record.data());
   }
   Block_.ShuffleRosters(nullptr);
@@ -191,14 +195,9 @@ bool TGameDataLoader::QXQXCHDataLoad() {
         break;
       }
       const int here = pos++;
-      const QdaBytes raw = QdaReadFile(f, 2 * sizeof(TQXCharRec) + (64u << 10));
-      if (!raw.ok() || !QdaCheckFileDigest(raw.bytes)) {
-        Glb_.AddLog("team file skipped (damaged): " + f.filename().string());
-        continue;
-      }
-      const QdaBytes body = QdaReadCompressedFile(raw.bytes, 1u << 20);
+      const QdaBytes body = QdaLoadPackedRecordFile(f, sizeof(TQXCharRec));
       if (!body.ok()) {
-        Glb_.AddLog("team file skipped (unreadable): " + f.filename().string());
+        Glb_.AddLog("team file skipped (" + body.reason + ")");
         continue;
       }
       std::array<uint8_t, sizeof(TQXCharRec)> record{};
@@ -213,51 +212,61 @@ bool TGameDataLoader::QXQXCHDataLoad() {
   return true;
 }
 
-bool TGameDataLoader::LoadTableMember(const char* loader, const char* member, void* target,
-                                      std::size_t size, bool checkRanks) {
-  const std::filesystem::path path = platform::DataPath(kDataArchive);
-  QdaBytes file = QdaReadFile(path, kQdaMaxMemberBytes);
-  if (file.error == QdaError::kFileNotFound) {
+bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
+                                      std::span<uint8_t> target, const TTableCheck& check) {
+  TQDAStream archive;
+  const QdaError opened =
+      QdaOpenChecked(archive, platform::DataPath(kGameDataArchive), "QXDT", 0, 5, 0);
+  if (opened == QdaError::kFileNotFound) {
     // The start-up sees the error text and stops; the load itself goes on.
     Glb_.ReportError(0, loader);
     return true;
   }
-  if (!file.ok() || !QdaCheckDigest(file.bytes, 8) ||
-      !QdaCheckHeader(file.bytes, "QXDT", 0, 5, 0)) {
+  std::vector<uint8_t> got;
+  std::string error;
+  if (opened != QdaError::kNone || !ReadArchiveMember(archive, member, got, error)) {
+    Glb_.ReportError(opened == QdaError::kNone && error.rfind("File Not Found", 0) == 0 ? 0 : 2,
+                     loader);
+    return false;
+  }
+  std::vector<uint8_t> table(target.size(), 0);
+  std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
+  const std::string bad = check(table);
+  if (!bad.empty()) {
+    Glb_.AddLog(std::string(loader) + ": " + bad);
     Glb_.ReportError(2, loader);
     return false;
   }
-  const QdaBytes got = QdaExtractFromStream(file.bytes, member);
-  if (!got.ok()) {
-    Glb_.ReportError(got.error == QdaError::kMemberNotFound ? 0 : 2, loader);
-    return false;
-  }
-  std::vector<uint8_t> table(size, 0);
-  std::copy_n(got.bytes.begin(), std::min(got.bytes.size(), size), table.begin());
-  if (checkRanks) {
-    // Players select rows 0..6; a row there that would divide by zero is refused.
-    for (int row = 0; row <= 6; ++row) {
-      int32_t v = 0;
-      std::memcpy(&v, table.data() + row * sizeof(TQXRankRow) + kRankDivisorColumn * 4, 4);
-      if (v <= 0) {
-        Glb_.ReportError(2, loader);
-        return false;
-      }
-    }
-  }
-  std::memcpy(target, table.data(), size);
+  std::copy(table.begin(), table.end(), target.begin());
   return true;
 }
 
 bool TGameDataLoader::QXRankDataLoad() {
   const char* member = Scene_.Settings.DataVariant == 0 ? "QXRankdata.vek" : "QXRankdata2.vek";
-  return LoadTableMember("QXRankDataLoad", member, Block_.RankTable, sizeof(Block_.RankTable),
-                         true);
+  return LoadTableMember(
+      "QXRankDataLoad", member,
+      {reinterpret_cast<uint8_t*>(Block_.RankTable), sizeof(Block_.RankTable)},
+      [](std::span<const uint8_t> table) -> std::string {
+        // Players select rows 0..6; a row there that would divide by zero is refused.
+        for (int row = 0; row <= 6; ++row) {
+          int32_t v = 0;
+          std::memcpy(&v, table.data() + row * sizeof(TQXRankRow) + kRankDivisorColumn * 4, 4);
+          if (v <= 0) {
+            return "rank row " + std::to_string(row) + " divides by a value that is not positive";
+          }
+        }
+        return {};
+      });
 }
 
 bool TGameDataLoader::QXShootDataLoad() {
-  return LoadTableMember("QXShootDataLoad", "QXShootdata.vek", Block_.ShotTable,
-                         sizeof(Block_.ShotTable), false);
+  return LoadTableMember("QXShootDataLoad", "QXShootdata.vek",
+                         {reinterpret_cast<uint8_t*>(Block_.ShotTable), sizeof(Block_.ShotTable)},
+                         [](std::span<const uint8_t> table) {
+                           std::array<TQXShotRec, kShotRecCount> shots{};
+                           std::memcpy(shots.data(), table.data(), sizeof(shots));
+                           return CheckShotTable(shots);
+                         });
 }
 
 }  // namespace qx

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
 
 namespace qx {
 
@@ -32,15 +35,17 @@ class TGameDataLoader {
   bool QXQXCHDataLoad();
   // The rank table; rows whose divisor column is not positive are refused.
   bool QXRankDataLoad();
-  // The special-shot table.
+  // The special-shot table; a table the shots could not use is refused.
   bool QXShootDataLoad();
 
   // Where "teamdata" lies (the program's folder unless a test says otherwise).
   std::filesystem::path TeamDataFolder;
 
  private:
-  bool LoadTableMember(const char* loader, const char* member, void* target, std::size_t size,
-                       bool checkRanks);
+  // A table's check: empty when usable, else why it is refused.
+  using TTableCheck = std::function<std::string(std::span<const uint8_t>)>;
+  bool LoadTableMember(const char* loader, const char* member, std::span<uint8_t> target,
+                       const TTableCheck& check);
 
   TGlbConst& Const_;
   TGrpData& Grp_;
@@ -50,7 +55,7 @@ class TGameDataLoader {
 };
 
 // True when a roster character's ability bytes are in the ranges the match indexes
-// tables with (ratings 0..15, levels 0..6, special shots 0..22).
+// tables with (colour rows 0..31, ratings 0..15, levels 0..6, special shots 0..22).
 bool CharRecordInRange(const uint8_t* record256);
 
 }  // namespace qx

@@ -145,6 +145,48 @@ TEST(GameDataLoadTest, ZeroDivisorRowIsRefused) {
   EXPECT_EQ(r.Glb.ErrMsg(), "QXRankDataLoad NG");
 }
 
+TEST(GameDataLoadTest, UnusableShotTableIsRefused) {
+  TLoadRig r(7);
+  test::THandDataPack p;
+  p.ZeroShotPeriod = true;
+  p.Write(r.Dir);
+  r.Block->ShotTable[0].Param[0] = 1234;
+  EXPECT_FALSE(r.Loader().QXShootDataLoad());
+  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXShootDataLoad");
+  EXPECT_EQ(r.Block->ShotTable[0].Param[0], 1234) << "the table is left as it was";
+  EXPECT_FALSE(r.Loader().LoadGameData());
+  EXPECT_EQ(r.Glb.ErrMsg(), "QXShootDataLoad NG");
+}
+
+TEST(GameDataLoadTest, RosterMemberOutOfRangeRefusesTheArchive) {
+  TLoadRig r(14);
+  // Member def009 names colour row 32, one past the palette's rows.
+  std::vector<std::vector<uint8_t>> bodies;
+  std::vector<std::string> names;
+  for (int k = 0; k < 14; ++k) {
+    std::vector<uint8_t> member(24, 0);
+    auto rec = CharRecord(k);
+    if (k == 9) {
+      rec[132] = 32;
+    }
+    member.insert(member.end(), rec.begin(), rec.begin() + kQdaRawRecordBytes);
+    bodies.push_back(member);
+    char name[32];
+    std::snprintf(name, sizeof(name), "def%03d.qxch", k);
+    names.emplace_back(name);
+  }
+  std::vector<QdaMember> list;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    list.push_back({names[i], bodies[i]});
+  }
+  const char* tag = RegionalEdition == 0 ? "FIXT" : "DEFT";
+  const uint8_t minor = RegionalEdition == 0 ? 0 : 2;
+  WriteBytes(r.Dir / "data" / (RegionalEdition == 0 ? "fixteam.nk2" : "defteam.nk2"),
+             QdaWriteArchive(tag, 0, minor, 0, false, list).bytes);
+  EXPECT_FALSE(r.Loader().QXCharDataLoad());
+  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXCharDataLoad");
+}
+
 TEST(GameDataLoadTest, WholeLoadSucceedsWithTheHandMadePack) {
   TLoadRig r(168);
   ASSERT_TRUE(r.Loader().LoadGameData()) << r.Glb.ErrMsg();
@@ -204,8 +246,9 @@ TEST(GameDataLoadTest, CharRecordRanges) {
     uint8_t Value;
     bool Ok;
   };
-  const TCase cases[] = {{203, 15, true}, {203, 16, false}, {208, 6, true},
-                         {208, 7, false}, {210, 22, true},  {210, 23, false}};
+  const TCase cases[] = {{203, 15, true},  {203, 16, false}, {208, 6, true},  {208, 7, false},
+                         {210, 22, true},  {210, 23, false}, {131, 31, true}, {131, 32, false},
+                         {132, 32, false}, {133, 255, false}};
   for (const TCase& c : cases) {
     std::vector<uint8_t> rec(256, 0);
     rec[static_cast<size_t>(c.Byte)] = c.Value;

@@ -13,6 +13,7 @@
 #include "data/qd_arc.h"
 #include "match/all_ob_tx.h"
 #include "match/match_env.h"
+#include "match/shot_rec.h"
 #include "match/support/match_fixture.h"
 
 namespace qx::test {
@@ -52,6 +53,13 @@ void THandDataPack::Write(const std::filesystem::path& Folder) const {
   FillRankTable(*block);
   if (ZeroDivisorRow) {
     block->RankTable[3].Col[20] = 0;
+  }
+  // Every shot that divides by one of its parameters gets a usable one.
+  for (const TShotDivisorParam& d : kShotDivisorParams) {
+    block->ShotTable[d.Special].Param[d.Param] = 8;
+  }
+  if (ZeroShotPeriod) {
+    block->ShotTable[kShotDivisorParams[0].Special].Param[kShotDivisorParams[0].Param] = 0;
   }
   auto grp = std::make_unique<TGrpData>();
   FillMotionTable(*grp);

@@ -14,6 +14,8 @@ struct THandDataPack {
   int Members = 168;
   // Column 20 of rank row 3 (the dash acceleration's divisor) gets this value when set.
   bool ZeroDivisorRow = false;
+  // The special-shot table gets a zero period where a shot divides by it.
+  bool ZeroShotPeriod = false;
   // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder.
   void Write(const std::filesystem::path& Folder) const;
 };
