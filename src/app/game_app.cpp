@@ -4,9 +4,10 @@
 #include <span>
 
 #include "app/frame_view.h"
+#include "app/game_scene_factory.h"
 #include "app/lock_step_glue.h"
 #include "app/main_loop_thread.h"
-#include "app/placeholder_scenes.h"
+#include "app/match_world.h"
 #include "app/room_net.h"
 #include "app/scene_ctrl.h"
 #include "app/scene_input.h"
@@ -82,10 +83,10 @@ struct TGameApp::Services {
   TCaptionAdapter caption;
   TOfflineNet net;
   TOfflineLockStepGlue glue;
-  TIdleSessionDispatcher dispatcher;
+  std::unique_ptr<TMatchLoadDispatcher> dispatcher;
   TIdleSceneInput input;
   TSilentSound sound;
-  TPlaceholderSceneFactory factory;
+  std::unique_ptr<TGameSceneFactory> factory;
   std::unique_ptr<TDisplayFrameView> view;
 };
 
@@ -159,8 +160,16 @@ bool TGameApp::Start() {
   links.Sound = &services_->sound;
   TSilentSound* silent = &services_->sound;
   links.SetPanWidth = [silent](int32_t w) { silent->SetPanWidth(w); };
-  ctrl_ =
-      std::make_unique<TSceneCtrl>(links, std::make_unique<TEmptySceneWorld>(), services_->factory);
+  auto world = std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &services_->sound);
+  TMatchWorld& match_world = *world;
+  TMenuServices menu;
+  menu.Input = &services_->input;
+  menu.Sound = &services_->sound;
+  menu.WindowScale = window_scale_;
+  // Offline: the match scene has no room to ask.
+  services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
+  services_->dispatcher = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);
+  ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
     return Fail((glb_->CfgData.Language == 1 ? kInitErrorJapanese : kInitErrorEnglish) +
                 glb_->ErrMsg());
@@ -177,7 +186,7 @@ bool TGameApp::Start() {
   loop_links.Glue = &services_->glue;
   loop_links.Sound = &services_->sound;
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
-  loop_links.Dispatcher = &services_->dispatcher;
+  loop_links.Dispatcher = services_->dispatcher.get();
   loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);
   loop_->RestartSchedule();  // the first frame does not catch up
   flags_->DisplayReady.store(1);

@@ -25,8 +25,7 @@ bool InMatch(int32_t side, int32_t member) {
 void TCharFaceLoader::LoadAllFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet,
                                   int32_t Row2, int32_t Row1, int32_t Row3, int32_t F,
                                   int32_t Face) {
-  // The texture set takes B = row 3 (byte 133), C = row 1 (byte 131), D = row 2 (byte 132).
-  chars_.LoadAllFace(Team, Member, Face, A, Row3, Row1, Row2, RowSet, F);
+  chars_.LoadRosterFace(Team, Member, A, RowSet, Row2, Row1, Row3, F, Face);
 }
 
 void TCharFaceLoader::SwapChars(int32_t, int32_t) {

@@ -84,6 +84,7 @@ void TQXScene::Enter() {
     return;
   }
   Env().DemoMode = Demo();
+  Env().Glb = Glb;  // a bad motion's text reaches the global error text
   run_ = std::make_unique<TMatchRun>(*AllObTx, *AllObTx->AllObj, Env());
   run_->Enter();
   if (art_ != nullptr) {

@@ -6,7 +6,10 @@
 
 #include "app/scene_ctrl.h"
 #include "data/glb_record.h"
+#include "match/support/hand_data_pack.cpp"  // the game data the start-up loads
+#include "match/support/match_fixture.cpp"
 #include "platform/presenter.h"
+#include "support/start_data.h"
 #include "support/temp_program_folder.h"
 
 namespace qx {
@@ -14,6 +17,7 @@ namespace {
 
 TEST(GameApp, WithoutTheDataFolderItRefusesToStartAndSaysWhy) {
   test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
   std::filesystem::remove_all(folder.Path / "data");
   TGameApp game({TPacing::Unpaced});
   EXPECT_FALSE(game.Start());
@@ -23,6 +27,7 @@ TEST(GameApp, WithoutTheDataFolderItRefusesToStartAndSaysWhy) {
 
 TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
   test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
   {
     TGameApp game({TPacing::Unpaced});
     ASSERT_TRUE(game.Start()) << game.Error();
@@ -39,6 +44,7 @@ TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
 
 TEST(GameApp, FramesAreDrawnAndPresentedThroughTheWindow) {
   test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
   platform::NullPresenter presenter;
   TGameAppConfig config;
   config.Pacing = TPacing::Unpaced;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "match/support/hand_data_pack.cpp"  // the game data the start-up loads
+#include "match/support/match_fixture.cpp"
+#include "support/start_data.h"
 #include "support/temp_program_folder.h"
 
 namespace qx {
@@ -27,6 +30,7 @@ int RunQxz(std::vector<std::string> args) {
 
 TEST(GameRun, RunsFramesInItsWindowAndClosesCleanly) {
   test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
   EXPECT_EQ(RunQxz({"--frames=30", "--unpaced"}), 0);
   // The close saved the options and the player record.
   EXPECT_EQ(std::filesystem::file_size(folder.Path / "data" / "qxoption.vek"), 136u);
@@ -37,6 +41,7 @@ TEST(GameRun, RunsFramesInItsWindowAndClosesCleanly) {
 
 TEST(GameRun, MissingDataFolderOrBadOptionEndsWithAnErrorCode) {
   test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
   EXPECT_EQ(RunQxz({"--frames=x"}), 2);
   std::filesystem::remove_all(folder.Path / "data");
   EXPECT_EQ(RunQxz({"--frames=5"}), 1);

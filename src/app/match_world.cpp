@@ -1,0 +1,120 @@
+#include "app/match_world.h"
+
+#include "data/glb_record.h"
+#include "data/scene_data.h"
+#include "graphics/all_tx.h"
+#include "graphics/all_tx_char.h"
+#include "graphics/alpha32_vek.h"
+#include "graphics/bg_ctrl_vek.h"
+#include "graphics/font_draw.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/ball.h"
+#include "match/game_data_load.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kIndexSlots = 5;
+
+}  // namespace
+
+TMatchWorld::TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound)
+    : glb_(Glb), drawer_(Drawer) {
+  env_.Const = &const_.Block;
+  env_.GrpData = &grp_;
+  env_.Sound = Sound;
+  env_.BtlMsg = &btl_msg_;
+  env_.Glb = &glb_;
+}
+
+TMatchWorld::~TMatchWorld() {
+  // The art and the objects point into the texture sets and the block.
+  art_.reset();
+  objs_.reset();
+  block_.reset();
+}
+
+void TMatchWorld::CreateObjects(TSceneData& SceneData) {
+  scene_ = &SceneData;
+  env_.SceneData = &SceneData;
+  block_ = std::make_unique<TAllObTx>(env_);
+  objs_ = std::make_unique<TAllObj>(*block_, env_, [](TAllObTx& b, TMatchEnv& e) {
+    return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
+  });
+  if (drawer_ == nullptr) {
+    return;
+  }
+  shared_ = std::make_unique<TAllTx>(*drawer_, glb_);
+  bg_ = std::make_unique<TBGCtrlVEK>(*drawer_, glb_, *shared_);
+  chars_ = std::make_unique<TALLtxChar>(*drawer_, glb_, &grp_);
+  font_ = std::make_unique<TFontDraw>(*drawer_, "data\\");
+  art_ = std::make_unique<TMatchTextureArt>(*drawer_, *shared_, *chars_, bg_.get(), font_.get());
+}
+
+void TMatchWorld::ResetCharTextureSlots() {
+  if (chars_ != nullptr) {
+    for (int32_t i = 0; i < kIndexSlots; ++i) {
+      chars_->SetSlot(i, i);
+    }
+  }
+}
+
+bool TMatchWorld::LoadGameData() {
+  if (block_ == nullptr || scene_ == nullptr) {
+    return false;
+  }
+  TGameDataLoader loader(const_, grp_, *block_, *scene_, glb_);
+  return loader.LoadGameData();
+}
+
+void TMatchWorld::LoadJawsAndAssign() {
+  if (chars_ == nullptr || block_ == nullptr) {
+    return;
+  }
+  chars_->LoadJaws();
+  TCharFaceLoader faces(*chars_);
+  block_->AssignCharTextures(faces);
+}
+
+void TMatchWorld::LoadAllBody(int32_t Team) {
+  if (chars_ != nullptr) {
+    chars_->LoadAllBody(Team);
+  }
+}
+
+void TMatchWorld::LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) {
+  if (chars_ == nullptr || block_ == nullptr || Team < 0 || Team >= kRosterTeams || Player < 0 ||
+      Player >= kRosterMembers) {
+    return;
+  }
+  // The rows as the body reuse test reads them: B = byte 133, C = byte 131, D = byte 132.
+  const TQXCharRec& c = block_->CharTable[Team][Player];
+  chars_->LoadSingleChar(Slot, Team, Player, c.Face, 0, c.ColourRow3, c.ColourRow1, c.ColourRow2,
+                         Mode, 0);
+}
+
+uint8_t TMatchWorld::MatchPhase() const {
+  return block_ != nullptr ? block_->BallRec.Phase : 0;
+}
+
+void TMatchWorld::ReloadBattleMessages() {
+  btl_msg_.Reload();
+}
+
+void TMatchWorld::ReloadMatchTextures() {
+  if (chars_ != nullptr && shared_ != nullptr && block_ != nullptr && scene_ != nullptr) {
+    qx::ReloadMatchTextures(*chars_, *shared_, *block_, *scene_);
+  }
+}
+
+void TMatchLoadDispatcher::Dispatch() {
+  if (glb_.RsvEv.load() != kLoadEnd) {
+    return;
+  }
+  glb_.RsvEv.store(0);
+  world_.ReloadMatchTextures();
+}
+
+}  // namespace qx

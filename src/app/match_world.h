@@ -1,0 +1,81 @@
+// The game's match data objects and their loaders: the tuning constants, the
+// cell and motion tables, the match-state block with its objects, the shared
+// and character texture sets, the court background, the text drawer and the
+// battle messages. The scene controller builds and loads them at start-up;
+// the match scene draws through the art they make.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/match_art.h"
+#include "app/scene_world.h"
+#include "app/session_dispatcher.h"
+#include "data/btl_msg.h"
+#include "data/glb_const.h"
+#include "data/grp_data.h"
+#include "match/match_env.h"
+
+namespace qx {
+
+class TAllObj;
+class TAllTx;
+class TALLtxChar;
+class TAlpha32VEK;
+class TBGCtrlVEK;
+class TFontDraw;
+class TGlobalVEK;
+class TSoundService;
+
+class TMatchWorld final : public TSceneWorld {
+ public:
+  // Drawer may be null: a run that draws nothing creates no textures.
+  TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound);
+  ~TMatchWorld() override;
+
+  void CreateObjects(TSceneData& SceneData) override;
+  TAllObTx* AllObTx() override { return block_.get(); }
+  void ResetCharTextureSlots() override;
+  bool LoadGameData() override;
+  void LoadJawsAndAssign() override;
+  void LoadAllBody(int32_t Team) override;
+  void LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) override;
+  uint8_t MatchPhase() const override;
+  void ReloadBattleMessages() override;
+
+  // The two sides' players and the court of the coming match (session event "load end").
+  void ReloadMatchTextures();
+  // The match's pictures, or null when nothing is drawn.
+  TMatchTextureArt* Art() { return art_.get(); }
+
+ private:
+  TGlobalVEK& glb_;
+  TAlpha32VEK* drawer_;
+  TSceneData* scene_ = nullptr;
+  TGlbConst const_{TGlbConst::NoLoad{}};
+  TGrpData grp_;
+  TBtlMsg btl_msg_;
+  TMatchEnv env_;
+  std::unique_ptr<TAllObTx> block_;
+  std::unique_ptr<TAllObj> objs_;
+  std::unique_ptr<TAllTx> shared_;
+  std::unique_ptr<TBGCtrlVEK> bg_;
+  std::unique_ptr<TALLtxChar> chars_;
+  std::unique_ptr<TFontDraw> font_;
+  std::unique_ptr<TMatchTextureArt> art_;
+};
+
+// Serves the session event that loads the match textures before a match
+// (event 22); every other event stays pending for the session code.
+class TMatchLoadDispatcher final : public TSessionDispatcher {
+ public:
+  static constexpr uint8_t kLoadEnd = 22;
+  TMatchLoadDispatcher(TGlobalVEK& Glb, TMatchWorld& World) : glb_(Glb), world_(World) {}
+  void Dispatch() override;
+
+ private:
+  TGlobalVEK& glb_;
+  TMatchWorld& world_;
+};
+
+}  // namespace qx

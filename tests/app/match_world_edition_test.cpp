@@ -1,0 +1,114 @@
+// The game's match world and scene factory: the controller builds over the
+// real loaders and match objects, the match number gets the match scene, and
+// the load-end event reloads the match textures and nothing else.
+#include "app/match_world.h"
+
+#include <gtest/gtest.h>
+
+#include "app/game_scene_factory.h"
+#include "app/room_net.h"
+#include "app/scene_ctrl.h"
+#include "app/scene_input.h"
+#include "data/glb_record.h"
+#include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/game_data_load.h"
+#include "match/support/hand_data_pack.cpp"  // the hand-made data folder
+#include "match/support/match_fixture.cpp"   // its tables
+#include "platform/paths.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+namespace {
+
+struct TWorldRig {
+  TWorldRig() : Dir(test::FreshTempDir("qxworld")), Previous(platform::ProgramFolder()) {
+    test::THandDataPack{}.Write(Dir);
+    platform::SetProgramFolder(Dir);
+  }
+  ~TWorldRig() {
+    platform::SetProgramFolder(Previous);
+    std::filesystem::remove_all(Dir);
+  }
+  std::filesystem::path Dir;
+  std::filesystem::path Previous;
+  TGlobalVEK Glb{TGlobalVEK::NoFile{}};
+  TSilentSound Sound;
+  TIdleSceneInput Input;
+  TOfflineNet Net;
+};
+
+TEST(MatchWorldTest, ControllerBuildsTheMatchSceneOverTheLoadedData) {
+  TWorldRig r;
+  auto world = std::make_unique<TMatchWorld>(r.Glb, nullptr, &r.Sound);
+  TMatchWorld& w = *world;
+  TMenuServices menu;
+  menu.Sound = &r.Sound;
+  TGameSceneFactory factory(menu, w);
+  TSceneCtrlLinks links;
+  links.Glb = &r.Glb;
+  links.Net = &r.Net;
+  links.Input = &r.Input;
+  links.Sound = &r.Sound;
+  TSceneCtrl ctrl(links, std::move(world), factory);
+  ASSERT_TRUE(ctrl.Built()) << r.Glb.ErrMsg();
+  EXPECT_TRUE(r.Glb.ErrMsg().empty()) << r.Glb.ErrMsg();
+
+  // The block holds the loaded rosters and tables and is linked to its objects.
+  TAllObTx* block = w.AllObTx();
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block->AllObj, nullptr);
+  EXPECT_GT(block->LoadedCount, 0);
+  EXPECT_GT(block->RankTable[0].Col[kRankDivisorColumn], 0);
+  EXPECT_EQ(&block->Env.SceneData->Settings, &ctrl.GetSceneData().Settings);
+  EXPECT_EQ(block->Env.Glb, &r.Glb);
+
+  // Only the match number gets the match scene; the others stay placeholders.
+  EXPECT_NE(dynamic_cast<TQXScene*>(ctrl.Scene(scMatch)), nullptr);
+  for (const TSceneNo n : kFilledScenes) {
+    if (n != scMatch) {
+      EXPECT_EQ(dynamic_cast<TQXScene*>(ctrl.Scene(n)), nullptr) << n;
+    }
+  }
+
+  // The match scene steps the real objects: a demo-less match enters its countdown.
+  ctrl.SetScene(scMatch);
+  for (int i = 0; i < 3; ++i) {
+    ctrl.Step(false);
+  }
+  EXPECT_EQ(block->Env.Glb, &r.Glb);
+}
+
+TEST(MatchWorldTest, TheLoadEndEventIsServedAndOthersAreLeft) {
+  TWorldRig r;
+  TMatchWorld w(r.Glb, nullptr, &r.Sound);
+  TSceneData scene;
+  w.CreateObjects(scene);
+  TMatchLoadDispatcher events(r.Glb, w);
+  r.Glb.RsvEv.store(1);
+  events.Dispatch();
+  EXPECT_EQ(r.Glb.RsvEv.load(), 1) << "another event waits for the session code";
+  r.Glb.RsvEv.store(TMatchLoadDispatcher::kLoadEnd);
+  events.Dispatch();
+  EXPECT_EQ(r.Glb.RsvEv.load(), 0);
+}
+
+TEST(MatchWorldTest, RefusedDataStopsTheBuildWithTheLoaderText) {
+  TWorldRig r;
+  test::THandDataPack bad;
+  bad.ZeroShotPeriod = true;
+  bad.Write(r.Dir);
+  auto world = std::make_unique<TMatchWorld>(r.Glb, nullptr, &r.Sound);
+  TGameSceneFactory factory(TMenuServices{}, *world);
+  TSceneCtrlLinks links;
+  links.Glb = &r.Glb;
+  links.Net = &r.Net;
+  links.Input = &r.Input;
+  links.Sound = &r.Sound;
+  TSceneCtrl ctrl(links, std::move(world), factory);
+  EXPECT_FALSE(ctrl.Built());
+  EXPECT_EQ(r.Glb.ErrMsg(), "QXShootDataLoad NG");
+}
+
+}  // namespace
+}  // namespace qx
