@@ -60,9 +60,7 @@ Canvas Cut(const Canvas& c, int x, int y, int w, int h) {
 class LoadedArt : public ::testing::Test {
  protected:
   void SetUp() override {
-    pack_ = MakeDataPack(RepoSources());
-    WriteDataPack(pack_, folder_.Path());
-    platform::SetProgramFolder(folder_.Path());
+    pack_ = testing::InstallRepoPack(folder_.Path());
     ASSERT_TRUE(display_.ChangeToWindow(512, 240));
     drawer_ = std::make_unique<qx::TAlpha32VEK>(&display_, nullptr, &glb_, 1, 10000);
   }
@@ -175,9 +173,8 @@ TEST_F(LoadedArt, CharacterSheetsLoadInEveryMembersColours) {
 // through: the key colour never reaches the screen.
 TEST(LoadedFrame, NoKeyColourReachesTheScreen) {
   ScratchFolder folder;
+  testing::InstallRepoPack(folder.Path());
   const PackSources src = RepoSources();
-  WriteDataPack(MakeDataPack(src), folder.Path());
-  platform::SetProgramFolder(folder.Path());
   const Rosters rosters = BuildRosters(Table(src, "teams.txt"), Table(src, "members.txt"));
   const TextTable cells = Table(src, "cells.txt");
 

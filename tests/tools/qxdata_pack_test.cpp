@@ -40,11 +40,7 @@ void WriteAll(const std::filesystem::path& p, const std::string& text) {
 
 class BuiltPack : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pack_ = MakeDataPack(RepoSources());
-    WriteDataPack(pack_, folder_.Path());
-    platform::SetProgramFolder(folder_.Path());
-  }
+  void SetUp() override { pack_ = testing::InstallRepoPack(folder_.Path()); }
   std::filesystem::path Data(const char* name) const { return folder_.Path() / "data" / name; }
 
   ScratchFolder folder_;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/paths.h"
+
 namespace qxdata::testing {
 
 namespace {
@@ -116,6 +118,13 @@ bool DeleteRow(PackSources& sources, const std::string& file, const std::vector<
     }
   }
   return false;
+}
+
+DataPack InstallRepoPack(const std::filesystem::path& folder) {
+  DataPack pack = MakeDataPack(RepoSources());
+  WriteDataPack(pack, folder);
+  platform::SetProgramFolder(folder);
+  return pack;
 }
 
 ScratchFolder::ScratchFolder() {

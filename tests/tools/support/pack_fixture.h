@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data_pack.h"
 #include "pack_sources.h"
 
 namespace qxdata::testing {
@@ -24,6 +25,10 @@ int AppendLine(PackSources& sources, const std::string& file, const std::string&
 
 // Removes the row whose first cells are `key`; false when there is none.
 bool DeleteRow(PackSources& sources, const std::string& file, const std::vector<std::string>& key);
+
+// Builds the pack from the repository's sources, writes it below `folder` and
+// makes `folder` the program's folder, where the game's loaders look.
+DataPack InstallRepoPack(const std::filesystem::path& folder);
 
 // A fresh folder under the temporary folder, removed afterwards.
 class ScratchFolder {
