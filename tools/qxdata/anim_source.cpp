@@ -185,15 +185,11 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
     }
     const int64_t f = motions.Int(row, "frame", 0, qx::TGrpData::kFramesPerMotion - 1);
     FrameSlot& slot = table[static_cast<size_t>(m)][static_cast<size_t>(f)];
-    if (slot.defined) {
-      motions.Fail(row, "motion " + std::to_string(m) + " frame " + std::to_string(f) +
-                            " already given on line " + std::to_string(slot.line));
-    }
+    motions.Once(row, slot.line, "motion " + std::to_string(m) + " frame " + std::to_string(f));
     if (first_line[static_cast<size_t>(m)] == 0) {
       first_line[static_cast<size_t>(m)] = row.line;
     }
     slot.defined = true;
-    slot.line = row.line;
     qx::TQXMotionFrame& fr = slot.frame;
 
     const std::string& cell = row.cells[static_cast<size_t>(c_cell)];
