@@ -30,27 +30,36 @@ struct TWorldRig {
     platform::SetProgramFolder(Previous);
     std::filesystem::remove_all(Dir);
   }
+  // The controller over a fresh match world, as the game builds it (nothing drawn).
+  void Build() {
+    auto world = std::make_unique<TMatchWorld>(Glb, nullptr, &Sound);
+    World = world.get();
+    TMenuServices menu;
+    menu.Sound = &Sound;
+    Factory = std::make_unique<TGameSceneFactory>(menu, *World);
+    TSceneCtrlLinks links;
+    links.Glb = &Glb;
+    links.Net = &Net;
+    links.Input = &Input;
+    links.Sound = &Sound;
+    Ctrl = std::make_unique<TSceneCtrl>(links, std::move(world), *Factory);
+  }
   std::filesystem::path Dir;
   std::filesystem::path Previous;
   TGlobalVEK Glb{TGlobalVEK::NoFile{}};
   TSilentSound Sound;
   TIdleSceneInput Input;
   TOfflineNet Net;
+  TMatchWorld* World = nullptr;
+  std::unique_ptr<TGameSceneFactory> Factory;
+  std::unique_ptr<TSceneCtrl> Ctrl;
 };
 
 TEST(MatchWorldTest, ControllerBuildsTheMatchSceneOverTheLoadedData) {
   TWorldRig r;
-  auto world = std::make_unique<TMatchWorld>(r.Glb, nullptr, &r.Sound);
-  TMatchWorld& w = *world;
-  TMenuServices menu;
-  menu.Sound = &r.Sound;
-  TGameSceneFactory factory(menu, w);
-  TSceneCtrlLinks links;
-  links.Glb = &r.Glb;
-  links.Net = &r.Net;
-  links.Input = &r.Input;
-  links.Sound = &r.Sound;
-  TSceneCtrl ctrl(links, std::move(world), factory);
+  r.Build();
+  TSceneCtrl& ctrl = *r.Ctrl;
+  TMatchWorld& w = *r.World;
   ASSERT_TRUE(ctrl.Built()) << r.Glb.ErrMsg();
   EXPECT_TRUE(r.Glb.ErrMsg().empty()) << r.Glb.ErrMsg();
 
@@ -98,15 +107,8 @@ TEST(MatchWorldTest, RefusedDataStopsTheBuildWithTheLoaderText) {
   test::THandDataPack bad;
   bad.ZeroShotPeriod = true;
   bad.Write(r.Dir);
-  auto world = std::make_unique<TMatchWorld>(r.Glb, nullptr, &r.Sound);
-  TGameSceneFactory factory(TMenuServices{}, *world);
-  TSceneCtrlLinks links;
-  links.Glb = &r.Glb;
-  links.Net = &r.Net;
-  links.Input = &r.Input;
-  links.Sound = &r.Sound;
-  TSceneCtrl ctrl(links, std::move(world), factory);
-  EXPECT_FALSE(ctrl.Built());
+  r.Build();
+  EXPECT_FALSE(r.Ctrl->Built());
   EXPECT_EQ(r.Glb.ErrMsg(), "QXShootDataLoad NG");
 }
 

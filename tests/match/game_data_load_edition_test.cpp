@@ -38,23 +38,11 @@ std::vector<uint8_t> CharRecord(int k) {
 }
 
 void WriteRoster(const fs::path& data, int members) {
-  std::vector<std::vector<uint8_t>> bodies;
-  std::vector<std::string> names;
+  std::vector<std::vector<uint8_t>> records;
   for (int k = 0; k < members; ++k) {
-    std::vector<uint8_t> member(24, 0);
-    const auto rec = CharRecord(k);
-    member.insert(member.end(), rec.begin(), rec.begin() + kQdaRawRecordBytes);
-    bodies.push_back(member);
-    char name[32];
-    std::snprintf(name, sizeof(name), "def%03d.qxch", k);
-    names.emplace_back(name);
+    records.push_back(CharRecord(k));
   }
-  std::vector<QdaMember> list;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    list.push_back({names[i], bodies[i]});
-  }
-  WriteBytes(data / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, list).bytes);
-  WriteBytes(data / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, list).bytes);
+  test::WriteRosterArchives(data, records);
 }
 
 struct TLoadRig {
@@ -131,58 +119,42 @@ TEST(GameDataLoadTest, RankVariantAndRefusedRows) {
   EXPECT_EQ(r.Glb.ErrMsg(), "File Not Found : QXShootDataLoad");
 }
 
-TEST(GameDataLoadTest, ZeroDivisorRowIsRefused) {
-  TLoadRig r(7);
-  test::THandDataPack p;
-  p.ZeroDivisorRow = true;
-  p.Write(r.Dir);
-  WriteRoster(r.Dir / "data", 7);
-  r.Block->RankTable[0].Col[0] = 1234;
-  EXPECT_FALSE(r.Loader().QXRankDataLoad());
-  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
-  EXPECT_EQ(r.Block->RankTable[0].Col[0], 1234) << "the table is left as it was";
-  EXPECT_FALSE(r.Loader().LoadGameData());
-  EXPECT_EQ(r.Glb.ErrMsg(), "QXRankDataLoad NG");
-}
-
-TEST(GameDataLoadTest, UnusableShotTableIsRefused) {
-  TLoadRig r(7);
-  test::THandDataPack p;
-  p.ZeroShotPeriod = true;
-  p.Write(r.Dir);
-  r.Block->ShotTable[0].Param[0] = 1234;
-  EXPECT_FALSE(r.Loader().QXShootDataLoad());
-  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXShootDataLoad");
-  EXPECT_EQ(r.Block->ShotTable[0].Param[0], 1234) << "the table is left as it was";
-  EXPECT_FALSE(r.Loader().LoadGameData());
-  EXPECT_EQ(r.Glb.ErrMsg(), "QXShootDataLoad NG");
+TEST(GameDataLoadTest, TablesTheMatchCannotUseAreRefused) {
+  struct TCase {
+    bool ZeroDivisorRow;  // a rank row the dash divides by zero with
+    bool ZeroShotPeriod;  // a shot pattern with a zero period
+    const char* Loader;
+  };
+  for (const TCase c :
+       {TCase{true, false, "QXRankDataLoad"}, TCase{false, true, "QXShootDataLoad"}}) {
+    TLoadRig r(7);
+    test::THandDataPack p;
+    p.ZeroDivisorRow = c.ZeroDivisorRow;
+    p.ZeroShotPeriod = c.ZeroShotPeriod;
+    p.Write(r.Dir);
+    WriteRoster(r.Dir / "data", 7);
+    r.Block->RankTable[0].Col[0] = 1234;
+    r.Block->ShotTable[0].Param[0] = 1234;
+    const bool loaded =
+        c.ZeroDivisorRow ? r.Loader().QXRankDataLoad() : r.Loader().QXShootDataLoad();
+    EXPECT_FALSE(loaded) << c.Loader;
+    EXPECT_EQ(r.Glb.ErrMsg(), std::string("File Ver Err : ") + c.Loader);
+    EXPECT_EQ(r.Block->RankTable[0].Col[0], 1234) << "the table is left as it was";
+    EXPECT_EQ(r.Block->ShotTable[0].Param[0], 1234) << "the table is left as it was";
+    EXPECT_FALSE(r.Loader().LoadGameData());
+    EXPECT_EQ(r.Glb.ErrMsg(), std::string(c.Loader) + " NG");
+  }
 }
 
 TEST(GameDataLoadTest, RosterMemberOutOfRangeRefusesTheArchive) {
   TLoadRig r(14);
   // Member def009 names colour row 32, one past the palette's rows.
-  std::vector<std::vector<uint8_t>> bodies;
-  std::vector<std::string> names;
+  std::vector<std::vector<uint8_t>> records;
   for (int k = 0; k < 14; ++k) {
-    std::vector<uint8_t> member(24, 0);
-    auto rec = CharRecord(k);
-    if (k == 9) {
-      rec[132] = 32;
-    }
-    member.insert(member.end(), rec.begin(), rec.begin() + kQdaRawRecordBytes);
-    bodies.push_back(member);
-    char name[32];
-    std::snprintf(name, sizeof(name), "def%03d.qxch", k);
-    names.emplace_back(name);
+    records.push_back(CharRecord(k));
   }
-  std::vector<QdaMember> list;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    list.push_back({names[i], bodies[i]});
-  }
-  const char* tag = RegionalEdition == 0 ? "FIXT" : "DEFT";
-  const uint8_t minor = RegionalEdition == 0 ? 0 : 2;
-  WriteBytes(r.Dir / "data" / (RegionalEdition == 0 ? "fixteam.nk2" : "defteam.nk2"),
-             QdaWriteArchive(tag, 0, minor, 0, false, list).bytes);
+  records[9][132] = 32;
+  test::WriteRosterArchives(r.Dir / "data", records);
   EXPECT_FALSE(r.Loader().QXCharDataLoad());
   EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXCharDataLoad");
 }

@@ -44,6 +44,27 @@ std::filesystem::path FreshTempDir(const char* stem) {
   return dir;
 }
 
+void WriteRosterArchives(const std::filesystem::path& DataFolder,
+                         const std::vector<std::vector<uint8_t>>& Records) {
+  // A member is the 24-byte record header (left zero) and the first 232 bytes of the record.
+  std::vector<std::vector<uint8_t>> bodies;
+  std::vector<std::string> names;
+  for (size_t k = 0; k < Records.size(); ++k) {
+    std::vector<uint8_t> body(24, 0);
+    body.insert(body.end(), Records[k].begin(), Records[k].begin() + kQdaRawRecordBytes);
+    bodies.push_back(std::move(body));
+    char name[32];
+    std::snprintf(name, sizeof(name), "def%03zu.qxch", k);
+    names.emplace_back(name);
+  }
+  std::vector<QdaMember> members;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    members.push_back({names[i], bodies[i]});
+  }
+  WriteFile(DataFolder / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, members).bytes);
+  WriteFile(DataFolder / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, members).bytes);
+}
+
 void THandDataPack::Write(const std::filesystem::path& Folder) const {
   const auto data = Folder / "data";
   std::filesystem::create_directories(data);
@@ -76,22 +97,12 @@ void THandDataPack::Write(const std::filesystem::path& Folder) const {
   WriteFile(data / "QXData.nk2", QdaWriteArchive("QXDT", 0, 5, 0, true, tables).bytes);
 
   std::vector<std::vector<uint8_t>> records;
-  std::vector<std::string> names;
-  for (int k2 = 0; k2 < Members; ++k2) {
-    std::vector<uint8_t> rec(24 + kQdaRawRecordBytes, 0);
-    const TQXCharRec& c = block->CharTable[(k2 / 7) % kRosterTeams][k2 % 7];
-    std::memcpy(rec.data() + 24, &c, kQdaRawRecordBytes);
-    records.push_back(std::move(rec));
-    char name[32];
-    std::snprintf(name, sizeof(name), "def%03d.qxch", k2);
-    names.emplace_back(name);
+  for (int k = 0; k < Members; ++k) {
+    const auto* c =
+        reinterpret_cast<const uint8_t*>(&block->CharTable[(k / 7) % kRosterTeams][k % 7]);
+    records.emplace_back(c, c + sizeof(TQXCharRec));
   }
-  std::vector<QdaMember> members;
-  for (size_t i = 0; i < records.size(); ++i) {
-    members.push_back({names[i], records[i]});
-  }
-  WriteFile(data / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, members).bytes);
-  WriteFile(data / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, members).bytes);
+  WriteRosterArchives(data, records);
 }
 
 }  // namespace qx::test

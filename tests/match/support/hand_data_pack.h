@@ -20,6 +20,11 @@ struct THandDataPack {
   void Write(const std::filesystem::path& Folder) const;
 };
 
+// Writes data/defteam.nk2 and data/fixteam.nk2 below DataFolder with one member per
+// character record (256 bytes each; members def000 ... in order).
+void WriteRosterArchives(const std::filesystem::path& DataFolder,
+                         const std::vector<std::vector<uint8_t>>& Records);
+
 // A fresh empty folder below the system's temporary folder.
 std::filesystem::path FreshTempDir(const char* stem);
 
