@@ -190,6 +190,11 @@ const BrokenSource kBroken[] = {
        return Set(s, "members.txt", {"4", "2"}, "name_en", "TARO");
      },
      "name_en already given on line"},
+    {"more life than the gauge shows", "members.txt",
+     [](PackSources& s) {
+       return Set(s, "members.txt", {"4", "2"}, "life", "65");
+     },
+     "life 65 is outside 1..64"},
     {"special-shot number past the table", "members.txt",
      [](PackSources& s) {
        return Set(s, "members.txt", {"4", "2"}, "sp_jump", "23");

@@ -174,46 +174,53 @@ Canvas DrawItemSheet() {
   Canvas c(256, 176, kKeyColour);
   const uint32_t red = Rgb(220, 40, 40);
   const uint32_t seam = Rgb(250, 240, 220);
+  using namespace qx::sheet;
+  const int flash = kFlashDY;
   // The ordinary ball, eight spin steps, and its special-shot flash below.
   for (int s = 0; s < 8; ++s) {
-    const int x = (s % 4) * 16;
-    const int y = (s / 4) * 16;
-    Ball(c, x + 8, y + 8, 6.4, s * kPi / 8, red, seam, false);
-    Ball(c, x + 8, y + 8 + 64, 6.0, s * kPi / 8, Rgb(255, 170, 60), Rgb(255, 255, 220), true);
+    const int x = (s % 4) * kBallSize + kBallSize / 2;
+    const int y = (s / 4) * kBallSize + kBallSize / 2;
+    Ball(c, x, y, 6.4, s * kPi / 8, red, seam, false);
+    Ball(c, x, y + flash, 6.0, s * kPi / 8, Rgb(255, 170, 60), Rgb(255, 255, 220), true);
   }
   for (int cell = 1; cell <= 12; ++cell) {
-    SpecialCell(c, cell, (cell - 1) * 16 + 64, 0, false);
-    SpecialCell(c, cell, (cell - 1) * 16 + 64, 64, true);
+    SpecialCell(c, cell, (cell - 1) * 16 + kSpecialCellX, 0, false);
+    SpecialCell(c, cell, (cell - 1) * 16 + kSpecialCellX, flash, true);
   }
   // The giant ball, 32 x 32, eight spin steps.
   for (int s = 0; s < 8; ++s) {
-    Ball(c, s * 32 + 16, 32 + 16, 14, s * kPi / 8, Rgb(200, 30, 60), seam, false);
-    Ball(c, s * 32 + 16, 96 + 16, 13.5, s * kPi / 8, Rgb(255, 150, 40), Rgb(255, 255, 220), true);
+    const int y = kGiantBallY + 16;
+    Ball(c, s * 32 + 16, y, 14, s * kPi / 8, Rgb(200, 30, 60), seam, false);
+    Ball(c, s * 32 + 16, y + flash, 13.5, s * kPi / 8, Rgb(255, 150, 40), Rgb(255, 255, 220), true);
   }
   // Life gauge: the game cuts it to 4 dots a step from the left.
-  for (int x = 0; x < 64; ++x) {
-    const uint32_t body = Mix(Rgb(250, 210, 40), Rgb(70, 220, 90), x / 63.0);
-    c.Set(x, 128, Rgb(20, 30, 20));
-    c.Set(x, 129, Scale(body, 1.4));
-    c.Fill(x, 130, 1, 3, (x % 4 == 3) ? Scale(body, 0.8) : body);
-    c.Set(x, 133, Rgb(20, 30, 20));
+  for (int i = 0; i < kLifeGauge.W; ++i) {
+    const int x = kLifeGauge.X + i;
+    const int y = kLifeGauge.Y;
+    const uint32_t body = Mix(Rgb(250, 210, 40), Rgb(70, 220, 90), i / (kLifeGauge.W - 1.0));
+    c.Set(x, y, Rgb(20, 30, 20));
+    c.Set(x, y + 1, Scale(body, 1.4));
+    c.Fill(x, y + 2, 1, 3, (i % 4 == 3) ? Scale(body, 0.8) : body);
+    c.Set(x, y + 5, Rgb(20, 30, 20));
   }
   // Cursor arrow.
   for (int y = 0; y < 7; ++y) {
     const int len = y < 4 ? y + 1 : 7 - y;
-    c.Fill(64 + 1, 128 + y, len + 1, 1, Rgb(255, 220, 40));
-    c.Set(64 + 1 + len + 1, 128 + y, Rgb(120, 60, 0));
+    c.Fill(kCursorArrow.X + 1, kCursorArrow.Y + y, len + 1, 1, Rgb(255, 220, 40));
+    c.Set(kCursorArrow.X + 1 + len + 1, kCursorArrow.Y + y, Rgb(120, 60, 0));
   }
   // Digits.
   for (int d = 0; d < 10; ++d) {
     Canvas cell(8, 8, kKeyColour);
     Digit5x7(cell, 1, 0, d, Rgb(255, 255, 255));
     cell.Outline(kKeyColour, Rgb(20, 22, 44));
-    c.Blit(cell, qx::sheet::kDigit0.X + 8 * d, qx::sheet::kDigit0.Y, kKeyColour);
+    c.Blit(cell, kDigit0.X + kDigit0.W * d, kDigit0.Y, kKeyColour);
   }
   // Shadows of a player and of the ball.
-  c.Ellipse(88, 140, 7.5, 3.5, Rgb(34, 34, 44));
-  c.Ellipse(104, 140, 5.5, 2.6, Rgb(34, 34, 44));
+  c.Ellipse(kPlayerShadow.X + kPlayerShadow.W / 2, kPlayerShadow.Y + kPlayerShadow.H / 2, 7.5, 3.5,
+            Rgb(34, 34, 44));
+  c.Ellipse(kBallShadow.X + kBallShadow.W / 2, kBallShadow.Y + kBallShadow.H / 2, 5.5, 2.6,
+            Rgb(34, 34, 44));
   // Icons of the two special shots shown in the position select.
   {
     Canvas icon(16, 16, kKeyColour);
@@ -224,50 +231,52 @@ Canvas DrawItemSheet() {
     icon.Capsule(4, 12, 11, 5, 1.0, Rgb(255, 255, 255));
     icon.Fill(8, 4, 4, 1, Rgb(255, 255, 255));
     icon.Fill(11, 4, 1, 4, Rgb(255, 255, 255));
-    c.Blit(icon, qx::sheet::kDashJumpIcon.X, qx::sheet::kDashJumpIcon.Y, kKeyColour);
+    c.Blit(icon, kDashJumpIcon.X, kDashJumpIcon.Y, kKeyColour);
     Canvas dash(16, 16, kKeyColour);
     dash.Disc(8, 8, 7.5, Rgb(200, 60, 40));
     for (int k = 0; k < 3; ++k) {  // speed lines: the dash
       dash.Fill(3 + k, 5 + k * 3, 6 - k, 1, Rgb(255, 255, 255));
     }
     dash.Capsule(9, 8, 12, 8, 1.2, Rgb(255, 255, 255));
-    c.Blit(dash, qx::sheet::kDashIcon.X, qx::sheet::kDashIcon.Y, kKeyColour);
+    c.Blit(dash, kDashIcon.X, kDashIcon.Y, kKeyColour);
   }
   // Numbered place markers 1..7.
   for (int slot = 0; slot < 7; ++slot) {
-    const int x = 136 + 8 * slot;
+    const int x = kPlaceMarker0.X + kPlaceMarker0.W * slot;
+    const int top = kPlaceMarker0.Y;
     const uint32_t fill = slot < 4 ? Rgb(250, 110, 40) : Rgb(70, 130, 240);
-    c.Fill(x, 128, 8, 9, Rgb(30, 20, 40));
-    c.Fill(x + 1, 129, 6, 7, fill);
-    Digit3x5(c, x + 2, 130, slot + 1, Rgb(255, 255, 255));
+    c.Fill(x, top, 8, 9, Rgb(30, 20, 40));
+    c.Fill(x + 1, top + 1, 6, 7, fill);
+    Digit3x5(c, x + 2, top + 2, slot + 1, Rgb(255, 255, 255));
     for (int y = 0; y < 5; ++y) {
-      c.Fill(x + y, 137 + y, 8 - 2 * y, 1, y == 0 ? Rgb(30, 20, 40) : fill);
-      c.Set(x + y, 137 + y, Rgb(30, 20, 40));
-      c.Set(x + 7 - y, 137 + y, Rgb(30, 20, 40));
+      c.Fill(x + y, top + 9 + y, 8 - 2 * y, 1, y == 0 ? Rgb(30, 20, 40) : fill);
+      c.Set(x + y, top + 9 + y, Rgb(30, 20, 40));
+      c.Set(x + 7 - y, top + 9 + y, Rgb(30, 20, 40));
     }
   }
   // Menu cursor: a small ball with a sparkle.
-  Ball(c, 192 + 8, 128 + 8, 6.0, 0.4, red, seam, false);
-  c.Fill(192 + 13, 128 + 1, 1, 5, Rgb(255, 255, 150));
-  c.Fill(192 + 11, 128 + 3, 5, 1, Rgb(255, 255, 150));
-  CourtDiagram(c, qx::sheet::kCourtDiagram.X, qx::sheet::kCourtDiagram.Y);
+  Ball(c, kMenuCursor.X + 8, kMenuCursor.Y + 8, 6.0, 0.4, red, seam, false);
+  c.Fill(kMenuCursor.X + 13, kMenuCursor.Y + 1, 1, 5, Rgb(255, 255, 150));
+  c.Fill(kMenuCursor.X + 11, kMenuCursor.Y + 3, 5, 1, Rgb(255, 255, 150));
+  CourtDiagram(c, kCourtDiagram.X, kCourtDiagram.Y);
   // Player markers: the computer's, then players 1..4.
   const uint32_t kMarks[5] = {Rgb(180, 180, 190), Rgb(240, 60, 50), Rgb(50, 110, 240),
                               Rgb(40, 190, 70), Rgb(240, 200, 30)};
   for (int m = 0; m < 5; ++m) {
-    const int x = 176 + 8 * m;
+    const int x = m == 0 ? kComputerMarker.X : kPlayerMarker0.X + kPlayerMarker0.W * (m - 1);
+    const int top = m == 0 ? kComputerMarker.Y : kPlayerMarker0.Y;
     for (int y = 0; y < 8; ++y) {
       const int half = y < 5 ? 4 : 7 - y;
-      c.Fill(x + 4 - half, 160 + y, 2 * half, 1, Rgb(20, 20, 30));
+      c.Fill(x + 4 - half, top + y, 2 * half, 1, Rgb(20, 20, 30));
     }
     for (int y = 1; y < 7; ++y) {
       const int half = y < 5 ? 3 : 6 - y;
-      c.Fill(x + 4 - half, 160 + y, 2 * half, 1, kMarks[m]);
+      c.Fill(x + 4 - half, top + y, 2 * half, 1, kMarks[m]);
     }
     if (m > 0) {
-      Digit3x5(c, x + 3, 160 + 0, m, Rgb(255, 255, 255));
+      Digit3x5(c, x + 3, top, m, Rgb(255, 255, 255));
     } else {
-      c.Fill(x + 3, 161, 2, 3, Rgb(60, 60, 70));
+      c.Fill(x + 3, top + 1, 2, 3, Rgb(60, 60, 70));
     }
   }
   return c;

@@ -8,6 +8,7 @@
 #include "data/qd_arc.h"
 #include "data_error.h"
 #include "glyphs.h"
+#include "graphics/sheet_places.h"
 
 namespace qxdata {
 
@@ -105,7 +106,9 @@ Rosters BuildRosters(const TextTable& teams, const TextTable& members) {
     bytes[kEyesOffset] = static_cast<uint8_t>(members.Int(row, "eyes", 0, kColourRows - 1));
 
     qx::TQXCharAbility a{};
-    a.Life = static_cast<uint8_t>(members.Int(row, "life", 1, 99));
+    // The match display's life gauge shows 4 x ((life + 3) div 4) dots of
+    // its strip; more life than the strip is wide would show other pictures.
+    a.Life = static_cast<uint8_t>(members.Int(row, "life", 1, qx::sheet::kLifeGauge.W));
     a.ShotPower = static_cast<uint8_t>(members.Int(row, "power", 1, 99));
     a.SpecialSkill = static_cast<uint8_t>(members.Int(row, "skill", 0, 20));
     const char* const ratings[] = {"spin", "speed", "catch", "tough", "guts"};
