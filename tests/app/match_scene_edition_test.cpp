@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/match_record.h"
 #include "data/edition.h"
 #include "data/glb_links.h"
 #include "data/glb_record.h"
+#include "data/urnq_lib.h"
 #include "match/support/match_fixture.cpp"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
 
@@ -51,12 +53,26 @@ class TFixturePads final : public TPadHub {
   TDIVEK& pad_;
 };
 
+// Keeps the texts the head-up display draws.
+class TTextPainter final : public TMenuPainter {
+ public:
+  std::vector<std::string> Texts;
+  void DrawText(int32_t, int32_t, int32_t, std::string_view Text, int32_t) override {
+    Texts.emplace_back(Text);
+  }
+  void DrawNumber(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void DrawCursor(int32_t, int32_t, int32_t) override {}
+  int32_t BandWidth(int32_t) const override { return 0; }
+  void DrawBand(int32_t, int32_t, int32_t, int32_t) override {}
+};
+
 struct TSceneRig {
   TSceneRig() : F(2), Glb(TGlobalVEK::NoFile{}), Pads(F.Pad0) {
     F.Scene.Options[0].GameTime = 1;
     Glb.Pads = &Pads;
     TMenuServices services;
     services.Sound = &Sound;
+    services.Painter = &Painter;
     Scene = std::make_unique<TQXScene>(TSceneLinks{nullptr, F.Block.get(), &Glb}, services, nullptr,
                                        nullptr);
   }
@@ -70,6 +86,7 @@ struct TSceneRig {
   TGlobalVEK Glb;
   TFixturePads Pads;
   TRecordingSound Sound;
+  TTextPainter Painter;
   std::unique_ptr<TQXScene> Scene;
 };
 
@@ -157,6 +174,38 @@ TEST(MatchSceneTest, NoTimeLimitNeverRunsOut) {
   }
   EXPECT_EQ(r.Ball().TimeLeft, 0);
   EXPECT_EQ(r.Ball().Winner, -1);
+}
+
+TEST(MatchSceneTest, DisplayNamesFollowTheLanguage) {
+  // The member in slot 0 of side 0: a kana name at bytes 0..7 and an English one at 8..15;
+  // a member with no English name shows its kana name in either language. The English
+  // display has room for six characters, the Japanese one for eight.
+  const std::array<uint8_t, 8> kana = {1, 2, 3, 0, 0, 0, 0, 0};
+  const std::array<uint8_t, 8> latin = {60, 61, 62, 63, 0, 0, 0, 0};
+  struct TCase {
+    uint8_t Language;
+    bool HasEnglish;
+    const std::array<uint8_t, 8>& Shown;
+  };
+  for (const TCase& c : {TCase{2, true, latin}, TCase{1, true, kana}, TCase{2, false, kana}}) {
+    TSceneRig r;
+    r.Glb.CfgData.Language = c.Language;
+    const TQXSceneSettings& s = r.F.Scene.Settings;
+    auto& rec = const_cast<TQXCharRec&>(r.F.Block->ActiveChar(0, s.Team[0], s.MemberOfSlot[0][0]));
+    std::memcpy(rec.Name, kana.data(), 8);
+    std::memcpy(rec.Unread8, latin.data(), 8);
+    if (!c.HasEnglish) {
+      std::memset(rec.Unread8, 0, 8);
+    }
+    r.Scene->Enter();
+    r.Step();
+    r.Scene->DrawFrame();
+    const std::string expected =
+        KanaCodeToName(std::span<const uint8_t, 8>(c.Shown), c.Language == 2 ? 5 : 7);
+    EXPECT_NE(std::find(r.Painter.Texts.begin(), r.Painter.Texts.end(), expected),
+              r.Painter.Texts.end())
+        << "language " << int(c.Language);
+  }
 }
 
 TEST(MatchSceneTest, BadGameTimeFallsBackToTenMinutes) {
