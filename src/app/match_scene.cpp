@@ -85,6 +85,10 @@ void TQXScene::Enter() {
   }
   Env().DemoMode = Demo();
   Env().Glb = Glb;  // a bad motion's text reaches the global error text
+  if (Glb != nullptr && Glb->Pads != nullptr) {
+    // Side s is played through the pad of player slot s (slot maps are fixed for a match).
+    Env().Pads = {Glb->InputForPlayer(0), Glb->InputForPlayer(1)};
+  }
   run_ = std::make_unique<TMatchRun>(*AllObTx, *AllObTx->AllObj, Env());
   run_->Enter();
   if (art_ != nullptr) {

@@ -103,7 +103,12 @@ TEST(MatchSceneTest, FramesToTimeRoundsSecondsUp) {
 
 TEST(MatchSceneTest, OfflineMatchFromWhistleToTheNextScene) {
   TSceneRig r;
+  r.F.Env.Glb = nullptr;
   r.Scene->Enter();
+  // The match reports through the global state and plays each side through its player's pad.
+  EXPECT_EQ(r.F.Env.Glb, &r.Glb);
+  EXPECT_EQ(r.F.Env.Pads[0], r.Glb.InputForPlayer(0));
+  EXPECT_EQ(r.F.Env.Pads[1], r.Glb.InputForPlayer(1));
   EXPECT_EQ(r.Ball().Phase, mpStartSync);
   EXPECT_EQ(r.Ball().TimeLeft, 3600);
   r.Step();
