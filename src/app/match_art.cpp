@@ -140,6 +140,19 @@ void TMatchTextureArt::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t V
   }
 }
 
+TMatchTextureSet::TMatchTextureSet(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp)
+    : Shared(Drawer, Glb),
+      Bg(Drawer, Glb, Shared),
+      Chars(Drawer, Glb, Grp),
+      Font(Drawer, "data\\"),
+      Art(Drawer, Shared, Chars, &Bg, &Font) {}
+
+void TMatchTextureSet::LoadJawsAndAssign(const TAllObTx& Block) {
+  Chars.LoadJaws();
+  TCharFaceLoader faces(Chars);
+  Block.AssignCharTextures(faces);
+}
+
 // The match draws no menu cursor and no bands.
 void TMatchTextureArt::DrawCursor(int32_t, int32_t, int32_t) {}
 

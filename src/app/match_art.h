@@ -5,15 +5,17 @@
 
 #include "app/match_scene.h"
 #include "app/menu_services.h"
+#include "graphics/all_tx.h"
+#include "graphics/all_tx_char.h"
+#include "graphics/bg_ctrl_vek.h"
+#include "graphics/font_draw.h"
 #include "match/all_ob_tx.h"
 #include "match/char_draw.h"
 
 namespace qx {
 
-class TAllTx;
-class TALLtxChar;
-class TBGCtrlVEK;
-class TFontDraw;
+class TGlobal;
+class TGrpData;
 class TAlpha32VEK;
 class TAllObTx;
 class TSceneData;
@@ -75,6 +77,21 @@ class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, publ
   TALLtxChar& chars_;
   TBGCtrlVEK* bg_;
   TFontDraw* font_;
+};
+
+// The texture sets a drawn match needs, built together as the game's start-up builds them:
+// the shared set (loaded at once), the court background, the character set, the font and
+// the match art over them.
+struct TMatchTextureSet {
+  TMatchTextureSet(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp);
+  // The jaw sheets, then every roster character's face and colours registered.
+  void LoadJawsAndAssign(const TAllObTx& Block);
+
+  TAllTx Shared;
+  TBGCtrlVEK Bg;
+  TALLtxChar Chars;
+  TFontDraw Font;
+  TMatchTextureArt Art;
 };
 
 }  // namespace qx

@@ -2,11 +2,7 @@
 
 #include "data/glb_record.h"
 #include "data/scene_data.h"
-#include "graphics/all_tx.h"
-#include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
-#include "graphics/bg_ctrl_vek.h"
-#include "graphics/font_draw.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/ball.h"
@@ -30,8 +26,7 @@ TMatchWorld::TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* So
 }
 
 TMatchWorld::~TMatchWorld() {
-  // The art and the objects point into the texture sets and the block.
-  art_.reset();
+  // The objects point into the block.
   objs_.reset();
   block_.reset();
 }
@@ -46,17 +41,13 @@ void TMatchWorld::CreateObjects(TSceneData& SceneData) {
   if (drawer_ == nullptr) {
     return;
   }
-  shared_ = std::make_unique<TAllTx>(*drawer_, glb_);
-  bg_ = std::make_unique<TBGCtrlVEK>(*drawer_, glb_, *shared_);
-  chars_ = std::make_unique<TALLtxChar>(*drawer_, glb_, &grp_);
-  font_ = std::make_unique<TFontDraw>(*drawer_, "data\\");
-  art_ = std::make_unique<TMatchTextureArt>(*drawer_, *shared_, *chars_, bg_.get(), font_.get());
+  tex_ = std::make_unique<TMatchTextureSet>(*drawer_, glb_, &grp_);
 }
 
 void TMatchWorld::ResetCharTextureSlots() {
-  if (chars_ != nullptr) {
+  if (tex_ != nullptr) {
     for (int32_t i = 0; i < kIndexSlots; ++i) {
-      chars_->SetSlot(i, i);
+      tex_->Chars.SetSlot(i, i);
     }
   }
 }
@@ -70,29 +61,26 @@ bool TMatchWorld::LoadGameData() {
 }
 
 void TMatchWorld::LoadJawsAndAssign() {
-  if (chars_ == nullptr || block_ == nullptr) {
-    return;
+  if (tex_ != nullptr && block_ != nullptr) {
+    tex_->LoadJawsAndAssign(*block_);
   }
-  chars_->LoadJaws();
-  TCharFaceLoader faces(*chars_);
-  block_->AssignCharTextures(faces);
 }
 
 void TMatchWorld::LoadAllBody(int32_t Team) {
-  if (chars_ != nullptr) {
-    chars_->LoadAllBody(Team);
+  if (tex_ != nullptr) {
+    tex_->Chars.LoadAllBody(Team);
   }
 }
 
 void TMatchWorld::LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) {
-  if (chars_ == nullptr || block_ == nullptr || Team < 0 || Team >= kRosterTeams || Player < 0 ||
+  if (tex_ == nullptr || block_ == nullptr || Team < 0 || Team >= kRosterTeams || Player < 0 ||
       Player >= kRosterMembers) {
     return;
   }
   // The rows as the body reuse test reads them: B = byte 133, C = byte 131, D = byte 132.
   const TQXCharRec& c = block_->CharTable[Team][Player];
-  chars_->LoadSingleChar(Slot, Team, Player, c.Face, 0, c.ColourRow3, c.ColourRow1, c.ColourRow2,
-                         Mode, 0);
+  tex_->Chars.LoadSingleChar(Slot, Team, Player, c.Face, 0, c.ColourRow3, c.ColourRow1,
+                             c.ColourRow2, Mode, 0);
 }
 
 uint8_t TMatchWorld::MatchPhase() const {
@@ -104,8 +92,8 @@ void TMatchWorld::ReloadBattleMessages() {
 }
 
 void TMatchWorld::ReloadMatchTextures() {
-  if (chars_ != nullptr && shared_ != nullptr && block_ != nullptr && scene_ != nullptr) {
-    qx::ReloadMatchTextures(*chars_, *shared_, *block_, *scene_);
+  if (tex_ != nullptr && block_ != nullptr && scene_ != nullptr) {
+    qx::ReloadMatchTextures(tex_->Chars, tex_->Shared, *block_, *scene_);
   }
 }
 

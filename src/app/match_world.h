@@ -19,11 +19,7 @@
 namespace qx {
 
 class TAllObj;
-class TAllTx;
-class TALLtxChar;
 class TAlpha32VEK;
-class TBGCtrlVEK;
-class TFontDraw;
 class TGlobalVEK;
 class TSoundService;
 
@@ -46,7 +42,7 @@ class TMatchWorld final : public TSceneWorld {
   // The two sides' players and the court of the coming match (session event "load end").
   void ReloadMatchTextures();
   // The match's pictures, or null when nothing is drawn.
-  TMatchTextureArt* Art() { return art_.get(); }
+  TMatchTextureArt* Art() { return tex_ != nullptr ? &tex_->Art : nullptr; }
 
  private:
   TGlobalVEK& glb_;
@@ -58,11 +54,7 @@ class TMatchWorld final : public TSceneWorld {
   TMatchEnv env_;
   std::unique_ptr<TAllObTx> block_;
   std::unique_ptr<TAllObj> objs_;
-  std::unique_ptr<TAllTx> shared_;
-  std::unique_ptr<TBGCtrlVEK> bg_;
-  std::unique_ptr<TALLtxChar> chars_;
-  std::unique_ptr<TFontDraw> font_;
-  std::unique_ptr<TMatchTextureArt> art_;
+  std::unique_ptr<TMatchTextureSet> tex_;
 };
 
 // Serves the session event that loads the match textures before a match

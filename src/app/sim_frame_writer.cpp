@@ -2,32 +2,18 @@
 
 #include "app/match_art.h"
 #include "app/match_scene.h"
-#include "graphics/all_tx.h"
-#include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
-#include "graphics/bg_ctrl_vek.h"
 #include "graphics/dddd.h"
-#include "graphics/font_draw.h"
 
 namespace qx {
 
 struct TSimFrameWriter::TParts {
   explicit TParts(THeadlessMatch& m)
-      : Match(m),
-        Drawer(&Display, nullptr, &m.Glb, 1, 10000),
-        Shared(Drawer, m.Glb),
-        Chars(Drawer, m.Glb, &m.Grp),
-        Bg(Drawer, m.Glb, Shared),
-        Font(Drawer, "data\\"),
-        Art(Drawer, Shared, Chars, &Bg, &Font) {}
+      : Match(m), Drawer(&Display, nullptr, &m.Glb, 1, 10000), Tex(Drawer, m.Glb, &m.Grp) {}
   THeadlessMatch& Match;
   TDDDD Display;
   TAlpha32VEK Drawer;
-  TAllTx Shared;
-  TALLtxChar Chars;
-  TBGCtrlVEK Bg;
-  TFontDraw Font;
-  TMatchTextureArt Art;
+  TMatchTextureSet Tex;
   std::unique_ptr<TQXScene> Scene;
   int32_t Blink = 0;
 };
@@ -36,13 +22,12 @@ TSimFrameWriter::TSimFrameWriter(THeadlessMatch& Match) {
   parts_ = std::make_unique<TParts>(Match);
   TParts& p = *parts_;
   p.Display.ChangeToWindow(512, 240);
-  TCharFaceLoader faces(p.Chars);
-  Match.Block->AssignCharTextures(faces);
-  ReloadMatchTextures(p.Chars, p.Shared, *Match.Block, Match.Scene);
+  p.Tex.LoadJawsAndAssign(*Match.Block);
+  ReloadMatchTextures(p.Tex.Chars, p.Tex.Shared, *Match.Block, Match.Scene);
   TMenuServices services;
-  services.Painter = &p.Art;
+  services.Painter = &p.Tex.Art;
   p.Scene = std::make_unique<TQXScene>(TSceneLinks{&p.Drawer, Match.Block.get(), &Match.Glb},
-                                       services, &p.Art, nullptr);
+                                       services, &p.Tex.Art, nullptr);
 }
 
 TSimFrameWriter::~TSimFrameWriter() = default;
