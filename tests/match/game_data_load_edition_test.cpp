@@ -146,17 +146,44 @@ TEST(GameDataLoadTest, TablesTheMatchCannotUseAreRefused) {
   }
 }
 
-TEST(GameDataLoadTest, RosterMemberOutOfRangeRefusesTheArchive) {
-  TLoadRig r(14);
-  // Member def009 names colour row 32, one past the palette's rows.
-  std::vector<std::vector<uint8_t>> records;
-  for (int k = 0; k < 14; ++k) {
-    records.push_back(CharRecord(k));
+TEST(GameDataLoadTest, RefusedRosterArchives) {
+  enum TFault { kColourRow, kMissingMember, kNoDefTeam, kNoFixTeam, kDamagedDefTeam };
+  struct TCase {
+    TFault Fault;
+    const char* Error;  // empty: the load succeeds
+  };
+  const TCase cases[] = {
+      {kColourRow, "File Ver Err : QXCharDataLoad"},
+      {kMissingMember, "File Ver Err : QXCharDataLoad"},
+      {kNoDefTeam, "File Not Found : QXCharDataLoad"},
+      // Only the edition with the user's teams reads the second archive.
+      {kNoFixTeam, RegionalEdition == 0 ? "File Not Found : QXCharDataLoad" : ""},
+      // The first archive is checked even where the second is read.
+      {kDamagedDefTeam, "File Ver Err : QXCharDataLoad"},
+  };
+  for (const TCase& c : cases) {
+    TLoadRig r(14);
+    std::vector<std::vector<uint8_t>> records;
+    for (int k = 0; k < 14; ++k) {
+      records.push_back(CharRecord(k));
+    }
+    if (c.Fault == kColourRow) {
+      records[9][132] = 32;  // one past the palette's 32 rows
+    }
+    test::WriteRosterArchives(r.Dir / "data", records, c.Fault == kMissingMember ? 9 : -1);
+    const fs::path def = r.Dir / "data" / "defteam.nk2";
+    if (c.Fault == kNoDefTeam) {
+      fs::remove(def);
+    } else if (c.Fault == kNoFixTeam) {
+      fs::remove(r.Dir / "data" / "fixteam.nk2");
+    } else if (c.Fault == kDamagedDefTeam) {
+      std::fstream f(def, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(300);
+      f.put('\x5A');
+    }
+    EXPECT_EQ(r.Loader().QXCharDataLoad(), c.Error[0] == 0) << c.Fault;
+    EXPECT_EQ(r.Glb.ErrMsg(), c.Error) << c.Fault;
   }
-  records[9][132] = 32;
-  test::WriteRosterArchives(r.Dir / "data", records);
-  EXPECT_FALSE(r.Loader().QXCharDataLoad());
-  EXPECT_EQ(r.Glb.ErrMsg(), "File Ver Err : QXCharDataLoad");
 }
 
 TEST(GameDataLoadTest, WholeLoadSucceedsWithTheHandMadePack) {

@@ -45,7 +45,7 @@ std::filesystem::path FreshTempDir(const char* stem) {
 }
 
 void WriteRosterArchives(const std::filesystem::path& DataFolder,
-                         const std::vector<std::vector<uint8_t>>& Records) {
+                         const std::vector<std::vector<uint8_t>>& Records, int Misnamed) {
   // A member is the 24-byte record header (left zero) and the first 232 bytes of the record.
   std::vector<std::vector<uint8_t>> bodies;
   std::vector<std::string> names;
@@ -54,7 +54,8 @@ void WriteRosterArchives(const std::filesystem::path& DataFolder,
     body.insert(body.end(), Records[k].begin(), Records[k].begin() + kQdaRawRecordBytes);
     bodies.push_back(std::move(body));
     char name[32];
-    std::snprintf(name, sizeof(name), "def%03zu.qxch", k);
+    std::snprintf(name, sizeof(name),
+                  static_cast<int>(k) == Misnamed ? "gap%03zu.qxch" : "def%03zu.qxch", k);
     names.emplace_back(name);
   }
   std::vector<QdaMember> members;

@@ -21,9 +21,11 @@ struct THandDataPack {
 };
 
 // Writes data/defteam.nk2 and data/fixteam.nk2 below DataFolder with one member per
-// character record (256 bytes each; members def000 ... in order).
+// character record (256 bytes each; members def000 ... in order). The member at index
+// Misnamed, when given, is stored under another name, so the archive announces it but
+// does not hold it.
 void WriteRosterArchives(const std::filesystem::path& DataFolder,
-                         const std::vector<std::vector<uint8_t>>& Records);
+                         const std::vector<std::vector<uint8_t>>& Records, int Misnamed = -1);
 
 // A fresh empty folder below the system's temporary folder.
 std::filesystem::path FreshTempDir(const char* stem);
