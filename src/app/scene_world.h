@@ -1,8 +1,8 @@
 // The match data objects the scene controller owns (match objects, shared and
 // character textures, background, map data, camera, battle messages) and the
 // loaders that fill them, as the controller's construction and its few
-// per-frame questions call them. The match and data-loading code implements
-// it; TEmptySceneWorld stands in until they exist.
+// per-frame questions call them. The game's match world (app/match_world.h)
+// implements it.
 #pragma once
 
 #include <cstdint>
@@ -36,21 +36,6 @@ class TSceneWorld {
   virtual uint8_t MatchPhase() const = 0;
   // Reloads the battle-message lines (game reset).
   virtual void ReloadBattleMessages() = 0;
-};
-
-// Holds no objects and loads nothing; every load "succeeds". Stands in until
-// the match data and the data loaders exist.
-class TEmptySceneWorld final : public TSceneWorld {
- public:
-  void CreateObjects(TSceneData&) override {}
-  TAllObTx* AllObTx() override { return nullptr; }
-  void ResetCharTextureSlots() override {}
-  bool LoadGameData() override { return true; }
-  void LoadJawsAndAssign() override {}
-  void LoadAllBody(int32_t) override {}
-  void LoadSingleChar(int32_t, int32_t, int32_t, int32_t) override {}
-  uint8_t MatchPhase() const override { return 0; }
-  void ReloadBattleMessages() override {}
 };
 
 }  // namespace qx
