@@ -6,6 +6,7 @@
 #include "graphics/alpha32_vek.h"
 #include "graphics/bg_ctrl_vek.h"
 #include "graphics/font_draw.h"
+#include "graphics/sheet_places.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 
@@ -98,13 +99,17 @@ void TMatchTextureArt::DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_
   // The jaw under the face, in the colouring of the position.
   const int32_t colouring = (Side * 4 + Position) % 16;
   if (InMatch(Side, Position)) {
-    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], 0, 0, 16, 4, X, Y, kHudLayer, 255,
-                   kWhite, 0, 0, 0);
+    const sheet::Place& jaw = sheet::kJawPiece;
+    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], jaw.X, jaw.Y, jaw.W, jaw.H, X, Y,
+                   kHudLayer, 255, kWhite, 0, 0, 0);
   }
 }
 
 void TMatchTextureArt::DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) {
-  drawer_.DrawAt(shared_.Op, 0, 128, Width, 6, X, Y, kHudLayer, 255, kWhite, 0, 0, 0);
+  // The gauge strip sits on the shared item sheet, beside the menu cursor.
+  const sheet::Place& gauge = sheet::kLifeGauge;
+  drawer_.DrawAt(shared_.Item, gauge.X, gauge.Y, Width, gauge.H, X, Y, kHudLayer, 255, kWhite, 0, 0,
+                 0);
 }
 
 void TMatchTextureArt::ClearNumbers() {
