@@ -8,23 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "data/support/test_bytes.h"
+
 namespace qx {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Text(std::string_view s) {
-  return Bytes(s.begin(), s.end());
-}
-
-Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 gen(seed);
-  Bytes out(n);
-  for (auto& b : out) {
-    b = static_cast<std::uint8_t>(gen());
-  }
-  return out;
-}
+using test::Bytes;
+using test::RandomBytes;
+using test::Text;
 
 // The pair table of the first block of a packed stream: left[c] == c for a
 // literal, else c stands for (left[c], right[c]).

@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "data/support/test_bytes.h"
 
 namespace qx {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Text(std::string_view s) {
-  return Bytes(s.begin(), s.end());
-}
-
-Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 gen(seed);
-  Bytes out(n);
-  for (auto& b : out) {
-    b = static_cast<std::uint8_t>(gen());
-  }
-  return out;
-}
+using test::Bytes;
+using test::RandomBytes;
+using test::Text;
 
 void PutLE32(Bytes& file, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) {
