@@ -6,8 +6,8 @@
 
 #include "app/scene_ctrl.h"
 #include "data/glb_record.h"
-#include "match/support/hand_data_pack.cpp"  // the game data the start-up loads
-#include "match/support/match_fixture.cpp"
+#include "match/support/hand_data_pack.h"  // the game data the start-up loads
+#include "match/support/match_fixture.h"
 #include "platform/presenter.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"

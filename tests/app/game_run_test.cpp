@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "match/support/hand_data_pack.cpp"  // the game data the start-up loads
-#include "match/support/match_fixture.cpp"
+#include "match/support/hand_data_pack.h"  // the game data the start-up loads
+#include "match/support/match_fixture.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"
 

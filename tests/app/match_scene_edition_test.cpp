@@ -13,7 +13,7 @@
 #include "data/glb_links.h"
 #include "data/glb_record.h"
 #include "data/urnq_lib.h"
-#include "match/support/match_fixture.cpp"  // the match fixture (hand-made tables)
+#include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
 
 namespace qx {

@@ -13,8 +13,8 @@
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/game_data_load.h"
-#include "match/support/hand_data_pack.cpp"  // the hand-made data folder
-#include "match/support/match_fixture.cpp"   // its tables
+#include "match/support/hand_data_pack.h"  // the hand-made data folder
+#include "match/support/match_fixture.h"   // its tables
 #include "platform/paths.h"
 #include "sound_input/sound_service.h"
 

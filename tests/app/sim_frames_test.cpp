@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "match/support/hand_data_pack.cpp"  // the hand-made data folder
-#include "match/support/match_fixture.cpp"   // its tables
+#include "match/support/hand_data_pack.h"  // the hand-made data folder
+#include "match/support/match_fixture.h"   // its tables
 
 namespace qx {
 namespace {
