@@ -1,48 +1,87 @@
-// Byte-pair packing throughput beside zlib (deflate level 6) on the same
-// bytes: a buffer shaped like a match snapshot (61,668 bytes, mostly zero with
-// small numbers) and a 1 MB buffer of mixed records, text and noise.
-// Throughput counts the unpacked bytes; "ratio" is packed / unpacked.
+// Byte-pair packing beside zlib (deflate level 6, inflate) on the same bytes
+// in the same run:
+//   - real match snapshots (61,668 bytes each), taken the way a host takes
+//     them for a resynchronisation from computer-against-computer matches on
+//     the data pack, at several frames of several seeds. The match reads its
+//     game data from the folder named by QX_DATA_DIR (the folder that holds
+//     data/, as qxsim's --data);
+//   - a 1 MB buffer of mixed records, text and noise.
+// Throughput counts the unpacked bytes; "ratio" is packed / unpacked. The
+// DecodeVsInflate figures time both decoders alternately on every snapshot
+// and report "speed_vs_zlib": how many times faster the byte-pair decoder is.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/bpe.h"
+#include "match/headless_match.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using BenchClock = std::chrono::steady_clock;
 
-Bytes SnapshotLike() {
-  Bytes out(61668, 0);
-  std::mt19937 gen(2501);
-  // Records of 256 and 460 bytes: positions in 1/100 pixel, small counters,
-  // flags, long zero tails.
-  for (std::size_t base = 0; base + 256 <= out.size(); base += 256) {
-    for (std::size_t i = 0; i < 48; i += 4) {
-      const std::uint32_t v = gen() % 51200;
-      out[base + i] = static_cast<std::uint8_t>(v);
-      out[base + i + 1] = static_cast<std::uint8_t>(v >> 8);
+constexpr std::uint32_t kSeeds[] = {1, 7, 42};
+constexpr int kFrames[] = {60, 1200, 6000};
+
+// The unpacked snapshots, or empty (with `why`) when the data pack is missing.
+const std::vector<Bytes>& RealSnapshots(std::string& why) {
+  static std::string error;
+  static const std::vector<Bytes> snapshots = [] {
+    std::vector<Bytes> out;
+    const char* dir = std::getenv("QX_DATA_DIR");
+    if (dir == nullptr) {
+      error = "set QX_DATA_DIR to the folder that holds data/";
+      return out;
     }
-    for (std::size_t i = 48; i < 96; ++i) {
-      out[base + i] = static_cast<std::uint8_t>(gen() % 8);
+    qx::THeadlessMatch m;
+    if (!m.Load(dir, error)) {
+      return out;
     }
-  }
-  return out;
+    m.Block->WriteDumps = false;
+    for (const std::uint32_t seed : kSeeds) {
+      m.Start({seed, -1, -1, 2, -1});
+      for (const int frame : kFrames) {
+        while (m.Frame() < frame && !m.Step()) {
+        }
+        // What a host packs: the snapshot without rosters.
+        m.Block->SnapshotSave(true, m.Frame());
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&m.Block->Snapshot);
+        out.emplace_back(raw, raw + sizeof(m.Block->Snapshot));
+      }
+    }
+    return out;
+  }();
+  why = error;
+  return snapshots;
 }
 
 Bytes Mixed1MB() {
   Bytes out;
   out.reserve(1 << 20);
   std::mt19937 gen(77);
-  const Bytes snapshot = SnapshotLike();
+  // Records of 256 bytes: small coordinates and counters, long zero tails.
+  Bytes records(4096, 0);
+  for (std::size_t base = 0; base < records.size(); base += 256) {
+    for (std::size_t i = 0; i < 48; i += 4) {
+      const std::uint32_t v = gen() % 51200;
+      records[base + i] = static_cast<std::uint8_t>(v);
+      records[base + i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    for (std::size_t i = 48; i < 96; ++i) {
+      records[base + i] = static_cast<std::uint8_t>(gen() % 8);
+    }
+  }
   while (out.size() < (1u << 20)) {
     switch (gen() % 3) {
       case 0:
-        out.insert(out.end(), snapshot.begin(), snapshot.begin() + 4096);
+        out.insert(out.end(), records.begin(), records.end());
         break;
       case 1: {
         const std::string line = "team " + std::to_string(gen() % 24) + " member " +
@@ -62,10 +101,27 @@ Bytes Mixed1MB() {
   return out;
 }
 
-const Bytes& Input(int which) {
-  static const Bytes snapshot = SnapshotLike();
-  static const Bytes mixed = Mixed1MB();
-  return which == 0 ? snapshot : mixed;
+// Argument 0: the real snapshots; 1: the 1 MB buffer.
+const std::vector<Bytes>* Inputs(benchmark::State& state) {
+  if (state.range(0) == 0) {
+    std::string why;
+    const std::vector<Bytes>& snapshots = RealSnapshots(why);
+    if (snapshots.empty()) {
+      state.SkipWithError(why.c_str());
+      return nullptr;
+    }
+    return &snapshots;
+  }
+  static const std::vector<Bytes> mixed{Mixed1MB()};
+  return &mixed;
+}
+
+std::size_t TotalSize(const std::vector<Bytes>& inputs) {
+  std::size_t n = 0;
+  for (const Bytes& b : inputs) {
+    n += b.size();
+  }
+  return n;
 }
 
 Bytes Deflate(const Bytes& in) {
@@ -76,64 +132,165 @@ Bytes Deflate(const Bytes& in) {
   return out;
 }
 
-void BM_BpeEncode(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  std::size_t packed = 0;
-  for (auto _ : state) {
-    const Bytes out = qx::BpeCompress(in);
-    packed = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
-  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(in.size());
+bool Inflate(const Bytes& packed, Bytes& out) {
+  uLongf size = static_cast<uLongf>(out.size());
+  return uncompress(out.data(), &size, packed.data(), static_cast<uLong>(packed.size())) == Z_OK &&
+         size == out.size();
 }
 
-void BM_BpeDecode(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  const Bytes packed = qx::BpeCompress(in);
+// The way the game expands a snapshot: no hint, the snapshot's size as the limit.
+bool Expand(const Bytes& packed, const Bytes& expected) {
+  const qx::BpeResult out = qx::BpeExpand(packed, 0, expected.size());
+  benchmark::DoNotOptimize(out.bytes.data());
+  return out.ok() && out.bytes.size() == expected.size();
+}
+
+void SetCounters(benchmark::State& state, const std::vector<Bytes>& inputs, std::size_t packed) {
+  const std::size_t total = TotalSize(inputs);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(total);
+  state.counters["inputs/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * inputs.size()), benchmark::Counter::kIsRate);
+}
+
+void BM_BpeEncode(benchmark::State& state) {
+  const std::vector<Bytes>* inputs = Inputs(state);
+  if (inputs == nullptr) {
+    return;
+  }
+  std::size_t packed = 0;
   for (auto _ : state) {
-    const qx::BpeResult out = qx::BpeExpand(packed, in.size(), in.size());
-    if (!out.ok() || out.bytes != in) {
-      state.SkipWithError("round trip failed");
-      break;
+    packed = 0;
+    for (const Bytes& in : *inputs) {
+      const Bytes out = qx::BpeCompress(in);
+      packed += out.size();
+      benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+  SetCounters(state, *inputs, packed);
 }
 
 void BM_ZlibDeflate6(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
+  const std::vector<Bytes>* inputs = Inputs(state);
+  if (inputs == nullptr) {
+    return;
+  }
   std::size_t packed = 0;
   for (auto _ : state) {
-    const Bytes out = Deflate(in);
-    packed = out.size();
-    benchmark::DoNotOptimize(out.data());
+    packed = 0;
+    for (const Bytes& in : *inputs) {
+      const Bytes out = Deflate(in);
+      packed += out.size();
+      benchmark::DoNotOptimize(out.data());
+    }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
-  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(in.size());
+  SetCounters(state, *inputs, packed);
+}
+
+void BM_BpeDecode(benchmark::State& state) {
+  const std::vector<Bytes>* inputs = Inputs(state);
+  if (inputs == nullptr) {
+    return;
+  }
+  std::vector<Bytes> packed;
+  std::size_t packed_size = 0;
+  for (const Bytes& in : *inputs) {
+    packed.push_back(qx::BpeCompress(in));
+    packed_size += packed.back().size();
+    const qx::BpeResult back = qx::BpeExpand(packed.back(), 0, in.size());
+    if (!back.ok() || back.bytes != in) {
+      state.SkipWithError("round trip failed");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      if (!Expand(packed[i], (*inputs)[i])) {
+        state.SkipWithError("decode failed");
+        return;
+      }
+    }
+  }
+  SetCounters(state, *inputs, packed_size);
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  const Bytes packed = Deflate(in);
-  Bytes out(in.size());
-  for (auto _ : state) {
-    uLongf size = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
-        size != in.size()) {
-      state.SkipWithError("inflate failed");
-      break;
-    }
-    benchmark::DoNotOptimize(out.data());
+  const std::vector<Bytes>* inputs = Inputs(state);
+  if (inputs == nullptr) {
+    return;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+  std::vector<Bytes> packed;
+  std::size_t packed_size = 0;
+  for (const Bytes& in : *inputs) {
+    packed.push_back(Deflate(in));
+    packed_size += packed.back().size();
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      // A fresh buffer per input, as the byte-pair decoder returns one.
+      Bytes out((*inputs)[i].size());
+      if (!Inflate(packed[i], out)) {
+        state.SkipWithError("inflate failed");
+        return;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  SetCounters(state, *inputs, packed_size);
 }
 
-// Argument 0: the 61,668-byte snapshot-like buffer; 1: the 1 MB buffer.
+// Both decoders on every input, alternately, so that the machine's load falls
+// on both alike; speed_vs_zlib = inflate time / byte-pair decode time.
+void BM_DecodeVsInflate(benchmark::State& state) {
+  const std::vector<Bytes>* inputs = Inputs(state);
+  if (inputs == nullptr) {
+    return;
+  }
+  std::vector<Bytes> bpe;
+  std::vector<Bytes> zlib;
+  for (const Bytes& in : *inputs) {
+    bpe.push_back(qx::BpeCompress(in));
+    zlib.push_back(Deflate(in));
+  }
+  constexpr int kRounds = 20;
+  BenchClock::duration bpe_time{};
+  BenchClock::duration zlib_time{};
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < inputs->size(); ++i) {
+      const Bytes& in = (*inputs)[i];
+      const auto t0 = BenchClock::now();
+      for (int r = 0; r < kRounds; ++r) {
+        if (!Expand(bpe[i], in)) {
+          state.SkipWithError("decode failed");
+          return;
+        }
+      }
+      const auto t1 = BenchClock::now();
+      for (int r = 0; r < kRounds; ++r) {
+        Bytes out(in.size());
+        if (!Inflate(zlib[i], out)) {
+          state.SkipWithError("inflate failed");
+          return;
+        }
+        benchmark::DoNotOptimize(out.data());
+      }
+      const auto t2 = BenchClock::now();
+      bpe_time += t1 - t0;
+      zlib_time += t2 - t1;
+    }
+  }
+  const double runs = static_cast<double>(state.iterations() * inputs->size() * kRounds);
+  state.counters["bpe_us"] = std::chrono::duration<double, std::micro>(bpe_time).count() / runs;
+  state.counters["zlib_us"] = std::chrono::duration<double, std::micro>(zlib_time).count() / runs;
+  state.counters["speed_vs_zlib"] = std::chrono::duration<double>(zlib_time).count() /
+                                    std::chrono::duration<double>(bpe_time).count();
+}
+
 BENCHMARK(BM_BpeEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BpeDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BpeDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeVsInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 // The cost of one match step of a computer-against-computer match (no
-// drawing), and of saving, packing, unpacking and restoring one snapshot.
-// The match reads its game data from the folder named by QX_DATA_DIR (the
-// folder that holds data/, as qxsim's --data).
+// drawing), and of saving, packing, unpacking and restoring one snapshot with
+// the resynchronisation dumps off; a separate figure times packing with the
+// dumps written (into a scratch folder). The match reads its game data from
+// the folder named by QX_DATA_DIR (the folder that holds data/, as qxsim's
+// --data).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,7 @@ std::unique_ptr<qx::THeadlessMatch> LoadedMatch(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return nullptr;
   }
+  m->Block->WriteDumps = false;
   return m;
 }
 
@@ -95,6 +99,26 @@ void BM_SnapshotUnpackAndRestore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnapshotUnpackAndRestore);
+
+// Packing as a host does it with the diagnostic dumps on: the raw and the
+// packed snapshot written as files, here into a scratch folder.
+void BM_SnapshotSaveAndPackWithDumps(benchmark::State& state) {
+  auto m = MatchUnderWay(state);
+  if (!m) {
+    return;
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "qx_match_step_bench_dumps";
+  std::filesystem::create_directories(folder);
+  m->Block->DumpDir = folder;
+  m->Block->WriteDumps = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m->SavePacked().size());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_SnapshotSaveAndPackWithDumps);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +13,9 @@ constexpr int kHashSlots = 8192;         // pair-count slots per block
 constexpr int kMaxDistinctBytes = 200;   // a block ends at its 200th distinct byte value
 constexpr int kStackBytes = 256;         // decoder stack; an acyclic table never needs more
 constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
+// The decoder sets aside room for up to this much output at once; past it,
+// the output grows as blocks arrive.
+constexpr std::size_t kEagerReserve = 256 * 1024;
 
 // Per-block state of the encoder. Kept whole per call so the codec may run on
 // any thread.
@@ -212,17 +216,58 @@ class BlockEncoder {
   BpeEncodeStats stats_;
 };
 
-// True when some pair code's expansion reaches itself. Literals (left[c] == c)
-// end every path.
-bool HasCycle(const std::array<std::uint8_t, 256>& left,
-              const std::array<std::uint8_t, 256>& right) {
+// One block's pair table as the decoder uses it. A code c with left[c] == c
+// is a literal that stands for itself; any other code stands for the pair
+// (left[c], right[c]).
+struct CodeTable {
+  std::array<std::uint8_t, 256> left{};
+  std::array<std::uint8_t, 256> right{};
+  // How many bytes each code expands to (saturated at kLengthCap).
+  std::array<std::uint32_t, 256> length{};
+  // The deepest decoder stack from which a code still expands without
+  // overflowing it; negative when not even an empty stack is enough.
+  std::array<std::int16_t, 256> stack_room{};
+};
+
+// Above any block's output: a code this long cannot fit, whatever the limit.
+constexpr std::uint32_t kLengthCap = 1u << 30;
+// Stack room of a literal: it pushes nothing.
+constexpr std::int16_t kLiteralRoom = 1024;
+// A pair pushes two codes onto a stack of kStackBytes only while it holds at
+// most this many.
+constexpr std::int16_t kPairRoom = kStackBytes - 2;
+
+// Sets every code to a literal.
+void ResetTable(CodeTable& t) {
+  for (int c = 0; c < 256; ++c) {
+    t.left[c] = static_cast<std::uint8_t>(c);
+    t.right[c] = 0;
+    t.length[c] = 1;
+    t.stack_room[c] = kLiteralRoom;
+  }
+}
+
+// Fills in length and stack_room of pair code c from its two halves.
+void MeasurePair(CodeTable& t, int c) {
+  const int l = t.left[c];
+  const int r = t.right[c];
+  t.length[c] = std::min(kLengthCap, t.length[l] + t.length[r]);
+  // Expanding c at stack depth s pushes both halves; the left one expands at
+  // s + 1 and the right one, once the left is done, at s.
+  t.stack_room[c] =
+      std::min({kPairRoom, static_cast<std::int16_t>(t.stack_room[l] - 1), t.stack_room[r]});
+}
+
+// Measures every pair code, children before parents. False when some pair
+// code's expansion reaches itself. Literals end every path.
+bool MeasureCodes(CodeTable& t) {
   // 0: not seen, 1: on the current path, 2: finished.
   std::array<std::uint8_t, 256> state{};
   // Explicit stack of (code, next child) so no recursion depth depends on input.
   std::array<std::uint16_t, 257> path{};
   std::array<std::uint8_t, 257> next_child{};
   for (int root = 0; root < 256; ++root) {
-    if (state[root] != 0 || left[root] == root) {
+    if (state[root] != 0 || t.left[root] == root) {
       continue;
     }
     int depth = 0;
@@ -233,15 +278,16 @@ bool HasCycle(const std::array<std::uint8_t, 256>& left,
       const int c = path[depth];
       if (next_child[depth] == 2) {
         state[c] = 2;
+        MeasurePair(t, c);
         --depth;
         continue;
       }
-      const int child = next_child[depth]++ == 0 ? left[c] : right[c];
-      if (left[child] == child || state[child] == 2) {
+      const int child = next_child[depth]++ == 0 ? t.left[c] : t.right[c];
+      if (t.left[child] == child || state[child] == 2) {
         continue;
       }
       if (state[child] == 1) {
-        return true;
+        return false;
       }
       state[child] = 1;
       ++depth;  // at most 256 codes are ever on the path at once
@@ -249,8 +295,113 @@ bool HasCycle(const std::array<std::uint8_t, 256>& left,
       next_child[depth] = 0;
     }
   }
-  return false;
+  return true;
 }
+
+// Spare bytes past the output limit: short copies move 16 bytes at once.
+constexpr std::size_t kCopySlack = 16;
+
+// Copies n bytes that were written earlier in the same output (src + n <=
+// dst). Short runs copy 16 bytes, read whole before any is written; the bytes
+// past n are overwritten later or cleared at the end.
+inline void CopyEarlier(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  if (n <= kCopySlack) {
+    std::uint8_t chunk[kCopySlack];
+    std::memcpy(chunk, src, kCopySlack);
+    std::memcpy(dst, chunk, kCopySlack);
+  } else {
+    std::memcpy(dst, src, n);
+  }
+}
+
+// Expands one block. Well-formed codes take the fast road: a code's bytes are
+// walked pair by pair the first time it occurs in the block and copied from
+// that first place afterwards. A code that would not fit (too long for the
+// limit, or nested too deep for the stack) is walked byte by byte instead, so
+// that the refusal is the very one the walk meets first.
+class BlockExpander {
+ public:
+  BlockExpander(const CodeTable& table, std::uint8_t* dest, std::size_t produced, std::size_t limit,
+                BpeError limit_error)
+      : t_(table), dest_(dest), produced_(produced), limit_(limit), limit_error_(limit_error) {
+    first_.fill(kNotYet);
+  }
+
+  BpeError Expand(std::span<const std::uint8_t> packed) {
+    for (const std::uint8_t code : packed) {
+      const std::uint32_t n = t_.length[code];
+      if (n == 1) {
+        if (produced_ == limit_) {
+          return limit_error_;
+        }
+        dest_[produced_++] = code;
+      } else if (n <= limit_ - produced_ && t_.stack_room[code] >= 0) {
+        produced_ = Emit(code, produced_);
+      } else {
+        const BpeError error = Walk(code);
+        if (error != BpeError::kNone) {
+          return error;
+        }
+      }
+    }
+    return BpeError::kNone;
+  }
+
+  std::size_t Produced() const { return produced_; }
+
+ private:
+  static constexpr std::size_t kNotYet = SIZE_MAX;
+
+  // Writes code's bytes at `at` and returns the position after them. Codes
+  // met for the first time remember where they were written. The recursion
+  // follows one path of an acyclic table: at most 256 deep.
+  std::size_t Emit(std::uint8_t code, std::size_t at) {
+    const std::uint32_t n = t_.length[code];
+    if (n == 1) {
+      dest_[at] = code;
+      return at + 1;
+    }
+    if (first_[code] != kNotYet) {
+      CopyEarlier(dest_ + at, dest_ + first_[code], n);
+      return at + n;
+    }
+    const std::size_t end = Emit(t_.right[code], Emit(t_.left[code], at));
+    first_[code] = at;
+    return end;
+  }
+
+  // Byte by byte with the decoder stack, left half first, for a code that
+  // does not fit: stops at the first limit or stack overflow met.
+  BpeError Walk(std::uint8_t code) {
+    std::array<std::uint8_t, kStackBytes> stack;
+    int sp = 0;
+    for (;;) {
+      if (t_.left[code] == code) {
+        if (produced_ == limit_) {
+          return limit_error_;
+        }
+        dest_[produced_++] = code;
+      } else {
+        if (sp > kStackBytes - 2) {
+          return BpeError::kStackOverflow;
+        }
+        stack[sp++] = t_.right[code];
+        stack[sp++] = t_.left[code];
+      }
+      if (sp == 0) {
+        return BpeError::kNone;
+      }
+      code = stack[--sp];
+    }
+  }
+
+  const CodeTable& t_;
+  std::uint8_t* const dest_;
+  std::size_t produced_;
+  const std::size_t limit_;
+  const BpeError limit_error_;
+  std::array<std::size_t, 256> first_;
+};
 
 }  // namespace
 
@@ -304,22 +455,21 @@ BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
     return std::move(result);
   };
 
+  // `out` keeps kCopySlack spare bytes past what the blocks may write.
   std::vector<std::uint8_t>& out = result.bytes;
-  out.resize(size_hint);
+  out.reserve(std::min(max_size, kEagerReserve) + kCopySlack);
+  out.resize(size_hint + kCopySlack);
   std::size_t produced = 0;
   const std::size_t n = source.size();
   std::size_t pos = 0;
-  std::array<std::uint8_t, 256> left{};
-  std::array<std::uint8_t, 256> right{};
-  std::array<std::uint8_t, kStackBytes> stack{};
+  CodeTable table;
 
   while (pos < n) {
     // Pair table.
     bool any_pair = false;
-    for (int c = 0; c < 256; ++c) {
-      left[c] = static_cast<std::uint8_t>(c);
-      right[c] = 0;
-    }
+    ResetTable(table);
+    std::array<std::uint8_t, 256>& left = table.left;
+    std::array<std::uint8_t, 256>& right = table.right;
     int c = 0;
     unsigned count = source[pos++];
     for (;;) {
@@ -357,7 +507,7 @@ BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
       }
       count = source[pos++];
     }
-    if (any_pair && HasCycle(left, right)) {
+    if (any_pair && !MeasureCodes(table)) {
       return fail(BpeError::kCyclicPair);
     }
 
@@ -380,40 +530,24 @@ BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
     const std::size_t limit = std::min(block_limit, max_size);
     const BpeError limit_error =
         block_limit <= max_size ? BpeError::kBlockTooLong : BpeError::kTooLong;
-    if (out.size() < limit) {
-      out.resize(std::min(max_size, std::max(limit, out.size() * 2)));
+    if (out.size() < limit + kCopySlack) {
+      out.resize(std::min(max_size, std::max(limit, out.size() * 2)) + kCopySlack);
     }
-    std::uint8_t* const dest = out.data();
-    const std::uint8_t* packed = source.data() + pos;
-    const std::uint8_t* const packed_end = packed + length;
-    int sp = 0;
-    for (;;) {
-      std::uint8_t code;
-      if (sp > 0) {
-        code = stack[--sp];
-      } else if (packed != packed_end) {
-        code = *packed++;
-      } else {
-        break;
-      }
-      if (left[code] == code) {
-        if (produced == limit) {
-          return fail(limit_error);
-        }
-        dest[produced++] = code;
-      } else {
-        if (sp > kStackBytes - 2) {
-          return fail(BpeError::kStackOverflow);
-        }
-        stack[sp++] = right[code];
-        stack[sp++] = left[code];
-      }
+    BlockExpander block(table, out.data(), produced, limit, limit_error);
+    const BpeError error = block.Expand(source.subspan(pos, length));
+    if (error != BpeError::kNone) {
+      return fail(error);
     }
+    produced = block.Produced();
     pos += length;
   }
 
   // What was produced, then zeros up to the hint: `out` only ever grew by
-  // value-initialised bytes, and nothing was written past `produced`.
+  // value-initialised bytes, and past `produced` only short copies' spare
+  // bytes were written.
+  const std::size_t spare_end = std::min(out.size(), produced + kCopySlack);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(produced),
+            out.begin() + static_cast<std::ptrdiff_t>(spare_end), std::uint8_t{0});
   out.resize(std::max(size_hint, produced));
   return result;
 }

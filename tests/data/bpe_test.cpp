@@ -306,6 +306,20 @@ TEST(BpeExpand, RefusesMalformedStreamsWhole) {
   }
 }
 
+TEST(BpeExpand, RepeatedCodesGiveTheirBytesEveryTime) {
+  // 200 = "ab", 201 = "abab"; each code comes back after its first use, and
+  // the stream gives less than the hint asks for.
+  const Bytes stream = Block(Table({{200, 'a', 'b'}, {201, 200, 200}}), {201, 'c', 200, 201, 200});
+  const Bytes expected = Text("ababcabababab");
+  const BpeResult padded = BpeExpand(stream, 40, 40);
+  ASSERT_TRUE(padded.ok()) << BpeErrorText(padded.error);
+  Bytes want = expected;
+  want.resize(40, 0);
+  EXPECT_EQ(padded.bytes, want);
+  EXPECT_EQ(BpeExpand(stream, 0, expected.size()).bytes, expected);
+  EXPECT_EQ(BpeExpand(stream, 0, expected.size() - 1).error, BpeError::kTooLong);
+}
+
 TEST(BpeExpand, AcceptsTheLimitsThemselves) {
   // 8,192 bytes from one block: the most a block may give.
   const BpeResult full = BpeExpand(Block(Table(Doubling(200, 212)), {200}), 0, 1 << 20);
