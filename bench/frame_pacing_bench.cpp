@@ -1,27 +1,42 @@
-// How evenly the frame loop keeps its 60 Hz schedule on this machine: 600
-// paced frames on the real clock with an empty scene, reporting the median
-// and 99th-percentile deviation of the frame interval from 1/60 s and the CPU
-// time the loop thread spends waiting (sleeping in 1 ms steps, then polling).
+// How evenly frames keep their 60 Hz schedule on this machine:
+//   - FramePacing600: 600 paced frames of the loop thread alone on the real
+//     clock with an empty scene: the deviation of the frame interval from
+//     1/60 s and the CPU share of the wait (all the thread does);
+//   - PresentedFrames600: the whole game (QX_DATA_DIR names the folder that
+//     holds data/) in its window, the title scene drawn and shown through the
+//     presenter on the window thread, 600 frames: when each frame reaches the
+//     presenter, measured from its paced point and as an interval against
+//     1/60 s, with the CPU share of the whole process and of the loop thread.
+//     Qt needs a screen: run it under xvfb-run or with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/frame_loop.h"
 #include "app/frame_scenes.h"
+#include "app/game_app.h"
 #include "app/lock_step_glue.h"
 #include "app/room_net.h"
 #include "app/session_dispatcher.h"
 #include "app/shell_flags.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
+#include "platform/game_window.h"
 #include "platform/paths.h"
+#include "platform/presenter.h"
+#include "platform/sync_call.h"
 #include "sound_input/sound_service.h"
 
 namespace {
@@ -119,6 +134,174 @@ void BM_UnpacedFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnpacedFrame);
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The window's presenter with the moment each frame reaches it noted.
+class TTimedPresenter final : public platform::Presenter {
+ public:
+  explicit TTimedPresenter(platform::Presenter& inner) : inner_(inner) {}
+  void SetClientSize(int width, int height) override { inner_.SetClientSize(width, height); }
+  void Present(const uint32_t* pixels, int width, int height, int pitch) override {
+    inner_.Present(pixels, width, height, pitch);
+    const std::lock_guard<std::mutex> guard(lock_);
+    times_.push_back(SteadySeconds());
+  }
+  void ReleaseFrame() override { inner_.ReleaseFrame(); }
+  // The display's repaint handler runs at the start of every paint: note when.
+  void SetDisplayHandlers(std::function<void()> on_lost,
+                          std::function<void()> on_repaint) override {
+    std::function<void()> timed;
+    if (on_repaint) {
+      timed = [this, on_repaint = std::move(on_repaint)] {
+        {
+          const std::lock_guard<std::mutex> guard(lock_);
+          paints_.push_back(SteadySeconds());
+        }
+        on_repaint();
+      };
+    }
+    inner_.SetDisplayHandlers(std::move(on_lost), std::move(timed));
+  }
+  std::vector<double> Times() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return times_;
+  }
+  std::vector<double> Paints() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return paints_;
+  }
+
+ private:
+  platform::Presenter& inner_;
+  std::mutex lock_;
+  std::vector<double> times_;
+  std::vector<double> paints_;
+};
+
+void BM_PresentedFrames600(benchmark::State& state) {
+  const char* dir = std::getenv("QX_DATA_DIR");
+  if (dir == nullptr) {
+    state.SkipWithError("set QX_DATA_DIR to the folder that holds data/");
+    return;
+  }
+  constexpr int kFrames = 600;
+  constexpr int kSettleFrames = 30;  // start-up's first frames are not counted
+  for (auto _ : state) {
+    platform::SetProgramFolder(dir);
+    int argc = 1;
+    char name[] = "frame_pacing_bench";
+    char* argv[] = {name, nullptr};
+    platform::GuiApp gui(argc, argv);
+    platform::ResumeSyncCalls();
+    platform::GameWindow window;
+    TTimedPresenter presenter(window);
+    TGameAppConfig config;
+    config.Presenter = &presenter;
+    config.IsMinimised = [&window] { return window.IsMinimised(); };
+    TGameApp game(config);
+    window.Show();
+    if (!game.Start()) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    // Loop thread: the paced point of each frame (its schedule base once the
+    // wait has ended) and the thread's CPU time.
+    std::vector<double> paced;
+    paced.reserve(kFrames + kSettleFrames);
+    double loop_cpu_start = 0;
+    double loop_cpu_end = 0;
+    double wall_start = 0;
+    double process_cpu_start = 0;
+    int64_t calls = 0;
+    const TSyncCaller sync = [&](const std::function<void()>& fn) {
+      const bool dispatcher = calls % 2 == 0;
+      ++calls;
+      if (dispatcher) {
+        const int64_t frame = calls / 2;
+        if (frame == kSettleFrames) {
+          loop_cpu_start = ThreadCpuSeconds();
+          wall_start = SteadySeconds();
+          process_cpu_start = ProcessCpuSeconds();
+        }
+        paced.push_back(game.Loop().LastFrameTime());
+      }
+      if (platform::SyncCall(fn) != platform::SyncResult::kDone) {
+        return false;
+      }
+      if (!dispatcher && calls / 2 >= kFrames + kSettleFrames) {
+        loop_cpu_end = ThreadCpuSeconds();
+        platform::SyncCall([&gui] { gui.Quit(0); });
+        return false;
+      }
+      return true;
+    };
+    game.StartLoopThread(sync, [&gui] { gui.Quit(3); });
+    gui.Exec();
+    game.StopLoopThread();
+    const double wall = SteadySeconds() - wall_start;
+    const double process_cpu = ProcessCpuSeconds() - process_cpu_start;
+    const std::vector<double> shown = presenter.Times();
+    if (shown.size() < static_cast<size_t>(kFrames + kSettleFrames) ||
+        paced.size() < shown.size()) {
+      state.SkipWithError("frames were not shown");
+      return;
+    }
+    std::vector<double> latency;
+    std::vector<double> interval;
+    for (size_t i = kSettleFrames; i < shown.size(); ++i) {
+      latency.push_back(shown[i] - paced[i]);
+      interval.push_back(std::abs((shown[i] - shown[i - 1]) - 1.0 / 60.0));
+    }
+    // The paint that shows frame i: the first one after it reached the
+    // presenter and before the next frame did (a frame overtaken by the next
+    // one before any paint is not shown).
+    const std::vector<double> paints = presenter.Paints();
+    std::vector<double> painted_latency;
+    std::vector<double> painted_interval;
+    double previous_paint = -1;
+    int64_t overtaken = 0;
+    auto next = paints.begin();
+    for (size_t i = kSettleFrames; i < shown.size(); ++i) {
+      next = std::lower_bound(next, paints.end(), shown[i]);
+      const double until = i + 1 < shown.size() ? shown[i + 1] : 1e300;
+      if (next == paints.end() || *next >= until) {
+        ++overtaken;
+        previous_paint = -1;
+        continue;
+      }
+      painted_latency.push_back(*next - paced[i]);
+      if (previous_paint >= 0) {
+        painted_interval.push_back(std::abs((*next - previous_paint) - 1.0 / 60.0));
+      }
+      previous_paint = *next;
+    }
+    if (!painted_latency.empty() && !painted_interval.empty()) {
+      state.counters["painted_after_paced_median_us"] = Percentile(painted_latency, 0.5) * 1e6;
+      state.counters["painted_after_paced_p99_us"] = Percentile(painted_latency, 0.99) * 1e6;
+      state.counters["painted_interval_dev_p99_us"] = Percentile(painted_interval, 0.99) * 1e6;
+    }
+    state.counters["frames_not_painted"] = static_cast<double>(overtaken);
+    state.counters["shown_after_paced_median_us"] = Percentile(latency, 0.5) * 1e6;
+    state.counters["shown_after_paced_p99_us"] = Percentile(latency, 0.99) * 1e6;
+    state.counters["shown_after_paced_max_us"] = Percentile(latency, 1.0) * 1e6;
+    state.counters["interval_dev_median_us"] = Percentile(interval, 0.5) * 1e6;
+    state.counters["interval_dev_p99_us"] = Percentile(interval, 0.99) * 1e6;
+    state.counters["interval_dev_max_us"] = Percentile(interval, 1.0) * 1e6;
+    state.counters["process_cpu_share"] = process_cpu / wall;
+    state.counters["loop_thread_cpu_share"] = (loop_cpu_end - loop_cpu_start) / wall;
+  }
+}
+BENCHMARK(BM_PresentedFrames600)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

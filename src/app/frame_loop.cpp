@@ -74,6 +74,11 @@ void TFrameLoop::RestartSchedule() {
   last_frame_time_ = GetClock();
 }
 
+void TFrameLoop::StartScheduleNow() {
+  RestartSchedule();
+  due_now_ = true;
+}
+
 void TFrameLoop::Log(const std::string& Text, bool ToRoomLog) {
   if (ToRoomLog) {
     links_.Net->AddRoomLog(Text);
@@ -97,10 +102,13 @@ void TFrameLoop::FrameStepBody() {
 
   PollNet();
   now_time_ = GetClock();
-  if (paced && glb.ResyncMode.load() != 1) {
+  // The first frame after StartScheduleNow neither catches up nor waits.
+  const bool waits = paced && !due_now_;
+  due_now_ = false;
+  if (waits && glb.ResyncMode.load() != 1) {
     CatchUpSkip();
   }
-  if (paced) {
+  if (waits) {
     LagWait();
   }
   last_frame_time_ = now_time_;
@@ -192,10 +200,13 @@ void TFrameLoop::LagWait() {
         true);
   }
   const double due = periods * kFramePeriod;
+  // The frame is due at the first clock reading more than `due` past the
+  // base; the clock waits to the tick before that. The loop only guards
+  // against the rounding between seconds and ticks.
+  platform::Clock& clock = *links_.Clock;
+  const double deadline = (last_frame_time_ + due) * static_cast<double>(clock.Frequency());
   while (now_time_ - last_frame_time_ <= due) {
-    if (now_time_ - last_frame_time_ < kSleepLimit) {
-      links_.Clock->Sleep(std::chrono::milliseconds(1));
-    }
+    clock.WaitPast(std::max(static_cast<int64_t>(deadline), clock.Now()));
     now_time_ = GetClock();
   }
 }

@@ -64,6 +64,9 @@ class TFrameLoop {
   // LastFrameTime := the clock: the schedule starts afresh (start-up, end of
   // pause, after a resynchronisation), so no catch-up follows.
   void RestartSchedule();
+  // Start-up: the schedule starts afresh and the next frame is due at once,
+  // without waiting a period and without catching up.
+  void StartScheduleNow();
 
   // One frame's logic (loop thread). An exception inside drops the rest of the
   // frame and sets the global error flag; the loop goes on.
@@ -108,6 +111,7 @@ class TFrameLoop {
   int32_t poll_count_ = 0;      // guest: frames toward the next TCP poll
   int32_t frames_drawn_ = 0;    // frames drawn since the caption was refreshed
   int64_t caption_tick_ = 0;    // when the caption was last refreshed, ms
+  bool due_now_ = false;        // the next frame starts without a wait
 };
 
 }  // namespace qx

@@ -10,9 +10,6 @@ namespace qx {
 // One logic frame. Written as the decimal the schedule has always used, not
 // 1/60 exactly: the schedule runs a hair fast, and peers agree on it.
 inline constexpr double kFramePeriod = 0.0166666;
-// Below this much time since the last frame the loop sleeps 1 ms at a time;
-// from here to the period it polls the clock without sleeping.
-inline constexpr double kSleepLimit = 0.0151666;
 // Most catch-up steps (and most lag steps) one frame runs.
 inline constexpr int32_t kMaxCatchUpSteps = 30;
 // A guest polls its TCP connection every this many frames.

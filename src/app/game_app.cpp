@@ -188,7 +188,7 @@ bool TGameApp::Start() {
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
   loop_links.Dispatcher = services_->dispatcher.get();
   loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);
-  loop_->RestartSchedule();  // the first frame does not catch up
+  loop_->StartScheduleNow();  // the first frame is drawn at once, without catching up
   flags_->DisplayReady.store(1);
   return true;
 }

@@ -27,8 +27,10 @@ TDDDD::TDDDD(platform::Presenter* presenter)
 }
 
 TDDDD::~TDDDD() {
-  if (presenter_ != nullptr)
+  if (presenter_ != nullptr) {
     presenter_->SetDisplayHandlers({}, {});
+    presenter_->ReleaseFrame();  // the window repaints from the back buffer
+  }
   if (&DisplayLog() == &log_)
     SetDisplayLog(nullptr);
   // Surfaces that outlive the display must not call back into it.
@@ -49,6 +51,9 @@ bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
   if (back->Width() != Width || back->Height() != Height || Width < 1 || Height < 1) {
     CheckResult(-1, "バックバッファの作成に失敗しました");
     return false;
+  }
+  if (presenter_ != nullptr) {
+    presenter_->ReleaseFrame();  // the window repaints from the old back buffer
   }
   back_ = std::move(back);
   width_ = Width;

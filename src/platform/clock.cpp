@@ -1,5 +1,9 @@
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 #include <thread>
 
 namespace platform {
@@ -16,6 +20,25 @@ int64_t SteadyClock::Frequency() const {
 
 void SteadyClock::Sleep(std::chrono::microseconds duration) {
   std::this_thread::sleep_for(duration);
+}
+
+void SteadyClock::WaitPast(int64_t deadline) {
+  constexpr int64_t kNsPerSecond = 1'000'000'000;
+  // The kernel may wake a sleeper up to its timer slack late (50 us unless
+  // told): a waiting thread asks for none, once.
+  thread_local const bool slack_cut = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  static_cast<void>(slack_cut);
+  const int64_t wake = deadline - std::chrono::nanoseconds(kWakeEarly).count();
+  if (Now() < wake) {
+    // The steady clock is CLOCK_MONOTONIC: sleep to an absolute time on it,
+    // so a late wake-up never moves the next deadline.
+    const timespec at{static_cast<time_t>(wake / kNsPerSecond),
+                      static_cast<long>(wake % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+  while (Now() <= deadline) {
+  }
 }
 
 void SteadyClock::Yield() {
@@ -38,6 +61,12 @@ void ManualClock::Sleep(std::chrono::microseconds duration) {
   // Round up so that a sleep always moves time forward.
   const int64_t ticks = (duration.count() * frequency_ + 999'999) / 1'000'000;
   Advance(ticks > 0 ? ticks : 1);
+}
+
+void ManualClock::WaitPast(int64_t deadline) {
+  int64_t now = now_.load();
+  while (now <= deadline && !now_.compare_exchange_weak(now, deadline + 1)) {
+  }
 }
 
 void ManualClock::Yield() {}

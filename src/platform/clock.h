@@ -17,17 +17,30 @@ class Clock {
   virtual int64_t Frequency() const = 0;
   // Waits about the given time (a manual clock advances itself instead).
   virtual void Sleep(std::chrono::microseconds duration) = 0;
+  // Returns once Now() is past `deadline` (at once when it already is). A
+  // manual clock moves itself there, so a wait on it never hangs.
+  virtual void WaitPast(int64_t deadline) = 0;
   // Lets other threads run (sleep 0).
   virtual void Yield() = 0;
 };
 
-// std::chrono::steady_clock in nanoseconds.
+// std::chrono::steady_clock (CLOCK_MONOTONIC) in nanoseconds.
 class SteadyClock final : public Clock {
  public:
   int64_t Now() const override;
   int64_t Frequency() const override;
   void Sleep(std::chrono::microseconds duration) override;
+  // Sleeps to an absolute time kWakeEarly before the deadline, then polls
+  // the counter for the rest: the wake-up's own lateness stays off the
+  // schedule, at the cost of that much spinning.
+  void WaitPast(int64_t deadline) override;
   void Yield() override;
+
+  // How early the sleep ends: above the usual wake-up lateness of a quiet
+  // machine without timer slack (about 10 to 60 us, measured by the frame
+  // pacing benchmark), and the least of the 100 to 250 us that a frame may
+  // spend spinning.
+  static constexpr std::chrono::microseconds kWakeEarly{100};
 };
 
 // A clock that moves only when told to; Sleep advances it by the time asked.
@@ -38,6 +51,8 @@ class ManualClock final : public Clock {
   int64_t Now() const override;
   int64_t Frequency() const override;
   void Sleep(std::chrono::microseconds duration) override;
+  // Sets the counter just past the deadline (or leaves it when it is past).
+  void WaitPast(int64_t deadline) override;
   void Yield() override;
   // Moves the counter forward by ticks (never backward).
   void Advance(int64_t ticks);

@@ -123,6 +123,12 @@ void GameWindow::Present(const uint32_t* pixels, int width, int height, int pitc
   frames_.fetch_add(1);
 }
 
+void GameWindow::ReleaseFrame() {
+  if (impl_->window != nullptr) {
+    impl_->window->presenter->ReleaseFrame();
+  }
+}
+
 void GameWindow::SetDisplayHandlers(std::function<void()> on_lost,
                                     std::function<void()> on_repaint) {
   if (impl_->window != nullptr) {

@@ -50,6 +50,7 @@ class GameWindow final : public Presenter {
   // Presenter (window thread).
   void SetClientSize(int width, int height) override;
   void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void ReleaseFrame() override;
   void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
 
   // Shows the window (window thread).

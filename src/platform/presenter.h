@@ -14,8 +14,14 @@ class Presenter {
   // Sets the window's client area, in window pixels (512k x 240k); GUI thread.
   virtual void SetClientSize(int width, int height) = 0;
   // Shows a frame of X8R8G8B8 pixels, `pitch` pixels from row to row; the fourth
-  // byte is ignored. Called on the GUI thread once per frame; the pixels are copied.
+  // byte is ignored. Called on the GUI thread once per frame. The pixels are not
+  // copied: the window repaints from them, on the GUI thread, until the next
+  // Present or ReleaseFrame, so they stay valid and change only on the GUI
+  // thread until then.
   virtual void Present(const uint32_t* pixels, int width, int height, int pitch) = 0;
+  // Lets go of the pixels last presented, which are about to go away (the
+  // window shows black until the next Present); GUI thread.
+  virtual void ReleaseFrame() {}
   // Installs what the window calls on its own thread: `on_lost` when it was hidden
   // and shown again (the display's surfaces count as lost), `on_repaint` on every
   // repaint (the display restores what was lost). Either may be empty.

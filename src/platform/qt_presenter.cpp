@@ -3,8 +3,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cstring>
-
 namespace platform {
 
 QtPresenter::QtPresenter(QWidget* parent) : QWidget(parent) {
@@ -18,18 +16,26 @@ void QtPresenter::SetClientSize(int width, int height) {
 }
 
 void QtPresenter::Present(const uint32_t* pixels, int width, int height, int pitch) {
-  if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width)
+  if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
     return;
-  if (frame_.width() != width || frame_.height() != height) {
-    frame_ = QImage(width, height, QImage::Format_RGB32);
   }
-  for (int y = 0; y < height; ++y) {
-    auto* dst = reinterpret_cast<uint32_t*>(frame_.scanLine(y));
-    const uint32_t* src = pixels + static_cast<size_t>(y) * pitch;
-    // The fourth byte of our pixels is not alpha; RGB32 wants it 0xFF.
-    for (int x = 0; x < width; ++x)
-      dst[x] = src[x] | 0xFF000000u;
+  // The frame is shown where it lies: wrapping it costs no copy and no pass
+  // over its pixels. RGB32 reads ignore the fourth byte (QImage::pixel and
+  // every conversion make it opaque), and a copy onto the window's RGB32
+  // backing store carries it to a 24-bit visual that ignores it too.
+  const auto* bits = reinterpret_cast<const uchar*>(pixels);
+  const qsizetype bytes_per_line = static_cast<qsizetype>(pitch) * 4;
+  if (frame_.constBits() != bits || frame_.width() != width || frame_.height() != height ||
+      frame_.bytesPerLine() != bytes_per_line) {
+    frame_ = QImage(bits, width, height, bytes_per_line, QImage::Format_RGB32);
   }
+  // The paint comes later, when the window thread gets to it; whatever
+  // frame is newest then is the one painted.
+  update();
+}
+
+void QtPresenter::ReleaseFrame() {
+  frame_ = QImage();
   update();
 }
 

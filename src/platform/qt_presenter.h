@@ -1,7 +1,8 @@
-// The game's picture in a Qt widget: Present copies the back buffer into a
-// QImage (RGB32, alpha forced opaque) and the widget paints it into its client
-// area. A hide followed by a show counts as a lost display; every repaint lets
-// the display restore what was lost.
+// The game's picture in a Qt widget: Present hands over the display's
+// finished back buffer (wrapped as an RGB32 QImage, not copied) and asks for a
+// paint; the widget paints the newest frame into its client area when the
+// window thread gets to it. A hide followed by a show counts as a lost
+// display; every repaint lets the display restore what was lost.
 #pragma once
 
 #include <QImage>
@@ -19,9 +20,11 @@ class QtPresenter : public QWidget, public Presenter {
 
   void SetClientSize(int width, int height) override;
   void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void ReleaseFrame() override;
   void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
 
-  // The last frame presented (what the next paint shows).
+  // The last frame presented (what the next paint shows); it reads the
+  // presented pixels in place.
   const QImage& Frame() const { return frame_; }
 
  protected:

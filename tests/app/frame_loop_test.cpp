@@ -119,19 +119,50 @@ TEST_F(FrameLoopTest, ResyncUnderWayTakesNoKeysAndCountsDown) {
   EXPECT_EQ(scenes.Count("CopyNetKeys"), 1);
 }
 
-TEST_F(FrameLoopTest, PacingSleepsUntilTheSleepLimitThenPolls) {
+TEST_F(FrameLoopTest, PacingWaitsForTheClockToPassThePeriod) {
   TFrameLoop& loop = MakeLoop();
   const double start = loop.LastFrameTime();
   loop.FrameStep();
-  ASSERT_FALSE(clock.SleepTimes.empty());
-  for (const int64_t t : clock.SleepTimes) {
-    EXPECT_LT(t / 1e6 - start, kSleepLimit);
-  }
-  // Sleeping stops below the limit; the rest of the period is polled.
-  EXPECT_GT(clock.SleepTimes.back() / 1e6 - start + 0.001, kSleepLimit);
+  // One wait to an absolute deadline, no sleeping in slices.
+  EXPECT_TRUE(clock.SleepTimes.empty());
+  ASSERT_EQ(clock.WaitDeadlines.size(), 1u);
+  EXPECT_NEAR(clock.WaitDeadlines[0] / 1e6 - start, kFramePeriod, 2e-6);
   const double waited = loop.LastFrameTime() - start;
   EXPECT_GT(waited, kFramePeriod);
   EXPECT_LT(waited, kFramePeriod + 10e-6);
+}
+
+TEST_F(FrameLoopTest, ManualClockMovesToTheEndOfTheWait) {
+  // A clock that moves only when told: the wait moves it instead of polling
+  // it for ever, wherever in the period the frame begins.
+  for (const int64_t since_last_us : {0, 15'500, 16'600, 16'666}) {
+    platform::ManualClock manual(1'000'000, 7'000'000);
+    TFrameLoopLinks links{&manual, &scenes, glb.get(), &flags,     &net,
+                          &glue,   &sound,  nullptr,   &dispatcher};
+    TFrameLoop paced(links, TPacing::Paced);
+    manual.Advance(since_last_us);
+    paced.FrameStep();
+    const double waited = paced.LastFrameTime() - 7.0;
+    EXPECT_GT(waited, kFramePeriod) << since_last_us;
+    EXPECT_LT(waited, kFramePeriod + 2e-6) << since_last_us;
+  }
+}
+
+TEST_F(FrameLoopTest, StartScheduleNowRunsTheFirstFrameAtOnce) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = true;
+  loop.StartScheduleNow();
+  const double start = loop.LastFrameTime();
+  clock.Advance(50'000);  // a slow end of start-up: still no catch-up
+  loop.FrameStep();
+  EXPECT_TRUE(clock.WaitDeadlines.empty());
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  EXPECT_EQ(scenes.Count("Step"), 1);
+  EXPECT_NEAR(loop.LastFrameTime() - start, 0.05, 1e-5);
+  // The frame after it keeps the period again.
+  loop.FrameStep();
+  EXPECT_EQ(clock.WaitDeadlines.size(), 1u);
+  EXPECT_GT(loop.LastFrameTime() - start, 0.05 + kFramePeriod);
 }
 
 TEST_F(FrameLoopTest, PacedFramesKeepThePeriodOverManyFrames) {

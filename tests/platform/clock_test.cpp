@@ -30,6 +30,26 @@ TEST(ManualClockTest, SleepRoundsUpAtCoarseFrequencies) {
   EXPECT_EQ(clock.Now(), 2);
 }
 
+TEST(ManualClockTest, WaitPastLandsJustPastTheDeadline) {
+  platform::ManualClock clock(1'000'000, 100);
+  clock.WaitPast(16'766);
+  EXPECT_EQ(clock.Now(), 16'767);
+  clock.WaitPast(50);  // already past: nothing moves
+  EXPECT_EQ(clock.Now(), 16'767);
+  EXPECT_EQ(clock.SleepCount(), 0);
+}
+
+TEST(SteadyClockTest, WaitPastEndsPastTheDeadline) {
+  platform::Clock& clock = platform::SystemClock();
+  // Near deadlines (inside the spin) and far ones (a sleep first), and one
+  // already past.
+  for (const int64_t ahead_ns : {-1'000'000, 0, 50'000, 2'000'000}) {
+    const int64_t deadline = clock.Now() + ahead_ns;
+    clock.WaitPast(deadline);
+    EXPECT_GT(clock.Now(), deadline) << ahead_ns;
+  }
+}
+
 TEST(SteadyClockTest, NeverGoesBackward) {
   platform::Clock& clock = platform::SystemClock();
   EXPECT_EQ(clock.Frequency(), 1'000'000'000);

@@ -2,6 +2,7 @@
 // and a clock that moves only when the code under test sleeps or polls it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -34,12 +35,18 @@ class TStepClock final : public platform::Clock {
     SleepTimes.push_back(now_);
     now_ += d.count();
   }
+  // Lands on the first tick past the deadline, as a wait that ends on time.
+  void WaitPast(int64_t deadline) override {
+    WaitDeadlines.push_back(deadline);
+    now_ = std::max(now_, deadline + 1);
+  }
   void Yield() override {}
   void Advance(int64_t us) { now_ += us; }
   int64_t Peek() const { return now_; }
 
   int64_t SpinStep = 1;
-  std::vector<int64_t> SleepTimes;  // the counter at each Sleep call
+  std::vector<int64_t> SleepTimes;     // the counter at each Sleep call
+  std::vector<int64_t> WaitDeadlines;  // the deadline of each WaitPast call
 
  private:
   mutable int64_t now_ = 5'000'000;
