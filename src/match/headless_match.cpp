@@ -213,6 +213,10 @@ bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::stri
         return false;
       }
       (a == "--frames" ? Out.Frames : (a == "--hash-every" ? Out.HashEvery : Out.RestoreAt)) = n;
+    } else if (a == "--dump-dir") {
+      if (!value(v))
+        return false;
+      Out.DumpDir = v;
     } else if (a == "--png-every") {
       if (!value(v) || !ParseInt(v, 1, 0x7FFFFFFF, n) || i + 1 >= Args.size()) {
         Why = "--png-every takes K and an output folder";
@@ -228,7 +232,7 @@ bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::stri
   if (Out.DataDir.empty() || !Out.HaveSeed) {
     Why =
         "usage: qxsim --data DIR --seed N [--teams A,B] [--level L] [--frames N] "
-        "[--hash-every K] [--restore-at F] [--png-every K OUT]";
+        "[--hash-every K] [--restore-at F [--dump-dir DIR]] [--png-every K OUT]";
     return false;
   }
   return true;
@@ -250,6 +254,9 @@ int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
     std::error_code ec;
     std::filesystem::create_directories(Args.PngOut, ec);
   }
+  // The restore's diagnostic dumps only where asked for, never into the data folder.
+  m->Block->WriteDumps = !Args.DumpDir.empty();
+  m->Block->DumpDir = Args.DumpDir;
   m->Start({Args.Seed, Args.TeamA, Args.TeamB, Args.Level, -1});
   const auto limitReached = [&](int32_t f) { return Args.Frames >= 0 && f >= Args.Frames; };
   std::vector<uint8_t> packed;

@@ -88,6 +88,8 @@ struct TSimArgs {
   int64_t RestoreAt = -1;
   int64_t PngEvery = 0;
   std::filesystem::path PngOut;
+  // Where the restore's snapshot dumps go; empty: none are written.
+  std::filesystem::path DumpDir;
 };
 bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::string& Why);
 

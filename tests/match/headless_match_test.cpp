@@ -86,12 +86,27 @@ TEST_F(HeadlessMatchTest, TwoProcessesAgree) {
 }
 
 TEST_F(HeadlessMatchTest, RestoreHoldsAtSeveralFrames) {
+  const std::vector<std::string> dumps = {"save0.vek", "save1.vek", "load2.vek", "load3.vek"};
   for (const char* at : {"0", "1", "250", "1000"}) {
     int code = -1;
     const std::string out = Sim({"--seed", "3", "--frames", "1500", "--restore-at", at}, &code);
     EXPECT_EQ(code, 0) << at << "\n" << out;
     EXPECT_NE(out.find("restore ok"), std::string::npos) << at << "\n" << out;
   }
+  for (const std::string& name : dumps) {
+    EXPECT_FALSE(fs::exists(*Dir / name)) << name << ": no dumps unless asked for";
+  }
+  // Asked for: the dumps land in the folder named.
+  const fs::path out_dir = test::FreshTempDir("qxsim_dumps");
+  int code = -1;
+  Sim({"--seed", "3", "--frames", "300", "--restore-at", "100", "--dump-dir", out_dir.string()},
+      &code);
+  EXPECT_EQ(code, 0);
+  for (const std::string& name : dumps) {
+    EXPECT_TRUE(fs::exists(out_dir / name)) << name;
+    EXPECT_FALSE(fs::exists(*Dir / name)) << name;
+  }
+  fs::remove_all(out_dir);
 }
 
 // Plays on from a packed snapshot twice (straight on, and after a restore) and compares.
