@@ -38,12 +38,6 @@ TSoundMix SoundMixFromDistance(int32_t z, int32_t y) {
   return {ApplyPercent(ground, overall), ApplyPercent(high, overall), ApplyPercent(depth, overall)};
 }
 
-int32_t DistanceXZ(int32_t dx, int32_t dz) {
-  const long double d =
-      std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dz) * dz);
-  return static_cast<int32_t>(d);
-}
-
 int32_t RatingToLevel(int32_t r) {
   if (r >= 0 && r <= 3)
     return 0;

@@ -1,6 +1,7 @@
 // Numeric and sound-position routines the match objects share.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace qx {
@@ -24,8 +25,22 @@ struct TSoundMix {
 };
 TSoundMix SoundMixFromDistance(int32_t z, int32_t y);
 
-// Euclidean distance in x and z, truncated.
-int32_t DistanceXZ(int32_t dx, int32_t dz);
+// Euclidean distance in x and z, truncated: the whole square root of
+// dx * dx + dz * dz, settled in integers (the exact root truncated, whatever
+// the floating-point root rounds to). Called for every player and ball many
+// times a step, so it lives here, inline.
+inline int32_t DistanceXZ(int32_t dx, int32_t dz) {
+  const uint64_t n =
+      static_cast<uint64_t>(int64_t{dx} * dx) + static_cast<uint64_t>(int64_t{dz} * dz);
+  auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) {
+    --root;
+  }
+  while ((root + 1) * (root + 1) <= n) {
+    ++root;
+  }
+  return static_cast<int32_t>(root);
+}
 
 // The rank row a rating selects: 0-3 row 0, 4-5 row 1, 6-7 row 2, 8-10 row 3, 11-12 row 4,
 // 13-15 row 5, anything else row 6.

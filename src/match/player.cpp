@@ -129,11 +129,6 @@ TDIVEK* TQXPlayer::InputDevice() const {
   return Env.Pads[Side];
 }
 
-bool TQXPlayer::HoldsBall() const {
-  const TQXBallRec& b = AllObTx.BallRec;
-  return b.HolderSide == Side && b.HolderMember == Member;
-}
-
 bool TQXPlayer::IsReceiver() const {
   const TQXBallRec& b = AllObTx.BallRec;
   return !IsWalker() && b.State == static_cast<uint8_t>(TQXBallState::Held) &&

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "data/grp_data.h"
+#include "match/all_ob_tx.h"
 #include "match/ball_obj.h"
 #include "match/char_rec.h"
 #include "match/gen_obj.h"
@@ -81,7 +82,9 @@ class TQXPlayer final : public TGenVEKObj {
   // --- queries ---
   bool IsControlled() const;
   TDIVEK* InputDevice() const;
-  bool HoldsBall() const;
+  bool HoldsBall() const {
+    return AllObTx.BallRec.HolderSide == Side && AllObTx.BallRec.HolderMember == Member;
+  }
   bool IsReceiver() const;
   bool IsShotTarget() const;
   bool IsRecovering() const { return Rec->RecoveryCount > 0; }

@@ -32,9 +32,6 @@ TQXTeam::TQXTeam(TAllObTx& block, int side, TMatchEnv& env)
   Rec().Controlled = 0;
 }
 
-TQXTeamRec& TQXTeam::Rec() const {
-  return block_.TeamRecs[Side];
-}
 TDIVEK* TQXTeam::Input() const {
   return env_.Pads[Side];
 }

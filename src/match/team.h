@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "match/all_ob_tx.h"
 #include "match/team_rec.h"
 
 namespace qx {
@@ -52,7 +53,7 @@ class TQXTeam {
   void BuildOffence(bool aroundHolder);
   void BuildHolderOffence();
 
-  TQXTeamRec& Rec() const;
+  TQXTeamRec& Rec() const { return block_.TeamRecs[Side]; }
   TDIVEK* Input() const;
   TQXPlayer& Player(int m) const;
   TQXPlayer& Enemy(int m) const;
