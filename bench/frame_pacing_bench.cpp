@@ -3,10 +3,12 @@
 //     clock with an empty scene: the deviation of the frame interval from
 //     1/60 s and the CPU share of the wait (all the thread does);
 //   - PresentedFrames600: the whole game (QX_DATA_DIR names the folder that
-//     holds data/) in its window, the title scene drawn and shown through the
-//     presenter on the window thread, 600 frames: when each frame reaches the
-//     presenter, measured from its paced point and as an interval against
-//     1/60 s, with the CPU share of the whole process and of the loop thread.
+//     holds data/) in its window, the start scene drawn and its whole frame
+//     (1024 x 480 at the default scale 2) handed to the presenter on the
+//     window thread and painted, 600 frames: when each frame reaches the
+//     presenter ("shown") and when the window paints it ("painted"), measured
+//     from the frame's paced point and as intervals against 1/60 s, with the
+//     CPU share of the whole process and of the loop thread.
 //     Qt needs a screen: run it under xvfb-run or with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
