@@ -1,6 +1,6 @@
-// The Qt presenter: the frame shown is the back buffer with alpha forced
-// opaque, the client area takes the display's size, and hide/show reports a
-// lost display.
+// The Qt presenter: the frame shown is the back buffer read in place with
+// its fourth byte ignored, the client area takes the display's size, and
+// hide/show reports a lost display.
 #include "platform/qt_presenter.h"
 
 #include <QApplication>
@@ -38,6 +38,20 @@ TEST(QtPresenter, PaintsTheBackBufferOpaqueAtTheClientSize) {
   EXPECT_EQ(widget.Frame().pixel(0, 1), 0xFF010203u);
   const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown.pixel(1, 0), 0xFF445566u);
+}
+
+TEST(QtPresenter, PaintsTheNewestPixelsInPlaceUntilReleased) {
+  App();
+  QtPresenter widget;
+  widget.SetClientSize(2, 1);
+  uint32_t pixels[] = {0x00102030, 0x00405060};
+  widget.Present(pixels, 2, 1, 2);
+  // The frame is not copied: a paint shows what the buffer holds by then.
+  pixels[1] = 0x00708090;
+  EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(1, 0), 0xFF708090u);
+  widget.ReleaseFrame();  // the buffer is going away: nothing reads it any more
+  EXPECT_TRUE(widget.Frame().isNull());
+  EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(1, 0), 0xFF000000u);
 }
 
 TEST(QtPresenter, HideThenShowReportsALostDisplayAndRepaintsRestore) {
