@@ -116,14 +116,6 @@ const std::vector<Bytes>* Inputs(benchmark::State& state) {
   return &mixed;
 }
 
-std::size_t TotalSize(const std::vector<Bytes>& inputs) {
-  std::size_t n = 0;
-  for (const Bytes& b : inputs) {
-    n += b.size();
-  }
-  return n;
-}
-
 Bytes Deflate(const Bytes& in) {
   uLongf size = compressBound(static_cast<uLong>(in.size()));
   Bytes out(size);
@@ -132,28 +124,55 @@ Bytes Deflate(const Bytes& in) {
   return out;
 }
 
-bool Inflate(const Bytes& packed, Bytes& out) {
-  uLongf size = static_cast<uLongf>(out.size());
-  return uncompress(out.data(), &size, packed.data(), static_cast<uLong>(packed.size())) == Z_OK &&
-         size == out.size();
+// Unpackers give the unpacked size, or 0 when refused; `out` receives the
+// bytes only where the reference needs them checked once.
+using Packer = Bytes (*)(const Bytes&);
+using Unpacker = std::size_t (*)(const Bytes& packed, std::size_t size, Bytes* out);
+
+Bytes BpePack(const Bytes& in) {
+  return qx::BpeCompress(in);
 }
 
 // The way the game expands a snapshot: no hint, the snapshot's size as the limit.
-bool Expand(const Bytes& packed, const Bytes& expected) {
-  const qx::BpeResult out = qx::BpeExpand(packed, 0, expected.size());
-  benchmark::DoNotOptimize(out.bytes.data());
-  return out.ok() && out.bytes.size() == expected.size();
+std::size_t BpeUnpack(const Bytes& packed, std::size_t size, Bytes* out) {
+  qx::BpeResult result = qx::BpeExpand(packed, 0, size);
+  benchmark::DoNotOptimize(result.bytes.data());
+  if (!result.ok()) {
+    return 0;
+  }
+  if (out != nullptr) {
+    *out = std::move(result.bytes);
+    return out->size();
+  }
+  return result.bytes.size();
+}
+
+// A fresh buffer per input, as the byte-pair decoder returns one.
+std::size_t ZlibUnpack(const Bytes& packed, std::size_t size, Bytes* out) {
+  Bytes bytes(size);
+  uLongf got = static_cast<uLongf>(size);
+  if (uncompress(bytes.data(), &got, packed.data(), static_cast<uLong>(packed.size())) != Z_OK) {
+    return 0;
+  }
+  benchmark::DoNotOptimize(bytes.data());
+  if (out != nullptr) {
+    *out = std::move(bytes);
+  }
+  return got;
 }
 
 void SetCounters(benchmark::State& state, const std::vector<Bytes>& inputs, std::size_t packed) {
-  const std::size_t total = TotalSize(inputs);
+  std::size_t total = 0;
+  for (const Bytes& b : inputs) {
+    total += b.size();
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
   state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(total);
   state.counters["inputs/s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * inputs.size()), benchmark::Counter::kIsRate);
 }
 
-void BM_BpeEncode(benchmark::State& state) {
+void PackBench(benchmark::State& state, Packer pack) {
   const std::vector<Bytes>* inputs = Inputs(state);
   if (inputs == nullptr) {
     return;
@@ -162,121 +181,93 @@ void BM_BpeEncode(benchmark::State& state) {
   for (auto _ : state) {
     packed = 0;
     for (const Bytes& in : *inputs) {
-      const Bytes out = qx::BpeCompress(in);
+      const Bytes out = pack(in);
       packed += out.size();
       benchmark::DoNotOptimize(out.data());
     }
   }
   SetCounters(state, *inputs, packed);
+}
+
+// Packs every input and checks once that it unpacks to itself.
+bool PackAll(benchmark::State& state, const std::vector<Bytes>& inputs, Packer pack,
+             Unpacker unpack, std::vector<Bytes>& packed) {
+  for (const Bytes& in : inputs) {
+    packed.push_back(pack(in));
+    Bytes back;
+    if (unpack(packed.back(), in.size(), &back) != in.size() || back != in) {
+      state.SkipWithError("round trip failed");
+      return false;
+    }
+  }
+  return true;
+}
+
+void UnpackBench(benchmark::State& state, Packer pack, Unpacker unpack) {
+  const std::vector<Bytes>* inputs = Inputs(state);
+  std::vector<Bytes> packed;
+  if (inputs == nullptr || !PackAll(state, *inputs, pack, unpack, packed)) {
+    return;
+  }
+  std::size_t packed_size = 0;
+  for (const Bytes& p : packed) {
+    packed_size += p.size();
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      if (unpack(packed[i], (*inputs)[i].size(), nullptr) != (*inputs)[i].size()) {
+        state.SkipWithError("unpack failed");
+        return;
+      }
+    }
+  }
+  SetCounters(state, *inputs, packed_size);
+}
+
+void BM_BpeEncode(benchmark::State& state) {
+  PackBench(state, BpePack);
 }
 
 void BM_ZlibDeflate6(benchmark::State& state) {
-  const std::vector<Bytes>* inputs = Inputs(state);
-  if (inputs == nullptr) {
-    return;
-  }
-  std::size_t packed = 0;
-  for (auto _ : state) {
-    packed = 0;
-    for (const Bytes& in : *inputs) {
-      const Bytes out = Deflate(in);
-      packed += out.size();
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  SetCounters(state, *inputs, packed);
+  PackBench(state, Deflate);
 }
 
 void BM_BpeDecode(benchmark::State& state) {
-  const std::vector<Bytes>* inputs = Inputs(state);
-  if (inputs == nullptr) {
-    return;
-  }
-  std::vector<Bytes> packed;
-  std::size_t packed_size = 0;
-  for (const Bytes& in : *inputs) {
-    packed.push_back(qx::BpeCompress(in));
-    packed_size += packed.back().size();
-    const qx::BpeResult back = qx::BpeExpand(packed.back(), 0, in.size());
-    if (!back.ok() || back.bytes != in) {
-      state.SkipWithError("round trip failed");
-      return;
-    }
-  }
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < packed.size(); ++i) {
-      if (!Expand(packed[i], (*inputs)[i])) {
-        state.SkipWithError("decode failed");
-        return;
-      }
-    }
-  }
-  SetCounters(state, *inputs, packed_size);
+  UnpackBench(state, BpePack, BpeUnpack);
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
-  const std::vector<Bytes>* inputs = Inputs(state);
-  if (inputs == nullptr) {
-    return;
-  }
-  std::vector<Bytes> packed;
-  std::size_t packed_size = 0;
-  for (const Bytes& in : *inputs) {
-    packed.push_back(Deflate(in));
-    packed_size += packed.back().size();
-  }
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < packed.size(); ++i) {
-      // A fresh buffer per input, as the byte-pair decoder returns one.
-      Bytes out((*inputs)[i].size());
-      if (!Inflate(packed[i], out)) {
-        state.SkipWithError("inflate failed");
-        return;
-      }
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  SetCounters(state, *inputs, packed_size);
+  UnpackBench(state, Deflate, ZlibUnpack);
 }
 
 // Both decoders on every input, alternately, so that the machine's load falls
 // on both alike; speed_vs_zlib = inflate time / byte-pair decode time.
 void BM_DecodeVsInflate(benchmark::State& state) {
   const std::vector<Bytes>* inputs = Inputs(state);
-  if (inputs == nullptr) {
-    return;
-  }
   std::vector<Bytes> bpe;
   std::vector<Bytes> zlib;
-  for (const Bytes& in : *inputs) {
-    bpe.push_back(qx::BpeCompress(in));
-    zlib.push_back(Deflate(in));
+  if (inputs == nullptr || !PackAll(state, *inputs, BpePack, BpeUnpack, bpe) ||
+      !PackAll(state, *inputs, Deflate, ZlibUnpack, zlib)) {
+    return;
   }
   constexpr int kRounds = 20;
   BenchClock::duration bpe_time{};
   BenchClock::duration zlib_time{};
+  // Times kRounds unpacks of one input.
+  const auto timed = [&state](Unpacker unpack, const Bytes& packed, std::size_t size) {
+    const auto start = BenchClock::now();
+    for (int r = 0; r < kRounds; ++r) {
+      if (unpack(packed, size, nullptr) != size) {
+        state.SkipWithError("unpack failed");
+      }
+    }
+    return BenchClock::now() - start;
+  };
   for (auto _ : state) {
     for (std::size_t i = 0; i < inputs->size(); ++i) {
-      const Bytes& in = (*inputs)[i];
-      const auto t0 = BenchClock::now();
-      for (int r = 0; r < kRounds; ++r) {
-        if (!Expand(bpe[i], in)) {
-          state.SkipWithError("decode failed");
-          return;
-        }
-      }
-      const auto t1 = BenchClock::now();
-      for (int r = 0; r < kRounds; ++r) {
-        Bytes out(in.size());
-        if (!Inflate(zlib[i], out)) {
-          state.SkipWithError("inflate failed");
-          return;
-        }
-        benchmark::DoNotOptimize(out.data());
-      }
-      const auto t2 = BenchClock::now();
-      bpe_time += t1 - t0;
-      zlib_time += t2 - t1;
+      const std::size_t size = (*inputs)[i].size();
+      bpe_time += timed(BpeUnpack, bpe[i], size);
+      zlib_time += timed(ZlibUnpack, zlib[i], size);
     }
   }
   const double runs = static_cast<double>(state.iterations() * inputs->size() * kRounds);

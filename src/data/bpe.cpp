@@ -13,9 +13,9 @@ constexpr int kHashSlots = 8192;         // pair-count slots per block
 constexpr int kMaxDistinctBytes = 200;   // a block ends at its 200th distinct byte value
 constexpr int kStackBytes = 256;         // decoder stack; an acyclic table never needs more
 constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
-// The decoder sets aside room for up to this much output at once; past it,
-// the output grows as blocks arrive.
-constexpr std::size_t kEagerReserve = 256 * 1024;
+// The decoder sets aside room for up to this much output at once (address
+// space only until written); past it, the output grows as blocks arrive.
+constexpr std::size_t kEagerReserve = 1024 * 1024;
 
 // Per-block state of the encoder. Kept whole per call so the codec may run on
 // any thread.
@@ -222,11 +222,16 @@ class BlockEncoder {
 struct CodeTable {
   std::array<std::uint8_t, 256> left{};
   std::array<std::uint8_t, 256> right{};
-  // How many bytes each code expands to (saturated at kLengthCap).
+  // Of pair codes only (a literal is 1 byte and pushes nothing):
+  // how many bytes each expands to (saturated at kLengthCap), and the deepest
+  // decoder stack from which it still expands without overflowing it
+  // (negative when not even an empty stack is enough).
   std::array<std::uint32_t, 256> length{};
-  // The deepest decoder stack from which a code still expands without
-  // overflowing it; negative when not even an empty stack is enough.
   std::array<std::int16_t, 256> stack_room{};
+
+  bool IsLiteral(int c) const { return left[c] == c; }
+  std::uint32_t Length(int c) const { return IsLiteral(c) ? 1 : length[c]; }
+  std::int16_t StackRoom(int c) const;
 };
 
 // Above any block's output: a code this long cannot fit, whatever the limit.
@@ -237,13 +242,15 @@ constexpr std::int16_t kLiteralRoom = 1024;
 // most this many.
 constexpr std::int16_t kPairRoom = kStackBytes - 2;
 
+std::int16_t CodeTable::StackRoom(int c) const {
+  return IsLiteral(c) ? kLiteralRoom : stack_room[c];
+}
+
 // Sets every code to a literal.
 void ResetTable(CodeTable& t) {
   for (int c = 0; c < 256; ++c) {
     t.left[c] = static_cast<std::uint8_t>(c);
     t.right[c] = 0;
-    t.length[c] = 1;
-    t.stack_room[c] = kLiteralRoom;
   }
 }
 
@@ -251,11 +258,11 @@ void ResetTable(CodeTable& t) {
 void MeasurePair(CodeTable& t, int c) {
   const int l = t.left[c];
   const int r = t.right[c];
-  t.length[c] = std::min(kLengthCap, t.length[l] + t.length[r]);
+  t.length[c] = std::min(kLengthCap, t.Length(l) + t.Length(r));
   // Expanding c at stack depth s pushes both halves; the left one expands at
   // s + 1 and the right one, once the left is done, at s.
   t.stack_room[c] =
-      std::min({kPairRoom, static_cast<std::int16_t>(t.stack_room[l] - 1), t.stack_room[r]});
+      std::min({kPairRoom, static_cast<std::int16_t>(t.StackRoom(l) - 1), t.StackRoom(r)});
 }
 
 // Measures every pair code, children before parents. False when some pair
@@ -323,19 +330,23 @@ class BlockExpander {
  public:
   BlockExpander(const CodeTable& table, std::uint8_t* dest, std::size_t produced, std::size_t limit,
                 BpeError limit_error)
-      : t_(table), dest_(dest), produced_(produced), limit_(limit), limit_error_(limit_error) {
+      : t_(table),
+        dest_(dest),
+        produced_(produced),
+        start_(produced),
+        limit_(limit),
+        limit_error_(limit_error) {
     first_.fill(kNotYet);
   }
 
   BpeError Expand(std::span<const std::uint8_t> packed) {
     for (const std::uint8_t code : packed) {
-      const std::uint32_t n = t_.length[code];
-      if (n == 1) {
+      if (t_.IsLiteral(code)) {
         if (produced_ == limit_) {
           return limit_error_;
         }
         dest_[produced_++] = code;
-      } else if (n <= limit_ - produced_ && t_.stack_room[code] >= 0) {
+      } else if (t_.length[code] <= limit_ - produced_ && t_.stack_room[code] >= 0) {
         produced_ = Emit(code, produced_);
       } else {
         const BpeError error = Walk(code);
@@ -350,23 +361,26 @@ class BlockExpander {
   std::size_t Produced() const { return produced_; }
 
  private:
-  static constexpr std::size_t kNotYet = SIZE_MAX;
+  // first_ holds offsets from the block's start: a block is at most
+  // kBpeBlockBytes long.
+  static constexpr std::uint16_t kNotYet = UINT16_MAX;
+  static_assert(kBpeBlockBytes < kNotYet);
 
   // Writes code's bytes at `at` and returns the position after them. Codes
   // met for the first time remember where they were written. The recursion
   // follows one path of an acyclic table: at most 256 deep.
   std::size_t Emit(std::uint8_t code, std::size_t at) {
-    const std::uint32_t n = t_.length[code];
-    if (n == 1) {
+    if (t_.IsLiteral(code)) {
       dest_[at] = code;
       return at + 1;
     }
     if (first_[code] != kNotYet) {
-      CopyEarlier(dest_ + at, dest_ + first_[code], n);
+      const std::uint32_t n = t_.length[code];
+      CopyEarlier(dest_ + at, dest_ + start_ + first_[code], n);
       return at + n;
     }
     const std::size_t end = Emit(t_.right[code], Emit(t_.left[code], at));
-    first_[code] = at;
+    first_[code] = static_cast<std::uint16_t>(at - start_);
     return end;
   }
 
@@ -398,9 +412,10 @@ class BlockExpander {
   const CodeTable& t_;
   std::uint8_t* const dest_;
   std::size_t produced_;
+  const std::size_t start_;
   const std::size_t limit_;
   const BpeError limit_error_;
-  std::array<std::size_t, 256> first_;
+  std::array<std::uint16_t, 256> first_;
 };
 
 }  // namespace
