@@ -119,7 +119,7 @@ void TBallCore::Init() {
   r.HolderSide = r.HolderMember = -1;
   r.ThrowerSide = r.ThrowerMember = -1;
   r.AimSide = r.AimMember = -1;
-  r.Special = -1;
+  r.Special = spNone;
   r.ReceiverSide = r.ReceiverMember = -1;
   r.OutfieldTarget = -1;
   r.PassCountdown = -1;
@@ -141,11 +141,11 @@ void TBallCore::Init() {
 
 void TBallCore::Update() {
   TQXBallRec& r = Rec();
-  if (r.Phase == 4) {
+  if (r.Phase == mpAfterResult) {
     DropBallAtCentre(-1);
     return;
   }
-  if (r.Phase == 5) {
+  if (r.Phase == mpDemoEnd) {
     if (r.SinceWhistle < 2) {
       DropBallAtCentre(-1);
       return;
@@ -155,7 +155,7 @@ void TBallCore::Update() {
   StepTimers();
   FlyBall();
   UpdateLandingZones();
-  if (r.Phase == 2) {
+  if (r.Phase == mpPlay) {
     PossessionTimer();
   }
   UpdateLoopSound();
@@ -184,7 +184,7 @@ void TBallCore::StepTimers() {
   auto plain = [&r] {
     r.Cell = 0;
     r.Hidden = 0;
-    r.Special = -1;
+    r.Special = spNone;
   };
   switch (st) {
     case TQXBallState::Stopped:
@@ -221,7 +221,7 @@ void TBallCore::StepTimers() {
         const int idx = (pk.hold && r.Frames >= 48) ? 7 : static_cast<int>((r.Frames % 48) / 6);
         r.Cell = pk.cells[idx < 0 ? 0 : idx];
       }
-      if (r.Special == 12 && Pos().DY < 0 && r.Cell == 4) {
+      if (r.Special == spCold && Pos().DY < 0 && r.Cell == 4) {
         r.Cell = 1;
       }
       r.Hidden = r.Cell == 255 ? 1 : 0;
@@ -300,7 +300,8 @@ void TBallCore::FlyBall() {
       const int32_t ceiling = Sat(static_cast<int64_t>(k.QXB.CEILING) * 100);
       if (p.Y >= ceiling) {
         p.Y = ceiling;
-        const bool exempt = State() == TQXBallState::Shot && (r.Special == 1 || r.Special == 17);
+        const bool exempt =
+            State() == TQXBallState::Shot && (r.Special == spMeteor || r.Special == spLob);
         if (!exempt && State() != TQXBallState::Loose) {
           StopBall();
           SetBallState(TQXBallState::Loose, false);

@@ -157,7 +157,7 @@ bool TQXPlayer::IsAvailable(bool idleOnly) const {
     return true;
   }
   const uint8_t a = Rec->Action;
-  return a == 0 || a == 5 || a == 6 || a == 11;
+  return a == aaNone || a == aaSupport || a == aaDefend || a == aaMeetShot;
 }
 
 bool TQXPlayer::IsCpuSide() const {
@@ -300,17 +300,17 @@ void TQXPlayer::Update() {
   Ctx = TFrameContext{};
   StepMotion();
   const TQXBallRec& b = AllObTx.BallRec;
-  if (b.Phase == 4 && Rec->Out == 0) {
+  if (b.Phase == mpAfterResult && Rec->Out == 0) {
     const uint8_t result = OwnTeam().Rec().Result;
-    if (result == 1 && Rec->MType != mtWinPose) {
+    if (result == moWon && Rec->MType != mtWinPose) {
       SetMType(mtWinPose, false);
-    } else if ((result == 2 || result == 3) && Rec->MType != mtLosePose) {
+    } else if ((result == moLost || result == moDraw) && Rec->MType != mtLosePose) {
       SetMType(mtLosePose, false);
     }
     Pos->Y = 0;
   }
   UpdateDistances();
-  const bool hadAction = Rec->Action != 0;
+  const bool hadAction = Rec->Action != aaNone;
   const bool thinkAsControlled =
       IsControlled() || (IsCpuSide() && OwnTeam().IsLastMan() && Infield != 0);
   if (thinkAsControlled) {
@@ -325,7 +325,7 @@ void TQXPlayer::Update() {
   if (!IsRecovering() && HoldsBall() && (Rec->MFlags & mfAction) == 0) {
     AimAtTarget(false);
     AimAfterCatch();
-    if (hadAction && Rec->Action == 0) {
+    if (hadAction && Rec->Action == aaNone) {
       if (AllObTx.BallRec.AimMember == -1) {
         AimAtTarget(true);
       }
@@ -334,7 +334,7 @@ void TQXPlayer::Update() {
   }
   if ((Rec->MFlags & (mfCannotAct | mfOutOfPlay)) == 0 && Rec->Out == 0) {
     if (IsRecovering()) {
-      if (Ctx.Action == 0) {
+      if (Ctx.Action == aaNone) {
         StartCrouch();
       }
     } else {
