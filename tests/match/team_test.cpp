@@ -214,6 +214,46 @@ TEST(TeamStep, CentreOfFourOpponentsIsTheMeanOfTheEdgeMidpoints) {
   EXPECT_EQ(r.CentreX2, 51200 - 15500);
 }
 
+TEST(TeamStep, CentreStaysBetweenTheEndLineAndTheCentreLine) {
+  // Own-side x of all four opponents, then the centre's two x values (the second one may
+  // come nearer the end line) as own-side x.
+  struct CentreCase {
+    int32_t opponentsX;
+    int32_t centreX;
+    int32_t centreX2;
+  };
+  for (const CentreCase& c : {CentreCase{30000, 25200, 25200}, CentreCase{25200, 25200, 25200},
+                              CentreCase{8000, 9000, 8000}, CentreCase{7000, 9000, 7400}}) {
+    SCOPED_TRACE(c.opponentsX);
+    TMatchFixture fx;
+    fx.StartMatch();
+    TQXBallRec& b = fx.Block->BallRec;
+    b.State = static_cast<uint8_t>(TQXBallState::Held);
+    b.HolderSide = 0;
+    b.HolderMember = 0;
+    for (int m = 0; m < 4; ++m) {
+      fx.Player(1, m).SetSideX(c.opponentsX);
+    }
+    fx.Step();
+    const TQXTeamRec& r = fx.Team(0).Rec();
+    EXPECT_EQ(r.CentreX, 51200 - c.centreX);
+    EXPECT_EQ(r.CentreX2, 51200 - c.centreX2);
+  }
+}
+
+TEST(TeamStep, IdlePlayersAreThoseWithoutAnActionOrInFormation) {
+  TMatchFixture fx;
+  fx.StartMatch();
+  TQXPlayer& p = fx.Player(0, 1);
+  for (int code = aaNone; code <= aaWalkOff; ++code) {
+    SCOPED_TRACE(code);
+    p.Rec->Action = static_cast<uint8_t>(code);
+    const bool idle = code == aaNone || code == aaSupport || code == aaDefend || code == aaMeetShot;
+    EXPECT_EQ(p.IsAvailable(true), idle);
+    EXPECT_TRUE(p.IsAvailable(false));
+  }
+}
+
 TEST(TeamStep, ForcedOutsFromTheConstants) {
   TMatchFixture fx;
   fx.Const.QXDBG.T1DEAD = 2;
