@@ -254,7 +254,8 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
   TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
   bp.FacingX = Pos->FacingX;
   bp.FacingZ = Pos->FacingZ;
-  bp.X = Pos->X + w * 100;
+  // A player at a wall holds the ball at the wall, never past it.
+  bp.X = ClampInt(Pos->X + w * 100, 0, kCourtLength);
   bp.Y = Pos->Y + (32 - v) * 100;
   bp.Z = Pos->Z;
   bp.Tie = c.BallBehind != 0 ? Pos->Tie - 1 : Pos->Tie + 1;

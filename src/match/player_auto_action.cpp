@@ -508,7 +508,10 @@ bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
 void TPlayerThink::CarryOutReturn(bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
   const uint8_t t = R.MType;
-  if (P.HoldsBall() && (P.Infield == 0 || R.LeftGround != 0)) {
+  // An infielder who left the ground outside its area gives the ball up. An outfielder
+  // walks back into its area holding it: giving it up there, where its own chase takes
+  // it again at once, would drop and re-take the ball until the shot clock runs out.
+  if (P.HoldsBall() && P.Infield != 0 && R.LeftGround != 0) {
     if (t == mtStand || t == mtWalk) {
       P.SetMType(mtType33, false);
     } else if (t == mtDash) {
