@@ -83,6 +83,11 @@ class TBallCore {
   // --- flight ---
   void StepTimers();
   void FlyBall();
+  // FlyBall's steps in order (the move itself between the first two).
+  void AccelerateByState();
+  void HitFloorOrCeiling();
+  void HitWalls();
+  void PredictByState();
   void ReboundShot();
   void BounceOffWalls(bool endWall);
   void PredictShotLanding();
