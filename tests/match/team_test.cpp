@@ -7,6 +7,14 @@
 namespace qx::test {
 namespace {
 
+// The ball in the hands of (side, member).
+void HoldBall(TMatchFixture& fx, int side, int member) {
+  TQXBallRec& b = fx.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = side;
+  b.HolderMember = member;
+}
+
 TEST(TeamControl, PickControlledTakesTheNearestInfielderAndClearsOnlyAnInfieldersMark) {
   TMatchFixture fx;
   fx.StartMatch();
@@ -175,10 +183,7 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
 TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
   TMatchFixture fx;
   fx.StartMatch();
-  TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
-  b.HolderSide = 1;
-  b.HolderMember = 2;
+  HoldBall(fx, 1, 2);
   fx.Team(1).BuildHolderOffence();
   const TQXTeamRec& r = fx.Team(1).Rec();
   const TQXPlayer& h = fx.Player(1, 2);  // own-side x 20,000, z 7,000: band 5
@@ -200,10 +205,7 @@ TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
 TEST(TeamStep, CentreOfFourOpponentsIsTheMeanOfTheEdgeMidpoints) {
   TMatchFixture fx;
   fx.StartMatch();
-  TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
-  b.HolderSide = 0;
-  b.HolderMember = 0;
+  HoldBall(fx, 0, 0);
   fx.Step();
   // Side 1's infielders stand at own-side x 12,000, 11,000, 20,000, 19,000 and z 7,000,
   // 3,000, 7,000, 3,000: the edge midpoints average to x 15,500, z 5,000.
@@ -227,10 +229,7 @@ TEST(TeamStep, CentreStaysBetweenTheEndLineAndTheCentreLine) {
     SCOPED_TRACE(c.opponentsX);
     TMatchFixture fx;
     fx.StartMatch();
-    TQXBallRec& b = fx.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Held);
-    b.HolderSide = 0;
-    b.HolderMember = 0;
+    HoldBall(fx, 0, 0);
     for (int m = 0; m < 4; ++m) {
       fx.Player(1, m).SetSideX(c.opponentsX);
     }

@@ -76,20 +76,12 @@ class TKeepingWatch {
   int32_t run_ = 0;
 };
 
-class HeldBall : public ::testing::Test {
+class HeldBall : public testing::RepoPackSuite {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new testing::ScratchFolder;
-    WriteDataPack(MakeDataPack(testing::RepoSources()), folder_->Path());
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
   static TBallKeeping Play(const qx::TMatchSetup& setup) {
     qx::THeadlessMatch m;
     std::string why;
-    EXPECT_TRUE(m.Load(folder_->Path(), why)) << why;
+    EXPECT_TRUE(m.Load(Folder(), why)) << why;
     m.Start(setup);
     TBallKeeping out;
     TKeepingWatch watch;
@@ -104,9 +96,7 @@ class HeldBall : public ::testing::Test {
       << k.FirstFault;
     return o.str();
   }
-  static testing::ScratchFolder* folder_;
 };
-testing::ScratchFolder* HeldBall::folder_ = nullptr;
 
 TEST_F(HeldBall, MatchesThatOnceLoopedKeepTheBallInside) {
   // A computer outfielder once took the ball outside its area, dropped it, chased it and
