@@ -23,13 +23,13 @@ void ApplyMatchToRecord(TQXGameRecord& Record, const TQXMatchResult& Result,
   uint32_t* t = Record.Totals;
   t[kTotalMatches] += 1;
   int32_t streak = GetStreak(Record);
-  if (Result.Result == 1) {
+  if (Result.Result == moWon) {
     t[kTotalWins] += 1;
     streak = (streak < 0 ? 0 : streak) + 1;
     SetStreak(Record, streak);
     t[kTotalLongestStreak] =
         std::max(t[kTotalLongestStreak], static_cast<uint32_t>(streak > 0 ? streak : 0));
-  } else if (Result.Result == 2) {
+  } else if (Result.Result == moLost) {
     streak = (streak > 0 ? 0 : streak) - 1;
     SetStreak(Record, streak);
   }

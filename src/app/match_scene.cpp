@@ -105,7 +105,7 @@ void TQXScene::Enter() {
     }
     std::memset(static_cast<void*>(Glb->MatchResult.data()), 0,
                 sizeof(TQXMatchResult) * Glb->MatchResult.size());
-    Glb->ResyncCountdown = 600;
+    Glb->ResyncCountdown = kResyncFrames;
   }
 }
 
@@ -150,33 +150,48 @@ void TQXScene::StepNumbers() {
   }
 }
 
-void TQXScene::StepStartSync() {
-  TQXBallRec& b = AllObTx->BallRec;
+bool TQXScene::MembersReady() {
   if (!Online()) {
-    run_->StartOffline();
-    return;
+    return true;
   }
+  bool ready = true;
   if (net_->OwnSlot() == 0) {
-    bool ready = true;
     for (int32_t i = 1; i <= 3; ++i) {
       if (net_->IsMember(i) && Glb->UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
         ready = false;
       }
     }
-    if (ready) {
-      b.StartCountdown = 220;
-      b.Phase = mpCountdown;
-      Glb->ResyncCountdown = 0;
-    } else {
+    if (!ready) {
       Glb->LDt.Loop_c = 0;
     }
   } else {
     net_->SleepMs(net_->AvgRttMs() / 2);
-    b.StartCountdown = 220;
-    b.Phase = mpCountdown;
+  }
+  if (ready) {
     Glb->ResyncCountdown = 0;
   }
   ClearLag();
+  return ready;
+}
+
+void TQXScene::BeforeCountdown() {
+  if (Online()) {
+    ClearLag();
+  }
+}
+
+void TQXScene::AfterObjects() {
+  if (Demo()) {
+    DemoMenu();
+  }
+}
+
+bool TQXScene::SkipResult() {
+  if (Glb->LockStepOn.load() != 0) {
+    return false;
+  }
+  TDIVEK* pad = Player1();
+  return pad != nullptr && pad->ButtonPressed(0);
 }
 
 void TQXScene::Step() {
@@ -189,48 +204,13 @@ void TQXScene::Step() {
     NextSceneNo = scLogout;
     return;
   }
-  TQXBallRec& b = AllObTx->BallRec;
-  // A phase's handler runs on the steps that begin in it; a phase entered during a step is
-  // first handled on the next one (so the demo's play starts on its second step).
-  const uint8_t phase = b.Phase;
-  if (phase == mpStartSync) {
-    StepStartSync();
-  } else if (phase == mpCountdown) {
-    if (Online()) {
-      ClearLag();
-    }
-    run_->StepCountdown(*this);
-  }
-  run_->StepObjects(*this);
-  if (Demo()) {
-    DemoMenu();
-  }
-  if (phase == mpPlay) {
-    run_->StepPlay(*this);
-  } else if (phase == mpResult || phase == mpAfterResult) {
-    if (run_->StepAfterWhistle()) {
-      AnnounceResult();
-    }
-    const int32_t since = b.SinceWhistle;
-    if (since > 90 && since < 450 && Glb->LockStepOn.load() == 0) {
-      TDIVEK* pad = Player1();
-      if (pad != nullptr && pad->ButtonPressed(0)) {
-        b.SinceWhistle = 450;
-      }
-    }
-    if (b.SinceWhistle >= 450) {
-      if (Demo()) {
-        b.Phase = mpDemoEnd;
-        b.SinceWhistle = 0;
-      } else {
-        LeaveAfterMatch();
-      }
-    }
-  } else if (phase == mpDemoEnd) {
-    if (run_->StepDemoEnd()) {
+  if (run_->Step(*this)) {
+    if (run_->Phase() == mpDemoEnd) {
       NextSceneNo = scTitle;
       Glb->NetEvents.DemoMode = 0;
       Env().DemoMode = false;
+    } else {
+      LeaveAfterMatch();
     }
   }
   Flag3 = 1;
@@ -245,7 +225,8 @@ void TQXScene::AnnounceResult() {
     return;
   }
   const int32_t w = AllObTx->BallRec.Winner;
-  const int32_t n = w == 2 ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == 0) ? 8 : 7);
+  const int32_t n =
+      w == kWinnerDraw ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == 0) ? 8 : 7);
   Services.Sound->PlaySSE(n, true, 0);
 }
 
@@ -266,7 +247,7 @@ void TQXScene::RecordUpdate() {
   }
   const int32_t w = AllObTx->BallRec.Winner;
   if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSE(w == 2 ? 9 : (w == other ? 8 : 7), true, 0);
+    Services.Sound->PlaySSE(w == kWinnerDraw ? 9 : (w == other ? 8 : 7), true, 0);
   }
   TAllObj& objs = *AllObTx->AllObj;
   TQXMatchResult& r = Glb->MatchResult[static_cast<size_t>(side)];
@@ -294,7 +275,7 @@ void TQXScene::LeaveAfterMatch() {
       s.Team[1] = static_cast<uint8_t>(s.Team[1] >= 23 ? 0 : s.Team[1] + 1);
       NextSceneNo = scTeamSelect;
     } else {
-      NextSceneNo = s.Control == 2 ? scTeamSelect : scModeSelect;
+      NextSceneNo = s.Control == mcBothCpu ? scTeamSelect : scModeSelect;
     }
   }
 }
@@ -368,7 +349,7 @@ void TQXScene::DemoMenu() {
     opt.TitleCursor = 0;
     // The fixed-order build offers a match of two human players.
     data.Settings.Mode = FixedOrderMode == 1 ? 1 : 0;
-    data.Settings.Control = FixedOrderMode == 1 ? 0 : 1;
+    data.Settings.Control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
     data.Settings.Team[0] = 0;
     data.Settings.Team[1] = 1;
     if (Services.Sound != nullptr) {

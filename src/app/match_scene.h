@@ -83,14 +83,17 @@ class TQXScene final : public TBaseScene, private TMatchRunHooks {
   void StartMusic() override;
   void StopMusic() override;
   void StepNumbers() override;
+  bool MembersReady() override;
+  void BeforeCountdown() override;
+  void AfterObjects() override;
+  void AnnounceResult() override;
+  bool SkipResult() override;
 
   TMatchEnv& Env() const;
   bool Demo() const;
   bool Online() const;
   TDIVEK* Player1() const;
   void ClearLag();
-  void StepStartSync();
-  void AnnounceResult();
   void RecordUpdate();
   void LeaveAfterMatch();
   void DemoMenu();

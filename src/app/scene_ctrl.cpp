@@ -11,7 +11,9 @@
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/random.h"
+#include "data/scene_data.h"
 #include "graphics/alpha32_vek.h"
+#include "match/ball_rec.h"
 #include "platform/paths.h"
 #include "sound_input/sound_service.h"
 
@@ -34,7 +36,6 @@ constexpr char kProgressLoaded[] = "SceneLoad";
 constexpr char kOptionFile[] = "data\\qxoption.vek";
 constexpr int32_t kRosterTeams = 24;
 constexpr int32_t kPlayersPerTeam = 7;
-constexpr uint8_t kPhasePlay = 2;
 
 bool IsFilled(int n) {
   for (const TSceneNo filled : kFilledScenes) {
@@ -210,7 +211,7 @@ void TSceneCtrl::Draw() {
 }
 
 bool TSceneCtrl::IsMatchPlaying() const {
-  return SceneNo == scMatch && world_->MatchPhase() == kPhasePlay;
+  return SceneNo == scMatch && world_->MatchPhase() == mpPlay;
 }
 
 bool TSceneCtrl::IsNetMatchPlaying() const {
@@ -238,7 +239,7 @@ bool TSceneCtrl::PadButtonPressed(int Pad, int Button) const {
 }
 
 bool TSceneCtrl::BothSidesHuman() const {
-  return SceneData.Settings.Control == 0;
+  return SceneData.Settings.Control == mcBothHuman;
 }
 
 void TSceneCtrl::RestoreSurfaces() {

@@ -12,10 +12,18 @@ namespace qx {
 
 #pragma pack(push, 1)
 // One match from one side's point of view; all counters u16.
+// A finished match's result for one side (a team record's Result, a history entry's Result).
+enum TMatchOutcome : uint8_t {
+  moNone = 0,  // still playing; in a history, the empty entry that ends it
+  moWon = 1,
+  moLost = 2,
+  moDraw = 3,
+};
+
 struct TQXMatchResult {
   char OpponentName[64];       // +0   opponent member's record name, Shift-JIS, zero-padded
   uint32_t OpponentSeed;       // +64  opponent member's Seed
-  uint16_t Result;             // +68  0 empty entry (ends a history), 1 win, 2 loss, 3 draw
+  uint16_t Result;             // +68  TMatchOutcome
   uint16_t KnockedOut;         // +70  opponents knocked out
   uint16_t Lost;               // +72  own players knocked out
   uint16_t Shots;              // +74  own shots

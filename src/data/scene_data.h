@@ -20,11 +20,18 @@ namespace qx {
 // The match settings, 140 bytes, copied whole into the match snapshot.
 // Snapshot: every field. Hash: none of them (MarkerBlink is moved by the draw
 // on the window thread, which catch-up steps skip, so peers may differ there).
+// Who plays the match's sides (the settings' Control byte).
+enum TMatchControl : std::uint8_t {
+  mcBothHuman = 0,
+  mcSide1Cpu = 1,
+  mcBothCpu = 2,
+};
+
 struct TQXSceneSettings {
   std::uint8_t Mode;                // 0: 0 tournament, 1 one-to-one, 2 watch, 3 one-team mode
   std::uint8_t NetMatch;            // 1: 1 when started from an online room
   std::uint8_t DataVariant;         // 2: 1 selects the second constant and rank tables (stays 0)
-  std::uint8_t Control;             // 3: 0 both human, 1 side 1 CPU, 2 both CPU
+  std::uint8_t Control;             // 3: TMatchControl
   std::uint8_t GreetingPending;     // 4: 1 asks the mode select to greet once
   std::uint8_t Pad5[3];             // 5: padding
   std::int32_t GreetingKind;        // 8: 0 none, 1 or 2

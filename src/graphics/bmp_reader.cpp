@@ -86,109 +86,122 @@ bool DecodeRle(std::span<const uint8_t> data, int64_t width, int64_t height, uin
 
 }  // namespace
 
-std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
-  out = platform::Image{};
+namespace {
+
+// What the file and info headers say.
+struct TBmpInfo {
+  uint32_t OffBits = 0;
+  uint32_t HeaderSize = 0;
+  bool Core = false;  // the 12-byte header
+  int64_t Width = 0;
+  int64_t Height = 0;  // made positive; TopDown says which way the rows run
+  bool TopDown = false;
+  uint32_t Bits = 0;
+  uint32_t Compression = 0;
+  uint32_t ColoursUsed = 0;
+  bool Masked = false;  // 16 or 32 bits: colour masks
+  bool Rle = false;
+};
+
+std::string ReadHeaders(std::span<const uint8_t> bytes, TBmpInfo& h) {
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
     return kFileTypeInvalid;
   if (bytes.size() < 18)
     return kReadError;
-  const uint32_t off_bits = U32(bytes, 10);
-  const uint32_t header_size = U32(bytes, 14);
-  if (header_size != 40 && header_size != 12)
+  h.OffBits = U32(bytes, 10);
+  h.HeaderSize = U32(bytes, 14);
+  if (h.HeaderSize != 40 && h.HeaderSize != 12)
     return kInvalidHeaderSize;
-  if (bytes.size() < 14 + header_size)
+  if (bytes.size() < 14 + h.HeaderSize)
     return kReadError;
 
-  const bool core = header_size == 12;
-  int64_t width = 0;
-  int64_t height = 0;
-  uint32_t bits = 0;
-  uint32_t compression = 0;
-  uint32_t colours_used = 0;
-  if (core) {
-    width = U16(bytes, 18);
-    height = U16(bytes, 20);
-    bits = U16(bytes, 24);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+  h.Core = h.HeaderSize == 12;
+  if (h.Core) {
+    h.Width = U16(bytes, 18);
+    h.Height = U16(bytes, 20);
+    h.Bits = U16(bytes, 24);
+    if (h.Bits != 1 && h.Bits != 4 && h.Bits != 8 && h.Bits != 24)
       return kInvalidBitCount;
   } else {
-    width = static_cast<int32_t>(U32(bytes, 18));
-    height = static_cast<int32_t>(U32(bytes, 22));
-    bits = U16(bytes, 28);
-    compression = U32(bytes, 30);
-    colours_used = U32(bytes, 46);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    h.Width = static_cast<int32_t>(U32(bytes, 18));
+    h.Height = static_cast<int32_t>(U32(bytes, 22));
+    h.Bits = U16(bytes, 28);
+    h.Compression = U32(bytes, 30);
+    h.ColoursUsed = U32(bytes, 46);
+    if (h.Bits != 1 && h.Bits != 4 && h.Bits != 8 && h.Bits != 16 && h.Bits != 24 && h.Bits != 32) {
       return kInvalidBitCout;
     }
   }
-  if (width < 1 || height == 0)
+  if (h.Width < 1 || h.Height == 0)
     return kInvalidSize;
-  const bool top_down = height < 0;
-  if (top_down)
-    height = -height;
-  if (width * height > kMaxPixels)
+  h.TopDown = h.Height < 0;
+  if (h.TopDown)
+    h.Height = -h.Height;
+  if (h.Width * h.Height > kMaxPixels)
     return kTooLarge;
 
-  const bool masked = bits == 16 || bits == 32;
-  const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
-  if (compression != 0 && !(compression == 3 && masked) && !(rle && !top_down))
+  h.Masked = h.Bits == 16 || h.Bits == 32;
+  h.Rle = (h.Compression == 1 && h.Bits == 8) || (h.Compression == 2 && h.Bits == 4);
+  if (h.Compression != 0 && !(h.Compression == 3 && h.Masked) && !(h.Rle && !h.TopDown))
     return kUnsupportedCompression;
-  uint64_t table_at = 14 + uint64_t{header_size};
-  uint32_t masks[3] = {0, 0, 0};
-  if (masked) {
-    if (compression == 3) {
-      if (bytes.size() < table_at + 12)
-        return kReadError;
-      masks[0] = U32(bytes, table_at);
-      masks[1] = U32(bytes, table_at + 4);
-      masks[2] = U32(bytes, table_at + 8);
-      table_at += 12;
-    } else if (bits == 16) {
-      masks[0] = 0x7C00;
-      masks[1] = 0x03E0;
-      masks[2] = 0x001F;
-    } else {
-      masks[0] = 0xFF0000;
-      masks[1] = 0xFF00;
-      masks[2] = 0xFF;
-    }
-    if (masks[0] == 0 || masks[1] == 0 || masks[2] == 0)
-      return kInvalidMasks;
-  }
+  return {};
+}
 
-  uint64_t table_count = colours_used;
-  if (table_count == 0 && bits <= 8)
-    table_count = uint64_t{1} << bits;
-  const uint64_t entry_size = core ? 3 : 4;
-  const uint64_t table_end = table_at + table_count * entry_size;
-  if (off_bits < table_end)
+// The colour masks of a 16- or 32-bit picture (read after the headers, or the defaults);
+// tableAt moves past masks read from the file.
+std::string ReadMasks(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t& tableAt,
+                      uint32_t (&masks)[3]) {
+  if (h.Compression == 3) {
+    if (bytes.size() < tableAt + 12)
+      return kReadError;
+    masks[0] = U32(bytes, tableAt);
+    masks[1] = U32(bytes, tableAt + 4);
+    masks[2] = U32(bytes, tableAt + 8);
+    tableAt += 12;
+  } else if (h.Bits == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  } else {
+    masks[0] = 0xFF0000;
+    masks[1] = 0xFF00;
+    masks[2] = 0xFF;
+  }
+  if (masks[0] == 0 || masks[1] == 0 || masks[2] == 0)
+    return kInvalidMasks;
+  return {};
+}
+
+// The colour table (the first 256 entries are kept for pictures of up to 8 bits).
+std::string ReadPalette(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t tableAt,
+                        platform::Image& out) {
+  uint64_t table_count = h.ColoursUsed;
+  if (table_count == 0 && h.Bits <= 8)
+    table_count = uint64_t{1} << h.Bits;
+  const uint64_t entry_size = h.Core ? 3 : 4;
+  const uint64_t table_end = tableAt + table_count * entry_size;
+  if (h.OffBits < table_end)
     return kOffBitsTooSmall;
   if (bytes.size() < table_end)
     return kReadError;
-  if (bits <= 8) {
+  if (h.Bits <= 8) {
     const uint64_t kept = table_count < 256 ? table_count : 256;
     for (uint64_t i = 0; i < kept; ++i) {
-      const size_t at = static_cast<size_t>(table_at + i * entry_size);
+      const size_t at = static_cast<size_t>(tableAt + i * entry_size);
       out.palette.push_back((uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 1]} << 8) |
                             bytes[at]);
     }
   }
+  return {};
+}
 
-  if (rle) {
-    if (bytes.size() < off_bits)
-      return kReadError;
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.bit_depth = static_cast<int>(bits);
-    out.run_length = true;
-    out.indices.assign(static_cast<size_t>(width * height), 0);
-    if (!DecodeRle(bytes.subspan(off_bits), width, height, bits, out.indices)) {
-      out = platform::Image{};
-      return kReadError;
-    }
-    return {};
-  }
-
+// The uncompressed rows, bottom-up unless TopDown, into indices or pixels.
+std::string ReadRows(std::span<const uint8_t> bytes, const TBmpInfo& h, const uint32_t (&masks)[3],
+                     platform::Image& out) {
+  const int64_t width = h.Width;
+  const int64_t height = h.Height;
+  const uint32_t bits = h.Bits;
+  const uint32_t off_bits = h.OffBits;
   const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
   if (bytes.size() < off_bits || bytes.size() - off_bits < stride * height)
     return kReadError;
@@ -204,7 +217,7 @@ std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
     out.pixels.resize(count);
   }
   for (int64_t y = 0; y < height; ++y) {
-    const int64_t file_row = top_down ? y : height - 1 - y;
+    const int64_t file_row = h.TopDown ? y : height - 1 - y;
     const uint8_t* row = bytes.data() + off_bits + file_row * stride;
     for (int64_t x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y * width + x);
@@ -233,6 +246,39 @@ std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
+  out = platform::Image{};
+  TBmpInfo h;
+  if (std::string why = ReadHeaders(bytes, h); !why.empty())
+    return why;
+  uint64_t table_at = 14 + uint64_t{h.HeaderSize};
+  uint32_t masks[3] = {0, 0, 0};
+  if (h.Masked) {
+    if (std::string why = ReadMasks(bytes, h, table_at, masks); !why.empty())
+      return why;
+  }
+  if (std::string why = ReadPalette(bytes, h, table_at, out); !why.empty())
+    return why;
+
+  if (h.Rle) {
+    if (bytes.size() < h.OffBits)
+      return kReadError;
+    out.width = static_cast<int>(h.Width);
+    out.height = static_cast<int>(h.Height);
+    out.bit_depth = static_cast<int>(h.Bits);
+    out.run_length = true;
+    out.indices.assign(static_cast<size_t>(h.Width * h.Height), 0);
+    if (!DecodeRle(bytes.subspan(h.OffBits), h.Width, h.Height, h.Bits, out.indices)) {
+      out = platform::Image{};
+      return kReadError;
+    }
+    return {};
+  }
+  return ReadRows(bytes, h, masks, out);
 }
 
 }  // namespace qx

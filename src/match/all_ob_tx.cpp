@@ -1,5 +1,6 @@
 #include "match/all_ob_tx.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,8 @@ TAllObTx::TAllObTx(TMatchEnv& env) : Env(env) {
 }
 
 const TQXCharRec& TAllObTx::ActiveChar(int side, int team, int member) const {
+  assert((side == 0 || side == 1) && team >= 0 && team < kRosterTeams && member >= 0 &&
+         member < kRosterMembers && "roster entry out of range");
   const int s = side == 1 ? 1 : 0;
   const int t = (team >= 0 && team < kRosterTeams) ? team : 0;
   const int m = (member >= 0 && member < kRosterMembers) ? member : 0;
@@ -121,6 +124,8 @@ const TQXCharRec& TAllObTx::ActiveChar(int side, int team, int member) const {
 }
 
 const TQXCharAbility& TAllObTx::ActiveAbility(int side, int team, int member) const {
+  assert((side == 0 || side == 1) && team >= 0 && team < kRosterTeams && member >= 0 &&
+         member < kRosterMembers && "roster entry out of range");
   const int s = side == 1 ? 1 : 0;
   const int t = (team >= 0 && team < kRosterTeams) ? team : 0;
   const int m = (member >= 0 && member < kRosterMembers) ? member : 0;

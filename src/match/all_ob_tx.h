@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -94,14 +95,19 @@ class TAllObTx {
   // Why the last restore or load was refused (empty after a success).
   std::string LastRefusal;
 
-  // The roster entry a side's players read.
+  // The roster entry a side's players read. An index out of range is a fault of the
+  // caller (debug builds stop; others read entry 0); loaded data is checked before.
   const TQXCharRec& ActiveChar(int side, int team, int member) const;
   const TQXCharAbility& ActiveAbility(int side, int team, int member) const;
 
   // Sets every record's position link from the block's own position records.
   void RelinkCoords();
-  // Position record n (0..46) of the block.
-  TZahyou& PosAt(uint32_t n) { return Positions[n < kPosCount ? n : 0]; }
+  // Position record n (0..46) of the block. n out of range is a fault of the caller: debug
+  // builds stop, others read record 0.
+  TZahyou& PosAt(uint32_t n) {
+    assert(n < kPosCount && "position record out of range");
+    return Positions[n < kPosCount ? n : 0];
+  }
 
   // Byte-pair encodes the own rosters and abilities into PackedRosters.
   void PackRosters();

@@ -1,5 +1,7 @@
 #include "match/all_obj.h"
 
+#include <stdexcept>
+
 #include "match/all_ob_tx.h"
 
 namespace qx {
@@ -11,11 +13,9 @@ TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall) 
     }
     teams_[side] = std::make_unique<TQXTeam>(block, side, env);
   }
-  if (makeBall) {
-    ball_ = makeBall(block, env);
-  }
+  ball_ = makeBall(block, env);
   if (!ball_) {
-    ball_ = std::make_unique<TRestingBall>(block, env);
+    throw std::invalid_argument("the match needs a ball");
   }
   for (int i = 0; i < kEffectCount; ++i) {
     effects_[i] = std::make_unique<TQXObj>(block, env, i);
@@ -39,20 +39,6 @@ void TAllObj::InitMatch() {
   ball_->Init();
   for (auto& e : effects_) {
     e->Init();
-  }
-}
-
-void TAllObj::Step() {
-  teams_[0]->Update();
-  teams_[1]->Update();
-  ball_->Update();
-  teams_[0]->PlaceHeldBalls();
-  teams_[1]->PlaceHeldBalls();
-  teams_[0]->UpdateHitBoxes();
-  teams_[1]->UpdateHitBoxes();
-  ball_->CheckCollision();
-  for (auto& e : effects_) {
-    e->Update();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <functional>
 #include <memory>
 
@@ -19,25 +20,26 @@ struct TMatchEnv;
 
 class TAllObj {
  public:
-  // Makes the ball object; the ball code installs its own, a headless match may leave it empty.
+  // Makes the ball object (the ball code's MatchBallFactory; tests may install a simpler one).
   using TBallFactory = std::function<std::unique_ptr<TBallObj>(TAllObTx&, TMatchEnv&)>;
 
-  TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall = {});
+  TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall);
   TAllObj(const TAllObj&) = delete;
   TAllObj& operator=(const TAllObj&) = delete;
   ~TAllObj();
 
-  TQXPlayer& Player(int side, int member) { return *players_[side * 7 + member]; }
+  TQXPlayer& Player(int side, int member) {
+    assert(side >= 0 && side <= 1 && member >= 0 && member <= 6 && "player out of range");
+    return *players_[side * 7 + member];
+  }
   TQXTeam& Team(int side) { return *teams_[side]; }
   TBallObj& Ball() { return *ball_; }
   TQXObj& Effect(int i) { return *effects_[i]; }
   TQXPlayer& Walker() { return *walker_; }
 
   // The match start: Init of both teams, every player, the ball and the effects.
+  // (TMatchRun steps the objects.)
   void InitMatch();
-  // One match step in the fixed order: team 0, team 1 (each with its players), the ball,
-  // hand points and hurt boxes, the ball's collisions, the effects.
-  void Step();
 
  private:
   TAllObTx& block_;

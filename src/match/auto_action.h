@@ -24,26 +24,6 @@ class TQXTeam;
 struct TMatchEnv;
 struct TQXConstBlock;
 
-// Auto-action codes (byte 0 of the action word).
-enum TAutoAction : uint8_t {
-  aaNone = 0,
-  aaReturn = 1,     // back into the own area
-  aaReturn2 = 2,    // handled like 1; nothing chooses it
-  aaChase = 3,      // chase a stopped or loose ball
-  aaApproach = 4,   // run under a pass as a waiting receiver
-  aaSupport = 5,    // formation: support the holder
-  aaDefend = 6,     // formation: defence place
-  aaJumpCatch = 7,  // jump to catch or cover a high ball
-  aaDuck = 8,       // duck a shot
-  aaJumpDodge = 9,  // jump over a shot
-  aaDodge3 = 10,    // a third dodge kind; never chosen
-  aaMeetShot = 11,  // outfielder: go to meet a shot
-  aaCpuCatch = 12,  // CPU catch
-  aaCpuThrow = 13,  // CPU throw
-  aaReserved = 14,  // nothing sets it
-  aaWalkOff = 15,   // walk off at the end of the attract demo
-};
-
 // Verdicts of the dodge judgement.
 enum TDodgeVerdict : uint8_t { dvNone = 0, dvJump = 1, dvDuck = 2, dvCatch = 4 };
 
@@ -115,6 +95,14 @@ class TPlayerThink {
   uint8_t ScreenPadX(uint8_t ownSide) const;
   // Steers toward an own-side place with the defence-place dead zones and dash rule.
   void SteerToPlace(const TPlace& t);
+  // CarryOutAction's steps per auto-action; "true" when the word is already stored and
+  // nothing more is done this frame. moved: the player walked or dashed.
+  bool CarryOutIdle(int32_t dead, bool& moved);
+  void CarryOutReturn(bool& moved);
+  void CarryOutChase(uint8_t code, int32_t dead, bool& moved);
+  bool CarryOutFormation(int32_t dead, bool& moved);
+  void CarryOutCpuThrow(bool& moved);
+  void CarryOutWalkOff(bool& moved);
   int32_t CpuLevel() const;
   // Developer edition: the recovery box's values as watches of the global state.
   void PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32_t kw, int32_t kd) const;

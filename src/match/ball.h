@@ -27,6 +27,24 @@ struct TBallOutputs {
   std::function<void(int32_t x, int32_t y, int32_t z, int32_t value)> DamagePopUp;
 };
 
+// What a throw's timing made of it (CheckSpecialTiming). Up to skDashJump an ordinary
+// shot; the nice kinds raise its power; the special kinds take the thrower's special
+// shot of that slot.
+enum TShotKind : int {
+  skStand = 0,
+  skJump = 1,
+  skDash = 2,
+  skDashJump = 3,
+  skJumpNice = 4,
+  skJumpNiceNice = 5,
+  skDashNice = 6,
+  skDashJumpNice = 7,
+  skDashSpecial = 8,      // ability special slot 1
+  skDashJumpSpecial = 9,  // slot 0
+  skJumpSpecial = 10,     // slot 2
+  skStepSpecial = 11,     // slot 3: released in the first dash steps
+};
+
 // The aim values a throw computes from the aim point (distances are magnitudes).
 struct TAimValues {
   int32_t X = 0;        // x distance, 1/100 pixel
@@ -96,7 +114,7 @@ class TQXBall final : public TBallObj, private TBallPeers {
   void LaunchShot(TQXPlayer& p, bool jumping) override;
   void LaunchPass(TQXPlayer& p, bool jumping) override;
   // The shot kind 0..11 of a release (special kinds 8..11 need a special number).
-  int CheckSpecialTiming(TQXPlayer& p, bool jumping);
+  TShotKind CheckSpecialTiming(TQXPlayer& p, bool jumping);
   TAimValues AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bool zPull10);
   TPassFlight PassParams(const TAimValues& aim, bool jumping, bool toTarget, int32_t& gravity);
 
@@ -123,9 +141,26 @@ class TQXBall final : public TBallObj, private TBallPeers {
   TQXMatchResult* MatchResult(int side) override;
 
   // Throw helpers.
+  // What LaunchShot's first step chose: the kind, the attack and its percent, the power
+  // row, the speed, the curve bonus and the special number (spNone for none).
+  struct TShotPower {
+    TShotKind Kind = skStand;
+    int32_t Attack = 0;
+    int32_t Percent = 100;
+    int32_t Speed = 0;
+    int32_t CurveBonus = 0;
+    int Row = 0;
+    int Special = spNone;
+  };
+  // LaunchShot's steps in order.
+  TShotPower ChooseShotPower(TQXPlayer& p, bool jumping, bool haveTarget);
+  void AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, int32_t speed);
+  void TurnThrowerToShot(TQXPlayer& p);
+  void FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp);
+  void CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp);
   // A throw starts only from the holder's hands: the ball takes its flying state.
   bool BeginThrow(TQXPlayer& p, TQXBallState state);
-  int OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& attack, int32_t& percent,
+  int OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t& attack, int32_t& percent,
                         int32_t& speed);
   int32_t PowerRowOf(int32_t scaledAttack) const;
   bool InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool special);

@@ -83,6 +83,11 @@ class TBallCore {
   // --- flight ---
   void StepTimers();
   void FlyBall();
+  // FlyBall's steps in order (the move itself between the first two).
+  void AccelerateByState();
+  void HitFloorOrCeiling();
+  void HitWalls();
+  void PredictByState();
   void ReboundShot();
   void BounceOffWalls(bool endWall);
   void PredictShotLanding();
@@ -122,6 +127,19 @@ class TBallCore {
   void ResolveHit(int side, int member);
   void Catch(int side, int member, long double hv);
   void Hit(int side, int member, long double hv, bool zdom);
+  // Hit's steps in order.
+  struct TKnock {
+    long double Angle = 0;  // knock-back angle, radians
+    long double Speed = 0;
+    bool Knock = true;  // false: the player stays where it is
+  };
+  void CountHit(int side);
+  bool HitMotion(int side, int member, bool pass, const TQXShotRec* sr);
+  void KnockPlayer(TQXPlayerRec& pr, TZahyou& pp, const TKnock& kb, long double hv, bool zdom,
+                   bool pass);
+  void HurtPlayer(int side, int member, bool pass, bool zdom, const TQXShotRec* sr);
+  void SetRecoveryCrouches(int side, int member);
+  void ReboundOffPlayer(long double hv, int p, const TQXShotRec* sr);
   void SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool pass);
   bool CatchFacingOK(const TQXPlayerRec& pr, const TZahyou& pp, int d) const;
   int PowerIndex() const;

@@ -119,7 +119,7 @@ void TBallCore::Init() {
   r.HolderSide = r.HolderMember = -1;
   r.ThrowerSide = r.ThrowerMember = -1;
   r.AimSide = r.AimMember = -1;
-  r.Special = -1;
+  r.Special = spNone;
   r.ReceiverSide = r.ReceiverMember = -1;
   r.OutfieldTarget = -1;
   r.PassCountdown = -1;
@@ -141,11 +141,11 @@ void TBallCore::Init() {
 
 void TBallCore::Update() {
   TQXBallRec& r = Rec();
-  if (r.Phase == 4) {
+  if (r.Phase == mpAfterResult) {
     DropBallAtCentre(-1);
     return;
   }
-  if (r.Phase == 5) {
+  if (r.Phase == mpDemoEnd) {
     if (r.SinceWhistle < 2) {
       DropBallAtCentre(-1);
       return;
@@ -155,7 +155,7 @@ void TBallCore::Update() {
   StepTimers();
   FlyBall();
   UpdateLandingZones();
-  if (r.Phase == 2) {
+  if (r.Phase == mpPlay) {
     PossessionTimer();
   }
   UpdateLoopSound();
@@ -184,7 +184,7 @@ void TBallCore::StepTimers() {
   auto plain = [&r] {
     r.Cell = 0;
     r.Hidden = 0;
-    r.Special = -1;
+    r.Special = spNone;
   };
   switch (st) {
     case TQXBallState::Stopped:
@@ -221,7 +221,7 @@ void TBallCore::StepTimers() {
         const int idx = (pk.hold && r.Frames >= 48) ? 7 : static_cast<int>((r.Frames % 48) / 6);
         r.Cell = pk.cells[idx < 0 ? 0 : idx];
       }
-      if (r.Special == 12 && Pos().DY < 0 && r.Cell == 4) {
+      if (r.Special == spCold && Pos().DY < 0 && r.Cell == 4) {
         r.Cell = 1;
       }
       r.Hidden = r.Cell == 255 ? 1 : 0;
@@ -230,13 +230,10 @@ void TBallCore::StepTimers() {
   }
 }
 
-void TBallCore::FlyBall() {
+void TBallCore::AccelerateByState() {
   TQXBallRec& r = Rec();
   TZahyou& p = Pos();
   const TQXConstBlock& k = K();
-  r.ExtraX = r.ExtraZ = r.ExtraY = 0;
-  moved_ = false;
-
   switch (State()) {
     case TQXBallState::Stopped:
       StopBall();
@@ -261,77 +258,84 @@ void TBallCore::FlyBall() {
       break;
   }
   p.DY = Max(p.DY, kMaxFall);
+}
 
-  if (!moved_) {
-    p.X = Sat(static_cast<int64_t>(p.X) + p.DX + r.ExtraX);
-    p.Y = Sat(static_cast<int64_t>(p.Y) + p.DY + r.ExtraY);
-    p.Z = Sat(static_cast<int64_t>(p.Z) + p.DZ + r.ExtraZ);
-  }
-
-  if (State() != TQXBallState::Held) {
-    if (p.Y < 0) {
-      p.Y = 0;
-      r.PredictionMade = 0;
-      p.DY = Max(p.DY, -k.QXB.BWMAXDY);
-      const TQXBallState st = State();
-      if (st == TQXBallState::Shot) {
-        ReboundShot();
+void TBallCore::HitFloorOrCeiling() {
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  const TQXConstBlock& k = K();
+  if (p.Y < 0) {
+    p.Y = 0;
+    r.PredictionMade = 0;
+    p.DY = Max(p.DY, -k.QXB.BWMAXDY);
+    const TQXBallState st = State();
+    if (st == TQXBallState::Shot) {
+      ReboundShot();
+      SetBallState(TQXBallState::Loose, false);
+    } else if ((st == TQXBallState::Pass || st == TQXBallState::Loose) && p.DY < -k.QXB.BWENDDY) {
+      p.DY = -(p.DY + k.QXB.BWABSDY);
+      p.DX = Pct(p.DX, k.QXB.BWABSDX);
+      p.DZ = Pct(p.DZ, k.QXB.BWABSDZ);
+      if (st != TQXBallState::Loose) {
         SetBallState(TQXBallState::Loose, false);
-      } else if ((st == TQXBallState::Pass || st == TQXBallState::Loose) && p.DY < -k.QXB.BWENDDY) {
-        p.DY = -(p.DY + k.QXB.BWABSDY);
-        p.DX = Pct(p.DX, k.QXB.BWABSDX);
-        p.DZ = Pct(p.DZ, k.QXB.BWABSDZ);
-        if (st != TQXBallState::Loose) {
-          SetBallState(TQXBallState::Loose, false);
-        }
-        if (r.WeakBounce != 0) {
-          p.DY /= 3;
-          r.WeakBounce = 0;
-        }
-      } else {
+      }
+      if (r.WeakBounce != 0) {
+        p.DY /= 3;
+        r.WeakBounce = 0;
+      }
+    } else {
+      StopBall();
+      if (st != TQXBallState::Stopped) {
+        SetBallState(TQXBallState::Stopped, false);
+        LandingZone();
+      }
+    }
+    PlayBallSound(kFloorSound, false);
+  } else if (State() != TQXBallState::Pass) {
+    const int32_t ceiling = Sat(static_cast<int64_t>(k.QXB.CEILING) * 100);
+    if (p.Y >= ceiling) {
+      p.Y = ceiling;
+      const bool exempt =
+          State() == TQXBallState::Shot && (r.Special == spMeteor || r.Special == spLob);
+      if (!exempt && State() != TQXBallState::Loose) {
         StopBall();
-        if (st != TQXBallState::Stopped) {
-          SetBallState(TQXBallState::Stopped, false);
-          LandingZone();
-        }
+        SetBallState(TQXBallState::Loose, false);
       }
-      PlayBallSound(kFloorSound, false);
-    } else if (State() != TQXBallState::Pass) {
-      const int32_t ceiling = Sat(static_cast<int64_t>(k.QXB.CEILING) * 100);
-      if (p.Y >= ceiling) {
-        p.Y = ceiling;
-        const bool exempt = State() == TQXBallState::Shot && (r.Special == 1 || r.Special == 17);
-        if (!exempt && State() != TQXBallState::Loose) {
-          StopBall();
-          SetBallState(TQXBallState::Loose, false);
-        }
-      }
-    }
-    // Walls: a side wall (x limit) also stops a rising ball; any wall leaves it loose.
-    auto sideWall = [&](int32_t limit) {
-      p.X = limit;
-      BounceOffWalls(false);
-      if (p.DY > 0) {
-        p.DY = 0;
-      }
-      SetBallState(TQXBallState::Loose, false);
-    };
-    if (p.X > kCourtLength) {
-      sideWall(kCourtLength);
-    } else if (p.X < 0) {
-      sideWall(0);
-    }
-    if (p.Z > kCourtDepth) {
-      p.Z = kCourtDepth;
-      BounceOffWalls(true);
-      SetBallState(TQXBallState::Loose, false);
-    } else if (p.Z < 0) {
-      p.Z = 0;
-      BounceOffWalls(true);
-      SetBallState(TQXBallState::Loose, false);
     }
   }
+}
 
+void TBallCore::HitWalls() {
+  TZahyou& p = Pos();
+  // Walls: a side wall (x limit) also stops a rising ball; any wall leaves it loose.
+  auto sideWall = [&](int32_t limit) {
+    p.X = limit;
+    BounceOffWalls(false);
+    if (p.DY > 0) {
+      p.DY = 0;
+    }
+    SetBallState(TQXBallState::Loose, false);
+  };
+  if (p.X > kCourtLength) {
+    sideWall(kCourtLength);
+  } else if (p.X < 0) {
+    sideWall(0);
+  }
+  if (p.Z > kCourtDepth) {
+    p.Z = kCourtDepth;
+    BounceOffWalls(true);
+    SetBallState(TQXBallState::Loose, false);
+  } else if (p.Z < 0) {
+    p.Z = 0;
+    BounceOffWalls(true);
+    SetBallState(TQXBallState::Loose, false);
+  }
+}
+
+void TBallCore::PredictByState() {
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  const TQXConstBlock& k = K();
   switch (State()) {
     case TQXBallState::Shot:
       PredictShotLanding();
@@ -348,6 +352,25 @@ void TBallCore::FlyBall() {
       r.LandZ = p.Z;
       break;
   }
+}
+
+void TBallCore::FlyBall() {
+  TQXBallRec& r = Rec();
+  TZahyou& p = Pos();
+  r.ExtraX = r.ExtraZ = r.ExtraY = 0;
+  moved_ = false;
+  AccelerateByState();
+  if (!moved_) {
+    p.X = Sat(static_cast<int64_t>(p.X) + p.DX + r.ExtraX);
+    p.Y = Sat(static_cast<int64_t>(p.Y) + p.DY + r.ExtraY);
+    p.Z = Sat(static_cast<int64_t>(p.Z) + p.DZ + r.ExtraZ);
+  }
+
+  if (State() != TQXBallState::Held) {
+    HitFloorOrCeiling();
+    HitWalls();
+  }
+  PredictByState();
   SampleTrail();
 }
 

@@ -30,7 +30,7 @@ int TBallCore::BallDirCode(int32_t dx, int32_t dz) {
 
 void TBallCore::UpdateHitBox() {
   TQXBallRec& r = Rec();
-  if (r.Phase == 4) {
+  if (r.Phase == mpAfterResult) {
     return;
   }
   const TConstB& b = K().QXB;
@@ -57,7 +57,7 @@ void TBallCore::UpdateHitBox() {
 
 void TBallCore::CheckCollision() {
   const TQXBallState st = State();
-  if ((st != TQXBallState::Shot && st != TQXBallState::Pass) || Rec().Phase == 4) {
+  if ((st != TQXBallState::Shot && st != TQXBallState::Pass) || Rec().Phase == mpAfterResult) {
     return;
   }
   if (FindHitPlayer()) {
@@ -190,10 +190,10 @@ void TBallCore::ResolveHit(int side, int member) {
       Catch(side, member, hv);
       return;
     }
-    if (pr.Action == 1 || pr.Action == 2) {
+    if (pr.Action == aaReturn || pr.Action == aaReturn2) {
       return;
     }
-    if (r.Special == 10) {
+    if (r.Special == spBoomerang) {
       if (r.Sp10Phase < 3 || member > 3) {
         return;
       }
@@ -262,7 +262,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
     if (hv > 1.0L) {
       pr.SlideDirX = TruncSat(bp.DX * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
       pr.SlideDirZ = TruncSat(bp.DZ * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
-    } else if (r.Special == 1) {
+    } else if (r.Special == spMeteor) {
       pr.SlideDirZ = -100;
     }
     const TQXRankRow& catchRow = peers.PlayerRankRow(side, member, 5);
@@ -330,53 +330,37 @@ void TBallCore::SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool 
   }
 }
 
-void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
-  TQXBallRec& r = Rec();
-  TZahyou& bp = Pos();
+void TBallCore::CountHit(int side) {
+  const TQXBallRec& r = Rec();
   TBallPeers& peers = *l_.Peers;
-  TQXPlayerRec& pr = peers.PlayerRec(side, member);
-  TZahyou& pp = peers.PlayerPos(side, member);
-  const TQXConstBlock& k = K();
-  const bool pass = State() == TQXBallState::Pass;
-  const TQXShotRec* sr = pass ? nullptr : SpecialRec();
-  const int p = PowerIndex();
-
-  // 1. Counters, once per shot.
-  if (!pass && r.PierceCount == 0) {
-    TQXMatchResult* h = peers.MatchResult(side);
-    TQXMatchResult* t = peers.MatchResult(1 - side);
-    if (h != nullptr) {
-      h->HitsTaken += 1;
-      if (sr != nullptr) {
-        h->HitsTakenSpecial += 1;
-      }
-      if (r.AttackPercent > 100) {
-        h->HitsTakenNice += 1;
-      }
-      if (r.ThrowerMember > 3) {
-        h->HitsTakenOutfield += 1;
-      }
-      if (r.JumpShot != 0) {
-        h->HitsTakenJump += 1;
-      }
+  TQXMatchResult* h = peers.MatchResult(side);
+  TQXMatchResult* t = peers.MatchResult(1 - side);
+  if (h != nullptr) {
+    h->HitsTaken += 1;
+    if (SpecialRec() != nullptr) {
+      h->HitsTakenSpecial += 1;
     }
-    if (t != nullptr) {
-      t->ShotHits += 1;
+    if (r.AttackPercent > 100) {
+      h->HitsTakenNice += 1;
+    }
+    if (r.ThrowerMember > 3) {
+      h->HitsTakenOutfield += 1;
+    }
+    if (r.JumpShot != 0) {
+      h->HitsTakenJump += 1;
     }
   }
-
-  // 2. Knock-back angle and speed.
-  long double angle, speed;
-  if (sr != nullptr) {
-    angle = Rad(sr->KnockAngle);
-    speed = sr->KnockSpeed;
-  } else {
-    const TQXRankRow& pw = RankRow(p);
-    angle = Rad(pw.Col[3]);
-    speed = ScaleSpeed(k, pw.Col[2]);
+  if (t != nullptr) {
+    t->ShotHits += 1;
   }
+}
 
-  // 3. Motion and sound.
+bool TBallCore::HitMotion(int side, int member, bool pass, const TQXShotRec* sr) {
+  TQXBallRec& r = Rec();
+  const TZahyou& bp = Pos();
+  TBallPeers& peers = *l_.Peers;
+  const TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  const TZahyou& pp = peers.PlayerPos(side, member);
   const bool behind = (pp.FacingX == 0 && bp.DX < 0) || (pp.FacingX == 1 && bp.DX > 0);
   const bool airborne = (pr.MFlags & mfAirborne) != 0;
   bool knock = true;
@@ -394,106 +378,109 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     }
     PlayBallSound(r.Ordinary != 0 ? kHitSound : kSpecialHitSound, false);
   }
+  return knock;
+}
 
-  // 4..7. Player velocity, special-hit flag, damage, down time.
-  if (pr.MType == mtType10 || pr.MType == mtType11) {
+void TBallCore::KnockPlayer(TQXPlayerRec& pr, TZahyou& pp, const TKnock& kb, long double hv,
+                            bool zdom, bool pass) {
+  const TQXBallRec& r = Rec();
+  const TZahyou& bp = Pos();
+  if (r.Special == spSkim && !pass) {
     pp.DX = pp.DY = pp.DZ = 0;
-  } else {
-    if (r.Special == 3 && !pass) {
-      pp.DX = pp.DY = pp.DZ = 0;
-      pr.Carried = 1;
-    } else {
-      pr.Carried = 0;
-      if (!knock) {
-        pp.DX = pp.DY = pp.DZ = 0;
-      } else {
-        const long double c = std::cos(angle) * speed;
-        if (bp.DX == 0) {
-          pp.DX = 0;
-          pp.DZ = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DZ));
-        } else if (zdom) {
-          pp.DX = TruncSat(c * bp.DX / hv);
-          pp.DZ = TruncSat(c * bp.DZ / hv);
-        } else {
-          pp.DX = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DX));
-          pp.DZ = 0;
-        }
-        pp.DY = TruncSat(std::sin(angle) * speed);
-        // A hit along the depth (or straight along it) carries half as far; once.
-        if (zdom || bp.DX == 0) {
-          pp.DX = Pct(pp.DX, 50);
-          pp.DZ = Pct(pp.DZ, 50);
-        }
-      }
-    }
-    const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
-    if (pass) {
-      pr.Wrap = 0;
-      pr.DownWait = 0;
-    } else {
-      pr.Wrap = (sr != nullptr && sr->Heavy != 0) ? 1 : 0;
-      if (!zdom) {
-        pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
-      }
-    }
-    if (!pass && member <= 3) {
-      const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
-      const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
-      const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);
-      if (k.QXDBG.NODAMAGE_F == 0) {
-        if (pr.Life > 0) {
-          pr.Life = Max(Sat(static_cast<int64_t>(pr.Life) - dmg), 0);
-        } else if (pr.Life < 0) {
-          pr.Life = Min(Sat(static_cast<int64_t>(pr.Life) + dmg), 0);
-        }
-        pr.Unhurt = 0;
-      }
-      peers.ShowDamage(pp, dmg);
-      if (pr.MType == mtGetUp && pr.Life == 0 && !peers.IsBeaten(side)) {
-        peers.SetMType(side, member, mtOut, false);
-      }
-    }
-    SetDownTime(pr, side, member, p, pass);
-  }
-
-  // 8. Recovery crouches.
-  {
-    const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
-    if (pr.Unhurt != 0) {
-      pr.RecoveryCount = 0;
-    } else if (pr.Life < 5) {
-      pr.RecoveryCount = recRow.Col[69];
-    } else if (pr.Life <= 8) {
-      pr.RecoveryCount = recRow.Col[68];
-    } else if (pr.Life <= 12) {
-      pr.RecoveryCount = recRow.Col[67];
-    } else if (pr.Life <= 16) {
-      pr.RecoveryCount = recRow.Col[66];
-    } else {
-      pr.RecoveryCount = 0;
-    }
-    if (pr.RecoveryCount > 0) {
-      pr.RecoveryValue = recRow.Col[70];
-    }
-  }
-
-  // 9. A piercing special flies on.
-  if (sr != nullptr && sr->Piercing != 0) {
-    if (r.PierceCount == 0) {
-      r.FirstPierceFrame = r.Frames;
-    }
-    Inc(r.PierceCount);
-    r.Attack = r.Attack > 2 ? r.Attack - 2 : (r.Attack < -2 ? r.Attack + 2 : 0);
+    pr.Carried = 1;
     return;
   }
+  pr.Carried = 0;
+  if (!kb.Knock) {
+    pp.DX = pp.DY = pp.DZ = 0;
+    return;
+  }
+  const long double c = std::cos(kb.Angle) * kb.Speed;
+  if (bp.DX == 0) {
+    pp.DX = 0;
+    pp.DZ = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DZ));
+  } else if (zdom) {
+    pp.DX = TruncSat(c * bp.DX / hv);
+    pp.DZ = TruncSat(c * bp.DZ / hv);
+  } else {
+    pp.DX = Sat(static_cast<int64_t>(TruncSat(c)) * Sign(bp.DX));
+    pp.DZ = 0;
+  }
+  pp.DY = TruncSat(std::sin(kb.Angle) * kb.Speed);
+  // A hit along the depth (or straight along it) carries half as far; once.
+  if (zdom || bp.DX == 0) {
+    pp.DX = Pct(pp.DX, 50);
+    pp.DZ = Pct(pp.DZ, 50);
+  }
+}
 
-  // 10. Otherwise the ball bounces back off the player and comes loose.
+void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQXShotRec* sr) {
+  const TQXBallRec& r = Rec();
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  TZahyou& pp = peers.PlayerPos(side, member);
+  const TQXConstBlock& k = K();
+  const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+  if (pass) {
+    pr.Wrap = 0;
+    pr.DownWait = 0;
+  } else {
+    pr.Wrap = (sr != nullptr && sr->Heavy != 0) ? 1 : 0;
+    if (!zdom) {
+      pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
+    }
+  }
+  if (!pass && member <= 3) {
+    const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
+    const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
+    const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);
+    if (k.QXDBG.NODAMAGE_F == 0) {
+      if (pr.Life > 0) {
+        pr.Life = Max(Sat(static_cast<int64_t>(pr.Life) - dmg), 0);
+      } else if (pr.Life < 0) {
+        pr.Life = Min(Sat(static_cast<int64_t>(pr.Life) + dmg), 0);
+      }
+      pr.Unhurt = 0;
+    }
+    peers.ShowDamage(pp, dmg);
+    if (pr.MType == mtGetUp && pr.Life == 0 && !peers.IsBeaten(side)) {
+      peers.SetMType(side, member, mtOut, false);
+    }
+  }
+}
+
+void TBallCore::SetRecoveryCrouches(int side, int member) {
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+  if (pr.Unhurt != 0) {
+    pr.RecoveryCount = 0;
+  } else if (pr.Life < 5) {
+    pr.RecoveryCount = recRow.Col[69];
+  } else if (pr.Life <= 8) {
+    pr.RecoveryCount = recRow.Col[68];
+  } else if (pr.Life <= 12) {
+    pr.RecoveryCount = recRow.Col[67];
+  } else if (pr.Life <= 16) {
+    pr.RecoveryCount = recRow.Col[66];
+  } else {
+    pr.RecoveryCount = 0;
+  }
+  if (pr.RecoveryCount > 0) {
+    pr.RecoveryValue = recRow.Col[70];
+  }
+}
+
+void TBallCore::ReboundOffPlayer(long double hv, int p, const TQXShotRec* sr) {
+  TQXBallRec& r = Rec();
+  TZahyou& bp = Pos();
+  const TQXConstBlock& k = K();
   StopBallSound();
   long double b, t;
-  if (r.Special == 19 && sr != nullptr) {
+  if (r.Special == spZigzag && sr != nullptr) {
     b = Rad(sr->Param[1]);
     t = ScaleSpeed(k, sr->Param[0]);
-  } else if (r.Special == 1 && sr != nullptr) {
+  } else if (r.Special == spMeteor && sr != nullptr) {
     b = 0;
     t = 0;
   } else {
@@ -501,7 +488,7 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     b = Rad(pw.Col[5]);
     t = ScaleSpeed(k, pw.Col[4]);
   }
-  if (r.Special == 1 && sr != nullptr) {
+  if (r.Special == spMeteor && sr != nullptr) {
     bp.DY = ScaleSpeed(k, sr->Param[4]);
     bp.DX = 0;
     bp.DZ = 0;
@@ -516,6 +503,61 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     }
   }
   SetBallState(TQXBallState::Loose, true);
+}
+
+void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
+  TQXBallRec& r = Rec();
+  TBallPeers& peers = *l_.Peers;
+  TQXPlayerRec& pr = peers.PlayerRec(side, member);
+  TZahyou& pp = peers.PlayerPos(side, member);
+  const TQXConstBlock& k = K();
+  const bool pass = State() == TQXBallState::Pass;
+  const TQXShotRec* sr = pass ? nullptr : SpecialRec();
+  const int p = PowerIndex();
+
+  // 1. Counters, once per shot.
+  if (!pass && r.PierceCount == 0) {
+    CountHit(side);
+  }
+
+  // 2. Knock-back angle and speed.
+  TKnock kb;
+  if (sr != nullptr) {
+    kb.Angle = Rad(sr->KnockAngle);
+    kb.Speed = sr->KnockSpeed;
+  } else {
+    const TQXRankRow& pw = RankRow(p);
+    kb.Angle = Rad(pw.Col[3]);
+    kb.Speed = ScaleSpeed(k, pw.Col[2]);
+  }
+
+  // 3. Motion and sound.
+  kb.Knock = HitMotion(side, member, pass, sr);
+
+  // 4..7. Player velocity, special-hit flag, damage, down time.
+  if (pr.MType == mtType10 || pr.MType == mtType11) {
+    pp.DX = pp.DY = pp.DZ = 0;
+  } else {
+    KnockPlayer(pr, pp, kb, hv, zdom, pass);
+    HurtPlayer(side, member, pass, zdom, sr);
+    SetDownTime(pr, side, member, p, pass);
+  }
+
+  // 8. Recovery crouches.
+  SetRecoveryCrouches(side, member);
+
+  // 9. A piercing special flies on.
+  if (sr != nullptr && sr->Piercing != 0) {
+    if (r.PierceCount == 0) {
+      r.FirstPierceFrame = r.Frames;
+    }
+    Inc(r.PierceCount);
+    r.Attack = r.Attack > 2 ? r.Attack - 2 : (r.Attack < -2 ? r.Attack + 2 : 0);
+    return;
+  }
+
+  // 10. Otherwise the ball bounces back off the player and comes loose.
+  ReboundOffPlayer(hv, p, sr);
 }
 
 }  // namespace qx

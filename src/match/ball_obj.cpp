@@ -1,7 +1,5 @@
 #include "match/ball_obj.h"
 
-#include <cstring>
-
 #include "data/glb_const.h"
 #include "match/all_ob_tx.h"
 #include "match/match_env.h"
@@ -92,7 +90,7 @@ namespace {
 
 // The pad whose held directions steer p, or null when p uses its stored codes.
 const TDIVEK* SteeringPad(TQXPlayer& p, bool fresh) {
-  if (!p.IsControlled() || p.IsCpuSide() || (p.Rec->Action != 0 && !fresh)) {
+  if (!p.IsControlled() || p.IsCpuSide() || (p.Rec->Action != aaNone && !fresh)) {
     return nullptr;
   }
   return p.InputDevice();
@@ -137,35 +135,6 @@ void TBallObj::LaunchPass(TQXPlayer& p, bool) {
     return;
   }
   SetBallState(TQXBallState::Pass, false);
-}
-
-void TRestingBall::Init() {
-  TGenVEKObj::Init();
-  Pos = &AllObTx.PosAt(kBallPosIndex);
-  Pos->Clear();
-  TQXBallRec& r = Rec();
-  r.StartCountdown = 0;
-  r.AfterThrow[0] = -1;
-  r.AfterThrow[1] = -1;
-  SetBallState(TQXBallState::Loose, true);
-  r.ThrowerSide = -1;
-  r.ThrowerMember = -1;
-  r.AimSide = -1;
-  r.AimMember = -1;
-  r.ReceiverSide = -1;
-  r.ReceiverMember = -1;
-  r.Special = -1;
-  Pos->X = 25600;
-  Pos->Y = 0;
-  Pos->Z = 5600;
-}
-
-void TRestingBall::SaveCoords() {
-  std::memcpy(&AllObTx.Snapshot.BallPos, &AllObTx.PosAt(kBallPosIndex), sizeof(TZahyou));
-}
-
-void TRestingBall::RestoreCoords() {
-  std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
 }
 
 }  // namespace qx

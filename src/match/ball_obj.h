@@ -60,15 +60,4 @@ class TBallObj : public TGenVEKObj {
   TBallObj(TAllObTx& block, TMatchEnv& env) : TGenVEKObj(block, env) {}
 };
 
-// The ball a match gets when no ball handling is installed: it keeps its record
-// and position through Init and the snapshot and does not move.
-class TRestingBall final : public TBallObj {
- public:
-  TRestingBall(TAllObTx& block, TMatchEnv& env) : TBallObj(block, env) {}
-  void Init() override;
-  void Update() override {}
-  void SaveCoords() override;
-  void RestoreCoords() override;
-};
-
 }  // namespace qx

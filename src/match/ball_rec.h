@@ -20,6 +20,20 @@ enum class TQXBallState : uint8_t {
   Loose = 4,    // bouncing, rolling or falling
 };
 
+// Match phases (the ball record's Phase byte), stepped by TMatchRun.
+enum TQXMatchPhase : uint8_t {
+  mpStartSync = 0,  // waiting for the other members online
+  mpCountdown = 1,
+  mpPlay = 2,
+  mpResult = 3,  // the first 90 frames after the whistle
+  mpAfterResult = 4,
+  mpDemoEnd = 5,  // the attract demo's players walk off
+};
+
+// The ball record's Winner: a side number (0 or 1), no winner yet, or a draw.
+inline constexpr int32_t kWinnerNone = -1;
+inline constexpr int32_t kWinnerDraw = 2;
+
 // The ball's trail: sampled every 4 frames while a shot flies, -1 otherwise.
 #pragma pack(push, 1)
 struct TQXBallTrail {
@@ -36,10 +50,10 @@ static_assert(sizeof(TQXBallTrail) == 68);
 struct TQXBallRec {
   // --- match clock, owned by the match scene ---
   int32_t StartCountdown;  // @0   frames before the whistle; the ball's resets zero it
-  int32_t Winner;          // @4   -1 none, 0 or 1 the winning side, 2 draw
+  int32_t Winner;          // @4   kWinnerNone, 0 or 1 the winning side, kWinnerDraw
   int32_t SinceWhistle;    // @8   frames since the whistle
   int32_t TimeLeft;        // @12  match time left, frames
-  uint8_t Phase;           // @16  match phase (TQXMatchPhase of the match scene)
+  uint8_t Phase;           // @16  TQXMatchPhase
   uint8_t State;           // @17  TQXBallState
   uint8_t Work18[31];      // @18  unused work bytes
   uint8_t HandFrame7;      // @49  byte 7 of the holder's hand frame (placed-ball drawing)

@@ -63,7 +63,7 @@ void TGenCharDraw::Draw() {
   const uint8_t phase = MatchPhase(block_);
   bool show = true;
   bool marker = false;
-  if (phase == 2 || phase == 3 || phase == 5) {
+  if (phase == mpPlay || phase == mpResult || phase == mpDemoEnd) {
     if (p.BlinkTimer != -1 && !env_.DemoMode && p.MenuCharacter == 0 && p.BlinkTimer % 24 < 12) {
       show = false;
     }
@@ -155,10 +155,10 @@ void TGenCharDraw::Draw() {
       }
     }
   }
-  if (!env_.DemoMode && phase != 4 && marker && env_.SceneData != nullptr &&
+  if (!env_.DemoMode && phase != mpAfterResult && marker && env_.SceneData != nullptr &&
       env_.SceneData->Settings.MarkerBlink < 15) {
     const uint8_t control = env_.SceneData->Settings.Control;
-    const bool human = control == 0 || (control == 1 && p.Side == 0);
+    const bool human = control == mcBothHuman || (control == mcSide1Cpu && p.Side == 0);
     Queue(renderer_, textures_ != nullptr ? textures_->Item() : nullptr,
           MarkerSourceX(p.PlayerNumber, human), 160, 8, 8, bx + 12, by - 10, p.Layer, 0);
   }

@@ -139,7 +139,7 @@ bool THeadlessMatch::Step() {
   if (over_) {
     return true;
   }
-  over_ = Run->StepOffline(hooks_);
+  over_ = Run->Step(hooks_);
   frame_ += 1;
   return over_;
 }

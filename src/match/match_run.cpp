@@ -42,22 +42,26 @@ void TMatchRun::Enter() {
   objs_.Team(1).Rec().RebuildReq = 1;
   block_.Camera.Reset();
   TQXBallRec& b = block_.BallRec;
-  b.StartCountdown = 30;
-  b.Winner = -1;
+  b.StartCountdown = kStartSignalFrames;
+  b.Winner = kWinnerNone;
   b.SinceWhistle = 0;
   b.TimeLeft = GameTimeFrames(SafeGameTime(env_.SceneData->Opt().GameTime));
   b.Phase = mpStartSync;
 }
 
-void TMatchRun::StartOffline() {
+void TMatchRun::StepStartSync(TMatchRunHooks& hooks) {
+  if (!hooks.MembersReady()) {
+    return;
+  }
   TQXBallRec& b = block_.BallRec;
   b.Phase = mpCountdown;
-  b.StartCountdown = env_.DemoMode ? 1 : 220;
+  b.StartCountdown = env_.DemoMode ? kDemoCountdownFrames : kCountdownFrames;
 }
 
 void TMatchRun::StepCountdown(TMatchRunHooks& hooks) {
+  hooks.BeforeCountdown();
   TQXBallRec& b = block_.BallRec;
-  if (b.StartCountdown == 220) {
+  if (b.StartCountdown == kCountdownFrames) {
     hooks.Log("開始:");
     b.StartCountdown -= 1;
     return;
@@ -99,14 +103,14 @@ void TMatchRun::StepObjects(TMatchRunHooks& hooks) {
   hooks.StepNumbers();
 }
 
-bool TMatchRun::StepPlay(TMatchRunHooks& hooks) {
+void TMatchRun::StepPlay(TMatchRunHooks& hooks) {
   TQXBallRec& b = block_.BallRec;
   if (b.TimeLeft > 0) {
     b.TimeLeft -= 1;
     if (b.TimeLeft == 0) {
       const int32_t out0 = objs_.Team(0).CountOut();
       const int32_t out1 = objs_.Team(1).CountOut();
-      b.Winner = out0 == out1 ? 2 : (out0 > out1 ? 1 : 0);
+      b.Winner = out0 == out1 ? kWinnerDraw : (out0 > out1 ? 1 : 0);
     }
   }
   // Both sides beaten in one step: side 0 wins (every peer decides alike).
@@ -116,11 +120,11 @@ bool TMatchRun::StepPlay(TMatchRunHooks& hooks) {
   if (objs_.Team(1).IsBeaten()) {
     b.Winner = 0;
   }
-  if (b.Winner == -1) {
-    return false;
+  if (b.Winner == kWinnerNone) {
+    return;
   }
-  const uint8_t r0 = b.Winner == 0 ? 1 : (b.Winner == 1 ? 2 : 3);
-  const uint8_t r1 = b.Winner == 0 ? 2 : (b.Winner == 1 ? 1 : 3);
+  const uint8_t r0 = b.Winner == 0 ? moWon : (b.Winner == 1 ? moLost : moDraw);
+  const uint8_t r1 = b.Winner == 0 ? moLost : (b.Winner == 1 ? moWon : moDraw);
   objs_.Team(0).Rec().Result = r0;
   objs_.Team(1).Rec().Result = r1;
   b.SinceWhistle = 0;
@@ -129,17 +133,27 @@ bool TMatchRun::StepPlay(TMatchRunHooks& hooks) {
     hooks.StopMusic();
   }
   hooks.Log("終了:");
-  return true;
 }
 
-bool TMatchRun::StepAfterWhistle() {
+bool TMatchRun::StepAfterWhistle(TMatchRunHooks& hooks) {
   TQXBallRec& b = block_.BallRec;
   b.SinceWhistle += 1;
-  if (b.SinceWhistle == 90) {
+  if (b.SinceWhistle == kResultFrames) {
     b.Phase = mpAfterResult;
-    return true;
+    hooks.AnnounceResult();
   }
-  return false;
+  if (b.SinceWhistle > kResultFrames && b.SinceWhistle < kMatchOverFrames && hooks.SkipResult()) {
+    b.SinceWhistle = kMatchOverFrames;
+  }
+  if (b.SinceWhistle < kMatchOverFrames) {
+    return false;
+  }
+  if (env_.DemoMode) {
+    b.Phase = mpDemoEnd;
+    b.SinceWhistle = 0;
+    return false;
+  }
+  return true;
 }
 
 bool TMatchRun::StepDemoEnd() {
@@ -149,33 +163,25 @@ bool TMatchRun::StepDemoEnd() {
          b.State == static_cast<uint8_t>(TQXBallState::Stopped);
 }
 
-bool TMatchRun::StepOffline(TMatchRunHooks& hooks) {
-  TQXBallRec& b = block_.BallRec;
+bool TMatchRun::Step(TMatchRunHooks& hooks) {
   // Each phase's handler runs on the steps that begin in that phase only, so a phase
-  // entered during a step is first handled on the next one.
-  const uint8_t phase = b.Phase;
+  // entered during a step is first handled on the next one (the demo's play starts on its
+  // second step).
+  const uint8_t phase = block_.BallRec.Phase;
   if (phase == mpStartSync) {
-    StartOffline();
+    StepStartSync(hooks);
   } else if (phase == mpCountdown) {
     StepCountdown(hooks);
   }
   StepObjects(hooks);
+  hooks.AfterObjects();
   switch (phase) {
     case mpPlay:
       StepPlay(hooks);
       return false;
     case mpResult:
     case mpAfterResult:
-      StepAfterWhistle();
-      if (b.SinceWhistle >= 450) {
-        if (env_.DemoMode) {
-          b.Phase = mpDemoEnd;
-          b.SinceWhistle = 0;
-          return false;
-        }
-        return true;
-      }
-      return false;
+      return StepAfterWhistle(hooks);
     case mpDemoEnd:
       return StepDemoEnd();
     default:

@@ -152,7 +152,7 @@ bool TQXPlayer::IsAvailable(bool idleOnly) const {
     return true;
   }
   const uint8_t a = Rec->Action;
-  return a == 0 || a == 5 || a == 6 || a == 11;
+  return a == aaNone || a == aaSupport || a == aaDefend || a == aaMeetShot;
 }
 
 bool TQXPlayer::IsCpuSide() const {
@@ -249,7 +249,8 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
   TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
   bp.FacingX = Pos->FacingX;
   bp.FacingZ = Pos->FacingZ;
-  bp.X = Pos->X + w * 100;
+  // A player at a wall holds the ball at the wall, never past it.
+  bp.X = ClampInt(Pos->X + w * 100, 0, kCourtLength);
   bp.Y = Pos->Y + (32 - v) * 100;
   bp.Z = Pos->Z;
   bp.Tie = c.BallBehind != 0 ? Pos->Tie - 1 : Pos->Tie + 1;
@@ -295,17 +296,17 @@ void TQXPlayer::Update() {
   Ctx = TFrameContext{};
   StepMotion();
   const TQXBallRec& b = AllObTx.BallRec;
-  if (b.Phase == 4 && Rec->Out == 0) {
+  if (b.Phase == mpAfterResult && Rec->Out == 0) {
     const uint8_t result = OwnTeam().Rec().Result;
-    if (result == 1 && Rec->MType != mtWinPose) {
+    if (result == moWon && Rec->MType != mtWinPose) {
       SetMType(mtWinPose, false);
-    } else if ((result == 2 || result == 3) && Rec->MType != mtLosePose) {
+    } else if ((result == moLost || result == moDraw) && Rec->MType != mtLosePose) {
       SetMType(mtLosePose, false);
     }
     Pos->Y = 0;
   }
   UpdateDistances();
-  const bool hadAction = Rec->Action != 0;
+  const bool hadAction = Rec->Action != aaNone;
   const bool thinkAsControlled =
       IsControlled() || (IsCpuSide() && OwnTeam().IsLastMan() && Infield != 0);
   if (thinkAsControlled) {
@@ -320,7 +321,7 @@ void TQXPlayer::Update() {
   if (!IsRecovering() && HoldsBall() && (Rec->MFlags & mfAction) == 0) {
     AimAtTarget(false);
     AimAfterCatch();
-    if (hadAction && Rec->Action == 0) {
+    if (hadAction && Rec->Action == aaNone) {
       if (AllObTx.BallRec.AimMember == -1) {
         AimAtTarget(true);
       }
@@ -329,7 +330,7 @@ void TQXPlayer::Update() {
   }
   if ((Rec->MFlags & (mfCannotAct | mfOutOfPlay)) == 0 && Rec->Out == 0) {
     if (IsRecovering()) {
-      if (Ctx.Action == 0) {
+      if (Ctx.Action == aaNone) {
         StartCrouch();
       }
     } else {

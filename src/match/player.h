@@ -167,6 +167,12 @@ class TQXPlayer final : public TGenVEKObj {
   void WallBounce(bool zWall);
   void FloorContact();
   void KeepOwnArea();
+  // MovePhysics' steps in order: the velocity the motion gives, the move, the walls, floor
+  // and ceiling, (the own area,) the predicted landing place.
+  void SpeedByMotion(uint8_t t);
+  void MoveByVelocity(uint8_t t);
+  void KeepInsideCourt();
+  void PredictLanding();
   void MaxSideX(int32_t v);
   void MinSideX(int32_t v);
   void MaxZ(int32_t v);

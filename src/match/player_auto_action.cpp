@@ -246,7 +246,7 @@ void TPlayerThink::ActApproach() {
 
 void TPlayerThink::ActOutfieldCatch() {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (!BallIs(TQXBallState::Shot) || B.Special == 10 || B.ThrowerSide != P.Side ||
+  if (!BallIs(TQXBallState::Shot) || B.Special == spBoomerang || B.ThrowerSide != P.Side ||
       B.ThrowerMember == P.Member) {
     return;
   }
@@ -474,162 +474,194 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
   }
 }
 
+bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (P.Member == 4) {
+    c.PadZ = 0;
+    FollowBallX(dead);
+  } else if (P.Member == 5) {
+    c.PadZ = 2;
+    FollowBallX(dead);
+  } else if (P.Member == 6) {
+    c.PadX = P.Side == 0 ? 0 : 2;
+    FollowBallZ(dead);
+  } else {
+    FollowBallZ(dead);
+    FollowBallX(dead);
+  }
+  if (OnFeetForWalk(R.MType)) {
+    StoreWord();
+    const bool walking = R.MType == mtWalk;
+    if (P.FacingFromDirCodes() || walking) {
+      P.SetMType(mtStand, true);
+    }
+    return true;
+  }
+  if (R.MType == mtDash) {
+    P.SetMType(mtBrake, false);
+  }
+  const bool passBusy = P.Infield == 0 && (IOwnPass() || PassToMe());
+  moved = !passBusy && !P.IsRecovering();
+  return false;
+}
+
+void TPlayerThink::CarryOutReturn(bool& moved) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  const uint8_t t = R.MType;
+  // An infielder who left the ground outside its area gives the ball up. An outfielder
+  // walks back into its area holding it: giving it up there, where its own chase takes
+  // it again at once, would drop and re-take the ball until the shot clock runs out.
+  if (P.HoldsBall() && P.Infield != 0 && R.LeftGround != 0) {
+    if (t == mtStand || t == mtWalk) {
+      P.SetMType(mtType33, false);
+    } else if (t == mtDash) {
+      P.SetMType(mtBrake, false);
+    }
+    return;
+  }
+  if (t == mtType33) {
+    return;
+  }
+  if (c.PadX == 1) {
+    if (c.PadZ == 1) {
+      if (t != mtStand) {
+        P.SetMType(mtStand, false);
+      }
+    } else if (OnFeetForWalk(t)) {
+      P.SetMType(mtWalk, false);
+      moved = true;
+    }
+  } else if (t == mtDash) {
+    const bool against =
+        (c.PadX == 0 && Pos.BaseFacing == 1) || (c.PadX == 2 && Pos.BaseFacing == 0);
+    if (against) {
+      P.SetMType(mtBrake, false);
+    }
+  } else if (c.Extra != 0) {
+    if (t == mtStand || t == mtWalk) {
+      P.DashOrBrake(c.PadX);
+      moved = true;
+    }
+  } else {
+    if (t == mtStand || t == mtAwaitPass) {
+      P.SetMType(mtWalk, false);
+    }
+    moved = true;
+  }
+}
+
+void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (c.PadX == 1 && c.PadZ == 1) {
+    if (R.MType == mtDash) {
+      P.SetMType(mtBrake, false);
+    } else if (R.MType != mtBrake) {
+      P.SetMType(mtStand, false);
+      FollowBallZ(dead);
+      FollowBallX(dead);
+      moved = true;
+      if (code == aaMeetShot) {
+        R.MeetDelay = 8;
+      }
+    }
+  } else if (code != aaMeetShot || StepTowardZero(R.MeetDelay, 1)) {
+    WalkOrDashByPad(moved);
+  }
+  if (code == aaMeetShot && CatchNear()) {
+    P.SetMType(mtCatch, false);
+    P.CatchSound();
+  }
+}
+
+bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
+  TQXPlayer::TFrameContext& c = P.Ctx;
+  if (c.PadX == 1 && c.PadZ == 1) {
+    FollowBallZ(dead);
+    FollowBallX(dead);
+    StoreWord();
+    P.FaceByPad(false, false);
+    P.SetMType(P.IsReceiver() ? mtAwaitPass : mtStand, false);
+    return true;
+  }
+  const uint8_t t = R.MType;
+  if (c.Extra != 0 && (c.PadX == 0 || c.PadX == 2)) {
+    if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
+      P.DashOrBrake(c.PadX);
+      moved = true;
+    } else if (t == mtDash) {
+      P.DashOrBrake(c.PadX);
+    }
+  } else {
+    if (Abs(BP.X - Pos.X) > 1600) {
+      P.SetFacingX(BP.X > Pos.X ? 1 : 0);
+    }
+    if (t == mtStand || t == mtDash || t == mtAwaitPass) {
+      P.SetMType(mtWalk, false);
+    }
+  }
+  return false;
+}
+
+void TPlayerThink::CarryOutCpuThrow(bool& moved) {
+  if (StepTowardZero(R.ActWait, 1)) {
+    if (P.Infield != 0 && (R.MType == mtStand || R.MType == mtWalk)) {
+      P.DashOrBrake(P.Ctx.PadX);
+      moved = true;
+    } else if (R.MType == mtDash) {
+      P.DashOrBrake(P.Ctx.PadX);
+    }
+  }
+}
+
+void TPlayerThink::CarryOutWalkOff(bool& moved) {
+  if (R.MType == mtDash) {
+    P.DashOrBrake(P.Ctx.PadX);
+  } else if ((R.MFlags & (mfAirborne | mfCannotAct)) == 0) {
+    P.SetFacingX(P.Ctx.PadX == 2 ? 1 : 0);
+    P.SetMType(mtDash, true);
+    moved = true;
+  }
+}
+
 void TPlayerThink::CarryOutAction() {
   if (R.MFlags & mfAction) {
     return;
   }
-  TQXPlayer::TFrameContext& c = P.Ctx;
   const int32_t dead = DeadZone();
-  const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
+  const uint8_t code = static_cast<uint8_t>(P.Ctx.Action & 0x7F);
   bool moved = false;
   switch (code) {
-    case aaNone: {
-      if (P.Member == 4) {
-        c.PadZ = 0;
-        FollowBallX(dead);
-      } else if (P.Member == 5) {
-        c.PadZ = 2;
-        FollowBallX(dead);
-      } else if (P.Member == 6) {
-        c.PadX = P.Side == 0 ? 0 : 2;
-        FollowBallZ(dead);
-      } else {
-        FollowBallZ(dead);
-        FollowBallX(dead);
-      }
-      if (OnFeetForWalk(R.MType)) {
-        StoreWord();
-        const bool walking = R.MType == mtWalk;
-        if (P.FacingFromDirCodes() || walking) {
-          P.SetMType(mtStand, true);
-        }
+    case aaNone:
+      if (CarryOutIdle(dead, moved)) {
         return;
       }
-      if (R.MType == mtDash) {
-        P.SetMType(mtBrake, false);
-      }
-      const bool passBusy = P.Infield == 0 && (IOwnPass() || PassToMe());
-      moved = !passBusy && !P.IsRecovering();
       break;
-    }
     case aaReturn:
-    case aaReturn2: {
-      const uint8_t t = R.MType;
-      if (P.HoldsBall() && (P.Infield == 0 || R.LeftGround != 0)) {
-        if (t == mtStand || t == mtWalk) {
-          P.SetMType(mtType33, false);
-        } else if (t == mtDash) {
-          P.SetMType(mtBrake, false);
-        }
-        break;
-      }
-      if (t == mtType33) {
-        break;
-      }
-      if (c.PadX == 1) {
-        if (c.PadZ == 1) {
-          if (t != mtStand) {
-            P.SetMType(mtStand, false);
-          }
-        } else if (OnFeetForWalk(t)) {
-          P.SetMType(mtWalk, false);
-          moved = true;
-        }
-      } else if (t == mtDash) {
-        const bool against =
-            (c.PadX == 0 && Pos.BaseFacing == 1) || (c.PadX == 2 && Pos.BaseFacing == 0);
-        if (against) {
-          P.SetMType(mtBrake, false);
-        }
-      } else if (c.Extra != 0) {
-        if (t == mtStand || t == mtWalk) {
-          P.DashOrBrake(c.PadX);
-          moved = true;
-        }
-      } else {
-        if (t == mtStand || t == mtAwaitPass) {
-          P.SetMType(mtWalk, false);
-        }
-        moved = true;
-      }
+    case aaReturn2:
+      CarryOutReturn(moved);
       break;
-    }
     case aaChase:
     case aaApproach:
-    case aaMeetShot: {
-      if (c.PadX == 1 && c.PadZ == 1) {
-        if (R.MType == mtDash) {
-          P.SetMType(mtBrake, false);
-        } else if (R.MType != mtBrake) {
-          P.SetMType(mtStand, false);
-          FollowBallZ(dead);
-          FollowBallX(dead);
-          moved = true;
-          if (code == aaMeetShot) {
-            R.MeetDelay = 8;
-          }
-        }
-      } else if (code != aaMeetShot || StepTowardZero(R.MeetDelay, 1)) {
-        WalkOrDashByPad(moved);
-      }
-      if (code == aaMeetShot && CatchNear()) {
-        P.SetMType(mtCatch, false);
-        P.CatchSound();
-      }
+    case aaMeetShot:
+      CarryOutChase(code, dead, moved);
       break;
-    }
     case aaSupport:
-    case aaDefend: {
-      if (c.PadX == 1 && c.PadZ == 1) {
-        FollowBallZ(dead);
-        FollowBallX(dead);
-        StoreWord();
-        P.FaceByPad(false, false);
-        P.SetMType(P.IsReceiver() ? mtAwaitPass : mtStand, false);
+    case aaDefend:
+      if (CarryOutFormation(dead, moved)) {
         return;
       }
-      const uint8_t t = R.MType;
-      if (c.Extra != 0 && (c.PadX == 0 || c.PadX == 2)) {
-        if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
-          P.DashOrBrake(c.PadX);
-          moved = true;
-        } else if (t == mtDash) {
-          P.DashOrBrake(c.PadX);
-        }
-      } else {
-        if (Abs(BP.X - Pos.X) > 1600) {
-          P.SetFacingX(BP.X > Pos.X ? 1 : 0);
-        }
-        if (t == mtStand || t == mtDash || t == mtAwaitPass) {
-          P.SetMType(mtWalk, false);
-        }
-      }
       break;
-    }
     case aaJumpCatch:
     case aaJumpDodge:
       P.BeginJump(true);
       break;
     case aaCpuThrow:
-      if (StepTowardZero(R.ActWait, 1)) {
-        if (P.Infield != 0 && (R.MType == mtStand || R.MType == mtWalk)) {
-          P.DashOrBrake(c.PadX);
-          moved = true;
-        } else if (R.MType == mtDash) {
-          P.DashOrBrake(c.PadX);
-        }
-      }
+      CarryOutCpuThrow(moved);
       break;
     case aaWalkOff:
-      if (R.MType == mtDash) {
-        P.DashOrBrake(c.PadX);
-      } else if ((R.MFlags & (mfAirborne | mfCannotAct)) == 0) {
-        P.SetFacingX(c.PadX == 2 ? 1 : 0);
-        P.SetMType(mtDash, true);
-        moved = true;
-      }
+      CarryOutWalkOff(moved);
       break;
-    default:  // 8, 10, 12: the ball handling acts on them
+    default:  // aaDuck, aaDodge3, aaCpuCatch: the ball handling acts on them
       break;
   }
   if (R.MType == mtDash && Pos.BaseFacing != Pos.FacingX) {

@@ -465,7 +465,7 @@ void TQXPlayer::HumanBall() {
         CatchBall(false, false);
       }
       const TPadDir ahead = Pos->BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
-      if (Rec->MType == mtCatch && Rec->Action == 0 && Infield && Dashing() &&
+      if (Rec->MType == mtCatch && Rec->Action == aaNone && Infield && Dashing() &&
           DirHeld(pad, ahead)) {
         SetMType(mtDash, false);
       }
@@ -494,7 +494,7 @@ void TQXPlayer::HumanBall() {
       break;
     }
     case mtDuck:
-    case 27:
+    case mtJumpDodge:
       if (Held(pad, 0) && !HoldsBall()) {
         Rec->FrameTime = 0;
       }

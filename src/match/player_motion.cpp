@@ -87,7 +87,7 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   if (!force && ((Rec->MFlags & mfLocked) != 0 || type == Rec->MType)) {
     return;
   }
-  if (AllObTx.AllObj != nullptr && OwnTeam().Rec().Result != 0 && type == mtOut) {
+  if (AllObTx.AllObj != nullptr && OwnTeam().Rec().Result != moNone && type == mtOut) {
     type = mtGetUp;
   }
   if (type >= kMTypeCount) {
@@ -468,7 +468,8 @@ void TQXPlayer::StepMotion() {
       break;
     case mtOut:
       if (Rec->Revives > 0) {
-        if (IncToward(Rec->OutTime, Env.Const->QXDBG.KESOTIME, 1) || OwnTeam().Rec().Result != 0) {
+        if (IncToward(Rec->OutTime, Env.Const->QXDBG.KESOTIME, 1) ||
+            OwnTeam().Rec().Result != moNone) {
           const int32_t r = Rec->Revives;
           Init();
           Rec->Revives = r - 1;

@@ -45,14 +45,14 @@ void TQXPlayer::WalkSpeed() {
   const int32_t* rg = RG4();
   const uint8_t padX = PadXCode(false);
   const uint8_t padZ = PadZCode(false);
-  if (!(Member == 6 && Rec->Action == 0)) {
+  if (!(Member == 6 && Rec->Action == aaNone)) {
     if (padX == 0) {
       Pos->DX = -ScaleSpeed(k, rg[5]);
     } else if (padX == 2) {
       Pos->DX = ScaleSpeed(k, rg[5]);
     }
   }
-  if (!((Member == 4 || Member == 5) && Rec->Action == 0)) {
+  if (!((Member == 4 || Member == 5) && Rec->Action == aaNone)) {
     if (padZ == 2) {
       Pos->DZ = ScaleSpeed(k, rg[6]);
     } else if (padZ == 0) {
@@ -88,7 +88,7 @@ void TQXPlayer::DashSpeed() {
   const int32_t step = rg[3];
   int32_t a = (interval > 0 && step != 0) ? (Rec->DashHold / interval) * step : 0;
   if (step != 0) {
-    if (Ctx.Action == 1 || Ctx.Action == 2 || a > rg[4]) {
+    if (Ctx.Action == aaReturn || Ctx.Action == aaReturn2 || a > rg[4]) {
       Rec->DashHold = rg[4] / step;
       a = rg[4];
     }
@@ -226,7 +226,7 @@ void TQXPlayer::KeepOwnArea() {
   // The slanted end line is taken at the depth the player stands at when the rule applies.
   const int32_t endLine = EndLineX(Pos->Z);
   if (t == mtWalk || t == mtDash || t == mtBrake) {
-    if (a == 0 || a == 5 || a == 6) {
+    if (a == aaNone || a == aaSupport || a == aaDefend) {
       if (Member == 4) {
         Pos->Z = 10000;
         MinSideX(9000);
@@ -239,7 +239,7 @@ void TQXPlayer::KeepOwnArea() {
         SetSideX(endLine - 1600);
         MinZ(kSideLineFar);
         MaxZ(kSideLineNear);
-      } else if (a == 0) {
+      } else if (a == aaNone) {
         MinZ(kSideLineFar);
         MaxZ(kSideLineNear);
         if (t == mtWalk) {
@@ -247,7 +247,7 @@ void TQXPlayer::KeepOwnArea() {
           MaxSideX(25200);
         }
       }
-    } else if (a == 1) {
+    } else if (a == aaReturn) {
       if (Member == 4 && Pos->DZ < 0) {
         MinZ(10000);
       } else if (Member == 5 && Pos->DZ > 0) {
@@ -260,14 +260,13 @@ void TQXPlayer::KeepOwnArea() {
         }
       }
     }
-  } else if (t == mtJump && a == 0 && Member == 6 && Pos->DX == 0) {
+  } else if (t == mtJump && a == aaNone && Member == 6 && Pos->DX == 0) {
     SetSideX(endLine - 1600);
   }
 }
 
-void TQXPlayer::MovePhysics() {
+void TQXPlayer::SpeedByMotion(uint8_t t) {
   const TQXConstBlock& k = *Env.Const;
-  const uint8_t t = Rec->MType;
   switch (t) {
     case mtWalk:
       WalkSpeed();
@@ -279,7 +278,7 @@ void TQXPlayer::MovePhysics() {
     case mtJumpShot:
     case mtJumpPass:
     case mtJumpCatch:
-    case 27:
+    case mtJumpDodge:
       if (Airborne()) {
         ApplyGravity();
       }
@@ -348,6 +347,10 @@ void TQXPlayer::MovePhysics() {
       StopMoving();
       break;
   }
+}
+
+void TQXPlayer::MoveByVelocity(uint8_t t) {
+  const TQXConstBlock& k = *Env.Const;
   if (Pos->DY < -800) {
     Pos->DY = -800;
   }
@@ -363,7 +366,11 @@ void TQXPlayer::MovePhysics() {
   if (Pos->Z < 0) {
     Pos->Z = 0;
   }
-  if (AllObTx.BallRec.Phase != 5) {
+}
+
+void TQXPlayer::KeepInsideCourt() {
+  const TQXConstBlock& k = *Env.Const;
+  if (AllObTx.BallRec.Phase != mpDemoEnd) {
     const bool flying = Rec->MType == mtKnock8 || Rec->MType == mtKnock9;
     if (Pos->X > kCourtLength) {
       if (flying && Rec->Wrap) {
@@ -401,9 +408,10 @@ void TQXPlayer::MovePhysics() {
   } else if (Pos->Y > k.QXB.CEILING * 100) {
     Pos->Y = k.QXB.CEILING * 100;
   }
-  if (Env.SceneData->Settings.Mode != 3) {
-    KeepOwnArea();
-  }
+}
+
+void TQXPlayer::PredictLanding() {
+  const TQXConstBlock& k = *Env.Const;
   const uint8_t now = Rec->MType;
   if (IsAirType(now)) {
     PredictJumpLanding(JumpGravity());
@@ -413,6 +421,17 @@ void TQXPlayer::MovePhysics() {
     Rec->LandingX = Pos->X;
     Rec->LandingZ = Pos->Z;
   }
+}
+
+void TQXPlayer::MovePhysics() {
+  const uint8_t t = Rec->MType;
+  SpeedByMotion(t);
+  MoveByVelocity(t);
+  KeepInsideCourt();
+  if (Env.SceneData->Settings.Mode != 3) {
+    KeepOwnArea();
+  }
+  PredictLanding();
 }
 
 }  // namespace qx

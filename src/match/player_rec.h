@@ -8,6 +8,26 @@
 
 namespace qx {
 
+// Auto-action codes (byte 0 of the action word, the record's Action).
+enum TAutoAction : uint8_t {
+  aaNone = 0,
+  aaReturn = 1,     // back into the own area
+  aaReturn2 = 2,    // handled like 1; nothing chooses it
+  aaChase = 3,      // chase a stopped or loose ball
+  aaApproach = 4,   // run under a pass as a waiting receiver
+  aaSupport = 5,    // formation: support the holder
+  aaDefend = 6,     // formation: defence place
+  aaJumpCatch = 7,  // jump to catch or cover a high ball
+  aaDuck = 8,       // duck a shot
+  aaJumpDodge = 9,  // jump over a shot
+  aaDodge3 = 10,    // a third dodge kind; never chosen
+  aaMeetShot = 11,  // outfielder: go to meet a shot
+  aaCpuCatch = 12,  // CPU catch
+  aaCpuThrow = 13,  // CPU throw
+  aaReserved = 14,  // nothing sets it
+  aaWalkOff = 15,   // walk off at the end of the attract demo
+};
+
 // Motion types (tMtype). Types 1, 6, 17 and 18 are requests that are stored
 // as 0, 5, 2 and 3.
 enum TMType : uint8_t {

@@ -50,7 +50,7 @@ void TPlayerThink::AutoPlay() {
     StoreWord();
     return;
   }
-  if (B.Phase == 5) {
+  if (B.Phase == mpDemoEnd) {
     ActReposition();
   } else {
     if (IsPassWaiter()) {
@@ -73,7 +73,7 @@ void TPlayerThink::AutoPlay() {
 
 void TPlayerThink::CpuThink() {
   ActKeepOrCancel();
-  if (B.Phase == 5) {
+  if (B.Phase == mpDemoEnd) {
     ActReposition();
   } else {
     ActCrouchReturn();

@@ -88,13 +88,13 @@ void TBallCore::RunPattern() {
   const int32_t f = r.Frames;
   const auto P = [sr](int i) { return sr->Param[i]; };
   switch (r.Special) {
-    case 1:
+    case spMeteor:
       Special1();
       break;
-    case 2:
+    case spHoming:
       Special2();
       break;
-    case 3:
+    case spSkim:
       if (r.PierceCount > 0) {
         p.DY = Sat((static_cast<int64_t>(f) - r.FirstPierceFrame) * P(2));
       } else if (f >= P(0)) {
@@ -105,10 +105,10 @@ void TBallCore::RunPattern() {
         p.DY = Sat(-Min64(static_cast<int64_t>(p.Y) - 200, P(3)));
       }
       break;
-    case 4:
+    case spPause:
       Special4();
       break;
-    case 6:
+    case spGhost:
       if (f == P(0)) {
         p.DX = Pct(p.DX, P(1));
         p.DY = Pct(p.DY, P(1));
@@ -118,7 +118,7 @@ void TBallCore::RunPattern() {
         r.Hidden = DevDataMode != 0 ? 0 : 1;
       }
       break;
-    case 9: {
+    case spGlide: {
       const int32_t step = Max(S(P(5)), 1);
       int32_t dy = Sat(static_cast<int64_t>(f / step) * S(P(3)) - S(P(2)));
       dy = Min(dy, Sat(-static_cast<int64_t>(S(P(4)))));
@@ -133,10 +133,10 @@ void TBallCore::RunPattern() {
       p.DZ = Sat(r.BaseDZ * g / 100 + r.BaseDZ);
       break;
     }
-    case 10:
+    case spBoomerang:
       Special10();
       break;
-    case 11: {
+    case spRiseSink: {
       const int64_t n = Max(P(0), 1);
       const int32_t a = S(P(1));
       const int64_t ph = f % (4 * n);
@@ -151,7 +151,7 @@ void TBallCore::RunPattern() {
       }
       break;
     }
-    case 13: {
+    case spWeaveUp: {
       const int32_t n = Max(P(0), 1);
       const int32_t t = Sat(static_cast<int64_t>(f) + P(2));
       int32_t v = Tri(t, n, S(P(1)));
@@ -161,7 +161,7 @@ void TBallCore::RunPattern() {
       p.DY = v;
       break;
     }
-    case 14: {
+    case spWeaveAcross: {
       const int32_t n = Max(P(0), 1);
       const int32_t t = Sat(static_cast<int64_t>(f) + n);
       int32_t v = Tri(t, n, S(P(1)));
@@ -171,7 +171,7 @@ void TBallCore::RunPattern() {
       p.DZ = Sat(static_cast<int64_t>(v) + r.BaseDZ);
       break;
     }
-    case 16: {
+    case spCircle: {
       const int64_t q = 4 * static_cast<int64_t>(Max(P(0), 1));
       const long double angle =
           kTwoPi * static_cast<long double>(f % q) / static_cast<long double>(q);
@@ -181,10 +181,10 @@ void TBallCore::RunPattern() {
       p.DZ = Sat(static_cast<int64_t>(TruncSat(a * std::cos(angle))) + r.BaseDZ);
       break;
     }
-    case 17:
+    case spLob:
       p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(K(), P(0)));
       break;
-    case 19: {
+    case spZigzag: {
       const int32_t n = Max(P(2), 1);
       int32_t v = Tri(f, n, S(P(3)));
       if (f % (4 * static_cast<int64_t>(n)) < 2 * static_cast<int64_t>(n)) {

@@ -16,6 +16,26 @@ namespace qx {
 inline constexpr int kShotRecCount = 21;  // special numbers 0..20
 inline constexpr int kShotParamCount = 16;
 
+// The special numbers whose flight or hit the match code treats apart (the ball
+// record's Special; -1 an ordinary shot).
+enum TSpecialShot : int {
+  spNone = -1,
+  spMeteor = 1,        // climbs over the target and drops on it
+  spHoming = 2,        // turns after the target
+  spSkim = 3,          // sinks, skims and climbs; carries the hit player
+  spPause = 4,         // stops in mid-air, then strikes
+  spGhost = 6,         // vanishes soon after the throw
+  spGlide = 9,         // dives low and glides along the floor
+  spBoomerang = 10,    // swings out, comes back to the thrower
+  spRiseSink = 11,     // rises, stops, sinks, stops
+  spCold = 12,         // cold and steerable
+  spWeaveUp = 13,      // weaves up and down
+  spWeaveAcross = 14,  // weaves across the court
+  spCircle = 16,       // circles on its way to the far end line
+  spLob = 17,          // high lob that drops on the target
+  spZigzag = 19,       // zigzags to the far end line
+};
+
 #pragma pack(push, 1)
 struct TQXShotRec {
   char Name[10];                   // @0   name, Shift-JIS (shown by the match scene)
@@ -57,18 +77,18 @@ struct TShotDivisorParam {
   int Param;
 };
 inline constexpr TShotDivisorParam kShotDivisorParams[] = {
-    {9, 5},   // gliding dive: f div S(P5)
-    {10, 3},  // boomerang: braking step
-    {11, 0},  // stop-and-go: quarter period
-    {13, 0},  // vertical weave: half period
-    {14, 0},  // depth weave: half period
-    {16, 0},  // circling: quarter period
-    {19, 2},  // depth weave: half period
+    {spGlide, 5},        // gliding dive: f div S(P5)
+    {spBoomerang, 3},    // boomerang: braking step
+    {spRiseSink, 0},     // stop-and-go: quarter period
+    {spWeaveUp, 0},      // vertical weave: half period
+    {spWeaveAcross, 0},  // depth weave: half period
+    {spCircle, 0},       // circling: quarter period
+    {spZigzag, 2},       // depth weave: half period
 };
 
 // The boomerang (special 10) climbs by tan(P1) x distance: its angle must stay
 // below this many degrees either way, or the climb would overflow.
-inline constexpr int kShotClimbSpecial = 10;
+inline constexpr int kShotClimbSpecial = spBoomerang;
 inline constexpr int kShotClimbParam = 1;
 inline constexpr int32_t kShotMaxClimbAngle = 80;
 

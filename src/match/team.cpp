@@ -125,7 +125,7 @@ bool TQXTeam::AllOffCourt() const {
 
 bool TQXTeam::IsCpu() const {
   const uint8_t c = env_.SceneData->Settings.Control;
-  return c == 2 || (c == 1 && Side == 1);
+  return c == mcBothCpu || (c == mcSide1Cpu && Side == 1);
 }
 
 void TQXTeam::SetControlled(int32_t m) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "data/game_record.h"
+
 namespace qx {
 
 #pragma pack(push, 1)
@@ -48,7 +50,7 @@ struct TQXTeamRec {
   uint8_t ReceiverSwitch;  // 252: always 0
   uint8_t Pad253[7];       // 253
   int32_t PossessionTime;  // 260: frames the side has had the ball, up to 300
-  uint8_t Result;          // 264: 0 none, 1 won, 2 lost, 3 draw
+  uint8_t Result;          // 264: TMatchOutcome
   uint8_t Pad265[3];       // 265
 };
 static_assert(sizeof(TQXTeamRec) == 268);

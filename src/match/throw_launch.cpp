@@ -82,7 +82,7 @@ bool TQXBall::InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool speci
   return special ? SpecialModeTest(inside) : inside;
 }
 
-int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
+TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const TQXConstBlock& k = K();
   const TQXOptionRec* o = Option();
   const int32_t suprTrig = o != nullptr ? o->SuprTrig : 2;
@@ -106,61 +106,61 @@ int TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   };
 
   if (k.QXDBG.ALLHS_F != 0) {
-    return jumping ? 9 : 8;
+    return jumping ? skDashJumpSpecial : skDashSpecial;
   }
   if (jumping && dash) {
     if (m3 && HasSpecial(a.Specials[0]))
-      return 9;
+      return skDashJumpSpecial;
     if (nnByte && skill >= 15 && jnn())
-      return 5;
+      return skJumpNiceNice;
     if (skill >= 12 &&
         InJumpWindow(p, DashJumpNiceStart(k, niceTrig), DashJumpNiceWidth(k, niceRng), false))
-      return 7;
+      return skDashJumpNice;
     if (InJumpWindow(p, JumpSpecialStart(k, suprTrig), JumpSpecialWidth(k, suprRng), true) &&
         HasSpecial(a.Specials[0]) && !m1)
-      return 9;
-    return 3;
+      return skDashJumpSpecial;
+    return skDashJump;
   }
   if (jumping) {
     if (m3 && HasSpecial(a.Specials[2]))
-      return 10;
+      return skJumpSpecial;
     if (jnn() && skill >= 15)
-      return 5;
+      return skJumpNiceNice;
     if (nnByte) {
       if (skill >= 7 && jns(false))
-        return 4;
+        return skJumpNice;
       if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
-        return 10;
-      return 1;
+        return skJumpSpecial;
+      return skJump;
     }
     if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
-      return 10;
+      return skJumpSpecial;
     const bool moving = p.Pos->DX != 0 || p.Pos->DZ != 0;
     if (jns(false) && (moving ? skill >= 5 : skill >= 3))
-      return 4;
-    return 1;
+      return skJumpNice;
+    return skJump;
   }
   if (dash) {
     const int32_t steps = p.Rec->DashSteps;
     if (m3 && steps >= 1 && steps <= 3 && HasSpecial(a.Specials[3]))
-      return 11;
+      return skStepSpecial;
     if (m3 && HasSpecial(a.Specials[1]))
-      return 8;
+      return skDashSpecial;
     if (m3 && HasSpecial(a.Specials[3]))
-      return 11;
+      return skStepSpecial;
     if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[3]) && !m1)
-      return 11;
+      return skStepSpecial;
     const int32_t nFirst = DashNiceStart(k, niceTrig);
     const int64_t nLast = static_cast<int64_t>(nFirst) + DashNiceWidth(k, niceRng) - 1;
     if (skill >= 10 && InDashWindow(p, nFirst, Sat(nLast), false))
-      return 6;
+      return skDashNice;
     const int32_t sFirst = DashSpecialStart(k, suprTrig);
     const int64_t sLast = static_cast<int64_t>(sFirst) + DashSpecialWidth(k, suprRng) - 1;
     if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[1]) && !m1)
-      return 8;
-    return 2;
+      return skDashSpecial;
+    return skDash;
   }
-  return 0;
+  return skStand;
 }
 
 int32_t TQXBall::PowerRowOf(int32_t scaledAttack) const {
@@ -172,22 +172,22 @@ int32_t TQXBall::PowerRowOf(int32_t scaledAttack) const {
   return 0;
 }
 
-int TQXBall::OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& attack,
+int TQXBall::OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t& attack,
                                int32_t& percent, int32_t& speed) {
   const TConstSHOOT& s = K().QXSHOOT;
   int32_t rate;
   switch (kind) {
-    case 1:
-    case 4:
-    case 5:
+    case skJump:
+    case skJumpNice:
+    case skJumpNiceNice:
       rate = s.JSRATE;
       break;
-    case 2:
-    case 6:
+    case skDash:
+    case skDashNice:
       rate = s.DSRATE;
       break;
-    case 3:
-    case 7:
+    case skDashJump:
+    case skDashJumpNice:
       rate = s.DJSRATE;
       break;
     default:
@@ -198,19 +198,19 @@ int TQXBall::OrdinaryShotPower(TQXPlayer& p, int kind, bool quiet, int32_t& atta
   attack = Sat((static_cast<int64_t>(power) * rate + 55) / 100);
   int32_t scaled = attack;
   percent = 100;
-  if (kind == 4 || kind == 6 || kind == 7) {
+  if (kind == skJumpNice || kind == skDashNice || kind == skDashJumpNice) {
     percent = s.NSRATE;
     scaled = Pct(attack, s.NSRATE);
-  } else if (kind == 5) {
+  } else if (kind == skJumpNiceNice) {
     percent = s.NNSRATE;
     scaled = Pct(attack, s.NNSRATE);
   }
   const int32_t row = PowerRowOf(scaled);
   if (!quiet) {
-    PlayBallSound(kind <= 3 ? 0 : 1, true);
+    PlayBallSound(kind <= skDashJump ? 0 : 1, true);
   }
   speed = ScaleBallSpeed(AllObTx.RankTable[row].Col[1]);
-  AllObTx.BallRec.Special = -1;
+  AllObTx.BallRec.Special = spNone;
   return row;
 }
 
@@ -362,29 +362,28 @@ bool TQXBall::BeginThrow(TQXPlayer& p, TQXBallState state) {
   return true;
 }
 
-void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
-  if (!BeginThrow(p, TQXBallState::Shot)) {
-    return;
-  }
-  TBallCore& core = Core();
+TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool haveTarget) {
   TQXBallRec& b = AllObTx.BallRec;
-  TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
-
-  // Kind, attack, power row and speed.
-  int kind = CheckSpecialTiming(p, jumping);
-  int32_t attack = 0, percent = 100, speed = 0, curveBonus = 0;
-  int row = 0;
-  int special = -1;
-  const bool haveTarget = b.AimMember != -1;
-  if (kind >= 8) {
+  TShotPower sp;
+  TShotKind& kind = sp.Kind;
+  int32_t& attack = sp.Attack;
+  int32_t& percent = sp.Percent;
+  int32_t& speed = sp.Speed;
+  int& row = sp.Row;
+  int& special = sp.Special;
+  kind = CheckSpecialTiming(p, jumping);
+  if (kind >= skDashSpecial) {
     static const TQXCharAbility kNone{};
     const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
     const uint8_t byte =
-        kind == 8 ? a.Specials[1]
-                  : (kind == 9 ? a.Specials[0] : (kind == 10 ? a.Specials[2] : a.Specials[3]));
+        kind == skDashSpecial
+            ? a.Specials[1]
+            : (kind == skDashJumpSpecial ? a.Specials[0]
+                                         : (kind == skJumpSpecial ? a.Specials[2] : a.Specials[3]));
     special = SpecialFromAbilityByte(byte);
-    const int fallback = jumping ? (p.Dashing() ? 3 : 1) : (p.Dashing() ? 2 : 6);
+    const TShotKind fallback =
+        jumping ? (p.Dashing() ? skDashJump : skJump) : (p.Dashing() ? skDash : skDashNice);
     if (special < 0) {
       kind = fallback;
       row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
@@ -392,38 +391,42 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
       // No one to aim at: the special's sound, an ordinary flight.
       PlayBallSound(AllObTx.ShotTable[special].Sound, true);
       kind = fallback;
-      special = -1;
+      special = spNone;
       row = OrdinaryShotPower(p, kind, true, attack, percent, speed);
     } else {
       const TQXShotRec& sr = AllObTx.ShotTable[special];
       attack = sr.Attack;
       row = PowerRowOf(attack);
-      curveBonus = sr.CurveBonus;
+      sp.CurveBonus = sr.CurveBonus;
       PlayBallSound(sr.Sound, true);
-      speed = (special == 10 || special == 16) ? ScaleShotSpeed(k, sr.Speed, 0)
-                                               : ScaleBallSpeed(sr.Speed);
+      speed = (special == spBoomerang || special == spCircle) ? ScaleShotSpeed(k, sr.Speed, 0)
+                                                              : ScaleBallSpeed(sr.Speed);
       b.Special = static_cast<int8_t>(special);
     }
   } else {
     row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
   }
-  const bool ordinary = kind <= 3;
+  return sp;
+}
 
-  // Aim and velocity.
+void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, int32_t speed) {
+  const TQXBallRec& b = AllObTx.BallRec;
+  TZahyou& bp = *Pos;
+  const TQXConstBlock& k = K();
   int32_t x = 0, y = 0, z = 0, dy = 0;
   int32_t signZ = 1;
   if (haveTarget) {
-    if (special == 16 || special == 19) {
+    if (special == spCircle || special == spZigzag) {
       const int32_t endX = p.Side == 0 ? 34700 : 16500;
       x = Abs(endX - bp.X);
       y = 0;
-      if (special == 16) {
+      if (special == spCircle) {
         z = Abs(5700 - bp.Z);
         signZ = bp.Z > 5700 ? -1 : 1;
       } else {
         z = 0;
       }
-    } else if (special == 17) {
+    } else if (special == spLob) {
       // The lob: thrown up from above the head on a pass's parabola.
       bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
       TAimValues aim = AimPoint(p, true, false, false, false);
@@ -437,7 +440,7 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
     } else {
       const bool targetDown = PlayerAt(b.AimSide, b.AimMember).Rec->MType == mtGetUp;
       const bool flat = !jumping && !targetDown;
-      const TAimValues aim = AimPoint(p, true, flat, special == 4, special == 10);
+      const TAimValues aim = AimPoint(p, true, flat, special == spPause, special == spBoomerang);
       x = aim.X;
       z = aim.Z;
       y = aim.Y;
@@ -448,21 +451,21 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
           z = 0;
         }
       }
-      if (special == 10) {
-        const long double ang = Rad(AllObTx.ShotTable[10].Param[1]);
+      if (special == spBoomerang) {
+        const long double ang = Rad(AllObTx.ShotTable[spBoomerang].Param[1]);
         y = Abs(TruncSat(std::tan(ang) * Hypot(x, z)));
         LimitJumpShotAngle(p, x, y, z, true, speed);
         dy = Abs(y);
       } else {
-        LimitJumpShotAngle(p, x, y, z, special == 19, speed);
+        LimitJumpShotAngle(p, x, y, z, special == spZigzag, speed);
         dy = Sat(static_cast<int64_t>(aim.SignY) * y);
         if (dy > 0) {
           dy = -TruncSat(Hypot(x, z));
         }
       }
     }
-    if (special == 16 || special == 19) {
-      LimitJumpShotAngle(p, x, y, z, special == 19, speed);
+    if (special == spCircle || special == spZigzag) {
+      LimitJumpShotAngle(p, x, y, z, special == spZigzag, speed);
       dy = 0;
     }
   } else {
@@ -484,9 +487,12 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   bp.DX = Sat(static_cast<int64_t>(p.Pos->FacingSign()) * Abs(x));
   bp.DZ = Sat(static_cast<int64_t>(signZ) * z);
   bp.DY = dy;
+}
 
-  // The thrower turns to follow the shot (depth facing only for a shot mainly
-  // along the depth), and the ball leaves the hand facing the same way.
+// The thrower turns to follow the shot (depth facing only for a shot mainly
+// along the depth), and the ball leaves the hand facing the same way.
+void TQXBall::TurnThrowerToShot(TQXPlayer& p) {
+  TZahyou& bp = *Pos;
   if (bp.DX > 0) {
     p.Pos->SetFacingX(1);
   } else if (bp.DX < 0) {
@@ -495,14 +501,22 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
   bp.FacingX = p.Pos->FacingX;
   bp.FacingZ = p.Pos->FacingZ;
+}
 
-  // The shot block.
+void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp) {
+  TQXBallRec& b = AllObTx.BallRec;
+  const TZahyou& bp = *Pos;
+  const TQXConstBlock& k = K();
+  const bool ordinary = sp.Kind <= skDashJump;
+  const int32_t attack = sp.Attack;
+  const int32_t percent = sp.Percent;
+  const int special = sp.Special;
   b.SpinStep = 15;
-  b.PowerRow = row;
+  b.PowerRow = sp.Row;
   b.Attack = attack;
   b.CurveRow = ClampInt(
       Sat(static_cast<int64_t>(RatingToLevel(p.Ability != nullptr ? p.Ability->Ratings[0] : 0)) +
-          curveBonus),
+          sp.CurveBonus),
       0, 6);
   b.Special = static_cast<int8_t>(special);
   b.Frames = b.PierceCount = b.FirstPierceFrame = b.Phase172 = 0;
@@ -532,8 +546,13 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   if (haveTarget && (b.AimSide == 0 || b.AimSide == 1)) {
     SetControlled(b.AimSide, b.AimMember);
   }
+}
 
-  // Counters, for shots at infielders only.
+void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp) {
+  TQXBallRec& b = AllObTx.BallRec;
+  const TQXConstBlock& k = K();
+  const bool ordinary = sp.Kind <= skDashJump;
+  const int32_t percent = sp.Percent;
   if (haveTarget && b.AimMember >= 0 && b.AimMember <= 3) {
     TQXMatchResult* o = MatchResult(p.Side);
     TQXMatchResult* e = MatchResult(p.OtherSide);
@@ -564,8 +583,24 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
     b.PassCount = 0;
   }
   if (!haveTarget || b.AimMember > 3) {
-    core.SetPossession(-1, false);
+    Core().SetPossession(-1, false);
   }
+}
+
+void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
+  if (!BeginThrow(p, TQXBallState::Shot)) {
+    return;
+  }
+  const bool haveTarget = AllObTx.BallRec.AimMember != -1;
+  // Kind, attack, power row and speed.
+  const TShotPower sp = ChooseShotPower(p, jumping, haveTarget);
+  // Aim and velocity.
+  AimShot(p, jumping, haveTarget, sp.Special, sp.Speed);
+  TurnThrowerToShot(p);
+  // The shot block and the caption of the thrower's side.
+  FillShotBlock(p, jumping, haveTarget, sp);
+  // Counters, for shots at infielders only.
+  CountShot(p, jumping, haveTarget, sp);
 }
 
 void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
@@ -633,7 +668,7 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   b.PassRoute = static_cast<uint8_t>(aim.Route);
   b.PassGravity = gravity;
   std::memset(reinterpret_cast<uint8_t*>(&b) + kBallShotBlockOffset, 0, kBallShotBlockSize);
-  b.Special = -1;
+  b.Special = spNone;
   b.SpinStep = 10;
   bp.DX = Sat(static_cast<int64_t>(aim.SignX) * f.DX);
   bp.DZ = Sat(static_cast<int64_t>(aim.SignZ) * f.DZ);

@@ -180,6 +180,7 @@ TEST(BallMatch, InfieldReceiverChoice) {
   };
   const RecvCase cases[] = {
       {"near: nearest the catcher's depth first", 0, 8000, 5000, -1, false, 0, false, 3},
+      {"near: at the same depth the lower member first", 0, 8000, 4000, -1, false, 0, false, 1},
       {"near: the current receiver stays", 0, 8000, 5000, 1, false, 0, false, 1},
       {"near: a press steps on", 0, 8000, 5000, 1, true, 0, false, 2},
       {"near: a press from the last wraps", 0, 8000, 5000, 2, true, 0, false, 3},

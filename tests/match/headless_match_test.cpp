@@ -70,7 +70,7 @@ TEST_F(HeadlessMatchTest, SameSeedSameHashLinesDifferentSeedDiffers) {
 TEST_F(HeadlessMatchTest, TwoProcessesAgree) {
   const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "qxsim";
   if (!fs::exists(tool)) {
-    GTEST_SKIP() << "qxsim not built beside " << tool;
+    GTEST_FAIL() << "qxsim not built beside " << tool;
   }
   std::string outs[2];
   for (int i = 0; i < 2; ++i) {

@@ -7,6 +7,14 @@
 namespace qx::test {
 namespace {
 
+// The ball in the hands of (side, member).
+void HoldBall(TMatchFixture& fx, int side, int member) {
+  TQXBallRec& b = fx.Block->BallRec;
+  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.HolderSide = side;
+  b.HolderMember = member;
+}
+
 TEST(TeamControl, PickControlledTakesTheNearestInfielderAndClearsOnlyAnInfieldersMark) {
   TMatchFixture fx;
   fx.StartMatch();
@@ -175,10 +183,7 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
 TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
   TMatchFixture fx;
   fx.StartMatch();
-  TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
-  b.HolderSide = 1;
-  b.HolderMember = 2;
+  HoldBall(fx, 1, 2);
   fx.Team(1).BuildHolderOffence();
   const TQXTeamRec& r = fx.Team(1).Rec();
   const TQXPlayer& h = fx.Player(1, 2);  // own-side x 20,000, z 7,000: band 5
@@ -200,10 +205,7 @@ TEST(TeamFormation, HolderOffenceCentresOnTheHolder) {
 TEST(TeamStep, CentreOfFourOpponentsIsTheMeanOfTheEdgeMidpoints) {
   TMatchFixture fx;
   fx.StartMatch();
-  TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
-  b.HolderSide = 0;
-  b.HolderMember = 0;
+  HoldBall(fx, 0, 0);
   fx.Step();
   // Side 1's infielders stand at own-side x 12,000, 11,000, 20,000, 19,000 and z 7,000,
   // 3,000, 7,000, 3,000: the edge midpoints average to x 15,500, z 5,000.
@@ -212,6 +214,43 @@ TEST(TeamStep, CentreOfFourOpponentsIsTheMeanOfTheEdgeMidpoints) {
   EXPECT_EQ(r.CentreZ, 5000);
   EXPECT_EQ(r.CentreX, 51200 - 15500);
   EXPECT_EQ(r.CentreX2, 51200 - 15500);
+}
+
+TEST(TeamStep, CentreStaysBetweenTheEndLineAndTheCentreLine) {
+  // Own-side x of all four opponents, then the centre's two x values (the second one may
+  // come nearer the end line) as own-side x.
+  struct CentreCase {
+    int32_t opponentsX;
+    int32_t centreX;
+    int32_t centreX2;
+  };
+  for (const CentreCase& c : {CentreCase{30000, 25200, 25200}, CentreCase{25200, 25200, 25200},
+                              CentreCase{8000, 9000, 8000}, CentreCase{7000, 9000, 7400}}) {
+    SCOPED_TRACE(c.opponentsX);
+    TMatchFixture fx;
+    fx.StartMatch();
+    HoldBall(fx, 0, 0);
+    for (int m = 0; m < 4; ++m) {
+      fx.Player(1, m).SetSideX(c.opponentsX);
+    }
+    fx.Step();
+    const TQXTeamRec& r = fx.Team(0).Rec();
+    EXPECT_EQ(r.CentreX, 51200 - c.centreX);
+    EXPECT_EQ(r.CentreX2, 51200 - c.centreX2);
+  }
+}
+
+TEST(TeamStep, IdlePlayersAreThoseWithoutAnActionOrInFormation) {
+  TMatchFixture fx;
+  fx.StartMatch();
+  TQXPlayer& p = fx.Player(0, 1);
+  for (int code = aaNone; code <= aaWalkOff; ++code) {
+    SCOPED_TRACE(code);
+    p.Rec->Action = static_cast<uint8_t>(code);
+    const bool idle = code == aaNone || code == aaSupport || code == aaDefend || code == aaMeetShot;
+    EXPECT_EQ(p.IsAvailable(true), idle);
+    EXPECT_TRUE(p.IsAvailable(false));
+  }
 }
 
 TEST(TeamStep, ForcedOutsFromTheConstants) {

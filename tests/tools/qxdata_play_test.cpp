@@ -14,24 +14,12 @@
 namespace qxdata {
 namespace {
 
-class PlayedPack : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new testing::ScratchFolder;
-    WriteDataPack(MakeDataPack(testing::RepoSources()), folder_->Path());
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static testing::ScratchFolder* folder_;
-};
-testing::ScratchFolder* PlayedPack::folder_ = nullptr;
+class PlayedPack : public testing::RepoPackSuite {};
 
 TEST_F(PlayedPack, TheGamesDataLoadTakesEveryTable) {
   qx::THeadlessMatch m;
   std::string why;
-  ASSERT_TRUE(m.Load(folder_->Path(), why)) << why;
+  ASSERT_TRUE(m.Load(Folder(), why)) << why;
   EXPECT_EQ(m.Block->LoadedCount, qx::kRosterCount);
   EXPECT_EQ(qx::CheckShotTable(m.Block->ShotTable), "");
   for (int t = 0; t < qx::kRosterTeams; ++t) {
@@ -49,7 +37,7 @@ TEST_F(PlayedPack, ComputerMatchesAreWonByEitherSide) {
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     qx::THeadlessMatch m;
     std::string why;
-    ASSERT_TRUE(m.Load(folder_->Path(), why)) << why;
+    ASSERT_TRUE(m.Load(Folder(), why)) << why;
     m.Start({seed, -1, -1, -1, -1});
     while (!m.Over()) {
       m.Step();

@@ -55,7 +55,7 @@ class ToolRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(Beside("qxdata")) || !fs::exists(Beside("qxarc"))) {
-      GTEST_SKIP() << "qxdata or qxarc not built beside this test";
+      GTEST_FAIL() << "qxdata or qxarc not built beside this test";
     }
   }
   testing::ScratchFolder folder_;

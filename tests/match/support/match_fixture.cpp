@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/random.h"
+#include "match/support/resting_ball.h"
 
 namespace qx::test {
 
@@ -124,6 +125,10 @@ void FillMotionTable(TGrpData& grp) {
   }
 }
 
+std::unique_ptr<TBallObj> MakeRestingBall(TAllObTx& block, TMatchEnv& env) {
+  return std::make_unique<TRestingBall>(block, env);
+}
+
 TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeBall)
     : Const(DefaultConstBlock()), Pad0(Input, 0, false, 512, 240), Pad1(Input, 1, false, 512, 240) {
   Env.Const = &Const;
@@ -150,18 +155,19 @@ TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeB
   FillRankTable(*Block);
   FillMotionTable(Grp);
   Objs = std::make_unique<TAllObj>(*Block, Env, makeBall);
+  Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 
 void TMatchFixture::StartMatch() {
   RandSeed = 12345;
   Objs->InitMatch();
-  Block->BallRec.Phase = 2;
+  Block->BallRec.Phase = mpPlay;
 }
 
 void TMatchFixture::Step(TKeyWord side0, TKeyWord side1) {
   Pad0.HandIn(side0);
   Pad1.HandIn(side1);
-  Objs->Step();
+  Run->StepObjects(Hooks);
 }
 
 std::vector<uint8_t> TMatchFixture::StateBytes() const {

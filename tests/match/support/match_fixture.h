@@ -14,6 +14,7 @@
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"
+#include "match/match_run.h"
 #include "sound_input/di_vek.h"
 #include "sound_input/headless_input_device.h"
 #include "sound_input/key_word.h"
@@ -32,13 +33,19 @@ void FillRankTable(TAllObTx& block);
 // frames, throw frames with their event, and single six-frame poses elsewhere.
 void FillMotionTable(TGrpData& grp);
 
-// The match: both sides human unless control says otherwise (1: side 1 CPU, 2: both CPU).
+// A ball that lies still (TRestingBall), for tests of the players alone.
+std::unique_ptr<TBallObj> MakeRestingBall(TAllObTx& block, TMatchEnv& env);
+
+// The match: both sides human unless control says otherwise. The ball lies still unless
+// makeBall installs another one.
 struct TMatchFixture {
-  explicit TMatchFixture(uint8_t control = 0, const TAllObj::TBallFactory& makeBall = {});
+  explicit TMatchFixture(uint8_t control = mcBothHuman,
+                         const TAllObj::TBallFactory& makeBall = MakeRestingBall);
 
   // Init of every object as the match scene does at its start, and the match phase "play".
   void StartMatch();
-  // Hands one key word to each side's pad and runs one match step.
+  // Hands one key word to each side's pad and moves the match objects one step (TMatchRun's
+  // order; the phase stays as the test set it).
   void Step(TKeyWord side0 = 0, TKeyWord side1 = 0);
   // Every byte of match state: the seed, the settings, records, positions and team records.
   std::vector<uint8_t> StateBytes() const;
@@ -56,6 +63,8 @@ struct TMatchFixture {
   TMatchEnv Env;
   std::unique_ptr<TAllObTx> Block;
   std::unique_ptr<TAllObj> Objs;
+  std::unique_ptr<TMatchRun> Run;
+  TMatchRunHooks Hooks;
 };
 
 }  // namespace qx::test

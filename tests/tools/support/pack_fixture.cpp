@@ -139,4 +139,20 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+ScratchFolder* RepoPackSuite::folder_ = nullptr;
+
+void RepoPackSuite::SetUpTestSuite() {
+  folder_ = new ScratchFolder;
+  WriteDataPack(MakeDataPack(RepoSources()), folder_->Path());
+}
+
+void RepoPackSuite::TearDownTestSuite() {
+  delete folder_;
+  folder_ = nullptr;
+}
+
+const std::filesystem::path& RepoPackSuite::Folder() {
+  return folder_->Path();
+}
+
 }  // namespace qxdata::testing

@@ -2,6 +2,8 @@
 // of the data tool.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +43,18 @@ class ScratchFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A test suite that plays on the pack built from the repository's sources, written once
+// into a scratch folder for the whole suite (Folder()).
+class RepoPackSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static const std::filesystem::path& Folder();
+
+ private:
+  static ScratchFolder* folder_;
 };
 
 }  // namespace qxdata::testing

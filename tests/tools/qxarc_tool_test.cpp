@@ -1,5 +1,5 @@
 // Drives the qxarc program itself: found beside this test's own executable,
-// skipped when it has not been built.
+// a failure when it has not been built (the build makes it first).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ class QxarcTool : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(ToolPath())) {
-      GTEST_SKIP() << "qxarc not built beside " << ToolPath();
+      GTEST_FAIL() << "qxarc not built beside " << ToolPath();
     }
     std::string pattern = (fs::temp_directory_path() / "qxarcXXXXXX").string();
     dir_ = mkdtemp(pattern.data());
