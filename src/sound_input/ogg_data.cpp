@@ -151,60 +151,40 @@ int64_t TOggData::OutputBytes() const {
 }
 
 long TOggData::ReadRaw(uint8_t* out, int64_t count) {
-  const int format = static_cast<int>(rate_ * 10 + channels_);
-  const auto request = [&](int64_t bytes, int64_t frame) {
-    const int64_t n = std::min<int64_t>(bytes, static_cast<int64_t>(conversion_.size()));
-    return static_cast<int>(n - n % frame);
-  };
-  long got = 0;
-  switch (format) {
-    case kRateFull * 10 + 2: {
-      const auto n = static_cast<int>(std::min<int64_t>(count, kMaxReadRequest) & ~int64_t{3});
-      return n > 0 ? api_->read(stream_, reinterpret_cast<char*>(out), n) : 0;
-    }
-    case kRateFull * 10 + 1: {
-      const int n = request(count / 2, 2);
-      if (n == 0) {
-        break;
-      }
-      got = api_->read(stream_, reinterpret_cast<char*>(conversion_.data()), n);
-      for (long i = 0; i < got / 2; ++i) {
-        std::memcpy(out + 4 * i, &conversion_[2 * i], 2);
-        std::memcpy(out + 4 * i + 2, &conversion_[2 * i], 2);
-      }
-      return got < 0 ? got : got * 2;
-    }
-    case kRateHalf * 10 + 2: {
-      const int n = request(count / 2, 4);
-      if (n == 0) {
-        break;
-      }
-      got = api_->read(stream_, reinterpret_cast<char*>(conversion_.data()), n);
-      for (long i = 0; i < got / 4; ++i) {
-        std::memcpy(out + 8 * i, &conversion_[4 * i], 4);
-        std::memcpy(out + 8 * i + 4, &conversion_[4 * i], 4);
-      }
-      return got < 0 ? got : got * 2;
-    }
-    case kRateHalf * 10 + 1: {
-      const int n = request(count / 4, 2);
-      if (n == 0) {
-        break;
-      }
-      got = api_->read(stream_, reinterpret_cast<char*>(conversion_.data()), n);
-      for (long i = 0; i < got / 2; ++i) {
-        for (int r = 0; r < 4; ++r) {
-          std::memcpy(out + 8 * i + 2 * r, &conversion_[2 * i], 2);
-        }
-      }
-      return got < 0 ? got : got * 4;
-    }
-    default:
-      return -1;  // a rate or channel count the game does not play
+  const bool full = rate_ == kRateFull;
+  if ((!full && rate_ != kRateHalf) || (channels_ != 1 && channels_ != 2)) {
+    return -1;  // a rate or channel count the game does not play
   }
-  // Less than one source frame of room is left: that much silence.
-  std::memset(out, 0, static_cast<size_t>(count));
-  return static_cast<long>(count);
+  if (full && channels_ == 2) {
+    const auto n = static_cast<int>(std::min<int64_t>(count, kMaxReadRequest) & ~int64_t{3});
+    return n > 0 ? api_->read(stream_, reinterpret_cast<char*>(out), n) : 0;
+  }
+  // Through the conversion area: each source frame becomes one output frame (44,100 Hz) or
+  // two (22,050 Hz), a mono sample going to both sides.
+  const int repeat = full ? 1 : 2;
+  const int source_frame = 2 * channels_;
+  const int growth = repeat * platform::kMixBytesPerFrame / source_frame;
+  const int64_t room = std::min<int64_t>(count / growth, static_cast<int64_t>(conversion_.size()));
+  const int n = static_cast<int>(room - room % source_frame);
+  if (n == 0) {
+    // Less than one source frame of room is left: that much silence.
+    std::memset(out, 0, static_cast<size_t>(count));
+    return static_cast<long>(count);
+  }
+  const long got = api_->read(stream_, reinterpret_cast<char*>(conversion_.data()), n);
+  if (got <= 0) {
+    return got;
+  }
+  for (long f = 0; f < got / source_frame; ++f) {
+    const uint8_t* src = &conversion_[static_cast<size_t>(f * source_frame)];
+    uint8_t frame[platform::kMixBytesPerFrame];
+    std::memcpy(frame, src, 2);
+    std::memcpy(frame + 2, src + (channels_ == 2 ? 2 : 0), 2);
+    for (int r = 0; r < repeat; ++r) {
+      std::memcpy(out + (f * repeat + r) * platform::kMixBytesPerFrame, frame, sizeof(frame));
+    }
+  }
+  return got * growth;
 }
 
 int64_t TOggData::ReadPcm(uint8_t* out, int64_t count) {
