@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "data/urnq_lib.h"
@@ -67,18 +68,26 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job) {
 }  // namespace
 
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads) {
+  // Largest files first, so no thread is left with a long track at the end.
+  std::vector<std::pair<uintmax_t, size_t>> order;
+  order.reserve(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(jobs[i].File, ec);
+    order.emplace_back(ec ? 0 : size, i);
+  }
+  std::sort(order.begin(), order.end(), std::greater<>());
   std::vector<TSoundFileResult> results(jobs.size());
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+    for (size_t k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1)) {
+      const size_t i = order[k].second;
       results[i] = DecodeOne(jobs[i]);
     }
   };
-  const size_t extra =
-      std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1))) - (jobs.empty() ? 0 : 1);
+  const size_t workers = std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1)));
   std::vector<std::thread> pool;
-  pool.reserve(extra);
-  for (size_t t = 0; t < extra; ++t) {
+  for (size_t t = 1; t < workers; ++t) {
     pool.emplace_back(work);
   }
   work();

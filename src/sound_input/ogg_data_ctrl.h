@@ -55,8 +55,8 @@ struct TSoundFileResult {
   std::string OggError;  // an ".ogg" that is not Ogg Vorbis: start-up stops
 };
 
-// Decodes every file on `threads` threads (1: in order on the calling thread). Results are in
-// job order. WAVE problems are logged.
+// Decodes every file on `threads` threads (1: all on the calling thread), largest first.
+// Results are in job order. WAVE problems are logged.
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads);
 
 class TOggDataCtrl final : public TSoundService {
