@@ -234,5 +234,45 @@ TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {
   EXPECT_NE(line.find("sse000.wav"), std::string::npos);
 }
 
+// Two seconds of music with a loop point and an effect on top, written where the test runs as
+// "sound_service_mix.wav" so the mix can be listened to (and measured with sox).
+TEST_F(SoundService, AMixCanBeWrittenToAWaveFile) {
+  const std::vector<uint8_t> track = test::EncodeOgg({.Frames = 44100, .Frequency = 330});
+  Ogg("data\\wav\\bgm\\bgm000.ogg", test::WithLoopHeader(track, {{0.25f, 0.75f, -1}}));
+  Ogg("data\\wav\\se\\se\\se000.ogg", test::EncodeOgg({.Frames = 8820, .Frequency = 880}));
+  TOggDataCtrl service(sound_);
+  ASSERT_TRUE(service.Load(nullptr));
+  service.SetPanWidth(2);
+  service.PlayBGM(0);
+  std::vector<int16_t> mix = Render(44100);
+  service.PlaySE(0, 1200, 100, 0, 0);
+  const std::vector<int16_t> more = Render(44100);
+  mix.insert(mix.end(), more.begin(), more.end());
+  EXPECT_TRUE(service.IsBGMPlaying(0));
+  int32_t peak = 0;
+  for (int16_t v : mix) {
+    peak = std::max<int32_t>(peak, std::abs(v));
+  }
+  EXPECT_GT(peak, 8000);
+  EXPECT_LT(peak, 32767);
+  std::ofstream out(previous_ / "sound_service_mix.wav", std::ios::binary);
+  const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<uint32_t>(mix.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(data);
+  out.write(reinterpret_cast<const char*>(mix.data()), data);
+}
+
 }  // namespace
 }  // namespace qx
