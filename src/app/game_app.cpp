@@ -4,6 +4,7 @@
 #include <span>
 
 #include "app/frame_view.h"
+#include "app/game_devices.h"
 #include "app/game_scene_factory.h"
 #include "app/lock_step_glue.h"
 #include "app/main_loop_thread.h"
@@ -20,9 +21,10 @@
 #include "graphics/alpha32_vek.h"
 #include "graphics/dddd.h"
 #include "platform/clock.h"
+#include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/sync_call.h"
-#include "sound_input/sound_service.h"
+#include "platform/text_codec.h"
 
 namespace qx {
 
@@ -77,15 +79,15 @@ class TDisplayFrameView final : public TFrameView {
 
 }  // namespace
 
-// The services that other parts of the game will provide; stand-ins for now.
+// The services the game runs on: its sound and input devices, and stand-ins for the parts
+// (network, lock-step glue) that are not built yet.
 struct TGameApp::Services {
   explicit Services(const TGameAppConfig& config) : caption(config.SetCaption) {}
   TCaptionAdapter caption;
   TOfflineNet net;
   TOfflineLockStepGlue glue;
   std::unique_ptr<TMatchLoadDispatcher> dispatcher;
-  TIdleSceneInput input;
-  TSilentSound sound;
+  TGameDevices devices;
   std::unique_ptr<TGameSceneFactory> factory;
   std::unique_ptr<TDisplayFrameView> view;
 };
@@ -94,6 +96,9 @@ TGameApp::TGameApp(TGameAppConfig Config) : config_(std::move(Config)) {}
 
 TGameApp::~TGameApp() {
   StopLoopThread();
+  if (services_ != nullptr) {
+    services_->devices.Close();
+  }
   loop_.reset();
   ctrl_.reset();
   renderer_.reset();
@@ -102,6 +107,7 @@ TGameApp::~TGameApp() {
     glb_->OwnerForm = nullptr;
     glb_->NetState = nullptr;
   }
+  services_.reset();  // the devices unlink themselves from the global state
   glb_.reset();
 }
 
@@ -148,6 +154,15 @@ bool TGameApp::Start() {
   renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, glb_.get(), window_scale_,
                                             kQueueCapacity);
 
+  TGameDevicesConfig devices;
+  devices.Window = config_.Window;
+  devices.OpenAudio = config_.Window != nullptr;
+  std::string device_error;
+  if (!services_->devices.Create(*glb_, devices, &device_error)) {
+    return Fail("Error FormCreate:" + platform::Utf8ToCp932(device_error));
+  }
+  TGameDevices& game_devices = services_->devices;
+
   // The session's seed comes from the clock; the global state keeps it.
   RandomizeFromClock();
   glb_->SessionSeed.store(RandSeed);
@@ -156,15 +171,15 @@ bool TGameApp::Start() {
   links.Renderer = renderer_.get();
   links.Glb = glb_.get();
   links.Net = &services_->net;
-  links.Input = &services_->input;
-  links.Sound = &services_->sound;
-  TSilentSound* silent = &services_->sound;
-  links.SetPanWidth = [silent](int32_t w) { silent->SetPanWidth(w); };
-  auto world = std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &services_->sound);
+  links.Input = &game_devices.SceneInput();
+  links.Sound = &game_devices.Sound();
+  links.SetPanWidth = [&game_devices](int32_t w) { game_devices.SetPanWidth(w); };
+  auto world = std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound());
   TMatchWorld& match_world = *world;
   TMenuServices menu;
-  menu.Input = &services_->input;
-  menu.Sound = &services_->sound;
+  menu.Input = &game_devices.SceneInput();
+  menu.Sound = &game_devices.Sound();
+  menu.Mic = &game_devices.Mic();
   menu.WindowScale = window_scale_;
   // Offline: the match scene has no room to ask.
   services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
@@ -175,6 +190,7 @@ bool TGameApp::Start() {
                 glb_->ErrMsg());
   }
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
+  game_devices.CfgBtn();  // again, now that the tuning constants are loaded
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;
@@ -184,7 +200,7 @@ bool TGameApp::Start() {
   loop_links.Flags = flags_.get();
   loop_links.Net = &services_->net;
   loop_links.Glue = &services_->glue;
-  loop_links.Sound = &services_->sound;
+  loop_links.Sound = &game_devices.Sound();
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
   loop_links.Dispatcher = services_->dispatcher.get();
   loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);

@@ -14,8 +14,9 @@
 #include "app/frame_loop.h"
 
 namespace platform {
+class GameWindow;
 class Presenter;
-}
+}  // namespace platform
 
 namespace qx {
 
@@ -34,6 +35,10 @@ struct TGameAppConfig {
   std::function<void(std::string_view)> SetCaption;
   // The window is minimised; may be empty (never minimised).
   std::function<bool()> IsMinimised;
+  // The game window whose keyboard and mouse the game reads and whose minimising mutes the
+  // music; null for a run without a window (no keyboard, mouse, sound card or microphone).
+  // It must outlive the game.
+  platform::GameWindow* Window = nullptr;
 };
 
 class TGameApp {

@@ -67,6 +67,7 @@ int RunGame(int argc, char** argv) {
   TGameAppConfig config;
   config.Pacing = options.Unpaced ? TPacing::Unpaced : TPacing::Paced;
   config.Presenter = &window;
+  config.Window = &window;
   config.SetCaption = [&window](std::string_view text) { window.SetCaptionCp932(text); };
   config.IsMinimised = [&window] { return window.IsMinimised(); };
   TGameApp game(config);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "match/walker.h"
+
 namespace qx {
 
 class TSceneInput;
@@ -40,12 +42,21 @@ class TRosterView {
   virtual const TQXCharAbility* Ability(int32_t Side, int32_t Team, int32_t Member) const = 0;
 };
 
+// The microphone as the mode select uses it: capture starts on its first frame and stops when a
+// choice is confirmed; the walker reads the newest bytes each frame.
+class TMenuMic : public TMicSource {
+ public:
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+};
+
 struct TMenuServices {
   TMenuPainter* Painter = nullptr;  // may be null: menus then draw nothing
   TRosterView* Roster = nullptr;    // may be null: no team stats
   TSceneInput* Input = nullptr;     // may be null: no mouse
   TSoundService* Sound = nullptr;   // may be null: no music
   TNetView* Net = nullptr;          // may be null: offline
+  TMenuMic* Mic = nullptr;          // may be null: no microphone
   int32_t WindowScale = 1;          // window pixels per screen pixel (1 or 2)
 };
 

@@ -1,7 +1,7 @@
 // The input hub as the scene controller, the frame loop and the menu scenes
 // call it: the once-per-frame pad update, pad button edges and the mouse of
-// the main window. The game's input hub implements it; the idle stand-in
-// reports no input at all.
+// the main window. The game's devices implement it over the input hub; the
+// idle implementation, for tests, reports no input at all.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ class TSceneInput {
   virtual TSceneMouse Mouse(int32_t Player) const = 0;
 };
 
-// No pads, no mouse: every query answers "nothing".
+// No pads, no mouse: every query answers "nothing" (tests only).
 class TIdleSceneInput : public TSceneInput {
  public:
   void UpdateKeys(bool, TSceneNo, uint8_t) override {}

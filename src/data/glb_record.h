@@ -31,7 +31,7 @@ class TurnqNet;
 class TurnqKeySendThread;
 class TADIVEK;
 class TBtlMsg;
-class TQXRec;
+class TDDSDCapture;
 class TProcCounter;
 
 inline constexpr int kMembers = 4;        // host + three guests
@@ -233,7 +233,7 @@ class TGlobalVEK : public TGlobal {
   TPadHub* Pads = nullptr;       // the input hub seen from here
   TNetView* NetState = nullptr;  // the network object seen from here
   TBtlMsg* BtlMsg = nullptr;
-  TQXRec* Rec = nullptr;  // microphone capture
+  TDDSDCapture* Rec = nullptr;  // microphone capture
 
   TNetEvents NetEvents;
   std::atomic<uint8_t> ConnectionChoice{ckOffline};  // TConnectKind

@@ -73,6 +73,7 @@ class FrameWindow final : public QWidget {
 
   QtPresenter* presenter = nullptr;  // owned by this window
   std::function<void()> on_close;
+  std::function<void(bool)> on_minimise;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -85,7 +86,10 @@ class FrameWindow final : public QWidget {
   }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::WindowStateChange) {
-      minimised_.store((windowState() & Qt::WindowMinimized) != 0);
+      const bool minimised = (windowState() & Qt::WindowMinimized) != 0;
+      if (minimised != minimised_.exchange(minimised) && on_minimise) {
+        on_minimise(minimised);
+      }
     }
     QWidget::changeEvent(event);
   }
@@ -162,6 +166,16 @@ void GameWindow::SetCaptionCp932(std::string_view cp932) {
         }
       },
       Qt::AutoConnection);
+}
+
+QtPresenter* GameWindow::GameWidget() const {
+  return impl_->window != nullptr ? impl_->window->presenter : nullptr;
+}
+
+void GameWindow::SetMinimiseHandler(std::function<void(bool)> on_minimise) {
+  if (impl_->window != nullptr) {
+    impl_->window->on_minimise = std::move(on_minimise);
+  }
 }
 
 void GameWindow::SetCloseHandler(std::function<void()> on_close) {

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class QtPresenter;
+
 // The Qt application of a windowed run. One per process, created first on the
 // thread that becomes the window thread.
 class GuiApp {
@@ -64,8 +66,13 @@ class GameWindow final : public Presenter {
   // Called on the window thread when the user asks to close the window; the
   // window stays open (the game decides when to end).
   void SetCloseHandler(std::function<void()> on_close);
+  // Called on the window thread when the window is minimised (true) or comes back (false);
+  // empty: nobody is told.
+  void SetMinimiseHandler(std::function<void(bool)> on_minimise);
   // Frames shown so far.
   int64_t FramesShown() const { return frames_.load(); }
+  // The widget that shows the picture and takes the keyboard and mouse (window thread).
+  QtPresenter* GameWidget() const;
 
  private:
   struct Impl;

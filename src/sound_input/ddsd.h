@@ -1,0 +1,119 @@
+// The sound component: our mixer with its fixed table of 1000 channels over
+// one audio device, the sound data ("waves") the channels play, and the sound
+// log "dsdebug.txt". A wave is decoded sound shared by every channel it is put
+// on; each channel keeps its own volume, pan and position.
+//
+// Without an audio device the component stays uninitialised: waves are empty,
+// channels silent, and the game runs without sound. A component initialised
+// without a device is driven by calling the mixer's Render itself (a match's
+// sound written to a file).
+//
+// Threads: channels are driven from the loop thread and the window thread; the
+// caller (the sound service) serialises its own calls, the mixer takes its
+// commands under its own lock and its callback never waits on the game.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
+
+namespace qx {
+
+inline constexpr int kSoundChannelCount = 1000;
+inline constexpr int32_t kFullVolume = 100;
+
+// The attenuation (hundredths of a decibel) of a volume percentage: -8000 at 0 and below, 0 at
+// 100 and above, else round(2000 x log10(v / 100)).
+int32_t VolumeToAttenuation(int32_t v);
+// The capability bit of a PCM format: 0x001 11,025 Hz, 0x010 22,050 Hz, 0x100 44,100 Hz; times 4
+// for 16 bits, times 2 for stereo; 0 for any other rate or bit depth.
+uint32_t WaveFormatFlag(int32_t rate, int32_t bits, bool stereo);
+
+// The sound of a WAVE file at the mixer's format; a file that cannot be read or played is
+// logged (its name and the failed step) and gives null.
+platform::PcmRef LoadWAV(const std::filesystem::path& file);
+
+// Appends one line (UTF-8 text, written Shift-JIS) to "dsdebug.txt" beside the program.
+void DSDebugMessage(std::string_view text);
+
+class TDDSD;
+
+// Sound data ready to play.
+class TDDSDWaveData {
+ public:
+  // Decoded sound (empty when the component is not initialised or pcm is null).
+  TDDSDWaveData(const TDDSD& owner, platform::PcmRef pcm);
+
+  const platform::PcmRef& Pcm() const { return pcm_; }
+  bool Empty() const { return pcm_ == nullptr; }
+
+ private:
+  platform::PcmRef pcm_;
+};
+
+class TDDSDChannel {
+ public:
+  TDDSDChannel(platform::AudioMixer& mixer, int number) : mixer_(&mixer), number_(number) {}
+
+  // Puts the wave on the channel (null: empty); the channel stops.
+  void SetWaveData(const TDDSDWaveData* wave);
+  void Play(bool fromStart);
+  void PlayLoop(bool fromStart);
+  void Stop();
+  // Percent, capped at 100; negative is muted and remembers its level. Full at creation.
+  void SetVolume(int32_t v);
+  int32_t Volume() const { return volume_; }
+  // Hundredths of a decibel, negative toward the left.
+  void SetPan(int32_t p);
+  int32_t Pan() const { return pan_; }
+  // Playing (bit 0) and looping (bit 2) as the mixer has really played; 0 without a wave.
+  uint32_t IsPlaying() const;
+  // Play position in bytes of 16-bit stereo.
+  void SetPosition(uint32_t bytes);
+  bool HasWave() const { return has_wave_; }
+
+ private:
+  platform::AudioMixer* mixer_;
+  int number_;
+  int32_t volume_ = kFullVolume;
+  int32_t pan_ = 0;
+  bool has_wave_ = false;
+};
+
+class TDDSD {
+ public:
+  explicit TDDSD(int channelCount = kSoundChannelCount);
+  ~TDDSD();
+  TDDSD(const TDDSD&) = delete;
+  TDDSD& operator=(const TDDSD&) = delete;
+
+  // Opens the audio device; false (nothing logged) when there is none, and the component then
+  // stays silent.
+  bool Initialize();
+  // Initialised with no device: nothing plays until the caller renders the mixer itself.
+  void InitializeWithoutDevice();
+  bool Initialized() const { return initialized_; }
+  // Stops the device's callback; the channels keep their state.
+  void CloseDevice();
+
+  int ChannelCount() const { return static_cast<int>(channels_.size()); }
+  // Channel n, or null (logged) for a number outside 0..count-1.
+  TDDSDChannel* GetChannel(int n);
+
+  // The mixer the device pulls from; Render on it gives the game's sound without a device.
+  platform::AudioMixer& Mixer() { return mixer_; }
+
+ private:
+  platform::AudioMixer mixer_;
+  platform::AudioOutput output_;
+  std::vector<TDDSDChannel> channels_;
+  bool initialized_ = false;
+};
+
+}  // namespace qx

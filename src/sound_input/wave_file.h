@@ -1,0 +1,58 @@
+// WAVE files: the RIFF "WAVE" form with its "fmt " and "data" chunks, read
+// from bytes in memory. Every size in the file is checked against the bytes
+// present: a data chunk that claims more than the file holds is cut to what is
+// there, and a format the mixer cannot play is refused, never guessed at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/audio_mixer.h"
+
+namespace qx {
+
+#pragma pack(push, 1)
+// The "fmt " chunk's record (the common 16-byte form ends before ExtraSize).
+struct TWaveFormat {
+  uint16_t FormatTag;       // 1 = PCM
+  uint16_t Channels;        // 1 or 2
+  uint32_t SamplesPerSec;   // sample rate
+  uint32_t AvgBytesPerSec;  // BlockAlign x SamplesPerSec
+  uint16_t BlockAlign;      // Channels x BitsPerSample / 8
+  uint16_t BitsPerSample;   // 8 or 16
+  uint16_t ExtraSize;       // bytes after the record; 0 when the chunk has none
+};
+#pragma pack(pop)
+static_assert(sizeof(TWaveFormat) == 18);
+
+inline constexpr uint16_t kWaveFormatPcm = 1;
+// Longest sound the game keeps (at the output rate): a longer one is refused, not allocated.
+inline constexpr uint32_t kMaxSoundSeconds = 600;
+
+// Why a WAVE file cannot be played, by the step of the read that refused it.
+enum class TWaveError : uint8_t {
+  None,
+  NotWave,  // no RIFF "WAVE" form
+  NoFmt,    // no "fmt " chunk
+  BadFmt,   // the "fmt " chunk is short, or its format is not 8/16-bit PCM, mono or stereo
+  NoData,   // no "data" chunk
+  TooLong,  // longer than kMaxSoundSeconds
+};
+
+struct TWaveParse {
+  TWaveError Error = TWaveError::None;
+  TWaveFormat Format{};
+  std::span<const uint8_t> Data;  // the sample bytes present (whole frames only)
+  bool Truncated = false;         // the data chunk claimed more bytes than the file holds
+};
+
+// Reads the chunks of a WAVE file held in memory.
+TWaveParse ParseWave(std::span<const uint8_t> file);
+
+// The samples of a parsed WAVE at the mixer's format (16-bit stereo, 44,100 Hz; other rates by
+// nearest sample). Null when the parse failed.
+platform::PcmRef WaveToPcm(const TWaveParse& wave);
+
+}  // namespace qx

@@ -1,0 +1,187 @@
+// The mixer as the audio callback runs it: levels, pan, loops and the status
+// that the sound code reads, checked sample by sample on rendered output; and
+// the same mixer pulled by SDL's real audio device (dummy driver).
+#include "platform/audio_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_output.h"
+
+namespace {
+
+using platform::AudioMixer;
+using platform::PcmData;
+using platform::PcmRef;
+
+// A sound whose frame i holds (left, right) = (base + i, -(base + i)).
+PcmRef Ramp(size_t frames, int16_t base) {
+  auto pcm = std::make_shared<PcmData>();
+  for (size_t i = 0; i < frames; ++i) {
+    pcm->samples.push_back(static_cast<int16_t>(base + i));
+    pcm->samples.push_back(static_cast<int16_t>(-(base + static_cast<int>(i))));
+  }
+  return pcm;
+}
+
+std::vector<int16_t> Render(AudioMixer& mixer, size_t frames) {
+  std::vector<int16_t> out(frames * 2, 7);
+  mixer.Render(out);
+  return out;
+}
+
+int32_t Scaled(int32_t sample, int32_t hundredths_db) {
+  return static_cast<int32_t>((int64_t{sample} * AudioMixer::GainQ16(hundredths_db)) >> 16);
+}
+
+TEST(AudioMixer, GainFollowsTheAttenuationAndIsSilentFromMinus8000) {
+  EXPECT_EQ(AudioMixer::GainQ16(0), 65536);
+  EXPECT_NEAR(AudioMixer::GainQ16(-602), 32768, 40);
+  EXPECT_NEAR(AudioMixer::GainQ16(-2000), 6554, 1);
+  EXPECT_EQ(AudioMixer::GainQ16(-8000), 0);
+  EXPECT_EQ(AudioMixer::GainQ16(-9000), 0);
+}
+
+TEST(AudioMixer, TwoChannelsSumSampleBySampleWithTheirLevelsAndPans) {
+  AudioMixer mixer(4);
+  mixer.SetBuffer(0, Ramp(100, 1000));
+  mixer.SetBuffer(1, Ramp(100, 2000));
+  mixer.SetAttenuation(1, -602);
+  mixer.SetPan(1, 1000);  // toward the right: the left side is attenuated by 10 dB more
+  mixer.Play(0, false, true);
+  mixer.Play(1, false, true);
+  const std::vector<int16_t> out = Render(mixer, 150);
+  for (int i = 0; i < 100; ++i) {
+    const int32_t a = 1000 + i;
+    const int32_t b = 2000 + i;
+    ASSERT_EQ(out[2 * i], a + Scaled(b, -602 - 1000)) << "left of frame " << i;
+    ASSERT_EQ(out[2 * i + 1], -a + Scaled(-b, -602)) << "right of frame " << i;
+  }
+  for (int i = 100; i < 150; ++i) {
+    ASSERT_EQ(out[2 * i], 0);  // both ran out: silence, not stale samples
+    ASSERT_EQ(out[2 * i + 1], 0);
+  }
+  EXPECT_EQ(mixer.Status(0), 0u);
+  EXPECT_EQ(mixer.Status(1), 0u);
+}
+
+TEST(AudioMixer, ALoopWrapsToItsStartAndKeepsReportingLooping) {
+  AudioMixer mixer(1);
+  mixer.SetBuffer(0, Ramp(10, 100));
+  mixer.Play(0, true, true);
+  const std::vector<int16_t> out = Render(mixer, 35);
+  for (int i = 0; i < 35; ++i) {
+    ASSERT_EQ(out[2 * i], 100 + i % 10) << "frame " << i;
+  }
+  EXPECT_EQ(mixer.Status(0), platform::kStatusPlaying | platform::kStatusLooping);
+  mixer.Stop(0);
+  EXPECT_EQ(mixer.Status(0), 0u);
+  EXPECT_EQ(Render(mixer, 4), std::vector<int16_t>(8, 0));
+}
+
+TEST(AudioMixer, StatusIsWhatWasPlayedNotWhatWasAsked) {
+  AudioMixer mixer(1);
+  mixer.SetBuffer(0, Ramp(100, 1));
+  mixer.Play(0, false, true);
+  EXPECT_EQ(mixer.Status(0), platform::kStatusPlaying);  // asked for: playing until played out
+  Render(mixer, 60);
+  EXPECT_EQ(mixer.Status(0), platform::kStatusPlaying);
+  Render(mixer, 60);
+  EXPECT_EQ(mixer.Status(0), 0u);
+  // A restart queued before the callback notices the end is not undone by it.
+  mixer.Play(0, false, true);
+  Render(mixer, 10);
+  EXPECT_EQ(mixer.Status(0), platform::kStatusPlaying);
+}
+
+TEST(AudioMixer, SilentAndPannedFullySideAreExact) {
+  AudioMixer mixer(2);
+  mixer.SetBuffer(0, Ramp(8, 5000));
+  mixer.SetAttenuation(0, -8000);
+  mixer.Play(0, false, true);
+  mixer.SetBuffer(1, Ramp(8, 3000));
+  mixer.SetPan(1, -10000);  // all left
+  mixer.Play(1, false, true);
+  const std::vector<int16_t> out = Render(mixer, 8);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(out[2 * i], 3000 + i);
+    EXPECT_EQ(out[2 * i + 1], 0);
+  }
+}
+
+TEST(AudioMixer, LoudChannelsClipInsteadOfWrapping) {
+  AudioMixer mixer(3);
+  auto loud = std::make_shared<PcmData>();
+  loud->samples = {30000, -30000};
+  for (int ch = 0; ch < 3; ++ch) {
+    mixer.SetBuffer(ch, loud);
+    mixer.Play(ch, false, true);
+  }
+  const std::vector<int16_t> out = Render(mixer, 1);
+  EXPECT_EQ(out[0], 32767);
+  EXPECT_EQ(out[1], -32768);
+}
+
+TEST(AudioMixer, PositionAndChannelNumbersOutsideTheTableAreHarmless) {
+  AudioMixer mixer(1);
+  mixer.SetBuffer(0, Ramp(10, 0));
+  mixer.SetPosition(0, 7);
+  mixer.Play(0, false, false);
+  mixer.Play(5, false, true);
+  mixer.SetBuffer(-1, Ramp(1, 0));
+  EXPECT_EQ(mixer.Status(5), 0u);
+  const std::vector<int16_t> out = Render(mixer, 4);
+  EXPECT_EQ(out[0], 7);
+  EXPECT_EQ(out[4], 9);
+  EXPECT_EQ(out[6], 0);
+}
+
+TEST(AudioMixer, CommandsFromTwoThreadsWhileRendering) {
+  AudioMixer mixer(32);
+  auto pcm = Ramp(64, 0);
+  std::atomic<bool> stop{false};
+  std::thread render([&] {
+    std::vector<int16_t> out(512 * 2);
+    while (!stop.load()) {
+      mixer.Render(out);
+    }
+  });
+  const auto drive = [&](int first) {
+    for (int round = 0; round < 2000; ++round) {
+      const int ch = first + round % 16;
+      mixer.SetBuffer(ch, pcm);
+      mixer.SetAttenuation(ch, -round % 3000);
+      mixer.Play(ch, round % 2 == 0, true);
+      (void)mixer.Status(ch);
+    }
+  };
+  std::thread loop(drive, 0);
+  std::thread window(drive, 16);
+  loop.join();
+  window.join();
+  stop.store(true);
+  render.join();
+  SUCCEED();
+}
+
+TEST(AudioOutput, TheDevicesCallbackPlaysTheMixerOut) {
+  AudioMixer mixer(1);
+  platform::AudioOutput output;
+  if (!output.Open(mixer)) {
+    GTEST_SKIP() << "no audio device: " << output.Error();
+  }
+  mixer.SetBuffer(0, Ramp(441, 1));  // 10 ms
+  mixer.Play(0, false, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (mixer.Status(0) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(mixer.Status(0), 0u);  // the callback has mixed it to its end
+  output.Close();
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Ogg Vorbis files decoded as the sound service decodes them at start-up:
+// sizes, loop points from the 200-byte header, other rates, and damaged files.
+#include "sound_input/ogg_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sound_input/support/ogg_encode.h"
+
+namespace qx {
+namespace {
+
+using test::EncodeOgg;
+using test::TOggSpec;
+using test::WithLoopHeader;
+
+class OggData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(BindVorbis(&error)) << error;
+  }
+};
+
+size_t Bytes(const platform::PcmRef& pcm) {
+  return pcm->samples.size() * sizeof(int16_t);
+}
+
+// Mean absolute sample of the left side over frames [from, to).
+double Level(const platform::PcmData& pcm, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) {
+    sum += std::abs(pcm.samples[2 * i]);
+  }
+  return sum / static_cast<double>(to - from);
+}
+
+// The Ogg page checksum (polynomial 0x04C11DB7, no reflection).
+uint32_t OggCrc(const uint8_t* data, size_t size) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<uint32_t>(data[i]) << 24;
+    for (int b = 0; b < 8; ++b) {
+      crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+  }
+  return crc;
+}
+
+// Rewrites the last page's granule position (the stream's claimed length) with a valid checksum.
+void ClaimLength(std::vector<uint8_t>& ogg, uint64_t frames) {
+  size_t last = 0;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
+      last = i;
+    }
+  }
+  std::memcpy(&ogg[last + 6], &frames, 8);
+  std::memset(&ogg[last + 22], 0, 4);
+  const uint32_t crc = OggCrc(&ogg[last], ogg.size() - last);
+  std::memcpy(&ogg[last + 22], &crc, 4);
+}
+
+TEST_F(OggData, ADecodedSoundIsRoundedUpWithSilenceAfterIt) {
+  const TOggDecodeResult r = DecodeOggStream(EncodeOgg({.Frames = 10000}));
+  ASSERT_NE(r.Pcm, nullptr) << r.Error;
+  EXPECT_EQ(Bytes(r.Pcm), 40960u);
+  EXPECT_GT(Level(*r.Pcm, 1000, 9000), 1000.0);
+  EXPECT_EQ(Level(*r.Pcm, 10000, 10240), 0.0);
+
+  const TOggDecodeResult one = DecodeOggStream(EncodeOgg({.Frames = 1}));
+  ASSERT_NE(one.Pcm, nullptr);
+  EXPECT_EQ(Bytes(one.Pcm), 32768u);
+}
+
+TEST_F(OggData, TheGainStageScalesBy254Over256) {
+  TOggData decoder;
+  const std::vector<uint8_t> file = EncodeOgg({.Frames = 4410});
+  ASSERT_TRUE(decoder.Open(file));
+  decoder.Play(false);
+  std::vector<uint8_t> out(4410 * 4);
+  decoder.SetGain(0.0);
+  EXPECT_EQ(decoder.Read(out), static_cast<int64_t>(out.size()));
+  for (uint8_t b : out) {
+    ASSERT_EQ(b, 0);
+  }
+}
+
+TEST_F(OggData, ALoopPointPlaysItsSpanAgainAtItsEnd) {
+  // A 5-second rising ramp that loops once from 1 s back at 3 s: 0-3 s, then 1-3 s again.
+  const std::vector<uint8_t> plain = EncodeOgg({.Frames = 5 * 44100, .Frequency = 0});
+  const TOggDecodeResult straight = DecodeOggStream(plain);
+  const TOggDecodeResult looped = DecodeOggStream(WithLoopHeader(plain, {{1.0f, 3.0f, 1}}));
+  ASSERT_NE(straight.Pcm, nullptr);
+  ASSERT_NE(looped.Pcm, nullptr) << looped.Error;
+  ASSERT_EQ(Bytes(straight.Pcm), Bytes(looped.Pcm));
+  const auto& a = straight.Pcm->samples;
+  const auto& b = looped.Pcm->samples;
+  // Before the loop's end both are the same stream.
+  for (size_t i = 0; i < 2 * 44100 * 3 - 2 * 4096; ++i) {
+    ASSERT_EQ(a[i], b[i]) << "sample " << i;
+  }
+  // After it the looped one is back at 1 s: 3.5 s of output sounds like 1.5 s of the ramp.
+  EXPECT_NEAR(Level(*looped.Pcm, 154350, 154350 + 441), Level(*straight.Pcm, 66150, 66150 + 441),
+              Level(*straight.Pcm, 66150, 66150 + 441) * 0.1);
+}
+
+TEST_F(OggData, LoopPointsBeyondTheSoundAreClampedToItsEnd) {
+  TOggData decoder;
+  const std::vector<uint8_t> file =
+      WithLoopHeader(EncodeOgg({.Frames = 44100}), {{-4.0f, 99.0f, -1}, {7.0f, 5.0f, 2}});
+  ASSERT_TRUE(decoder.Open(file));
+  const TOggLoopTable& p = decoder.LoopPoints();
+  EXPECT_FLOAT_EQ(p[0].Start, 0.0f);
+  EXPECT_NEAR(p[0].End, 1.0f, 0.01);
+  EXPECT_NEAR(p[1].Start, p[1].End, 1e-6);
+}
+
+TEST_F(OggData, SeveralLoopPointsInOneReadNeverWritePastIt) {
+  const std::vector<uint8_t> file = WithLoopHeader(
+      EncodeOgg({.Frames = 3 * 44100}), {{0.5f, 1.0f, 3}, {0.2f, 1.5f, -1}, {0.0f, 2.0f, 5}});
+  const TOggDecodeResult r = DecodeOggStream(file);  // the sanitizer sees any overrun
+  ASSERT_NE(r.Pcm, nullptr);
+  EXPECT_EQ(Bytes(r.Pcm), 529408u);  // 3 s rounded up to 1,024 bytes
+}
+
+TEST_F(OggData, HalfRateSoundsAreDecodedWhole) {
+  const TOggDecodeResult stereo = DecodeOggStream(EncodeOgg({.Rate = 22050, .Frames = 22050}));
+  ASSERT_NE(stereo.Pcm, nullptr);
+  EXPECT_EQ(Bytes(stereo.Pcm), 176400u + 1024 - 176400 % 1024);
+  EXPECT_GT(Level(*stereo.Pcm, 40000, 44000), 1000.0);  // the second half is sound, not cut off
+  const TOggDecodeResult mono =
+      DecodeOggStream(EncodeOgg({.Rate = 22050, .Channels = 1, .Frames = 22050}));
+  ASSERT_NE(mono.Pcm, nullptr);
+  EXPECT_GT(Level(*mono.Pcm, 40000, 44000), 1000.0);
+  const auto& s = mono.Pcm->samples;
+  EXPECT_EQ(s[2000], s[2001]);  // mono: both sides alike
+  EXPECT_EQ(s[2000], s[2002]);  // half rate: each frame twice
+}
+
+TEST_F(OggData, AnUnplayableRateDecodesAsSilence) {
+  const TOggDecodeResult r = DecodeOggStream(EncodeOgg({.Rate = 48000, .Frames = 4800}));
+  ASSERT_NE(r.Pcm, nullptr);
+  EXPECT_EQ(Bytes(r.Pcm), 32768u);
+  EXPECT_EQ(Level(*r.Pcm, 0, 4800), 0.0);
+}
+
+TEST_F(OggData, DamagedOrTruncatedFilesFailOrKeepWhatIsThere) {
+  std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
+  std::vector<uint8_t> garbage = ogg;
+  std::memset(garbage.data(), 'x', 64);
+  const TOggDecodeResult bad = DecodeOggStream(garbage);
+  EXPECT_EQ(bad.Pcm, nullptr);
+  EXPECT_EQ(bad.Error, "ファイルの読み込みに失敗");
+  const std::vector<uint8_t> header_only(ogg.begin(), ogg.begin() + 100);
+  EXPECT_EQ(DecodeOggStream(header_only).Pcm, nullptr);
+  // Cut in the middle: the pages present decode, nothing beyond them is read.
+  const std::vector<uint8_t> half(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2));
+  const TOggDecodeResult cut = DecodeOggStream(half);
+  if (cut.Pcm != nullptr) {
+    EXPECT_LT(Bytes(cut.Pcm), 44100u * 4);
+  }
+  EXPECT_EQ(DecodeOggStream({}).Pcm, nullptr);
+}
+
+TEST_F(OggData, AClaimedLengthIsCheckedBeforeAnythingIsAllocated) {
+  // The decoder itself holds the last page's length claim to the samples that page can carry.
+  std::vector<uint8_t> ogg = EncodeOgg({.Frames = 100});
+  ClaimLength(ogg, uint64_t{1} << 40);
+  TOggData decoder;
+  ASSERT_TRUE(decoder.Open(ogg));
+  EXPECT_LT(decoder.PcmFrames(), 4096);
+  // What it reports is checked against the longest sound the game keeps before allocating.
+  const std::vector<uint8_t> two_seconds = EncodeOgg({.Frames = 2 * 44100});
+  const TOggDecodeResult refused = DecodeOggStream(two_seconds, 1);
+  EXPECT_EQ(refused.Pcm, nullptr);
+  EXPECT_EQ(refused.Error, "longer than 1 s");
+  EXPECT_NE(DecodeOggStream(two_seconds, 2).Pcm, nullptr);
+}
+
+TEST(OggBinding, AnIncompleteTableIsNamedAndRefused) {
+  platform::VorbisFileTable table;
+  std::string missing;
+  ASSERT_TRUE(platform::BindVorbisFile(table, &missing));
+  EXPECT_EQ(platform::MissingVorbisEntry(table), "");
+  table.read = nullptr;
+  EXPECT_EQ(platform::MissingVorbisEntry(table), "ov_read");
+}
+
+}  // namespace
+}  // namespace qx
