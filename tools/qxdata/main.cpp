@@ -1,12 +1,14 @@
 // qxdata: builds the game's data folder from the readable sources in data-src.
 //
-//   qxdata build OUTDIR [--src DIR]
+//   qxdata build OUTDIR [--src DIR] [--sound-font FILE]
 //   qxdata check [--src DIR]
 //
-// OUTDIR plays the program's folder: the pack goes to OUTDIR/data. The
+// OUTDIR plays the program's folder: the pack goes to OUTDIR/data, the sound
+// banks (from DIR/sound, only when those sources changed) to OUTDIR/data/wav. The
 // player's own files there (configuration, options, records, team folders)
 // are never replaced. "check" builds everything in memory and writes
 // nothing. Any failure prints one line with the reason and exits 1.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "data_error.h"
 #include "data_pack.h"
 #include "pack_sources.h"
+#include "sound_banks.h"
 
 #ifndef QXDATA_SOURCE_DIR
 #define QXDATA_SOURCE_DIR "data-src"
@@ -23,7 +26,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: qxdata build OUTDIR [--src DIR] | qxdata check [--src DIR]\n");
+  std::fprintf(stderr,
+               "usage: qxdata build OUTDIR [--src DIR] [--sound-font FILE] | qxdata check [--src "
+               "DIR]\n");
   return 2;
 }
 
@@ -49,9 +54,12 @@ int main(int argc, char** argv) {
   }
   const std::string out = build ? argv[2] : "";
   std::string src = DefaultSourceFolder();
+  qxdata::SoundBuildOptions sound;
   for (int i = build ? 3 : 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--src" && i + 1 < argc) {
       src = argv[++i];
+    } else if (build && std::string(argv[i]) == "--sound-font" && i + 1 < argc) {
+      sound.sound_font = argv[++i];
     } else {
       return Usage();
     }
@@ -62,7 +70,16 @@ int main(int argc, char** argv) {
     for (const std::string& note : pack.notes) {
       std::printf("qxdata: note: %s\n", note.c_str());
     }
+    const std::filesystem::path soundSrc = std::filesystem::path(src) / "sound";
+    const bool haveSound = std::filesystem::is_directory(soundSrc);
+    if (!haveSound) {
+      std::printf("qxdata: note: %s has no sound sources; the sound banks are left alone\n",
+                  src.c_str());
+    }
     if (!build) {
+      if (haveSound) {
+        qxdata::ReadSoundSources(soundSrc, sound);
+      }
       std::printf("qxdata: the sources in %s are sound\n", src.c_str());
       return 0;
     }
@@ -71,6 +88,17 @@ int main(int argc, char** argv) {
       std::printf("qxdata: kept the player's %s\n", kept.c_str());
     }
     std::printf("qxdata: wrote %zu files below %s\n", report.written.size(), out.c_str());
+    if (haveSound) {
+      const auto start = std::chrono::steady_clock::now();
+      const qxdata::SoundBuildReport banks = qxdata::BuildSoundBanks(soundSrc, out, sound);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (banks.rebuilt) {
+        std::printf("qxdata: made %zu sound bank files in %.1f s\n", banks.files, seconds);
+      } else {
+        std::printf("qxdata: the sound banks are up to date\n");
+      }
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qxdata: %s\n", e.what());
     return 1;
