@@ -15,7 +15,7 @@ constexpr size_t kBlock = 4096;      // frames handed to the encoder at a time
 constexpr int kLoopForever = -1;
 constexpr size_t kHeaderBytes = 200;
 constexpr size_t kLoopPointBytes = 12;
-constexpr int kStreamSerial = 0x51584458;  // fixed, so a build is repeatable
+constexpr int kStreamSerial = 0x51584458;  // fixed: the same sound gives the same file
 
 void AppendPage(const ogg_page& page, std::vector<uint8_t>& out) {
   out.insert(out.end(), page.header, page.header + page.header_len);

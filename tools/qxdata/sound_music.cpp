@@ -45,6 +45,8 @@ MusicRenderer::MusicRenderer(const std::filesystem::path& sound_font)
   fluid_settings_setnum(synth_->settings, "synth.sample-rate", kSoundRate);
   fluid_settings_setnum(synth_->settings, "synth.gain", kSynthGain);
   fluid_settings_setint(synth_->settings, "synth.cpu-cores", 1);
+  // Only the instruments a tune plays are read from the (large) font.
+  fluid_settings_setint(synth_->settings, "synth.dynamic-sample-loading", 1);
   synth_->synth = new_fluid_synth(synth_->settings);
   if (synth_->synth == nullptr ||
       fluid_synth_sfload(synth_->synth, sound_font.string().c_str(), 1) == FLUID_FAILED) {

@@ -167,35 +167,41 @@ class NoteReader {
   int gate_ = kDefaultGate;
 };
 
+// A stretch of one part that repeats on its own to fill the piece: the part's notes, or one
+// drum row.
+struct Phrase {
+  int line = 0;
+  std::vector<NoteEvent> events;
+  int64_t length = 0;
+};
+
 // One drum row: "hit KEY PATTERN..." with x (accent), o (hit), . or - (rest).
-void ReadHits(const std::string& file, const SoundLine& l, uint8_t channel,
-              std::vector<NoteEvent>& events, int64_t& length) {
+Phrase ReadHits(const std::string& file, const SoundLine& l, uint8_t channel) {
   if (l.words.size() < 3) {
     throw DataError(file, l.line, "hit takes a key and a pattern");
   }
   const int key = static_cast<int>(ParseSoundNumber(file, l.line, "drum key", l.words[1], 0, 127));
-  int64_t tick = 0;
+  Phrase row{l.line, {}, 0};
   for (size_t w = 2; w < l.words.size(); ++w) {
     for (const char c : l.words[w]) {
       if (c == 'x' || c == 'o') {
         const uint8_t vel = c == 'x' ? kAccent : kNormalHit;
-        events.push_back({tick, channel, static_cast<uint8_t>(key), vel});
-        events.push_back({tick + kSixteenth / 2, channel, static_cast<uint8_t>(key), 0});
+        row.events.push_back({row.length, channel, static_cast<uint8_t>(key), vel});
+        row.events.push_back({row.length + kSixteenth / 2, channel, static_cast<uint8_t>(key), 0});
       } else if (c != '.' && c != '-' && c != '|') {
         throw DataError(file, l.line, std::string("\"") + c + "\" is not x, o or . in a drum row");
       }
-      tick += c == '|' ? 0 : kSixteenth;
+      row.length += c == '|' ? 0 : kSixteenth;
     }
   }
-  length = std::max(length, tick);
+  return row;
 }
 
 struct PartText {
   PartSetup setup;
   int line = 0;
   std::string notes;
-  std::vector<NoteEvent> events;
-  int64_t length = 0;
+  std::vector<Phrase> rows;  // drum rows
 };
 
 PartSetup ParsePart(const std::string& file, const SoundLine& l, int index) {
@@ -233,17 +239,24 @@ void FinishTune(const std::string& file, TuneDef& tune, std::vector<PartText>& p
   for (PartText& p : parts) {
     NoteReader reader(file, p.line, p.setup.channel);
     reader.Read(p.notes);
-    p.length = std::max(p.length, reader.Length());
-    p.events.insert(p.events.end(), reader.Events().begin(), reader.Events().end());
-    if (p.length <= 0 || p.length > total || total % p.length != 0) {
-      throw DataError(file, p.line,
-                      "part " + p.setup.name + " is " + std::to_string(p.length) +
-                          " ticks long, which does not fill " + std::to_string(total) + " evenly");
+    std::vector<Phrase> phrases = std::move(p.rows);
+    if (reader.Length() > 0) {
+      phrases.push_back({p.line, std::move(reader.Events()), reader.Length()});
     }
-    for (int64_t at = 0; at < total; at += p.length) {
-      for (NoteEvent e : p.events) {
-        e.tick = std::min(e.tick + at, total);
-        tune.events.push_back(e);
+    if (phrases.empty()) {
+      throw DataError(file, p.line, "part " + p.setup.name + " plays nothing");
+    }
+    for (const Phrase& ph : phrases) {
+      if (ph.length > total || total % ph.length != 0) {
+        throw DataError(file, ph.line,
+                        "part " + p.setup.name + " runs " + std::to_string(ph.length) +
+                            " ticks, which do not fill " + std::to_string(total) + " evenly");
+      }
+      for (int64_t at = 0; at < total; at += ph.length) {
+        for (NoteEvent e : ph.events) {
+          e.tick = std::min(e.tick + at, total);
+          tune.events.push_back(e);
+        }
       }
     }
     tune.parts.push_back(p.setup);
@@ -294,11 +307,11 @@ std::vector<TuneDef> ParseTunes(const std::string& file, std::string_view text) 
         tunes.back().bars = static_cast<int>(v);
       }
     } else if (w == "part") {
-      parts.push_back({ParsePart(file, l, static_cast<int>(parts.size())), l.line, {}, {}, 0});
+      parts.push_back({ParsePart(file, l, static_cast<int>(parts.size())), l.line, {}, {}});
     } else if (parts.empty()) {
       throw DataError(file, l.line, "notes before the first part");
     } else if (w == "hit") {
-      ReadHits(file, l, parts.back().setup.channel, parts.back().events, parts.back().length);
+      parts.back().rows.push_back(ReadHits(file, l, parts.back().setup.channel));
     } else {
       for (const std::string& word : l.words) {
         parts.back().notes += word + " ";
