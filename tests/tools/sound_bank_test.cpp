@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -48,15 +49,34 @@ struct Decoded {
   int peak = 0;
 };
 
-// The repository's banks, rendered once for the suite and decoded by the game's decoder.
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The repository's banks, built into the test folder (and kept there, so the other test
+// programs and later runs find them up to date), decoded by the game's decoder.
 class SoundBanks : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(qx::BindVorbis(&error)) << error;
-    const SoundSources sources = ReadSoundSources(RepoSoundFolder(), {});
-    for (PackFile& f : MakeSoundBanks(sources, {})) {
-      Decoded d{f.path, std::move(f.bytes), {}, 0, 0};
+    BuildSoundBanks(RepoSoundFolder(), Folder(), {});
+    for (const auto& entry : fs::recursive_directory_iterator(Folder() / "data" / "wav")) {
+      if (entry.path().extension() != ".ogg") {
+        continue;
+      }
+      Decoded d;
+      d.path = entry.path().lexically_relative(Folder()).generic_string();
+      d.bytes = ReadAll(entry.path());
+      files_->emplace(d.path, std::move(d));
+    }
+  }
+
+  // The file decoded by the game's decoder (once).
+  static const Decoded& Decode(const std::string& path) {
+    Decoded& d = files_->at(path);
+    if (d.pcm.Pcm == nullptr && d.pcm.Error.empty()) {
       d.pcm = qx::DecodeOggStream(d.bytes);
       if (d.pcm.Pcm != nullptr) {
         qx::TOggData probe;
@@ -66,11 +86,12 @@ class SoundBanks : public ::testing::Test {
           d.peak = std::max(d.peak, std::abs(static_cast<int>(s)));
         }
       }
-      files_->emplace(d.path, std::move(d));
     }
+    return d;
   }
   static void TearDownTestSuite() { files_->clear(); }
 
+  static fs::path Folder() { return fs::current_path() / "sound-bank-test"; }
   static bool Has(const std::string& path) { return files_->count(path) != 0; }
   static std::map<std::string, Decoded>* files_;
 };
@@ -84,8 +105,9 @@ std::string Name(const std::string& prefix, int n) {
 
 TEST_F(SoundBanks, EveryFileDecodesUnclippedAndAudible) {
   ASSERT_FALSE(files_->empty());
-  for (const auto& [path, d] : *files_) {
+  for (const auto& [path, file] : *files_) {
     SCOPED_TRACE(path);
+    const Decoded& d = Decode(path);
     ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.Error;
     EXPECT_LT(d.peak, kFullScale);
     EXPECT_GT(d.peak, kSilentPeak);
@@ -103,15 +125,17 @@ TEST_F(SoundBanks, EveryFileDecodesUnclippedAndAudible) {
 // over the whole track, and its last frame runs into its first without a jump.
 TEST_F(SoundBanks, MusicLoopsCleanly) {
   int tracks = 0;
-  for (const auto& [path, d] : *files_) {
+  for (const auto& [path, file] : *files_) {
     SCOPED_TRACE(path);
     qx::TOggLoopTable loops{};
     size_t header = 0;
-    const bool looped = qx::ReadAlphaHeader(d.bytes, loops, &header);
+    const bool looped = qx::ReadAlphaHeader(file.bytes, loops, &header);
     if (path.find("/bgm/") == std::string::npos) {
       EXPECT_FALSE(looped);
       continue;
     }
+    const Decoded& d = Decode(path);
+    ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.Error;
     ++tracks;
     ASSERT_TRUE(looped);
     EXPECT_EQ(loops[0].Count, -1);
@@ -189,17 +213,12 @@ TEST_F(SoundBanks, EveryNumberTheGamePlaysIsThere) {
 
 // The game's sound service loads the banks from a data folder: numbered without a gap.
 TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
-  ScratchFolder folder;
   std::map<std::string, int> counts;
   for (const auto& [path, d] : *files_) {
-    const fs::path target = folder.Path() / path;
-    fs::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary)
-        .write(reinterpret_cast<const char*>(d.bytes.data()), static_cast<std::streamsize>(d.bytes.size()));
     ++counts[fs::path(path).parent_path().filename().string()];
   }
   const fs::path previous = platform::ProgramFolder();
-  platform::SetProgramFolder(folder.Path());
+  platform::SetProgramFolder(Folder());
   qx::TDDSD sound;
   sound.InitializeWithoutDevice();
   qx::TOggDataCtrl service(sound);

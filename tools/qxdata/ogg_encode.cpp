@@ -3,6 +3,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "data_error.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr size_t kBlock = 4096;      // frames handed to the encoder at a time
 constexpr int kLoopForever = -1;
 constexpr size_t kHeaderBytes = 200;
-constexpr size_t kLoopPointBytes = 12;
+constexpr size_t kMagicBytes = 8;
 constexpr int kStreamSerial = 0x51584458;  // fixed: the same sound gives the same file
 
 void AppendPage(const ogg_page& page, std::vector<uint8_t>& out) {
@@ -22,25 +23,25 @@ void AppendPage(const ogg_page& page, std::vector<uint8_t>& out) {
   out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-void AppendLittle(uint32_t v, std::vector<uint8_t>& out) {
+void PutLittle(uint32_t v, uint8_t* at) {
   for (int i = 0; i < 4; ++i) {
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    at[i] = static_cast<uint8_t>(v >> (8 * i));
   }
 }
 
 // "ALPHAOGG" and 16 loop points; the first runs from 0 to the end, for ever.
-void AppendLoopHeader(size_t frames, std::vector<uint8_t>& out) {
-  static constexpr char kMagic[] = "ALPHAOGG";
-  out.insert(out.end(), kMagic, kMagic + 8);
+std::array<uint8_t, kHeaderBytes> LoopHeader(size_t frames) {
+  std::array<uint8_t, kHeaderBytes> header{};
+  std::memcpy(header.data(), "ALPHAOGG", kMagicBytes);
   const float start = 0.0f;
   const float end = static_cast<float>(frames) / kSoundRate;
   uint32_t bits = 0;
-  std::memcpy(&bits, &start, 4);
-  AppendLittle(bits, out);
-  std::memcpy(&bits, &end, 4);
-  AppendLittle(bits, out);
-  AppendLittle(static_cast<uint32_t>(kLoopForever), out);
-  out.resize(out.size() + kHeaderBytes - 8 - kLoopPointBytes, 0);
+  std::memcpy(&bits, &start, sizeof(bits));
+  PutLittle(bits, header.data() + kMagicBytes);
+  std::memcpy(&bits, &end, sizeof(bits));
+  PutLittle(bits, header.data() + kMagicBytes + 4);
+  PutLittle(static_cast<uint32_t>(kLoopForever), header.data() + kMagicBytes + 8);
+  return header;
 }
 
 // The encoder's state, released in one place.
@@ -88,7 +89,8 @@ struct Encoder {
 std::vector<uint8_t> EncodeOgg(const StereoSound& sound) {
   std::vector<uint8_t> out;
   if (sound.loops) {
-    AppendLoopHeader(sound.Frames(), out);
+    const auto header = LoopHeader(sound.Frames());
+    out.assign(header.begin(), header.end());
   }
   Encoder e;
   if (vorbis_encode_init_vbr(&e.info, 2, kSoundRate, kVorbisQuality) != 0) {

@@ -6,7 +6,6 @@
 #include <exception>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -24,7 +23,7 @@ constexpr const char* kEffectsFile = "effects.txt";
 constexpr const char* kMusicFile = "music.txt";
 constexpr const char* kStampFile = "data/wav/sources.stamp";
 // Bumped whenever the renderer changes what the same sources sound like.
-constexpr const char* kRendererVersion = "sound-banks 2";
+constexpr const char* kRendererVersion = "sound-banks 4";
 constexpr int kMaxThreads = 4;
 
 struct BankFolder {
@@ -154,16 +153,12 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
   std::vector<std::exception_ptr> failures(jobs.size());
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    std::optional<MusicRenderer> music;
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
       try {
         const Job& j = jobs[i];
         StereoSound sound;
         if (j.tune != nullptr) {
-          if (!music) {
-            music.emplace(options.sound_font);
-          }
-          sound = music->Render(*j.tune);
+          sound = RenderTune(*j.tune, options.sound_font);
         }
         if (j.effect != nullptr) {
           sound.Mix(RenderEffect(*j.effect));

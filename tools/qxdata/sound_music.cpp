@@ -18,52 +18,58 @@ constexpr int kCcReverb = 91;
 constexpr int kReverbSend = 30;
 constexpr double kSynthGain = 0.4;
 constexpr double kTuneTail = 1.5;  // seconds a jingle rings on after its last note
-constexpr int kLoopPasses = 3;     // a loop is the middle of three passes
+// A loop is the second of two passes: it starts with the tails of the notes that end the
+// first, just as it will when it comes round again.
+constexpr int kLoopPasses = 2;
 
-}  // namespace
+// One synthesiser over the sound font, released in one place.
+class Synth {
+ public:
+  explicit Synth(const std::filesystem::path& sound_font) {
+    // Our sequencer drives the synthesiser directly: no audio driver, no console log.
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+      fluid_set_log_function(level, nullptr, nullptr);
+    }
+    settings_ = new_fluid_settings();
+    fluid_settings_setnum(settings_, "synth.sample-rate", kSoundRate);
+    fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    // Only the instruments a tune plays are read from the (large) font.
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr ||
+        fluid_synth_sfload(synth_, sound_font.string().c_str(), 1) == FLUID_FAILED) {
+      throw DataError(sound_font.string(), 0, "the sound font cannot be loaded");
+    }
+  }
+  ~Synth() {
+    if (synth_ != nullptr) {
+      delete_fluid_synth(synth_);
+    }
+    delete_fluid_settings(settings_);
+  }
+  Synth(const Synth&) = delete;
+  Synth& operator=(const Synth&) = delete;
 
-struct MusicRenderer::Synth {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-
+  fluid_synth_t* Get() const { return synth_; }
   // Renders `frames` frames and appends them.
   void Write(size_t frames, StereoSound& out) const {
     const size_t at = out.Frames();
     out.Resize(at + frames);
-    fluid_synth_write_float(synth, static_cast<int>(frames), out.left.data() + at, 0, 1,
+    fluid_synth_write_float(synth_, static_cast<int>(frames), out.left.data() + at, 0, 1,
                             out.right.data() + at, 0, 1);
   }
+
+ private:
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
 };
 
-MusicRenderer::MusicRenderer(const std::filesystem::path& sound_font)
-    : synth_(std::make_unique<Synth>()) {
-  // Our sequencer drives the synthesiser directly: no audio driver, no logging to the console.
-  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-    fluid_set_log_function(level, nullptr, nullptr);
-  }
-  synth_->settings = new_fluid_settings();
-  fluid_settings_setnum(synth_->settings, "synth.sample-rate", kSoundRate);
-  fluid_settings_setnum(synth_->settings, "synth.gain", kSynthGain);
-  fluid_settings_setint(synth_->settings, "synth.cpu-cores", 1);
-  // Only the instruments a tune plays are read from the (large) font.
-  fluid_settings_setint(synth_->settings, "synth.dynamic-sample-loading", 1);
-  synth_->synth = new_fluid_synth(synth_->settings);
-  if (synth_->synth == nullptr ||
-      fluid_synth_sfload(synth_->synth, sound_font.string().c_str(), 1) == FLUID_FAILED) {
-    throw DataError(sound_font.string(), 0, "the sound font cannot be loaded");
-  }
-}
+}  // namespace
 
-MusicRenderer::~MusicRenderer() {
-  if (synth_->synth != nullptr) {
-    delete_fluid_synth(synth_->synth);
-  }
-  delete_fluid_settings(synth_->settings);
-}
-
-StereoSound MusicRenderer::Render(const TuneDef& tune) {
-  fluid_synth_t* s = synth_->synth;
-  fluid_synth_system_reset(s);
+StereoSound RenderTune(const TuneDef& tune, const std::filesystem::path& sound_font) {
+  const Synth synth(sound_font);
+  fluid_synth_t* s = synth.Get();
   for (const PartSetup& p : tune.parts) {
     if (p.program >= 0) {
       fluid_synth_program_change(s, p.channel, p.program);
@@ -80,7 +86,7 @@ StereoSound MusicRenderer::Render(const TuneDef& tune) {
     for (const NoteEvent& e : tune.events) {
       const size_t frame = k * pass + static_cast<size_t>(e.tick * static_cast<int64_t>(pass) / ticks);
       if (frame > all.Frames()) {
-        synth_->Write(frame - all.Frames(), all);
+        synth.Write(frame - all.Frames(), all);
       }
       if (e.velocity > 0) {
         fluid_synth_noteon(s, e.channel, e.key, e.velocity);
@@ -88,10 +94,10 @@ StereoSound MusicRenderer::Render(const TuneDef& tune) {
         fluid_synth_noteoff(s, e.channel, e.key);
       }
     }
-    synth_->Write((k + 1) * pass - all.Frames(), all);
+    synth.Write((k + 1) * pass - all.Frames(), all);
   }
   if (!tune.loops) {
-    synth_->Write(static_cast<size_t>(kTuneTail * kSoundRate), all);
+    synth.Write(static_cast<size_t>(kTuneTail * kSoundRate), all);
     all.Normalize(kMusicPeak);
     return all;
   }

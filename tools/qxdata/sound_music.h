@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,21 +58,9 @@ struct TuneDef {
 // Reads every track and tune of a music source. Throws DataError (file, line, reason).
 std::vector<TuneDef> ParseTunes(const std::string& file, std::string_view text);
 
-// Plays tunes through one sound-font synthesiser (one per thread).
-class MusicRenderer {
- public:
-  // Throws DataError when the sound font cannot be loaded.
-  explicit MusicRenderer(const std::filesystem::path& sound_font);
-  ~MusicRenderer();
-  MusicRenderer(const MusicRenderer&) = delete;
-  MusicRenderer& operator=(const MusicRenderer&) = delete;
-
-  // The tune with its peak at kMusicPeak; a track loops seamlessly.
-  StereoSound Render(const TuneDef& tune);
-
- private:
-  struct Synth;
-  std::unique_ptr<Synth> synth_;
-};
+// The tune played through a fresh sound-font synthesiser (so the same source always sounds
+// the same), its peak at kMusicPeak; a track loops seamlessly. Throws DataError when the sound
+// font cannot be loaded.
+StereoSound RenderTune(const TuneDef& tune, const std::filesystem::path& sound_font);
 
 }  // namespace qxdata
