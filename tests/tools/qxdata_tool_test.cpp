@@ -90,7 +90,9 @@ TEST_F(ToolRun, RefusesWithOneLineAndWritesNothing) {
   const fs::path src = folder_.Path() / "src";
   fs::create_directories(src);
   for (const auto& entry : fs::directory_iterator(RepoSourceFolder())) {
-    fs::copy_file(entry.path(), src / entry.path().filename());
+    if (entry.is_regular_file()) {  // the tables; the sound sources are not needed here
+      fs::copy_file(entry.path(), src / entry.path().filename());
+    }
   }
   std::ofstream(src / "ranks.txt", std::ios::app) << "0 again 0 1 2 3 4 5 6 7 8\n";
   const fs::path out = folder_.Path() / "out";

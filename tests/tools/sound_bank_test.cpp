@@ -61,7 +61,7 @@ class SoundBanks : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(qx::BindVorbis(&error)) << error;
-    BuildSoundBanks(RepoSoundFolder(), Folder(), {});
+    BuildSoundBanks(ReadSoundSources(RepoSoundFolder(), {}), Folder(), {});
     for (const auto& entry : fs::recursive_directory_iterator(Folder() / "data" / "wav")) {
       if (entry.path().extension() != ".ogg") {
         continue;
@@ -252,14 +252,14 @@ TEST(SoundBankBuild, RebuildsOnlyWhenASourceChanges) {
   WriteText(src / "effects.txt", kSmallEffects);
   WriteText(src / "music.txt", kSmallMusic);
   WriteText(out / "data/wav/se/se/se007.ogg", "left from an older build");
-  const SoundBuildReport first = BuildSoundBanks(src, out, {});
+  const SoundBuildReport first = BuildSoundBanks(ReadSoundSources(src, {}), out, {});
   EXPECT_TRUE(first.rebuilt);
   EXPECT_EQ(first.files, 5u);  // se, yse, zse, sse and bgm 000
   EXPECT_TRUE(fs::exists(out / "data/wav/bgm/bgm000.ogg"));
   EXPECT_FALSE(fs::exists(out / "data/wav/se/se/se007.ogg"));  // would not load past a gap anyway
-  EXPECT_FALSE(BuildSoundBanks(src, out, {}).rebuilt);
+  EXPECT_FALSE(BuildSoundBanks(ReadSoundSources(src, {}), out, {}).rebuilt);
   WriteText(src / "effects.txt", std::string(kSmallEffects) + "effect se 1 blop\n  sine len 0.05\n");
-  const SoundBuildReport changed = BuildSoundBanks(src, out, {});
+  const SoundBuildReport changed = BuildSoundBanks(ReadSoundSources(src, {}), out, {});
   EXPECT_TRUE(changed.rebuilt);
   EXPECT_TRUE(fs::exists(out / "data/wav/se/zse/zse001.ogg"));
 }

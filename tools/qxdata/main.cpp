@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data_error.h"
@@ -39,6 +40,19 @@ std::string DefaultSourceFolder() {
     return QXDATA_SOURCE_DIR;
   }
   return "data-src";
+}
+
+void WriteSoundBanks(const qxdata::SoundSources& sources, const std::string& out,
+                     const qxdata::SoundBuildOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  const qxdata::SoundBuildReport banks = qxdata::BuildSoundBanks(sources, out, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (banks.rebuilt) {
+    std::printf("qxdata: made %zu sound bank files in %.1f s\n", banks.files, seconds);
+  } else {
+    std::printf("qxdata: the sound banks are up to date\n");
+  }
 }
 
 }  // namespace
@@ -70,16 +84,16 @@ int main(int argc, char** argv) {
     for (const std::string& note : pack.notes) {
       std::printf("qxdata: note: %s\n", note.c_str());
     }
+    // The sound sources are read and checked before anything is written.
     const std::filesystem::path soundSrc = std::filesystem::path(src) / "sound";
-    const bool haveSound = std::filesystem::is_directory(soundSrc);
-    if (!haveSound) {
+    std::optional<qxdata::SoundSources> soundSources;
+    if (std::filesystem::is_directory(soundSrc)) {
+      soundSources = qxdata::ReadSoundSources(soundSrc, sound);
+    } else {
       std::printf("qxdata: note: %s has no sound sources; the sound banks are left alone\n",
                   src.c_str());
     }
     if (!build) {
-      if (haveSound) {
-        qxdata::ReadSoundSources(soundSrc, sound);
-      }
       std::printf("qxdata: the sources in %s are sound\n", src.c_str());
       return 0;
     }
@@ -88,16 +102,8 @@ int main(int argc, char** argv) {
       std::printf("qxdata: kept the player's %s\n", kept.c_str());
     }
     std::printf("qxdata: wrote %zu files below %s\n", report.written.size(), out.c_str());
-    if (haveSound) {
-      const auto start = std::chrono::steady_clock::now();
-      const qxdata::SoundBuildReport banks = qxdata::BuildSoundBanks(soundSrc, out, sound);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (banks.rebuilt) {
-        std::printf("qxdata: made %zu sound bank files in %.1f s\n", banks.files, seconds);
-      } else {
-        std::printf("qxdata: the sound banks are up to date\n");
-      }
+    if (soundSources) {
+      WriteSoundBanks(*soundSources, out, sound);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qxdata: %s\n", e.what());

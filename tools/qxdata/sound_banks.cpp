@@ -23,7 +23,7 @@ constexpr const char* kEffectsFile = "effects.txt";
 constexpr const char* kMusicFile = "music.txt";
 constexpr const char* kStampFile = "data/wav/sources.stamp";
 // Bumped whenever the renderer changes what the same sources sound like.
-constexpr const char* kRendererVersion = "sound-banks 4";
+constexpr const char* kRendererVersion = "sound-banks 5";
 constexpr int kMaxThreads = 4;
 
 struct BankFolder {
@@ -162,7 +162,7 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
         }
         if (j.effect != nullptr) {
           sound.Mix(RenderEffect(*j.effect));
-          sound.Normalize(j.tune != nullptr ? kMusicPeak : kEffectPeak);
+          sound.Normalize(j.tune != nullptr ? kMusicPeak : j.effect->peak);
         }
         results[i].push_back({FileName(j.bank, j.number), EncodeOgg(sound), false});
         if (j.bank == "se") {
@@ -196,9 +196,8 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
   return files;
 }
 
-SoundBuildReport BuildSoundBanks(const fs::path& source_folder, const fs::path& program_folder,
+SoundBuildReport BuildSoundBanks(const SoundSources& sources, const fs::path& program_folder,
                                  const SoundBuildOptions& options) {
-  const SoundSources sources = ReadSoundSources(source_folder, options);
   const fs::path stamp = program_folder / kStampFile;
   std::error_code ec;
   if (fs::exists(stamp, ec) && ReadText(stamp) == sources.fingerprint + "\n") {

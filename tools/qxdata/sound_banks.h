@@ -43,7 +43,7 @@ struct SoundBuildReport {
 
 // Makes the banks below `program_folder` unless they are up to date, and removes bank files
 // that the sources no longer make.
-SoundBuildReport BuildSoundBanks(const std::filesystem::path& source_folder,
+SoundBuildReport BuildSoundBanks(const SoundSources& sources,
                                  const std::filesystem::path& program_folder,
                                  const SoundBuildOptions& options);
 

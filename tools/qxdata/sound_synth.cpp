@@ -17,6 +17,7 @@ constexpr double kMaxFreq = 20000.0;      // Hz
 constexpr double kTail = 0.01;            // seconds of silence after the last voice
 constexpr double kFilterTop = 0.45;       // highest cutoff, as a share of the rate
 constexpr int kMaxRepeat = 200;
+constexpr double kMinLevel = 0.05;        // quietest peak an effect may ask for
 constexpr double kHeightCut = 1500.0;     // Hz: the height layer keeps what lies above
 constexpr double kDepthCut = 700.0;       // Hz: the depth layer keeps what lies below
 constexpr double kEchoDelay = 0.11;       // seconds to the far wall and back
@@ -227,6 +228,19 @@ SynthVoice ParseVoice(const std::string& file, const SoundLine& l) {
   return v;
 }
 
+// "effect BANK NUMBER NAME [level PEAK]".
+EffectDef ParseEffectHeader(const std::string& file, const SoundLine& l) {
+  SoundLine slot = l;
+  EffectDef e;
+  if (slot.words.size() == 6 && slot.words[4] == "level") {
+    e.peak = static_cast<float>(
+        ParseSoundNumber(file, l.line, "level", slot.words[5], kMinLevel, kEffectPeak));
+    slot.words.resize(4);
+  }
+  e.slot = ParseSoundSlot(file, slot, {"se", "sse"});
+  return e;
+}
+
 }  // namespace
 
 double Sweep::Octaves(double x) const {
@@ -240,7 +254,7 @@ std::vector<EffectDef> ParseEffects(const std::string& file, std::string_view te
   std::vector<EffectDef> effects;
   for (const SoundLine& l : SplitSoundLines(text)) {
     if (l.words[0] == "effect") {
-      effects.push_back({ParseSoundSlot(file, l, {"se", "sse"}), {}});
+      effects.push_back(ParseEffectHeader(file, l));
       continue;
     }
     if (effects.empty()) {
@@ -267,7 +281,7 @@ StereoSound RenderEffect(const EffectDef& effect) {
     }
   }
   out.Resize(out.Frames() + static_cast<size_t>(kTail * kSoundRate));
-  out.Normalize(kEffectPeak);
+  out.Normalize(effect.peak);
   return out;
 }
 

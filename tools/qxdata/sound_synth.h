@@ -2,7 +2,7 @@
 // noise, an envelope, filters, pitch and cutoff sweeps) mixed and brought to
 // a set peak. The source, one definition per effect:
 //
-//   effect se 6 hit                  # bank, number, name
+//   effect se 6 hit                  # bank, number, name [level PEAK]
 //     noise  len 0.09 lowpass 6000>900 gain 0.9
 //     sine   len 0.16 freq 160>55 attack 0.001 curve 3
 //
@@ -63,12 +63,13 @@ struct SynthVoice {
 struct EffectDef {
   SoundSlot slot;
   std::vector<SynthVoice> voices;
+  float peak = kEffectPeak;  // "level P" after the name: a quieter sound (0.05..0.7)
 };
 
 // Reads every definition of an effect source. Throws DataError (file, line, reason).
 std::vector<EffectDef> ParseEffects(const std::string& file, std::string_view text);
 
-// The effect's first layer, its peak at kEffectPeak. The same definition always gives the same
+// The effect's first layer, its peak at the effect's level. The same definition always gives the same
 // sound (the noise is seeded from the effect's bank and number).
 StereoSound RenderEffect(const EffectDef& effect);
 
