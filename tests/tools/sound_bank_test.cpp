@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "data_error.h"
 #include "platform/paths.h"
@@ -18,6 +19,7 @@
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sim_sound.h"
 #include "text_table.h"
 #include "tools/support/pack_fixture.h"
 
@@ -232,6 +234,77 @@ TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
   EXPECT_EQ(service.Highest(qx::TSoundBankId::Bgm), counts["bgm"] - 1);
   EXPECT_EQ(counts["se"], counts["yse"]);
   EXPECT_EQ(counts["se"], counts["zse"]);
+}
+
+// Little-endian field of a WAVE header.
+uint32_t Little(const std::vector<uint8_t>& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) {
+    v = (v << 8) | b[at + static_cast<size_t>(i)];
+  }
+  return v;
+}
+
+// Loudest sample and root-mean-square level of the 16-bit samples in [from, to) seconds.
+std::pair<int, double> Levels(const std::vector<uint8_t>& wav, double from, double to) {
+  constexpr size_t kHeader = 44;
+  const size_t first = kHeader + static_cast<size_t>(from * kFramesPerSecond) * 4;
+  const size_t last = std::min(wav.size(), kHeader + static_cast<size_t>(to * kFramesPerSecond) * 4);
+  int peak = 0;
+  double sum = 0;
+  for (size_t i = first; i + 1 < last; i += 2) {
+    const int s = static_cast<int16_t>(Little(wav, i, 2));
+    peak = std::max(peak, std::abs(s));
+    sum += static_cast<double>(s) * s;
+  }
+  return {peak, std::sqrt(sum / std::max<size_t>(1, (last - first) / 2))};
+}
+
+// qxsim --wav: a match on the repository's pack and banks, mixed by the game's mixer without a
+// device: the whistle, then the court's music with the match's effects over it.
+TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
+  std::vector<std::string> args = {"--data", "x", "--wav", "out.wav", "--seed", "3"};
+  fs::path wav;
+  std::string why;
+  ASSERT_TRUE(qx::TakeWavArg(args, wav, why));
+  EXPECT_EQ(wav, "out.wav");
+  EXPECT_EQ(args, (std::vector<std::string>{"--data", "x", "--seed", "3"}));
+  std::vector<std::string> bare = {"--seed", "3", "--wav"};
+  EXPECT_FALSE(qx::TakeWavArg(bare, wav, why));
+
+  testing::InstallRepoPack(Folder());
+  constexpr int kFrames = 1200;  // 20 seconds of play
+  qx::TSimArgs sim;
+  sim.DataDir = Folder();
+  sim.Seed = 3;
+  sim.HaveSeed = true;
+  sim.Frames = kFrames;
+  ScratchFolder out;
+  std::ostringstream text, err;
+  ASSERT_EQ(qx::RunSimWithSound(sim, out.Path() / "match.wav", text, err), 0) << err.str();
+  EXPECT_NE(text.str().find("frames=1200"), std::string::npos) << text.str();
+  const std::vector<uint8_t> b = ReadAll(out.Path() / "match.wav");
+  ASSERT_GT(b.size(), 44u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(Little(b, 22, 2), 2u);       // stereo
+  EXPECT_EQ(Little(b, 24, 4), 44100u);   // frames a second
+  EXPECT_EQ(Little(b, 34, 2), 16u);      // bits
+  EXPECT_EQ(Little(b, 40, 4), b.size() - 44);
+  // Every frame of the match and three seconds for the result: 735 sound frames each.
+  EXPECT_EQ(b.size() - 44, static_cast<size_t>(kFrames + 180) * 735 * 4);
+  const auto [whistlePeak, whistleRms] = Levels(b, 0.0, 0.9);
+  const auto [playPeak, playRms] = Levels(b, 6.0, 20.0);
+  EXPECT_GT(whistleRms, 300.0);
+  EXPECT_GT(playRms, 300.0);
+  EXPECT_LT(std::max(whistlePeak, playPeak), kFullScale);
+
+  // Without sound banks the run is refused, not played silent.
+  ScratchFolder bare_data;
+  testing::InstallRepoPack(bare_data.Path());
+  sim.DataDir = bare_data.Path();
+  std::ostringstream text2, err2;
+  EXPECT_EQ(qx::RunSimWithSound(sim, out.Path() / "none.wav", text2, err2), 1);
+  EXPECT_NE(err2.str().find("no sound banks"), std::string::npos) << err2.str();
 }
 
 void WriteText(const fs::path& p, const std::string& text) {
