@@ -15,11 +15,11 @@
 
 #include "data_error.h"
 #include "platform/paths.h"
+#include "sim_sound.h"
 #include "sound_banks.h"
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
-#include "sim_sound.h"
 #include "text_table.h"
 #include "tools/support/pack_fixture.h"
 
@@ -31,7 +31,7 @@ using testing::RepoSources;
 using testing::ScratchFolder;
 
 constexpr int kFullScale = 32767;
-constexpr int kSilentPeak = 2000;      // a sound must reach at least this
+constexpr int kSilentPeak = 2000;  // a sound must reach at least this
 constexpr double kEffectSeconds = 2.0;
 constexpr int kSeamStep = 4096;        // an eighth of full scale between the last and first frame
 constexpr int64_t kSeamWindow = 2048;  // frames on each side of the seam it is measured against
@@ -177,14 +177,14 @@ TEST_F(SoundBanks, MusicLoopsCleanly) {
 // Every number the tables, the match, the scenes and the menus play, in every layer read.
 TEST_F(SoundBanks, EveryNumberTheGamePlaysIsThere) {
   std::set<int> effects = {
-      0,  1,           // an ordinary and a nice shot in flight
-      2,               // a jump
-      6,  16,          // a hit by an ordinary and by a special shot
-      7,  8,  10,      // getting up, falling down, put out
-      11, 13, 14,      // the catcher's grip, the catch, a catch that slides back
-      12,              // the ball bouncing on the floor
+      0,  1,                       // an ordinary and a nice shot in flight
+      2,                           // a jump
+      6,  16,                      // a hit by an ordinary and by a special shot
+      7,  8,  10,                  // getting up, falling down, put out
+      11, 13, 14,                  // the catcher's grip, the catch, a catch that slides back
+      12,                          // the ball bouncing on the floor
       21, 22, 23, 24, 25, 26, 27,  // a catch, by the catcher's skill
-      28,              // a pass in flight
+      28,                          // a pass in flight
   };
   const PackSources tables = RepoSources();
   const TextTable motions = TextTable::Parse("motions.txt", tables.Text("motions.txt"));
@@ -249,7 +249,8 @@ uint32_t Little(const std::vector<uint8_t>& b, size_t at, int n) {
 std::pair<int, double> Levels(const std::vector<uint8_t>& wav, double from, double to) {
   constexpr size_t kHeader = 44;
   const size_t first = kHeader + static_cast<size_t>(from * kFramesPerSecond) * 4;
-  const size_t last = std::min(wav.size(), kHeader + static_cast<size_t>(to * kFramesPerSecond) * 4);
+  const size_t last =
+      std::min(wav.size(), kHeader + static_cast<size_t>(to * kFramesPerSecond) * 4);
   int peak = 0;
   double sum = 0;
   for (size_t i = first; i + 1 < last; i += 2) {
@@ -286,9 +287,9 @@ TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
   const std::vector<uint8_t> b = ReadAll(out.Path() / "match.wav");
   ASSERT_GT(b.size(), 44u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-  EXPECT_EQ(Little(b, 22, 2), 2u);       // stereo
-  EXPECT_EQ(Little(b, 24, 4), 44100u);   // frames a second
-  EXPECT_EQ(Little(b, 34, 2), 16u);      // bits
+  EXPECT_EQ(Little(b, 22, 2), 2u);      // stereo
+  EXPECT_EQ(Little(b, 24, 4), 44100u);  // frames a second
+  EXPECT_EQ(Little(b, 34, 2), 16u);     // bits
   EXPECT_EQ(Little(b, 40, 4), b.size() - 44);
   // Every frame of the match and three seconds for the result: 735 sound frames each.
   EXPECT_EQ(b.size() - 44, static_cast<size_t>(kFrames + 180) * 735 * 4);
@@ -331,7 +332,8 @@ TEST(SoundBankBuild, RebuildsOnlyWhenASourceChanges) {
   EXPECT_TRUE(fs::exists(out / "data/wav/bgm/bgm000.ogg"));
   EXPECT_FALSE(fs::exists(out / "data/wav/se/se/se007.ogg"));  // would not load past a gap anyway
   EXPECT_FALSE(BuildSoundBanks(ReadSoundSources(src, {}), out, {}).rebuilt);
-  WriteText(src / "effects.txt", std::string(kSmallEffects) + "effect se 1 blop\n  sine len 0.05\n");
+  WriteText(src / "effects.txt",
+            std::string(kSmallEffects) + "effect se 1 blop\n  sine len 0.05\n");
   const SoundBuildReport changed = BuildSoundBanks(ReadSoundSources(src, {}), out, {});
   EXPECT_TRUE(changed.rebuilt);
   EXPECT_TRUE(fs::exists(out / "data/wav/se/zse/zse001.ogg"));
@@ -362,9 +364,13 @@ TEST(SoundBankBuild, BrokenSourcesAreRefusedWithTheirLine) {
       {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p 0\n  (ce\n", "music.txt", 4},
       {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p 0\n  c3 c4\n", "music.txt", 4},
       {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p 0\n  o9 b1\n", "music.txt", 4},
-      {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p drums\n  hit 36 x.z.\n", "music.txt", 5},
+      {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p drums\n  hit 36 x.z.\n",
+       "music.txt", 5},
       {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p 200\n  c1\n", "music.txt", 4},
       {kSmallEffects, "tempo 120\n", "music.txt", 1},
+      {kSmallEffects, "track bgm 0 a\ntempo 40\nbars 64\npart p 0\n  c1\n", "music.txt", 1},
+      {kSmallEffects, "track bgm 0 a\ntempo 120\nbars 1\npart p 0\n  [[[[[c64]64]64]64]64]64\n",
+       "music.txt", 4},
       {kSmallEffects, "track bgm 0 a\ntempo 120\n", "music.txt", 1},
       {kSmallEffects, "track sse 0 a\ntempo 120\nbars 1\npart p 0\n  c1\n", "music.txt", 1},
       {effects + "effect se 2 gap\n  sine len 0.1\n", kSmallMusic, "effects.txt", 0},

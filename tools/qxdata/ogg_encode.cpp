@@ -12,7 +12,7 @@ namespace qxdata {
 
 namespace {
 
-constexpr size_t kBlock = 4096;      // frames handed to the encoder at a time
+constexpr size_t kBlock = 4096;  // frames handed to the encoder at a time
 constexpr int kLoopForever = -1;
 constexpr size_t kHeaderBytes = 200;
 constexpr size_t kMagicBytes = 8;

@@ -8,12 +8,12 @@
 
 namespace qxdata {
 
-inline constexpr int kSoundRate = 44100;          // frames per second of every bank file
-inline constexpr size_t kLoopGrain = 256;         // a looping track's length is a multiple of this
-inline constexpr size_t kMinLoopFrames = 8192;    // and at least this long
-inline constexpr float kEffectPeak = 0.70f;       // peak of an effect's first layer
-inline constexpr float kLayerPeak = 0.50f;        // peak of the height and depth layers
-inline constexpr float kMusicPeak = 0.80f;        // peak of a music track or jingle
+inline constexpr int kSoundRate = 44100;        // frames per second of every bank file
+inline constexpr size_t kLoopGrain = 256;       // a looping track's length is a multiple of this
+inline constexpr size_t kMinLoopFrames = 8192;  // and at least this long
+inline constexpr float kEffectPeak = 0.70f;     // peak of an effect's first layer
+inline constexpr float kLayerPeak = 0.50f;      // peak of the height and depth layers
+inline constexpr float kMusicPeak = 0.80f;      // peak of a music track or jingle
 
 struct StereoSound {
   std::vector<float> left;

@@ -69,9 +69,9 @@ void CheckNumbers(const SoundSources& s) {
   std::map<std::string, std::map<int, int>> effects, tunes;  // bank -> number -> line
   const auto note = [](auto& table, const SoundSlot& slot, const char* file) {
     if (!table[slot.bank].emplace(slot.number, slot.line).second) {
-      throw DataError(file, slot.line, slot.bank + " " + std::to_string(slot.number) +
-                                           " is already given on line " +
-                                           std::to_string(table[slot.bank][slot.number]));
+      throw DataError(file, slot.line,
+                      slot.bank + " " + std::to_string(slot.number) + " is already given on line " +
+                          std::to_string(table[slot.bank][slot.number]));
     }
   };
   for (const EffectDef& e : s.effects) {
@@ -147,8 +147,9 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
   for (const auto& [key, job] : byNumber) {
     jobs.push_back(job);
   }
-  std::stable_sort(jobs.begin(), jobs.end(),
-                   [](const Job& a, const Job& b) { return (a.tune != nullptr) > (b.tune != nullptr); });
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+    return (a.tune != nullptr) > (b.tune != nullptr);
+  });
   std::vector<std::vector<PackFile>> results(jobs.size());
   std::vector<std::exception_ptr> failures(jobs.size());
   std::atomic<size_t> next{0};

@@ -84,7 +84,8 @@ StereoSound RenderTune(const TuneDef& tune, const std::filesystem::path& sound_f
   StereoSound all;
   for (int k = 0; k < passes; ++k) {
     for (const NoteEvent& e : tune.events) {
-      const size_t frame = k * pass + static_cast<size_t>(e.tick * static_cast<int64_t>(pass) / ticks);
+      const size_t frame =
+          k * pass + static_cast<size_t>(e.tick * static_cast<int64_t>(pass) / ticks);
       if (frame > all.Frames()) {
         synth.Write(frame - all.Frames(), all);
       }

@@ -14,7 +14,10 @@ constexpr int kDrumChannel = 9;
 constexpr int kMaxChannels = 16;
 constexpr int kSixteenth = kTicksPerBeat / 4;
 constexpr int kMaxBars = 64;
+constexpr int kMinTempo = 40;
 constexpr int kMaxTempo = 400;
+constexpr double kMaxSeconds = 120;      // longest piece
+constexpr size_t kMaxWritten = 1 << 20;  // characters of notes once the repeats are written out
 constexpr int kAccent = 115;
 constexpr int kNormalHit = 85;
 constexpr int kDefaultVelocity = 100;
@@ -55,9 +58,13 @@ class NoteReader {
       if (n < 1 || n > kMaxRepeats) {
         Fail("a repeat [..] needs a count of 1 to 64 after it");
       }
+      const size_t inner = close - open - 1;
+      if (inner * static_cast<size_t>(n) + t.size() > kMaxWritten) {
+        Fail("the repeats write out to more notes than a piece can hold");
+      }
       std::string body;
       for (int k = 0; k < n; ++k) {
-        body += t.substr(open + 1, close - open - 1);
+        body += t.substr(open + 1, inner);
       }
       t = t.substr(0, open) + " " + body + " " + t.substr(end);
     }
@@ -106,7 +113,8 @@ class NoteReader {
   void Sound(const std::vector<int>& keys, int64_t d) {
     const int64_t gate = std::max<int64_t>(1, d * gate_ / 100);
     for (const int k : keys) {
-      events_.push_back({tick_, channel_, static_cast<uint8_t>(k), static_cast<uint8_t>(velocity_)});
+      events_.push_back(
+          {tick_, channel_, static_cast<uint8_t>(k), static_cast<uint8_t>(velocity_)});
       events_.push_back({tick_ + gate, channel_, static_cast<uint8_t>(k), 0});
     }
     tick_ += d;
@@ -206,19 +214,22 @@ struct PartText {
 
 PartSetup ParsePart(const std::string& file, const SoundLine& l, int index) {
   if (l.words.size() < 3 || l.words.size() % 2 != 1) {
-    throw DataError(file, l.line, "part takes a name, a program or \"drums\", then key-value pairs");
+    throw DataError(file, l.line,
+                    "part takes a name, a program or \"drums\", then key-value pairs");
   }
   PartSetup p;
   p.name = l.words[1];
   const bool drums = l.words[2] == "drums";
-  p.program = drums ? -1 : static_cast<int>(ParseSoundNumber(file, l.line, "program", l.words[2], 0, 127));
+  p.program =
+      drums ? -1 : static_cast<int>(ParseSoundNumber(file, l.line, "program", l.words[2], 0, 127));
   const int melodic = index >= kDrumChannel ? index + 1 : index;
   if (!drums && melodic >= kMaxChannels) {
     throw DataError(file, l.line, "too many parts");
   }
   p.channel = static_cast<uint8_t>(drums ? kDrumChannel : melodic);
   for (size_t i = 3; i < l.words.size(); i += 2) {
-    const int v = static_cast<int>(ParseSoundNumber(file, l.line, l.words[i], l.words[i + 1], 0, 127));
+    const int v =
+        static_cast<int>(ParseSoundNumber(file, l.line, l.words[i], l.words[i + 1], 0, 127));
     if (l.words[i] == "volume") {
       p.volume = v;
     } else if (l.words[i] == "pan") {
@@ -234,6 +245,9 @@ PartSetup ParsePart(const std::string& file, const SoundLine& l, int index) {
 void FinishTune(const std::string& file, TuneDef& tune, std::vector<PartText>& parts) {
   if (tune.bars < 1 || parts.empty()) {
     throw DataError(file, tune.slot.line, tune.slot.name + " needs bars and at least one part");
+  }
+  if (tune.bars * 4 * 60.0 / tune.tempo > kMaxSeconds) {
+    throw DataError(file, tune.slot.line, tune.slot.name + " is longer than two minutes");
   }
   const int64_t total = tune.Ticks();
   for (PartText& p : parts) {
@@ -261,9 +275,10 @@ void FinishTune(const std::string& file, TuneDef& tune, std::vector<PartText>& p
     }
     tune.parts.push_back(p.setup);
   }
-  std::stable_sort(tune.events.begin(), tune.events.end(), [](const NoteEvent& a, const NoteEvent& b) {
-    return a.tick != b.tick ? a.tick < b.tick : (a.velocity == 0) > (b.velocity == 0);
-  });
+  std::stable_sort(
+      tune.events.begin(), tune.events.end(), [](const NoteEvent& a, const NoteEvent& b) {
+        return a.tick != b.tick ? a.tick < b.tick : (a.velocity == 0) > (b.velocity == 0);
+      });
 }
 
 }  // namespace
@@ -292,15 +307,16 @@ std::vector<TuneDef> ParseTunes(const std::string& file, std::string_view text) 
     if (w == "track" || w == "tune") {
       finish();
       TuneDef t;
-      t.slot = ParseSoundSlot(file, l, w == "track" ? std::vector<std::string_view>{"bgm"}
-                                                    : std::vector<std::string_view>{"sse"});
+      t.slot = ParseSoundSlot(file, l,
+                              w == "track" ? std::vector<std::string_view>{"bgm"}
+                                           : std::vector<std::string_view>{"sse"});
       t.loops = w == "track";
       tunes.push_back(std::move(t));
     } else if (tunes.empty()) {
       throw DataError(file, l.line, "\"" + w + "\" before the first track or tune");
     } else if ((w == "tempo" || w == "bars") && l.words.size() == 2) {
-      const double v =
-          ParseSoundNumber(file, l.line, w, l.words[1], 1, w == "tempo" ? kMaxTempo : kMaxBars);
+      const double v = ParseSoundNumber(file, l.line, w, l.words[1], w == "tempo" ? kMinTempo : 1,
+                                        w == "tempo" ? kMaxTempo : kMaxBars);
       if (w == "tempo") {
         tunes.back().tempo = v;
       } else {

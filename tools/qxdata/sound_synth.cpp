@@ -12,15 +12,15 @@ namespace qxdata {
 
 namespace {
 
-constexpr double kMaxSeconds = 8.0;       // longest voice or start time
-constexpr double kMaxFreq = 20000.0;      // Hz
-constexpr double kTail = 0.01;            // seconds of silence after the last voice
-constexpr double kFilterTop = 0.45;       // highest cutoff, as a share of the rate
+constexpr double kMaxSeconds = 8.0;   // longest voice or start time
+constexpr double kMaxFreq = 20000.0;  // Hz
+constexpr double kTail = 0.01;        // seconds of silence after the last voice
+constexpr double kFilterTop = 0.45;   // highest cutoff, as a share of the rate
 constexpr int kMaxRepeat = 200;
-constexpr double kMinLevel = 0.05;        // quietest peak an effect may ask for
-constexpr double kHeightCut = 1500.0;     // Hz: the height layer keeps what lies above
-constexpr double kDepthCut = 700.0;       // Hz: the depth layer keeps what lies below
-constexpr double kEchoDelay = 0.11;       // seconds to the far wall and back
+constexpr double kMinLevel = 0.05;     // quietest peak an effect may ask for
+constexpr double kHeightCut = 1500.0;  // Hz: the height layer keeps what lies above
+constexpr double kDepthCut = 700.0;    // Hz: the depth layer keeps what lies below
+constexpr double kEchoDelay = 0.11;    // seconds to the far wall and back
 constexpr double kEchoGain = 0.45;
 constexpr int kEchoTaps = 3;
 
@@ -182,9 +182,8 @@ const std::map<std::string, Setter>& Keys() {
 
 const std::map<std::string, SynthWave>& Waves() {
   static const std::map<std::string, SynthWave> waves = {
-      {"sine", SynthWave::Sine},   {"square", SynthWave::Square},
-      {"saw", SynthWave::Saw},     {"triangle", SynthWave::Triangle},
-      {"noise", SynthWave::Noise},
+      {"sine", SynthWave::Sine},         {"square", SynthWave::Square}, {"saw", SynthWave::Saw},
+      {"triangle", SynthWave::Triangle}, {"noise", SynthWave::Noise},
   };
   return waves;
 }
@@ -285,24 +284,34 @@ StereoSound RenderEffect(const EffectDef& effect) {
   return out;
 }
 
-StereoSound HeightLayer(const StereoSound& ground) {
-  StereoSound out = ground;
+namespace {
+
+enum class Keep : uint8_t { Low, High };
+
+// Both sides through a fixed filter, keeping what lies below or above the cutoff.
+StereoSound Filtered(const StereoSound& in, double cutoff, Keep keep) {
+  constexpr double kFlat = 0.7;  // no resonance
+  StereoSound out = in;
   Filter l, r;
   for (size_t i = 0; i < out.Frames(); ++i) {
-    out.left[i] = static_cast<float>(l.Step(out.left[i], kHeightCut, 0.7).high);
-    out.right[i] = static_cast<float>(r.Step(out.right[i], kHeightCut, 0.7).high);
+    const Filter::Out fl = l.Step(out.left[i], cutoff, kFlat);
+    const Filter::Out fr = r.Step(out.right[i], cutoff, kFlat);
+    out.left[i] = static_cast<float>(keep == Keep::Low ? fl.low : fl.high);
+    out.right[i] = static_cast<float>(keep == Keep::Low ? fr.low : fr.high);
   }
+  return out;
+}
+
+}  // namespace
+
+StereoSound HeightLayer(const StereoSound& ground) {
+  StereoSound out = Filtered(ground, kHeightCut, Keep::High);
   out.Normalize(kLayerPeak);
   return out;
 }
 
 StereoSound DepthLayer(const StereoSound& ground) {
-  StereoSound dry = ground;
-  Filter l, r;
-  for (size_t i = 0; i < dry.Frames(); ++i) {
-    dry.left[i] = static_cast<float>(l.Step(dry.left[i], kDepthCut, 0.7).low);
-    dry.right[i] = static_cast<float>(r.Step(dry.right[i], kDepthCut, 0.7).low);
-  }
+  const StereoSound dry = Filtered(ground, kDepthCut, Keep::Low);
   StereoSound out = dry;
   double gain = 1;
   for (int tap = 1; tap <= kEchoTaps; ++tap) {

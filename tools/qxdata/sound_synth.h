@@ -36,28 +36,28 @@ struct Sweep {
 struct SynthVoice {
   SynthWave wave = SynthWave::Sine;
   int line = 0;
-  double at = 0;    // start, seconds
-  double len = 0;   // seconds
+  double at = 0;   // start, seconds
+  double len = 0;  // seconds
   Sweep freq{440, 440};
   Sweep gain{1, 1};
-  double pan = 0;   // -1 left .. 1 right
+  double pan = 0;  // -1 left .. 1 right
   double attack = 0.003;
   double hold = 0;
   double curve = 2;  // fall after the hold: (1 - x)^curve
   Sweep lowpass;     // cutoff Hz, 0: off
   Sweep highpass;
-  Sweep band;        // band-pass centre Hz, 0: off
+  Sweep band;  // band-pass centre Hz, 0: off
   double q = 0.7;
-  double duty = 0.5;      // square wave
-  double vibrato = 0;     // Hz
-  double vibdepth = 0;    // semitones
-  double trem = 0;        // Hz
-  double tremdepth = 0;   // 0..1
-  double grain = 0;       // Hz of a random swell of the level (crowds, rumble)
-  int repeat = 1;         // copies of the voice
-  double every = 0;       // seconds between copies
-  double detune = 0;      // random semitones per copy
-  double jitter = 0;      // random seconds per copy
+  double duty = 0.5;     // square wave
+  double vibrato = 0;    // Hz
+  double vibdepth = 0;   // semitones
+  double trem = 0;       // Hz
+  double tremdepth = 0;  // 0..1
+  double grain = 0;      // Hz of a random swell of the level (crowds, rumble)
+  int repeat = 1;        // copies of the voice
+  double every = 0;      // seconds between copies
+  double detune = 0;     // random semitones per copy
+  double jitter = 0;     // random seconds per copy
 };
 
 struct EffectDef {
@@ -69,8 +69,8 @@ struct EffectDef {
 // Reads every definition of an effect source. Throws DataError (file, line, reason).
 std::vector<EffectDef> ParseEffects(const std::string& file, std::string_view text);
 
-// The effect's first layer, its peak at the effect's level. The same definition always gives the same
-// sound (the noise is seeded from the effect's bank and number).
+// The effect's first layer, its peak at the effect's level. The same definition always gives the
+// same sound (the noise is seeded from the effect's bank and number).
 StereoSound RenderEffect(const EffectDef& effect);
 
 // The height layer: the bright part of the sound.

@@ -161,7 +161,8 @@ int RunSimWithSound(const TSimArgs& args, const fs::path& wav, std::ostream& out
     return 1;
   }
   const int32_t w = m->Winner();
-  const char* winner = !over ? "none" : (w == 0 ? "0" : (w == 1 ? "1" : (w == 2 ? "draw" : "none")));
+  const char* winner =
+      !over ? "none" : (w == 0 ? "0" : (w == 1 ? "1" : (w == 2 ? "draw" : "none")));
   out << "result winner=" << winner << " frames=" << frame << " sound=" << wav.string() << "\n";
   return 0;
 }
