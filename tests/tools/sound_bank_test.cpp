@@ -314,7 +314,7 @@ void WriteText(const fs::path& p, const std::string& text) {
 }
 
 constexpr const char* kSmallEffects =
-    "effect se 0 blip\n  sine len 0.05 freq 880\n"
+    "effect se 0 blip\n  sine len 0.05 freq 880 pan -0.5>0.5\n"
     "effect sse 0 beep\n  square len 0.05 freq 440\n";
 constexpr const char* kSmallMusic =
     "track bgm 0 loop\ntempo 240\nbars 1\npart a 0\n  o4 l4 c e g e\n";
@@ -355,6 +355,9 @@ TEST(SoundBankBuild, BrokenSourcesAreRefusedWithTheirLine) {
       {"  sine len 0.1\n", kSmallMusic, "effects.txt", 1},
       {"effect se 0 a\n  buzz len 0.1\n", kSmallMusic, "effects.txt", 2},
       {"effect se 0 a\n  sine len 99\n", kSmallMusic, "effects.txt", 2},
+      {"effect se 0 a\n  sine len 1 repeat 200 every 8\n", kSmallMusic, "effects.txt", 2},
+      {"effect se 0 a\n  sine len 1 vibdepth 9000\n", kSmallMusic, "effects.txt", 2},
+      {"effect se 0 a level 2\n  sine len 1\n", kSmallMusic, "effects.txt", 1},
       {"effect se 200 a\n  sine len 0.1\n", kSmallMusic, "effects.txt", 1},
       {"effect bgm 0 a\n  sine len 0.1\n", kSmallMusic, "effects.txt", 1},
       {"effect se 0 a\n", kSmallMusic, "effects.txt", 1},

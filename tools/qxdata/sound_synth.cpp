@@ -17,6 +17,12 @@ constexpr double kMaxFreq = 20000.0;  // Hz
 constexpr double kTail = 0.01;        // seconds of silence after the last voice
 constexpr double kFilterTop = 0.45;   // highest cutoff, as a share of the rate
 constexpr int kMaxRepeat = 200;
+constexpr double kMaxEffectSeconds = 10.0;  // where the last copy of a voice must end
+constexpr double kMaxGain = 10.0;
+constexpr double kMaxCurve = 20.0;
+constexpr double kMaxQ = 50.0;
+constexpr double kMaxRate = 200.0;  // Hz of vibrato, tremolo and swell
+constexpr double kMaxSemitones = 24.0;
 constexpr double kMinLevel = 0.05;     // quietest peak an effect may ask for
 constexpr double kHeightCut = 1500.0;  // Hz: the height layer keeps what lies above
 constexpr double kDepthCut = 700.0;    // Hz: the depth layer keeps what lies below
@@ -150,32 +156,41 @@ void RenderCopy(const SynthVoice& v, double start, double ratio, Noise& noise, S
   }
 }
 
-using Setter = std::function<void(SynthVoice&, const Sweep&)>;
+// A voice key: the values it takes and where the value goes.
+struct Key {
+  double min;
+  double max;
+  std::function<void(SynthVoice&, const Sweep&)> set;
+};
 
-const std::map<std::string, Setter>& Keys() {
-  static const std::map<std::string, Setter> keys = {
-      {"at", [](SynthVoice& v, const Sweep& s) { v.at = s.from; }},
-      {"len", [](SynthVoice& v, const Sweep& s) { v.len = s.from; }},
-      {"freq", [](SynthVoice& v, const Sweep& s) { v.freq = s; }},
-      {"gain", [](SynthVoice& v, const Sweep& s) { v.gain = s; }},
-      {"pan", [](SynthVoice& v, const Sweep& s) { v.pan = std::clamp(s.from, -1.0, 1.0); }},
-      {"attack", [](SynthVoice& v, const Sweep& s) { v.attack = s.from; }},
-      {"hold", [](SynthVoice& v, const Sweep& s) { v.hold = s.from; }},
-      {"curve", [](SynthVoice& v, const Sweep& s) { v.curve = s.from; }},
-      {"lowpass", [](SynthVoice& v, const Sweep& s) { v.lowpass = s; }},
-      {"highpass", [](SynthVoice& v, const Sweep& s) { v.highpass = s; }},
-      {"band", [](SynthVoice& v, const Sweep& s) { v.band = s; }},
-      {"q", [](SynthVoice& v, const Sweep& s) { v.q = std::max(0.1, s.from); }},
-      {"duty", [](SynthVoice& v, const Sweep& s) { v.duty = std::clamp(s.from, 0.05, 0.95); }},
-      {"vibrato", [](SynthVoice& v, const Sweep& s) { v.vibrato = s.from; }},
-      {"vibdepth", [](SynthVoice& v, const Sweep& s) { v.vibdepth = s.from; }},
-      {"trem", [](SynthVoice& v, const Sweep& s) { v.trem = s.from; }},
-      {"tremdepth", [](SynthVoice& v, const Sweep& s) { v.tremdepth = std::min(1.0, s.from); }},
-      {"grain", [](SynthVoice& v, const Sweep& s) { v.grain = s.from; }},
-      {"repeat", [](SynthVoice& v, const Sweep& s) { v.repeat = static_cast<int>(s.from); }},
-      {"every", [](SynthVoice& v, const Sweep& s) { v.every = s.from; }},
-      {"detune", [](SynthVoice& v, const Sweep& s) { v.detune = s.from; }},
-      {"jitter", [](SynthVoice& v, const Sweep& s) { v.jitter = s.from; }},
+const std::map<std::string, Key>& Keys() {
+  static const std::map<std::string, Key> keys = {
+      {"at", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.at = s.from; }}},
+      {"len", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.len = s.from; }}},
+      {"freq", {0, kMaxFreq, [](SynthVoice& v, const Sweep& s) { v.freq = s; }}},
+      {"gain", {0, kMaxGain, [](SynthVoice& v, const Sweep& s) { v.gain = s; }}},
+      {"pan",
+       {-1, 1, [](SynthVoice& v, const Sweep& s) { v.pan = std::clamp(s.from, -1.0, 1.0); }}},
+      {"attack", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.attack = s.from; }}},
+      {"hold", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.hold = s.from; }}},
+      {"curve", {0, kMaxCurve, [](SynthVoice& v, const Sweep& s) { v.curve = s.from; }}},
+      {"lowpass", {0, kMaxFreq, [](SynthVoice& v, const Sweep& s) { v.lowpass = s; }}},
+      {"highpass", {0, kMaxFreq, [](SynthVoice& v, const Sweep& s) { v.highpass = s; }}},
+      {"band", {0, kMaxFreq, [](SynthVoice& v, const Sweep& s) { v.band = s; }}},
+      {"q", {0, kMaxQ, [](SynthVoice& v, const Sweep& s) { v.q = std::max(0.1, s.from); }}},
+      {"duty",
+       {0, 1, [](SynthVoice& v, const Sweep& s) { v.duty = std::clamp(s.from, 0.05, 0.95); }}},
+      {"vibrato", {0, kMaxRate, [](SynthVoice& v, const Sweep& s) { v.vibrato = s.from; }}},
+      {"vibdepth", {0, kMaxSemitones, [](SynthVoice& v, const Sweep& s) { v.vibdepth = s.from; }}},
+      {"trem", {0, kMaxRate, [](SynthVoice& v, const Sweep& s) { v.trem = s.from; }}},
+      {"tremdepth",
+       {0, 1, [](SynthVoice& v, const Sweep& s) { v.tremdepth = std::min(1.0, s.from); }}},
+      {"grain", {0, kMaxRate, [](SynthVoice& v, const Sweep& s) { v.grain = s.from; }}},
+      {"repeat",
+       {0, kMaxRepeat, [](SynthVoice& v, const Sweep& s) { v.repeat = static_cast<int>(s.from); }}},
+      {"every", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.every = s.from; }}},
+      {"detune", {0, kMaxSemitones, [](SynthVoice& v, const Sweep& s) { v.detune = s.from; }}},
+      {"jitter", {0, kMaxSeconds, [](SynthVoice& v, const Sweep& s) { v.jitter = s.from; }}},
   };
   return keys;
 }
@@ -188,16 +203,15 @@ const std::map<std::string, SynthWave>& Waves() {
   return waves;
 }
 
-Sweep ParseSweep(const std::string& file, int line, const std::string& key,
-                 const std::string& text) {
-  const double hi = key == "repeat" ? kMaxRepeat : kMaxFreq;
+Sweep ParseSweep(const std::string& file, int line, const std::string& key, const std::string& text,
+                 double lo, double hi) {
   const size_t arrow = text.find('>');
   if (arrow == std::string::npos) {
-    const double v = ParseSoundNumber(file, line, key, text, 0, hi);
+    const double v = ParseSoundNumber(file, line, key, text, lo, hi);
     return {v, v};
   }
-  return {ParseSoundNumber(file, line, key, text.substr(0, arrow), 0, hi),
-          ParseSoundNumber(file, line, key, text.substr(arrow + 1), 0, hi)};
+  return {ParseSoundNumber(file, line, key, text.substr(0, arrow), lo, hi),
+          ParseSoundNumber(file, line, key, text.substr(arrow + 1), lo, hi)};
 }
 
 SynthVoice ParseVoice(const std::string& file, const SoundLine& l) {
@@ -216,13 +230,17 @@ SynthVoice ParseVoice(const std::string& file, const SoundLine& l) {
     if (key == Keys().end()) {
       throw DataError(file, l.line, "unknown voice key \"" + l.words[i] + "\"");
     }
-    key->second(v, ParseSweep(file, l.line, l.words[i], l.words[i + 1]));
+    const Key& k = key->second;
+    k.set(v, ParseSweep(file, l.line, l.words[i], l.words[i + 1], k.min, k.max));
   }
   if (v.len <= 0 || v.len > kMaxSeconds || v.at > kMaxSeconds) {
     throw DataError(file, l.line, "a voice needs a length (len) of up to 8 seconds");
   }
-  if (v.freq.from <= 0 || v.freq.to <= 0 || v.repeat < 1 || v.attack < 0) {
+  if (v.freq.from <= 0 || v.freq.to <= 0 || v.repeat < 1) {
     throw DataError(file, l.line, "freq must be above 0 and repeat at least 1");
+  }
+  if (v.at + (v.repeat - 1) * v.every + v.jitter + v.len > kMaxEffectSeconds) {
+    throw DataError(file, l.line, "the voice runs on past 10 seconds");
   }
   return v;
 }
