@@ -378,6 +378,9 @@ TEST(SoundBankBuild, BrokenSourcesAreRefusedWithTheirLine) {
       {kSmallEffects, "track sse 0 a\ntempo 120\nbars 1\npart p 0\n  c1\n", "music.txt", 1},
       {effects + "effect se 2 gap\n  sine len 0.1\n", kSmallMusic, "effects.txt", 0},
       {effects + "effect se 0 twice\n  sine len 0.1\n", kSmallMusic, "effects.txt", 5},
+      {kSmallEffects,
+       std::string(kSmallMusic) + "track bgm 2 gap\ntempo 120\nbars 1\npart p 0\n  c1\n",
+       "music.txt", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.effects + "|" + c.music);

@@ -88,15 +88,16 @@ void CheckNumbers(const SoundSources& s) {
     for (const auto& [n, line] : tunes[bank]) {
       numbers.insert(n);
     }
+    const char* file = std::string_view(bank) == "bgm" ? kMusicFile : kEffectsFile;
     if (numbers.empty()) {
-      throw DataError(kEffectsFile, 0, std::string("bank ") + bank + " has no sound");
+      throw DataError(file, 0, std::string("bank ") + bank + " has no sound");
     }
     if (*numbers.rbegin() + 1 != static_cast<int>(numbers.size())) {
       int gap = 0;
       while (numbers.count(gap) != 0) {
         ++gap;
       }
-      throw DataError(kEffectsFile, 0,
+      throw DataError(file, 0,
                       std::string("bank ") + bank + " has no sound " + std::to_string(gap) +
                           ", so the game would stop loading it there");
     }
