@@ -213,6 +213,29 @@ TEST_F(SoundBanks, EveryNumberTheGamePlaysIsThere) {
   }
 }
 
+// A table that names an effect the effect source does not make is refused at its row.
+TEST(SoundBankBuild, TablesMayPlayOnlyEffectsThatAreMade) {
+  const SoundSources sounds = ReadSoundSources(RepoSoundFolder(), {});
+  PackSources tables = RepoSources();
+  EXPECT_NO_THROW(CheckTableSounds(tables, sounds));
+  struct Case {
+    const char* file;
+    std::vector<std::string> key;
+  };
+  for (const Case& c : {Case{"motions.txt", {"2", "0"}}, Case{"shots.txt", {"4"}}}) {
+    PackSources edited = tables;
+    const int line = testing::SetCell(edited, c.file, c.key, "sound", "99");
+    ASSERT_GT(line, 0);
+    try {
+      CheckTableSounds(edited, sounds);
+      ADD_FAILURE() << c.file << " accepted";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.File(), c.file);
+      EXPECT_EQ(e.Line(), line) << e.what();
+    }
+  }
+}
+
 // The game's sound service loads the banks from a data folder: numbered without a gap.
 TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
   std::map<std::string, int> counts;

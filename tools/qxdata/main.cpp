@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     std::optional<qxdata::SoundSources> soundSources;
     if (std::filesystem::is_directory(soundSrc)) {
       soundSources = qxdata::ReadSoundSources(soundSrc, sound);
+      qxdata::CheckTableSounds(sources, *soundSources);
     } else {
       std::printf("qxdata: note: %s has no sound sources; the sound banks are left alone\n",
                   src.c_str());

@@ -12,6 +12,7 @@
 
 #include "data_error.h"
 #include "ogg_encode.h"
+#include "text_table.h"
 
 namespace qxdata {
 
@@ -124,6 +125,27 @@ SoundSources ReadSoundSources(const fs::path& folder, const SoundBuildOptions& o
   std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(h));
   s.fingerprint = hex;
   return s;
+}
+
+void CheckTableSounds(const PackSources& tables, const SoundSources& sounds) {
+  constexpr int64_t kFirstPlayed = 2;  // a motion frame's sound 0 or 1 plays nothing
+  std::set<int64_t> made;
+  for (const EffectDef& e : sounds.effects) {
+    if (e.slot.bank == "se") {
+      made.insert(e.slot.number);
+    }
+  }
+  const auto check = [&](const char* file, int64_t first) {
+    const TextTable table = TextTable::Parse(file, tables.Text(file));
+    for (const TableRow& row : table.Rows()) {
+      const int64_t n = table.Int(row, "sound", 0, SoundBankLast("se"));
+      if (n >= first && made.count(n) == 0) {
+        table.Fail(row, "sound " + std::to_string(n) + " is not made by sound/" + kEffectsFile);
+      }
+    }
+  };
+  check("motions.txt", kFirstPlayed);
+  check("shots.txt", 0);
 }
 
 std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,

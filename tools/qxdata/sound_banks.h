@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data_pack.h"
+#include "pack_sources.h"
 #include "sound_music.h"
 #include "sound_synth.h"
 
@@ -32,6 +33,10 @@ struct SoundBuildOptions {
 // Reads and checks the sources of `folder` (numbering included). Throws DataError.
 SoundSources ReadSoundSources(const std::filesystem::path& folder,
                               const SoundBuildOptions& options);
+
+// Every effect that the motion and shot tables play is made by the effect source. Throws
+// DataError naming the table's row.
+void CheckTableSounds(const PackSources& tables, const SoundSources& sounds);
 
 // Renders every bank file in memory: "data/wav/se/se/se000.ogg", ... Throws DataError.
 std::vector<PackFile> MakeSoundBanks(const SoundSources& sources, const SoundBuildOptions& options);
