@@ -24,7 +24,7 @@ constexpr const char* kEffectsFile = "effects.txt";
 constexpr const char* kMusicFile = "music.txt";
 constexpr const char* kStampFile = "data/wav/sources.stamp";
 // Bumped whenever the renderer changes what the same sources sound like.
-constexpr const char* kRendererVersion = "sound-banks 5";
+constexpr const char* kRendererVersion = "sound-banks 6";
 constexpr int kMaxThreads = 4;
 
 struct BankFolder {

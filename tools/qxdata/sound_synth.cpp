@@ -29,6 +29,8 @@ constexpr double kDepthCut = 700.0;    // Hz: the depth layer keeps what lies be
 constexpr double kEchoDelay = 0.11;    // seconds to the far wall and back
 constexpr double kEchoGain = 0.45;
 constexpr int kEchoTaps = 3;
+constexpr double kSwellFloor = 0.2;  // the quietest a swelling voice gets
+constexpr double kSwellDrive = 1.6;  // how often a swell reaches full level
 
 // A small, fixed random source: the same effect always sounds the same.
 class Noise {
@@ -99,7 +101,7 @@ double Envelope(const SynthVoice& v, double t) {
   return std::pow(1 - x, v.curve);
 }
 
-// Random level swell: noise smoothed to about `rate` changes a second, 0.2..1.
+// Random level swell: noise smoothed to about `rate` changes a second, kSwellFloor..1.
 class Swell {
  public:
   Swell(double rate, Noise& noise) : rate_(rate), noise_(noise) {}
@@ -109,7 +111,7 @@ class Swell {
     }
     const double pole = std::exp(-2 * std::numbers::pi * rate_ / kSoundRate);
     level_ = pole * level_ + (1 - pole) * (noise_.Next() * 0.5 + 0.5);
-    return 0.2 + 0.8 * std::min(1.0, level_ * 1.6);
+    return kSwellFloor + (1 - kSwellFloor) * std::min(1.0, level_ * kSwellDrive);
   }
 
  private:
@@ -128,7 +130,7 @@ void RenderCopy(const SynthVoice& v, double start, double ratio, Noise& noise, S
   Filter lp, hp, bp;
   Swell swell(v.grain, noise);
   double phase = 0;
-  const double right = (v.pan + 1) / 2;
+  const double right = (v.pan + 1) / 2;  // share of the right side (linear pan)
   for (size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kSoundRate;
     const double x = t / v.len;
@@ -151,8 +153,8 @@ void RenderCopy(const SynthVoice& v, double start, double ratio, Noise& noise, S
     if (v.trem > 0) {
       level *= 1 - v.tremdepth * (0.5 + 0.5 * std::sin(2 * std::numbers::pi * v.trem * t));
     }
-    out.left[first + i] += static_cast<float>(s * level * (1 - right) * 2 / 1.5);
-    out.right[first + i] += static_cast<float>(s * level * right * 2 / 1.5);
+    out.left[first + i] += static_cast<float>(s * level * (1 - right));
+    out.right[first + i] += static_cast<float>(s * level * right);
   }
 }
 
