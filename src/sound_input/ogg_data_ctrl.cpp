@@ -51,12 +51,14 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job) {
     return out;
   }
   const platform::ReadResult read = platform::ReadFileBounded(job.File, kMaxOggFileBytes);
-  if (!read.ok) {
-    out.OggError = job.File.string() + ": " + read.reason;
-    return out;
+  TOggDecodeResult decoded;
+  if (read.ok) {
+    decoded = DecodeOggStream(read.bytes);
+  } else {
+    decoded.Error = ": " + read.reason;
   }
-  TOggDecodeResult decoded = DecodeOggStream(read.bytes);
   if (decoded.Pcm == nullptr) {
+    // The file name, then why; start-up stops on it.
     out.OggError = job.File.string() + decoded.Error;
     DSDebugMessage(out.OggError);
     return out;

@@ -148,22 +148,45 @@ TEST_F(OggData, AnUnplayableRateDecodesAsSilence) {
   EXPECT_EQ(Level(*r.Pcm, 0, 4800), 0.0);
 }
 
-TEST_F(OggData, DamagedOrTruncatedFilesFailOrKeepWhatIsThere) {
-  std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
+TEST_F(OggData, DamagedOrTruncatedFilesFailToLoad) {
+  const std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
+  ASSERT_NE(DecodeOggStream(ogg).Pcm, nullptr);
+  ASSERT_TRUE(WholeOggPages(ogg));
+  const auto cut = [&](size_t keep) {
+    return std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(keep));
+  };
   std::vector<uint8_t> garbage = ogg;
   std::memset(garbage.data(), 'x', 64);
-  const TOggDecodeResult bad = DecodeOggStream(garbage);
-  EXPECT_EQ(bad.Pcm, nullptr);
-  EXPECT_EQ(bad.Error, "ファイルの読み込みに失敗");
-  const std::vector<uint8_t> header_only(ogg.begin(), ogg.begin() + 100);
-  EXPECT_EQ(DecodeOggStream(header_only).Pcm, nullptr);
-  // Cut in the middle: the pages present decode, nothing beyond them is read.
-  const std::vector<uint8_t> half(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2));
-  const TOggDecodeResult cut = DecodeOggStream(half);
-  if (cut.Pcm != nullptr) {
-    EXPECT_LT(Bytes(cut.Pcm), 44100u * 4);
+  std::vector<uint8_t> flipped = ogg;
+  flipped[ogg.size() / 2] ^= 0x5A;  // the page's checksum no longer holds: a hole in the sound
+  std::vector<uint8_t> trailing = ogg;
+  trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+  // The last page boundary before the end: a file cut exactly between two pages.
+  size_t last_page = 0;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
+      last_page = i;
+    }
   }
-  EXPECT_EQ(DecodeOggStream({}).Pcm, nullptr);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"garbage in front", garbage},
+      {"headers only", cut(100)},
+      {"cut in half", cut(ogg.size() / 2)},
+      {"last byte missing", cut(ogg.size() - 1)},
+      {"cut between pages", cut(last_page)},
+      {"a damaged page", flipped},
+      {"bytes after the last page", trailing},
+      {"empty", {}},
+      {"cut behind a loop header", WithLoopHeader(cut(ogg.size() / 2), {{0.0f, 0.5f, 1}})},
+  };
+  for (const auto& c : cases) {
+    const TOggDecodeResult r = DecodeOggStream(c.bytes);
+    EXPECT_EQ(r.Pcm, nullptr) << c.what;
+    EXPECT_EQ(r.Error, "ファイルの読み込みに失敗") << c.what;
+  }
 }
 
 TEST_F(OggData, AClaimedLengthIsCheckedBeforeAnythingIsAllocated) {

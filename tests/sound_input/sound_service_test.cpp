@@ -218,6 +218,24 @@ TEST_F(SoundService, AnOggFileThatIsNotOggVorbisStopsTheStart) {
   EXPECT_NE(error.find("ファイルの読み込みに失敗"), std::string::npos);
 }
 
+TEST_F(SoundService, ACutOggFileIsLoggedAndStopsTheStart) {
+  const std::vector<uint8_t> whole = test::EncodeOgg({.Frames = 22050});
+  Ogg("data\\wav\\sse\\sse000.ogg", whole);
+  Ogg("data\\wav\\sse\\sse001.ogg",
+      std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+  TOggDataCtrl service(sound_);
+  std::string error;
+  EXPECT_FALSE(service.Load(&error));
+  EXPECT_NE(error.find("sse001.ogg"), std::string::npos);
+  std::ifstream log(root_ / "dsdebug.txt", std::ios::binary);
+  std::string line;
+  std::getline(log, line);
+  // The log is written in the system's Japanese code page: the file name, then the reason.
+  EXPECT_EQ(line.rfind("debug#00001 ... ", 0), 0u) << line;
+  EXPECT_NE(line.find("sse001.ogg"), std::string::npos) << line;
+  EXPECT_EQ(line.find("sse000.ogg"), std::string::npos) << line;
+}
+
 TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {
   const fs::path file = platform::DataPath("data\\wav\\sse\\sse000.wav");
   fs::create_directories(file.parent_path());
