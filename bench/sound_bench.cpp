@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -84,27 +83,16 @@ void WriteStandInBanks(const fs::path& folder) {
       files.push_back(f);
     }
   }
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-      const TStandInFile& f = files[i];
-      std::vector<uint8_t> bytes = qx::test::EncodeOgg(f.Spec);
-      if (f.Loop) {
-        const auto end = static_cast<float>(static_cast<double>(f.Spec.Frames) / f.Spec.Rate);
-        bytes = qx::test::WithLoopHeader(bytes, {{kLoopStartSeconds, end, -1}});
-      }
-      std::ofstream(f.File, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  qx::ForEachOnThreads(files.size(), kEncodeThreads, [&](size_t i) {
+    const TStandInFile& f = files[i];
+    std::vector<uint8_t> bytes = qx::test::EncodeOgg(f.Spec);
+    if (f.Loop) {
+      const auto end = static_cast<float>(static_cast<double>(f.Spec.Frames) / f.Spec.Rate);
+      bytes = qx::test::WithLoopHeader(bytes, {{kLoopStartSeconds, end, -1}});
     }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < kEncodeThreads; ++t) {
-    pool.emplace_back(work);
-  }
-  work();
-  for (std::thread& t : pool) {
-    t.join();
-  }
+    std::ofstream(f.File, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  });
 }
 
 // The stand-in banks in a program folder of their own, written once per run.
