@@ -76,5 +76,29 @@ TEST(InputComponent, AMissingDeviceReadsFalseWithAClearedState) {
   }
 }
 
+TEST(InputComponent, JoysticksAreReadInTheBackgroundOnlyWhenTheConfigurationSaysSo) {
+  platform::VirtualJoystick stick;
+  if (!stick.Attached()) {
+    GTEST_SKIP() << "SDL cannot attach a virtual joystick here";
+  }
+  stick.SetButton(1, true);
+  const struct {
+    bool background;
+    uint8_t foreground;
+    bool read;
+  } cases[] = {{false, 1, true}, {false, 0, false}, {true, 0, true}, {true, 1, true}};
+  for (const auto& c : cases) {
+    platform::KeyMouseState keys;
+    keys.foreground.store(c.foreground);
+    TDDIDEX input(keys);
+    input.BackGround = c.background;
+    input.Initialize();
+    ASSERT_GE(input.JoystickCount(), 1);
+    EXPECT_EQ(input.Poll(false, kDeviceFirstJoystick), c.read)
+        << "background " << c.background << ", foreground " << int{c.foreground};
+    EXPECT_EQ(input.ButtonDown(1), c.read);
+  }
+}
+
 }  // namespace
 }  // namespace qx
