@@ -73,7 +73,7 @@ void DSDebugMessage(std::string_view text) {
 
 // --- waves ---
 
-platform::PcmRef LoadWAV(const std::filesystem::path& file) {
+platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget) {
   const platform::ReadResult read = platform::ReadFileBounded(file, kMaxWaveFileBytes);
   if (!read.ok) {
     DSDebugMessage(file.string() + "が、見つかりません");
@@ -84,7 +84,11 @@ platform::PcmRef LoadWAV(const std::filesystem::path& file) {
     DSDebugMessage(file.string() + WaveErrorText(wave.Error));
     return nullptr;
   }
-  return WaveToPcm(wave);
+  platform::PcmRef pcm = WaveToPcm(wave, &budget);
+  if (pcm == nullptr) {
+    DSDebugMessage(file.string() + kOverBudgetText);
+  }
+  return pcm;
 }
 
 TDDSDWaveData::TDDSDWaveData(const TDDSD& owner, platform::PcmRef pcm) {

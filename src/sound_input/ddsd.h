@@ -22,6 +22,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
+#include "sound_input/wave_file.h"
 
 namespace qx {
 
@@ -35,9 +36,9 @@ int32_t VolumeToAttenuation(int32_t v);
 // for 16 bits, times 2 for stereo; 0 for any other rate or bit depth.
 uint32_t WaveFormatFlag(int32_t rate, int32_t bits, bool stereo);
 
-// The sound of a WAVE file at the mixer's format; a file that cannot be read or played is
-// logged (its name and the failed step) and gives null.
-platform::PcmRef LoadWAV(const std::filesystem::path& file);
+// The sound of a WAVE file at the mixer's format, its memory taken from the budget; a file that
+// cannot be read or played, or does not fit, is logged (its name and why) and gives null.
+platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget);
 
 // Appends one line (UTF-8 text, written Shift-JIS) to "dsdebug.txt" beside the program.
 void DSDebugMessage(std::string_view text);

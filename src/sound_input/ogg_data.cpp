@@ -316,7 +316,8 @@ int64_t TOggData::Read(std::span<uint8_t> out) {
   return result;
 }
 
-TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeconds) {
+TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeconds,
+                                 TSoundBudget* budget) {
   TOggLoopTable unused;
   size_t header = 0;
   ReadAlphaHeader(file, unused, &header);
@@ -336,6 +337,9 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeco
   }
   int64_t size = std::max(bytes, kMinDecodeBytes);
   size = (size + kDecodeRounding - 1) / kDecodeRounding * kDecodeRounding;
+  if (budget != nullptr && !budget->Take(size)) {
+    return {nullptr, kOverBudgetText};
+  }
   auto pcm = std::make_shared<platform::PcmData>();
   pcm->samples.resize(static_cast<size_t>(size) / sizeof(int16_t));
   auto* raw = reinterpret_cast<uint8_t*>(pcm->samples.data());

@@ -115,7 +115,9 @@ struct TOggDecodeResult {
 // is not Ogg Vorbis, is cut short or damaged, or claims to be longer than the game keeps, fails
 // (the first two before anything is allocated). A rate or channel count the game does not play
 // gives silence of the claimed length.
+// The decoded sound's memory is taken from the budget when one is given.
 TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file,
-                                 uint32_t maxSeconds = kMaxSoundSeconds);
+                                 uint32_t maxSeconds = kMaxSoundSeconds,
+                                 TSoundBudget* budget = nullptr);
 
 }  // namespace qx

@@ -44,16 +44,16 @@ bool Exists(const std::filesystem::path& file) {
   return !file.empty() && std::filesystem::is_regular_file(file, ec);
 }
 
-TSoundFileResult DecodeOne(const TSoundFileJob& job) {
+TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
   TSoundFileResult out;
   if (!job.Ogg) {
-    out.Pcm = LoadWAV(job.File);  // a bad WAVE is logged and stays silent
+    out.Pcm = LoadWAV(job.File, budget);  // a bad WAVE is logged and stays silent
     return out;
   }
   const platform::ReadResult read = platform::ReadFileBounded(job.File, kMaxOggFileBytes);
   TOggDecodeResult decoded;
   if (read.ok) {
-    decoded = DecodeOggStream(read.bytes);
+    decoded = DecodeOggStream(read.bytes, kMaxSoundSeconds, &budget);
   } else {
     decoded.Error = ": " + read.reason;
   }
@@ -87,7 +87,8 @@ void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t
   }
 }
 
-std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads) {
+std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
+                                               int64_t budgetBytes) {
   // Largest files first, so no thread is left with a long track at the end.
   std::vector<std::pair<uintmax_t, size_t>> order;
   order.reserve(jobs.size());
@@ -98,9 +99,10 @@ std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jo
   }
   std::sort(order.begin(), order.end(), std::greater<>());
   std::vector<TSoundFileResult> results(jobs.size());
+  TSoundBudget budget(budgetBytes);
   ForEachOnThreads(order.size(), threads, [&](size_t k) {
     const size_t i = order[k].second;
-    results[i] = DecodeOne(jobs[i]);
+    results[i] = DecodeOne(jobs[i], budget);
   });
   return results;
 }

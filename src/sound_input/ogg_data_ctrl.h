@@ -60,9 +60,11 @@ struct TSoundFileResult {
 // among them), taking indexes in order.
 void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t)>& job);
 
-// Decodes every file on `threads` threads (1: all on the calling thread), largest first.
-// Results are in job order. WAVE problems are logged.
-std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads);
+// Decodes every file on `threads` threads (1: all on the calling thread), largest first, all of
+// them together within `budgetBytes` of decoded sound. Results are in job order. WAVE problems
+// are logged.
+std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
+                                               int64_t budgetBytes = kMaxBankBytes);
 
 class TOggDataCtrl final : public TSoundService {
  public:

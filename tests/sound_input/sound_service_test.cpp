@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "sound_input/ogg_data.h"
 #include "sound_input/support/ogg_encode.h"
 
 namespace qx {
@@ -234,6 +235,33 @@ TEST_F(SoundService, ACutOggFileIsLoggedAndStopsTheStart) {
   EXPECT_EQ(line.rfind("debug#00001 ... ", 0), 0u) << line;
   EXPECT_NE(line.find("sse001.ogg"), std::string::npos) << line;
   EXPECT_EQ(line.find("sse000.ogg"), std::string::npos) << line;
+}
+
+TEST_F(SoundService, AllSoundsTogetherStayWithinTheirMemory) {
+  ASSERT_TRUE(BindVorbis(nullptr));                     // as the service's Load does first
+  Wave("data\\wav\\sse\\sse000.wav", 22050, 100, 100);  // 88,200 bytes decoded
+  Ogg("data\\wav\\sse\\sse001.ogg", test::EncodeOgg({.Frames = 44100}));  // 177,152
+  const std::vector<TSoundFileJob> jobs = {
+      {platform::DataPath("data\\wav\\sse\\sse000.wav"), false},
+      {platform::DataPath("data\\wav\\sse\\sse001.ogg"), true}};
+  const std::vector<TSoundFileResult> roomy = DecodeSoundFiles(jobs, 2, 88200 + 177152);
+  EXPECT_NE(roomy[0].Pcm, nullptr);
+  EXPECT_NE(roomy[1].Pcm, nullptr) << roomy[1].OggError;
+
+  // The larger file (the WAVE) is decoded first and takes its share; the Ogg file does not fit
+  // and stops the start.
+  const std::vector<TSoundFileResult> tight = DecodeSoundFiles(jobs, 1, 100000);
+  EXPECT_NE(tight[0].Pcm, nullptr);
+  EXPECT_EQ(tight[1].Pcm, nullptr);
+  EXPECT_NE(tight[1].OggError.find(kOverBudgetText), std::string::npos) << tight[1].OggError;
+
+  // A WAVE that does not fit is logged and stays silent, as a bad one does.
+  const std::vector<TSoundFileResult> none = DecodeSoundFiles(jobs, 1, 50000);
+  EXPECT_EQ(none[0].Pcm, nullptr);
+  EXPECT_TRUE(none[0].OggError.empty());
+  std::ifstream log(root_ / "dsdebug.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("sse000.wav" + std::string(kOverBudgetText)), std::string::npos) << text;
 }
 
 TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {
