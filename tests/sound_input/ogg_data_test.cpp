@@ -106,6 +106,12 @@ TEST_F(OggData, ALoopPointPlaysItsSpanAgainAtItsEnd) {
   // After it the looped one is back at 1 s: 3.5 s of output sounds like 1.5 s of the ramp.
   EXPECT_NEAR(Level(*looped.Pcm, 154350, 154350 + 441), Level(*straight.Pcm, 66150, 66150 + 441),
               Level(*straight.Pcm, 66150, 66150 + 441) * 0.1);
+  // Sample by sample: from 3 s on the looped sound is the stream again from 1 s, up to its end.
+  size_t differ = 0;
+  for (size_t i = 0; i < 2 * 44100 * 2; ++i) {
+    differ += a[2 * 44100 * 1 + i] != b[2 * 44100 * 3 + i] ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(OggData, LoopPointsBeyondTheSoundAreClampedToItsEnd) {
