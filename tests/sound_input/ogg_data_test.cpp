@@ -77,15 +77,36 @@ TEST_F(OggData, ADecodedSoundIsRoundedUpWithSilenceAfterIt) {
 }
 
 TEST_F(OggData, TheGainStageScalesBy254Over256) {
-  TOggData decoder;
   const std::vector<uint8_t> file = EncodeOgg({.Frames = 4410});
-  ASSERT_TRUE(decoder.Open(file));
-  decoder.Play(false);
-  std::vector<uint8_t> out(4410 * 4);
-  decoder.SetGain(0.0);
-  EXPECT_EQ(decoder.Read(out), static_cast<int64_t>(out.size()));
-  for (uint8_t b : out) {
-    ASSERT_EQ(b, 0);
+  // The stream as the library decodes it, without the gain stage.
+  const platform::VorbisFileTable& api = *VorbisTable();
+  platform::VorbisStream* raw_stream = nullptr;
+  ASSERT_GE(api.open_callbacks(&raw_stream, file.data(), file.size()), 0);
+  std::vector<int16_t> raw(4410 * 2);
+  size_t got = 0;
+  while (got < raw.size() * 2) {
+    const long n = api.read(raw_stream, reinterpret_cast<char*>(raw.data()) + got,
+                            static_cast<int>(raw.size() * 2 - got));
+    ASSERT_GT(n, 0);
+    got += static_cast<size_t>(n);
+  }
+  api.clear(raw_stream);
+
+  const struct {
+    double gain;
+    int32_t numerator;  // over 256
+  } cases[] = {{1.0, 254}, {0.5, 127}, {0.0, 0}};
+  for (const auto& c : cases) {
+    TOggData decoder;
+    ASSERT_TRUE(decoder.Open(file));
+    decoder.Play(false);
+    decoder.SetGain(c.gain);
+    std::vector<int16_t> out(4410 * 2);
+    const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(out.data()), out.size() * 2);
+    EXPECT_EQ(decoder.Read(bytes), static_cast<int64_t>(bytes.size()));
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(out[i], raw[i] * c.numerator / 256) << "gain " << c.gain << ", sample " << i;
+    }
   }
 }
 
