@@ -312,6 +312,7 @@ void TOggDataCtrl::Update() {
     }
   }
   requests_.reset();
+  sound_.KeepPlaying();
 }
 
 void TOggDataCtrl::PlayBGM(int32_t n) {
