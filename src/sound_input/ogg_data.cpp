@@ -61,7 +61,8 @@ bool WholeOggPages(std::span<const uint8_t> ogg) {
   uint8_t flags = 0;
   while (at < ogg.size()) {
     const std::span<const uint8_t> rest = ogg.subspan(at);
-    if (rest.size() < kPageHeader || std::memcmp(rest.data(), kPageMagic, 4) != 0) {
+    if (rest.size() < kPageHeader ||
+        std::memcmp(rest.data(), kPageMagic, sizeof(kPageMagic) - 1) != 0) {
       return false;
     }
     const size_t segments = rest[kPageSegmentsAt];
