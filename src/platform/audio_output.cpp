@@ -51,6 +51,10 @@ bool AudioOutput::Open(AudioMixer& mixer) {
   return true;
 }
 
+bool AudioOutput::Lost() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
 void AudioOutput::Close() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);  // waits for a running callback to end

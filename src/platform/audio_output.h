@@ -23,6 +23,9 @@ class AudioOutput {
   // Stops the callback and closes the device; Open may be called again.
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  // The open device has gone away (unplugged, or its driver failed): nothing it plays is heard.
+  // Close it before rendering the mixer anywhere else.
+  bool Lost() const;
   const std::string& Error() const { return error_; }
 
  private:

@@ -101,6 +101,9 @@ bool TDDIDEX::PollMouse(TDIJoyState& s) const {
 }
 
 bool TDDIDEX::PollJoystick(int j, TDIJoyState& s) {
+  if (!BackGround && keys_.foreground.load() == 0) {
+    return false;  // read only while the game window is the active window
+  }
   joysticks_.Update();
   platform::JoystickReading r;
   if (!joysticks_.Read(j, r)) {

@@ -43,7 +43,8 @@ class TDDIDEX final : public TInputDevice {
   explicit TDDIDEX(const platform::KeyMouseState& keys);
 
   int32_t DeadZone = kGameDeadZone;  // percent
-  bool BackGround = false;           // joysticks read while the window is in the background
+  bool BackGround = false;  // joysticks read while the window is in the background; else only
+                            // while it is the active window (keyboard and mouse are always so)
 
   // Opens every attached joystick; the key-code tables are cleared.
   void Initialize();

@@ -1,5 +1,6 @@
 #include "sound_input/ddsd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/file_io.h"
@@ -12,6 +13,12 @@ namespace qx {
 namespace {
 
 constexpr size_t kMaxWaveFileBytes = size_t{256} << 20;
+// Without a device: how often the default device is tried again, the longest stretch played on
+// in silence at once (a stalled frame does not play every sound out), and the chunk it is mixed in.
+constexpr std::chrono::seconds kReopenInterval{1};
+constexpr std::chrono::steady_clock::duration kLongestSilentStep = std::chrono::milliseconds(250);
+constexpr int64_t kMicrosPerSecond = 1000000;
+constexpr size_t kSilentChunkFrames = 1024;
 constexpr uint32_t kFlag11k = 0x001;
 constexpr uint32_t kFlag22k = 0x010;
 constexpr uint32_t kFlag44k = 0x100;
@@ -73,7 +80,7 @@ void DSDebugMessage(std::string_view text) {
 
 // --- waves ---
 
-platform::PcmRef LoadWAV(const std::filesystem::path& file) {
+platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget) {
   const platform::ReadResult read = platform::ReadFileBounded(file, kMaxWaveFileBytes);
   if (!read.ok) {
     DSDebugMessage(file.string() + "が、見つかりません");
@@ -84,7 +91,11 @@ platform::PcmRef LoadWAV(const std::filesystem::path& file) {
     DSDebugMessage(file.string() + WaveErrorText(wave.Error));
     return nullptr;
   }
-  return WaveToPcm(wave);
+  platform::PcmRef pcm = WaveToPcm(wave, &budget);
+  if (pcm == nullptr) {
+    DSDebugMessage(file.string() + kOverBudgetText);
+  }
+  return pcm;
 }
 
 TDDSDWaveData::TDDSDWaveData(const TDDSD& owner, platform::PcmRef pcm) {
@@ -164,17 +175,56 @@ TDDSD::~TDDSD() {
 }
 
 bool TDDSD::Initialize() {
+  std::lock_guard<std::mutex> hold(output_lock_);
   initialized_ = output_.Open(mixer_);
+  device_wanted_ = initialized_;
   return initialized_;
 }
 
 void TDDSD::InitializeWithoutDevice() {
+  std::lock_guard<std::mutex> hold(output_lock_);
   output_.Close();
+  device_wanted_ = false;
   initialized_ = true;
 }
 
 void TDDSD::CloseDevice() {
+  std::lock_guard<std::mutex> hold(output_lock_);
   output_.Close();
+  device_wanted_ = false;
+}
+
+void TDDSD::KeepPlaying() {
+  std::lock_guard<std::mutex> hold(output_lock_);
+  const auto now = std::chrono::steady_clock::now();
+  if (!device_wanted_ || (output_.IsOpen() && !output_.Lost())) {
+    last_render_ = now;
+    return;
+  }
+  if (output_.IsOpen()) {
+    output_.Close();  // waits for a callback that may still be running
+    if (!loss_logged_) {
+      loss_logged_ = true;
+      DSDebugMessage("the sound device was lost; the game plays on silently until one opens");
+    }
+    next_open_ = now + kReopenInterval;
+  }
+  const auto elapsed = std::min(now - last_render_, kLongestSilentStep);
+  RenderSilently(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                 platform::kMixRate / kMicrosPerSecond);
+  last_render_ = now;
+  if (now >= next_open_) {
+    next_open_ = now + kReopenInterval;
+    output_.Open(mixer_);
+  }
+}
+
+void TDDSD::RenderSilently(int64_t frames) {
+  scratch_.resize(kSilentChunkFrames * platform::kMixChannels);
+  for (int64_t done = 0; done < frames; done += kSilentChunkFrames) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(frames - done, kSilentChunkFrames));
+    mixer_.Render(std::span<int16_t>(scratch_.data(), n * platform::kMixChannels));
+  }
 }
 
 TDDSDChannel* TDDSD::GetChannel(int n) {

@@ -13,15 +13,18 @@
 // commands under its own lock and its callback never waits on the game.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
+#include "sound_input/wave_file.h"
 
 namespace qx {
 
@@ -35,9 +38,9 @@ int32_t VolumeToAttenuation(int32_t v);
 // for 16 bits, times 2 for stereo; 0 for any other rate or bit depth.
 uint32_t WaveFormatFlag(int32_t rate, int32_t bits, bool stereo);
 
-// The sound of a WAVE file at the mixer's format; a file that cannot be read or played is
-// logged (its name and the failed step) and gives null.
-platform::PcmRef LoadWAV(const std::filesystem::path& file);
+// The sound of a WAVE file at the mixer's format, its memory taken from the budget; a file that
+// cannot be read or played, or does not fit, is logged (its name and why) and gives null.
+platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget);
 
 // Appends one line (UTF-8 text, written Shift-JIS) to "dsdebug.txt" beside the program.
 void DSDebugMessage(std::string_view text);
@@ -101,6 +104,11 @@ class TDDSD {
   bool Initialized() const { return initialized_; }
   // Stops the device's callback; the channels keep their state.
   void CloseDevice();
+  // Once per frame: when the audio device has gone away it is closed (logged once), the channels
+  // play on in silence at the pace of the clock so sounds end as they would have, and the default
+  // device is tried again about once a second. Nothing happens while the device plays, or when
+  // the component runs without a device.
+  void KeepPlaying();
 
   int ChannelCount() const { return static_cast<int>(channels_.size()); }
   // Channel n, or null (logged) for a number outside 0..count-1.
@@ -110,8 +118,17 @@ class TDDSD {
   platform::AudioMixer& Mixer() { return mixer_; }
 
  private:
+  // Mixes `frames` frames of every channel into nothing (the device is closed).
+  void RenderSilently(int64_t frames);
+
   platform::AudioMixer mixer_;
+  std::mutex output_lock_;  // guards output_ and the fields below
   platform::AudioOutput output_;
+  bool device_wanted_ = false;  // Initialize found a device: keep one open
+  bool loss_logged_ = false;
+  std::chrono::steady_clock::time_point last_render_{};
+  std::chrono::steady_clock::time_point next_open_{};
+  std::vector<int16_t> scratch_;  // what RenderSilently mixes into
   std::vector<TDDSDChannel> channels_;
   bool initialized_ = false;
 };

@@ -17,9 +17,14 @@ constexpr int32_t kCaptureBits = 16;
 TDDSDCapture::TDDSDCapture() : ok_(device_.DeviceExists()) {}
 
 void TDDSDCapture::SetUp() {
-  if (!SetupCaptureBuffer(kCaptureRate, kCaptureBits, false, kCaptureRingBytes)) {
-    SetupCaptureBuffer(kFallbackRate, kCaptureBits, false, kCaptureRingBytes);
+  if (SetupCaptureBuffer(kCaptureRate, kCaptureBits, false, kCaptureRingBytes) ||
+      SetupCaptureBuffer(kFallbackRate, kCaptureBits, false, kCaptureRingBytes) || !ok_) {
+    return;
   }
+  // A microphone that is there but cannot be opened in either format: logged, with the audio
+  // layer's reason where a result code would stand; the game goes on without it.
+  DSDebugMessage("DirectSoundCaptureBufferオブジェクトの生成に失敗しました。(" + device_.Error() +
+                 ")");
 }
 
 bool TDDSDCapture::SetupCaptureBuffer(int32_t rate, int32_t bits, bool stereo, size_t size) {

@@ -23,6 +23,14 @@ constexpr int kMaxReadRequest = 1 << 30;
 // "ファイルの読み込みに失敗": the file could not be read as Ogg Vorbis.
 constexpr char kOpenFailedText[] = "ファイルの読み込みに失敗";
 
+// Ogg page header: "OggS", version, flags, granule (8), serial (4), sequence (4), checksum (4),
+// segment count, then the segment table whose entries add up to the body's size.
+constexpr char kPageMagic[] = "OggS";
+constexpr size_t kPageHeader = 27;
+constexpr size_t kPageFlagsAt = 5;
+constexpr size_t kPageSegmentsAt = 26;
+constexpr uint8_t kPageEndOfStream = 0x04;
+
 platform::VorbisFileTable g_table;
 bool g_bound = false;
 std::mutex g_bind_lock;  // guards the two above while binding
@@ -46,6 +54,33 @@ bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_
   }
   *header_bytes = sizeof(TAlphaOggHeader);
   return true;
+}
+
+bool WholeOggPages(std::span<const uint8_t> ogg) {
+  size_t at = 0;
+  uint8_t flags = 0;
+  while (at < ogg.size()) {
+    const std::span<const uint8_t> rest = ogg.subspan(at);
+    if (rest.size() < kPageHeader ||
+        std::memcmp(rest.data(), kPageMagic, sizeof(kPageMagic) - 1) != 0) {
+      return false;
+    }
+    const size_t segments = rest[kPageSegmentsAt];
+    if (rest.size() < kPageHeader + segments) {
+      return false;
+    }
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      body += rest[kPageHeader + i];
+    }
+    const size_t page = kPageHeader + segments + body;
+    if (rest.size() < page) {
+      return false;  // cut inside this page
+    }
+    flags = rest[kPageFlagsAt];
+    at += page;
+  }
+  return !ogg.empty() && (flags & kPageEndOfStream) != 0;
 }
 
 bool BindVorbis(std::string* error) {
@@ -121,6 +156,7 @@ void TOggData::Close() {
   pcm_frames_ = 0;
   playing_ = false;
   looping_ = false;
+  damaged_ = false;
 }
 
 void TOggData::Play(bool looping) {
@@ -157,7 +193,9 @@ long TOggData::ReadRaw(uint8_t* out, int64_t count) {
   }
   if (full && channels_ == 2) {
     const auto n = static_cast<int>(std::min<int64_t>(count, kMaxReadRequest) & ~int64_t{3});
-    return n > 0 ? api_->read(stream_, reinterpret_cast<char*>(out), n) : 0;
+    const long got = n > 0 ? api_->read(stream_, reinterpret_cast<char*>(out), n) : 0;
+    damaged_ = damaged_ || got < 0;
+    return got;
   }
   // Through the conversion area: each source frame becomes one output frame (44,100 Hz) or
   // two (22,050 Hz), a mono sample going to both sides.
@@ -173,6 +211,7 @@ long TOggData::ReadRaw(uint8_t* out, int64_t count) {
   }
   const long got = api_->read(stream_, reinterpret_cast<char*>(conversion_.data()), n);
   if (got <= 0) {
+    damaged_ = damaged_ || got < 0;
     return got;
   }
   for (long f = 0; f < got / source_frame; ++f) {
@@ -278,9 +317,13 @@ int64_t TOggData::Read(std::span<uint8_t> out) {
   return result;
 }
 
-TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeconds) {
+TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeconds,
+                                 TSoundBudget* budget) {
+  TOggLoopTable unused;
+  size_t header = 0;
+  ReadAlphaHeader(file, unused, &header);
   TOggData decoder;
-  if (!decoder.Open(file)) {
+  if (!WholeOggPages(file.subspan(header)) || !decoder.Open(file)) {
     return {nullptr, kOpenFailedText};
   }
   decoder.SetGain(1.0);
@@ -295,10 +338,16 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeco
   }
   int64_t size = std::max(bytes, kMinDecodeBytes);
   size = (size + kDecodeRounding - 1) / kDecodeRounding * kDecodeRounding;
+  if (budget != nullptr && !budget->Take(size)) {
+    return {nullptr, kOverBudgetText};
+  }
   auto pcm = std::make_shared<platform::PcmData>();
   pcm->samples.resize(static_cast<size_t>(size) / sizeof(int16_t));
   auto* raw = reinterpret_cast<uint8_t*>(pcm->samples.data());
   decoder.Read(std::span<uint8_t>(raw, static_cast<size_t>(bytes)));
+  if (decoder.Damaged()) {
+    return {nullptr, kOpenFailedText};
+  }
   return {std::move(pcm), {}};
 }
 

@@ -39,6 +39,11 @@ using TOggLoopTable = std::array<TOggLoopPoint, kOggLoopPoints>;
 // *header_bytes: 200 or 0). Points that are not finite or have no repeat are made inactive.
 bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_t* header_bytes);
 
+// Whether the bytes are a whole Ogg stream: pages one after another from the first byte to the
+// last, none cut short, the last one marked as the end of the stream. A file cut anywhere, or
+// with bytes that belong to no page, is not.
+bool WholeOggPages(std::span<const uint8_t> ogg);
+
 // The process-wide binding of the decoder: made once before any file is decoded.
 // False, with the missing entry's message in *error, when the table is incomplete.
 bool BindVorbis(std::string* error);
@@ -73,6 +78,8 @@ class TOggData {
   // Bytes the whole stream takes at the output format; -1 when unknown or unsupported.
   int64_t OutputBytes() const;
   const TOggLoopTable& LoopPoints() const { return loops_; }
+  // The decoder met damaged data in the stream (a read failed, not a format it cannot play).
+  bool Damaged() const { return damaged_; }
 
  private:
   int64_t ReadPcm(uint8_t* out, int64_t count);
@@ -85,6 +92,7 @@ class TOggData {
   platform::VorbisStream* stream_ = nullptr;
   bool playing_ = false;
   bool looping_ = false;
+  bool damaged_ = false;
   std::array<int32_t, kOggLoopPoints> uses_{};
   std::array<uint8_t, 4096> conversion_{};
   int32_t gain_ = kUnityGain;
@@ -104,9 +112,12 @@ struct TOggDecodeResult {
 
 // Decodes a whole ".ogg" file (bytes in memory) into sound data: the decoded length rounded up
 // to a multiple of 1,024 bytes and at least 32,768 bytes, silence after the sound. A stream that
-// is not Ogg Vorbis, or that claims to be longer than the game keeps, fails without allocating.
-// A rate or channel count the game does not play gives silence of the claimed length.
+// is not Ogg Vorbis, is cut short or damaged, or claims to be longer than the game keeps, fails
+// (the first two before anything is allocated). A rate or channel count the game does not play
+// gives silence of the claimed length.
+// The decoded sound's memory is taken from the budget when one is given.
 TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file,
-                                 uint32_t maxSeconds = kMaxSoundSeconds);
+                                 uint32_t maxSeconds = kMaxSoundSeconds,
+                                 TSoundBudget* budget = nullptr);
 
 }  // namespace qx

@@ -44,19 +44,21 @@ bool Exists(const std::filesystem::path& file) {
   return !file.empty() && std::filesystem::is_regular_file(file, ec);
 }
 
-TSoundFileResult DecodeOne(const TSoundFileJob& job) {
+TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
   TSoundFileResult out;
   if (!job.Ogg) {
-    out.Pcm = LoadWAV(job.File);  // a bad WAVE is logged and stays silent
+    out.Pcm = LoadWAV(job.File, budget);  // a bad WAVE is logged and stays silent
     return out;
   }
   const platform::ReadResult read = platform::ReadFileBounded(job.File, kMaxOggFileBytes);
-  if (!read.ok) {
-    out.OggError = job.File.string() + ": " + read.reason;
-    return out;
+  TOggDecodeResult decoded;
+  if (read.ok) {
+    decoded = DecodeOggStream(read.bytes, kMaxSoundSeconds, &budget);
+  } else {
+    decoded.Error = ": " + read.reason;
   }
-  TOggDecodeResult decoded = DecodeOggStream(read.bytes);
   if (decoded.Pcm == nullptr) {
+    // The file name, then why; start-up stops on it.
     out.OggError = job.File.string() + decoded.Error;
     DSDebugMessage(out.OggError);
     return out;
@@ -67,7 +69,26 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job) {
 
 }  // namespace
 
-std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads) {
+void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t)>& job) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+      job(k);
+    }
+  };
+  const size_t workers = std::min(count, static_cast<size_t>(std::max(threads, 1)));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < workers; ++t) {
+    pool.emplace_back(work);
+  }
+  work();
+  for (std::thread& t : pool) {
+    t.join();
+  }
+}
+
+std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
+                                               int64_t budgetBytes) {
   // Largest files first, so no thread is left with a long track at the end.
   std::vector<std::pair<uintmax_t, size_t>> order;
   order.reserve(jobs.size());
@@ -78,22 +99,11 @@ std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jo
   }
   std::sort(order.begin(), order.end(), std::greater<>());
   std::vector<TSoundFileResult> results(jobs.size());
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1)) {
-      const size_t i = order[k].second;
-      results[i] = DecodeOne(jobs[i]);
-    }
-  };
-  const size_t workers = std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1)));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < workers; ++t) {
-    pool.emplace_back(work);
-  }
-  work();
-  for (std::thread& t : pool) {
-    t.join();
-  }
+  TSoundBudget budget(budgetBytes);
+  ForEachOnThreads(order.size(), threads, [&](size_t k) {
+    const size_t i = order[k].second;
+    results[i] = DecodeOne(jobs[i], budget);
+  });
   return results;
 }
 
@@ -302,6 +312,7 @@ void TOggDataCtrl::Update() {
     }
   }
   requests_.reset();
+  sound_.KeepPlaying();
 }
 
 void TOggDataCtrl::PlayBGM(int32_t n) {

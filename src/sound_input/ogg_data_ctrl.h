@@ -20,6 +20,7 @@
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -55,9 +56,15 @@ struct TSoundFileResult {
   std::string OggError;  // an ".ogg" that is not Ogg Vorbis: start-up stops
 };
 
-// Decodes every file on `threads` threads (1: all on the calling thread), largest first.
-// Results are in job order. WAVE problems are logged.
-std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads);
+// Runs job(0), job(1) ... job(count - 1), each once, on `threads` threads (the calling thread
+// among them), taking indexes in order.
+void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t)>& job);
+
+// Decodes every file on `threads` threads (1: all on the calling thread), largest first, all of
+// them together within `budgetBytes` of decoded sound. Results are in job order. WAVE problems
+// are logged.
+std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
+                                               int64_t budgetBytes = kMaxBankBytes);
 
 class TOggDataCtrl final : public TSoundService {
  public:

@@ -29,7 +29,8 @@ class TSoundService {
   virtual void PlaySSESide(int32_t n, int32_t side) = 0;
   // Asks for short sound n (0..255, others ignored) to play once at the end of this frame.
   virtual void RequestSSE(int32_t n) = 0;
-  // Once per frame after the scene step: plays the requested short sounds and clears the set.
+  // Once per frame after the scene step: plays the requested short sounds and clears the set
+  // (and keeps the sound going when the sound device went away).
   virtual void Update() = 0;
   // Starts music n (0..63) looping from the beginning.
   virtual void PlayBGM(int32_t n) = 0;

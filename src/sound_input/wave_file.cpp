@@ -96,13 +96,27 @@ TWaveParse ParseWave(std::span<const uint8_t> file) {
   return out;
 }
 
-platform::PcmRef WaveToPcm(const TWaveParse& wave) {
+bool TSoundBudget::Take(int64_t bytes) {
+  int64_t left = left_.load();
+  do {
+    if (bytes < 0 || bytes > left) {
+      return false;
+    }
+  } while (!left_.compare_exchange_weak(left, left - bytes));
+  return true;
+}
+
+platform::PcmRef WaveToPcm(const TWaveParse& wave, TSoundBudget* budget) {
   if (wave.Error != TWaveError::None) {
     return nullptr;
   }
   const TWaveFormat& f = wave.Format;
   const uint64_t in_frames = wave.Data.size() / f.BlockAlign;
   const uint64_t out_frames = in_frames * platform::kMixRate / f.SamplesPerSec;
+  if (budget != nullptr &&
+      !budget->Take(static_cast<int64_t>(out_frames) * platform::kMixBytesPerFrame)) {
+    return nullptr;
+  }
   auto pcm = std::make_shared<platform::PcmData>();
   pcm->samples.resize(static_cast<size_t>(out_frames) * platform::kMixChannels);
   const auto sample = [&](uint64_t frame, int channel) -> int16_t {

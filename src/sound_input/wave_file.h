@@ -4,6 +4,7 @@
 // there, and a format the mixer cannot play is refused, never guessed at.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,24 @@ inline constexpr uint16_t kWaveFormatPcm = 1;
 // Longest sound the game keeps (at the output rate): a longer one is refused, not allocated.
 inline constexpr uint32_t kMaxSoundSeconds = 600;
 
+// Decoded sound all the banks may hold together (about 100 minutes at the output format).
+inline constexpr int64_t kMaxBankBytes = int64_t{1} << 30;
+// What a sound that does not fit in the budget logs after its file name.
+inline constexpr char kOverBudgetText[] =
+    ": the sounds together would take more memory than the game keeps";
+
+// What is left of the memory the banks may take: each sound takes its share before its samples
+// are allocated, so damaged files cannot together ask for more. Shared by the decoding threads.
+class TSoundBudget {
+ public:
+  explicit TSoundBudget(int64_t bytes = kMaxBankBytes) : left_(bytes) {}
+  // Takes `bytes`; false, taking nothing, when they do not fit in what is left.
+  bool Take(int64_t bytes);
+
+ private:
+  std::atomic<int64_t> left_;
+};
+
 // Why a WAVE file cannot be played, by the step of the read that refused it.
 enum class TWaveError : uint8_t {
   None,
@@ -52,7 +71,7 @@ struct TWaveParse {
 TWaveParse ParseWave(std::span<const uint8_t> file);
 
 // The samples of a parsed WAVE at the mixer's format (16-bit stereo, 44,100 Hz; other rates by
-// nearest sample). Null when the parse failed.
-platform::PcmRef WaveToPcm(const TWaveParse& wave);
+// nearest sample). Null when the parse failed, or when the sound does not fit in the budget.
+platform::PcmRef WaveToPcm(const TWaveParse& wave, TSoundBudget* budget = nullptr);
 
 }  // namespace qx

@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "app/support/temp_program_folder.h"
+#include "platform/text_codec.h"
 
 namespace qx {
 namespace {
@@ -60,6 +65,29 @@ TEST(Capture, TheRingHoldsTheNewestSoundAndReadsWrapAround) {
     capture.Stop();
   }
   fs::remove(input);
+}
+
+TEST(Capture, AMicrophoneThatCannotBeOpenedIsLoggedAndStaysSilent) {
+  test::TTempProgramFolder folder;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILEIN", (folder.Path / "no-such-input.raw").c_str(), 1);
+  TDDSDCapture capture;
+  if (!capture.Ok()) {
+    GTEST_SKIP() << "SDL's disk driver offers no capture device here";
+  }
+  capture.SetUp();
+  EXPECT_FALSE(capture.Ready());
+  capture.Start();
+  std::vector<uint8_t> ring(kCaptureRingBytes, 7);
+  EXPECT_EQ(capture.ReadData(capture.GetReadPosition(), ring), 0u);
+  EXPECT_EQ(ring[0], 7);
+  std::ifstream in(folder.Path / "dsdebug.txt", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string head =
+      "debug#00001 ... " +
+      platform::Utf8ToCp932("DirectSoundCaptureBufferオブジェクトの生成に失敗しました。(");
+  EXPECT_EQ(log.rfind(head, 0), 0u) << log;
+  EXPECT_EQ(log.find("debug#00002"), std::string::npos);  // one line for the whole set-up
 }
 
 TEST(Capture, WithoutAMicrophoneNothingIsReadAndNothingFails) {

@@ -77,15 +77,36 @@ TEST_F(OggData, ADecodedSoundIsRoundedUpWithSilenceAfterIt) {
 }
 
 TEST_F(OggData, TheGainStageScalesBy254Over256) {
-  TOggData decoder;
   const std::vector<uint8_t> file = EncodeOgg({.Frames = 4410});
-  ASSERT_TRUE(decoder.Open(file));
-  decoder.Play(false);
-  std::vector<uint8_t> out(4410 * 4);
-  decoder.SetGain(0.0);
-  EXPECT_EQ(decoder.Read(out), static_cast<int64_t>(out.size()));
-  for (uint8_t b : out) {
-    ASSERT_EQ(b, 0);
+  // The stream as the library decodes it, without the gain stage.
+  const platform::VorbisFileTable& api = *VorbisTable();
+  platform::VorbisStream* raw_stream = nullptr;
+  ASSERT_GE(api.open_callbacks(&raw_stream, file.data(), file.size()), 0);
+  std::vector<int16_t> raw(4410 * 2);
+  size_t got = 0;
+  while (got < raw.size() * 2) {
+    const long n = api.read(raw_stream, reinterpret_cast<char*>(raw.data()) + got,
+                            static_cast<int>(raw.size() * 2 - got));
+    ASSERT_GT(n, 0);
+    got += static_cast<size_t>(n);
+  }
+  api.clear(raw_stream);
+
+  const struct {
+    double gain;
+    int32_t numerator;  // over 256
+  } cases[] = {{1.0, 254}, {0.5, 127}, {0.0, 0}};
+  for (const auto& c : cases) {
+    TOggData decoder;
+    ASSERT_TRUE(decoder.Open(file));
+    decoder.Play(false);
+    decoder.SetGain(c.gain);
+    std::vector<int16_t> out(4410 * 2);
+    const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(out.data()), out.size() * 2);
+    EXPECT_EQ(decoder.Read(bytes), static_cast<int64_t>(bytes.size()));
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(out[i], raw[i] * c.numerator / 256) << "gain " << c.gain << ", sample " << i;
+    }
   }
 }
 
@@ -106,6 +127,12 @@ TEST_F(OggData, ALoopPointPlaysItsSpanAgainAtItsEnd) {
   // After it the looped one is back at 1 s: 3.5 s of output sounds like 1.5 s of the ramp.
   EXPECT_NEAR(Level(*looped.Pcm, 154350, 154350 + 441), Level(*straight.Pcm, 66150, 66150 + 441),
               Level(*straight.Pcm, 66150, 66150 + 441) * 0.1);
+  // Sample by sample: from 3 s on the looped sound is the stream again from 1 s, up to its end.
+  size_t differ = 0;
+  for (size_t i = 0; i < 2 * 44100 * 2; ++i) {
+    differ += a[2 * 44100 * 1 + i] != b[2 * 44100 * 3 + i] ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(OggData, LoopPointsBeyondTheSoundAreClampedToItsEnd) {
@@ -148,22 +175,45 @@ TEST_F(OggData, AnUnplayableRateDecodesAsSilence) {
   EXPECT_EQ(Level(*r.Pcm, 0, 4800), 0.0);
 }
 
-TEST_F(OggData, DamagedOrTruncatedFilesFailOrKeepWhatIsThere) {
-  std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
+TEST_F(OggData, DamagedOrTruncatedFilesFailToLoad) {
+  const std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
+  ASSERT_NE(DecodeOggStream(ogg).Pcm, nullptr);
+  ASSERT_TRUE(WholeOggPages(ogg));
+  const auto cut = [&](size_t keep) {
+    return std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(keep));
+  };
   std::vector<uint8_t> garbage = ogg;
   std::memset(garbage.data(), 'x', 64);
-  const TOggDecodeResult bad = DecodeOggStream(garbage);
-  EXPECT_EQ(bad.Pcm, nullptr);
-  EXPECT_EQ(bad.Error, "ファイルの読み込みに失敗");
-  const std::vector<uint8_t> header_only(ogg.begin(), ogg.begin() + 100);
-  EXPECT_EQ(DecodeOggStream(header_only).Pcm, nullptr);
-  // Cut in the middle: the pages present decode, nothing beyond them is read.
-  const std::vector<uint8_t> half(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2));
-  const TOggDecodeResult cut = DecodeOggStream(half);
-  if (cut.Pcm != nullptr) {
-    EXPECT_LT(Bytes(cut.Pcm), 44100u * 4);
+  std::vector<uint8_t> flipped = ogg;
+  flipped[ogg.size() / 2] ^= 0x5A;  // the page's checksum no longer holds: a hole in the sound
+  std::vector<uint8_t> trailing = ogg;
+  trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+  // The last page boundary before the end: a file cut exactly between two pages.
+  size_t last_page = 0;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
+      last_page = i;
+    }
   }
-  EXPECT_EQ(DecodeOggStream({}).Pcm, nullptr);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"garbage in front", garbage},
+      {"headers only", cut(100)},
+      {"cut in half", cut(ogg.size() / 2)},
+      {"last byte missing", cut(ogg.size() - 1)},
+      {"cut between pages", cut(last_page)},
+      {"a damaged page", flipped},
+      {"bytes after the last page", trailing},
+      {"empty", {}},
+      {"cut behind a loop header", WithLoopHeader(cut(ogg.size() / 2), {{0.0f, 0.5f, 1}})},
+  };
+  for (const auto& c : cases) {
+    const TOggDecodeResult r = DecodeOggStream(c.bytes);
+    EXPECT_EQ(r.Pcm, nullptr) << c.what;
+    EXPECT_EQ(r.Error, "ファイルの読み込みに失敗") << c.what;
+  }
 }
 
 TEST_F(OggData, AClaimedLengthIsCheckedBeforeAnythingIsAllocated) {

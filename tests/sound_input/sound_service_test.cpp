@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
+#include "sound_input/ogg_data.h"
 #include "sound_input/support/ogg_encode.h"
 
 namespace qx {
@@ -216,6 +220,112 @@ TEST_F(SoundService, AnOggFileThatIsNotOggVorbisStopsTheStart) {
   EXPECT_FALSE(service.Load(&error));
   EXPECT_NE(error.find("bgm000.ogg"), std::string::npos);
   EXPECT_NE(error.find("ファイルの読み込みに失敗"), std::string::npos);
+}
+
+TEST_F(SoundService, ACutOggFileIsLoggedAndStopsTheStart) {
+  const std::vector<uint8_t> whole = test::EncodeOgg({.Frames = 22050});
+  Ogg("data\\wav\\sse\\sse000.ogg", whole);
+  Ogg("data\\wav\\sse\\sse001.ogg",
+      std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+  TOggDataCtrl service(sound_);
+  std::string error;
+  EXPECT_FALSE(service.Load(&error));
+  EXPECT_NE(error.find("sse001.ogg"), std::string::npos);
+  std::ifstream log(root_ / "dsdebug.txt", std::ios::binary);
+  std::string line;
+  std::getline(log, line);
+  // The log is written in the system's Japanese code page: the file name, then the reason.
+  EXPECT_EQ(line.rfind("debug#00001 ... ", 0), 0u) << line;
+  EXPECT_NE(line.find("sse001.ogg"), std::string::npos) << line;
+  EXPECT_EQ(line.find("sse000.ogg"), std::string::npos) << line;
+}
+
+TEST_F(SoundService, AllSoundsTogetherStayWithinTheirMemory) {
+  ASSERT_TRUE(BindVorbis(nullptr));                     // as the service's Load does first
+  Wave("data\\wav\\sse\\sse000.wav", 22050, 100, 100);  // 88,200 bytes decoded
+  Ogg("data\\wav\\sse\\sse001.ogg", test::EncodeOgg({.Frames = 44100}));  // 177,152
+  const std::vector<TSoundFileJob> jobs = {
+      {platform::DataPath("data\\wav\\sse\\sse000.wav"), false},
+      {platform::DataPath("data\\wav\\sse\\sse001.ogg"), true}};
+  const std::vector<TSoundFileResult> roomy = DecodeSoundFiles(jobs, 2, 88200 + 177152);
+  EXPECT_NE(roomy[0].Pcm, nullptr);
+  EXPECT_NE(roomy[1].Pcm, nullptr) << roomy[1].OggError;
+
+  // The larger file (the WAVE) is decoded first and takes its share; the Ogg file does not fit
+  // and stops the start.
+  const std::vector<TSoundFileResult> tight = DecodeSoundFiles(jobs, 1, 100000);
+  EXPECT_NE(tight[0].Pcm, nullptr);
+  EXPECT_EQ(tight[1].Pcm, nullptr);
+  EXPECT_NE(tight[1].OggError.find(kOverBudgetText), std::string::npos) << tight[1].OggError;
+
+  // A WAVE that does not fit is logged and stays silent, as a bad one does.
+  const std::vector<TSoundFileResult> none = DecodeSoundFiles(jobs, 1, 50000);
+  EXPECT_EQ(none[0].Pcm, nullptr);
+  EXPECT_TRUE(none[0].OggError.empty());
+  std::ifstream log(root_ / "dsdebug.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("sse000.wav" + std::string(kOverBudgetText)), std::string::npos) << text;
+}
+
+TEST_F(SoundService, ALostDeviceIsLoggedOnceAndTheSoundComesBackOnTheNextOne) {
+  // SDL's disk driver writing to /dev/full: every write fails, so SDL takes the device for gone,
+  // as it does when a sound card is unplugged. Then a working "card" (a file) appears.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  Wave("data\\wav\\sse\\sse000.wav", 4410, 1000, 1000);  // 0.1 s
+  Wave("data\\wav\\bgm\\bgm000.wav", 4410, 100, 100);
+  const fs::path next_card = root_ / "next_card.raw";
+  const auto log_lines = [&] {
+    std::ifstream log(root_ / "dsdebug.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  bool ended = false;
+  {
+    TDDSD card;
+    if (!card.Initialize()) {
+      GTEST_SKIP() << "SDL's disk driver cannot open /dev/full here";
+    }
+    TOggDataCtrl service(card);
+    ASSERT_TRUE(service.Load(nullptr));
+    service.PlayBGM(0);
+    service.PlaySSE(0, false, 0);
+    const TDDSDChannel& sse = *card.GetChannel(640);
+    const auto frames_for = [&](std::chrono::milliseconds span, const std::function<bool()>& done) {
+      const auto until = std::chrono::steady_clock::now() + span;
+      while (std::chrono::steady_clock::now() < until && !done()) {
+        service.Update();  // once per frame
+        ended = ended || (sse.IsPlaying() & platform::kStatusPlaying) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    frames_for(std::chrono::milliseconds(3000), [&] { return !log_lines().empty(); });
+    ASSERT_EQ(log_lines().size(), 1u);
+    setenv("SDL_DISKAUDIOFILE", next_card.c_str(), 1);
+    frames_for(std::chrono::milliseconds(1500), [] { return false; });
+    EXPECT_TRUE(service.IsBGMPlaying(0));  // the music loops on throughout
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_TRUE(ended);  // the short sound played out although nothing was heard
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 1u);  // tried again each second, logged once
+  EXPECT_NE(lines[0].find("the sound device was lost"), std::string::npos) << lines[0];
+  // The new card plays the music: frames of (100, 100).
+  std::ifstream in(next_card, std::ios::binary);
+  std::vector<int16_t> heard(44100 * 2);
+  in.read(reinterpret_cast<char*>(heard.data()), static_cast<std::streamsize>(heard.size() * 2));
+  const size_t frames = static_cast<size_t>(in.gcount()) / 4;
+  size_t music = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    music += heard[2 * i] == 100 && heard[2 * i + 1] == 100 ? 1 : 0;
+  }
+  EXPECT_GT(music, 4410u) << frames << " frames written to the new card";
 }
 
 TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {

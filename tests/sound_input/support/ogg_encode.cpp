@@ -44,6 +44,7 @@ std::vector<uint8_t> EncodeOgg(const TOggSpec& spec) {
     Append(out, page);
   }
   constexpr int64_t kBlock = 1024;
+  uint32_t noise = 0x2545F491u;  // xorshift state: the same file on every run
   int64_t done = 0;
   bool eos = false;
   while (!eos) {
@@ -56,7 +57,11 @@ std::vector<uint8_t> EncodeOgg(const TOggSpec& spec) {
                              ? 0.5 * std::sin(2 * std::numbers::pi * spec.Frequency * t)
                              : 0.9 * (static_cast<double>(done + i) / spec.Frames) - 0.45;
         for (int c = 0; c < spec.Channels; ++c) {
-          buffer[c][i] = static_cast<float>(c == 0 ? v : v * 0.5);
+          noise ^= noise << 13;
+          noise ^= noise >> 17;
+          noise ^= noise << 5;
+          const double n = spec.Noise * (static_cast<double>(noise) / 4294967296.0 - 0.5);
+          buffer[c][i] = static_cast<float>((c == 0 ? v : v * 0.5) + n);
         }
       }
       vorbis_analysis_wrote(&vd, static_cast<int>(n));

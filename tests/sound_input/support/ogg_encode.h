@@ -14,6 +14,7 @@ struct TOggSpec {
   int64_t Frames = 44100;
   double Frequency = 440.0;  // sine tone; 0 for a rising ramp that tells positions apart
   float Quality = 0.4f;      // libvorbisenc's VBR quality
+  double Noise = 0.0;        // level of seeded noise over the tone (0..1): music-like bit rates
 };
 
 // A whole Ogg Vorbis stream.
