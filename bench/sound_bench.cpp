@@ -26,6 +26,7 @@
 
 #include "data/urnq_lib.h"
 #include "platform/audio_mixer.h"
+#include "platform/parallel_jobs.h"
 #include "platform/paths.h"
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data.h"
@@ -83,7 +84,7 @@ void WriteStandInBanks(const fs::path& folder) {
       files.push_back(f);
     }
   }
-  qx::ForEachOnThreads(files.size(), kEncodeThreads, [&](size_t i) {
+  platform::ForEachOnThreads(files.size(), kEncodeThreads, [&](size_t i) {
     const TStandInFile& f = files[i];
     std::vector<uint8_t> bytes = qx::test::EncodeOgg(f.Spec);
     if (f.Loop) {

@@ -1,7 +1,8 @@
 #include "sound_input/ogg_data_ctrl.h"
 
+#include "platform/parallel_jobs.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -69,24 +70,6 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
 
 }  // namespace
 
-void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t)>& job) {
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-      job(k);
-    }
-  };
-  const size_t workers = std::min(count, static_cast<size_t>(std::max(threads, 1)));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < workers; ++t) {
-    pool.emplace_back(work);
-  }
-  work();
-  for (std::thread& t : pool) {
-    t.join();
-  }
-}
-
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
                                                int64_t budgetBytes) {
   // Largest files first, so no thread is left with a long track at the end.
@@ -100,7 +83,7 @@ std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jo
   std::sort(order.begin(), order.end(), std::greater<>());
   std::vector<TSoundFileResult> results(jobs.size());
   TSoundBudget budget(budgetBytes);
-  ForEachOnThreads(order.size(), threads, [&](size_t k) {
+  platform::ForEachOnThreads(order.size(), threads, [&](size_t k) {
     const size_t i = order[k].second;
     results[i] = DecodeOne(jobs[i], budget);
   });

@@ -56,9 +56,6 @@ struct TSoundFileResult {
   std::string OggError;  // an ".ogg" that is not Ogg Vorbis: start-up stops
 };
 
-// Runs job(0), job(1) ... job(count - 1), each once, on `threads` threads (the calling thread
-// among them), taking indexes in order.
-void ForEachOnThreads(size_t count, int threads, const std::function<void(size_t)>& job);
 
 // Decodes every file on `threads` threads (1: all on the calling thread), largest first, all of
 // them together within `budgetBytes` of decoded sound. Results are in job order. WAVE problems

@@ -1,7 +1,7 @@
 #include "sound_banks.h"
+#include "platform/parallel_jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -12,6 +12,7 @@
 
 #include "data_error.h"
 #include "ogg_encode.h"
+#include "platform/parallel_jobs.h"
 #include "text_table.h"
 
 namespace qxdata {
@@ -175,39 +176,29 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
   });
   std::vector<std::vector<PackFile>> results(jobs.size());
   std::vector<std::exception_ptr> failures(jobs.size());
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      try {
-        const Job& j = jobs[i];
-        StereoSound sound;
-        if (j.tune != nullptr) {
-          sound = RenderTune(*j.tune, options.sound_font);
-        }
-        if (j.effect != nullptr) {
-          sound.Mix(RenderEffect(*j.effect));
-          sound.Normalize(j.tune != nullptr ? kMusicPeak : j.effect->peak);
-        }
-        results[i].push_back({FileName(j.bank, j.number), EncodeOgg(sound), false});
-        if (j.bank == "se") {
-          results[i].push_back({FileName("yse", j.number), EncodeOgg(HeightLayer(sound)), false});
-          results[i].push_back({FileName("zse", j.number), EncodeOgg(DepthLayer(sound)), false});
-        }
-      } catch (...) {
-        failures[i] = std::current_exception();
+  const auto work = [&](size_t i) {
+    try {
+      const Job& j = jobs[i];
+      StereoSound sound;
+      if (j.tune != nullptr) {
+        sound = RenderTune(*j.tune, options.sound_font);
       }
+      if (j.effect != nullptr) {
+        sound.Mix(RenderEffect(*j.effect));
+        sound.Normalize(j.tune != nullptr ? kMusicPeak : j.effect->peak);
+      }
+      results[i].push_back({FileName(j.bank, j.number), EncodeOgg(sound), false});
+      if (j.bank == "se") {
+        results[i].push_back({FileName("yse", j.number), EncodeOgg(HeightLayer(sound)), false});
+        results[i].push_back({FileName("zse", j.number), EncodeOgg(DepthLayer(sound)), false});
+      }
+    } catch (...) {
+      failures[i] = std::current_exception();
     }
   };
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = options.threads > 0 ? options.threads : std::min(cores, kMaxThreads);
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) {
-    pool.emplace_back(work);
-  }
-  work();
-  for (std::thread& t : pool) {
-    t.join();
-  }
+  platform::ForEachOnThreads(jobs.size(), threads, work);
   std::vector<PackFile> files;
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (failures[i]) {
