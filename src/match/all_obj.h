@@ -29,7 +29,7 @@ class TAllObj {
   ~TAllObj();
 
   TQXPlayer& Player(int side, int member) {
-    assert(side >= 0 && side <= 1 && member >= 0 && member <= 6 && "player out of range");
+    assert(side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder && "player out of range");
     return *players_[side * 7 + member];
   }
   TQXTeam& Team(int side) { return *teams_[side]; }

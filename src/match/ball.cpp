@@ -53,7 +53,7 @@ TBallCore& TQXBall::Core() {
 }
 
 TQXPlayer& TQXBall::PlayerAt(int side, int member) const {
-  return AllObTx.AllObj->Player(side & 1, member < 0 || member > 6 ? 0 : member);
+  return AllObTx.AllObj->Player(side & 1, member < 0 || member > kBackOutfielder ? 0 : member);
 }
 
 // --- match object ---

@@ -39,7 +39,7 @@ void TBallCore::UpdateHitBox() {
     w = b.FREEATARIW;
     h = b.FREEATARIH;
     d = b.FREEATARID;
-  } else if (State() == TQXBallState::Shot && (r.ThrowerMember == 4 || r.ThrowerMember == 5)) {
+  } else if (State() == TQXBallState::Shot && (r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder)) {
     // Side outfielders throw along the depth.
     w = b.ZATARIW;
     h = b.ZATARIH;
@@ -126,7 +126,7 @@ bool TBallCore::FindHitPlayer() {
       const bool chosen = r.ReceiverSide == own && r.ReceiverMember == m;
       const bool teamPick =
           (m == team.Receiver || m == team.Receiver2) && r.ReceiverMember >= 0 &&
-          r.ReceiverMember <= 3 && r.ReceiverMember != m &&
+          r.ReceiverMember <= kLastInfielder && r.ReceiverMember != m &&
           (r.ReceiverMember == team.Controlled || team.Receiver == team.Controlled);
       if (!chosen && !teamPick) {
         continue;
@@ -194,13 +194,13 @@ void TBallCore::ResolveHit(int side, int member) {
       return;
     }
     if (r.Special == spBoomerang) {
-      if (r.Sp10Phase < 3 || member > 3) {
+      if (r.Sp10Phase < 3 || member > kLastInfielder) {
         return;
       }
-    } else if (member == r.ThrowerMember || (member <= 3 && r.ThrowerMember <= 3)) {
+    } else if (member == r.ThrowerMember || (member <= kLastInfielder && r.ThrowerMember <= kLastInfielder)) {
       return;
     }
-    if ((r.ThrowerMember == 4 || r.ThrowerMember == 5) && member == 6 &&
+    if ((r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder) && member == kBackOutfielder &&
         ValidPlayer(r.AimSide, r.AimMember) &&
         (peers.PlayerRec(r.AimSide, r.AimMember).MFlags & mfHurtPose) != 0) {
       return;
@@ -343,7 +343,7 @@ void TBallCore::CountHit(int side) {
     if (r.AttackPercent > 100) {
       h->HitsTakenNice += 1;
     }
-    if (r.ThrowerMember > 3) {
+    if (r.ThrowerMember > kLastInfielder) {
       h->HitsTakenOutfield += 1;
     }
     if (r.JumpShot != 0) {
@@ -430,7 +430,7 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
       pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
     }
   }
-  if (!pass && member <= 3) {
+  if (!pass && member <= kLastInfielder) {
     const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
     const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
     const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);

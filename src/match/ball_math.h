@@ -110,7 +110,7 @@ inline void ScaleToLength(int64_t x, int64_t y, int64_t z, int32_t speed, int32_
 // Whether (side, member) names a player of the match. Links that arrive in a
 // snapshot are checked with this before they index anything.
 inline bool ValidPlayer(int side, int member) {
-  return side >= 0 && side <= 1 && member >= 0 && member <= 6;
+  return side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder;
 }
 
 inline int Mod8(int v) {

@@ -256,7 +256,7 @@ void DrawEffect(TGenCharDraw& Drawer, const TAllObTx& Block, const TMatchEnv& En
   }
   const TQXObjRec& r = Block.ObjRecs[I];
   // Side and member may come from a peer's snapshot: only a real player is drawn.
-  if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > 6) {
+  if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > kBackOutfielder) {
     return;
   }
   const TZahyou& at = Block.Positions[kEffectPosBase + static_cast<uint32_t>(I)];

@@ -235,14 +235,14 @@ void TPlayerThink::ActFormation() {
       c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !passToSide && t.CentreSet != 0;
   const bool heldBySide =
       BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
-  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= 3;
+  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= kLastInfielder;
   if (allowed && heldBySide) {
     bool go = false;
-    if (P.Member == 4) {
+    if (P.Member == kFarOutfielder) {
       go = Abs(Pos.X - t.CentreX) > 200;
-    } else if (P.Member == 5) {
+    } else if (P.Member == kNearOutfielder) {
       go = Abs(Pos.X - t.CentreX2) > 200;
-    } else if (P.Member == 6) {
+    } else if (P.Member == kBackOutfielder) {
       go = Abs(Pos.Z - t.CentreZ) > 200;
     } else if (holderInfield) {
       const int32_t si = R.SupportIndex;
@@ -258,11 +258,11 @@ void TPlayerThink::ActFormation() {
   }
   if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !P.IsReceiver()) {
     bool go = true;
-    if (P.Member == 4) {
+    if (P.Member == kFarOutfielder) {
       go = Abs(Pos.X - t.CentreX) > 500;
-    } else if (P.Member == 5) {
+    } else if (P.Member == kNearOutfielder) {
       go = Abs(Pos.X - t.CentreX2) > 500;
-    } else if (P.Member == 6) {
+    } else if (P.Member == kBackOutfielder) {
       go = Abs(Pos.Z - t.CentreZ) > 500;
     }
     if (go) {
@@ -274,8 +274,8 @@ void TPlayerThink::ActFormation() {
   }
   if (P.Infield == 0) {
     c.Extra = 0;
-    if (P.Member == 4 || P.Member == 5) {
-      const int32_t cx = P.Member == 4 ? t.CentreX : t.CentreX2;
+    if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
+      const int32_t cx = P.Member == kFarOutfielder ? t.CentreX : t.CentreX2;
       if (Pos.X < cx) {
         c.PadX = 2;
       } else if (Pos.X > cx) {

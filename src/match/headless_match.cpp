@@ -102,7 +102,7 @@ void THeadlessMatch::Start(const TMatchSetup& Setup) {
   Scene = TSceneData();
   TQXSceneSettings& s = Scene.Settings;
   s.Mode = 2;
-  s.Control = 2;
+  s.Control = mcBothCpu;
   int32_t a = Setup.TeamA;
   int32_t b = Setup.TeamB;
   if (a < 0 || b < 0) {

@@ -79,7 +79,7 @@ int32_t TPlayerThink::DeadZone() const {
 }
 
 int32_t TPlayerThink::InfieldIndex() const {
-  return P.Member <= 3 ? P.Member : 0;
+  return P.Member <= kLastInfielder ? P.Member : 0;
 }
 
 uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
@@ -92,7 +92,7 @@ uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
 
 bool TPlayerThink::IsPassWaiter() const {
   if (!PassFlies() || B.ReceiverSide != P.Side || B.ReceiverMember == P.Member ||
-      B.ReceiverMember < 0 || B.ReceiverMember > 3) {
+      B.ReceiverMember < 0 || B.ReceiverMember > kLastInfielder) {
     return false;
   }
   const TQXTeamRec& t = P.OwnTeam().Rec();
@@ -130,9 +130,9 @@ void TPlayerThink::ActKeepOrCancel() {
       if (keep && P.Infield == 0) {
         const TQXTeamRec& t = P.OwnTeam().Rec();
         int32_t away = 0;
-        if (P.Member == 4) {
+        if (P.Member == kFarOutfielder) {
           away = Abs(Pos.X - t.CentreX);
-        } else if (P.Member == 5) {
+        } else if (P.Member == kNearOutfielder) {
           away = Abs(Pos.X - t.CentreX2);
         } else {
           away = Abs(Pos.Z - t.CentreZ);
@@ -200,7 +200,7 @@ void TPlayerThink::ActChaseBall(bool force) {
     c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
     c.Extra = (R.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
   } else {
-    if (P.Member == 6) {
+    if (P.Member == kBackOutfielder) {
       c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
       if (c.PadZ == 1) {
         c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
@@ -254,7 +254,7 @@ void TPlayerThink::ActOutfieldCatch() {
     return;
   }
   if (P.Infield != 0) {
-    if (B.ThrowerMember < 4 || B.ThrowerMember > 6) {
+    if (B.ThrowerMember < kFarOutfielder || B.ThrowerMember > kBackOutfielder) {
       return;
     }
     // Asked for every infielder in one frame: the query reads the target place without
@@ -267,12 +267,12 @@ void TPlayerThink::ActOutfieldCatch() {
   const bool otherHalf = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
   const int32_t zGap = Abs(BP.Z - Pos.Z);
   const int32_t xGap = Abs(BP.X - Pos.X);
-  if (P.Member == 4 || P.Member == 5) {
-    const uint8_t away = P.Member == 4 ? 2 : 0;
+  if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
+    const uint8_t away = P.Member == kFarOutfielder ? 2 : 0;
     if (otherHalf && ((zGap <= 8000 && BP.FacingZ == away) || zGap <= 800)) {
       c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
     }
-  } else if (P.Member == 6) {
+  } else if (P.Member == kBackOutfielder) {
     const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
     if (xGap <= 8000 && otherHalf && onward) {
       c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
@@ -344,11 +344,11 @@ void TPlayerThink::ActCrouchReturn() {
   int32_t x1 = 0;
   int32_t z0 = 0;
   int32_t z1 = 0;
-  if (P.Member == 4) {
+  if (P.Member == kFarOutfielder) {
     x0 = 9000, x1 = 25200, z0 = 9900, z1 = 10100;
-  } else if (P.Member == 5) {
+  } else if (P.Member == kNearOutfielder) {
     x0 = 7400, x1 = 25200, z0 = 500, z1 = 700;
-  } else if (P.Member == 6) {
+  } else if (P.Member == kBackOutfielder) {
     x0 = end - 1800, x1 = end - 1400, z0 = kSideLineFar, z1 = kSideLineNear;
   } else if (R.RecoveryCount > 0 && R.RecoveryValue > 0) {
     // The box moves away from where the threat comes from.
@@ -436,7 +436,7 @@ void TPlayerThink::FollowBallZ(int32_t t) {
     if (IOwnPass()) {
       return;
     }
-    P.Ctx.PadZ = B.ReceiverMember == 4 ? 2 : (B.ReceiverMember == 5 ? 0 : 1);
+    P.Ctx.PadZ = B.ReceiverMember == kFarOutfielder ? 2 : (B.ReceiverMember == kNearOutfielder ? 0 : 1);
     return;
   }
   P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
@@ -476,13 +476,13 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
 
 bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (P.Member == 4) {
+  if (P.Member == kFarOutfielder) {
     c.PadZ = 0;
     FollowBallX(dead);
-  } else if (P.Member == 5) {
+  } else if (P.Member == kNearOutfielder) {
     c.PadZ = 2;
     FollowBallX(dead);
-  } else if (P.Member == 6) {
+  } else if (P.Member == kBackOutfielder) {
     c.PadX = P.Side == 0 ? 0 : 2;
     FollowBallZ(dead);
   } else {

@@ -54,7 +54,7 @@ bool TQXPlayer::PadWantsWalk() const {
   if (Infield) {
     return AnyDir(pad);
   }
-  if (Member == 6) {
+  if (Member == kBackOutfielder) {
     return DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down);
   }
   return DirHeld(pad, TPadDir::Left) || DirHeld(pad, TPadDir::Right);
@@ -72,7 +72,7 @@ void TQXPlayer::RecordPadSide() {
 }
 
 void TQXPlayer::TestBackPush() {
-  if (Member == 6 && DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
+  if (Member == kBackOutfielder && DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
     Rec->BackPush = 1;
   }
 }
@@ -131,10 +131,10 @@ void TQXPlayer::ManualControl() {
         DashByCommand(true);
       } else if (PadWantsWalk()) {
         FaceByPad(true, false);
-      } else if (Member == 4 || Member == 5) {
+      } else if (Member == kFarOutfielder || Member == kNearOutfielder) {
         FaceByPad(true, true);
         SetMType(mtStand, false);
-      } else if (Member == 6) {
+      } else if (Member == kBackOutfielder) {
         SetFacingX(Side == 0 ? 0 : 1);
         SetMType(mtStand, false);
       } else {
@@ -239,7 +239,7 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
   const TQXBallRec& b = AllObTx.BallRec;
   const int32_t side = isPass ? b.ReceiverSide : b.AimSide;
   const int32_t member = isPass ? b.ReceiverMember : b.AimMember;
-  if (side >= 0 && side <= 1 && member >= 0 && member <= 6) {
+  if (side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder) {
     const TZahyou& t = AllObTx.PosAt(kPlayerPosIndex(side, member));
     const int32_t dx = t.X - Pos->X;
     const int32_t dz = t.Z - Pos->Z;
@@ -260,9 +260,9 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
     }
     return;
   }
-  if (Member == 4 || Member == 5) {
+  if (Member == kFarOutfielder || Member == kNearOutfielder) {
     DirCodesFromFacing();
-    Rec->PadZ = Member == 4 ? 0 : 2;
+    Rec->PadZ = Member == kFarOutfielder ? 0 : 2;
     FacingFromDirCodes();
   }
 }
@@ -513,7 +513,7 @@ void TQXPlayer::HumanBall() {
         TQXTeam& team = OwnTeam();
         const int32_t controlled = team.Rec().Controlled;
         if (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side &&
-            b.ReceiverMember >= 0 && b.ReceiverMember <= 3 && b.ReceiverMember == controlled) {
+            b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder && b.ReceiverMember == controlled) {
           // The pass goes on to the team's receiver; a team without one keeps its control.
           const int32_t receiver = team.Rec().Receiver;
           if (receiver >= 0 && receiver <= 3) {

@@ -504,7 +504,7 @@ void TQXPlayer::StartJump() {
   int32_t dirZ = 0;
   TDIVEK* pad = InputDevice();
   const bool cpu = IsCpuSide();
-  if (Member != 4 && Member != 5 && !cpu && pad != nullptr) {
+  if (Member != kFarOutfielder && Member != kNearOutfielder && !cpu && pad != nullptr) {
     if (pad->DirDown(TPadDir::Up)) {
       dirZ = 1;
     } else if (pad->DirDown(TPadDir::Down)) {
@@ -513,7 +513,7 @@ void TQXPlayer::StartJump() {
   }
   if (Dashing()) {
     dirX = Pos->BaseFacing == 0 ? -1 : (Pos->BaseFacing == 1 ? 1 : 0);
-  } else if (!cpu && Member != 6 && pad != nullptr) {
+  } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
     if (pad->DirDown(TPadDir::Left)) {
       dirX = -1;
     } else if (pad->DirDown(TPadDir::Right)) {

@@ -214,9 +214,9 @@ int32_t TQXTeam::TargetPlace(int32_t member, int32_t back) const {
   int32_t t = block_.BallRec.OutfieldTarget;
   if (t >= 0) {
     t -= back;
-  } else if (member == 4) {
+  } else if (member == kFarOutfielder) {
     t = count - 1;
-  } else if (member == 6) {
+  } else if (member == kBackOutfielder) {
     const int32_t z = Player(member).Pos->Z;
     int32_t best = -1;
     t = 0;
@@ -253,7 +253,7 @@ int32_t TQXTeam::PeekTarget(int32_t member) const {
 int32_t TQXTeam::PickTarget(int32_t member) {
   // Only an outfielder that has caught the ball aims through the index; an infielder asking
   // (the dodge judgement) reads the place without moving it.
-  const bool aiming = member >= 4 && member <= 6;
+  const bool aiming = member >= kFarOutfielder && member <= kBackOutfielder;
   const TDIVEK* pad = Input();
   const bool stepBack = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
                         pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
@@ -278,7 +278,7 @@ void TQXTeam::ControlUpkeep() {
   }
   const TQXBallRec& b = block_.BallRec;
   if (b.State != static_cast<uint8_t>(TQXBallState::Pass) || b.ReceiverSide != Side ||
-      b.ReceiverMember < 0 || b.ReceiverMember > 3 || b.ThrowerSide != Side ||
+      b.ReceiverMember < 0 || b.ReceiverMember > kLastInfielder || b.ThrowerSide != Side ||
       b.ThrowerMember != r.Controlled || r.Controlled < 0) {
     return;
   }
@@ -402,7 +402,7 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
       r.FormTimer = k.QXNAIYA.POSITV;
       break;
     case TQXBallState::Held:
-      if (b.HolderSide == Side && b.HolderMember >= 0 && b.HolderMember <= 3) {
+      if (b.HolderSide == Side && b.HolderMember >= 0 && b.HolderMember <= kLastInfielder) {
         if (Player(b.HolderMember).Rec->MType != mtStand) {
           r.FormTimer = k.QXFORMATION.OFIPOSITV;
         } else if (CountDown(r.FormTimer)) {
@@ -435,8 +435,8 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
 
 void TQXTeam::Update() {
   TQXTeamRec& r = Rec();
-  if (block_.BallRec.Phase >= 2) {
-    r.FormKind = 1;
+  if (block_.BallRec.Phase >= mpPlay) {
+    r.FormKind = fkOffence;
     ControlUpkeep();
     HandOverCount();
     CentreStep();
@@ -458,7 +458,7 @@ void TQXTeam::Update() {
       if (!offenceBuilt) {
         const TQXBallRec& ball = block_.BallRec;
         if (ball.State == static_cast<uint8_t>(TQXBallState::Held) && ball.HolderSide == Side &&
-            ball.HolderMember >= 0 && ball.HolderMember <= 3) {
+            ball.HolderMember >= 0 && ball.HolderMember <= kLastInfielder) {
           BuildHolderOffence();
         } else {
           BuildDefence();
