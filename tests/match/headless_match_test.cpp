@@ -12,6 +12,8 @@
 
 #include "data/random.h"
 #include "match/support/hand_data_pack.h"
+#include "qxsim/sim_args.h"
+#include "qxsim/sim_run.h"
 
 namespace qx {
 namespace {

@@ -1,11 +1,11 @@
 // qxsim: plays a computer-against-computer match without a screen and prints
-// its hashes and result (see RunSim for the command line).
+// its hashes and result (see ParseSimArgs for the command line).
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/sim_frame_writer.h"
-#include "match/headless_match.h"
+#include "qxsim/sim_args.h"
+#include "qxsim/sim_run.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
