@@ -5,7 +5,6 @@
 #include "match/ball.h"
 #include "match/game_data_load.h"
 #include "match/match_hash.h"
-#include "platform/paths.h"
 
 namespace qx {
 
@@ -27,10 +26,10 @@ bool THeadlessMatch::Load(const std::filesystem::path& DataDir, std::string& Why
     Why = "no data folder in " + DataDir.string();
     return false;
   }
-  platform::SetProgramFolder(DataDir);
   // The roster shuffle draws from the generator: every load starts it alike.
   RandSeed = 0;
   TGameDataLoader loader(Const, Grp, *Block, Scene, Glb);
+  loader.GameFolder = DataDir;
   loader.TeamDataFolder = DataDir / "teamdata";
   const bool ok = loader.LoadGameData();
   const std::string err = Glb.ErrMsg();

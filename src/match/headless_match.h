@@ -36,8 +36,8 @@ class THeadlessMatch {
   THeadlessMatch(const THeadlessMatch&) = delete;
   THeadlessMatch& operator=(const THeadlessMatch&) = delete;
 
-  // Loads the game data below DataDir (the folder that holds data/). False with a one-line
-  // reason when the folder is refused.
+  // Loads the game data below DataDir (the folder that holds data/); the program's folder
+  // stays where it is. False with a one-line reason when the folder is refused.
   bool Load(const std::filesystem::path& DataDir, std::string& Why);
   // Takes tables already in memory instead (tests, benchmarks): constants, cells and motions.
   void UseTables(const TQXConstBlock& Const, const TGrpData& Grp);

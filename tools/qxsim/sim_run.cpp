@@ -52,6 +52,9 @@ int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
     return 1;
   }
   if (Args.PngEvery > 0) {
+    // The pictures' textures are read below the program's folder: the tool points it at the
+    // data folder the match was loaded from.
+    platform::SetProgramFolder(Args.DataDir);
     std::error_code ec;
     std::filesystem::create_directories(Args.PngOut, ec);
   }
