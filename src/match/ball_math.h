@@ -48,11 +48,6 @@ inline int32_t Pct(int32_t v, int32_t p) {
   return Sat(static_cast<int64_t>(v) * p / 100);
 }
 
-// a / b truncating toward zero; 0 when b is 0 (only reached with broken data).
-inline int32_t Div(int64_t a, int64_t b) {
-  return b == 0 ? 0 : Sat(a / b);
-}
-
 // By-value minimum and maximum: record fields are packed, and the standard
 // ones would bind references to unaligned members.
 inline int32_t Max(int32_t a, int32_t b) {

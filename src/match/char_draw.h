@@ -60,8 +60,6 @@ class TGenCharDraw {
   // The shadow under a player, centred at (x, 240 - z - (ground + 1)) in pixels; y unused.
   void DrawMarker(int32_t X, int32_t Y, int32_t Z, int32_t Ground, int32_t Layer);
 
-  bool Pending() const { return pending_; }
-
  private:
   TSpriteQueue* renderer_;
   const TCharTextures* textures_;

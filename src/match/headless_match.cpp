@@ -44,12 +44,6 @@ bool THeadlessMatch::Load(const std::filesystem::path& DataDir, std::string& Why
   return true;
 }
 
-void THeadlessMatch::UseTables(const TQXConstBlock& C, const TGrpData& G) {
-  Const.Block = C;
-  Grp.Cells = G.Cells;
-  Grp.Motion = G.Motion;
-}
-
 void THeadlessMatch::TeamsFromSeed(uint32_t Seed, int32_t& A, int32_t& B) {
   // Derived from the number itself: nothing outside the match draws from the generator.
   A = static_cast<int32_t>(Seed % kRosterTeams);

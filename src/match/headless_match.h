@@ -39,8 +39,6 @@ class THeadlessMatch {
   // Loads the game data below DataDir (the folder that holds data/); the program's folder
   // stays where it is. False with a one-line reason when the folder is refused.
   bool Load(const std::filesystem::path& DataDir, std::string& Why);
-  // Takes tables already in memory instead (tests, benchmarks): constants, cells and motions.
-  void UseTables(const TQXConstBlock& Const, const TGrpData& Grp);
 
   // A new match: the option defaults, both sides CPU, the teams and level, the seed.
   void Start(const TMatchSetup& Setup);

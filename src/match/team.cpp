@@ -114,9 +114,9 @@ int32_t TQXTeam::CountEnemyOut() const {
 }
 
 bool TQXTeam::AllOffCourt() const {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m <= kBackOutfielder; ++m) {
     const TQXPlayer& p = Player(m);
-    if (p.Active && p.Pos->X >= 0 && p.Pos->X <= kCourtLength) {
+    if (p.Active && !OffCourt(p.Pos->X)) {
       return false;
     }
   }
