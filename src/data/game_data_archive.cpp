@@ -4,7 +4,8 @@
 
 namespace qx {
 
-std::filesystem::path GameFilePath(const std::filesystem::path& folder, std::string_view game_name) {
+std::filesystem::path GameFilePath(const std::filesystem::path& folder,
+                                   std::string_view game_name) {
   return folder.empty() ? platform::DataPath(game_name) : platform::MapGamePath(folder, game_name);
 }
 

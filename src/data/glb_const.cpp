@@ -215,7 +215,8 @@ bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
   TQDAStream archive;
   std::vector<std::uint8_t> bytes;
-  if (!OpenGameDataArchive(archive, error, GameFolder) || !ReadArchiveMember(archive, member, bytes, error)) {
+  if (!OpenGameDataArchive(archive, error, GameFolder) ||
+      !ReadArchiveMember(archive, member, bytes, error)) {
     return false;
   }
   // A short member leaves the tail zero, a longer one is cut.

@@ -39,7 +39,8 @@ void TBallCore::UpdateHitBox() {
     w = b.FREEATARIW;
     h = b.FREEATARIH;
     d = b.FREEATARID;
-  } else if (State() == TQXBallState::Shot && (r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder)) {
+  } else if (State() == TQXBallState::Shot &&
+             (r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder)) {
     // Side outfielders throw along the depth.
     w = b.ZATARIW;
     h = b.ZATARIH;
@@ -197,11 +198,12 @@ void TBallCore::ResolveHit(int side, int member) {
       if (r.Sp10Phase < 3 || member > kLastInfielder) {
         return;
       }
-    } else if (member == r.ThrowerMember || (member <= kLastInfielder && r.ThrowerMember <= kLastInfielder)) {
+    } else if (member == r.ThrowerMember ||
+               (member <= kLastInfielder && r.ThrowerMember <= kLastInfielder)) {
       return;
     }
-    if ((r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder) && member == kBackOutfielder &&
-        ValidPlayer(r.AimSide, r.AimMember) &&
+    if ((r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder) &&
+        member == kBackOutfielder && ValidPlayer(r.AimSide, r.AimMember) &&
         (peers.PlayerRec(r.AimSide, r.AimMember).MFlags & mfHurtPose) != 0) {
       return;
     }

@@ -284,7 +284,8 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   const uint8_t e = p.Side == 1 ? 1 : 0;
   int result;
   if (p.Member == kFarOutfielder || p.Member == kNearOutfielder) {
-    const uint8_t sideZ = p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
+    const uint8_t sideZ =
+        p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
     if (p.Rec->PadSide == 1) {
       if (me.FacingZ == sideZ) {
         result = p.Member == kFarOutfielder ? kNearOutfielder : kFarOutfielder;
@@ -313,11 +314,11 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
       }
     } else {
       result = p.Rec->PadZ == 0 ? kNearOutfielder
-                                  : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
+                                : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
     }
   } else {
-    result = me.FacingZ == 0 ? kNearOutfielder
-                             : (me.FacingZ == 2 ? kFarOutfielder : kBackOutfielder);
+    result =
+        me.FacingZ == 0 ? kNearOutfielder : (me.FacingZ == 2 ? kFarOutfielder : kBackOutfielder);
   }
   for (uint8_t& mark : own.Rec().CtrlMark) {
     mark = 1;

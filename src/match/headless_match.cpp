@@ -1,6 +1,5 @@
 #include "match/headless_match.h"
 
-
 #include "data/random.h"
 #include "match/ball.h"
 #include "match/game_data_load.h"

@@ -436,7 +436,8 @@ void TPlayerThink::FollowBallZ(int32_t t) {
     if (IOwnPass()) {
       return;
     }
-    P.Ctx.PadZ = B.ReceiverMember == kFarOutfielder ? 2 : (B.ReceiverMember == kNearOutfielder ? 0 : 1);
+    P.Ctx.PadZ =
+        B.ReceiverMember == kFarOutfielder ? 2 : (B.ReceiverMember == kNearOutfielder ? 0 : 1);
     return;
   }
   P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);

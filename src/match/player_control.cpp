@@ -72,7 +72,8 @@ void TQXPlayer::RecordPadSide() {
 }
 
 void TQXPlayer::TestBackPush() {
-  if (Member == kBackOutfielder && DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
+  if (Member == kBackOutfielder &&
+      DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
     Rec->BackPush = 1;
   }
 }
@@ -513,7 +514,8 @@ void TQXPlayer::HumanBall() {
         TQXTeam& team = OwnTeam();
         const int32_t controlled = team.Rec().Controlled;
         if (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side &&
-            b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder && b.ReceiverMember == controlled) {
+            b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder &&
+            b.ReceiverMember == controlled) {
           // The pass goes on to the team's receiver; a team without one keeps its control.
           const int32_t receiver = team.Rec().Receiver;
           if (receiver >= 0 && receiver <= 3) {

@@ -70,7 +70,8 @@ bool TQXBall::InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool spec
   // A light jumper times its jump as in the weakest gravity.
   const int32_t grade = p.Rec->LightJump != 0 ? 0 : GravityOption();
   const int32_t div = JumpGravity(K(), grade);
-  const int64_t g = (grade == kMiddleGrade || div <= 0) ? 100 : static_cast<int64_t>(K().QXJP.GRV) * 100 / div;
+  const int64_t g =
+      (grade == kMiddleGrade || div <= 0) ? 100 : static_cast<int64_t>(K().QXJP.GRV) * 100 / div;
   const int64_t a = static_cast<int64_t>(start) * g / 100 + p.Rec->RiseTime;
   const int64_t b = a + Max64(static_cast<int64_t>(width) * g / 100, 1) - 1;
   const bool inside = p.Rec->AirTime >= a && p.Rec->AirTime <= b;
@@ -381,8 +382,9 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
     const uint8_t byte =
         kind == skDashSpecial
             ? a.Specials[ssDash]
-            : (kind == skDashJumpSpecial ? a.Specials[ssDashJump]
-                                         : (kind == skJumpSpecial ? a.Specials[ssJump] : a.Specials[ssStep]));
+            : (kind == skDashJumpSpecial
+                   ? a.Specials[ssDashJump]
+                   : (kind == skJumpSpecial ? a.Specials[ssJump] : a.Specials[ssStep]));
     special = SpecialFromAbilityByte(byte);
     const TShotKind fallback =
         jumping ? (p.Dashing() ? skDashJump : skJump) : (p.Dashing() ? skDash : skDashNice);

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "data/random.h"
 #include "match/match_hash.h"
-#include "platform/paths.h"
 #include "match/support/hand_data_pack.h"
+#include "platform/paths.h"
 #include "qxsim/sim_args.h"
 #include "qxsim/sim_run.h"
 
