@@ -54,7 +54,7 @@ void TPlayerThink::CpuThrowDecision() {
     const TConstCPU& cpu = K.QXCPU;
     const bool pass = RandomChance(cpu.PASSRATIO);
     const bool jump = RandomChance(cpu.JPRATIO);
-    R.ThrowKind = static_cast<uint8_t>(pass ? (jump ? 4 : 2) : (jump ? 1 : 0));
+    R.ThrowKind = pass ? (jump ? ctJumpPass : ctPass) : (jump ? ctJumpShot : ctShot);
     const int32_t r = CpuLevel() != 0 ? 10 : 0;
     int32_t base = 0;
     if (RandomChance(cpu.JSH_HSTIMING)) {

@@ -269,9 +269,9 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
 }
 
 void TQXPlayer::CpuRelease() {
-  Rec->Action = 0;
+  Rec->Action = aaNone;
   const uint8_t t = Rec->MType;
-  if (Rec->ThrowKind >= 2) {
+  if (Rec->ThrowKind >= ctPass) {
     DirCodesFromFacing();
     if (!Infield) {
       // Toward larger own-side x: the outfielder faces its own infield on either side.
@@ -406,7 +406,7 @@ void TQXPlayer::HandleBall() {
     case 13:
       if (Rec->ActWait < 1 && (Rec->MFlags & mfAction) == 0) {
         if (!Infield || Rec->DashSteps >= Rec->StepGoal || GetSideX() > 24400) {
-          if (Rec->ThrowKind == 1 || Rec->ThrowKind == 4) {
+          if (Rec->ThrowKind == ctJumpShot || Rec->ThrowKind == ctJumpPass) {
             if (Rec->MFlags & mfJumpable) {
               BeginJump(false);
             } else if (Rec->AirTime >= Rec->ReleaseFrame) {
@@ -508,7 +508,7 @@ void TQXPlayer::HumanBall() {
       if (r == 0) {
         ReleaseByPad(mtJumpPass, mtJumpShot);
       } else if (Pressed(pad, 0)) {
-        SetMType(27, false);
+        SetMType(mtJumpDodge, false);
         CatchSound();
         const TQXBallRec& b = AllObTx.BallRec;
         TQXTeam& team = OwnTeam();

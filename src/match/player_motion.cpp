@@ -319,9 +319,9 @@ void TQXPlayer::EndOfMotion() {
       }
       [[fallthrough]];
     case mtWalker38:
-      if (Rec->WalkerMode == 1) {
+      if (Rec->WalkerMode == wmResumeStroll) {
         SetMType(mtWalker34, false);
-      } else if (Rec->WalkerMode == 2) {
+      } else if (Rec->WalkerMode == wmResumeDash) {
         SetMType(mtDash, false);
       }
       return;

@@ -174,7 +174,7 @@ void TQXPlayer::FloorContact() {
       SetMType(Rec->Life > 0 || OtherTeam().IsBeaten() ? mtGetUp : mtOut, false);
       StopMoving();
     }
-  } else if (Rec->MType == 27) {
+  } else if (Rec->MType == mtJumpDodge) {
     SetMType(mtDuck, false);
     StopMoving();
   } else {

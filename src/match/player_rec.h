@@ -34,6 +34,21 @@ enum TAutoAction : uint8_t {
   aaWalkOff = 15,   // walk off at the end of the attract demo
 };
 
+// The walker's choice of what follows its pause (the record's WalkerMode).
+enum TWalkerMode : int32_t {
+  wmNone = 0,
+  wmResumeStroll = 1,  // back to the stroll (mtWalker34)
+  wmResumeDash = 2,    // back to the dash
+};
+
+// What a computer player's throw decision chose (the record's ThrowKind).
+enum TCpuThrowKind : uint8_t {
+  ctShot = 0,
+  ctJumpShot = 1,
+  ctPass = 2,  // from here on the throw is a pass
+  ctJumpPass = 4,
+};
+
 // Motion types (tMtype). Types 1, 6, 17 and 18 are requests that are stored
 // as 0, 5, 2 and 3.
 enum TMType : uint8_t {
@@ -120,7 +135,7 @@ struct TQXPlayerRec {
   uint8_t PadX;              // 97: 0 toward smaller x, 1 none, 2 toward larger x
   uint8_t PadZ;              // 98: 0, 1 none, 2
   uint8_t ActionExtra;       // 99: fourth byte of the action word
-  uint8_t ThrowKind;         // 100: CPU throw: 0 shot, 1 jump shot, 2 pass, 4 jump pass
+  uint8_t ThrowKind;         // 100: TCpuThrowKind
   uint8_t Pad101[3];         // 101
   int32_t StepGoal;          // 104: dash steps before a CPU throw
   int32_t ReleaseFrame;      // 108: AirTime at which a CPU jump throw is released
@@ -176,7 +191,7 @@ struct TQXPlayerRec {
   uint8_t Pad290[10];        // 290
   uint8_t Walker;            // 300: the mode-select walker
   uint8_t Pad301[3];         // 301
-  int32_t WalkerMode;        // 304: walker end-of-animation choice
+  int32_t WalkerMode;        // 304: walker: TWalkerMode; off the right edge a frame count
   uint8_t WalkerJump;        // 308: walker jump request
   uint8_t Pad309[3];         // 309
   int32_t WalkerPasses;      // 312: walker pass counter

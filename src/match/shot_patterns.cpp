@@ -388,7 +388,7 @@ void TBallCore::Special10() {
       break;
     case 4: {
       if (ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
-        if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == 4) {
+        if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == mtTakeOff) {
           p.DY = p.DY < 150 ? 150 : Sat(static_cast<int64_t>(p.DY) + 16);
         } else {
           p.DY = Sat(static_cast<int64_t>(p.DY) + AimAtThrower().sy * 8);
