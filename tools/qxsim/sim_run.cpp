@@ -37,6 +37,88 @@ std::string Hex16(uint64_t v) {
   return text;
 }
 
+// One qxsim run: the match, its arguments and the restore's save point.
+struct TSimRun {
+  const TSimArgs& Args;
+  std::ostream& Out;
+  std::ostream& Err;
+  const TFrameWriter& WritePng;
+  THeadlessMatch& Match;
+  std::vector<uint8_t> Packed;  // the packed snapshot at the save point
+  std::vector<uint64_t> Trail;  // per-frame fingerprints after the save point
+  bool Saved = false;
+
+  bool LimitReached() const { return Args.Frames >= 0 && Match.Frame() >= Args.Frames; }
+};
+
+// Plays to the end (or the frame limit), printing hash lines, writing pictures and
+// keeping the save point's snapshot and trail. False when a picture cannot be written.
+bool PlayToEnd(TSimRun& r) {
+  THeadlessMatch& m = r.Match;
+  if (r.Args.RestoreAt == 0) {
+    r.Packed = m.SavePacked();
+    r.Saved = true;
+  }
+  while (!m.Over() && !r.LimitReached()) {
+    m.Step();
+    const int32_t f = m.Frame();
+    if (r.Args.HashEvery > 0 && f % r.Args.HashEvery == 0) {
+      r.Out << "frame " << f << " hash " << Hex16(m.Hash()) << "\n";
+    }
+    if (r.Args.PngEvery > 0 && f % r.Args.PngEvery == 0) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "frame-%06d.png", f);
+      if (!r.WritePng(m, r.Args.PngOut / name)) {
+        r.Err << "qxsim: cannot write " << (r.Args.PngOut / name).string() << "\n";
+        return false;
+      }
+    }
+    if (r.Saved) {
+      r.Trail.push_back(PlayStateHash(*m.Block));
+    }
+    if (!r.Saved && r.Args.RestoreAt >= 0 && f == r.Args.RestoreAt) {
+      r.Packed = m.SavePacked();
+      r.Saved = true;
+    }
+  }
+  return true;
+}
+
+std::string WinnerText(const THeadlessMatch& m) {
+  const int32_t w = m.Winner();
+  if (!m.Over()) {
+    return "none";
+  }
+  return w == 0 ? "0" : (w == 1 ? "1" : (w == kWinnerDraw ? "draw" : "none"));
+}
+
+// Restores the save point and plays on to the same end: 0 when every frame's fingerprint
+// and the final snapshot agree with the first run, 1 (and the first differing frame) when not.
+int CheckRestore(TSimRun& r, int32_t endFrame, const TQXSnapshot& end) {
+  THeadlessMatch& m = r.Match;
+  if (!r.Saved || !m.RestorePacked(r.Packed)) {
+    r.Out << "restore mismatch at frame " << r.Args.RestoreAt << "\n";
+    return 1;
+  }
+  size_t k = 0;
+  int32_t mismatch = -1;
+  while (!m.Over() && !r.LimitReached()) {
+    m.Step();
+    if (mismatch < 0 && (k >= r.Trail.size() || r.Trail[k] != PlayStateHash(*m.Block))) {
+      mismatch = m.Frame();
+    }
+    ++k;
+  }
+  const bool same =
+      m.Frame() == endFrame && std::memcmp(&end, &m.TakeSnapshot(), sizeof(TQXSnapshot)) == 0;
+  if (same && mismatch < 0) {
+    r.Out << "restore ok\n";
+    return 0;
+  }
+  r.Out << "restore mismatch at frame " << (mismatch >= 0 ? mismatch : m.Frame()) << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
@@ -62,71 +144,19 @@ int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
   m->Block->WriteDumps = !Args.DumpDir.empty();
   m->Block->DumpDir = Args.DumpDir;
   m->Start({Args.Seed, Args.TeamA, Args.TeamB, Args.Level, -1});
-  const auto limitReached = [&](int32_t f) { return Args.Frames >= 0 && f >= Args.Frames; };
-  std::vector<uint8_t> packed;
-  std::vector<uint64_t> trail;  // per-frame fingerprints after the save point
-  bool saved = false;
-  if (Args.RestoreAt == 0) {
-    packed = m->SavePacked();
-    saved = true;
-  }
-  while (!m->Over() && !limitReached(m->Frame())) {
-    m->Step();
-    const int32_t f = m->Frame();
-    if (Args.HashEvery > 0 && f % Args.HashEvery == 0) {
-      Out << "frame " << f << " hash " << Hex16(m->Hash()) << "\n";
-    }
-    if (Args.PngEvery > 0 && f % Args.PngEvery == 0) {
-      char name[32];
-      std::snprintf(name, sizeof(name), "frame-%06d.png", f);
-      if (!WritePng(*m, Args.PngOut / name)) {
-        Err << "qxsim: cannot write " << (Args.PngOut / name).string() << "\n";
-        return 1;
-      }
-    }
-    if (saved) {
-      trail.push_back(PlayStateHash(*m->Block));
-    }
-    if (!saved && Args.RestoreAt >= 0 && f == Args.RestoreAt) {
-      packed = m->SavePacked();
-      saved = true;
-    }
+  TSimRun run{Args, Out, Err, WritePng, *m};
+  if (!PlayToEnd(run)) {
+    return 1;
   }
   const int32_t endFrame = m->Frame();
   const uint64_t endHash = m->Hash();
-  const auto endSnapshot = std::make_unique<TQXSnapshot>(m->TakeSnapshot());
-  const int32_t w = m->Winner();
-  const std::string winner =
-      !m->Over() ? "none" : (w == 0 ? "0" : (w == 1 ? "1" : (w == 2 ? "draw" : "none")));
-  Out << "result winner=" << winner << " frames=" << endFrame << " hash=" << Hex16(endHash) << "\n";
+  Out << "result winner=" << WinnerText(*m) << " frames=" << endFrame << " hash=" << Hex16(endHash)
+      << "\n";
   if (Args.RestoreAt < 0) {
     return 0;
   }
-  if (!saved) {
-    Out << "restore mismatch at frame " << Args.RestoreAt << "\n";
-    return 1;
-  }
-  if (!m->RestorePacked(packed)) {
-    Out << "restore mismatch at frame " << Args.RestoreAt << "\n";
-    return 1;
-  }
-  size_t k = 0;
-  int32_t mismatch = -1;
-  while (!m->Over() && !limitReached(m->Frame())) {
-    m->Step();
-    if (mismatch < 0 && (k >= trail.size() || trail[k] != PlayStateHash(*m->Block))) {
-      mismatch = m->Frame();
-    }
-    ++k;
-  }
-  const bool same = m->Frame() == endFrame &&
-                    std::memcmp(endSnapshot.get(), &m->TakeSnapshot(), sizeof(TQXSnapshot)) == 0;
-  if (same && mismatch < 0) {
-    Out << "restore ok\n";
-    return 0;
-  }
-  Out << "restore mismatch at frame " << (mismatch >= 0 ? mismatch : m->Frame()) << "\n";
-  return 1;
+  const auto end = std::make_unique<TQXSnapshot>(m->TakeSnapshot());
+  return CheckRestore(run, endFrame, *end);
 }
 
 TFrameWriter MakeSimFrameWriter() {
