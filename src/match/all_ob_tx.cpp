@@ -296,7 +296,7 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
     InRange(t.Receiver2, -1, 6, "team second receiver", why);
     InRange(t.BallZone, 0, 3, "team ball zone", why);
     InRange(t.FormKind, fkHolderOffence, fkLastDefence, "team formation kind", why);
-    InRange(t.Result, 0, 3, "team result", why);
+    InRange(t.Result, moNone, moDraw, "team result", why);
     for (int i = 0; i < 4; ++i) {
       InRange(t.Supporters[i], -1, 3, "team supporter", why);
       InRange(t.MemberRow[i], 0, 2, "team member row", why);
