@@ -195,7 +195,7 @@ void TBallCore::ResolveHit(int side, int member) {
       return;
     }
     if (r.Special == spBoomerang) {
-      if (r.Sp10Phase < 3 || member > kLastInfielder) {
+      if (r.Sp10Phase < bpReturning || member > kLastInfielder) {
         return;
       }
     } else if (member == r.ThrowerMember ||

@@ -530,7 +530,7 @@ void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const T
   b.Ordinary = ordinary ? 1 : 0;
   b.AttackPercent = percent;
   b.Drag = Pct(attack, percent) >= 9 ? 1 : 0;
-  b.Sp10Phase = 0;
+  b.Sp10Phase = bpOutward;
   b.Sp10VStep = 0;
   b.JumpShot = jumping ? 1 : 0;
   b.AfterThrow[p.Side] = 0;
