@@ -106,7 +106,7 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
   r.Dir8 = -1;
   const uint8_t px = PadXCode(p, byPad);
   const uint8_t pz = PadZCode(p, byPad);
-  SetDir8(p, px == 0, px == 2, pz == 0, pz == 2);
+  SetDir8(p, px == dcLess, px == dcMore, pz == dcLess, pz == dcMore);
   const int v = r.Dir8;
   bool own = true;
   if (p.Member == kFarOutfielder) {
@@ -124,14 +124,14 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
   const bool keepZ = byPad && (p.Member == kFarOutfielder || p.Member == kNearOutfielder);
   const bool keepX = byPad && p.Member == kBackOutfielder;
   if (!keepX) {
-    if (px == 0) {
+    if (px == dcLess) {
       p.Pos->SetFacingX(0);
-    } else if (px == 2) {
+    } else if (px == dcMore) {
       p.Pos->SetFacingX(1);
     }
   }
   // Turning on the spot keeps the depth facing unless a depth direction is given.
-  if (!keepZ && (!turnOnly || pz != 1)) {
+  if (!keepZ && (!turnOnly || pz != dcNone)) {
     p.Pos->SetFacingZ(pz);
   }
   if (r.Dir8 == -1) {
@@ -168,16 +168,16 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
   // 2.
   p.Rec->RecoveryCount = 0;
   p.Rec->JumpedFromAction = 0;
-  p.Rec->PadSide = 1;
+  p.Rec->PadSide = dcNone;
   // 3. Turn toward where the ball came from.
   if (face) {
     DirCodesFromFacing(p);
     const int32_t dx = Pos->DX, dz = Pos->DZ;
-    p.Rec->PadX = dx > 0 ? 0 : 2;
+    p.Rec->PadX = dx > 0 ? dcLess : dcMore;
     if (Abs(dx) >= Abs(dz)) {
-      p.Rec->PadZ = 1;
+      p.Rec->PadZ = dcNone;
     } else {
-      p.Rec->PadZ = dz > 0 ? 0 : 2;
+      p.Rec->PadZ = dz > 0 ? dcLess : dcMore;
     }
     FacingFromDirCodes(p);
   }
@@ -286,7 +286,7 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   if (p.Member == kFarOutfielder || p.Member == kNearOutfielder) {
     const uint8_t sideZ =
         p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
-    if (p.Rec->PadSide == 1) {
+    if (p.Rec->PadSide == dcNone) {
       if (me.FacingZ == sideZ) {
         result = p.Member == kFarOutfielder ? kNearOutfielder : kFarOutfielder;
       } else if (me.FacingX == e) {

@@ -86,10 +86,10 @@ void TPlayerThink::CpuThrowDecision() {
     R.ActWait = P.Infield != 0 ? cpu.ACTWAIT : cpu.ACTWAITG;
   }
   if (c.Action == aaCpuThrow) {
-    c.PadZ = 1;
+    c.PadZ = dcNone;
     c.Extra = 1;
     const bool up = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
-    c.PadX = up ? 2 : 0;
+    c.PadX = up ? dcMore : dcLess;
   }
 }
 
@@ -206,9 +206,9 @@ TPlace TPlayerThink::DefencePlace() const {
 void TPlayerThink::SteerToPlace(const TPlace& t) {
   TQXPlayer::TFrameContext& c = P.Ctx;
   if (Pos.Z > t.Z + 200) {
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   } else if (Pos.Z < t.Z - 200) {
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   }
   const int32_t s = P.GetSideX();
   const bool near = Abs(Pos.Z - t.Z) < 1600;
@@ -277,18 +277,18 @@ void TPlayerThink::ActFormation() {
     if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
       const int32_t cx = P.Member == kFarOutfielder ? t.CentreX : t.CentreX2;
       if (Pos.X < cx) {
-        c.PadX = 2;
+        c.PadX = dcMore;
       } else if (Pos.X > cx) {
-        c.PadX = 0;
+        c.PadX = dcLess;
       }
       if (!P.IsReceiver() && Abs(Pos.X - cx) > 3200) {
         c.Extra = 1;
       }
     } else {
       if (Pos.Z < t.CentreZ) {
-        c.PadZ = 2;
+        c.PadZ = dcMore;
       } else if (Pos.Z > t.CentreZ) {
-        c.PadZ = 0;
+        c.PadZ = dcLess;
       }
     }
     return;
@@ -319,14 +319,14 @@ void TPlayerThink::ActFormation() {
     tz = t.RowCount[2] == 1 ? 5700 : (col == 0 ? 7300 : (col == 1 ? 4100 : 5700));
   }
   if (Pos.X > tx + 200) {
-    c.PadX = 0;
+    c.PadX = dcLess;
   } else if (Pos.X < tx - 200) {
-    c.PadX = 2;
+    c.PadX = dcMore;
   }
   if (Pos.Z > tz + 200) {
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   } else if (Pos.Z < tz - 200) {
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   }
 }
 

@@ -141,10 +141,10 @@ class TQXPlayer final : public TGenVEKObj {
 
   // The per-frame context the stages of Update share.
   struct TFrameContext {
-    bool StepEnd = false;  // end the current frame now (motion step)
-    uint8_t Action = 0;    // this frame's action code
-    uint8_t PadX = 1;      // this frame's direction codes
-    uint8_t PadZ = 1;
+    bool StepEnd = false;   // end the current frame now (motion step)
+    uint8_t Action = 0;     // this frame's action code
+    uint8_t PadX = dcNone;  // this frame's direction codes
+    uint8_t PadZ = dcNone;
     uint8_t Extra = 0;
   };
   TFrameContext Ctx;

@@ -102,8 +102,8 @@ bool TPlayerThink::IsPassWaiter() const {
 void TPlayerThink::ActKeepOrCancel() {
   TQXPlayer::TFrameContext& c = P.Ctx;
   c.Action = R.Action;
-  c.PadX = 1;
-  c.PadZ = 1;
+  c.PadX = dcNone;
+  c.PadZ = dcNone;
   c.Extra = 0;
   // Nothing sets bit 7 of a code; a code is judged by its low seven bits all the same.
   const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
@@ -202,12 +202,12 @@ void TPlayerThink::ActChaseBall(bool force) {
   } else {
     if (P.Member == kBackOutfielder) {
       c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
-      if (c.PadZ == 1) {
+      if (c.PadZ == dcNone) {
         c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
       }
     } else {
       c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
-      if (c.PadX == 1) {
+      if (c.PadX == dcNone) {
         c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
       }
     }
@@ -238,8 +238,8 @@ void TPlayerThink::ActApproach() {
   c.PadX = Toward(Pos.X, B.InnerX, tolX, c.PadX);
   c.PadZ = Toward(Pos.Z, B.InnerZ, tolZ, c.PadZ);
   c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
-  if (c.PadX == 1 && c.PadZ == 1 && B.ReceiverMember == t.Controlled && B.InnerMoved != 0 &&
-      BP.Y > 4800 && ShotCoverHit()) {
+  if (c.PadX == dcNone && c.PadZ == dcNone && B.ReceiverMember == t.Controlled &&
+      B.InnerMoved != 0 && BP.Y > 4800 && ShotCoverHit()) {
     c.Action = aaJumpCatch;
   }
 }
@@ -326,9 +326,9 @@ void TPlayerThink::ActCatchPass() {
 void TPlayerThink::ActReposition() {
   TQXPlayer::TFrameContext& c = P.Ctx;
   c.Action = aaWalkOff;
-  c.PadX = P.Side == 0 ? 0 : 2;
+  c.PadX = P.Side == 0 ? dcLess : dcMore;
   // Exactly at 10,000 the player heads for smaller z as above it.
-  c.PadZ = Pos.Z < 10000 ? 2 : 0;
+  c.PadZ = Pos.Z < 10000 ? dcMore : dcLess;
 }
 
 void TPlayerThink::ActCrouchReturn() {
@@ -400,10 +400,10 @@ void TPlayerThink::ActCrouchReturn() {
   }
   if (Pos.Z < z0) {
     c.Action = aaReturn;
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   } else if (Pos.Z > z1) {
     c.Action = aaReturn;
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   }
   R.LeftGround = (outfield && s > x1) ? R.LeftGround : 0;
 }
@@ -436,8 +436,9 @@ void TPlayerThink::FollowBallZ(int32_t t) {
     if (IOwnPass()) {
       return;
     }
-    P.Ctx.PadZ =
-        B.ReceiverMember == kFarOutfielder ? 2 : (B.ReceiverMember == kNearOutfielder ? 0 : 1);
+    P.Ctx.PadZ = B.ReceiverMember == kFarOutfielder
+                     ? dcMore
+                     : (B.ReceiverMember == kNearOutfielder ? dcLess : dcNone);
     return;
   }
   P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
@@ -451,7 +452,7 @@ bool TPlayerThink::CatchNear() const {
 void TPlayerThink::WalkOrDashByPad(bool& moved) {
   const TQXPlayer::TFrameContext& c = P.Ctx;
   const uint8_t t = R.MType;
-  if (c.PadX == 0 || c.PadX == 2) {
+  if (c.PadX == dcLess || c.PadX == dcMore) {
     if (c.Extra != 0) {
       if (t == mtStand) {
         P.SetMType(mtWalk, false);
@@ -469,7 +470,7 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
       moved = true;
     }
   }
-  if ((c.PadZ == 0 || c.PadZ == 2) && R.MType == mtStand) {
+  if ((c.PadZ == dcLess || c.PadZ == dcMore) && R.MType == mtStand) {
     P.SetMType(mtWalk, false);
     moved = true;
   }
@@ -478,13 +479,13 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
 bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
   if (P.Member == kFarOutfielder) {
-    c.PadZ = 0;
+    c.PadZ = dcLess;
     FollowBallX(dead);
   } else if (P.Member == kNearOutfielder) {
-    c.PadZ = 2;
+    c.PadZ = dcMore;
     FollowBallX(dead);
   } else if (P.Member == kBackOutfielder) {
-    c.PadX = P.Side == 0 ? 0 : 2;
+    c.PadX = P.Side == 0 ? dcLess : dcMore;
     FollowBallZ(dead);
   } else {
     FollowBallZ(dead);
@@ -523,8 +524,8 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
   if (t == mtType33) {
     return;
   }
-  if (c.PadX == 1) {
-    if (c.PadZ == 1) {
+  if (c.PadX == dcNone) {
+    if (c.PadZ == dcNone) {
       if (t != mtStand) {
         P.SetMType(mtStand, false);
       }
@@ -534,7 +535,7 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
     }
   } else if (t == mtDash) {
     const bool against =
-        (c.PadX == 0 && Pos.BaseFacing == 1) || (c.PadX == 2 && Pos.BaseFacing == 0);
+        (c.PadX == dcLess && Pos.BaseFacing == 1) || (c.PadX == dcMore && Pos.BaseFacing == 0);
     if (against) {
       P.SetMType(mtBrake, false);
     }
@@ -553,7 +554,7 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
 
 void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (c.PadX == 1 && c.PadZ == 1) {
+  if (c.PadX == dcNone && c.PadZ == dcNone) {
     if (R.MType == mtDash) {
       P.SetMType(mtBrake, false);
     } else if (R.MType != mtBrake) {
@@ -576,7 +577,7 @@ void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
 
 bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (c.PadX == 1 && c.PadZ == 1) {
+  if (c.PadX == dcNone && c.PadZ == dcNone) {
     FollowBallZ(dead);
     FollowBallX(dead);
     StoreWord();
@@ -585,7 +586,7 @@ bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
     return true;
   }
   const uint8_t t = R.MType;
-  if (c.Extra != 0 && (c.PadX == 0 || c.PadX == 2)) {
+  if (c.Extra != 0 && (c.PadX == dcLess || c.PadX == dcMore)) {
     if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
       P.DashOrBrake(c.PadX);
       moved = true;

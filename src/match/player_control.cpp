@@ -63,11 +63,11 @@ bool TQXPlayer::PadWantsWalk() const {
 void TQXPlayer::RecordPadSide() {
   const TDIVEK* pad = InputDevice();
   if (DirHeld(pad, TPadDir::Left)) {
-    Rec->PadSide = 0;
+    Rec->PadSide = dcLess;
   } else if (DirHeld(pad, TPadDir::Right)) {
-    Rec->PadSide = 2;
+    Rec->PadSide = dcMore;
   } else if (DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down)) {
-    Rec->PadSide = 1;
+    Rec->PadSide = dcNone;
   }
 }
 
@@ -252,7 +252,7 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
       const bool between = Sign(ballX - Pos->X) != 0 && Sign(t.X - ballX) != 0 &&
                            Sign(ballX - Pos->X) == Sign(t.X - ballX);
       if (!between) {
-        Rec->PadX = t.X >= Pos->X ? 2 : 0;
+        Rec->PadX = t.X >= Pos->X ? dcMore : dcLess;
       }
       const bool below = t.Z < Pos->Z;
       const bool steep = std::abs(dz) * 2 > std::abs(dx);
@@ -263,7 +263,7 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
   }
   if (Member == kFarOutfielder || Member == kNearOutfielder) {
     DirCodesFromFacing();
-    Rec->PadZ = Member == kFarOutfielder ? 0 : 2;
+    Rec->PadZ = Member == kFarOutfielder ? dcLess : dcMore;
     FacingFromDirCodes();
   }
 }
@@ -275,14 +275,14 @@ void TQXPlayer::CpuRelease() {
     DirCodesFromFacing();
     if (!Infield) {
       // Toward larger own-side x: the outfielder faces its own infield on either side.
-      Rec->PadX = Side == 1 ? 2 : 0;
-      Rec->PadZ = 1;
+      Rec->PadX = Side == 1 ? dcMore : dcLess;
+      Rec->PadZ = dcNone;
     } else if (RandomChance(33)) {
-      Rec->PadZ = 0;
+      Rec->PadZ = dcLess;
     } else if (RandomChance(50)) {
-      Rec->PadZ = 2;
+      Rec->PadZ = dcMore;
     } else {
-      Rec->PadZ = 1;
+      Rec->PadZ = dcNone;
     }
     FacingFromDirCodes();
     if (HoldsBall() && (Rec->MFlags & mfAction) == 0) {

@@ -433,7 +433,7 @@ void TQXPlayer::StepMotion() {
         Pos->DX = ApplyPercent(Pos->DX, 75);
         Pos->DZ = ApplyPercent(Pos->DZ, 75);
         DirCodesFromFacing();
-        Rec->PadX = Pos->DX > 0 ? 0 : 2;
+        Rec->PadX = Pos->DX > 0 ? dcLess : dcMore;
         Rec->PadZ = Pos->DZ > 100 ? 2 : (Pos->DZ < -100 ? 0 : 1);
         FacingFromDirCodes();
         SetMType(mtRebound, false);

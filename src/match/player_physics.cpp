@@ -46,16 +46,16 @@ void TQXPlayer::WalkSpeed() {
   const uint8_t padX = PadXCode(false);
   const uint8_t padZ = PadZCode(false);
   if (!(Member == kBackOutfielder && Rec->Action == aaNone)) {
-    if (padX == 0) {
+    if (padX == dcLess) {
       Pos->DX = -ScaleSpeed(k, rg[5]);
-    } else if (padX == 2) {
+    } else if (padX == dcMore) {
       Pos->DX = ScaleSpeed(k, rg[5]);
     }
   }
   if (!((Member == kFarOutfielder || Member == kNearOutfielder) && Rec->Action == aaNone)) {
-    if (padZ == 2) {
+    if (padZ == dcMore) {
       Pos->DZ = ScaleSpeed(k, rg[6]);
-    } else if (padZ == 0) {
+    } else if (padZ == dcLess) {
       Pos->DZ = -ScaleSpeed(k, rg[6]);
     }
   }
@@ -69,7 +69,7 @@ void TQXPlayer::DashSpeed() {
   const TQXConstBlock& k = *Env.Const;
   const int32_t* rg = RG4();
   const int32_t heading = Pos->BaseFacing == 1 ? 1 : -1;
-  const bool held = PadXCode(false) == (heading > 0 ? 2 : 0);
+  const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
     Rec->DashHold += 1;
   } else {
@@ -77,9 +77,9 @@ void TQXPlayer::DashSpeed() {
   }
   Pos->DX = ScaleSpeed(k, rg[0]) * heading;
   const uint8_t padZ = PadZCode(false);
-  if (padZ != 1) {
+  if (padZ != dcNone) {
     Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[1]);
-    Pos->DZ = padZ == 2 ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
+    Pos->DZ = padZ == dcMore ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
   } else {
     Pos->DZ = 0;
   }
