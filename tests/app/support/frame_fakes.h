@@ -101,9 +101,7 @@ class TRecordingGlue final : public TLockStepGlue {
     return Hold;
   }
   void SendSceneSync() override { calls_.push_back("SendSceneSync"); }
-  void SetHostLagWords(const std::array<int16_t, 4>& Words) override {
-    LagWords = Words;
-  }
+  void SetHostLagWords(const std::array<int16_t, 4>& Words) override { LagWords = Words; }
 
   bool Hold = false;
   std::array<int16_t, 4> LagWords{};
