@@ -26,7 +26,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kHudLayer = 1000;
 constexpr int32_t kOverlayLayer = 1200000;
 constexpr uint8_t kEventLoginNameDlg = 1;
 

@@ -12,7 +12,7 @@ using namespace ballmath;
 
 namespace {
 
-constexpr int kCatchSound = 13;
+constexpr int kBallCatchSound = 13;
 constexpr int kCatchSlideSound = 14;
 constexpr int kHitSound = 6;
 constexpr int kSpecialHitSound = 16;
@@ -256,7 +256,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
   TZahyou& pp = peers.PlayerPos(side, member);
   const TQXConstBlock& k = K();
   StopBallSound();
-  PlayBallSound(kCatchSound, false);
+  PlayBallSound(kBallCatchSound, false);
   pr.SlideDirX = 0;
   pr.SlideDirZ = 0;
   const bool ownBall = side == r.ThrowerSide && member == r.ThrowerMember;

@@ -21,7 +21,7 @@ using namespace ballmath;
 
 namespace {
 
-constexpr int32_t kCatchSound = 11;  // player sound of a catch
+constexpr int32_t kPlayerCatchSound = 11;  // player sound of a catch
 
 bool InRange(int v, std::initializer_list<int> codes) {
   for (int c : codes) {
@@ -186,7 +186,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
     p.SetMType(mtJump, false);
   }
   if (!quiet) {
-    PlayPlayerSound(p, kCatchSound);
+    PlayPlayerSound(p, kPlayerCatchSound);
   }
   // 5.
   p.OwnTeam().SetControlled(p.Member);

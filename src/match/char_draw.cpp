@@ -12,8 +12,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF;
-
 void Queue(TSpriteQueue* r, const TALTexture* t, int sx, int sy, int w, int h, int x, int y,
            int layer, uint8_t mirror) {
   if (r != nullptr && t != nullptr && w > 0 && h > 0) {

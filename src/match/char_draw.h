@@ -12,6 +12,9 @@
 namespace qx {
 
 class TSpriteQueue;
+
+// The sprite colour that leaves a picture as it is.
+inline constexpr int32_t kWhite = 0xFFFFFF;
 class TAllObTx;
 class TAllObj;
 struct TALTexture;
