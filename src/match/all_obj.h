@@ -34,7 +34,7 @@ class TAllObj {
   TQXPlayer& Player(int side, int member) {
     assert(side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder &&
            "player out of range");
-    return *players_[static_cast<size_t>((side & 1) * 7 +
+    return *players_[static_cast<size_t>((side & 1) * kSideMembers +
                                          (member < 0 || member > kBackOutfielder ? 0 : member))];
   }
   TQXTeam& Team(int side) {
@@ -54,7 +54,7 @@ class TAllObj {
 
  private:
   TAllObTx& block_;
-  std::array<std::unique_ptr<TQXPlayer>, 14> players_;
+  std::array<std::unique_ptr<TQXPlayer>, 2 * kSideMembers> players_;
   std::array<std::unique_ptr<TQXTeam>, 2> teams_;
   std::unique_ptr<TBallObj> ball_;
   std::array<std::unique_ptr<TQXObj>, kEffectCount> effects_;

@@ -105,7 +105,7 @@ bool TBallCore::FindHitPlayer() {
   // The opposing side, once the ball has left the thrower's reach. Players who
   // are down can still be hit; only their own flags and state decide.
   if (r.NoHitCountdown == 0 && (r.TargetSide == 0 || r.TargetSide == 1)) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       if (TestHit(r.TargetSide, m)) {
         return true;
       }
@@ -116,7 +116,7 @@ bool TBallCore::FindHitPlayer() {
     return false;
   }
   const TQXTeamRec& team = peers.TeamRec(own);
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (pass && m == r.ThrowerMember) {
       continue;
     }

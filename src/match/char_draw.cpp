@@ -223,7 +223,7 @@ void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
   if (Side < 0 || Side > 1) {
     return;
   }
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     TQXPlayer& p = Objs.Player(Side, m);
     if (p.Active == 0 || p.Rec->Out != 0) {
       continue;

@@ -158,7 +158,7 @@ TPlace TPlayerThink::DefencePlace() const {
   const int32_t jx = t.JitterX[i];
   const int32_t jz = t.JitterZ[i];
   const bool alongX = zone == 1 || zone == 2;
-  const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= 6;
+  const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= kBackOutfielder;
   TPlace p;
   int32_t& spread = alongX ? p.X : p.Z;
   const int32_t middle = alongX ? 16500 : 5700;

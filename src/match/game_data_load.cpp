@@ -137,7 +137,7 @@ bool TGameDataLoader::QXCharDataLoad() {
   const int32_t count =
       static_cast<int32_t>(std::min<uint32_t>(archive.Header().EntryCount, 0x7FFFFFFF));
   Block_.LoadedCount = std::min(count, kRosterCount);
-  for (int32_t k = 0; k < count && k / 7 <= kRosterTeams - 1; ++k) {
+  for (int32_t k = 0; k < count && k / kRosterMembers <= kRosterTeams - 1; ++k) {
     const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
@@ -152,7 +152,7 @@ bool TGameDataLoader::QXCharDataLoad() {
       Glb_.ReportError(2, kName);
       return false;
     }
-    TakeCharRecord(Block_, k / 7, k % 7, record.data());
+    TakeCharRecord(Block_, k / kRosterMembers, k % kRosterMembers, record.data());
   }
   Block_.ShuffleRosters(nullptr);
   return true;

@@ -66,7 +66,7 @@ void THeadlessMatch::Start(const TMatchSetup& Setup) {
   s.Team[0] = static_cast<uint8_t>(a % kRosterTeams);
   s.Team[1] = static_cast<uint8_t>(b % kRosterTeams);
   for (int side = 0; side < 2; ++side) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       s.SlotOfMember[side][m] = m;
       s.MemberOfSlot[side][m] = m;
     }

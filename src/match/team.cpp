@@ -51,7 +51,7 @@ void TQXTeam::Init() {
 }
 
 void TQXTeam::PlaceHeldBalls() {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (Player(m).Active) {
       Player(m).PlaceHeldBall(0, 0);
     }
@@ -59,7 +59,7 @@ void TQXTeam::PlaceHeldBalls() {
 }
 
 void TQXTeam::UpdateHitBoxes() {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (Player(m).Active) {
       Player(m).UpdateHitBox();
     }
@@ -75,7 +75,8 @@ void TQXTeam::RestoreState() {
 }
 
 void TQXTeam::Checksum(uint32_t& h) const {
-  const int32_t c = Rec().Controlled < 0 || Rec().Controlled > 6 ? 0 : Rec().Controlled;
+  const int32_t c =
+      Rec().Controlled < 0 || Rec().Controlled > kBackOutfielder ? 0 : Rec().Controlled;
   const TQXPlayer& p = Player(c);
   const uint32_t values[5] = {static_cast<uint32_t>(c), p.Rec->MType, block_.BallRec.State,
                               static_cast<uint32_t>(p.Pos->X), static_cast<uint32_t>(p.Pos->Z)};
@@ -132,7 +133,7 @@ void TQXTeam::SetControlled(int32_t m) {
   if (m == -1) {
     return;
   }
-  if (m >= 0 && m <= 6 && Player(m).CanAct()) {
+  if (m >= 0 && m <= kBackOutfielder && Player(m).CanAct()) {
     Rec().Controlled = m;
   } else {
     PickControlled(true);
@@ -140,7 +141,7 @@ void TQXTeam::SetControlled(int32_t m) {
 }
 
 int32_t TQXTeam::PickControlled(bool set) {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     Player(m).UpdateDistances();
   }
   int32_t pick = -1;
@@ -179,7 +180,7 @@ void TQXTeam::PickReceiver(int32_t exclude, int32_t thrower, bool second) {
     }
     return;
   }
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     Player(m).UpdateDistances();
   }
   const int32_t current = block_.BallRec.ReceiverMember;
@@ -273,7 +274,7 @@ bool TQXTeam::BallFreeForSide() const {
 
 void TQXTeam::ControlUpkeep() {
   TQXTeamRec& r = Rec();
-  if (r.Controlled < 0 || r.Controlled > 6 || !Player(r.Controlled).CanAct()) {
+  if (r.Controlled < 0 || r.Controlled > kBackOutfielder || !Player(r.Controlled).CanAct()) {
     PickControlled(true);
   }
   const TQXBallRec& b = block_.BallRec;
@@ -301,7 +302,7 @@ void TQXTeam::HandOverCount() {
     return;
   }
   TQXTeamRec& r = Rec();
-  if (!BallFreeForSide() || r.Controlled < 0 || r.Controlled > 6) {
+  if (!BallFreeForSide() || r.Controlled < 0 || r.Controlled > kBackOutfielder) {
     // Nobody in control has nobody to hand over from.
     r.HandOverCount = 0;
     return;
@@ -465,7 +466,7 @@ void TQXTeam::Update() {
         }
       }
     }
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       if (Player(m).Active) {
         Player(m).Update();
       }

@@ -153,7 +153,7 @@ void TQXTeam::BuildDefence() {
   }
   bool nearLine = false;
   bool low = false;
-  if (r.Controlled >= 0 && r.Controlled <= 6) {
+  if (r.Controlled >= 0 && r.Controlled <= kBackOutfielder) {
     const TQXPlayer& c = Player(r.Controlled);
     if (r.BallZone == 1 || r.BallZone == 2) {
       const int32_t z = c.Pos->Z;
