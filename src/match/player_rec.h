@@ -19,7 +19,7 @@ inline constexpr int32_t kSideMembers = 7;
 enum TAutoAction : uint8_t {
   aaNone = 0,
   aaReturn = 1,     // back into the own area
-  aaReturn2 = 2,    // handled like 1; nothing chooses it
+  aaReturn2 = 2,    // handled like aaReturn; nothing chooses it
   aaChase = 3,      // chase a stopped or loose ball
   aaApproach = 4,   // run under a pass as a waiting receiver
   aaSupport = 5,    // formation: support the holder
