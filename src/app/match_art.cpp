@@ -9,13 +9,11 @@
 #include "graphics/sheet_places.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
+#include "match/char_draw.h"
 
 namespace qx {
 
 namespace {
-
-constexpr int32_t kHudLayer = 1000;
-constexpr int32_t kWhite = 0xFFFFFF;
 
 bool InMatch(int32_t side, int32_t member) {
   return side >= 0 && side <= 1 && member >= 0 && member < kCharMembers;

@@ -15,6 +15,7 @@
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/char_draw.h"
+#include "match/char_rec.h"
 #include "match/match_env.h"
 #include "match/match_hash.h"
 #include "platform/text_codec.h"
@@ -25,7 +26,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kHudLayer = 1000;
 constexpr int32_t kOverlayLayer = 1200000;
 constexpr uint8_t kEventLoginNameDlg = 1;
 
@@ -272,7 +272,7 @@ void TQXScene::LeaveAfterMatch() {
   } else {
     TQXSceneSettings& s = Env().SceneData->Settings;
     if (AllObTx->BallRec.Winner == 0 && s.Mode == 0) {
-      s.Team[1] = static_cast<uint8_t>(s.Team[1] >= 23 ? 0 : s.Team[1] + 1);
+      s.Team[1] = static_cast<uint8_t>(s.Team[1] >= kRosterTeams - 1 ? 0 : s.Team[1] + 1);
       NextSceneNo = scTeamSelect;
     } else {
       NextSceneNo = s.Control == mcBothCpu ? scTeamSelect : scModeSelect;
@@ -535,7 +535,7 @@ void TQXScene::DrawHud() {
     for (int32_t i = 0; i < 4; ++i) {
       const int32_t m = data.Settings.MemberOfSlot[side][i];
       // An order entry from a file or a peer outside the roster shows nobody.
-      if (m < 0 || m > 6) {
+      if (m < 0 || m > kBackOutfielder) {
         continue;
       }
       const int32_t x = (i % 2) * l.DISTX + l.BASEX + side * l.DISTX2;

@@ -19,6 +19,9 @@ class TCharTextures;
 class TDIVEK;
 struct TMatchEnv;
 
+// The layer of the head-up display (clock, names, gauges), above every match object.
+inline constexpr int32_t kHudLayer = 1000;
+
 // What the match scene draws besides the match objects and text: the game's
 // texture sets and the floating numbers.
 class TMatchSceneArt {

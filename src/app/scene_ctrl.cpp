@@ -14,6 +14,7 @@
 #include "data/scene_data.h"
 #include "graphics/alpha32_vek.h"
 #include "match/ball_rec.h"
+#include "match/char_rec.h"
 #include "platform/paths.h"
 #include "sound_input/sound_service.h"
 
@@ -34,8 +35,6 @@ constexpr char kProgressScenes[] = "Scene\x90\xb6\x90\xac";                  // 
 constexpr char kProgressLoaded[] = "SceneLoad";
 
 constexpr char kOptionFile[] = "data\\qxoption.vek";
-constexpr int32_t kRosterTeams = 24;
-constexpr int32_t kPlayersPerTeam = 7;
 
 bool IsFilled(int n) {
   for (const TSceneNo filled : kFilledScenes) {
@@ -100,7 +99,7 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
   Progress(kProgressData, 5);
 
   for (auto& side : SceneData.Settings.SlotOfMember) {
-    for (int32_t i = 0; i < kPlayersPerTeam; ++i) {
+    for (int32_t i = 0; i < kRosterMembers; ++i) {
       side[i] = i;
     }
   }
@@ -113,7 +112,7 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
     }
   }
   // The title shows one random player of the first roster team.
-  const int32_t player = Random(kPlayersPerTeam);
+  const int32_t player = Random(kRosterMembers);
   world_->LoadSingleChar(0, 0, player, RegionalEdition == 0 ? 0 : 4);
 
   Progress(kProgressFaces, 5);

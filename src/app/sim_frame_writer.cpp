@@ -47,15 +47,4 @@ bool TSimFrameWriter::Write(const std::filesystem::path& File, std::string& Why)
   return p.Display.SaveBackBufferPng(File, &Why);
 }
 
-TFrameWriter MakeSimFrameWriter() {
-  auto writer = std::make_shared<std::unique_ptr<TSimFrameWriter>>();
-  return [writer](THeadlessMatch& m, const std::filesystem::path& file) {
-    if (!*writer) {
-      *writer = std::make_unique<TSimFrameWriter>(m);
-    }
-    std::string why;
-    return (*writer)->Write(file, why);
-  };
-}
-
 }  // namespace qx

@@ -27,7 +27,4 @@ class TSimFrameWriter {
   std::unique_ptr<TParts> parts_;
 };
 
-// The frame writer qxsim hands to RunSim: made on its first frame (after the match started).
-TFrameWriter MakeSimFrameWriter();
-
 }  // namespace qx

@@ -4,9 +4,15 @@
 
 namespace qx {
 
-bool OpenGameDataArchive(TQDAStream& archive, std::string& error) {
+std::filesystem::path GameFilePath(const std::filesystem::path& folder,
+                                   std::string_view game_name) {
+  return folder.empty() ? platform::DataPath(game_name) : platform::MapGamePath(folder, game_name);
+}
+
+bool OpenGameDataArchive(TQDAStream& archive, std::string& error,
+                         const std::filesystem::path& folder) {
   const QdaError opened =
-      QdaOpenChecked(archive, platform::DataPath(kGameDataArchive), "QXDT", 0, 5, 0);
+      QdaOpenChecked(archive, GameFilePath(folder, kGameDataArchive), "QXDT", 0, 5, 0);
   if (opened != QdaError::kNone) {
     error = QdaFailText(opened, kGameDataArchive);
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,15 @@ namespace qx {
 
 inline constexpr char kGameDataArchive[] = "data\\QXData.nk2";
 
-// Opens the archive from the data folder and demands its digest, tag and
-// version. False with the loaders' failure text ("File Not Found : " when it
-// is missing, "File Ver Err : " when it is refused).
-bool OpenGameDataArchive(TQDAStream& archive, std::string& error);
+// A game name ("data\x.nk2") below folder, or below the program's folder when
+// folder is empty (a headless match names the folder it was loaded from).
+std::filesystem::path GameFilePath(const std::filesystem::path& folder, std::string_view game_name);
+
+// Opens the archive from the data folder below folder (see GameFilePath) and
+// demands its digest, tag and version. False with the loaders' failure text
+// ("File Not Found : " when it is missing, "File Ver Err : " when it is refused).
+bool OpenGameDataArchive(TQDAStream& archive, std::string& error,
+                         const std::filesystem::path& folder = {});
 
 // One member of an opened archive. False with "File Not Found : " + member
 // when it is absent, "File Ver Err : " + member when it is refused.

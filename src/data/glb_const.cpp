@@ -215,7 +215,8 @@ bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
   TQDAStream archive;
   std::vector<std::uint8_t> bytes;
-  if (!OpenGameDataArchive(archive, error) || !ReadArchiveMember(archive, member, bytes, error)) {
+  if (!OpenGameDataArchive(archive, error, GameFolder) ||
+      !ReadArchiveMember(archive, member, bytes, error)) {
     return false;
   }
   // A short member leaves the tail zero, a longer one is cut.
@@ -233,7 +234,7 @@ bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
 
 bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error) {
   const char* ini_name = IniName(variant);
-  ini_ = std::make_unique<TNkMemIniFile>(platform::DataPath(ini_name));
+  ini_ = std::make_unique<TNkMemIniFile>(GameFilePath(GameFolder, ini_name));
   TNkMemIniFile& ini = *ini_;
   const bool describe = !read && SavedFlag == 0;
   TQXConstBlock loaded = Block;

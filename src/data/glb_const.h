@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -437,9 +438,10 @@ class TGlbConst {
   // The text of the last failed load, empty after a good one.
   const std::string& LastError() const { return last_error_; }
 
-  TQXConstBlock Block{};       // the constants; readers take keys by name
-  std::uint8_t SavedFlag = 0;  // 1 after the first save
-  std::uint8_t Variant = 0;    // the variant last loaded (0 or 1)
+  TQXConstBlock Block{};             // the constants; readers take keys by name
+  std::uint8_t SavedFlag = 0;        // 1 after the first save
+  std::uint8_t Variant = 0;          // the variant last loaded (0 or 1)
+  std::filesystem::path GameFolder;  // below which the files lie; empty: the program's folder
 
  private:
   bool LoadFromArchive(std::uint8_t variant, std::string& error);

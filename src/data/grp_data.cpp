@@ -8,7 +8,6 @@
 #include "data/edition.h"
 #include "data/game_data_archive.h"
 #include "data/qd_arc.h"
-#include "platform/paths.h"
 
 namespace qx {
 
@@ -114,7 +113,7 @@ bool TGrpData::LoadDt(std::string& error) {
   TQDAStream archive;
   std::vector<std::uint8_t> cells;
   std::vector<std::uint8_t> motions;
-  if (!OpenGameDataArchive(archive, error) ||
+  if (!OpenGameDataArchive(archive, error, GameFolder) ||
       !ReadArchiveMember(archive, kCellMember, cells, error) ||
       !ReadArchiveMember(archive, kMotionMember, motions, error)) {
     return false;
@@ -134,7 +133,7 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
   bool have_motions = false;
   std::error_code ec;
   std::string why;
-  const auto cell_path = platform::DataPath(cell_name);
+  const auto cell_path = GameFilePath(GameFolder, cell_name);
   if (std::filesystem::exists(cell_path, ec)) {
     if (!ReadFileBytes(cell_path, kCellMemberBytes, cells, why)) {
       error = "File Ver Err : " + cell_name;
@@ -142,7 +141,7 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
     }
     have_cells = true;
   }
-  const auto motion_path = platform::DataPath(motion_name);
+  const auto motion_path = GameFilePath(GameFolder, motion_name);
   if (std::filesystem::exists(motion_path, ec)) {
     if (!ReadFileBytes(motion_path, kMotionMemberBytes, motions, why)) {
       error = "File Ver Err : " + motion_name;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -115,6 +116,7 @@ class TGrpData {
   // loose files). False with "File Not Found : " or "File Ver Err : " + the
   // name in error; the tables are then left as they were.
   bool LoadDt(std::string& error);
+  std::filesystem::path GameFolder;  // below which LoadDt reads; empty: the program's folder
 
   // Takes both members' bytes after checking them (a member shorter than its
   // table leaves the rest zero, a longer one is cut). The tables change only

@@ -232,7 +232,7 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
   TQXSceneSettings set;
   std::memcpy(&set, s.Settings, kSettingsBytes);
   InRange(set.Mode, 0, 3, "settings mode", why);
-  InRange(set.Control, 0, 2, "settings control", why);
+  InRange(set.Control, mcBothHuman, mcBothCpu, "settings control", why);
   InRange(set.Court, 0, 4, "settings court", why);
   for (int side = 0; side < 2; ++side) {
     InRange(set.Team[side], 0, kRosterTeams - 1, "settings team", why);
@@ -295,8 +295,8 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
     InRange(t.Receiver, -1, 6, "team receiver", why);
     InRange(t.Receiver2, -1, 6, "team second receiver", why);
     InRange(t.BallZone, 0, 3, "team ball zone", why);
-    InRange(t.FormKind, 0, 5, "team formation kind", why);
-    InRange(t.Result, 0, 3, "team result", why);
+    InRange(t.FormKind, fkHolderOffence, fkLastDefence, "team formation kind", why);
+    InRange(t.Result, moNone, moDraw, "team result", why);
     for (int i = 0; i < 4; ++i) {
       InRange(t.Supporters[i], -1, 3, "team supporter", why);
       InRange(t.MemberRow[i], 0, 2, "team member row", why);

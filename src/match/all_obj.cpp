@@ -8,8 +8,8 @@ namespace qx {
 
 TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall) : block_(block) {
   for (int side = 0; side < 2; ++side) {
-    for (int m = 0; m < 7; ++m) {
-      players_[side * 7 + m] = std::make_unique<TQXPlayer>(block, m, side, env);
+    for (int m = 0; m < kSideMembers; ++m) {
+      players_[side * kSideMembers + m] = std::make_unique<TQXPlayer>(block, m, side, env);
     }
     teams_[side] = std::make_unique<TQXTeam>(block, side, env);
   }

@@ -28,13 +28,24 @@ class TAllObj {
   TAllObj& operator=(const TAllObj&) = delete;
   ~TAllObj();
 
+  // Sides, members and effect numbers come from the match's own records, which the snapshot
+  // checks keep in range: a bad one is a fault of the match code, loud in a debug build and
+  // folded into range in a release build.
   TQXPlayer& Player(int side, int member) {
-    assert(side >= 0 && side <= 1 && member >= 0 && member <= 6 && "player out of range");
-    return *players_[side * 7 + member];
+    assert(side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder &&
+           "player out of range");
+    return *players_[static_cast<size_t>((side & 1) * kSideMembers +
+                                         (member < 0 || member > kBackOutfielder ? 0 : member))];
   }
-  TQXTeam& Team(int side) { return *teams_[side]; }
+  TQXTeam& Team(int side) {
+    assert(side >= 0 && side <= 1 && "side out of range");
+    return *teams_[static_cast<size_t>(side & 1)];
+  }
   TBallObj& Ball() { return *ball_; }
-  TQXObj& Effect(int i) { return *effects_[i]; }
+  TQXObj& Effect(int i) {
+    assert(i >= 0 && i < kEffectCount && "effect out of range");
+    return *effects_[static_cast<size_t>(i) % kEffectCount];
+  }
   TQXPlayer& Walker() { return *walker_; }
 
   // The match start: Init of both teams, every player, the ball and the effects.
@@ -43,7 +54,7 @@ class TAllObj {
 
  private:
   TAllObTx& block_;
-  std::array<std::unique_ptr<TQXPlayer>, 14> players_;
+  std::array<std::unique_ptr<TQXPlayer>, 2 * kSideMembers> players_;
   std::array<std::unique_ptr<TQXTeam>, 2> teams_;
   std::unique_ptr<TBallObj> ball_;
   std::array<std::unique_ptr<TQXObj>, kEffectCount> effects_;

@@ -2,6 +2,8 @@
 // answers the core's questions about teams and players.
 #include "match/ball.h"
 
+#include <cassert>
+
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,18 @@
 #include "sound_input/di_vek.h"
 
 namespace qx {
+
+namespace {
+
+// Sides and members reach the ball from the match's own records, which the snapshot
+// checks keep in range: a bad one is a fault of the match code, loud in a debug build
+// and folded into range in a release build.
+int CheckedSide(int side) {
+  assert((side == 0 || side == 1) && "side out of range");
+  return side & 1;
+}
+
+}  // namespace
 
 namespace {
 const TQXConstBlock kZeroBlock{};
@@ -53,7 +67,7 @@ TBallCore& TQXBall::Core() {
 }
 
 TQXPlayer& TQXBall::PlayerAt(int side, int member) const {
-  return AllObTx.AllObj->Player(side & 1, member < 0 || member > 6 ? 0 : member);
+  return AllObTx.AllObj->Player(side, member);
 }
 
 // --- match object ---
@@ -121,35 +135,35 @@ int32_t TQXBall::ScaleBallSpeed(int32_t v) {
 // --- TBallPeers ---
 
 TQXTeamRec& TQXBall::TeamRec(int side) {
-  return AllObTx.TeamRecs[side & 1];
+  return AllObTx.TeamRecs[CheckedSide(side)];
 }
 
 // The team operations wait for the container: a ball set up before its match
 // objects exist has no teams to ask.
 void TQXBall::PickControlled(int side) {
   if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(side & 1).PickControlled(true);
+    AllObTx.AllObj->Team(CheckedSide(side)).PickControlled(true);
   }
 }
 void TQXBall::BuildDefence(int side) {
   if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(side & 1).BuildDefence();
+    AllObTx.AllObj->Team(CheckedSide(side)).BuildDefence();
   }
 }
 void TQXBall::BuildOffence(int side) {
   if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(side & 1).BuildOffence(false);
+    AllObTx.AllObj->Team(CheckedSide(side)).BuildOffence(false);
   }
 }
 bool TQXBall::IsCpuSide(int side) const {
-  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(side & 1).IsCpu();
+  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(CheckedSide(side)).IsCpu();
 }
 bool TQXBall::IsBeaten(int side) const {
-  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(side & 1).IsBeaten();
+  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(CheckedSide(side)).IsBeaten();
 }
 void TQXBall::SetControlled(int side, int member) {
   if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(side & 1).SetControlled(member);
+    AllObTx.AllObj->Team(CheckedSide(side)).SetControlled(member);
   }
 }
 
@@ -157,7 +171,7 @@ bool TQXBall::DirDown(int side, TPadDir d) const {
   if (AllObTx.AllObj == nullptr) {
     return false;
   }
-  const TDIVEK* pad = AllObTx.AllObj->Team(side & 1).Input();
+  const TDIVEK* pad = AllObTx.AllObj->Team(CheckedSide(side)).Input();
   return pad != nullptr && pad->DirDown(d);
 }
 
@@ -199,7 +213,7 @@ void TQXBall::ShowDamage(const TZahyou& at, int32_t dmg) {
 }
 
 TQXMatchResult* TQXBall::MatchResult(int side) {
-  return out_.Results != nullptr ? &(*out_.Results)[side & 1] : nullptr;
+  return out_.Results != nullptr ? &(*out_.Results)[CheckedSide(side)] : nullptr;
 }
 
 TAllObj::TBallFactory MatchBallFactory(TBallOutputs outputs) {

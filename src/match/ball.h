@@ -27,6 +27,18 @@ struct TBallOutputs {
   std::function<void(int32_t x, int32_t y, int32_t z, int32_t value)> DamagePopUp;
 };
 
+// The options' shot rule: how the timing of a special shot is judged.
+enum TShotRule : int32_t {
+  srReversed = 0,    // a special shot comes outside its timing window
+  srNoSpecials = 1,  // no special shots
+  srNormal = 2,      // inside the window
+  srAllSpecial = 3,  // every timed throw is special
+  srRandom = 4,      // one throw in two, whatever the timing
+};
+
+// The middle grade of a graded option (gravity, timing): the plain constants (GRV, ...).
+inline constexpr int32_t kMiddleGrade = 2;
+
 // What a throw's timing made of it (CheckSpecialTiming). Up to skDashJump an ordinary
 // shot; the nice kinds raise its power; the special kinds take the thrower's special
 // shot of that slot.
@@ -39,10 +51,10 @@ enum TShotKind : int {
   skJumpNiceNice = 5,
   skDashNice = 6,
   skDashJumpNice = 7,
-  skDashSpecial = 8,      // ability special slot 1
-  skDashJumpSpecial = 9,  // slot 0
-  skJumpSpecial = 10,     // slot 2
-  skStepSpecial = 11,     // slot 3: released in the first dash steps
+  skDashSpecial = 8,      // the ability's special of slot ssDash
+  skDashJumpSpecial = 9,  // slot ssDashJump
+  skJumpSpecial = 10,     // slot ssJump
+  skStepSpecial = 11,     // slot ssStep: released in the first dash steps
 };
 
 // The aim values a throw computes from the aim point (distances are magnitudes).

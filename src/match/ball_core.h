@@ -47,7 +47,7 @@ class TBallCore {
   // The per-frame step (match phase rules, timers, flight, zones, possession, sound).
   void Update();
 
-  // Hit rectangle of this frame (not in phase 4).
+  // Hit rectangle of this frame (none after the result, mpAfterResult).
   void UpdateHitBox();
   // While a shot or pass flies: find the first player in the hit box and resolve it.
   void CheckCollision();

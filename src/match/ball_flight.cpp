@@ -664,10 +664,10 @@ void TBallCore::SetHolder(int side, int member) {
   peers.TeamRec(1).HandOverCount = 0;
   const int other = 1 - side;
   const uint8_t otherKind = peers.TeamRec(other).FormKind;
-  if (otherKind < 2 || otherKind > 5) {
+  if (otherKind < fkDefence || otherKind > fkLastDefence) {
     peers.BuildDefence(other);
   }
-  if (member > 3 && peers.TeamRec(side).FormKind != 1) {
+  if (member > kLastInfielder && peers.TeamRec(side).FormKind != fkOffence) {
     peers.BuildOffence(side);
   }
   if (State() == TQXBallState::Pass) {

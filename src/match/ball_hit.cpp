@@ -12,7 +12,7 @@ using namespace ballmath;
 
 namespace {
 
-constexpr int kCatchSound = 13;
+constexpr int kBallCatchSound = 13;
 constexpr int kCatchSlideSound = 14;
 constexpr int kHitSound = 6;
 constexpr int kSpecialHitSound = 16;
@@ -39,7 +39,8 @@ void TBallCore::UpdateHitBox() {
     w = b.FREEATARIW;
     h = b.FREEATARIH;
     d = b.FREEATARID;
-  } else if (State() == TQXBallState::Shot && (r.ThrowerMember == 4 || r.ThrowerMember == 5)) {
+  } else if (State() == TQXBallState::Shot &&
+             (r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder)) {
     // Side outfielders throw along the depth.
     w = b.ZATARIW;
     h = b.ZATARIH;
@@ -104,7 +105,7 @@ bool TBallCore::FindHitPlayer() {
   // The opposing side, once the ball has left the thrower's reach. Players who
   // are down can still be hit; only their own flags and state decide.
   if (r.NoHitCountdown == 0 && (r.TargetSide == 0 || r.TargetSide == 1)) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       if (TestHit(r.TargetSide, m)) {
         return true;
       }
@@ -115,7 +116,7 @@ bool TBallCore::FindHitPlayer() {
     return false;
   }
   const TQXTeamRec& team = peers.TeamRec(own);
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (pass && m == r.ThrowerMember) {
       continue;
     }
@@ -126,7 +127,7 @@ bool TBallCore::FindHitPlayer() {
       const bool chosen = r.ReceiverSide == own && r.ReceiverMember == m;
       const bool teamPick =
           (m == team.Receiver || m == team.Receiver2) && r.ReceiverMember >= 0 &&
-          r.ReceiverMember <= 3 && r.ReceiverMember != m &&
+          r.ReceiverMember <= kLastInfielder && r.ReceiverMember != m &&
           (r.ReceiverMember == team.Controlled || team.Receiver == team.Controlled);
       if (!chosen && !teamPick) {
         continue;
@@ -194,14 +195,15 @@ void TBallCore::ResolveHit(int side, int member) {
       return;
     }
     if (r.Special == spBoomerang) {
-      if (r.Sp10Phase < 3 || member > 3) {
+      if (r.Sp10Phase < bpReturning || member > kLastInfielder) {
         return;
       }
-    } else if (member == r.ThrowerMember || (member <= 3 && r.ThrowerMember <= 3)) {
+    } else if (member == r.ThrowerMember ||
+               (member <= kLastInfielder && r.ThrowerMember <= kLastInfielder)) {
       return;
     }
-    if ((r.ThrowerMember == 4 || r.ThrowerMember == 5) && member == 6 &&
-        ValidPlayer(r.AimSide, r.AimMember) &&
+    if ((r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder) &&
+        member == kBackOutfielder && ValidPlayer(r.AimSide, r.AimMember) &&
         (peers.PlayerRec(r.AimSide, r.AimMember).MFlags & mfHurtPose) != 0) {
       return;
     }
@@ -254,7 +256,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
   TZahyou& pp = peers.PlayerPos(side, member);
   const TQXConstBlock& k = K();
   StopBallSound();
-  PlayBallSound(kCatchSound, false);
+  PlayBallSound(kBallCatchSound, false);
   pr.SlideDirX = 0;
   pr.SlideDirZ = 0;
   const bool ownBall = side == r.ThrowerSide && member == r.ThrowerMember;
@@ -343,7 +345,7 @@ void TBallCore::CountHit(int side) {
     if (r.AttackPercent > 100) {
       h->HitsTakenNice += 1;
     }
-    if (r.ThrowerMember > 3) {
+    if (r.ThrowerMember > kLastInfielder) {
       h->HitsTakenOutfield += 1;
     }
     if (r.JumpShot != 0) {
@@ -430,7 +432,7 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
       pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
     }
   }
-  if (!pass && member <= 3) {
+  if (!pass && member <= kLastInfielder) {
     const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
     const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
     const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);

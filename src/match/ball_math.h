@@ -48,11 +48,6 @@ inline int32_t Pct(int32_t v, int32_t p) {
   return Sat(static_cast<int64_t>(v) * p / 100);
 }
 
-// a / b truncating toward zero; 0 when b is 0 (only reached with broken data).
-inline int32_t Div(int64_t a, int64_t b) {
-  return b == 0 ? 0 : Sat(a / b);
-}
-
 // By-value minimum and maximum: record fields are packed, and the standard
 // ones would bind references to unaligned members.
 inline int32_t Max(int32_t a, int32_t b) {
@@ -110,7 +105,7 @@ inline void ScaleToLength(int64_t x, int64_t y, int64_t z, int32_t speed, int32_
 // Whether (side, member) names a player of the match. Links that arrive in a
 // snapshot are checked with this before they index anything.
 inline bool ValidPlayer(int side, int member) {
-  return side >= 0 && side <= 1 && member >= 0 && member <= 6;
+  return side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder;
 }
 
 inline int Mod8(int v) {

@@ -39,7 +39,7 @@ void TBallObj::CatchBall(TQXPlayer& p, bool, bool quiet) {
   TQXBallRec& r = Rec();
   p.Rec->RecoveryCount = 0;
   p.Rec->JumpedFromAction = 0;
-  p.Rec->PadSide = 1;
+  p.Rec->PadSide = dcNone;
   if (p.Airborne()) {
     p.SetMType(mtJump, false);
   }
@@ -63,16 +63,16 @@ void TBallObj::AimAtTarget(TQXPlayer&, bool) {}
 void TBallObj::AimAfterCatch(TQXPlayer&) {}
 
 void TBallObj::DirCodesFromFacing(TQXPlayer& p) {
-  p.Rec->PadX = p.Pos->FacingX == 0 ? 0 : 2;
+  p.Rec->PadX = p.Pos->FacingX == 0 ? dcLess : dcMore;
   p.Rec->PadZ = p.Pos->FacingZ;
 }
 
 bool TBallObj::FacingFromDirCodes(TQXPlayer& p) {
   const uint8_t fx = p.Pos->FacingX;
   const uint8_t fz = p.Pos->FacingZ;
-  if (p.Rec->PadX == 0) {
+  if (p.Rec->PadX == dcLess) {
     p.Pos->SetFacingX(0);
-  } else if (p.Rec->PadX == 2) {
+  } else if (p.Rec->PadX == dcMore) {
     p.Pos->SetFacingX(1);
   }
   p.Pos->SetFacingZ(p.Rec->PadZ);
@@ -103,7 +103,7 @@ uint8_t TBallObj::PadXCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadX;
   }
-  return pad->DirDown(TPadDir::Left) ? 0 : (pad->DirDown(TPadDir::Right) ? 2 : 1);
+  return pad->DirDown(TPadDir::Left) ? dcLess : (pad->DirDown(TPadDir::Right) ? dcMore : dcNone);
 }
 
 uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
@@ -111,7 +111,7 @@ uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadZ;
   }
-  return pad->DirDown(TPadDir::Up) ? 2 : (pad->DirDown(TPadDir::Down) ? 0 : 1);
+  return pad->DirDown(TPadDir::Up) ? dcMore : (pad->DirDown(TPadDir::Down) ? dcLess : dcNone);
 }
 
 void TBallObj::PlayPlayerSound(TQXPlayer& p, int32_t n) {

@@ -30,6 +30,15 @@ enum TQXMatchPhase : uint8_t {
   mpDemoEnd = 5,  // the attract demo's players walk off
 };
 
+// The steps of the boomerang shot (the ball record's Sp10Phase).
+enum TBoomerangPhase : int32_t {
+  bpOutward = 0,    // flies out along its throw
+  bpTurning = 1,    // brakes its x speed until it turns
+  bpSwingIn = 2,    // swings in at the target
+  bpReturning = 3,  // heads back to the thrower
+  bpHome = 4,       // has passed the thrower
+};
+
 // The ball record's Winner: a side number (0 or 1), no winner yet, or a draw.
 inline constexpr int32_t kWinnerNone = -1;
 inline constexpr int32_t kWinnerDraw = 2;
@@ -96,7 +105,7 @@ struct TQXBallRec {
   int32_t AttackPercent;     // @192 100, or NSRATE / NNSRATE for nice shots
   uint8_t Drag;              // @196 1 when attack x percent / 100 >= 9
   uint8_t Pad197[3];         // @197
-  int32_t Sp10Phase;         // @200 boomerang phase (special 10)
+  int32_t Sp10Phase;         // @200 TBoomerangPhase (spBoomerang)
   int32_t Sp10VStep;         // @204 boomerang vertical step (special 10)
   uint8_t JumpShot;          // @208 1 for a shot thrown in the air
   uint8_t Pad209[3];         // @209

@@ -21,7 +21,7 @@ using namespace ballmath;
 
 namespace {
 
-constexpr int32_t kCatchSound = 11;  // player sound of a catch
+constexpr int32_t kPlayerCatchSound = 11;  // player sound of a catch
 
 bool InRange(int v, std::initializer_list<int> codes) {
   for (int c : codes) {
@@ -58,7 +58,7 @@ void TQXBall::SetDir8FromFacing(TQXPlayer& p) {
 void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
   // The back outfielder's code depends on its depth facing only, which is not
   // consulted here: it keeps the code it has.
-  if (p.Member == 6) {
+  if (p.Member == kBackOutfielder) {
     return;
   }
   SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
@@ -66,7 +66,7 @@ void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
 
 void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
   int32_t& v = p.Rec->Dir8;
-  if (p.Member <= 3) {
+  if (p.Member <= kLastInfielder) {
     if (x0) {
       v = 6;
     } else if (x1) {
@@ -77,13 +77,13 @@ void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
     } else if (z0) {
       v = v == 2 ? 3 : (v == 6 ? 5 : 4);
     }
-  } else if (p.Member == 4) {
+  } else if (p.Member == kFarOutfielder) {
     if (x0) {
       v = 5;
     } else if (x1) {
       v = 3;
     }
-  } else if (p.Member == 5) {
+  } else if (p.Member == kNearOutfielder) {
     if (x0) {
       v = 7;
     } else if (x1) {
@@ -106,14 +106,14 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
   r.Dir8 = -1;
   const uint8_t px = PadXCode(p, byPad);
   const uint8_t pz = PadZCode(p, byPad);
-  SetDir8(p, px == 0, px == 2, pz == 0, pz == 2);
+  SetDir8(p, px == dcLess, px == dcMore, pz == dcLess, pz == dcMore);
   const int v = r.Dir8;
   bool own = true;
-  if (p.Member == 4) {
+  if (p.Member == kFarOutfielder) {
     own = InRange(v, {3, 4, 5});
-  } else if (p.Member == 5) {
+  } else if (p.Member == kNearOutfielder) {
     own = InRange(v, {7, 0, 1});
-  } else if (p.Member == 6) {
+  } else if (p.Member == kBackOutfielder) {
     own = p.Side == 0 ? InRange(v, {5, 6, 7, 0}) : InRange(v, {1, 2, 3, 4});
   }
   if (!own) {
@@ -121,17 +121,17 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
   }
   // Side outfielders keep facing the court in depth; the back outfielder keeps
   // facing it along x.
-  const bool keepZ = byPad && (p.Member == 4 || p.Member == 5);
-  const bool keepX = byPad && p.Member == 6;
+  const bool keepZ = byPad && (p.Member == kFarOutfielder || p.Member == kNearOutfielder);
+  const bool keepX = byPad && p.Member == kBackOutfielder;
   if (!keepX) {
-    if (px == 0) {
+    if (px == dcLess) {
       p.Pos->SetFacingX(0);
-    } else if (px == 2) {
+    } else if (px == dcMore) {
       p.Pos->SetFacingX(1);
     }
   }
   // Turning on the spot keeps the depth facing unless a depth direction is given.
-  if (!keepZ && (!turnOnly || pz != 1)) {
+  if (!keepZ && (!turnOnly || pz != dcNone)) {
     p.Pos->SetFacingZ(pz);
   }
   if (r.Dir8 == -1) {
@@ -168,16 +168,16 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
   // 2.
   p.Rec->RecoveryCount = 0;
   p.Rec->JumpedFromAction = 0;
-  p.Rec->PadSide = 1;
+  p.Rec->PadSide = dcNone;
   // 3. Turn toward where the ball came from.
   if (face) {
     DirCodesFromFacing(p);
     const int32_t dx = Pos->DX, dz = Pos->DZ;
-    p.Rec->PadX = dx > 0 ? 0 : 2;
+    p.Rec->PadX = dx > 0 ? dcLess : dcMore;
     if (Abs(dx) >= Abs(dz)) {
-      p.Rec->PadZ = 1;
+      p.Rec->PadZ = dcNone;
     } else {
-      p.Rec->PadZ = dz > 0 ? 0 : 2;
+      p.Rec->PadZ = dz > 0 ? dcLess : dcMore;
     }
     FacingFromDirCodes(p);
   }
@@ -186,7 +186,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
     p.SetMType(mtJump, false);
   }
   if (!quiet) {
-    PlayPlayerSound(p, kCatchSound);
+    PlayPlayerSound(p, kPlayerCatchSound);
   }
   // 5.
   p.OwnTeam().SetControlled(p.Member);
@@ -259,7 +259,7 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
       classB = me.FacingX == 1 ? InRange(c, {2, 4}) : InRange(c, {3, 5});
     }
     bool classA;
-    if (p.Member == 6) {
+    if (p.Member == kBackOutfielder) {
       classA = r.BackPush != 0 ? (classB || (p.Side == 1 ? InRange(c, {5, 6}) : InRange(c, {1, 2})))
                                : classB;
     } else {
@@ -283,38 +283,42 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   const TZahyou& me = *p.Pos;
   const uint8_t e = p.Side == 1 ? 1 : 0;
   int result;
-  if (p.Member == 4 || p.Member == 5) {
-    const uint8_t sideZ = p.Member == 4 ? 0 : 2;  // the depth toward the other side outfielder
-    if (p.Rec->PadSide == 1) {
+  if (p.Member == kFarOutfielder || p.Member == kNearOutfielder) {
+    const uint8_t sideZ =
+        p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
+    if (p.Rec->PadSide == dcNone) {
       if (me.FacingZ == sideZ) {
-        result = p.Member == 4 ? 5 : 4;
+        result = p.Member == kFarOutfielder ? kNearOutfielder : kFarOutfielder;
       } else if (me.FacingX == e) {
         result = own.PickTarget(p.Member);
       } else {
-        result = 6;
+        result = kBackOutfielder;
       }
     } else {
-      result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : 6;
+      result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : kBackOutfielder;
     }
-  } else if (p.Member == 6) {
-    result = me.FacingZ == 0 ? 5 : (me.FacingZ == 2 ? 4 : own.PickTarget(p.Member));
+  } else if (p.Member == kBackOutfielder) {
+    result = me.FacingZ == 0 ? kNearOutfielder
+                             : (me.FacingZ == 2 ? kFarOutfielder : own.PickTarget(p.Member));
   } else if (me.FacingX == e) {
     result = ChooseInfieldReceiver(p);
   } else if (p.Rec->MType == mtDash) {
     if (!p.IsCpuSide()) {
       const TDIVEK* pad = p.InputDevice();
       if (pad != nullptr && pad->DirDown(TPadDir::Up)) {
-        result = 4;
+        result = kFarOutfielder;
       } else if (pad != nullptr && pad->DirDown(TPadDir::Down)) {
-        result = 5;
+        result = kNearOutfielder;
       } else {
-        result = 6;
+        result = kBackOutfielder;
       }
     } else {
-      result = p.Rec->PadZ == 0 ? 5 : (p.Rec->PadZ == 2 ? 4 : 6);
+      result = p.Rec->PadZ == 0 ? kNearOutfielder
+                                : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
     }
   } else {
-    result = me.FacingZ == 0 ? 5 : (me.FacingZ == 2 ? 4 : 6);
+    result =
+        me.FacingZ == 0 ? kNearOutfielder : (me.FacingZ == 2 ? kFarOutfielder : kBackOutfielder);
   }
   for (uint8_t& mark : own.Rec().CtrlMark) {
     mark = 1;
@@ -353,7 +357,7 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
     }
   }
   const bool haveCurrent =
-      b.ReceiverSide == p.Side && b.ReceiverMember >= 0 && b.ReceiverMember <= 3;
+      b.ReceiverSide == p.Side && b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder;
   if (haveCurrent && !pressed) {
     return b.ReceiverMember;
   }

@@ -12,8 +12,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF;
-
 void Queue(TSpriteQueue* r, const TALTexture* t, int sx, int sy, int w, int h, int x, int y,
            int layer, uint8_t mirror) {
   if (r != nullptr && t != nullptr && w > 0 && h > 0) {
@@ -225,7 +223,7 @@ void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
   if (Side < 0 || Side > 1) {
     return;
   }
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     TQXPlayer& p = Objs.Player(Side, m);
     if (p.Active == 0 || p.Rec->Out != 0) {
       continue;
@@ -256,7 +254,7 @@ void DrawEffect(TGenCharDraw& Drawer, const TAllObTx& Block, const TMatchEnv& En
   }
   const TQXObjRec& r = Block.ObjRecs[I];
   // Side and member may come from a peer's snapshot: only a real player is drawn.
-  if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > 6) {
+  if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > kBackOutfielder) {
     return;
   }
   const TZahyou& at = Block.Positions[kEffectPosBase + static_cast<uint32_t>(I)];

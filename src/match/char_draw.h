@@ -12,6 +12,9 @@
 namespace qx {
 
 class TSpriteQueue;
+
+// The sprite colour that leaves a picture as it is.
+inline constexpr int32_t kWhite = 0xFFFFFF;
 class TAllObTx;
 class TAllObj;
 struct TALTexture;
@@ -59,8 +62,6 @@ class TGenCharDraw {
   void Draw();
   // The shadow under a player, centred at (x, 240 - z - (ground + 1)) in pixels; y unused.
   void DrawMarker(int32_t X, int32_t Y, int32_t Z, int32_t Ground, int32_t Layer);
-
-  bool Pending() const { return pending_; }
 
  private:
   TSpriteQueue* renderer_;

@@ -25,6 +25,14 @@ struct TQXCharRec {
 };
 static_assert(sizeof(TQXCharRec) == 256);
 
+// The ability's special-shot slots (Specials), by the throw that releases them.
+enum TSpecialSlot : int {
+  ssDashJump = 0,
+  ssDash = 1,
+  ssJump = 2,
+  ssStep = 3,  // released in the first dash steps
+};
+
 // Ability record of one roster character, 56 bytes. Enters the snapshot
 // (with rosters) and the packed rosters.
 struct TQXCharAbility {
@@ -33,8 +41,9 @@ struct TQXCharAbility {
   uint8_t SpecialSkill;  // 2: special-shot skill rating
   uint8_t Ratings[5];    // 3..7: ability ratings 0..15, mapped to rank rows by RatingToLevel
   uint8_t Levels[2];     // 8, 9: rank rows 0..6 used as they are (LevelAsIs)
-  uint8_t Specials[4];   // 10..13: special-shot numbers (0, 1 none; n >= 2 record n - 2)
-  uint8_t Flags;         // 14: bit 0 may come back after being put out, bit 1 light jump
+  uint8_t
+      Specials[4];  // 10..13: special-shot numbers by TSpecialSlot (0, 1 none; n >= 2 record n - 2)
+  uint8_t Flags;    // 14: bit 0 may come back after being put out, bit 1 light jump
   uint8_t Unread15[41];  // not read
 };
 static_assert(sizeof(TQXCharAbility) == 56);

@@ -54,7 +54,7 @@ void TPlayerThink::CpuThrowDecision() {
     const TConstCPU& cpu = K.QXCPU;
     const bool pass = RandomChance(cpu.PASSRATIO);
     const bool jump = RandomChance(cpu.JPRATIO);
-    R.ThrowKind = static_cast<uint8_t>(pass ? (jump ? 4 : 2) : (jump ? 1 : 0));
+    R.ThrowKind = pass ? (jump ? ctJumpPass : ctPass) : (jump ? ctJumpShot : ctShot);
     const int32_t r = CpuLevel() != 0 ? 10 : 0;
     int32_t base = 0;
     if (RandomChance(cpu.JSH_HSTIMING)) {
@@ -86,10 +86,10 @@ void TPlayerThink::CpuThrowDecision() {
     R.ActWait = P.Infield != 0 ? cpu.ACTWAIT : cpu.ACTWAITG;
   }
   if (c.Action == aaCpuThrow) {
-    c.PadZ = 1;
+    c.PadZ = dcNone;
     c.Extra = 1;
     const bool up = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
-    c.PadX = up ? 2 : 0;
+    c.PadX = up ? dcMore : dcLess;
   }
 }
 
@@ -158,7 +158,7 @@ TPlace TPlayerThink::DefencePlace() const {
   const int32_t jx = t.JitterX[i];
   const int32_t jz = t.JitterZ[i];
   const bool alongX = zone == 1 || zone == 2;
-  const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= 6;
+  const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= kBackOutfielder;
   TPlace p;
   int32_t& spread = alongX ? p.X : p.Z;
   const int32_t middle = alongX ? 16500 : 5700;
@@ -206,9 +206,9 @@ TPlace TPlayerThink::DefencePlace() const {
 void TPlayerThink::SteerToPlace(const TPlace& t) {
   TQXPlayer::TFrameContext& c = P.Ctx;
   if (Pos.Z > t.Z + 200) {
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   } else if (Pos.Z < t.Z - 200) {
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   }
   const int32_t s = P.GetSideX();
   const bool near = Abs(Pos.Z - t.Z) < 1600;
@@ -235,14 +235,14 @@ void TPlayerThink::ActFormation() {
       c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !passToSide && t.CentreSet != 0;
   const bool heldBySide =
       BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
-  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= 3;
+  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= kLastInfielder;
   if (allowed && heldBySide) {
     bool go = false;
-    if (P.Member == 4) {
+    if (P.Member == kFarOutfielder) {
       go = Abs(Pos.X - t.CentreX) > 200;
-    } else if (P.Member == 5) {
+    } else if (P.Member == kNearOutfielder) {
       go = Abs(Pos.X - t.CentreX2) > 200;
-    } else if (P.Member == 6) {
+    } else if (P.Member == kBackOutfielder) {
       go = Abs(Pos.Z - t.CentreZ) > 200;
     } else if (holderInfield) {
       const int32_t si = R.SupportIndex;
@@ -258,11 +258,11 @@ void TPlayerThink::ActFormation() {
   }
   if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !P.IsReceiver()) {
     bool go = true;
-    if (P.Member == 4) {
+    if (P.Member == kFarOutfielder) {
       go = Abs(Pos.X - t.CentreX) > 500;
-    } else if (P.Member == 5) {
+    } else if (P.Member == kNearOutfielder) {
       go = Abs(Pos.X - t.CentreX2) > 500;
-    } else if (P.Member == 6) {
+    } else if (P.Member == kBackOutfielder) {
       go = Abs(Pos.Z - t.CentreZ) > 500;
     }
     if (go) {
@@ -274,21 +274,21 @@ void TPlayerThink::ActFormation() {
   }
   if (P.Infield == 0) {
     c.Extra = 0;
-    if (P.Member == 4 || P.Member == 5) {
-      const int32_t cx = P.Member == 4 ? t.CentreX : t.CentreX2;
+    if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
+      const int32_t cx = P.Member == kFarOutfielder ? t.CentreX : t.CentreX2;
       if (Pos.X < cx) {
-        c.PadX = 2;
+        c.PadX = dcMore;
       } else if (Pos.X > cx) {
-        c.PadX = 0;
+        c.PadX = dcLess;
       }
       if (!P.IsReceiver() && Abs(Pos.X - cx) > 3200) {
         c.Extra = 1;
       }
     } else {
       if (Pos.Z < t.CentreZ) {
-        c.PadZ = 2;
+        c.PadZ = dcMore;
       } else if (Pos.Z > t.CentreZ) {
-        c.PadZ = 0;
+        c.PadZ = dcLess;
       }
     }
     return;
@@ -319,14 +319,14 @@ void TPlayerThink::ActFormation() {
     tz = t.RowCount[2] == 1 ? 5700 : (col == 0 ? 7300 : (col == 1 ? 4100 : 5700));
   }
   if (Pos.X > tx + 200) {
-    c.PadX = 0;
+    c.PadX = dcLess;
   } else if (Pos.X < tx - 200) {
-    c.PadX = 2;
+    c.PadX = dcMore;
   }
   if (Pos.Z > tz + 200) {
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   } else if (Pos.Z < tz - 200) {
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   }
 }
 

@@ -78,6 +78,8 @@ TGameDataLoader::TGameDataLoader(TGlbConst& Const, TGrpData& Grp, TAllObTx& Bloc
 
 bool TGameDataLoader::LoadGameData() {
   std::string error;
+  Const_.GameFolder = GameFolder;
+  Grp_.GameFolder = GameFolder;
   if (!Const_.LoadSaveConst(true, Scene_.Settings.DataVariant, error)) {
     Glb_.SetError(error);
   }
@@ -118,14 +120,14 @@ bool TGameDataLoader::QXCharDataLoad() {
   // Both archives must be there and pass their checks, even where only the second is read.
   TQDAStream archive;
   const QdaError def =
-      QdaOpenChecked(archive, platform::DataPath("data\\defteam.nk2"), "DEFT", 0, 2, 0);
+      QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\defteam.nk2"), "DEFT", 0, 2, 0);
   if (def != QdaError::kNone) {
     Glb_.ReportError(def == QdaError::kFileNotFound ? 0 : 2, kName);
     return false;
   }
   if constexpr (RegionalEdition == 0) {
     const QdaError fix =
-        QdaOpenChecked(archive, platform::DataPath("data\\fixteam.nk2"), "FIXT", 0, 0, 0);
+        QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\fixteam.nk2"), "FIXT", 0, 0, 0);
     if (fix != QdaError::kNone) {
       Glb_.ReportError(fix == QdaError::kFileNotFound ? 0 : 2, kName);
       return false;
@@ -135,7 +137,7 @@ bool TGameDataLoader::QXCharDataLoad() {
   const int32_t count =
       static_cast<int32_t>(std::min<uint32_t>(archive.Header().EntryCount, 0x7FFFFFFF));
   Block_.LoadedCount = std::min(count, kRosterCount);
-  for (int32_t k = 0; k < count && k / 7 <= kRosterTeams - 1; ++k) {
+  for (int32_t k = 0; k < count && k / kRosterMembers <= kRosterTeams - 1; ++k) {
     const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
@@ -150,7 +152,7 @@ bool TGameDataLoader::QXCharDataLoad() {
       Glb_.ReportError(2, kName);
       return false;
     }
-    TakeCharRecord(Block_, k / 7, k % 7, record.data());
+    TakeCharRecord(Block_, k / kRosterMembers, k % kRosterMembers, record.data());
   }
   Block_.ShuffleRosters(nullptr);
   return true;
@@ -216,7 +218,7 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
                                       std::span<uint8_t> target, const TTableCheck& check) {
   TQDAStream archive;
   const QdaError opened =
-      QdaOpenChecked(archive, platform::DataPath(kGameDataArchive), "QXDT", 0, 5, 0);
+      QdaOpenChecked(archive, GameFilePath(GameFolder, kGameDataArchive), "QXDT", 0, 5, 0);
   if (opened == QdaError::kFileNotFound) {
     // The start-up sees the error text and stops; the load itself goes on.
     Glb_.ReportError(0, loader);

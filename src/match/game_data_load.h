@@ -1,7 +1,7 @@
 // The game-data load of the scene controller: the tuning constants, the
 // rosters (the roster archive and, in the edition that has them, the user's
 // team files), the rank table, the special-shot table and the cell and motion
-// tables, each from its checked archive below the program's folder. A failed
+// tables, each from its checked archive below the game's folder. A failed
 // step leaves its text in the global state's error message.
 #pragma once
 
@@ -38,6 +38,9 @@ class TGameDataLoader {
   // The special-shot table; a table the shots could not use is refused.
   bool QXShootDataLoad();
 
+  // The folder that holds data/ (empty: the program's folder); LoadGameData hands it to the
+  // constant and cell tables it loads.
+  std::filesystem::path GameFolder;
   // Where "teamdata" lies (the program's folder unless a test says otherwise).
   std::filesystem::path TeamDataFolder;
 

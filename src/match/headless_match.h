@@ -1,13 +1,12 @@
 // A whole match without a screen or speakers: the game data loaded from a
 // folder that holds data/, computer against computer, stepped frame by frame
 // through the same phase machine the match scene runs. The qxsim tool, the
-// tests and the benchmarks drive matches through it.
+// tests and the benchmarks drive matches through it; qxsim's command line and
+// driver live with the tool.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,18 +36,19 @@ class THeadlessMatch {
   THeadlessMatch(const THeadlessMatch&) = delete;
   THeadlessMatch& operator=(const THeadlessMatch&) = delete;
 
-  // Loads the game data below DataDir (the folder that holds data/). False with a one-line
-  // reason when the folder is refused.
+  // Loads the game data below DataDir (the folder that holds data/); the program's folder
+  // stays where it is. False with a one-line reason when the folder is refused.
   bool Load(const std::filesystem::path& DataDir, std::string& Why);
-  // Takes tables already in memory instead (tests, benchmarks): constants, cells and motions.
-  void UseTables(const TQXConstBlock& Const, const TGrpData& Grp);
 
   // A new match: the option defaults, both sides CPU, the teams and level, the seed.
   void Start(const TMatchSetup& Setup);
   // One frame; true once the match is over (450 frames after the whistle).
   bool Step();
 
-  // FNV-1a of the plain snapshot of the current state.
+  // Saves the current state into the block's snapshot (Block->Snapshot), as a
+  // resynchronisation does, and returns that snapshot.
+  const TQXSnapshot& TakeSnapshot();
+  // FNV-1a of a plain snapshot of the current state; the block's snapshot stays as it was.
   uint64_t Hash();
   // Packed snapshot of the current state, and its restore (false when refused).
   std::vector<uint8_t> SavePacked();
@@ -74,30 +74,5 @@ class THeadlessMatch {
   int32_t frame_ = 0;
   bool over_ = false;
 };
-
-// The qxsim command line. Returns the exit code: 0 for a completed run, 1 for a restore
-// mismatch or a refused data folder (one line on err), 2 for a bad command line.
-struct TSimArgs {
-  std::filesystem::path DataDir;
-  uint32_t Seed = 0;
-  bool HaveSeed = false;
-  int32_t TeamA = -1, TeamB = -1;
-  int32_t Level = -1;
-  int64_t Frames = -1;
-  int64_t HashEvery = 0;
-  int64_t RestoreAt = -1;
-  int64_t PngEvery = 0;
-  std::filesystem::path PngOut;
-  // Where the restore's snapshot dumps go; empty: none are written.
-  std::filesystem::path DumpDir;
-};
-bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::string& Why);
-
-// Writes the back buffer of frame F as a PNG (installed by a build that can draw);
-// null: --png-every is refused.
-using TFrameWriter = std::function<bool(THeadlessMatch&, const std::filesystem::path&)>;
-
-int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
-           const TFrameWriter& WritePng = {});
 
 }  // namespace qx

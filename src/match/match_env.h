@@ -1,6 +1,6 @@
 // The services a match reads besides its own state: the tuning constants, the
 // game data tables, the match settings, the two sides' pads, the sound service
-// and the sprite queue. The scene that runs the match fills one of these from
+// and the battle messages. The scene that runs the match fills one of these from
 // the global state; tests fill it from hand-made tables. Nothing here is owned.
 #pragma once
 
@@ -15,7 +15,6 @@ class TGrpData;
 class TSceneData;
 class TDIVEK;
 class TSoundService;
-class TSpriteQueue;
 class TBtlMsg;
 class TGlobal;
 
@@ -25,7 +24,6 @@ struct TMatchEnv {
   TSceneData* SceneData = nullptr;       // match settings and option records
   std::array<TDIVEK*, 2> Pads{};         // the input object of each side (null: neutral)
   TSoundService* Sound = nullptr;        // null plays nothing
-  TSpriteQueue* Sprites = nullptr;       // null draws nothing
   TBtlMsg* BtlMsg = nullptr;             // battle-message queue, cleared after a restore
   bool DemoMode = false;                 // the attract demo is running
   TGlobal* Glb = nullptr;                // the global state; its error text names bad motions

@@ -30,7 +30,7 @@ void TMatchRun::Enter() {
     objs_.Effect(i).Init();
   }
   for (int side = 0; side < 2; ++side) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       objs_.Player(side, m).Init();
     }
     objs_.Team(side).Init();

@@ -87,10 +87,10 @@ void TQXPlayer::Init() {
     Pos->Z = kStartPos[Member].Z * 100;
   }
   Pos->Tie = Member * 10;
-  Infield = Member <= 3 ? 1 : 0;
+  Infield = Member <= kLastInfielder ? 1 : 0;
   // Only the facings: the base facing stays as the cleared record has it until a dash sets it.
-  Pos->SetFacingX(Member <= 3 ? 1 : 0);
-  Pos->SetFacingZ(Member == 4 ? 0 : (Member == 5 ? 2 : 1));
+  Pos->SetFacingX(Member <= kLastInfielder ? 1 : 0);
+  Pos->SetFacingZ(Member == kFarOutfielder ? 0 : (Member == kNearOutfielder ? 2 : 1));
   if (Side == 1) {
     Pos->X = kCourtLength - Pos->X;
     Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);

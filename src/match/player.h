@@ -127,13 +127,10 @@ class TQXPlayer final : public TGenVEKObj {
   TQXPlayerRec* Rec = nullptr;
   const TQXCharAbility* Ability = nullptr;
   const int32_t* RankGroup[7] = {};  // RankGroup3 .. RankGroup9
-  const int32_t* RG3() const { return RankGroup[0]; }
   const int32_t* RG4() const { return RankGroup[1]; }
   const int32_t* RG5() const { return RankGroup[2]; }
-  const int32_t* RG6() const { return RankGroup[3]; }
   const int32_t* RG7() const { return RankGroup[4]; }
   const int32_t* RG8() const { return RankGroup[5]; }
-  const int32_t* RG9() const { return RankGroup[6]; }
   uint8_t OtherSide;
   uint8_t Member;
   uint8_t Infield = 0;
@@ -144,10 +141,10 @@ class TQXPlayer final : public TGenVEKObj {
 
   // The per-frame context the stages of Update share.
   struct TFrameContext {
-    bool StepEnd = false;  // end the current frame now (motion step)
-    uint8_t Action = 0;    // this frame's action code
-    uint8_t PadX = 1;      // this frame's direction codes
-    uint8_t PadZ = 1;
+    bool StepEnd = false;   // end the current frame now (motion step)
+    uint8_t Action = 0;     // this frame's action code
+    uint8_t PadX = dcNone;  // this frame's direction codes
+    uint8_t PadZ = dcNone;
     uint8_t Extra = 0;
   };
   TFrameContext Ctx;

@@ -79,7 +79,7 @@ int32_t TPlayerThink::DeadZone() const {
 }
 
 int32_t TPlayerThink::InfieldIndex() const {
-  return P.Member <= 3 ? P.Member : 0;
+  return P.Member <= kLastInfielder ? P.Member : 0;
 }
 
 uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
@@ -92,7 +92,7 @@ uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
 
 bool TPlayerThink::IsPassWaiter() const {
   if (!PassFlies() || B.ReceiverSide != P.Side || B.ReceiverMember == P.Member ||
-      B.ReceiverMember < 0 || B.ReceiverMember > 3) {
+      B.ReceiverMember < 0 || B.ReceiverMember > kLastInfielder) {
     return false;
   }
   const TQXTeamRec& t = P.OwnTeam().Rec();
@@ -102,8 +102,8 @@ bool TPlayerThink::IsPassWaiter() const {
 void TPlayerThink::ActKeepOrCancel() {
   TQXPlayer::TFrameContext& c = P.Ctx;
   c.Action = R.Action;
-  c.PadX = 1;
-  c.PadZ = 1;
+  c.PadX = dcNone;
+  c.PadZ = dcNone;
   c.Extra = 0;
   // Nothing sets bit 7 of a code; a code is judged by its low seven bits all the same.
   const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
@@ -130,9 +130,9 @@ void TPlayerThink::ActKeepOrCancel() {
       if (keep && P.Infield == 0) {
         const TQXTeamRec& t = P.OwnTeam().Rec();
         int32_t away = 0;
-        if (P.Member == 4) {
+        if (P.Member == kFarOutfielder) {
           away = Abs(Pos.X - t.CentreX);
-        } else if (P.Member == 5) {
+        } else if (P.Member == kNearOutfielder) {
           away = Abs(Pos.X - t.CentreX2);
         } else {
           away = Abs(Pos.Z - t.CentreZ);
@@ -200,14 +200,14 @@ void TPlayerThink::ActChaseBall(bool force) {
     c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
     c.Extra = (R.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
   } else {
-    if (P.Member == 6) {
+    if (P.Member == kBackOutfielder) {
       c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
-      if (c.PadZ == 1) {
+      if (c.PadZ == dcNone) {
         c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
       }
     } else {
       c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
-      if (c.PadX == 1) {
+      if (c.PadX == dcNone) {
         c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
       }
     }
@@ -238,8 +238,8 @@ void TPlayerThink::ActApproach() {
   c.PadX = Toward(Pos.X, B.InnerX, tolX, c.PadX);
   c.PadZ = Toward(Pos.Z, B.InnerZ, tolZ, c.PadZ);
   c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
-  if (c.PadX == 1 && c.PadZ == 1 && B.ReceiverMember == t.Controlled && B.InnerMoved != 0 &&
-      BP.Y > 4800 && ShotCoverHit()) {
+  if (c.PadX == dcNone && c.PadZ == dcNone && B.ReceiverMember == t.Controlled &&
+      B.InnerMoved != 0 && BP.Y > 4800 && ShotCoverHit()) {
     c.Action = aaJumpCatch;
   }
 }
@@ -254,7 +254,7 @@ void TPlayerThink::ActOutfieldCatch() {
     return;
   }
   if (P.Infield != 0) {
-    if (B.ThrowerMember < 4 || B.ThrowerMember > 6) {
+    if (B.ThrowerMember < kFarOutfielder || B.ThrowerMember > kBackOutfielder) {
       return;
     }
     // Asked for every infielder in one frame: the query reads the target place without
@@ -267,12 +267,12 @@ void TPlayerThink::ActOutfieldCatch() {
   const bool otherHalf = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
   const int32_t zGap = Abs(BP.Z - Pos.Z);
   const int32_t xGap = Abs(BP.X - Pos.X);
-  if (P.Member == 4 || P.Member == 5) {
-    const uint8_t away = P.Member == 4 ? 2 : 0;
+  if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
+    const uint8_t away = P.Member == kFarOutfielder ? 2 : 0;
     if (otherHalf && ((zGap <= 8000 && BP.FacingZ == away) || zGap <= 800)) {
       c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
     }
-  } else if (P.Member == 6) {
+  } else if (P.Member == kBackOutfielder) {
     const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
     if (xGap <= 8000 && otherHalf && onward) {
       c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
@@ -326,9 +326,9 @@ void TPlayerThink::ActCatchPass() {
 void TPlayerThink::ActReposition() {
   TQXPlayer::TFrameContext& c = P.Ctx;
   c.Action = aaWalkOff;
-  c.PadX = P.Side == 0 ? 0 : 2;
+  c.PadX = P.Side == 0 ? dcLess : dcMore;
   // Exactly at 10,000 the player heads for smaller z as above it.
-  c.PadZ = Pos.Z < 10000 ? 2 : 0;
+  c.PadZ = Pos.Z < 10000 ? dcMore : dcLess;
 }
 
 void TPlayerThink::ActCrouchReturn() {
@@ -344,11 +344,11 @@ void TPlayerThink::ActCrouchReturn() {
   int32_t x1 = 0;
   int32_t z0 = 0;
   int32_t z1 = 0;
-  if (P.Member == 4) {
+  if (P.Member == kFarOutfielder) {
     x0 = 9000, x1 = 25200, z0 = 9900, z1 = 10100;
-  } else if (P.Member == 5) {
+  } else if (P.Member == kNearOutfielder) {
     x0 = 7400, x1 = 25200, z0 = 500, z1 = 700;
-  } else if (P.Member == 6) {
+  } else if (P.Member == kBackOutfielder) {
     x0 = end - 1800, x1 = end - 1400, z0 = kSideLineFar, z1 = kSideLineNear;
   } else if (R.RecoveryCount > 0 && R.RecoveryValue > 0) {
     // The box moves away from where the threat comes from.
@@ -400,10 +400,10 @@ void TPlayerThink::ActCrouchReturn() {
   }
   if (Pos.Z < z0) {
     c.Action = aaReturn;
-    c.PadZ = 2;
+    c.PadZ = dcMore;
   } else if (Pos.Z > z1) {
     c.Action = aaReturn;
-    c.PadZ = 0;
+    c.PadZ = dcLess;
   }
   R.LeftGround = (outfield && s > x1) ? R.LeftGround : 0;
 }
@@ -436,7 +436,9 @@ void TPlayerThink::FollowBallZ(int32_t t) {
     if (IOwnPass()) {
       return;
     }
-    P.Ctx.PadZ = B.ReceiverMember == 4 ? 2 : (B.ReceiverMember == 5 ? 0 : 1);
+    P.Ctx.PadZ = B.ReceiverMember == kFarOutfielder
+                     ? dcMore
+                     : (B.ReceiverMember == kNearOutfielder ? dcLess : dcNone);
     return;
   }
   P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
@@ -450,7 +452,7 @@ bool TPlayerThink::CatchNear() const {
 void TPlayerThink::WalkOrDashByPad(bool& moved) {
   const TQXPlayer::TFrameContext& c = P.Ctx;
   const uint8_t t = R.MType;
-  if (c.PadX == 0 || c.PadX == 2) {
+  if (c.PadX == dcLess || c.PadX == dcMore) {
     if (c.Extra != 0) {
       if (t == mtStand) {
         P.SetMType(mtWalk, false);
@@ -468,7 +470,7 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
       moved = true;
     }
   }
-  if ((c.PadZ == 0 || c.PadZ == 2) && R.MType == mtStand) {
+  if ((c.PadZ == dcLess || c.PadZ == dcMore) && R.MType == mtStand) {
     P.SetMType(mtWalk, false);
     moved = true;
   }
@@ -476,14 +478,14 @@ void TPlayerThink::WalkOrDashByPad(bool& moved) {
 
 bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (P.Member == 4) {
-    c.PadZ = 0;
+  if (P.Member == kFarOutfielder) {
+    c.PadZ = dcLess;
     FollowBallX(dead);
-  } else if (P.Member == 5) {
-    c.PadZ = 2;
+  } else if (P.Member == kNearOutfielder) {
+    c.PadZ = dcMore;
     FollowBallX(dead);
-  } else if (P.Member == 6) {
-    c.PadX = P.Side == 0 ? 0 : 2;
+  } else if (P.Member == kBackOutfielder) {
+    c.PadX = P.Side == 0 ? dcLess : dcMore;
     FollowBallZ(dead);
   } else {
     FollowBallZ(dead);
@@ -522,8 +524,8 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
   if (t == mtType33) {
     return;
   }
-  if (c.PadX == 1) {
-    if (c.PadZ == 1) {
+  if (c.PadX == dcNone) {
+    if (c.PadZ == dcNone) {
       if (t != mtStand) {
         P.SetMType(mtStand, false);
       }
@@ -533,7 +535,7 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
     }
   } else if (t == mtDash) {
     const bool against =
-        (c.PadX == 0 && Pos.BaseFacing == 1) || (c.PadX == 2 && Pos.BaseFacing == 0);
+        (c.PadX == dcLess && Pos.BaseFacing == 1) || (c.PadX == dcMore && Pos.BaseFacing == 0);
     if (against) {
       P.SetMType(mtBrake, false);
     }
@@ -552,7 +554,7 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
 
 void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (c.PadX == 1 && c.PadZ == 1) {
+  if (c.PadX == dcNone && c.PadZ == dcNone) {
     if (R.MType == mtDash) {
       P.SetMType(mtBrake, false);
     } else if (R.MType != mtBrake) {
@@ -575,7 +577,7 @@ void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
 
 bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
   TQXPlayer::TFrameContext& c = P.Ctx;
-  if (c.PadX == 1 && c.PadZ == 1) {
+  if (c.PadX == dcNone && c.PadZ == dcNone) {
     FollowBallZ(dead);
     FollowBallX(dead);
     StoreWord();
@@ -584,7 +586,7 @@ bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
     return true;
   }
   const uint8_t t = R.MType;
-  if (c.Extra != 0 && (c.PadX == 0 || c.PadX == 2)) {
+  if (c.Extra != 0 && (c.PadX == dcLess || c.PadX == dcMore)) {
     if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
       P.DashOrBrake(c.PadX);
       moved = true;

@@ -54,7 +54,7 @@ bool TQXPlayer::PadWantsWalk() const {
   if (Infield) {
     return AnyDir(pad);
   }
-  if (Member == 6) {
+  if (Member == kBackOutfielder) {
     return DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down);
   }
   return DirHeld(pad, TPadDir::Left) || DirHeld(pad, TPadDir::Right);
@@ -63,16 +63,17 @@ bool TQXPlayer::PadWantsWalk() const {
 void TQXPlayer::RecordPadSide() {
   const TDIVEK* pad = InputDevice();
   if (DirHeld(pad, TPadDir::Left)) {
-    Rec->PadSide = 0;
+    Rec->PadSide = dcLess;
   } else if (DirHeld(pad, TPadDir::Right)) {
-    Rec->PadSide = 2;
+    Rec->PadSide = dcMore;
   } else if (DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down)) {
-    Rec->PadSide = 1;
+    Rec->PadSide = dcNone;
   }
 }
 
 void TQXPlayer::TestBackPush() {
-  if (Member == 6 && DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
+  if (Member == kBackOutfielder &&
+      DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
     Rec->BackPush = 1;
   }
 }
@@ -131,10 +132,10 @@ void TQXPlayer::ManualControl() {
         DashByCommand(true);
       } else if (PadWantsWalk()) {
         FaceByPad(true, false);
-      } else if (Member == 4 || Member == 5) {
+      } else if (Member == kFarOutfielder || Member == kNearOutfielder) {
         FaceByPad(true, true);
         SetMType(mtStand, false);
-      } else if (Member == 6) {
+      } else if (Member == kBackOutfielder) {
         SetFacingX(Side == 0 ? 0 : 1);
         SetMType(mtStand, false);
       } else {
@@ -239,7 +240,7 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
   const TQXBallRec& b = AllObTx.BallRec;
   const int32_t side = isPass ? b.ReceiverSide : b.AimSide;
   const int32_t member = isPass ? b.ReceiverMember : b.AimMember;
-  if (side >= 0 && side <= 1 && member >= 0 && member <= 6) {
+  if (side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder) {
     const TZahyou& t = AllObTx.PosAt(kPlayerPosIndex(side, member));
     const int32_t dx = t.X - Pos->X;
     const int32_t dz = t.Z - Pos->Z;
@@ -251,7 +252,7 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
       const bool between = Sign(ballX - Pos->X) != 0 && Sign(t.X - ballX) != 0 &&
                            Sign(ballX - Pos->X) == Sign(t.X - ballX);
       if (!between) {
-        Rec->PadX = t.X >= Pos->X ? 2 : 0;
+        Rec->PadX = t.X >= Pos->X ? dcMore : dcLess;
       }
       const bool below = t.Z < Pos->Z;
       const bool steep = std::abs(dz) * 2 > std::abs(dx);
@@ -260,28 +261,28 @@ void TQXPlayer::FaceReleaseTarget(bool isPass) {
     }
     return;
   }
-  if (Member == 4 || Member == 5) {
+  if (Member == kFarOutfielder || Member == kNearOutfielder) {
     DirCodesFromFacing();
-    Rec->PadZ = Member == 4 ? 0 : 2;
+    Rec->PadZ = Member == kFarOutfielder ? dcLess : dcMore;
     FacingFromDirCodes();
   }
 }
 
 void TQXPlayer::CpuRelease() {
-  Rec->Action = 0;
+  Rec->Action = aaNone;
   const uint8_t t = Rec->MType;
-  if (Rec->ThrowKind >= 2) {
+  if (Rec->ThrowKind >= ctPass) {
     DirCodesFromFacing();
     if (!Infield) {
       // Toward larger own-side x: the outfielder faces its own infield on either side.
-      Rec->PadX = Side == 1 ? 2 : 0;
-      Rec->PadZ = 1;
+      Rec->PadX = Side == 1 ? dcMore : dcLess;
+      Rec->PadZ = dcNone;
     } else if (RandomChance(33)) {
-      Rec->PadZ = 0;
+      Rec->PadZ = dcLess;
     } else if (RandomChance(50)) {
-      Rec->PadZ = 2;
+      Rec->PadZ = dcMore;
     } else {
-      Rec->PadZ = 1;
+      Rec->PadZ = dcNone;
     }
     FacingFromDirCodes();
     if (HoldsBall() && (Rec->MFlags & mfAction) == 0) {
@@ -405,7 +406,7 @@ void TQXPlayer::HandleBall() {
     case 13:
       if (Rec->ActWait < 1 && (Rec->MFlags & mfAction) == 0) {
         if (!Infield || Rec->DashSteps >= Rec->StepGoal || GetSideX() > 24400) {
-          if (Rec->ThrowKind == 1 || Rec->ThrowKind == 4) {
+          if (Rec->ThrowKind == ctJumpShot || Rec->ThrowKind == ctJumpPass) {
             if (Rec->MFlags & mfJumpable) {
               BeginJump(false);
             } else if (Rec->AirTime >= Rec->ReleaseFrame) {
@@ -507,13 +508,14 @@ void TQXPlayer::HumanBall() {
       if (r == 0) {
         ReleaseByPad(mtJumpPass, mtJumpShot);
       } else if (Pressed(pad, 0)) {
-        SetMType(27, false);
+        SetMType(mtJumpDodge, false);
         CatchSound();
         const TQXBallRec& b = AllObTx.BallRec;
         TQXTeam& team = OwnTeam();
         const int32_t controlled = team.Rec().Controlled;
         if (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side &&
-            b.ReceiverMember >= 0 && b.ReceiverMember <= 3 && b.ReceiverMember == controlled) {
+            b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder &&
+            b.ReceiverMember == controlled) {
           // The pass goes on to the team's receiver; a team without one keeps its control.
           const int32_t receiver = team.Rec().Receiver;
           if (receiver >= 0 && receiver <= 3) {

@@ -319,9 +319,9 @@ void TQXPlayer::EndOfMotion() {
       }
       [[fallthrough]];
     case mtWalker38:
-      if (Rec->WalkerMode == 1) {
+      if (Rec->WalkerMode == wmResumeStroll) {
         SetMType(mtWalker34, false);
-      } else if (Rec->WalkerMode == 2) {
+      } else if (Rec->WalkerMode == wmResumeDash) {
         SetMType(mtDash, false);
       }
       return;
@@ -433,7 +433,7 @@ void TQXPlayer::StepMotion() {
         Pos->DX = ApplyPercent(Pos->DX, 75);
         Pos->DZ = ApplyPercent(Pos->DZ, 75);
         DirCodesFromFacing();
-        Rec->PadX = Pos->DX > 0 ? 0 : 2;
+        Rec->PadX = Pos->DX > 0 ? dcLess : dcMore;
         Rec->PadZ = Pos->DZ > 100 ? 2 : (Pos->DZ < -100 ? 0 : 1);
         FacingFromDirCodes();
         SetMType(mtRebound, false);
@@ -504,7 +504,7 @@ void TQXPlayer::StartJump() {
   int32_t dirZ = 0;
   TDIVEK* pad = InputDevice();
   const bool cpu = IsCpuSide();
-  if (Member != 4 && Member != 5 && !cpu && pad != nullptr) {
+  if (Member != kFarOutfielder && Member != kNearOutfielder && !cpu && pad != nullptr) {
     if (pad->DirDown(TPadDir::Up)) {
       dirZ = 1;
     } else if (pad->DirDown(TPadDir::Down)) {
@@ -513,7 +513,7 @@ void TQXPlayer::StartJump() {
   }
   if (Dashing()) {
     dirX = Pos->BaseFacing == 0 ? -1 : (Pos->BaseFacing == 1 ? 1 : 0);
-  } else if (!cpu && Member != 6 && pad != nullptr) {
+  } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
     if (pad->DirDown(TPadDir::Left)) {
       dirX = -1;
     } else if (pad->DirDown(TPadDir::Right)) {

@@ -45,17 +45,17 @@ void TQXPlayer::WalkSpeed() {
   const int32_t* rg = RG4();
   const uint8_t padX = PadXCode(false);
   const uint8_t padZ = PadZCode(false);
-  if (!(Member == 6 && Rec->Action == aaNone)) {
-    if (padX == 0) {
+  if (!(Member == kBackOutfielder && Rec->Action == aaNone)) {
+    if (padX == dcLess) {
       Pos->DX = -ScaleSpeed(k, rg[5]);
-    } else if (padX == 2) {
+    } else if (padX == dcMore) {
       Pos->DX = ScaleSpeed(k, rg[5]);
     }
   }
-  if (!((Member == 4 || Member == 5) && Rec->Action == aaNone)) {
-    if (padZ == 2) {
+  if (!((Member == kFarOutfielder || Member == kNearOutfielder) && Rec->Action == aaNone)) {
+    if (padZ == dcMore) {
       Pos->DZ = ScaleSpeed(k, rg[6]);
-    } else if (padZ == 0) {
+    } else if (padZ == dcLess) {
       Pos->DZ = -ScaleSpeed(k, rg[6]);
     }
   }
@@ -69,7 +69,7 @@ void TQXPlayer::DashSpeed() {
   const TQXConstBlock& k = *Env.Const;
   const int32_t* rg = RG4();
   const int32_t heading = Pos->BaseFacing == 1 ? 1 : -1;
-  const bool held = PadXCode(false) == (heading > 0 ? 2 : 0);
+  const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
     Rec->DashHold += 1;
   } else {
@@ -77,9 +77,9 @@ void TQXPlayer::DashSpeed() {
   }
   Pos->DX = ScaleSpeed(k, rg[0]) * heading;
   const uint8_t padZ = PadZCode(false);
-  if (padZ != 1) {
+  if (padZ != dcNone) {
     Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[1]);
-    Pos->DZ = padZ == 2 ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
+    Pos->DZ = padZ == dcMore ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
   } else {
     Pos->DZ = 0;
   }
@@ -174,7 +174,7 @@ void TQXPlayer::FloorContact() {
       SetMType(Rec->Life > 0 || OtherTeam().IsBeaten() ? mtGetUp : mtOut, false);
       StopMoving();
     }
-  } else if (Rec->MType == 27) {
+  } else if (Rec->MType == mtJumpDodge) {
     SetMType(mtDuck, false);
     StopMoving();
   } else {
@@ -227,15 +227,15 @@ void TQXPlayer::KeepOwnArea() {
   const int32_t endLine = EndLineX(Pos->Z);
   if (t == mtWalk || t == mtDash || t == mtBrake) {
     if (a == aaNone || a == aaSupport || a == aaDefend) {
-      if (Member == 4) {
+      if (Member == kFarOutfielder) {
         Pos->Z = 10000;
         MinSideX(9000);
         MaxSideX(25200);
-      } else if (Member == 5) {
+      } else if (Member == kNearOutfielder) {
         Pos->Z = 600;
         MinSideX(7400);
         MaxSideX(25200);
-      } else if (Member == 6) {
+      } else if (Member == kBackOutfielder) {
         SetSideX(endLine - 1600);
         MinZ(kSideLineFar);
         MaxZ(kSideLineNear);
@@ -248,19 +248,19 @@ void TQXPlayer::KeepOwnArea() {
         }
       }
     } else if (a == aaReturn) {
-      if (Member == 4 && Pos->DZ < 0) {
+      if (Member == kFarOutfielder && Pos->DZ < 0) {
         MinZ(10000);
-      } else if (Member == 5 && Pos->DZ > 0) {
+      } else if (Member == kNearOutfielder && Pos->DZ > 0) {
         // The near-side mirror of member 4's rule: held at or before z 600 toward the court.
         MaxZ(600);
-      } else if (Member == 6) {
+      } else if (Member == kBackOutfielder) {
         const bool towardCourt = Side == 0 ? Pos->DX < 0 : Pos->DX > 0;
         if (towardCourt) {
           MaxSideX(endLine - 1600);
         }
       }
     }
-  } else if (t == mtJump && a == aaNone && Member == 6 && Pos->DX == 0) {
+  } else if (t == mtJump && a == aaNone && Member == kBackOutfielder && Pos->DX == 0) {
     SetSideX(endLine - 1600);
   }
 }

@@ -8,11 +8,18 @@
 
 namespace qx {
 
+// The members of a side: 0..3 play in the infield, 4..6 outside it.
+inline constexpr int32_t kLastInfielder = 3;
+inline constexpr int32_t kFarOutfielder = 4;   // beyond the far side line, along the depth
+inline constexpr int32_t kNearOutfielder = 5;  // before the near side line, along the depth
+inline constexpr int32_t kBackOutfielder = 6;  // behind the opponents' end line
+inline constexpr int32_t kSideMembers = 7;
+
 // Auto-action codes (byte 0 of the action word, the record's Action).
 enum TAutoAction : uint8_t {
   aaNone = 0,
   aaReturn = 1,     // back into the own area
-  aaReturn2 = 2,    // handled like 1; nothing chooses it
+  aaReturn2 = 2,    // handled like aaReturn; nothing chooses it
   aaChase = 3,      // chase a stopped or loose ball
   aaApproach = 4,   // run under a pass as a waiting receiver
   aaSupport = 5,    // formation: support the holder
@@ -26,6 +33,28 @@ enum TAutoAction : uint8_t {
   aaCpuThrow = 13,  // CPU throw
   aaReserved = 14,  // nothing sets it
   aaWalkOff = 15,   // walk off at the end of the attract demo
+};
+
+// Direction codes along one axis (the record's PadX, PadZ and PadSide, the frame's word).
+enum TDirCode : uint8_t {
+  dcLess = 0,  // toward smaller x (left) or z (near)
+  dcNone = 1,
+  dcMore = 2,  // toward larger x (right) or z (far)
+};
+
+// The walker's choice of what follows its pause (the record's WalkerMode).
+enum TWalkerMode : int32_t {
+  wmNone = 0,
+  wmResumeStroll = 1,  // back to the stroll (mtWalker34)
+  wmResumeDash = 2,    // back to the dash
+};
+
+// What a computer player's throw decision chose (the record's ThrowKind).
+enum TCpuThrowKind : uint8_t {
+  ctShot = 0,
+  ctJumpShot = 1,
+  ctPass = 2,  // from here on the throw is a pass
+  ctJumpPass = 4,
 };
 
 // Motion types (tMtype). Types 1, 6, 17 and 18 are requests that are stored
@@ -111,10 +140,10 @@ struct TQXPlayerRec {
   int32_t DistLanding;       // 88: distance to the landing point (pass, loose) or ball
   int32_t DistInner;         // 92: distance to the landing point moved into the inner court
   uint8_t Action;            // 96: auto-action code, 0 none
-  uint8_t PadX;              // 97: 0 toward smaller x, 1 none, 2 toward larger x
-  uint8_t PadZ;              // 98: 0, 1 none, 2
+  uint8_t PadX;              // 97: TDirCode along x
+  uint8_t PadZ;              // 98: TDirCode along z
   uint8_t ActionExtra;       // 99: fourth byte of the action word
-  uint8_t ThrowKind;         // 100: CPU throw: 0 shot, 1 jump shot, 2 pass, 4 jump pass
+  uint8_t ThrowKind;         // 100: TCpuThrowKind
   uint8_t Pad101[3];         // 101
   int32_t StepGoal;          // 104: dash steps before a CPU throw
   int32_t ReleaseFrame;      // 108: AirTime at which a CPU jump throw is released
@@ -159,26 +188,26 @@ struct TQXPlayerRec {
   uint8_t DuckUsed;          // 268: an assisted defender has ducked
   uint8_t Pad269[3];         // 269
   int32_t DashHold;          // 272: frames the dash direction has been held
-  uint8_t PadSide;           // 276: last horizontal intent: 0 left, 2 right, 1 up/down
-  uint8_t LeftGround;        // 277: airborne with no action
-  uint8_t LandingKnown;      // 278: landing predicted in this motion
-  uint8_t Pad279;            // 279
-  int32_t LandingX;          // 280: predicted landing x, 1/100 px
-  int32_t LandingZ;          // 284: predicted landing z
-  uint8_t PassHandOver;      // 288: one frame after control was handed to a receiver
-  uint8_t BackPush;          // 289: member 6 pushes toward the court
-  uint8_t Pad290[10];        // 290
-  uint8_t Walker;            // 300: the mode-select walker
-  uint8_t Pad301[3];         // 301
-  int32_t WalkerMode;        // 304: walker end-of-animation choice
-  uint8_t WalkerJump;        // 308: walker jump request
-  uint8_t Pad309[3];         // 309
-  int32_t WalkerPasses;      // 312: walker pass counter
-  int32_t Revives;           // 316: times the player may still come back
-  uint8_t LightJump;         // 320: jumps use the lightest gravity
-  uint8_t Pad321[3];         // 321
-  int32_t SupportIndex;      // 324: supporter index in the holder formation
-  uint32_t PosLink;          // 328: index of the player's TZahyou in the block (0..46)
+  uint8_t PadSide;       // 276: last horizontal intent: dcLess left, dcMore right, dcNone up/down
+  uint8_t LeftGround;    // 277: airborne with no action
+  uint8_t LandingKnown;  // 278: landing predicted in this motion
+  uint8_t Pad279;        // 279
+  int32_t LandingX;      // 280: predicted landing x, 1/100 px
+  int32_t LandingZ;      // 284: predicted landing z
+  uint8_t PassHandOver;  // 288: one frame after control was handed to a receiver
+  uint8_t BackPush;      // 289: member 6 pushes toward the court
+  uint8_t Pad290[10];    // 290
+  uint8_t Walker;        // 300: the mode-select walker
+  uint8_t Pad301[3];     // 301
+  int32_t WalkerMode;    // 304: walker: TWalkerMode; off the right edge a frame count
+  uint8_t WalkerJump;    // 308: walker jump request
+  uint8_t Pad309[3];     // 309
+  int32_t WalkerPasses;  // 312: walker pass counter
+  int32_t Revives;       // 316: times the player may still come back
+  uint8_t LightJump;     // 320: jumps use the lightest gravity
+  uint8_t Pad321[3];     // 321
+  int32_t SupportIndex;  // 324: supporter index in the holder formation
+  uint32_t PosLink;      // 328: index of the player's TZahyou in the block (0..46)
 };
 static_assert(sizeof(TQXPlayerRec) == 332);
 

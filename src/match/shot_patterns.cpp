@@ -309,27 +309,27 @@ void TBallCore::Special10() {
   const int32_t B = ScaleShotSpeed(K(), P(7), 0);
   const int32_t sb = Sign(r.BaseDX);
   switch (r.Sp10Phase) {
-    case 0: {
+    case bpOutward: {
       const bool alongZ = Abs(p.DZ) > Abs(p.DX);
       const bool away = (p.DX > 0 && p.X > kCourtCentreX) || (p.DX <= 0 && p.X < kCourtCentreX);
       if (alongZ || away) {
         Inc(r.Sp10RunOut);
       }
       if (r.Sp10RunOut >= P(2)) {
-        r.Sp10Phase = 1;
+        r.Sp10Phase = bpTurning;
       }
       break;
     }
-    case 1: {
+    case bpTurning: {
       p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
       const Aim a = AimFromBall();
       Sp10Steer(1, a, Abs(p.DX / p3), false);
       if (Sign(p.DX) != sb) {
-        r.Sp10Phase = 2;
+        r.Sp10Phase = bpSwingIn;
       }
       break;
     }
-    case 2: {
+    case bpSwingIn: {
       p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
       p.DX = r.BaseDX <= 0 ? Min(p.DX, A) : Max(p.DX, Sat(-static_cast<int64_t>(A)));
       const Aim a = AimFromBall();
@@ -338,12 +338,12 @@ void TBallCore::Special10() {
       const TZahyou& t = l_.Peers->PlayerPos(r.AimSide, r.AimMember);
       if ((p.DX <= 0 && p.X < static_cast<int64_t>(t.X) + 1600) ||
           (p.DX > 0 && p.X > static_cast<int64_t>(t.X) - 1600)) {
-        r.Sp10Phase = 3;
+        r.Sp10Phase = bpReturning;
         r.Sp10VStep = 4;
       }
       break;
     }
-    case 3: {
+    case bpReturning: {
       p.DX = Sat(static_cast<int64_t>(p.DX) + static_cast<int64_t>(sb) * P(6));
       p.DX = r.BaseDX <= 0 ? Max(p.DX, B) : Min(p.DX, Sat(-static_cast<int64_t>(B)));
       const Aim a = AimAtThrower();
@@ -352,7 +352,7 @@ void TBallCore::Special10() {
       if (ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
         const TZahyou& t = l_.Peers->PlayerPos(r.ThrowerSide, r.ThrowerMember);
         if ((p.DX <= 0 && p.X < t.X) || (p.DX > 0 && p.X > t.X)) {
-          r.Sp10Phase = 4;
+          r.Sp10Phase = bpHome;
           r.Sp10VStep = 5;
         }
       }
@@ -388,7 +388,7 @@ void TBallCore::Special10() {
       break;
     case 4: {
       if (ValidPlayer(r.ThrowerSide, r.ThrowerMember)) {
-        if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == 4) {
+        if (l_.Peers->PlayerRec(r.ThrowerSide, r.ThrowerMember).MType == mtTakeOff) {
           p.DY = p.DY < 150 ? 150 : Sat(static_cast<int64_t>(p.DY) + 16);
         } else {
           p.DY = Sat(static_cast<int64_t>(p.DY) + AimAtThrower().sy * 8);

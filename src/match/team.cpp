@@ -51,7 +51,7 @@ void TQXTeam::Init() {
 }
 
 void TQXTeam::PlaceHeldBalls() {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (Player(m).Active) {
       Player(m).PlaceHeldBall(0, 0);
     }
@@ -59,7 +59,7 @@ void TQXTeam::PlaceHeldBalls() {
 }
 
 void TQXTeam::UpdateHitBoxes() {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     if (Player(m).Active) {
       Player(m).UpdateHitBox();
     }
@@ -75,7 +75,8 @@ void TQXTeam::RestoreState() {
 }
 
 void TQXTeam::Checksum(uint32_t& h) const {
-  const int32_t c = Rec().Controlled < 0 || Rec().Controlled > 6 ? 0 : Rec().Controlled;
+  const int32_t c =
+      Rec().Controlled < 0 || Rec().Controlled > kBackOutfielder ? 0 : Rec().Controlled;
   const TQXPlayer& p = Player(c);
   const uint32_t values[5] = {static_cast<uint32_t>(c), p.Rec->MType, block_.BallRec.State,
                               static_cast<uint32_t>(p.Pos->X), static_cast<uint32_t>(p.Pos->Z)};
@@ -114,9 +115,9 @@ int32_t TQXTeam::CountEnemyOut() const {
 }
 
 bool TQXTeam::AllOffCourt() const {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m <= kBackOutfielder; ++m) {
     const TQXPlayer& p = Player(m);
-    if (p.Active && p.Pos->X >= 0 && p.Pos->X <= kCourtLength) {
+    if (p.Active && !OffCourt(p.Pos->X)) {
       return false;
     }
   }
@@ -132,7 +133,7 @@ void TQXTeam::SetControlled(int32_t m) {
   if (m == -1) {
     return;
   }
-  if (m >= 0 && m <= 6 && Player(m).CanAct()) {
+  if (m >= 0 && m <= kBackOutfielder && Player(m).CanAct()) {
     Rec().Controlled = m;
   } else {
     PickControlled(true);
@@ -140,7 +141,7 @@ void TQXTeam::SetControlled(int32_t m) {
 }
 
 int32_t TQXTeam::PickControlled(bool set) {
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     Player(m).UpdateDistances();
   }
   int32_t pick = -1;
@@ -179,7 +180,7 @@ void TQXTeam::PickReceiver(int32_t exclude, int32_t thrower, bool second) {
     }
     return;
   }
-  for (int m = 0; m < 7; ++m) {
+  for (int m = 0; m < kSideMembers; ++m) {
     Player(m).UpdateDistances();
   }
   const int32_t current = block_.BallRec.ReceiverMember;
@@ -214,9 +215,9 @@ int32_t TQXTeam::TargetPlace(int32_t member, int32_t back) const {
   int32_t t = block_.BallRec.OutfieldTarget;
   if (t >= 0) {
     t -= back;
-  } else if (member == 4) {
+  } else if (member == kFarOutfielder) {
     t = count - 1;
-  } else if (member == 6) {
+  } else if (member == kBackOutfielder) {
     const int32_t z = Player(member).Pos->Z;
     int32_t best = -1;
     t = 0;
@@ -253,7 +254,7 @@ int32_t TQXTeam::PeekTarget(int32_t member) const {
 int32_t TQXTeam::PickTarget(int32_t member) {
   // Only an outfielder that has caught the ball aims through the index; an infielder asking
   // (the dodge judgement) reads the place without moving it.
-  const bool aiming = member >= 4 && member <= 6;
+  const bool aiming = member >= kFarOutfielder && member <= kBackOutfielder;
   const TDIVEK* pad = Input();
   const bool stepBack = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
                         pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
@@ -273,12 +274,12 @@ bool TQXTeam::BallFreeForSide() const {
 
 void TQXTeam::ControlUpkeep() {
   TQXTeamRec& r = Rec();
-  if (r.Controlled < 0 || r.Controlled > 6 || !Player(r.Controlled).CanAct()) {
+  if (r.Controlled < 0 || r.Controlled > kBackOutfielder || !Player(r.Controlled).CanAct()) {
     PickControlled(true);
   }
   const TQXBallRec& b = block_.BallRec;
   if (b.State != static_cast<uint8_t>(TQXBallState::Pass) || b.ReceiverSide != Side ||
-      b.ReceiverMember < 0 || b.ReceiverMember > 3 || b.ThrowerSide != Side ||
+      b.ReceiverMember < 0 || b.ReceiverMember > kLastInfielder || b.ThrowerSide != Side ||
       b.ThrowerMember != r.Controlled || r.Controlled < 0) {
     return;
   }
@@ -301,7 +302,7 @@ void TQXTeam::HandOverCount() {
     return;
   }
   TQXTeamRec& r = Rec();
-  if (!BallFreeForSide() || r.Controlled < 0 || r.Controlled > 6) {
+  if (!BallFreeForSide() || r.Controlled < 0 || r.Controlled > kBackOutfielder) {
     // Nobody in control has nobody to hand over from.
     r.HandOverCount = 0;
     return;
@@ -402,7 +403,7 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
       r.FormTimer = k.QXNAIYA.POSITV;
       break;
     case TQXBallState::Held:
-      if (b.HolderSide == Side && b.HolderMember >= 0 && b.HolderMember <= 3) {
+      if (b.HolderSide == Side && b.HolderMember >= 0 && b.HolderMember <= kLastInfielder) {
         if (Player(b.HolderMember).Rec->MType != mtStand) {
           r.FormTimer = k.QXFORMATION.OFIPOSITV;
         } else if (CountDown(r.FormTimer)) {
@@ -435,8 +436,8 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
 
 void TQXTeam::Update() {
   TQXTeamRec& r = Rec();
-  if (block_.BallRec.Phase >= 2) {
-    r.FormKind = 1;
+  if (block_.BallRec.Phase >= mpPlay) {
+    r.FormKind = fkOffence;
     ControlUpkeep();
     HandOverCount();
     CentreStep();
@@ -458,14 +459,14 @@ void TQXTeam::Update() {
       if (!offenceBuilt) {
         const TQXBallRec& ball = block_.BallRec;
         if (ball.State == static_cast<uint8_t>(TQXBallState::Held) && ball.HolderSide == Side &&
-            ball.HolderMember >= 0 && ball.HolderMember <= 3) {
+            ball.HolderMember >= 0 && ball.HolderMember <= kLastInfielder) {
           BuildHolderOffence();
         } else {
           BuildDefence();
         }
       }
     }
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       if (Player(m).Active) {
         Player(m).Update();
       }

@@ -30,7 +30,7 @@ int32_t Half(int32_t a, int32_t b) {
 }  // namespace
 
 int32_t TQXTeam::ZoneOfMember(int32_t member) const {
-  return (member >= 4 && member <= 6) ? member - 3 : 0;
+  return (member >= kFarOutfielder && member <= kBackOutfielder) ? member - kLastInfielder : 0;
 }
 
 void TQXTeam::ComputeBallZone() {
@@ -144,7 +144,7 @@ void TQXTeam::BuildDefence() {
   TQXTeamRec& r = Rec();
   const TQXConstBlock& k = *env_.Const;
   ComputeBallZone();
-  r.FormKind = static_cast<uint8_t>(2 + r.BallZone);
+  r.FormKind = static_cast<uint8_t>(fkDefence + r.BallZone);
   FillCandidates();
   for (auto& row : r.Grid) {
     for (int32_t& place : row) {
@@ -153,7 +153,7 @@ void TQXTeam::BuildDefence() {
   }
   bool nearLine = false;
   bool low = false;
-  if (r.Controlled >= 0 && r.Controlled <= 6) {
+  if (r.Controlled >= 0 && r.Controlled <= kBackOutfielder) {
     const TQXPlayer& c = Player(r.Controlled);
     if (r.BallZone == 1 || r.BallZone == 2) {
       const int32_t z = c.Pos->Z;
@@ -186,7 +186,7 @@ void TQXTeam::BuildDefence() {
 void TQXTeam::BuildOffence(bool aroundHolder) {
   TQXTeamRec& r = Rec();
   ComputeBallZone();
-  r.FormKind = 1;
+  r.FormKind = fkOffence;
   FillCandidates();
   for (auto& row : r.Grid) {
     for (int32_t& place : row) {
@@ -206,7 +206,7 @@ void TQXTeam::BuildHolderOffence() {
   const TQXConstBlock& k = *env_.Const;
   const int32_t h = block_.BallRec.HolderMember;
   BuildOffence(true);
-  r.FormKind = 0;
+  r.FormKind = fkHolderOffence;
   if (h < 0 || h > 3) {
     return;
   }

@@ -9,6 +9,14 @@
 
 namespace qx {
 
+// The formation a team stands in (the team record's FormKind).
+enum TFormKind : uint8_t {
+  fkHolderOffence = 0,  // around the own holder
+  fkOffence = 1,        // the own side has or chases the ball
+  fkDefence = 2,        // 2 + the ball zone (0..3): against the opposing holder
+  fkLastDefence = 5,
+};
+
 #pragma pack(push, 1)
 
 struct TQXTeamRec {
@@ -36,7 +44,7 @@ struct TQXTeamRec {
   int32_t JitterX[4];      // 96: per infielder -50..50
   int32_t JitterZ[4];      // 112: per infielder -50..50
   uint8_t CtrlMark[4];     // 128: per infielder; cleared when control leaves it
-  uint8_t FormKind;        // 132: 0 holder offence, 1 offence, 2..5 defence
+  uint8_t FormKind;        // 132: TFormKind
   uint8_t Pad133[3];       // 133
   int32_t MemberRow[4];    // 136: per infielder its formation row
   int32_t Candidates[4];   // 152: infielders in placing order, -1 ends

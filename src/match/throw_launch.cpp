@@ -47,19 +47,19 @@ int32_t TowardBy(int32_t v, int32_t target, int64_t step) {
 
 int32_t TQXBall::ShotRule() const {
   const TQXOptionRec* o = Option();
-  return o != nullptr ? o->ShotRule : 2;
+  return o != nullptr ? o->ShotRule : srNormal;
 }
 
 int32_t TQXBall::GravityOption() const {
   const TQXOptionRec* o = Option();
-  return o != nullptr ? o->Gravity : 2;
+  return o != nullptr ? o->Gravity : kMiddleGrade;
 }
 
 bool TQXBall::SpecialModeTest(bool inside) {
   switch (ShotRule()) {
-    case 0:
+    case srReversed:
       return !inside;
-    case 4:
+    case srRandom:
       return RandomChance(50);
     default:
       return inside;
@@ -70,7 +70,8 @@ bool TQXBall::InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool spec
   // A light jumper times its jump as in the weakest gravity.
   const int32_t grade = p.Rec->LightJump != 0 ? 0 : GravityOption();
   const int32_t div = JumpGravity(K(), grade);
-  const int64_t g = (grade == 2 || div <= 0) ? 100 : static_cast<int64_t>(K().QXJP.GRV) * 100 / div;
+  const int64_t g =
+      (grade == kMiddleGrade || div <= 0) ? 100 : static_cast<int64_t>(K().QXJP.GRV) * 100 / div;
   const int64_t a = static_cast<int64_t>(start) * g / 100 + p.Rec->RiseTime;
   const int64_t b = a + Max64(static_cast<int64_t>(width) * g / 100, 1) - 1;
   const bool inside = p.Rec->AirTime >= a && p.Rec->AirTime <= b;
@@ -85,17 +86,17 @@ bool TQXBall::InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool speci
 TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const TQXConstBlock& k = K();
   const TQXOptionRec* o = Option();
-  const int32_t suprTrig = o != nullptr ? o->SuprTrig : 2;
-  const int32_t suprRng = o != nullptr ? o->SuprRng : 2;
-  const int32_t niceTrig = o != nullptr ? o->NiceTrig : 2;
-  const int32_t niceRng = o != nullptr ? o->NiceRng : 2;
+  const int32_t suprTrig = o != nullptr ? o->SuprTrig : kMiddleGrade;
+  const int32_t suprRng = o != nullptr ? o->SuprRng : kMiddleGrade;
+  const int32_t niceTrig = o != nullptr ? o->NiceTrig : kMiddleGrade;
+  const int32_t niceRng = o != nullptr ? o->NiceRng : kMiddleGrade;
   static const TQXCharAbility kNone{};
   const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
   const uint8_t skill = a.SpecialSkill;
   const bool dash = p.Dashing();
   const int32_t rule = ShotRule();
-  const bool m1 = rule == 1;
-  const bool m3 = rule == 3;
+  const bool m1 = rule == srNoSpecials;
+  const bool m3 = rule == srAllSpecial;
   const bool nnByte = p.Rec->JumpShotFlag != 0;
 
   auto jnn = [&] {
@@ -109,7 +110,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
     return jumping ? skDashJumpSpecial : skDashSpecial;
   }
   if (jumping && dash) {
-    if (m3 && HasSpecial(a.Specials[0]))
+    if (m3 && HasSpecial(a.Specials[ssDashJump]))
       return skDashJumpSpecial;
     if (nnByte && skill >= 15 && jnn())
       return skJumpNiceNice;
@@ -117,23 +118,23 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
         InJumpWindow(p, DashJumpNiceStart(k, niceTrig), DashJumpNiceWidth(k, niceRng), false))
       return skDashJumpNice;
     if (InJumpWindow(p, JumpSpecialStart(k, suprTrig), JumpSpecialWidth(k, suprRng), true) &&
-        HasSpecial(a.Specials[0]) && !m1)
+        HasSpecial(a.Specials[ssDashJump]) && !m1)
       return skDashJumpSpecial;
     return skDashJump;
   }
   if (jumping) {
-    if (m3 && HasSpecial(a.Specials[2]))
+    if (m3 && HasSpecial(a.Specials[ssJump]))
       return skJumpSpecial;
     if (jnn() && skill >= 15)
       return skJumpNiceNice;
     if (nnByte) {
       if (skill >= 7 && jns(false))
         return skJumpNice;
-      if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
+      if (jns(true) && HasSpecial(a.Specials[ssJump]) && !m1)
         return skJumpSpecial;
       return skJump;
     }
-    if (jns(true) && HasSpecial(a.Specials[2]) && !m1)
+    if (jns(true) && HasSpecial(a.Specials[ssJump]) && !m1)
       return skJumpSpecial;
     const bool moving = p.Pos->DX != 0 || p.Pos->DZ != 0;
     if (jns(false) && (moving ? skill >= 5 : skill >= 3))
@@ -142,13 +143,13 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   }
   if (dash) {
     const int32_t steps = p.Rec->DashSteps;
-    if (m3 && steps >= 1 && steps <= 3 && HasSpecial(a.Specials[3]))
+    if (m3 && steps >= 1 && steps <= 3 && HasSpecial(a.Specials[ssStep]))
       return skStepSpecial;
-    if (m3 && HasSpecial(a.Specials[1]))
+    if (m3 && HasSpecial(a.Specials[ssDash]))
       return skDashSpecial;
-    if (m3 && HasSpecial(a.Specials[3]))
+    if (m3 && HasSpecial(a.Specials[ssStep]))
       return skStepSpecial;
-    if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[3]) && !m1)
+    if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[ssStep]) && !m1)
       return skStepSpecial;
     const int32_t nFirst = DashNiceStart(k, niceTrig);
     const int64_t nLast = static_cast<int64_t>(nFirst) + DashNiceWidth(k, niceRng) - 1;
@@ -156,7 +157,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
       return skDashNice;
     const int32_t sFirst = DashSpecialStart(k, suprTrig);
     const int64_t sLast = static_cast<int64_t>(sFirst) + DashSpecialWidth(k, suprRng) - 1;
-    if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[1]) && !m1)
+    if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[ssDash]) && !m1)
       return skDashSpecial;
     return skDash;
   }
@@ -226,18 +227,20 @@ TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bo
     side = b.ReceiverSide;
     member = b.ReceiverMember;
     const int from = p.Member, to = member;
-    const bool fromSideOut = from == 4 || from == 5, toSideOut = to == 4 || to == 5;
+    const bool fromSideOut = from == kFarOutfielder || from == kNearOutfielder;
+    const bool toSideOut = to == kFarOutfielder || to == kNearOutfielder;
     if (fromSideOut && toSideOut) {
       v.Route = 1;
-    } else if (from <= 3 && to >= 0 && to <= 3) {
+    } else if (from <= kLastInfielder && to >= 0 && to <= kLastInfielder) {
       v.Route = 3;
-    } else if ((from <= 3 || from == 6) && (to <= 3 || to == 6) && to >= 0) {
+    } else if ((from <= kLastInfielder || from == kBackOutfielder) &&
+               (to <= kLastInfielder || to == kBackOutfielder) && to >= 0) {
       v.Route = 2;
     } else {
       v.Route = 0;
     }
   }
-  if (side < 0 || side > 1 || member < 0 || member > 6) {
+  if (side < 0 || side > 1 || member < 0 || member > kBackOutfielder) {
     return v;
   }
   TQXPlayer& t = PlayerAt(side, member);
@@ -378,9 +381,10 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
     const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
     const uint8_t byte =
         kind == skDashSpecial
-            ? a.Specials[1]
-            : (kind == skDashJumpSpecial ? a.Specials[0]
-                                         : (kind == skJumpSpecial ? a.Specials[2] : a.Specials[3]));
+            ? a.Specials[ssDash]
+            : (kind == skDashJumpSpecial
+                   ? a.Specials[ssDashJump]
+                   : (kind == skJumpSpecial ? a.Specials[ssJump] : a.Specials[ssStep]));
     special = SpecialFromAbilityByte(byte);
     const TShotKind fallback =
         jumping ? (p.Dashing() ? skDashJump : skJump) : (p.Dashing() ? skDash : skDashNice);
@@ -526,7 +530,7 @@ void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const T
   b.Ordinary = ordinary ? 1 : 0;
   b.AttackPercent = percent;
   b.Drag = Pct(attack, percent) >= 9 ? 1 : 0;
-  b.Sp10Phase = 0;
+  b.Sp10Phase = bpOutward;
   b.Sp10VStep = 0;
   b.JumpShot = jumping ? 1 : 0;
   b.AfterThrow[p.Side] = 0;
@@ -553,7 +557,7 @@ void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShot
   const TQXConstBlock& k = K();
   const bool ordinary = sp.Kind <= skDashJump;
   const int32_t percent = sp.Percent;
-  if (haveTarget && b.AimMember >= 0 && b.AimMember <= 3) {
+  if (haveTarget && b.AimMember >= 0 && b.AimMember <= kLastInfielder) {
     TQXMatchResult* o = MatchResult(p.Side);
     TQXMatchResult* e = MatchResult(p.OtherSide);
     const bool nice = percent == k.QXSHOOT.NSRATE || percent == k.QXSHOOT.NNSRATE;
@@ -573,7 +577,7 @@ void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShot
         o->JumpShots += 1;
         e->OppJumpShots += 1;
       }
-      if (p.Member > 3) {
+      if (p.Member > kLastInfielder) {
         o->OutfieldShots += 1;
         e->OppOutfieldShots += 1;
       }
@@ -582,7 +586,7 @@ void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShot
     }
     b.PassCount = 0;
   }
-  if (!haveTarget || b.AimMember > 3) {
+  if (!haveTarget || b.AimMember > kLastInfielder) {
     Core().SetPossession(-1, false);
   }
 }

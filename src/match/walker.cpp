@@ -41,15 +41,15 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
   switch (r.MType) {
     case mtDash:
       p.X += 200;
-      if (p.X > 25600 && r.WalkerMode == 0) {
+      if (p.X > 25600 && r.WalkerMode == wmNone) {
         w.SetMType(mtWalker36, false);
-        r.WalkerMode = 2;
+        r.WalkerMode = wmResumeDash;
       }
       break;
     case mtWalker34:
-      if (p.X > 25600 && r.WalkerMode == 0) {
+      if (p.X > 25600 && r.WalkerMode == wmNone) {
         w.SetMType(mtWalker36, false);
-        r.WalkerMode = 1;
+        r.WalkerMode = wmResumeStroll;
       }
       break;
     case mtWalker35:
@@ -69,7 +69,7 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
   if (p.Z < -3200) {
     p.X = -1600;
     p.Z = 8000;
-    r.WalkerMode = 0;
+    r.WalkerMode = wmNone;
     r.WalkerJump = 0;
     NextPass(w);
   }
@@ -78,7 +78,7 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
     if (r.WalkerMode > 180) {
       NextPass(w);
       p.X = -1600;
-      r.WalkerMode = 0;
+      r.WalkerMode = wmNone;
       r.WalkerJump = 0;
     } else {
       WalkerListen(w, Mic);
@@ -91,7 +91,7 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
     }
   } else if (p.X < -1600) {
     p.X = 52800;
-    r.WalkerMode = 0;
+    r.WalkerMode = wmNone;
   }
 }
 

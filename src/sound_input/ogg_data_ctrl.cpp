@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "data/game_data_archive.h"
 #include "data/urnq_lib.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -36,8 +37,9 @@ size_t Index(TSoundBankId id) {
   return static_cast<size_t>(id);
 }
 
-std::filesystem::path BankFile(const TSoundBank& bank, int32_t n, const char* extension) {
-  return platform::DataPath(std::string(bank.Prefix) + ZeroPadStr(n, 3) + extension);
+std::filesystem::path BankFile(const std::filesystem::path& folder, const TSoundBank& bank,
+                               int32_t n, const char* extension) {
+  return GameFilePath(folder, std::string(bank.Prefix) + ZeroPadStr(n, 3) + extension);
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -119,8 +121,8 @@ bool TOggDataCtrl::Load(std::string* error, int threads) {
       continue;
     }
     for (int32_t n = 0; n < bank.Size; ++n) {
-      const std::filesystem::path ogg = BankFile(bank, n, ".ogg");
-      const std::filesystem::path wav = BankFile(bank, n, ".wav");
+      const std::filesystem::path ogg = BankFile(GameFolder, bank, n, ".ogg");
+      const std::filesystem::path wav = BankFile(GameFolder, bank, n, ".wav");
       const bool has_ogg = Exists(ogg);
       if (!has_ogg && !Exists(wav)) {
         break;

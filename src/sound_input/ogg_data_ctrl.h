@@ -56,7 +56,6 @@ struct TSoundFileResult {
   std::string OggError;  // an ".ogg" that is not Ogg Vorbis: start-up stops
 };
 
-
 // Decodes every file on `threads` threads (1: all on the calling thread), largest first, all of
 // them together within `budgetBytes` of decoded sound. Results are in job order. WAVE problems
 // are logged.
@@ -71,6 +70,8 @@ class TOggDataCtrl final : public TSoundService {
   // Binds the decoder and loads every bank. False when the decoder cannot be bound or an
   // ".ogg" file is not Ogg Vorbis; *error then says why (UTF-8) and the game must not start.
   bool Load(std::string* error, int threads = 0);
+
+  std::filesystem::path GameFolder;  // below which data/wav lies; empty: the program's folder
 
   // --- TSoundService; numbers outside their bank are ignored ---
   void SetVolume(int32_t music, int32_t effects) override;

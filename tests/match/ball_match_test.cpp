@@ -109,6 +109,17 @@ TEST(BallMatch, KickOffCatchGivesTheBallAndAimsAcrossTheCourt) {
   EXPECT_EQ(m.Rec().PassCount, 0);
 }
 
+// Sides, members and position numbers come from the match's own records: a bad one is a
+// fault of the match code, loud in a debug build (a release build folds it into range).
+TEST(BallMatchDeathTest, BadSidesMembersAndPositionsAreLoud) {
+  BallMatch m;
+  m.fx.StartMatch();
+  EXPECT_DEBUG_DEATH(m.fx.Objs->Player(0, 7), "player out of range");
+  EXPECT_DEBUG_DEATH(m.fx.Objs->Team(2), "side out of range");
+  EXPECT_DEBUG_DEATH(m.fx.Objs->Effect(kEffectCount), "effect out of range");
+  EXPECT_DEBUG_DEATH(m.fx.Block->PosAt(kPosCount), "position record out of range");
+}
+
 TEST(BallMatch, KnockedFlyingOpponentsAboveTheLimitAreNoTarget) {
   BallMatch m;
   m.fx.StartMatch();

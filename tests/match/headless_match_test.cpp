@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "data/random.h"
+#include "match/match_hash.h"
 #include "match/support/hand_data_pack.h"
+#include "platform/paths.h"
+#include "qxsim/sim_args.h"
+#include "qxsim/sim_run.h"
 
 namespace qx {
 namespace {
@@ -155,6 +161,28 @@ TEST_F(HeadlessMatchTest, RestoreHoldsDuringSpecialShotAndKnockOut) {
   }
   EXPECT_TRUE(special);
   EXPECT_TRUE(knockOut);
+}
+
+TEST_F(HeadlessMatchTest, LoadAndHashLeaveWhatTheyDoNotOwn) {
+  // The program's folder stays where it was; a hash leaves the block's snapshot alone,
+  // and the snapshot TakeSnapshot saves hashes to the same value.
+  const fs::path before = platform::ProgramFolder();
+  THeadlessMatch m;
+  std::string why;
+  ASSERT_TRUE(m.Load(*Dir, why)) << why;
+  EXPECT_EQ(platform::ProgramFolder(), before);
+  m.Start({9, -1, -1, 2, 1});
+  for (int i = 0; i < 300; ++i) {
+    m.Step();
+  }
+  const auto saved = std::make_unique<TQXSnapshot>(m.TakeSnapshot());
+  for (int i = 0; i < 60; ++i) {
+    m.Step();
+  }
+  const uint64_t now = m.Hash();
+  EXPECT_EQ(std::memcmp(saved.get(), &m.Block->Snapshot, sizeof(TQXSnapshot)), 0);
+  EXPECT_NE(SnapshotHash(*saved), now);
+  EXPECT_EQ(SnapshotHash(m.TakeSnapshot()), now);
 }
 
 TEST_F(HeadlessMatchTest, FiftySeedsEndWithinTheirTimeLimit) {

@@ -15,7 +15,8 @@
 
 #include "data_error.h"
 #include "platform/paths.h"
-#include "sim_sound.h"
+#include "qxsim/sim_args.h"
+#include "qxsim/sim_sound.h"
 #include "sound_banks.h"
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data.h"
@@ -287,14 +288,12 @@ std::pair<int, double> Levels(const std::vector<uint8_t>& wav, double from, doub
 // qxsim --wav: a match on the repository's pack and banks, mixed by the game's mixer without a
 // device: the whistle, then the court's music with the match's effects over it.
 TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
-  std::vector<std::string> args = {"--data", "x", "--wav", "out.wav", "--seed", "3"};
-  fs::path wav;
+  qx::TSimArgs parsed;
   std::string why;
-  ASSERT_TRUE(qx::TakeWavArg(args, wav, why));
-  EXPECT_EQ(wav, "out.wav");
-  EXPECT_EQ(args, (std::vector<std::string>{"--data", "x", "--seed", "3"}));
-  std::vector<std::string> bare = {"--seed", "3", "--wav"};
-  EXPECT_FALSE(qx::TakeWavArg(bare, wav, why));
+  ASSERT_TRUE(qx::ParseSimArgs({"--data", "x", "--wav", "out.wav", "--seed", "3"}, parsed, why))
+      << why;
+  EXPECT_EQ(parsed.Wav, "out.wav");
+  EXPECT_FALSE(qx::ParseSimArgs({"--data", "x", "--seed", "3", "--wav"}, parsed, why));
 
   testing::InstallRepoPack(Folder());
   constexpr int kFrames = 1200;  // 20 seconds of play
@@ -304,8 +303,9 @@ TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
   sim.HaveSeed = true;
   sim.Frames = kFrames;
   ScratchFolder out;
+  sim.Wav = out.Path() / "match.wav";
   std::ostringstream text, err;
-  ASSERT_EQ(qx::RunSimWithSound(sim, out.Path() / "match.wav", text, err), 0) << err.str();
+  ASSERT_EQ(qx::RunSimWithSound(sim, text, err), 0) << err.str();
   EXPECT_NE(text.str().find("frames=1200"), std::string::npos) << text.str();
   const std::vector<uint8_t> b = ReadAll(out.Path() / "match.wav");
   ASSERT_GT(b.size(), 44u);
@@ -326,8 +326,9 @@ TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
   ScratchFolder bare_data;
   testing::InstallRepoPack(bare_data.Path());
   sim.DataDir = bare_data.Path();
+  sim.Wav = out.Path() / "none.wav";
   std::ostringstream text2, err2;
-  EXPECT_EQ(qx::RunSimWithSound(sim, out.Path() / "none.wav", text2, err2), 1);
+  EXPECT_EQ(qx::RunSimWithSound(sim, text2, err2), 1);
   EXPECT_NE(err2.str().find("no sound banks"), std::string::npos) << err2.str();
 }
 

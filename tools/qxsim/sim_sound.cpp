@@ -1,12 +1,14 @@
-#include "sim_sound.h"
+#include "qxsim/sim_sound.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <ostream>
 
+#include "match/headless_match.h"
 #include "match/match_run.h"
 #include "platform/audio_mixer.h"
+#include "qxsim/sim_run.h"
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data_ctrl.h"
 
@@ -100,22 +102,8 @@ class WaveWriter {
 
 }  // namespace
 
-bool TakeWavArg(std::vector<std::string>& args, fs::path& wav, std::string& why) {
-  const auto flag = std::find(args.begin(), args.end(), "--wav");
-  if (flag == args.end()) {
-    return true;
-  }
-  if (flag + 1 == args.end()) {
-    why = "--wav needs a file";
-    return false;
-  }
-  wav = *(flag + 1);
-  args.erase(flag, flag + 2);
-  return true;
-}
-
-int RunSimWithSound(const TSimArgs& args, const fs::path& wav, std::ostream& out,
-                    std::ostream& err) {
+int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) {
+  const fs::path& wav = args.Wav;
   auto m = std::make_unique<THeadlessMatch>();
   std::string why;
   if (!m->Load(args.DataDir, why)) {
@@ -125,6 +113,7 @@ int RunSimWithSound(const TSimArgs& args, const fs::path& wav, std::ostream& out
   TDDSD device;
   device.InitializeWithoutDevice();
   TOggDataCtrl sound(device);
+  sound.GameFolder = args.DataDir;
   if (!sound.Load(&why)) {
     err << "qxsim: " << why << "\n";
     return 1;
@@ -160,10 +149,8 @@ int RunSimWithSound(const TSimArgs& args, const fs::path& wav, std::ostream& out
     err << "qxsim: cannot write " << wav.string() << "\n";
     return 1;
   }
-  const int32_t w = m->Winner();
-  const char* winner =
-      !over ? "none" : (w == 0 ? "0" : (w == 1 ? "1" : (w == 2 ? "draw" : "none")));
-  out << "result winner=" << winner << " frames=" << frame << " sound=" << wav.string() << "\n";
+  out << "result winner=" << WinnerText(*m) << " frames=" << frame << " sound=" << wav.string()
+      << "\n";
   return 0;
 }
 

@@ -101,14 +101,10 @@ class TRecordingGlue final : public TLockStepGlue {
     return Hold;
   }
   void SendSceneSync() override { calls_.push_back("SendSceneSync"); }
-  void SetHostLagWords(const std::array<int16_t, 4>& Words) override {
-    LagWords = Words;
-    ++LagWordCalls;
-  }
+  void SetHostLagWords(const std::array<int16_t, 4>& Words) override { LagWords = Words; }
 
   bool Hold = false;
   std::array<int16_t, 4> LagWords{};
-  int LagWordCalls = 0;
 
  private:
   std::vector<std::string>& calls_;

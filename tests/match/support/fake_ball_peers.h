@@ -18,11 +18,6 @@
 
 namespace qx::testing {
 
-struct MTypeCall {
-  int side, member;
-  uint8_t type;
-};
-
 class FakeBallPeers : public TBallPeers {
  public:
   FakeBallPeers() {
@@ -55,7 +50,6 @@ class FakeBallPeers : public TBallPeers {
     return rows[side][member];
   }
   void SetMType(int side, int member, uint8_t type, bool) override {
-    mtypes.push_back({side, member, type});
     players[side][member].MType = type;
   }
   void CatchBall(int side, int member, bool, bool) override { catches.push_back({side, member}); }
@@ -73,7 +67,6 @@ class FakeBallPeers : public TBallPeers {
   int picks[2]{};
   int defences[2]{};
   int offences[2]{};
-  std::vector<MTypeCall> mtypes;
   std::vector<std::pair<int, int>> catches;
   std::vector<int32_t> damages;
   TQXMatchResult results[2]{};

@@ -1,0 +1,31 @@
+// The qxsim command line: what to play and what to print.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+struct TSimArgs {
+  std::filesystem::path DataDir;
+  uint32_t Seed = 0;
+  bool HaveSeed = false;
+  int32_t TeamA = -1, TeamB = -1;
+  int32_t Level = -1;
+  int64_t Frames = -1;
+  int64_t HashEvery = 0;
+  int64_t RestoreAt = -1;
+  int64_t PngEvery = 0;
+  std::filesystem::path PngOut;
+  // Where the restore's snapshot dumps go; empty: none are written.
+  std::filesystem::path DumpDir;
+  // Where the match's sound goes as a WAVE file; empty: played without sound.
+  std::filesystem::path Wav;
+};
+
+// Reads the arguments after the program name; false with a one-line reason (or the usage).
+bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::string& Why);
+
+}  // namespace qx
