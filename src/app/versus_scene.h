@@ -1,0 +1,30 @@
+// The versus card: both teams side by side under the match-type caption, with
+// a jingle; a press, a click or six seconds move on to the position select.
+#pragma once
+
+#include <cstdint>
+
+#include "app/base_scene.h"
+
+namespace qx {
+
+class TSceneData;
+
+class TQXVSScene final : public TBaseScene {
+ public:
+  TQXVSScene(const TSceneLinks& Links, const TMenuServices& Services);
+
+  void Enter() override;
+  void Step() override;
+  void Draw() override;
+
+ private:
+  void ApplyPeers();
+  void DrawSide(int32_t Side, bool English);
+  bool Linked() const;
+  TSceneData& Data() const;
+
+  uint8_t Ready = 0;  // this member is ready (room)
+};
+
+}  // namespace qx
