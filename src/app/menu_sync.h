@@ -36,21 +36,22 @@ struct TTslSideState {
 };
 static_assert(sizeof(TTslSideState) == 24);
 
-// The position select's choice for one side. Kept in the menu-sync area.
+#pragma pack(pop)
+
+// The position select's choice for one side. Kept in the menu-sync area; its words are
+// naturally aligned so the scene works on them in place.
 struct TPslSideState {
-  uint8_t AllPlaced;        // 0: all seven members have a slot
-  uint8_t Done;             // 1: the side confirmed; formation and order are fixed
-  int32_t PlacedCount;      // 2: members placed so far 0..7, the next slot to fill
-  int32_t CursorRow;        // 6: roster member 0..6 under the cursor
-  uint8_t Formation;        // 10: formation 0..3
-  uint8_t Placed[7];        // 11: per roster member: it has a slot
-  int32_t SlotOfMember[7];  // 18: per roster member its slot, -1 none
-  int32_t MemberOfSlot[7];  // 46: per slot its roster member, -1 none
+  int32_t PlacedCount;      // 0: members placed so far 0..7, the next slot to fill
+  int32_t CursorRow;        // 4: roster member 0..6 under the cursor
+  int32_t SlotOfMember[7];  // 8: per roster member its slot, -1 none
+  int32_t MemberOfSlot[7];  // 36: per slot its roster member, -1 none
+  uint8_t AllPlaced;        // 64: all seven members have a slot
+  uint8_t Done;             // 65: the side confirmed; formation and order are fixed
+  uint8_t Formation;        // 66: formation 0..3
+  uint8_t Placed[7];        // 67: per roster member: it has a slot
   uint8_t LastPeerCheck;    // 74: check byte of the last peer record applied
 };
-static_assert(sizeof(TPslSideState) == 75);
-
-#pragma pack(pop)
+static_assert(sizeof(TPslSideState) == 76);
 
 // The two selections live at the start of the area (each scene clears the area on entry).
 TTslSideState LoadTslSide(const TGlobalVEK& Glb, int32_t Side);

@@ -362,6 +362,8 @@ void TQXPSLScene::Undo(int32_t Side) {
 
 void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
   TPslSideState& s = St[Side];
+  // Unhurried, the side confirms at the next beat after the one that placed its last member.
+  const bool was_all_placed = s.AllPlaced != 0;
   do {
     if (s.PlacedCount >= kMembers7) {
       break;
@@ -404,7 +406,7 @@ void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
   if (s.AllPlaced != 0 && s.Done == 0) {
     if (Fast) {
       s.Done = 1;
-    } else if (PaceCount == kPaceFirst || PaceCount == kPaceSecond) {
+    } else if (was_all_placed && (PaceCount == kPaceFirst || PaceCount == kPaceSecond)) {
       s.Done = 1;
       Sound(Side);
     }
