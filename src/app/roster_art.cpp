@@ -19,7 +19,6 @@ constexpr int32_t kFirstShot = 2;  // shot numbers 0 and 1 are "none"; n stands 
 constexpr int32_t kJawColourings = 16;
 constexpr int32_t kEnglishNameLast = 5;
 constexpr int32_t kJapaneseNameLast = 7;
-constexpr size_t kEnglishShotChars = 12;
 
 bool InRoster(int32_t Side, int32_t Team, int32_t Member) {
   return Side >= 0 && Side <= 1 && Team >= 0 && Team < kRosterTeams && Member >= 0 &&
@@ -58,9 +57,8 @@ std::string TRosterArt::ShotName(int32_t Shot, bool English) const {
     return {};
   }
   const TQXShotRec& rec = block_.ShotTable[Shot - kFirstShot];
-  // The English name is read up to its twelve characters, never past its field.
-  return English ? FieldText(rec.Name2, std::min(sizeof(rec.Name2), kEnglishShotChars))
-                 : FieldText(rec.Name, sizeof(rec.Name));
+  // Never past the field, whatever the table holds.
+  return English ? FieldText(rec.Name2, sizeof(rec.Name2)) : FieldText(rec.Name, sizeof(rec.Name));
 }
 
 void TRosterArt::DrawHead(int32_t Side, int32_t Team, int32_t Member, int32_t X, int32_t Y,

@@ -66,6 +66,14 @@ void DrawItemDigits(TRosterView& Roster, int32_t Value, int32_t X, int32_t Y, bo
                   kMenuTextLayer, false);
 }
 
+std::string TwoDigits(int32_t Value) {
+  static constexpr const char* kDigits[kTensBase] = {"０", "１", "２", "３", "４",
+                                                     "５", "６", "７", "８", "９"};
+  constexpr int32_t kMaxShown = 99;
+  const int32_t v = Value < 0 ? 0 : (Value > kMaxShown ? kMaxShown : Value);
+  return Sjis(kDigits[v / kTensBase]) + Sjis(kDigits[v % kTensBase]);
+}
+
 int32_t TeamInRange(int32_t Team) {
   return (Team >= 0 && Team < kTeams) ? Team : 0;
 }

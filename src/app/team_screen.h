@@ -50,6 +50,8 @@ void DrawMemberRow(TMenuPainter& Painter, TRosterView& Roster, bool English, int
 // A number 0..99 as item-sheet digits: the tens cell at x (only when ShowTens or the value has
 // two digits), the units cell at x + 8.
 void DrawItemDigits(TRosterView& Roster, int32_t Value, int32_t X, int32_t Y, bool ShowTens);
+// A number 0..99 as two full-width digits (Shift-JIS), "０３" for 3.
+std::string TwoDigits(int32_t Value);
 // A team number from the settings or a peer, kept inside the roster (0 when out of range).
 int32_t TeamInRange(int32_t Team);
 

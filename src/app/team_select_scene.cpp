@@ -93,6 +93,7 @@ void TQXTSLScene::Step() {
     return;
   }
   PlayBgmOnce(kTeamMusic);
+  UpdateMouseLock();
   std::array<TTslSideState, 2> st = {LoadTslSide(*Glb, 0), LoadTslSide(*Glb, 1)};
   if (WaitCount == 0) {
     if (st[0].Back != 0) {
@@ -350,6 +351,13 @@ void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& St) {
        side >= 0 ? &St[static_cast<size_t>(side)] : nullptr);
 }
 
+void TQXTSLScene::UpdateMouseLock() {
+  // Offline one-to-one leaves the mouse out: two players share one screen. Worked out
+  // afresh each frame, so no earlier visit leaves the lock behind.
+  const bool one_to_one = Data().Settings.Mode == kModeOneToOne;
+  MouseLocked = (one_to_one && !TMenuRoom(Glb, Services.Net).InRoom()) ? 1 : 0;
+}
+
 void TQXTSLScene::SideSound(int32_t Side) {
   if (Services.Sound != nullptr) {
     Services.Sound->PlaySSESide(0, Side);
@@ -362,8 +370,7 @@ void TQXTSLScene::Draw() {
     return;
   }
   const TQXSceneSettings& s = Data().Settings;
-  // Offline one-to-one leaves the mouse out: two players share one screen.
-  MouseLocked = (s.Mode == kModeOneToOne && !TMenuRoom(Glb, Services.Net).InRoom()) ? 1 : 0;
+  UpdateMouseLock();
   DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
   const bool english = Glb->IsEnglish();
   DrawMenuLine(Sjis(english ? "ＣＨＯＯＳＥ＿ＴＨＥ＿ＴＥＡＭ" : "ちーむ＿を＿えらんでください"), 2,
@@ -409,7 +416,7 @@ void TQXTSLScene::DrawSide(int32_t Side, const TTslSideState& St, bool Choosing,
   TMenuPainter& paint = *Services.Painter;
   const int32_t variant = Choosing && Cursor >= kBlinkOn && !over_name ? 1 : 0;
   paint.DrawText(x0 + 144, 56, kMenuTextLayer, Sjis(English ? "ＴＥＡＭ" : "ちーむ"), variant);
-  paint.DrawNumber(x0 + 176, 56, kMenuTextLayer, team, variant);
+  paint.DrawText(x0 + 176, 56, kMenuTextLayer, TwoDigits(team), variant);
   if (Choosing) {
     if (Cursor < kBlinkOn || IsMouseInRect(kRectLeft + Side, own, false)) {
       paint.DrawText(x0 + 128, 56, kMenuTextLayer, Sjis("←"), 0);

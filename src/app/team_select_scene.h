@@ -32,6 +32,7 @@ class TQXTSLScene final : public TBaseScene {
   void ApplyPeers(std::array<TTslSideState, 2>& St);
   void WriteOwnRecords(const std::array<TTslSideState, 2>& St);
   void SideSound(int32_t Side);
+  void UpdateMouseLock();
   void DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English);
   TSceneData& Data() const;
   bool Online() const { return TMenuRoom(Glb, Services.Net).Online(); }
