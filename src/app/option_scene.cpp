@@ -186,16 +186,8 @@ std::string SjisPrefix(const std::string& Text, int32_t N) {
 }  // namespace
 
 TQXOptionScene::TQXOptionScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TBaseScene(Links, scOption, Services) {
+    : TSetupScene(Links, scOption, Services) {
   Enter();
-}
-
-bool TQXOptionScene::Linked() const {
-  return AllObTx != nullptr && AllObTx->Env.SceneData != nullptr && Glb != nullptr;
-}
-
-TSceneData& TQXOptionScene::Data() const {
-  return *AllObTx->Env.SceneData;
 }
 
 void TQXOptionScene::Enter() {
@@ -204,7 +196,7 @@ void TQXOptionScene::Enter() {
   Ready = 0;
   help_.clear();
   help_shown_ = 0;
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   int32_t members = 0;
   if (room.InRoom() && Glb != nullptr) {
     // Members in the room: the side bytes of the mode select name who is there.
@@ -285,12 +277,6 @@ void TQXOptionScene::ApplySound() {
   }
 }
 
-void TQXOptionScene::Effect() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->RequestSSE(0);
-  }
-}
-
 void TQXOptionScene::SetHelp(const char* Text) {
   if (Text == nullptr) {
     return;  // a row without help keeps the line as it was
@@ -329,15 +315,10 @@ void TQXOptionScene::Defaults() {
 }
 
 void TQXOptionScene::Step() {
-  TBaseScene::Step();
-  if (!Linked()) {
+  if (!BeginStep()) {
     return;
   }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
-    NextSceneNo = scLogout;
-    return;
-  }
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const bool online = room.Online();
   const bool guest = online && !room.Host();
   if (guest) {
@@ -408,9 +389,7 @@ void TQXOptionScene::Step() {
   if (online && room.Host()) {
     WriteHost();
   }
-  if (Decided != 0 && WaitCount > 0) {
-    --WaitCount;
-  }
+  CountDown();
 }
 
 void TQXOptionScene::WriteHost() {
@@ -439,11 +418,11 @@ void TQXOptionScene::ApplyHost() {
   own[kSyncSceneByte] = scOption;
   own[kRecReady] = Ready;  // the guest's ready byte goes back to the host
   const uint8_t scene = host[kSyncSceneByte];
-  if (scene == scModeSelect && Decided == 0) {
-    Ready = 1;
-    WaitCount = kGuestFollowWait;
-    Decided = 1;
-    Effect();
+  if (scene == scModeSelect) {
+    if (Decided == 0) {
+      Effect();
+    }
+    FollowHost(kGuestFollowWait);
     return;
   }
   if (scene != scOption || !IsFlagByte(host[kRecReady]) || host[kRecCursor] >= RowCount()) {
@@ -461,9 +440,8 @@ void TQXOptionScene::ApplyHost() {
   OptCursor = host[kRecCursor];
   Ready = host[kRecReady];
   own[kRecReady] = Ready;
-  if (Ready != 0 && Decided == 0) {
-    WaitCount = kGuestFollowWait;
-    Decided = 1;
+  if (Ready != 0) {
+    FollowHost(kGuestFollowWait);
   }
 }
 

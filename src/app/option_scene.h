@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base_scene.h"
+#include "app/setup_scene.h"
 
 namespace qx {
 
-class TSceneData;
 struct TQXOptionRec;
 
 // One editable row: where its value lives, its range and step, and its texts.
@@ -29,7 +28,7 @@ struct TOptionRow {
   const char* const* Words;  // five value words (English, Japanese follow), or null
 };
 
-class TQXOptionScene final : public TBaseScene {
+class TQXOptionScene final : public TSetupScene {
  public:
   static constexpr int32_t kGamePage = 3;
   static constexpr int32_t kNetPage = 4;
@@ -59,16 +58,12 @@ class TQXOptionScene final : public TBaseScene {
   void SetHelp(const char* Text);
   void ApplyHost();
   void WriteHost();
-  void Effect();
   int32_t RowY(int32_t I) const;
   void DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English);
-  bool Linked() const;
-  TSceneData& Data() const;
 
   int32_t OptPage = kGamePage;
   int32_t OptCursor = -1;   // -1 before the first step
   int32_t OptLast = 0;      // the last item row; DEFAULT and ENTER follow
-  uint8_t Ready = 0;        // this member is ready (room)
   std::string help_;        // the help line's text
   int32_t help_shown_ = 0;  // characters of it typed out so far
 };

@@ -112,16 +112,8 @@ bool PslPeerOrderInRange(const TPslPeerOrder& O) {
 }
 
 TQXPSLScene::TQXPSLScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TBaseScene(Links, scPosSelect, Services) {
+    : TSetupScene(Links, scPosSelect, Services) {
   Enter();
-}
-
-bool TQXPSLScene::Linked() const {
-  return AllObTx != nullptr && AllObTx->Env.SceneData != nullptr && Glb != nullptr;
-}
-
-TSceneData& TQXPSLScene::Data() const {
-  return *AllObTx->Env.SceneData;
 }
 
 void TQXPSLScene::InitSelections() {
@@ -169,17 +161,12 @@ void TQXPSLScene::Enter() {
 }
 
 void TQXPSLScene::Step() {
-  TBaseScene::Step();
-  if (!Linked()) {
-    return;
-  }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
-    NextSceneNo = scLogout;
+  if (!BeginStep()) {
     return;
   }
   PlayBgmOnce(kPosMusic);
   St = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
-  const bool online = TMenuRoom(Glb, Services.Net).Online();
+  const bool online = Room().Online();
   if (online) {
     ApplyPeers();
   }
@@ -194,7 +181,7 @@ void TQXPSLScene::Step() {
   if (s.Mode != kModeOneToOne && CpuFast == 0 && pad1.Pressed(kButton3)) {
     CpuFast = 1;
     PaceCount = 0;
-    Sound(-1);
+    SideSound(-1);
   }
   if (Decided == 0 && Flag2 == 0) {
     if (s.Mode == kModeWatch) {
@@ -210,16 +197,9 @@ void TQXPSLScene::Step() {
     }
   }
   if (St[0].Done != 0 && St[1].Done != 0 && Decided == 0 && Flag2 == 0) {
-    if (online) {
-      Flag2 = 1;  // waiting for the room
-      Ready = 1;
-    } else {
-      Decided = 1;
-    }
+    Confirm(online);
   }
-  if (Decided != 0 && WaitCount > 0) {
-    --WaitCount;
-  }
+  CountDown();
   if (online) {
     WriteOwnRecords();
   }
@@ -275,12 +255,6 @@ void TQXPSLScene::ConfirmAction() {
   Glb->RsvEv = kEventLoadEnd;
 }
 
-void TQXPSLScene::Sound(int32_t Side) {
-  if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSESide(0, Side);
-  }
-}
-
 void TQXPSLScene::CursorUp(int32_t Side) {
   TPslSideState& s = St[Side];
   for (int32_t n = 0; n < kMembers7; ++n) {
@@ -315,7 +289,7 @@ void TQXPSLScene::Place(int32_t Side, bool PlaceAll, bool Silent) {
   TPslSideState& s = St[Side];
   for (;;) {
     if (s.AllPlaced != 0) {
-      Sound(Side);
+      SideSound(Side);
       s.Done = 1;
       return;
     }
@@ -328,14 +302,14 @@ void TQXPSLScene::Place(int32_t Side, bool PlaceAll, bool Silent) {
     s.Placed[m] = 1;
     ++s.PlacedCount;
     if (s.PlacedCount >= kMembers7) {
-      Sound(Side);
+      SideSound(Side);
       s.AllPlaced = 1;
       return;
     }
     CursorDown(Side);
     if (!PlaceAll) {
       if (!Silent) {
-        Sound(Side);
+        SideSound(Side);
       }
       return;
     }
@@ -357,7 +331,7 @@ void TQXPSLScene::Undo(int32_t Side) {
     s.SlotOfMember[m] = -1;
   }
   s.MemberOfSlot[s.PlacedCount] = -1;
-  Sound(Side);
+  SideSound(Side);
 }
 
 void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
@@ -393,7 +367,7 @@ void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
         // A skip passes over the member under the cursor; the fast pick then takes the next.
         CursorDown(Side);
         if (!Fast) {
-          Sound(Side);
+          SideSound(Side);
         }
       }
       if (place || Fast) {
@@ -408,7 +382,7 @@ void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
       s.Done = 1;
     } else if (was_all_placed && (PaceCount == kPaceFirst || PaceCount == kPaceSecond)) {
       s.Done = 1;
-      Sound(Side);
+      SideSound(Side);
     }
   }
 }
@@ -418,8 +392,8 @@ void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
   const TMenuPad pad{Glb->InputForPlayer(Player)};
   const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(Player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
-  const bool own_mouse = member >= 0 && member == TMenuRoom(Glb, Services.Net).OwnSlot() &&
-                         Services.Input != nullptr && MouseLocked == 0;
+  const bool own_mouse =
+      member >= 0 && member == Room().OwnSlot() && Services.Input != nullptr && MouseLocked == 0;
   const TSceneMouse mouse = own_mouse ? Services.Input->Mouse(member) : TSceneMouse{};
   // A click on the court diagram changes the formation and does nothing else.
   bool click_used = false;
@@ -427,26 +401,26 @@ void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
     const bool on_diagram = IsMouseInRect(kRectDiagram + Side, member, false);
     if (pad.Dir(TPadDir::Left) || (on_diagram && mouse.LeftClick != 0)) {
       FormationPrev(Side);
-      Sound(Side);
+      SideSound(Side);
       click_used = on_diagram && mouse.LeftClick != 0;
     } else if (pad.Dir(TPadDir::Right) || (on_diagram && mouse.RightClick != 0)) {
       FormationNext(Side);
-      Sound(Side);
+      SideSound(Side);
       click_used = on_diagram && mouse.RightClick != 0;
     }
   }
   if (s.AllPlaced == 0) {
     if (pad.Dir(TPadDir::Up)) {
       CursorUp(Side);
-      Sound(Side);
+      SideSound(Side);
     } else if (pad.Dir(TPadDir::Down)) {
       CursorDown(Side);
-      Sound(Side);
+      SideSound(Side);
     } else {
       for (int32_t row = 0; row < kMembers7; ++row) {
         if (s.Placed[row] == 0 && IsMouseInRect(kMembers7 * Side + row, member, true)) {
           s.CursorRow = row;
-          Sound(Side);
+          SideSound(Side);
         }
       }
     }
@@ -454,7 +428,7 @@ void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
   const bool left_click = mouse.LeftClick != 0 && !click_used;
   if (s.Done == 0 && (pad.Pressed(kButton1) || pad.Pressed(kButton3) || left_click)) {
     if (s.AllPlaced != 0) {
-      Sound(Side);
+      SideSound(Side);
       s.Done = 1;
     } else if (pad.Pressed(kButton3)) {
       Place(Side, true, false);
@@ -492,7 +466,7 @@ void TQXPSLScene::Watch() {
   }
   if (St[1].PlacedCount == 0 && St[1].Done == 0 && pad1.Pressed(kButton2)) {
     St[0].Done = 0;  // back to side 0
-    Sound(0);
+    SideSound(0);
     return;
   }
   HumanSide(1, 0);
@@ -517,12 +491,12 @@ void TQXPSLScene::ApplyOrder(int32_t Side, TConstSyncRecord Rec) {
   }
   if (Rec[kSyncCheckByte] != s.LastPeerCheck) {
     s.LastPeerCheck = Rec[kSyncCheckByte];
-    Sound(Side);
+    SideSound(Side);
   }
 }
 
 void TQXPSLScene::ApplyPeers() {
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const auto usable = [](TConstSyncRecord r) {
     return r[kSyncSceneByte] == scPosSelect && r[kRecSide] <= 1 && IsFlagByte(r[kRecReady]) &&
            PslPeerOrderInRange(OrderOf(r));
@@ -554,15 +528,13 @@ void TQXPSLScene::ApplyPeers() {
     }
   }
   const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scPosSelect, 0);
-  if (usable(host) && host[kRecReady] != 0 && Decided == 0) {
-    Ready = 1;
-    WaitCount = kGuestFollowWait;
-    Decided = 1;
+  if (usable(host) && host[kRecReady] != 0) {
+    FollowHost(kGuestFollowWait);
   }
 }
 
 void TQXPSLScene::WriteOwnRecords() {
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const auto fill = [this](TSyncRecord rec, int32_t side) {
     const TPslSideState& s = St[side];
     rec[kRecSide] = static_cast<uint8_t>(side);

@@ -8,12 +8,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/base_scene.h"
 #include "app/menu_sync.h"
+#include "app/setup_scene.h"
 
 namespace qx {
-
-class TSceneData;
 
 // A side's order as a peer sent it: slots per member and members per slot (255 none).
 struct TPslPeerOrder {
@@ -28,7 +26,7 @@ struct TPslPeerOrder {
 // without a gap.
 bool PslPeerOrderInRange(const TPslPeerOrder& Order);
 
-class TQXPSLScene final : public TBaseScene {
+class TQXPSLScene final : public TSetupScene {
  public:
   TQXPSLScene(const TSceneLinks& Links, const TMenuServices& Services);
 
@@ -54,17 +52,13 @@ class TQXPSLScene final : public TBaseScene {
   void ApplyPeers();
   void ApplyOrder(int32_t Side, TConstSyncRecord Rec);
   void WriteOwnRecords();
-  void Sound(int32_t Side);
   void DrawSide(int32_t Side, bool English, bool HidePanel);
   void DrawPanel(int32_t Side, int32_t Team, const TPslSideState& St, bool English);
-  bool Linked() const;
-  TSceneData& Data() const;
 
   std::array<TPslSideState, 2> St{};  // the sides' selections during a step
   int32_t PaceCount = 0;              // 0..30, the clock of computer placement
   std::array<int32_t, 2> CpuSeed{};   // per side 0..99: where a computer side skips
   uint8_t CpuFast = 0;                // computer sides place everything at once
-  uint8_t Ready = 0;                  // this member is ready (room)
 };
 
 }  // namespace qx

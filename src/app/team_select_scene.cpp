@@ -48,19 +48,15 @@ bool RecordInRange(TConstSyncRecord R) {
 }  // namespace
 
 TQXTSLScene::TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TBaseScene(Links, scTeamSelect, Services) {
+    : TSetupScene(Links, scTeamSelect, Services) {
   Enter();
-}
-
-TSceneData& TQXTSLScene::Data() const {
-  return *AllObTx->Env.SceneData;
 }
 
 void TQXTSLScene::Enter() {
   TBaseScene::Enter();
   Ready = 0;
   RouletteCount = 0;
-  if (AllObTx == nullptr || AllObTx->Env.SceneData == nullptr || Glb == nullptr) {
+  if (!Linked()) {
     return;
   }
   TQXSceneSettings& s = Data().Settings;
@@ -84,12 +80,7 @@ void TQXTSLScene::Enter() {
 }
 
 void TQXTSLScene::Step() {
-  TBaseScene::Step();
-  if (AllObTx == nullptr || AllObTx->Env.SceneData == nullptr || Glb == nullptr) {
-    return;
-  }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
-    NextSceneNo = scLogout;
+  if (!BeginStep()) {
     return;
   }
   PlayBgmOnce(kTeamMusic);
@@ -109,7 +100,7 @@ void TQXTSLScene::Step() {
     }
     return;
   }
-  const bool online = Online();
+  const bool online = Room().Online();
   if (online) {
     ApplyPeers(st);
   }
@@ -130,16 +121,9 @@ void TQXTSLScene::Step() {
   ++RouletteCount;
   const bool complete = (st[0].TeamDecided != 0 && st[1].TeamDecided != 0) || st[0].Back != 0;
   if (Decided == 0 && Flag2 == 0 && complete) {
-    if (online) {
-      Flag2 = 1;  // waiting for the room
-      Ready = 1;
-    } else {
-      Decided = 1;
-    }
+    Confirm(online);
   }
-  if (Decided != 0 && WaitCount > 0) {
-    --WaitCount;
-  }
+  CountDown();
   if (online) {
     WriteOwnRecords(st);
   }
@@ -166,10 +150,7 @@ bool TQXTSLScene::EditSide(int32_t Side, int32_t Player, std::array<TTslSideStat
     SideSound(Side);
     return true;
   }
-  const bool right_click = mouse >= 0 && MouseLocked == 0 && Services.Input != nullptr &&
-                           mouse == TMenuRoom(Glb, Services.Net).OwnSlot() &&
-                           Services.Input->Mouse(mouse).RightClick != 0;
-  if (pad.Pressed(kButton2) || right_click) {
+  if (pad.Pressed(kButton2) || RightClicked(mouse)) {
     if (BackUndoes) {
       St[0].TeamDecided = 0;
     } else {
@@ -210,11 +191,7 @@ void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& St) {
       continue;
     }
     const TMenuPad pad{Glb->InputForPlayer(side)};
-    const int32_t mouse = static_cast<int32_t>(member);
-    const bool right_click = MouseLocked == 0 && Services.Input != nullptr &&
-                             mouse == TMenuRoom(Glb, Services.Net).OwnSlot() &&
-                             Services.Input->Mouse(mouse).RightClick != 0;
-    if (pad.Pressed(kButton2) || right_click) {
+    if (pad.Pressed(kButton2) || RightClicked(static_cast<int32_t>(member))) {
       TTslSideState& undone = (side == 1 && St[0].TeamDecided != 0) ? St[0] : s;
       undone.TeamDecided = 0;
     }
@@ -228,7 +205,7 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& St) {
     return;
   }
   const TMenuPad pad{Glb->InputForPlayer(0)};
-  const int32_t own = TMenuRoom(Glb, Services.Net).OwnSlot();
+  const int32_t own = Room().OwnSlot();
   const TSceneMouse mouse =
       Services.Input != nullptr && MouseLocked == 0 ? Services.Input->Mouse(own) : TSceneMouse{};
   if (pad.Pressed(kButton3)) {
@@ -274,7 +251,7 @@ void TQXTSLScene::Roulette(TTslSideState& Side, int32_t SideNo) {
 }
 
 void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const auto apply = [this, &St](TConstSyncRecord r) {
     TTslSideState& s = St[r[kRecSide]];
     s.Team = r[kRecTeam];
@@ -324,15 +301,11 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
   } else {
     return;
   }
-  Ready = 1;
-  if (Decided == 0) {
-    Decided = 1;
-    WaitCount = kGuestFollowWait;
-  }
+  FollowHost(kGuestFollowWait);
 }
 
 void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& St) {
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const auto fill = [this](TSyncRecord rec, int32_t side, const TTslSideState* s) {
     rec[kRecSide] = side >= 0 ? static_cast<uint8_t>(side) : kWatcherSide;
     rec[kRecDecided] = s != nullptr ? s->TeamDecided : 0;
@@ -355,18 +328,12 @@ void TQXTSLScene::UpdateMouseLock() {
   // Offline one-to-one leaves the mouse out: two players share one screen. Worked out
   // afresh each frame, so no earlier visit leaves the lock behind.
   const bool one_to_one = Data().Settings.Mode == kModeOneToOne;
-  MouseLocked = (one_to_one && !TMenuRoom(Glb, Services.Net).InRoom()) ? 1 : 0;
-}
-
-void TQXTSLScene::SideSound(int32_t Side) {
-  if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSESide(0, Side);
-  }
+  MouseLocked = (one_to_one && !Room().InRoom()) ? 1 : 0;
 }
 
 void TQXTSLScene::Draw() {
   TBaseScene::Draw();
-  if (AllObTx == nullptr || AllObTx->Env.SceneData == nullptr || Glb == nullptr) {
+  if (!Linked()) {
     return;
   }
   const TQXSceneSettings& s = Data().Settings;
@@ -403,7 +370,7 @@ void TQXTSLScene::DrawSide(int32_t Side, const TTslSideState& St, bool Choosing,
     SetClickRect(kRectLeft + Side, 0, 0, 0, 0);
     SetClickRect(kRectRight + Side, 0, 0, 0, 0);
   }
-  const int32_t own = TMenuRoom(Glb, Services.Net).OwnSlot();
+  const int32_t own = Room().OwnSlot();
   const bool over_name = IsMouseInRect(kRectName + Side, own, false);
   if (Services.Sound != nullptr &&
       (IsMouseInRect(kRectName + Side, own, true) || IsMouseInRect(kRectLeft + Side, own, true) ||

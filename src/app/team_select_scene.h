@@ -7,14 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "app/base_scene.h"
 #include "app/menu_sync.h"
+#include "app/setup_scene.h"
 
 namespace qx {
 
-class TSceneData;
-
-class TQXTSLScene final : public TBaseScene {
+class TQXTSLScene final : public TSetupScene {
  public:
   TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services);
 
@@ -31,15 +29,11 @@ class TQXTSLScene final : public TBaseScene {
   void Roulette(TTslSideState& Side, int32_t SideNo);
   void ApplyPeers(std::array<TTslSideState, 2>& St);
   void WriteOwnRecords(const std::array<TTslSideState, 2>& St);
-  void SideSound(int32_t Side);
   void UpdateMouseLock();
   void DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English);
-  TSceneData& Data() const;
-  bool Online() const { return TMenuRoom(Glb, Services.Net).Online(); }
 
   int32_t RouletteCount = 0;          // frames since entering, the roulette's clock
   std::array<int32_t, 2> TeamSeed{};  // the watch mode's quick pick per side, 0..22
-  uint8_t Ready = 0;                  // this member is ready (room)
 };
 
 }  // namespace qx

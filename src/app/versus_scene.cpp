@@ -50,16 +50,8 @@ const char* Caption(const TQXSceneSettings& S, bool InRoom, bool English) {
 }  // namespace
 
 TQXVSScene::TQXVSScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TBaseScene(Links, scVersus, Services) {
+    : TSetupScene(Links, scVersus, Services) {
   Enter();
-}
-
-bool TQXVSScene::Linked() const {
-  return AllObTx != nullptr && AllObTx->Env.SceneData != nullptr && Glb != nullptr;
-}
-
-TSceneData& TQXVSScene::Data() const {
-  return *AllObTx->Env.SceneData;
 }
 
 void TQXVSScene::Enter() {
@@ -80,15 +72,10 @@ void TQXVSScene::Enter() {
 }
 
 void TQXVSScene::Step() {
-  TBaseScene::Step();
-  if (!Linked()) {
+  if (!BeginStep()) {
     return;
   }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
-    NextSceneNo = scLogout;
-    return;
-  }
-  const TMenuRoom room(Glb, Services.Net);
+  const TMenuRoom room = Room();
   const bool online = room.Online();
   if (online) {
     ApplyPeers();
@@ -115,15 +102,9 @@ void TQXVSScene::Step() {
     proceed = true;
   }
   if (proceed) {
-    if (online) {
-      Ready = 1;
-    } else {
-      Decided = 1;
-    }
+    Confirm(online);
   }
-  if (Decided != 0 && WaitCount > 0) {
-    --WaitCount;
-  }
+  CountDown();
   if (online) {
     TSyncRecord rec = OwnSyncRecord(*Glb, scVersus, 0);
     rec[kRecSlot] = static_cast<uint8_t>(own);
@@ -133,8 +114,7 @@ void TQXVSScene::Step() {
 }
 
 void TQXVSScene::ApplyPeers() {
-  const TMenuRoom room(Glb, Services.Net);
-  if (room.Host()) {
+  if (Room().Host()) {
     // Every member's press counts: the card moves on when all of them are ready.
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
@@ -154,10 +134,8 @@ void TQXVSScene::ApplyPeers() {
   if (scene == scVersus) {
     Ready = host_ready ? 1 : Ready;
   }
-  if ((scene == scPosSelect || (scene == scVersus && host_ready)) && Decided == 0) {
-    Ready = 1;
-    WaitCount = kGuestFollowWait;
-    Decided = 1;
+  if (scene == scPosSelect || (scene == scVersus && host_ready)) {
+    FollowHost(kGuestFollowWait);
   }
 }
 
@@ -173,7 +151,7 @@ void TQXVSScene::Draw() {
                  kMenuTextLayer, 0, false, 0);
     return;
   }
-  const bool in_room = TMenuRoom(Glb, Services.Net).InRoom();
+  const bool in_room = Room().InRoom();
   DrawMenuLine(Sjis(Caption(Data().Settings, in_room, english)), kCaptionRow, kMenuTextLayer, 0,
                true, 0);
   if (Services.Painter != nullptr) {

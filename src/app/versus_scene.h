@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-#include "app/base_scene.h"
+#include "app/setup_scene.h"
 
 namespace qx {
 
-class TSceneData;
-
-class TQXVSScene final : public TBaseScene {
+class TQXVSScene final : public TSetupScene {
  public:
   TQXVSScene(const TSceneLinks& Links, const TMenuServices& Services);
 
@@ -21,10 +19,6 @@ class TQXVSScene final : public TBaseScene {
  private:
   void ApplyPeers();
   void DrawSide(int32_t Side, bool English);
-  bool Linked() const;
-  TSceneData& Data() const;
-
-  uint8_t Ready = 0;  // this member is ready (room)
 };
 
 }  // namespace qx

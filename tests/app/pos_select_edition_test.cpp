@@ -135,7 +135,8 @@ TEST(PosSelectTest, ComputerSkipsByItsSeed) {
     TQXPSLScene scene(rig.Links(), rig.Services());
     rig.Play(scene, "3");
     ASSERT_TRUE(RunToMatch(rig, scene)) << c.Seed;
-    EXPECT_EQ(Order(rig, 1), c.Side1) << "seed " << c.Seed;
+    // The developer edition's computer never skips.
+    EXPECT_EQ(Order(rig, 1), DevDataMode == 1 ? kIdentity : c.Side1) << "seed " << c.Seed;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/room_net.h"
 #include "app/scene_ctrl.h"
 #include "app/scene_input.h"
+#include "app/support/key_script.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "graphics/alpha32_vek.h"
@@ -73,30 +74,13 @@ struct TShotRig {
     links.Sound = &Sound;
     Ctrl = std::make_unique<TSceneCtrl>(links, std::move(world), *Factory);
   }
-  // Each token one frame of pad 0's words (U D L R 1 2 3, "." none, "a/b" for both pads),
-  // each followed by a frame of nothing.
+  // Each token (test::TokenWords) one frame of words, then a frame of nothing.
   void Play(const std::string& Script) {
     std::istringstream in(Script);
     std::string token;
     while (in >> token) {
-      TKeyWord w[2] = {0, 0};
-      int pad = 0;
-      for (const char c : token) {
-        if (c == '/') {
-          pad = 1;
-        } else if (c == 'U') {
-          w[pad] |= kKeyUp;
-        } else if (c == 'D') {
-          w[pad] |= kKeyDown;
-        } else if (c == 'L') {
-          w[pad] |= kKeyLeft;
-        } else if (c == 'R') {
-          w[pad] |= kKeyRight;
-        } else if (c >= '1' && c <= '3') {
-          w[pad] |= ButtonBit(c - '1');
-        }
-      }
-      Frame(w[0], w[1]);
+      const auto [a, b] = test::TokenWords(token);
+      Frame(a, b);
       Frame(0, 0);
     }
   }

@@ -16,6 +16,7 @@
 #include "data/glb_links.h"
 #include "data/glb_record.h"
 #include "frame_fakes.h"
+#include "key_script.h"
 #include "match/support/match_fixture.h"
 #include "menu_fakes.h"
 
@@ -80,40 +81,6 @@ class TRigPads final : public TPadHub {
   TDIVEK& b_;
   TDIVEK& spare_;
 };
-
-// Key words of one frame from a token: U D L R (directions), 1 2 3 (buttons), "." nothing;
-// "a/b" gives pad 0 word a and pad 1 word b.
-inline std::pair<TKeyWord, TKeyWord> TokenWords(std::string_view Token) {
-  TKeyWord w[2] = {0, 0};
-  int pad = 0;
-  for (const char c : Token) {
-    switch (c) {
-      case '/':
-        pad = 1;
-        break;
-      case 'U':
-        w[pad] |= kKeyUp;
-        break;
-      case 'D':
-        w[pad] |= kKeyDown;
-        break;
-      case 'L':
-        w[pad] |= kKeyLeft;
-        break;
-      case 'R':
-        w[pad] |= kKeyRight;
-        break;
-      case '1':
-      case '2':
-      case '3':
-        w[pad] |= ButtonBit(c - '1');
-        break;
-      default:
-        break;
-    }
-  }
-  return {w[0], w[1]};
-}
 
 struct TMenuRig {
   explicit TMenuRig(uint8_t Mode, uint8_t Control = mcSide1Cpu)
