@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/room_net.h"
 #include "data/glb_record.h"
 
 namespace qx {
@@ -101,6 +102,26 @@ int32_t TMenuRoom::OwnSide() const {
   // Player slots alternate between the sides (0, 2, 4, 6 and 1, 3, 5, 7); no slot: watching.
   const uint32_t slot = glb_->LocalPlayerSlot();
   return slot < kPlayerSlots - 1 ? static_cast<int32_t>(slot % 2) : -1;
+}
+
+bool TMenuRoom::IsMember(int32_t M) const {
+  if (M < 0 || M >= kMembers) {
+    return false;
+  }
+  if (!InRoom()) {
+    return M == 0;
+  }
+  // The room's own view of who is in it; a network view that cannot tell counts everyone.
+  const auto* room = dynamic_cast<const TRoomNet*>(net_);
+  return room == nullptr || room->IsMember(M);
+}
+
+int32_t TMenuRoom::MemberCount() const {
+  int32_t n = 0;
+  for (int32_t m = 0; m < kMembers; ++m) {
+    n += IsMember(m) ? 1 : 0;
+  }
+  return n;
 }
 
 TSyncRecord OwnSyncRecord(TGlobalVEK& Glb, TSceneNo Scene, int32_t I) {

@@ -196,15 +196,7 @@ void TQXOptionScene::Enter() {
   Ready = 0;
   help_.clear();
   help_shown_ = 0;
-  const TMenuRoom room = Room();
-  int32_t members = 0;
-  if (room.InRoom() && Glb != nullptr) {
-    // Members in the room: the side bytes of the mode select name who is there.
-    for (int32_t m = 0; m < kMembers; ++m) {
-      members += Glb->MemberToSlot[static_cast<size_t>(m)] != kNoSlot || m == 0 ? 1 : 0;
-    }
-  }
-  OptPage = members >= 2 ? kNetPage : kGamePage;
+  OptPage = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
   OptLast = static_cast<int32_t>(PageRows(OptPage).size()) - 1;
   if (Linked()) {
     // A record read from the file may hold anything: every value is brought into its range.
@@ -403,7 +395,7 @@ void TQXOptionScene::WriteHost() {
   bool all_ready = Ready != 0;
   for (int32_t m = 1; m < kSyncRecords; ++m) {
     const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scOption, m);
-    if (r[kSyncSceneByte] == scOption) {
+    if (Room().IsMember(m) && r[kSyncSceneByte] == scOption) {
       all_ready = all_ready && r[kRecReady] == 1;
     }
   }

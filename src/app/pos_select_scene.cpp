@@ -505,7 +505,7 @@ void TQXPSLScene::ApplyPeers() {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scPosSelect, m);
-      if (!SyncRecordPresent(r)) {
+      if (!room.IsMember(m) || !SyncRecordPresent(r)) {
         continue;
       }
       if (!usable(r)) {

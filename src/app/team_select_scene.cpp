@@ -266,7 +266,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scTeamSelect, m);
-      if (!SyncRecordPresent(r) || r[kSyncSceneByte] != scTeamSelect) {
+      if (!room.IsMember(m) || r[kSyncSceneByte] != scTeamSelect) {
         continue;
       }
       if (!RecordInRange(r)) {

@@ -119,7 +119,7 @@ void TQXVSScene::ApplyPeers() {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scVersus, m);
-      if (r[kSyncSceneByte] == scVersus) {
+      if (Room().IsMember(m) && r[kSyncSceneByte] == scVersus) {
         all_ready = all_ready && r[kRecReady] == 1;
       }
     }

@@ -183,6 +183,8 @@ TEST(OptionSceneTest, GuestTakesTheHostsRulesOnlyWhenAllAreInRange) {
     TOptionRig rig;
     TQXOptionScene scene(rig.Links(), rig.Services());
     rig.Net.Active = true;
+    rig.Net.Members = {true, true, false, false};
+    rig.Net.Members = {true, true, false, false};
     rig.Net.Own = 1;
     rig.Glb.LockStepOn = 1;
     TSyncRecord host = ReceivedSyncRecord(rig.Glb, scOption, 0);
@@ -203,6 +205,7 @@ TEST(OptionSceneTest, GuestTakesTheHostsRulesOnlyWhenAllAreInRange) {
 TEST(OptionSceneTest, NetworkPageWaitsForTheGuestsWhenButtonThreeIsPressed) {
   TOptionRig rig;
   rig.Net.Active = true;
+  rig.Net.Members = {true, true, false, false};
   rig.Glb.LockStepOn = 1;
   rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
   rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;

@@ -243,6 +243,8 @@ TEST(PosSelectTest, HostAppliesAGuestOrderOnlyWhenItIsInRange) {
     TMenuRig rig(1, mcBothHuman);
     TQXPSLScene scene(rig.Links(), rig.Services());
     rig.Net.Active = true;
+    rig.Net.Members = {true, true, false, false};
+    rig.Net.Members = {true, true, false, false};
     rig.Glb.LockStepOn = 1;
     TSyncRecord rec = ReceivedSyncRecord(rig.Glb, scPosSelect, 1);
     std::fill(rec.begin(), rec.end(), kSyncNoSlot);

@@ -125,6 +125,7 @@ TEST(TeamSelectTest, PickedSideBlinksAndShowsItsArrows) {
 // A room with this member as the host (member 0) and one guest (member 1) on side 1.
 void OpenRoom(TMenuRig& Rig, int32_t Own) {
   Rig.Net.Active = true;
+  Rig.Net.Members = {true, true, false, false};
   Rig.Net.Own = Own;
   Rig.Net.Host = Own == 0;
   Rig.Glb.LockStepOn = 1;
@@ -167,6 +168,18 @@ TEST(TeamSelectTest, HostTakesOnlyGuestRecordsInRange) {
     EXPECT_EQ(OwnSyncRecord(rig.Glb, scTeamSelect, 1)[0], 1);
     EXPECT_EQ(OwnSyncRecord(rig.Glb, scTeamSelect, 1)[kSyncSceneByte], scTeamSelect);
   }
+}
+
+TEST(TeamSelectTest, RecordOfAMemberNotInTheRoomIsIgnored) {
+  TMenuRig rig(1, mcBothHuman);
+  TQXTSLScene scene(rig.Links(), rig.Services());
+  OpenRoom(rig, 0);
+  PutGuestRecord(rig, scTeamSelect, 2, {1, 0, 9, 0, 0});  // member 2 never joined
+  rig.Frame(scene);
+  EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 1);  // as it started
+  rig.Net.Members[2] = true;
+  rig.Frame(scene);
+  EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 9);
 }
 
 TEST(TeamSelectTest, RoomWaitsForEveryMemberBeforeLeaving) {

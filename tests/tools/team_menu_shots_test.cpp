@@ -110,16 +110,16 @@ struct TShotRig {
   std::unique_ptr<TSceneCtrl> Ctrl;
 };
 
-class MenuShots : public testing::RepoPackSuite {
+class TeamMenuShots : public testing::RepoPackSuite {
  protected:
-  MenuShots() : previous_(platform::ProgramFolder()) { platform::SetProgramFolder(Folder()); }
-  ~MenuShots() override { platform::SetProgramFolder(previous_); }
+  TeamMenuShots() : previous_(platform::ProgramFolder()) { platform::SetProgramFolder(Folder()); }
+  ~TeamMenuShots() override { platform::SetProgramFolder(previous_); }
 
  private:
   std::filesystem::path previous_;
 };
 
-TEST_F(MenuShots, TeamScreensAndOptionsInBothLanguages) {
+TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
   for (const bool english : {false, true}) {
     const std::string lang = english ? "-en" : "-ja";
     TShotRig rig(english);
