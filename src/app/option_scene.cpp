@@ -21,114 +21,9 @@ namespace {
 
 using TKind = TOptionRow::TKind;
 
-constexpr int32_t kGrades = 5;
-constexpr int32_t kLevelWords = 0;
-constexpr const char* kLevel[2 * kGrades] = {"ＶＥＳＹ", "ＥＳＹ", "ＮＭＬ", "ＨＲＤ", "ＶＨＲＤ",
-                                             "ちょよわ", "よわい", "ふつう", "つよい", "ちょつよ"};
-constexpr const char* kSpeed[2 * kGrades] = {"ＭＩＮ", "ＳＬＷ",   "ＮＯＲＭＡＬ", "ＦＳＴ",
-                                             "ＭＡＸ", "ちょおそ", "おそい",       "ふつう",
-                                             "はやい", "ちょはや"};
-constexpr const char* kRule[2 * kGrades] = {"ＮＥＧ", "ＢＡＮ",   "ＮＯＲＭＡＬ", "ＰＷＲ",
-                                            "ＲＮＤ", "はんてん", "でない",       "ふつう",
-                                            "ぜんぶ", "らんだむ"};
-constexpr const char* kTiming[2 * kGrades] = {"ＥＲＹ", "ＢＦＲ",   "ＮＯＲＭＡＬ", "ＡＦＴ",
-                                              "ＬＴＲ", "ちょはや", "はやい",       "ふつう",
-                                              "おそい", "ちょおそ"};
-constexpr const char* kRange[2 * kGrades] = {"ＭＩＮ", "ＣＬＳ",   "ＮＯＲＭＡＬ", "ＯＰＮ",
-                                             "ＭＡＸ", "ちょせま", "せまい",       "ふつう",
-                                             "ひろい", "ちょひろ"};
-constexpr const char* kGravity[2 * kGrades] = {"ＭＩＮ", "ＬＧＴ",   "ＮＯＲＭＡＬ", "ＨＶＹ",
-                                               "ＭＡＸ", "ちょよわ", "よわい",       "ふつう",
-                                               "つよい", "ちょつよ"};
-// Marks the match-time and attack-time rows, whose values are drawn as a time.
-constexpr const char* kTimeWords[1] = {nullptr};
-
-constexpr const char* kHelpGameTime = "しあいじかんを＿せっていします";
-constexpr const char* kHelpBallTime = "こうげきじかんを＿せっていします";
-constexpr const char* kHelpShotSpeed = "しゅーとすぴーどを＿せっていします";
-constexpr const char* kHelpShotRule = "ひっさつるーるを＿せっていします";
-constexpr const char* kHelpSuprTrig = "ひっさつたいみんぐを＿せっていします";
-constexpr const char* kHelpSuprRng = "ひっさつはんいを＿せっていします";
-constexpr const char* kHelpEnter = "せっていを＿しゅうりょうします";
-constexpr const char* kHelpSoundDefault = "おんきょうせってい＿を＿でふぉるとに＿もどします";
-
-constexpr int32_t kBallTimeMaxShown = 12;  // attack time: value x 5 seconds
-constexpr int32_t kSecondsPerBallTime = 5;
-constexpr int32_t kVolumeStep = 5;
-constexpr int32_t kPanMax = 4;
-
-constexpr TOptionRow Opt(size_t Offset, int32_t Max, const char* En, const char* Jp,
-                         const char* Help, const char* const* Words) {
-  return {TKind::Option, Offset, 0, Max, 1, En, Jp, Help, Words};
-}
-
-constexpr TOptionRow kGameTimeRow = Opt(offsetof(TQXOptionRec, GameTime), 16, "ＧＡＭＥ＿ＴＩＭＥ",
-                                        "しあいじかん", kHelpGameTime, kTimeWords);
-constexpr TOptionRow kBallTimeRow =
-    Opt(offsetof(TQXOptionRec, BallTime), kBallTimeMaxShown, "ＢＡＬＬ＿ＴＩＭＥ", "こうげきじかん",
-        kHelpBallTime, kTimeWords);
-constexpr TOptionRow kShotSpeedRow = Opt(offsetof(TQXOptionRec, ShotSpeed), 4, "ＳＨＯＴ＿ＳＰＤ",
-                                         "しゅーとすぴーど", kHelpShotSpeed, kSpeed);
-constexpr TOptionRow kShotRuleRow = Opt(offsetof(TQXOptionRec, ShotRule), 4, "ＳＨＯＴ＿ＲＵＬＥ",
-                                        "ひっさつるーる", kHelpShotRule, kRule);
-constexpr TOptionRow kSuprTrigRow = Opt(offsetof(TQXOptionRec, SuprTrig), 4, "ＳＵＰＲ＿ＴＲＩＧ",
-                                        "ひっさつたいみんぐ", kHelpSuprTrig, kTiming);
-constexpr TOptionRow kSuprRngRow = Opt(offsetof(TQXOptionRec, SuprRng), 4, "ＳＵＰＲ＿ＲＮＧ",
-                                       "ひっさつはんい", kHelpSuprRng, kRange);
-constexpr TOptionRow kComLevelRow =
-    Opt(offsetof(TQXOptionRec, ComLevel), 4, "ＤＩＦＦＩＣＵＬＴ", "ＣＯＭれべる", nullptr, kLevel);
-
-// The game page of the edition without records.
-constexpr TOptionRow kRulesPage[] = {
-    kGameTimeRow,
-    kBallTimeRow,
-    kShotSpeedRow,
-    kShotRuleRow,
-    kSuprTrigRow,
-    kSuprRngRow,
-    Opt(offsetof(TQXOptionRec, NiceTrig), 4, "ＮＩＣＥ＿ＴＲＩＧ", "ないすたいみんぐ",
-        "ないすたいみんぐを＿せっていします", kTiming),
-    Opt(offsetof(TQXOptionRec, NiceRng), 4, "ＮＩＣＥ＿ＲＮＧ", "ないすはんい",
-        "ないすはんいを＿せっていします", kRange),
-    Opt(offsetof(TQXOptionRec, Gravity), 4, "ＧＲＡＶＩＴＹ", "じゅうりょく",
-        "じゅうりょくを＿せっていします", kGravity),
-};
-
-// The game page of the edition with records: the level and the sound settings.
-constexpr TOptionRow kLevelSoundPage[] = {
-    kComLevelRow,
-    {kGameTimeRow.Kind, kGameTimeRow.Offset, 0, 16, 1, "ＧＡＭＥＴＩＭＥ", "しあいじかん",
-     kHelpGameTime, kTimeWords},
-    {kBallTimeRow.Kind, kBallTimeRow.Offset, 0, kBallTimeMaxShown, 1, "ＳＨＯＴＴＩＭＥ",
-     "こうげきじかん", kHelpBallTime, kTimeWords},
-    kShotSpeedRow,
-    kShotRuleRow,
-    kSuprTrigRow,
-    kSuprRngRow,
-    {TKind::BgmVolume, 0, 0, 100, kVolumeStep, "ＢＧＭ＿ＶＯＬ", "ＢＧＭおんりょう",
-     "ＢＧＭの＿おんりょうを＿せっていします", nullptr},
-    {TKind::SeVolume, 0, 0, 100, kVolumeStep, "ＳＥ＿ＶＯＬ", "こうかおん",
-     "こうかおんの＿おんりょうを＿せっていします", nullptr},
-    {TKind::SePanWidth, 0, 0, kPanMax, 1, "ＳＥ＿ＰＡＮ", "さゆうのふれ",
-     "こうかおんの＿さゆうの＿ふれぐあいを＿せっていします", nullptr},
-};
-
-// The network page: the rules every member plays with.
-constexpr TOptionRow kNetPage[] = {kComLevelRow, kGameTimeRow, kBallTimeRow, kShotSpeedRow,
-                                   kShotRuleRow, kSuprTrigRow, kSuprRngRow};
-
-std::span<const TOptionRow> PageRows(int32_t Page) {
-  if (Page == TQXOptionScene::kNetPage) {
-    return kNetPage;
-  }
-  if constexpr (NoRecordMode == 1) {
-    return kRulesPage;
-  } else {
-    return kLevelSoundPage;
-  }
-}
-
 constexpr int32_t kRowsTopY = 40;
+constexpr int32_t kGrades = 5;
+constexpr int32_t kSecondsPerBallTime = 5;
 constexpr int32_t kRowStep = 16;
 constexpr int32_t kLabelX = 112;
 constexpr int32_t kValueX = 200;
@@ -147,16 +42,6 @@ constexpr std::array<size_t, 7> kNetFields = {
     offsetof(TQXOptionRec, BallTime), offsetof(TQXOptionRec, ShotSpeed),
     offsetof(TQXOptionRec, ShotRule), offsetof(TQXOptionRec, SuprTrig),
     offsetof(TQXOptionRec, SuprRng)};
-
-int32_t ReadField(const TQXOptionRec& Rec, size_t Offset) {
-  int32_t v = 0;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&Rec) + Offset, sizeof(v));
-  return v;
-}
-
-void WriteField(TQXOptionRec& Rec, size_t Offset, int32_t V) {
-  std::memcpy(reinterpret_cast<uint8_t*>(&Rec) + Offset, &V, sizeof(V));
-}
 
 // "M：SS" in full-width digits for a number of seconds.
 std::string TimeText(int32_t Seconds) {
@@ -197,7 +82,7 @@ void TQXOptionScene::Enter() {
   help_.clear();
   help_shown_ = 0;
   OptPage = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
-  OptLast = static_cast<int32_t>(PageRows(OptPage).size()) - 1;
+  OptLast = static_cast<int32_t>(OptionPageRows(OptPage == kNetPage).size()) - 1;
   if (Linked()) {
     // A record read from the file may hold anything: every value is brought into its range.
     ClampOptionRec(Data().Opt());
@@ -209,7 +94,7 @@ int32_t TQXOptionScene::RowCount() const {
 }
 
 const TOptionRow& TQXOptionScene::RowAt(int32_t I) const {
-  return PageRows(OptPage)[static_cast<size_t>(std::clamp(I, 0, OptLast))];
+  return OptionPageRows(OptPage == kNetPage)[static_cast<size_t>(std::clamp(I, 0, OptLast))];
 }
 
 bool TQXOptionScene::IsRuleMode134() const {
@@ -237,7 +122,7 @@ int32_t TQXOptionScene::Value(const TOptionRow& R) const {
     case TKind::SePanWidth:
       return Glb->CfgData.SePanWidth;
     default:
-      return ReadField(Data().Opt(), R.Offset);
+      return ReadOptionField(Data().Opt(), R.Offset);
   }
 }
 
@@ -254,7 +139,7 @@ void TQXOptionScene::SetValue(const TOptionRow& R, int32_t V) {
       Glb->CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
-      WriteField(Data().Opt(), R.Offset, v);
+      WriteOptionField(Data().Opt(), R.Offset, v);
       return;
   }
   ApplySound();
@@ -389,7 +274,7 @@ void TQXOptionScene::WriteHost() {
   rec[kRecReady] = Ready;
   rec[kRecCursor] = static_cast<uint8_t>(std::max(OptCursor, 0));
   for (size_t i = 0; i < kNetFields.size(); ++i) {
-    rec[kRecValues + i] = static_cast<uint8_t>(ReadField(Data().Opt(), kNetFields[i]));
+    rec[kRecValues + i] = static_cast<uint8_t>(ReadOptionField(Data().Opt(), kNetFields[i]));
   }
   rec[kSyncSceneByte] = scOption;
   bool all_ready = Ready != 0;
@@ -423,7 +308,7 @@ void TQXOptionScene::ApplyHost() {
   // The host's values are taken only when every one of them is in its range.
   TQXOptionRec rec = Data().Opt();
   for (size_t i = 0; i < kNetFields.size(); ++i) {
-    WriteField(rec, kNetFields[i], host[kRecValues + i]);
+    WriteOptionField(rec, kNetFields[i], host[kRecValues + i]);
   }
   if (ClampOptionRec(rec) != 0) {
     return;
@@ -487,7 +372,7 @@ void TQXOptionScene::Draw() {
 void TQXOptionScene::DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English) {
   TMenuPainter& paint = *Services.Painter;
   const int32_t v = Value(R);
-  if (R.Words == kTimeWords) {
+  if (R.Time) {
     const bool game_time = R.Offset == offsetof(TQXOptionRec, GameTime);
     const int32_t seconds = game_time
                                 ? kGameTimeMinutes[static_cast<size_t>(std::clamp(v, 0, 16))] * 60

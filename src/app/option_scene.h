@@ -8,25 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/option_rows.h"
 #include "app/setup_scene.h"
 
 namespace qx {
-
-struct TQXOptionRec;
-
-// One editable row: where its value lives, its range and step, and its texts.
-struct TOptionRow {
-  enum class TKind : uint8_t { Option, BgmVolume, SeVolume, SePanWidth };
-  TKind Kind;
-  size_t Offset;  // byte offset in TQXOptionRec (Kind Option)
-  int32_t Min;
-  int32_t Max;
-  int32_t Step;
-  const char* LabelEnglish;
-  const char* LabelJapanese;
-  const char* Help;          // null: the row keeps the line's text
-  const char* const* Words;  // five value words (English, Japanese follow), or null
-};
 
 class TQXOptionScene final : public TSetupScene {
  public:

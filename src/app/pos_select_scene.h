@@ -28,6 +28,12 @@ bool PslPeerOrderInRange(const TPslPeerOrder& Order);
 
 class TQXPSLScene final : public TSetupScene {
  public:
+  static constexpr int32_t kSlots = 7;  // places of a formation, members of a team
+  static constexpr uint8_t kLastFormation = 3;
+  static constexpr uint8_t kStartFormation = 1;
+  // Click rectangles 14 and 15: each side's half of the court diagram (7 side + row: the lists).
+  static constexpr int32_t kRectDiagram = 14;
+
   TQXPSLScene(const TSceneLinks& Links, const TMenuServices& Services);
 
   void Enter() override;
@@ -49,6 +55,7 @@ class TQXPSLScene final : public TSetupScene {
   void HumanSide(int32_t Side, int32_t Player);
   void Watch();
   void ConfirmAction();
+  void ResetSyncRecords();
   void ApplyPeers();
   void ApplyOrder(int32_t Side, TConstSyncRecord Rec);
   void WriteOwnRecords();

@@ -14,7 +14,6 @@ namespace qx {
 
 namespace {
 
-constexpr uint8_t kModeTournament = 0;
 constexpr uint8_t kModeOneToOne = 1;
 constexpr uint8_t kModeWatch = 2;
 constexpr int32_t kQuickPickTeams = 23;    // the quick pick never lands on the last team
@@ -31,11 +30,6 @@ constexpr int kRecTeam = 2;
 constexpr int kRecReady = 3;
 constexpr int kRecBack = 4;
 constexpr uint8_t kWatcherSide = 255;
-
-// Click rectangles: the team name of a side, then its left and right arrows.
-constexpr int32_t kRectName = 0;
-constexpr int32_t kRectLeft = 2;
-constexpr int32_t kRectRight = 4;
 
 enum class TEdit { None, Decided, Back };
 
@@ -112,7 +106,7 @@ void TQXTSLScene::Step() {
       case kModeWatch:
         Watch(st);
         break;
-      default:
+      default:  // the tournament
         Tournament(st);
         break;
     }
@@ -329,77 +323,6 @@ void TQXTSLScene::UpdateMouseLock() {
   // afresh each frame, so no earlier visit leaves the lock behind.
   const bool one_to_one = Data().Settings.Mode == kModeOneToOne;
   MouseLocked = (one_to_one && !Room().InRoom()) ? 1 : 0;
-}
-
-void TQXTSLScene::Draw() {
-  TBaseScene::Draw();
-  if (!Linked()) {
-    return;
-  }
-  const TQXSceneSettings& s = Data().Settings;
-  UpdateMouseLock();
-  DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
-  const bool english = Glb->IsEnglish();
-  DrawMenuLine(Sjis(english ? "ＣＨＯＯＳＥ＿ＴＨＥ＿ＴＥＡＭ" : "ちーむ＿を＿えらんでください"), 2,
-               kMenuTextLayer, 0, true, 0);
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(248, 56, kMenuTextLayer, Sjis("ＶＳ"), 0);
-  }
-  const std::array<TTslSideState, 2> st = {LoadTslSide(*Glb, 0), LoadTslSide(*Glb, 1)};
-  for (int32_t side = 0; side < 2; ++side) {
-    const TTslSideState& own = st[static_cast<size_t>(side)];
-    const bool follows_side0 = s.Mode == kModeOneToOne || side == 0 || st[0].TeamDecided != 0;
-    const bool choosing = own.TeamDecided == 0 && follows_side0;
-    DrawSide(side, own, choosing, english);
-  }
-}
-
-void TQXTSLScene::DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English) {
-  const int32_t x0 = kSideDx * Side;
-  const int32_t team = TeamInRange(St.Team);
-  if (Services.Painter != nullptr) {
-    DrawRatingLabels(*Services.Painter, English, Side, 0);
-  }
-  DrawTeamStats(Side, team, false);
-  if (MouseLocked == 0) {
-    SetClickRect(kRectName + Side, x0 + 144, 44, 72, 32);
-    SetClickRect(kRectLeft + Side, x0 + 128, 52, 8, 16);
-    SetClickRect(kRectRight + Side, x0 + 224, 52, 8, 16);
-  } else {
-    SetClickRect(kRectName + Side, 0, 0, 0, 0);
-    SetClickRect(kRectLeft + Side, 0, 0, 0, 0);
-    SetClickRect(kRectRight + Side, 0, 0, 0, 0);
-  }
-  const int32_t own = Room().OwnSlot();
-  const bool over_name = IsMouseInRect(kRectName + Side, own, false);
-  if (Services.Sound != nullptr &&
-      (IsMouseInRect(kRectName + Side, own, true) || IsMouseInRect(kRectLeft + Side, own, true) ||
-       IsMouseInRect(kRectRight + Side, own, true))) {
-    Services.Sound->RequestSSE(0);
-  }
-  if (Services.Painter == nullptr) {
-    return;
-  }
-  TMenuPainter& paint = *Services.Painter;
-  const int32_t variant = Choosing && Cursor >= kBlinkOn && !over_name ? 1 : 0;
-  paint.DrawText(x0 + 144, 56, kMenuTextLayer, Sjis(English ? "ＴＥＡＭ" : "ちーむ"), variant);
-  paint.DrawText(x0 + 176, 56, kMenuTextLayer, TwoDigits(team), variant);
-  if (Choosing) {
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectLeft + Side, own, false)) {
-      paint.DrawText(x0 + 128, 56, kMenuTextLayer, Sjis("←"), 0);
-    }
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectRight + Side, own, false)) {
-      paint.DrawText(x0 + 224, 56, kMenuTextLayer, Sjis("→"), 0);
-    }
-  }
-  if (Services.Roster == nullptr) {
-    return;
-  }
-  for (int32_t m = 0; m < kMembersPerTeam; ++m) {
-    DrawMemberRow(paint, *Services.Roster, English, Side, team, m, 1, true);
-  }
-  Services.Roster->DrawHead(Side, team, 0, x0 + 198, 44, kMenuTextLayer, false);
-  Services.Roster->DrawBody(Side, team, x0 + 195, 53, kMenuTextLayer);
 }
 
 }  // namespace qx

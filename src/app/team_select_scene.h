@@ -14,6 +14,11 @@ namespace qx {
 
 class TQXTSLScene final : public TSetupScene {
  public:
+  // Click rectangles: side s's team name is s, its left arrow 2 + s, its right arrow 4 + s.
+  static constexpr int32_t kRectName = 0;
+  static constexpr int32_t kRectLeft = 2;
+  static constexpr int32_t kRectRight = 4;
+
   TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services);
 
   void Enter() override;
