@@ -15,6 +15,7 @@
 #include "app/scene_ctrl.h"
 #include "app/scene_input.h"
 #include "app/support/key_script.h"
+#include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "graphics/alpha32_vek.h"
@@ -148,6 +149,11 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     // then side 0 is done and shows its team's averages.
     s.Mode = 1;
     s.Control = mcBothHuman;
+    if constexpr (RegionalEdition == 1) {
+      // This edition's title leads here with teams 0 and 1, the ones it has faces for.
+      s.Team[0] = 0;
+      s.Team[1] = 1;
+    }
     rig.Ctrl->SetScene(scPosSelect);
     rig.Play("R D 1 1 ./D ./D");
     rig.Frame(0, 0);
