@@ -182,6 +182,17 @@ TEST(TeamSelectTest, RecordOfAMemberNotInTheRoomIsIgnored) {
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 9);
 }
 
+TEST(TeamSelectTest, OneToOneSideWithoutAPlayerIsTheComputers) {
+  TMenuRig rig(1, mcBothHuman);
+  TQXTSLScene scene(rig.Links(), rig.Services());
+  OpenRoom(rig, 0);
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 0;  // the guest watches
+  rig.Glb.BuildSlotMaps();
+  rig.Frame(scene);
+  EXPECT_EQ(LoadTslSide(rig.Glb, 1).TeamDecided, 1);
+  EXPECT_EQ(LoadTslSide(rig.Glb, 0).TeamDecided, 0);
+}
+
 TEST(TeamSelectTest, RoomWaitsForEveryMemberBeforeLeaving) {
   TMenuRig rig(1, mcBothHuman);
   TQXTSLScene scene(rig.Links(), rig.Services());
