@@ -16,6 +16,7 @@ namespace qx {
 class TSceneInput;
 class TSoundService;
 class TNetView;
+class TGlyphDrawer;
 struct TQXCharAbility;
 
 class TMenuPainter {
@@ -79,6 +80,7 @@ struct TMenuServices {
   int32_t WindowScale = 1;          // window pixels per screen pixel (1 or 2)
   // Applies the effects' pan width (0..4) to the sound service; may be empty.
   std::function<void(int32_t)> SetPanWidth;
+  TGlyphDrawer* Glyphs = nullptr;  // font cells of the help lines; may be null: none drawn
 };
 
 }  // namespace qx

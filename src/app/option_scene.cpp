@@ -32,6 +32,7 @@ constexpr int32_t kHelpY = 228;  // the help line sits on the screen's last text
 constexpr int32_t kHeadingRow = 2;
 constexpr int32_t kGuestFollowWait = 8;
 constexpr int32_t kCharPixels = 8;
+constexpr int32_t kScreenCentreX = 256;
 
 // Sync record bytes of this scene (the host's record).
 constexpr int kRecReady = 0;
@@ -57,21 +58,10 @@ std::string TimeText(int32_t Seconds) {
   return Sjis(t.c_str());
 }
 
-// The first n characters of a Shift-JIS text.
-std::string SjisPrefix(const std::string& Text, int32_t N) {
-  size_t end = 0;
-  for (int32_t i = 0; i < N && end < Text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(Text[end]);
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    end += (lead && end + 1 < Text.size()) ? 2 : 1;
-  }
-  return Text.substr(0, end);
-}
-
 }  // namespace
 
 TQXOptionScene::TQXOptionScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TSetupScene(Links, scOption, Services) {
+    : TSetupScene(Links, scOption, Services), HelpLine(Services.Glyphs) {
   Enter();
 }
 
@@ -80,7 +70,7 @@ void TQXOptionScene::Enter() {
   OptCursor = -1;
   Ready = 0;
   help_.clear();
-  help_shown_ = 0;
+  HelpLine.Reset();
   OptPage = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
   OptLast = static_cast<int32_t>(OptionPageRows(OptPage == kNetPage).size()) - 1;
   if (Linked()) {
@@ -159,7 +149,9 @@ void TQXOptionScene::SetHelp(const char* Text) {
     return;  // a row without help keeps the line as it was
   }
   help_ = Sjis(Text);
-  help_shown_ = 0;
+  // Centred on the screen's last text row, inside the screen.
+  HelpLine.SetOrigin(kScreenCentreX - SjisCharCount(help_) * kCharPixels / 2, kHelpY);
+  HelpLine.SetCaption(help_);
 }
 
 void TQXOptionScene::MoveCursor(int32_t Dir) {
@@ -206,7 +198,7 @@ void TQXOptionScene::Step() {
     return;
   }
   Cursor = (Cursor + 1) % kBlinkFrames;
-  help_shown_ = std::min(help_shown_ + 1, SjisCharCount(help_));
+  HelpLine.Step();
   if (Decided == 0 && !guest) {
     bool moved = false;
     if (OptCursor < 0) {
@@ -361,12 +353,7 @@ void TQXOptionScene::Draw() {
     Services.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(OptCursor),
                               kMenuTextLayer, false);
   }
-  if (Services.Painter != nullptr && help_shown_ > 0) {
-    // Typed out one character a frame, centred on the screen's last text row.
-    const int32_t width = SjisCharCount(help_) * kCharPixels;
-    Services.Painter->DrawText(256 - width / 2, kHelpY, kMenuTextLayer,
-                               SjisPrefix(help_, help_shown_), 0);
-  }
+  HelpLine.DrawCaption();
 }
 
 void TQXOptionScene::DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English) {

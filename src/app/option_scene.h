@@ -10,6 +10,7 @@
 
 #include "app/option_rows.h"
 #include "app/setup_scene.h"
+#include "data/caption_msg.h"
 
 namespace qx {
 
@@ -47,10 +48,10 @@ class TQXOptionScene final : public TSetupScene {
   void DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English);
 
   int32_t OptPage = kGamePage;
-  int32_t OptCursor = -1;   // -1 before the first step
-  int32_t OptLast = 0;      // the last item row; DEFAULT and ENTER follow
-  std::string help_;        // the help line's text
-  int32_t help_shown_ = 0;  // characters of it typed out so far
+  int32_t OptCursor = -1;  // -1 before the first step
+  int32_t OptLast = 0;     // the last item row; DEFAULT and ENTER follow
+  std::string help_;       // the help line's text
+  TCaptionMsg HelpLine;    // types the help text out on the screen's last text row
 };
 
 }  // namespace qx

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/font_glyphs.h"
 #include "app/match_world.h"
 #include "app/option_scene.h"
 #include "app/placeholder_scenes.h"
@@ -38,6 +39,12 @@ class TTeamSceneFactory final : public TSceneFactory {
     if (services.Roster == nullptr) {
       services.Roster = roster_.get();
     }
+    if (glyphs_ == nullptr && tex != nullptr) {
+      glyphs_ = std::make_unique<TFontGlyphs>(tex->Font);
+    }
+    if (services.Glyphs == nullptr) {
+      services.Glyphs = glyphs_.get();
+    }
     switch (SceneNo) {
       case scVersus:
         return std::make_unique<TQXVSScene>(Links, services);
@@ -53,7 +60,8 @@ class TTeamSceneFactory final : public TSceneFactory {
  private:
   const TMenuServices services_;
   TMatchWorld& world_;
-  std::unique_ptr<TRosterArt> roster_;  // made with the first of these scenes
+  std::unique_ptr<TRosterArt> roster_;   // made with the first of these scenes
+  std::unique_ptr<TFontGlyphs> glyphs_;  // likewise
   TPlaceholderSceneFactory placeholders_;
 };
 

@@ -115,7 +115,7 @@ TEST(OptionSceneTest, MatchTimeWordsAndTheHelpLine) {
   rig.Opt().GameTime = 16;
   rig.Opt().BallTime = 0;
   TQXOptionScene scene(rig.Links(), rig.Services());
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 60; ++i) {  // a letter every third frame
     rig.Frame(scene);
   }
   EXPECT_TRUE(rig.Painter.Has(Sjis("６０：００")));
@@ -123,15 +123,18 @@ TEST(OptionSceneTest, MatchTimeWordsAndTheHelpLine) {
   // The first row's help is typed out in full on the screen's last text row.
   const std::string help =
       Sjis(NoRecordMode == 1 ? "しあいじかんを＿せっていします" : "しあいじかんを＿せっていします");
-  if (NoRecordMode == 1) {
-    EXPECT_EQ(scene.HelpText(), help);
-    EXPECT_TRUE(rig.Painter.Has(" v0 " + help));
-    EXPECT_TRUE(rig.Painter.Has(",228 v0"));
-  } else {
+  if (NoRecordMode == 0) {
     EXPECT_EQ(scene.HelpText(), "");  // the level row has no help
+    EXPECT_TRUE(rig.Glyphs.Cells.empty());
     rig.Play(scene, "D");
-    EXPECT_EQ(scene.HelpText(), help);
+    for (int i = 0; i < 60; ++i) {
+      rig.Frame(scene);
+    }
   }
+  EXPECT_EQ(scene.HelpText(), help);
+  // Typed out in full inside the screen: fourteen letters and one blank.
+  EXPECT_EQ(rig.Glyphs.Cells[228], 14);
+  EXPECT_EQ(rig.Glyphs.Cells.size(), 1u);
   // The mouse moves the cursor without changing the help text.
   const std::string before = scene.HelpText();
   rig.Mouse.M.X = 120;

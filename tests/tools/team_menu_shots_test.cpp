@@ -176,7 +176,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
 
     rig.Ctrl->SetScene(scOption);
     rig.Play("D D D");
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 80; ++i) {  // the help line types a letter every third frame
       rig.Frame(0, 0);
     }
     rig.Shot("options" + lang);

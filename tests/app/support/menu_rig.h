@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/scene_input.h"
 #include "data/glb_links.h"
 #include "data/glb_record.h"
+#include "data/glyph_drawer.h"
 #include "frame_fakes.h"
 #include "key_script.h"
 #include "match/support/match_fixture.h"
@@ -45,6 +47,17 @@ class TTextLog final : public TMenuPainter {
     return false;
   }
   std::vector<std::string> Lines;
+};
+
+// Keeps the font cells drawn at each height in the last frame (blank cells left out).
+class TGlyphLog final : public TGlyphDrawer {
+ public:
+  void DrawGlyph(int32_t, int32_t Y, int32_t, uint16_t Glyph, uint8_t, uint8_t, uint32_t) override {
+    if (Glyph != 0) {
+      ++Cells[Y];
+    }
+  }
+  std::map<int32_t, int32_t> Cells;
 };
 
 // Counts the short sounds by kind.
@@ -101,6 +114,7 @@ struct TMenuRig {
     s.Input = &Mouse;
     s.Sound = &Sound;
     s.Net = &Net;
+    s.Glyphs = &Glyphs;
     return s;
   }
   TSceneLinks Links() { return TSceneLinks{nullptr, F.Block.get(), &Glb}; }
@@ -110,6 +124,7 @@ struct TMenuRig {
     F.Pad0.HandIn(P0);
     F.Pad1.HandIn(P1);
     Painter.Lines.clear();
+    Glyphs.Cells.clear();
     Scene.Step();
     Scene.Draw();
     Mouse.M.PrevX = Mouse.M.X;
@@ -155,6 +170,7 @@ struct TMenuRig {
   TRigPads Pads;
   TFakeNet Net;
   TTextLog Painter;
+  TGlyphLog Glyphs;
   TStubRoster Roster;
   TScriptMouse Mouse;
   TMenuSound Sound;
