@@ -183,11 +183,29 @@ TEST(PosSelectTest, DiagramClickChangesTheFormationAndPlacesNobody) {
 }
 
 TEST(PosSelectTest, ShotNamesAndNumbersOfTheCursorMember) {
+  // Member 0 has shot numbers 5 and 30 (past the shot table) and ball power 12.
+  class TAbilityRoster final : public test::TStubRoster {
+   public:
+    const TQXCharAbility* Ability(int32_t, int32_t, int32_t Member) const override {
+      return Member == 0 ? &Row : nullptr;
+    }
+    TQXCharAbility Row{};
+  };
   TMenuRig rig(1, mcBothHuman);
-  TQXPSLScene scene(rig.Links(), rig.Services());
+  TAbilityRoster roster;
+  roster.Row.ShotPower = 12;
+  roster.Row.Specials[0] = 5;
+  roster.Row.Specials[1] = 30;
+  TMenuServices services = rig.Services();
+  services.Roster = &roster;
+  TQXPSLScene scene(rig.Links(), services);
   rig.Frame(scene);
-  // The stub roster has no abilities: the panel shows nothing and nothing breaks.
-  EXPECT_FALSE(rig.Painter.Has("224 v0 s"));
+  EXPECT_TRUE(rig.Painter.Has("128,224 v0 s5"));
+  EXPECT_TRUE(rig.Painter.Has("200,224 v0 " + Sjis("なし")));  // out of the table: none
+  // Ball power 12 on the first rating row as item digits: "1" at 232, "2" at 240.
+  const auto& items = roster.Items;
+  EXPECT_NE(std::find(items.begin(), items.end(), "8,136@232,96"), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), "16,136@240,96"), items.end());
   // The loading line replaces everything once confirmed.
   rig.Play(scene, "3/3");
   rig.Frame(scene);
