@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/data_ranges.h"
 #include "data/record_field.h"
+#include "match/game_data_load.h"
 #include "match/headless_match.h"
 #include "match/support/hand_data_pack.h"
 
@@ -64,6 +66,57 @@ TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
       }
     }
   }
+}
+
+// A pack with one value just outside its range is refused with the loader's own text.
+TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
+  {
+    test::THandDataPack pack;
+    pack.ConstantOutOfRange = true;
+    pack.Write(Dir);
+    THeadlessMatch m;
+    std::string why;
+    EXPECT_FALSE(m.Load(Dir, why));
+    EXPECT_EQ(why, "File Ver Err : qxini.vek");
+  }
+  test::THandDataPack pack;
+  pack.RankOutOfRange = true;
+  pack.Write(Dir);
+  THeadlessMatch m;
+  std::string why;
+  EXPECT_FALSE(m.Load(Dir, why));
+  EXPECT_EQ(why, "QXRankDataLoad NG");
+  m.Glb.SetError("");
+  TGameDataLoader loader(m.Const, m.Grp, *m.Block, m.Scene, m.Glb);
+  EXPECT_FALSE(loader.QXRankDataLoad());
+  EXPECT_EQ(m.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
+}
+
+TEST(DataRanges, EveryConstantAndRankValueHasItsRange) {
+  EXPECT_EQ(ConstBlockOutOfRange(DefaultConstBlock()), "");
+  for (const TConstKey& key : ConstKeys) {
+    const TValueRange r = ConstKeyRange(key);
+    EXPECT_LE(r.Lo, key.Default) << key.Name;
+    EXPECT_GE(r.Hi, key.Default) << key.Name;
+    if (key.Flag) {
+      continue;  // one byte: a flag holds 0 or 1 whatever is stored
+    }
+    for (const int64_t outside : {int64_t{r.Lo} - 1, int64_t{r.Hi} + 1}) {
+      TQXConstBlock k = DefaultConstBlock();
+      WriteRecordField(k, key.Offset, sizeof(int32_t), static_cast<int32_t>(outside));
+      EXPECT_NE(ConstBlockOutOfRange(k).find(key.Name), std::string::npos) << key.Name;
+    }
+  }
+  std::vector<uint8_t> table(kRankTableRows * kRankTableColumns * 4, 0);
+  EXPECT_NE(RankTableOutOfRange(table), "") << "the dash divides by column 20";
+  for (int row = 0; row < kRankTableRows; ++row) {
+    const int32_t one = 1;
+    std::memcpy(table.data() + (row * kRankTableColumns + kRankDivisorColumn) * 4, &one, 4);
+  }
+  EXPECT_EQ(RankTableOutOfRange(table), "");
+  const int32_t big = kDataValueLimit + 1;
+  std::memcpy(table.data() + (8 * kRankTableColumns + 98) * 4, &big, 4);
+  EXPECT_EQ(RankTableOutOfRange(table), "rank row 8 column 98 10001 outside -10000..10000");
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "data/bpe.h"
 #include "data/data_ranges.h"
 #include "match/headless_match.h"
+#include "match/match_math.h"
 #include "match/snapshot.h"
+#include "match/snapshot_ranges.h"
+#include "match/support/fake_ball_peers.h"
 #include "match/support/hand_data_pack.h"
 #include "sound_input/sound_service.h"
 
@@ -116,6 +119,29 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
     EXPECT_GT(accepted, 0);
     EXPECT_GT(refused, 0);
   }
+}
+
+// What the match makes of far places stays inside what a snapshot may carry: a shot falling
+// very slowly lands far away, but no farther than a restore accepts, and a sound made far off
+// the court pans to the full side without overflowing.
+TEST(SnapshotBounds, FarPlacesStayWhereASnapshotMayCarryThem) {
+  testing::BallRig r;
+  r.rec.State = static_cast<uint8_t>(TQXBallState::Shot);
+  r.rec.Special = -1;
+  r.pos.X = 1000;
+  r.pos.Y = 30000;
+  r.pos.Z = 5600;
+  r.pos.DX = 40000;
+  r.pos.DY = -1;
+  r.pos.DZ = -5000;
+  r.ball.Update();
+  EXPECT_EQ(r.rec.Predicted, 1);
+  EXPECT_EQ(r.rec.LandX, kSnapshotMagnitude);
+  EXPECT_EQ(r.rec.LandZ, -kSnapshotMagnitude);
+
+  EXPECT_EQ(SoundPanFromX(kSnapshotMagnitude, 2), 600);
+  EXPECT_EQ(SoundPanFromX(-kSnapshotMagnitude, 2), -600);
+  EXPECT_EQ(SoundPanFromX(25600, 2), 0);
 }
 
 }  // namespace
