@@ -47,15 +47,26 @@ inline THeadlessMatch& LoadedMatch() {
   return *match;
 }
 
-// A folder of this process's own below the temporary folder, made on first use.
+// A folder of this process's own, made on first use and removed at exit. Memory-backed where
+// the system has /dev/shm: the targets that save files flush them to the disk on every run.
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path dir = [] {
-    const std::filesystem::path d =
-        std::filesystem::temp_directory_path() / ("qx-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  struct TFolder {
+    std::filesystem::path Path;
+    TFolder() {
+      std::error_code ec;
+      const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                             ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path();
+      Path = base / ("qx-fuzz-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(Path);
+    }
+    ~TFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const TFolder folder;
+  return folder.Path;
 }
 
 }  // namespace qx::fuzz

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "data/scene_data.h"
 #include "match/ball_rec.h"
 
 namespace qx {
@@ -48,7 +49,16 @@ constexpr TSnapshotRange kBallRanges[] = {
     {BallAt(offsetof(TQXBallRec, Trail)), sizeof(TQXBallTrail) / 4, -kM, kM, "ball trail"},
 };
 
-constexpr TSnapshotRange kFrameRange = {offsetof(TQXSnapshot, Frame), 1, 0, kM, "frame"};
+constexpr size_t kSettings = offsetof(TQXSnapshot, Settings);
+// The side marker blinks on a count from 30 down to 1.
+constexpr int32_t kMarkerBlinkFrames = 30;
+
+constexpr TSnapshotRange kHeadRanges[] = {
+    {offsetof(TQXSnapshot, Frame), 1, 0, kM, "frame"},
+    {kSettings + offsetof(TQXSceneSettings, GreetingKind), 1, 0, 2, "settings greeting"},
+    {kSettings + offsetof(TQXSceneSettings, MarkerBlink), 1, 0, kMarkerBlinkFrames,
+     "settings marker blink"},
+};
 
 bool RangeHolds(const TQXSnapshot& s, const TSnapshotRange& r, std::string& why) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&s) + r.At;
@@ -67,12 +77,12 @@ bool RangeHolds(const TQXSnapshot& s, const TSnapshotRange& r, std::string& why)
 
 std::string CheckSnapshotRanges(const TQXSnapshot& s) {
   std::string why;
-  if (!RangeHolds(s, kFrameRange, why)) {
-    return why;
-  }
-  for (const TSnapshotRange& r : kBallRanges) {
-    if (!RangeHolds(s, r, why)) {
-      return why;
+  for (const auto& table : {std::span<const TSnapshotRange>(kHeadRanges),
+                            std::span<const TSnapshotRange>(kBallRanges)}) {
+    for (const TSnapshotRange& r : table) {
+      if (!RangeHolds(s, r, why)) {
+        return why;
+      }
     }
   }
   for (int side = 0; side < 2; ++side) {

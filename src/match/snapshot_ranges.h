@@ -1,6 +1,7 @@
 // The ranges of the snapshot's numbers that the match steps on: the frame
-// counter, the ball record's clock, shot, pass, hit-box, landing, caption and
-// trail numbers, and the team records' jitters. Held apart from the index
+// counter, the settings' greeting and marker blink, the ball record's clock,
+// shot, pass, hit-box, landing, caption and trail numbers, and the team
+// records' jitters. Held apart from the index
 // checks of the restore, as one table.
 #pragma once
 

@@ -70,26 +70,27 @@ TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
 
 // A pack with one value just outside its range is refused with the loader's own text.
 TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
-  {
+  struct TCase {
+    bool Constant;  // else a rank value
+    const char* Why;
+  };
+  for (const TCase c :
+       {TCase{true, "File Ver Err : qxini.vek"}, TCase{false, "QXRankDataLoad NG"}}) {
     test::THandDataPack pack;
-    pack.ConstantOutOfRange = true;
+    pack.ConstantOutOfRange = c.Constant;
+    pack.RankOutOfRange = !c.Constant;
     pack.Write(Dir);
     THeadlessMatch m;
     std::string why;
     EXPECT_FALSE(m.Load(Dir, why));
-    EXPECT_EQ(why, "File Ver Err : qxini.vek");
+    EXPECT_EQ(why, c.Why);
+    if (!c.Constant) {
+      m.Glb.SetError("");
+      TGameDataLoader loader(m.Const, m.Grp, *m.Block, m.Scene, m.Glb);
+      EXPECT_FALSE(loader.QXRankDataLoad());
+      EXPECT_EQ(m.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
+    }
   }
-  test::THandDataPack pack;
-  pack.RankOutOfRange = true;
-  pack.Write(Dir);
-  THeadlessMatch m;
-  std::string why;
-  EXPECT_FALSE(m.Load(Dir, why));
-  EXPECT_EQ(why, "QXRankDataLoad NG");
-  m.Glb.SetError("");
-  TGameDataLoader loader(m.Const, m.Grp, *m.Block, m.Scene, m.Glb);
-  EXPECT_FALSE(loader.QXRankDataLoad());
-  EXPECT_EQ(m.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
 }
 
 TEST(DataRanges, EveryConstantAndRankValueHasItsRange) {
