@@ -1,6 +1,7 @@
 #include "data/nk_mem_ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <random>
@@ -182,6 +183,22 @@ TEST(NkMemIniFile, FileRoundTrip) {
   EXPECT_EQ(reread.ReadString("A", "k", "d"), "d");
   EXPECT_EQ(reread.ReadString("a\x94", "n", "d"), "3");
   EXPECT_EQ(reread.BuildText(), lone->BuildText());
+}
+
+// A file of many small sections costs memory by what it holds: an ini of 50,000 one-line
+// sections stays within a few dozen megabytes.
+TEST(NkMemIniFile, ManySmallSectionsCostWhatTheyHold) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) {
+    text += "[s" + std::to_string(i) + "]\n";
+  }
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const auto ini = Parsed(text);
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(ini->SectionExists("s49999"));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "kilobytes";
 }
 
 // Names with a line break in them would come back as two lines.
