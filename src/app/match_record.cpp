@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "data/glb_record.h"
 
 namespace qx {
+
+namespace {
+
+// Totals stop at the top rather than wrap: record files are exchanged between players, and a
+// stored total may be anything the digest was recomputed over.
+void AddSaturating(uint32_t& total, uint32_t v) {
+  total = v > std::numeric_limits<uint32_t>::max() - total ? std::numeric_limits<uint32_t>::max()
+                                                           : total + v;
+}
+
+// The streak after a win (+1) or a loss (-1): a run of the other kind ends, and the count
+// stops at the ends of its 32 bits.
+int32_t NextStreak(int32_t streak, int32_t step) {
+  const int64_t kept = (streak > 0) == (step > 0) ? streak : 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(kept + step, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
 
 int32_t OwnSideOfMember(const TGlobalVEK& Glb, int32_t OwnMember) {
   if (OwnMember < 0 || OwnMember >= kMembers) {
@@ -21,23 +41,20 @@ int32_t OwnSideOfMember(const TGlobalVEK& Glb, int32_t OwnMember) {
 void ApplyMatchToRecord(TQXGameRecord& Record, const TQXMatchResult& Result,
                         const TQXGameRecord& Opponent) {
   uint32_t* t = Record.Totals;
-  t[kTotalMatches] += 1;
-  int32_t streak = GetStreak(Record);
+  AddSaturating(t[kTotalMatches], 1);
   if (Result.Result == moWon) {
-    t[kTotalWins] += 1;
-    streak = (streak < 0 ? 0 : streak) + 1;
+    AddSaturating(t[kTotalWins], 1);
+    const int32_t streak = NextStreak(GetStreak(Record), 1);
     SetStreak(Record, streak);
-    t[kTotalLongestStreak] =
-        std::max(t[kTotalLongestStreak], static_cast<uint32_t>(streak > 0 ? streak : 0));
+    t[kTotalLongestStreak] = std::max(t[kTotalLongestStreak], static_cast<uint32_t>(streak));
   } else if (Result.Result == moLost) {
-    streak = (streak > 0 ? 0 : streak) - 1;
-    SetStreak(Record, streak);
+    SetStreak(Record, NextStreak(GetStreak(Record), -1));
   }
   if (Result.Lost == 0) {
-    t[kTotalShutouts] += 1;
+    AddSaturating(t[kTotalShutouts], 1);
   }
-  t[5] += Result.KnockedOut;
-  t[6] += Result.Lost;
+  AddSaturating(t[5], Result.KnockedOut);
+  AddSaturating(t[6], Result.Lost);
   std::memmove(&Record.History[1], &Record.History[0], sizeof(TQXMatchResult) * 99);
   TQXMatchResult& e = Record.History[0];
   e = Result;
@@ -49,13 +66,13 @@ void ApplyMatchToRecord(TQXGameRecord& Record, const TQXMatchResult& Result,
       e.HoldTime,      e.Passes,           e.Intercepts,        e.Catches,       e.HitsTaken,
       e.HitsTakenNice, e.HitsTakenSpecial, e.HitsTakenOutfield, e.HitsTakenJump};
   for (int i = 0; i < 14; ++i) {
-    t[7 + i] += own[i];
+    AddSaturating(t[7 + i], own[i]);
   }
-  t[kTotalShotHits] += e.ShotHits;
+  AddSaturating(t[kTotalShotHits], e.ShotHits);
   const uint16_t opp[6] = {e.Intercepted,     e.OppShots,         e.OppNiceShots,
                            e.OppSpecialShots, e.OppOutfieldShots, e.OppJumpShots};
   for (int i = 0; i < 6; ++i) {
-    t[21 + i] += opp[i];
+    AddSaturating(t[21 + i], opp[i]);
   }
 }
 

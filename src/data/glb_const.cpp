@@ -6,6 +6,7 @@
 #include <span>
 
 #include "data/data_file_io.h"
+#include "data/data_ranges.h"
 #include "data/edition.h"
 #include "data/game_data_archive.h"
 #include "data/glb_const_keys.h"
@@ -224,7 +225,7 @@ bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   if (!bytes.empty()) {
     std::memcpy(&block, bytes.data(), std::min(bytes.size(), sizeof block));
   }
-  if (!DivisorsPositive(block)) {
+  if (!DivisorsPositive(block) || !ConstBlockOutOfRange(block).empty()) {
     error = std::string("File Ver Err : ") + member;
     return false;
   }
@@ -258,7 +259,7 @@ bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error)
     }
   }
   if (read) {
-    if (!DivisorsPositive(loaded)) {
+    if (!DivisorsPositive(loaded) || !ConstBlockOutOfRange(loaded).empty()) {
       error = std::string("File Ver Err : ") + ini_name;
       return false;
     }

@@ -49,7 +49,11 @@ std::string_view TNkHashedStringList::IndexedPart(const std::string& text) const
 
 int TNkHashedStringList::IndexOf(std::string_view key) const {
   const std::string folded = SjisFoldCase(key);
-  for (const int i : buckets_[Bucket(folded)]) {
+  const auto bucket = buckets_.find(Bucket(folded));
+  if (bucket == buckets_.end()) {
+    return -1;
+  }
+  for (const int i : bucket->second) {
     if (SjisFoldCase(IndexedPart(items_[static_cast<std::size_t>(i)])) == folded) {
       return i;
     }
@@ -64,11 +68,14 @@ void TNkHashedStringList::Index(int i) {
 }
 
 void TNkHashedStringList::Unindex(int i) {
-  std::vector<int>& bucket =
-      buckets_[Bucket(SjisFoldCase(IndexedPart(items_[static_cast<std::size_t>(i)])))];
-  const auto at = std::find(bucket.begin(), bucket.end(), i);
-  if (at != bucket.end()) {
-    bucket.erase(at);
+  const auto bucket =
+      buckets_.find(Bucket(SjisFoldCase(IndexedPart(items_[static_cast<std::size_t>(i)]))));
+  if (bucket == buckets_.end()) {
+    return;
+  }
+  const auto at = std::find(bucket->second.begin(), bucket->second.end(), i);
+  if (at != bucket->second.end()) {
+    bucket->second.erase(at);
   }
 }
 
@@ -87,9 +94,7 @@ void TNkHashedStringList::Put(int i, std::string text) {
 
 void TNkHashedStringList::Clear() {
   items_.clear();
-  for (std::vector<int>& bucket : buckets_) {
-    bucket.clear();
-  }
+  buckets_.clear();
 }
 
 }  // namespace qx

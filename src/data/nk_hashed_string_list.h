@@ -5,11 +5,11 @@
 // second byte of a double-byte character, so two kanji never compare equal.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -55,7 +55,9 @@ class TNkHashedStringList {
 
   bool name_index_;
   std::vector<std::string> items_;
-  std::array<std::vector<int>, kBuckets> buckets_{};  // positions, ascending
+  // Positions by bucket, ascending; only buckets in use take room, so that a file of many
+  // small sections (each with its own list) costs memory by what it holds.
+  std::unordered_map<std::size_t, std::vector<int>> buckets_;
 };
 
 }  // namespace qx

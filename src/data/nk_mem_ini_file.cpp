@@ -28,6 +28,29 @@ bool EndsWithAscii(std::string_view text, char c) {
   return last_start == text.size() - 1 && text.back() == c;
 }
 
+// True when text ends in a Shift-JIS lead byte without its second byte.
+bool EndsInLoneLeadByte(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsSjisLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 == text.size()) {
+      return true;
+    }
+    i += IsSjisLeadByte(static_cast<std::uint8_t>(text[i])) ? 2 : 1;
+  }
+  return false;
+}
+
+// The header line of a section. A name ending in a lone lead byte gets a blank before the
+// "]", which the reader trims away again: written right after the name, the "]" would be
+// taken for the lead byte's second byte and the line would read back as no header at all.
+std::string SectionHeader(std::string_view name) {
+  return "[" + std::string(name) + (EndsInLoneLeadByte(name) ? " ]" : "]");
+}
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // One level of double quotes removed: a text that starts with a quote is read
 // up to its closing quote, a doubled quote standing for one.
 std::string Dequote(std::string_view v) {
@@ -98,6 +121,10 @@ void CheckName(std::string_view name) {
   // A key line "[a=b]" would come back as a section header.
   if (name.front() == '[') {
     throw ENkMemIniFileInvalidName("名前の先頭が \"[\"");
+  }
+  // A line break would split the key line in two.
+  if (HasLineBreak(name)) {
+    throw ENkMemIniFileInvalidName("名前が改行を含む");
   }
 }
 
@@ -232,7 +259,7 @@ std::string TNkMemIniFile::BuildText() const {
     for (const std::string& c : s.comments) {
       put(c);
     }
-    put("[" + section_names_.Text(i) + "]");
+    put(SectionHeader(section_names_.Text(i)));
     put("");
     for (int k = 0; k < s.keys.Count(); ++k) {
       for (const std::string& c : s.key_notes[static_cast<std::size_t>(k)]) {
@@ -279,6 +306,9 @@ void TNkMemIniFile::WriteString(std::string_view section, std::string_view name,
   const std::string_view sn = IniTrim(section);
   if (sn.empty()) {
     throw ENkMemIniFileInvalidSection("空のセクション名");
+  }
+  if (HasLineBreak(sn)) {
+    throw ENkMemIniFileInvalidSection("セクション名が改行を含む");
   }
   if (value.find('\r') != std::string_view::npos) {
     throw ENkMemIniFileInvalidValue("値が CR を含む");

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "data/qd_arc.h"
+#include "data/record_ranges.h"
 
 namespace qx {
 namespace {
@@ -23,6 +24,10 @@ TRecordLoadResult Damaged(const std::filesystem::path& file, std::string reason)
   if (copied.ok) {
     result.kept_copy = copy;
   } else {
+    // A copy cut short (a full disk) is no copy: leaving it would also use up its name, and
+    // after 99 failed starts no copy could ever be kept again.
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
     result.reason += "; " + copied.reason;
   }
   return result;
@@ -57,6 +62,10 @@ TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
   if (!loaded.bytes.empty()) {
     std::memcpy(&result.record, loaded.bytes.data(),
                 std::min<size_t>(loaded.bytes.size(), kGameRecordSize));
+  }
+  const std::string totals = RecordTotalsOutOfRange(result.record);
+  if (!totals.empty()) {
+    return Damaged(file, "record totals out of range: " + totals);
   }
   return result;
 }

@@ -14,6 +14,7 @@
 #include "data/urnq_lib.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"
+#include "match/snapshot_ranges.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -38,10 +39,9 @@ bool PairInRange(int32_t side, int32_t member, const char* field, std::string& w
   return InRange(member, -1, 6, field, why) && sideOk;
 }
 
-// Counters, timers, positions and speeds of a real match stay far inside this bound (a counter
-// would need days of play to pass it); a damaged snapshot beyond it is refused rather than left
-// to overflow the arithmetic that steps it on.
-constexpr int64_t kPlausibleMagnitude = int64_t{1} << 24;
+// A damaged snapshot beyond this bound is refused rather than left to overflow the arithmetic
+// that steps it on.
+constexpr int64_t kPlausibleMagnitude = kSnapshotMagnitude;
 
 // Checks count 32-bit words from base (read byte-wise: the records are packed).
 void WordsPlausible(const void* base, size_t count, const char* field, std::string& why) {
@@ -325,6 +325,9 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
   }
   for (const TQXTeamRec& t : s.TeamRecs) {
     RunsPlausible(&t, kTeamWordRuns, "team timer or place", why);
+  }
+  if (why.empty()) {
+    why = CheckSnapshotRanges(s);
   }
   return why;
 }

@@ -9,6 +9,7 @@
 #include "match/ball_math.h"
 #include "match/court.h"
 #include "match/match_math.h"
+#include "match/snapshot_ranges.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -509,8 +510,12 @@ void TBallCore::PredictShotLanding() {
   if (vy < 0) {
     r.Predicted = 1;
     const int64_t frames = p.Y / -vy;
-    r.LandX = Sat(p.X + vx * frames);
-    r.LandZ = Sat(p.Z + vz * frames);
+    // A ball falling very slowly lands far away; the point is only compared with places on
+    // the court, and kept where a snapshot may carry it.
+    r.LandX = static_cast<int32_t>(
+        std::clamp<int64_t>(p.X + vx * frames, -kSnapshotMagnitude, kSnapshotMagnitude));
+    r.LandZ = static_cast<int32_t>(
+        std::clamp<int64_t>(p.Z + vz * frames, -kSnapshotMagnitude, kSnapshotMagnitude));
   } else {
     r.Predicted = 0;
   }

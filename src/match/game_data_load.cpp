@@ -248,17 +248,9 @@ bool TGameDataLoader::QXRankDataLoad() {
   return LoadTableMember(
       "QXRankDataLoad", member,
       {reinterpret_cast<uint8_t*>(Block_.RankTable), sizeof(Block_.RankTable)},
-      [](std::span<const uint8_t> table) -> std::string {
-        // Players select rows 0..6; a row there that would divide by zero is refused.
-        for (int row = 0; row <= 6; ++row) {
-          int32_t v = 0;
-          std::memcpy(&v, table.data() + row * sizeof(TQXRankRow) + kRankDivisorColumn * 4, 4);
-          if (v <= 0) {
-            return "rank row " + std::to_string(row) + " divides by a value that is not positive";
-          }
-        }
-        return {};
-      });
+      // Players select rows 0..6: a row there that would divide by zero is refused, and every
+      // value must keep the match's arithmetic inside 32 bits.
+      [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); });
 }
 
 bool TGameDataLoader::QXShootDataLoad() {

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "data/data_ranges.h"
+
 namespace qx {
 
 class TAllObTx;
@@ -18,9 +20,6 @@ class TGlbConst;
 class TGrpData;
 class TGlobalVEK;
 class TSceneData;
-
-// The column of a rank row that the dash acceleration divides by (RankGroup4[3]).
-inline constexpr int kRankDivisorColumn = 20;
 
 class TGameDataLoader {
  public:

@@ -1,5 +1,6 @@
 #include "match/match_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/glb_const.h"
@@ -24,7 +25,10 @@ int32_t UnscaleSpeed(const TQXConstBlock& k, int32_t v) {
 }
 
 int32_t SoundPanFromX(int32_t x, int32_t width) {
-  return (x * 200 / 51200 - 100) * (width * 3);
+  // Off the court a sound stays at the full side: no pan beyond it, and no overflow for an
+  // object placed far away.
+  const int64_t pan = std::clamp<int64_t>(int64_t{x} * 200 / 51200 - 100, -100, 100);
+  return static_cast<int32_t>(pan) * (width * 3);
 }
 
 TSoundMix SoundMixFromDistance(int32_t z, int32_t y) {

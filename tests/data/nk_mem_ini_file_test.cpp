@@ -1,6 +1,7 @@
 #include "data/nk_mem_ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <random>
@@ -166,6 +167,48 @@ TEST(NkMemIniFile, FileRoundTrip) {
   TNkMemIniFile back(file);
   EXPECT_EQ(back.ReadString("S", "k", ""), "v w");
   EXPECT_EQ(back.BuildText(), "[S]\r\n\r\n;note\r\nk=\"v w\"\r\n\r\n");
+
+  // A section name ending in a lone Shift-JIS lead byte: read as a section, it must be saved
+  // so that the next read finds the same section with its own keys.
+  const auto lone = Parsed("[A]\r\na=1\r\n[\x94 ]\r\nk=2\r\n");
+  ASSERT_EQ(lone->ReadString("\x94", "k", "d"), "2");
+  lone->WriteString("a\x94", "n", "3");
+  std::string error;
+  const auto lone_file = folder.Path() / "dbg" / "lone.ini";
+  TNkMemIniFile saved(lone_file);
+  saved.ParseText(lone->BuildText());
+  ASSERT_TRUE(saved.UpdateFile(error)) << error;
+  const TNkMemIniFile reread(lone_file);
+  EXPECT_EQ(reread.ReadString("\x94", "k", "d"), "2");
+  EXPECT_EQ(reread.ReadString("A", "k", "d"), "d");
+  EXPECT_EQ(reread.ReadString("a\x94", "n", "d"), "3");
+  EXPECT_EQ(reread.BuildText(), lone->BuildText());
+}
+
+// A file of many small sections costs memory by what it holds: an ini of 50,000 one-line
+// sections stays within a few dozen megabytes.
+TEST(NkMemIniFile, ManySmallSectionsCostWhatTheyHold) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) {
+    text += "[s" + std::to_string(i) + "]\n";
+  }
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const auto ini = Parsed(text);
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(ini->SectionExists("s49999"));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "kilobytes";
+}
+
+// Names with a line break in them would come back as two lines.
+TEST(NkMemIniFile, NamesWithALineBreakAreRefused) {
+  TNkMemIniFile ini("");
+  EXPECT_THROW(ini.WriteString("S\rT", "k", "v"), ENkMemIniFileInvalidSection);
+  EXPECT_THROW(ini.WriteString("S\nT", "k", "v"), ENkMemIniFileInvalidSection);
+  EXPECT_THROW(ini.WriteString("S", "k\rx", "v"), ENkMemIniFileInvalidName);
+  EXPECT_THROW(ini.WriteString("S", "k\nx", "v"), ENkMemIniFileInvalidName);
+  EXPECT_EQ(ini.BuildText(), "[S]\r\n\r\n\r\n");
 }
 
 TEST(NkHashedStringList, IndexFollowsReplacements) {

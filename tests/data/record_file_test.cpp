@@ -184,4 +184,56 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(qx::LoadGameRecordFile(file_).record.Seed, 0x12345678u);
 }
 
+// A full disk during the copy of a damaged file: no partial copy stays behind, and no copy
+// name is used up, however often the game starts on that disk.
+TEST_F(RecordFileTest, FailedCopyOfADamagedFileLeavesNothingAndTakesNoName) {
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  std::vector<uint8_t> bytes = ReadAll(file_);
+  bytes[40] ^= 0xFF;
+  WriteAll(file_, bytes);
+  ASSERT_GT(bytes.size(), 64u);
+  for (int start = 0; start < 3; ++start) {
+    qx::TRecordLoadResult refused;
+    {
+      const qxtest::FileSizeLimit disk_nearly_full(64);
+      refused = qx::LoadGameRecordFile(file_);
+    }
+    EXPECT_EQ(refused.status, qx::TRecordLoadStatus::kDamaged);
+    EXPECT_TRUE(refused.kept_copy.empty());
+    EXPECT_NE(refused.reason.find("cannot copy"), std::string::npos) << refused.reason;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "qxrecord.nk2.damaged")) << "start " << start;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "qxrecord.nk2.damaged-2")) << "start " << start;
+  }
+  // With room on the disk again, the copy takes the first name.
+  const qx::TRecordLoadResult kept = qx::LoadGameRecordFile(file_);
+  EXPECT_EQ(kept.kept_copy, dir_ / "qxrecord.nk2.damaged");
+  EXPECT_EQ(ReadAll(kept.kept_copy), bytes);
+}
+
+// Totals no sequence of matches could give are refused like a damaged file.
+TEST_F(RecordFileTest, TotalsOutOfRangeAreRefused) {
+  using Edit = void (*)(qx::TQXGameRecord&);
+  const Edit edits[] = {
+      [](qx::TQXGameRecord& r) { r.Totals[qx::kTotalWins] = 13; },
+      [](qx::TQXGameRecord& r) { r.Totals[qx::kTotalShutouts] = 13; },
+      [](qx::TQXGameRecord& r) { r.Totals[qx::kTotalLongestStreak] = 6; },
+      [](qx::TQXGameRecord& r) { qx::SetStreak(r, INT32_MAX); },
+      [](qx::TQXGameRecord& r) { qx::SetStreak(r, INT32_MIN); },
+      [](qx::TQXGameRecord& r) { qx::SetStreak(r, -8); },
+  };
+  for (std::size_t i = 0; i < std::size(edits); ++i) {
+    qx::TQXGameRecord r = SampleRecord();
+    edits[i](r);
+    ASSERT_TRUE(qx::SaveGameRecordFile(file_, r).ok);
+    const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
+    EXPECT_EQ(loaded.status, qx::TRecordLoadStatus::kDamaged) << "case " << i;
+    EXPECT_NE(loaded.reason.find("totals out of range"), std::string::npos) << loaded.reason;
+  }
+  qx::TQXGameRecord edge = SampleRecord();
+  edge.Totals[qx::kTotalLongestStreak] = 5;
+  qx::SetStreak(edge, -7);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, edge).ok);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kLoaded);
+}
+
 }  // namespace

@@ -134,6 +134,19 @@ const BrokenSource kBroken[] = {
     {"constant given twice", "constants.txt",
      [](PackSources& s) { return AppendLine(s, "constants.txt", "QXJP GRV 16"); },
      "key QXJP.GRV already given"},
+    {"constant outside the range the match can use", "constants.txt",
+     [](PackSources& s) {
+       return Set(s, "constants.txt", {"QXJP", "BY"}, "value", "2147483000");
+     },
+     "BY 2147483000 is outside -10000..10000"},
+    {"divisor constant above its range", "constants.txt",
+     [](PackSources& s) {
+       return Set(s, "constants.txt", {"QXETC", "FCTOVEKMAG"}, "value", "10001");
+     },
+     "FCTOVEKMAG 10001 is outside 1..10000"},
+    {"rank value outside the range the match can use", "ranks.txt",
+     [](PackSources& s) { return Set(s, "ranks.txt", {"40"}, "row5", "-2000000000"); },
+     "column 40 row5 -2000000000 is outside -10000..10000"},
     {"rank thresholds that do not ascend", "ranks.txt",
      [](PackSources& s) { return Set(s, "ranks.txt", {"0"}, "row3", "9"); },
      "power thresholds must ascend"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_ranges.h"
 #include "data/glb_const_keys.h"
 
 namespace qxdata {
@@ -59,6 +60,12 @@ qx::TQXConstBlock BuildConstBlock(const TextTable& table) {
                                     std::numeric_limits<int32_t>::max());
     if (value < lo) {
       table.Fail(row, name + " is a divisor of the match and must be positive");
+    }
+    const qx::TValueRange range = qx::ConstKeyRange(key);
+    if (!range.Holds(value)) {
+      table.Fail(row, name + " " + std::to_string(value) + " is outside " +
+                          std::to_string(range.Lo) + ".." + std::to_string(range.Hi) +
+                          ", where the match's arithmetic stays safe");
     }
     if (std::strcmp(key.Name, "BWGRV") == 0 && value < kMinBounceGravity) {
       table.Fail(

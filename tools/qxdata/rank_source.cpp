@@ -39,6 +39,12 @@ std::vector<uint8_t> BuildRankMember(const TextTable& table) {
         table.Fail(row, "column " + std::to_string(col) +
                             " is a divisor and must be positive (row" + std::to_string(r) + ")");
       }
+      const qx::TValueRange range = qx::RankValueRange(r, static_cast<int>(col));
+      if (!range.Holds(v)) {
+        table.Fail(row, "column " + std::to_string(col) + " row" + std::to_string(r) + " " +
+                            std::to_string(v) + " is outside " + std::to_string(range.Lo) + ".." +
+                            std::to_string(range.Hi) + ", where the match's arithmetic stays safe");
+      }
       rows[static_cast<size_t>(r)].Col[col] = static_cast<int32_t>(v);
     }
     if (col == kThresholdColumn) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "data/data_ranges.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
 #include "data/qd_arc.h"
@@ -85,7 +86,13 @@ void THandDataPack::Write(const std::filesystem::path& Folder) const {
   }
   auto grp = std::make_unique<TGrpData>();
   FillMotionTable(*grp);
-  const TQXConstBlock k = DefaultConstBlock();
+  TQXConstBlock k = DefaultConstBlock();
+  if (ConstantOutOfRange) {
+    k.QXJP.BY = kDataValueLimit + 1;
+  }
+  if (RankOutOfRange) {
+    block->RankTable[2].Col[40] = -kDataValueLimit - 1;
+  }
 
   const auto ks = BytesOf(k);
   const auto rank = BytesOf(block->RankTable);

@@ -16,6 +16,9 @@ struct THandDataPack {
   bool ZeroDivisorRow = false;
   // The special-shot table gets a zero period where a shot divides by it.
   bool ZeroShotPeriod = false;
+  // A tuning constant, and a rank value, just outside the range the match can use.
+  bool ConstantOutOfRange = false;
+  bool RankOutOfRange = false;
   // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder.
   void Write(const std::filesystem::path& Folder) const;
 };

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Seed corpora for the fuzz targets, made from a data pack that `qxdata build`
+# writes: make_seeds.sh BIN OUT, with BIN the folder holding qxdata, qxarc and
+# qxsim (e.g. build/asan/bin) and OUT the folder for the pack and the seeds.
+set -eu
+bin=$1
+out=$2
+"$bin/qxdata" build "$out/data-pack" >/dev/null
+data=$out/data-pack/data
+mkdir -p "$out/seeds/msg_script" "$out/seeds/ini" "$out/seeds/image" "$out/seeds/team_file" \
+         "$out/seeds/snapshot" "$out/work"
+
+# Message scripts: the battle messages of the pack.
+cp "$data/qxmsg.txt" "$out/seeds/msg_script/"
+
+# Pictures: the pack's PNGs, and one each as JPEG and bitmap where ImageMagick is at hand.
+cp "$data"/bmp/*.png "$out/seeds/image/"
+if command -v convert >/dev/null; then
+  convert "$data/bmp/qxbg0.png" "$out/seeds/image/qxbg0.jpg"
+  convert "$data/bmp/qxbg1.png" -type palette "BMP3:$out/seeds/image/qxbg1.bmp"
+  convert "$data/bmp/qxbg2.png" "BMP3:$out/seeds/image/qxbg2-24.bmp"
+fi
+
+# Ini files: the tuning constants the pack was built from, as the ini the developer
+# edition keeps them in, with a comment before the first section.
+src=$(dirname "$0")/../data-src/constants.txt
+awk 'BEGIN { print "; tuning constants" }
+     /^#/ || NF < 3 || $1 == "section" { next }
+     $1 != s { s = $1; printf "\r\n[%s]\r\n", s }
+     { printf "%s=%s\r\n", $2, $3 }' "$src" > "$out/seeds/ini/qx.ini"
+
+# Team files: the pack's first characters, each as a packed user team file.
+for k in 000 001 008; do
+  "$bin/qxarc" extract "$data/defteam.nk2" "def$k.qxch" "$out/work/def$k.qxch"
+  "$bin/qxarc" record-read "$out/work/def$k.qxch" "$out/work/def$k.rec"
+  "$bin/qxarc" record-write --tag QXCH --version 0.0 --packed "$out/seeds/team_file/def$k.qxch" \
+    "$out/work/def$k.rec"
+done
+
+# Snapshots: a match's state at a few frames, without the rosters (the target's input
+# is the 148 bytes before them and the records after them).
+for at in 300 1500 3400; do
+  "$bin/qxsim" --data "$out/data-pack" --seed 7 --frames $((at + 1)) --restore-at "$at" \
+    --dump-dir "$out/work" >/dev/null
+  { head -c 148 "$out/work/save0.vek"; tail -c +52565 "$out/work/save0.vek"; } \
+    > "$out/seeds/snapshot/frame$at"
+done
+echo "seeds in $out/seeds; game data in $out/data-pack (QX_FUZZ_DATA)"
