@@ -87,6 +87,7 @@ TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
     if (!c.Constant) {
       m.Glb.SetError("");
       TGameDataLoader loader(m.Const, m.Grp, *m.Block, m.Scene, m.Glb);
+      loader.GameFolder = Dir;
       EXPECT_FALSE(loader.QXRankDataLoad());
       EXPECT_EQ(m.Glb.ErrMsg(), "File Ver Err : QXRankDataLoad");
     }
