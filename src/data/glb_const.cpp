@@ -5,13 +5,13 @@
 #include <iostream>
 #include <span>
 
-#include "data/data_file_io.h"
 #include "data/edition.h"
 #include "data/game_data_archive.h"
 #include "data/glb_const_keys.h"
 #include "data/nk_mem_ini_file.h"
 #include "data/qd_arc.h"
 #include "data/record_field.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -267,7 +267,10 @@ bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error)
   SavedFlag = 1;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&Block);
   const std::filesystem::path dump = platform::ProgramFolder() / ConstMemberName(variant);
-  return WriteFileReplacing(dump, std::span<const std::uint8_t>(bytes, sizeof Block), error);
+  const platform::FileResult written =
+      platform::WriteFileAtomic(dump, std::span<const std::uint8_t>(bytes, sizeof Block));
+  error = written.reason;
+  return written.ok();
 }
 
 }  // namespace qx

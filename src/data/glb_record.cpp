@@ -8,9 +8,9 @@
 
 #include "data/display_log.h"
 #include "data/edition.h"
+#include "data/game_text.h"
 #include "data/random.h"
 #include "data/record_file.h"
-#include "data/urnq_lib.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -295,10 +295,10 @@ bool TGlobalVEK::SaveRecord() {
     return false;
   }
   const platform::FileResult saved = SaveGameRecordFile(record_file_, OwnRecord);
-  if (!saved.ok) {
+  if (!saved.ok()) {
     ReportFailure("record file not saved: " + saved.reason);
   }
-  return saved.ok;
+  return saved.ok();
 }
 
 bool TGlobalVEK::SaveConnectLog() {
@@ -314,10 +314,10 @@ bool TGlobalVEK::SaveConnectLog() {
       platform::ProgramFolder() / ("ConnectLog" + std::to_string(ConnectLogNumber.load()) + ".txt");
   const platform::FileResult saved = platform::WriteFileAtomic(
       file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  if (!saved.ok) {
+  if (!saved.ok()) {
     ReportFailure("connection log not saved: " + saved.reason);
   }
-  return saved.ok;
+  return saved.ok();
 }
 
 void TGlobalVEK::AddLog(std::string_view text) {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "data/data_file_io.h"
 #include "data/edition.h"
 #include "data/game_data_archive.h"
 #include "data/qd_arc.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -132,23 +132,23 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
   std::vector<std::uint8_t> motions;
   bool have_cells = false;
   bool have_motions = false;
-  std::error_code ec;
-  std::string why;
-  const auto cell_path = platform::DataPath(cell_name);
-  if (std::filesystem::exists(cell_path, ec)) {
-    if (!ReadFileBytes(cell_path, kCellMemberBytes, cells, why)) {
-      error = "File Ver Err : " + cell_name;
-      return false;
-    }
+  platform::FileBytes cell_read = platform::ReadFile(platform::DataPath(cell_name),
+                                                     kCellMemberBytes, platform::SizeRule::kPrefix);
+  if (cell_read.ok()) {
+    cells = std::move(cell_read.bytes);
     have_cells = true;
+  } else if (cell_read.error != platform::FileError::kMissing) {
+    error = "File Ver Err : " + cell_name;
+    return false;
   }
-  const auto motion_path = platform::DataPath(motion_name);
-  if (std::filesystem::exists(motion_path, ec)) {
-    if (!ReadFileBytes(motion_path, kMotionMemberBytes, motions, why)) {
-      error = "File Ver Err : " + motion_name;
-      return false;
-    }
+  platform::FileBytes motion_read = platform::ReadFile(
+      platform::DataPath(motion_name), kMotionMemberBytes, platform::SizeRule::kPrefix);
+  if (motion_read.ok()) {
+    motions = std::move(motion_read.bytes);
     have_motions = true;
+  } else if (motion_read.error != platform::FileError::kMissing) {
+    error = "File Ver Err : " + motion_name;
+    return false;
   }
   if (have_motions) {
     auto area = std::make_unique<TQXMotionArea>(Motion);

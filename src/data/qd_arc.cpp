@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/sha256.h"
 
 namespace qx {
@@ -171,33 +171,20 @@ std::string QdaFailText(QdaError error, std::string_view loader) {
 }
 
 QdaBytes QdaReadFile(const std::filesystem::path& file_name, std::size_t max_bytes) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file_name, ec);
-  if (!std::filesystem::exists(status)) {
-    return Failure(QdaError::kFileNotFound, "file not found: " + file_name.string());
+  platform::FileBytes read = platform::ReadFile(file_name, max_bytes, platform::SizeRule::kRefuse);
+  switch (read.error) {
+    case platform::FileError::kNone: {
+      QdaBytes result;
+      result.bytes = std::move(read.bytes);
+      return result;
+    }
+    case platform::FileError::kMissing:
+      return Failure(QdaError::kFileNotFound, read.reason);
+    case platform::FileError::kTooLarge:
+      return Failure(QdaError::kTooLarge, read.reason);
+    default:
+      return Failure(QdaError::kReadFailed, read.reason);
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    return Failure(QdaError::kReadFailed, "not a regular file: " + file_name.string());
-  }
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
-    return Failure(QdaError::kReadFailed, "cannot open " + file_name.string());
-  }
-  QdaBytes result;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) {
-    return Failure(QdaError::kReadFailed, "cannot read " + file_name.string());
-  }
-  if (static_cast<std::uintmax_t>(size) > max_bytes) {
-    return Failure(QdaError::kTooLarge, "file too large: " + file_name.string());
-  }
-  result.bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), size)) {
-    return Failure(QdaError::kReadFailed, "cannot read " + file_name.string());
-  }
-  return result;
 }
 
 bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words) {

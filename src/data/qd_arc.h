@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/bpe.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -92,11 +93,8 @@ enum class QdaError : std::uint8_t {
 };
 
 // Bytes or a failure, with a one-line reason for logs and tools.
-struct QdaBytes {
+struct QdaBytes : platform::Outcome<QdaError> {
   std::vector<std::uint8_t> bytes;
-  QdaError error = QdaError::kNone;
-  std::string reason;  // empty on success
-  bool ok() const { return error == QdaError::kNone; }
 };
 
 // The loaders' failure text: "File Not Found : " + loader for a missing file

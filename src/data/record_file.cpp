@@ -20,7 +20,7 @@ TRecordLoadResult Damaged(const std::filesystem::path& file, std::string reason)
     return result;
   }
   const platform::FileResult copied = platform::CopyFileKeep(file, copy);
-  if (copied.ok) {
+  if (copied.ok()) {
     result.kept_copy = copy;
   } else {
     result.reason += "; " + copied.reason;
@@ -67,7 +67,7 @@ platform::FileResult SaveGameRecordFile(const std::filesystem::path& file,
   const QdaBytes built =
       QdaBuildRecordFile(kRecordTag, 0, 0, std::span<const uint8_t>(raw, kGameRecordSize), true);
   if (!built.ok()) {
-    return {false, "cannot build the record file: " + built.reason};
+    return {platform::FileError::kWriteFailed, "cannot build the record file: " + built.reason};
   }
   return platform::WriteFileAtomic(file, built.bytes);
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "data/qd_arc.h"
 #include "graphics/alpha32.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/dddd.h"
 #include "graphics/dddd_surface.h"
+#include "platform/file_io.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 
@@ -431,13 +431,10 @@ int32_t TAlpha32::AddPaletteFile(std::string_view FileName) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec))
     return palettes_.AddEmpty();
-  std::vector<uint8_t> bytes;
-  std::ifstream in(path, std::ios::binary);
-  bytes.resize(778);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // A short or unreadable file keeps what was read; the rest stays black.
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return palettes_.Add(PalRecordFromPalFile(bytes));
+  const platform::FileBytes read =
+      platform::ReadFile(path, kPalFileBytes, platform::SizeRule::kPrefix);
+  return palettes_.Add(PalRecordFromPalFile(read.bytes));
 }
 
 int32_t TAlpha32::AddPalette(const TPalRecord& Record) {

@@ -38,4 +38,7 @@ class TPalList {
 // short file leaves the rest black.
 TPalRecord PalRecordFromPalFile(std::span<const uint8_t> bytes);
 
+// A palette file: 10 header bytes and 256 colours of 3 bytes.
+inline constexpr size_t kPalFileBytes = 10 + 256 * 3;
+
 }  // namespace qx

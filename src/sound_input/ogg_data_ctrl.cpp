@@ -6,7 +6,8 @@
 #include <functional>
 #include <thread>
 
-#include "data/urnq_lib.h"
+#include "data/game_text.h"
+#include "data/int_math.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "sound_input/ogg_data.h"
@@ -50,8 +51,9 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job) {
     out.Pcm = LoadWAV(job.File);  // a bad WAVE is logged and stays silent
     return out;
   }
-  const platform::ReadResult read = platform::ReadFileBounded(job.File, kMaxOggFileBytes);
-  if (!read.ok) {
+  const platform::FileBytes read =
+      platform::ReadFile(job.File, kMaxOggFileBytes, platform::SizeRule::kRefuse);
+  if (!read.ok()) {
     out.OggError = job.File.string() + ": " + read.reason;
     return out;
   }

@@ -60,7 +60,7 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, SaveAndLoadRoundTripWithItsDigest) {
   const qx::TQXGameRecord saved = SampleRecord();
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok());
 
   const std::vector<uint8_t> bytes = ReadAll(file_);
   qx::TQDAFileHeader header{};
@@ -86,7 +86,7 @@ TEST_F(RecordFileTest, MissingFileIsNoDamage) {
 }
 
 TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   std::vector<uint8_t> bytes = ReadAll(file_);
   bytes[40] ^= 0xFF;  // one flipped payload byte: the digest no longer matches
   WriteAll(file_, bytes);
@@ -114,7 +114,7 @@ TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
 }
 
 TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   const std::vector<uint8_t> good = ReadAll(file_);
   qx::TQDAFileHeader header{};
   std::memcpy(&header, good.data(), sizeof(header));
@@ -169,7 +169,7 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
 }
 
 TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   const std::vector<uint8_t> before = ReadAll(file_);
 
   qx::TQXGameRecord changed = SampleRecord();
@@ -179,7 +179,7 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
     const qxtest::FileSizeLimit disk_nearly_full(64);
     result = qx::SaveGameRecordFile(file_, changed);
   }
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_EQ(ReadAll(file_), before);
   EXPECT_EQ(qx::LoadGameRecordFile(file_).record.Seed, 0x12345678u);
 }
