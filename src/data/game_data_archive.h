@@ -3,11 +3,6 @@
 // Loaders open it once, checked, and take their members from that copy.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "data/qd_arc.h"
 
 namespace qx {
@@ -15,13 +10,7 @@ namespace qx {
 inline constexpr char kGameDataArchive[] = "data\\QXData.nk2";
 
 // Opens the archive from the data folder and demands its digest, tag and
-// version. False with the loaders' failure text ("File Not Found : " when it
-// is missing, "File Ver Err : " when it is refused).
-bool OpenGameDataArchive(TQDAStream& archive, std::string& error);
-
-// One member of an opened archive. False with "File Not Found : " + member
-// when it is absent, "File Ver Err : " + member when it is refused.
-bool ReadArchiveMember(const TQDAStream& archive, std::string_view member,
-                       std::vector<std::uint8_t>& out, std::string& error);
+// version; kNone when its members may be read.
+QdaError OpenGameDataArchive(TQDAStream& archive);
 
 }  // namespace qx

@@ -214,10 +214,17 @@ bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& erro
 bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
   TQDAStream archive;
-  std::vector<std::uint8_t> bytes;
-  if (!OpenGameDataArchive(archive, error) || !ReadArchiveMember(archive, member, bytes, error)) {
+  const QdaError opened = OpenGameDataArchive(archive);
+  if (opened != QdaError::kNone) {
+    error = QdaFailText(opened, kGameDataArchive);
     return false;
   }
+  const QdaBytes read = archive.GetStream(member);
+  if (!read.ok()) {
+    error = QdaFailText(read.error, member);
+    return false;
+  }
+  const std::vector<std::uint8_t>& bytes = read.bytes;
   // A short member leaves the tail zero, a longer one is cut.
   TQXConstBlock block{};
   if (!bytes.empty()) {

@@ -88,25 +88,8 @@ void TGlobal::SetError(std::string_view text) {
   err_msg_.assign(text);
 }
 
-void TGlobal::ReportError(int32_t kind, std::string_view name) {
-  const char* prefix = "Err : ";
-  switch (kind) {
-    case 0:
-      prefix = "File Not Found : ";
-      break;
-    case 1:
-      prefix = "Init Failed : ";
-      break;
-    case 2:
-      prefix = "File Ver Err : ";
-      break;
-    case 3:
-      prefix = "ALib Err : ";
-      break;
-    default:
-      break;
-  }
-  SetError(std::string(prefix) + std::string(name));
+void TGlobal::ReportError(TErrorKind kind, std::string_view name) {
+  SetError(ErrorText(kind, name));
 }
 
 std::string TGlobal::ErrMsg() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/cfg_rec.h"
+#include "data/error_kind.h"
 #include "data/game_record.h"
 #include "data/glb_links.h"
 
@@ -78,9 +79,8 @@ class TGlobal {
 
   // ErrFlag := 1 and ErrMsg := text.
   void SetError(std::string_view text);
-  // SetError with "File Not Found : " (kind 0), "Init Failed : " (1),
-  // "File Ver Err : " (2), "ALib Err : " (3) or "Err : " followed by name.
-  void ReportError(int32_t kind, std::string_view name);
+  // SetError with the kind's prefix (error_kind.h) followed by name.
+  void ReportError(TErrorKind kind, std::string_view name);
   std::string ErrMsg() const;
   // Text of the last failed motion change (empty when none).
   void SetErrText(std::string_view text);

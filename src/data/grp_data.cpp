@@ -112,14 +112,22 @@ bool TGrpData::LoadDt(std::string& error) {
     return LoadLooseFiles(error);
   }
   TQDAStream archive;
-  std::vector<std::uint8_t> cells;
-  std::vector<std::uint8_t> motions;
-  if (!OpenGameDataArchive(archive, error) ||
-      !ReadArchiveMember(archive, kCellMember, cells, error) ||
-      !ReadArchiveMember(archive, kMotionMember, motions, error)) {
+  const QdaError opened = OpenGameDataArchive(archive);
+  if (opened != QdaError::kNone) {
+    error = QdaFailText(opened, kGameDataArchive);
     return false;
   }
-  return SetTables(cells, motions, error);
+  const QdaBytes cells = archive.GetStream(kCellMember);
+  if (!cells.ok()) {
+    error = QdaFailText(cells.error, kCellMember);
+    return false;
+  }
+  const QdaBytes motions = archive.GetStream(kMotionMember);
+  if (!motions.ok()) {
+    error = QdaFailText(motions.error, kMotionMember);
+    return false;
+  }
+  return SetTables(cells.bytes, motions.bytes, error);
 }
 
 // The developer edition reads the loose dumps beside the program: each file

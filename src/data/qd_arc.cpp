@@ -165,9 +165,13 @@ void PutLE32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 }  // namespace
 
-std::string QdaFailText(QdaError error, std::string_view loader) {
+TErrorKind QdaErrorKind(QdaError error) {
   const bool missing = error == QdaError::kFileNotFound || error == QdaError::kMemberNotFound;
-  return std::string(missing ? "File Not Found : " : "File Ver Err : ") + std::string(loader);
+  return missing ? TErrorKind::kFileNotFound : TErrorKind::kFileVerErr;
+}
+
+std::string QdaFailText(QdaError error, std::string_view loader) {
+  return ErrorText(QdaErrorKind(error), loader);
 }
 
 QdaBytes QdaReadFile(const std::filesystem::path& file_name, std::size_t max_bytes) {

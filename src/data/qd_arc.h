@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/bpe.h"
+#include "data/error_kind.h"
 #include "platform/outcome.h"
 
 namespace qx {
@@ -97,8 +98,11 @@ struct QdaBytes : platform::Outcome<QdaError> {
   std::vector<std::uint8_t> bytes;
 };
 
-// The loaders' failure text: "File Not Found : " + loader for a missing file
-// or member, "File Ver Err : " + loader for every other failure.
+// The kind of the game's error text for a failed archive or record read:
+// kFileNotFound for a missing file or member, kFileVerErr for every other failure.
+TErrorKind QdaErrorKind(QdaError error);
+
+// The loaders' failure text: ErrorText(QdaErrorKind(error), loader).
 std::string QdaFailText(QdaError error, std::string_view loader);
 
 // Reads a whole file: kFileNotFound when it does not exist, kTooLarge (unread)

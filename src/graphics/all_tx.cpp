@@ -12,6 +12,7 @@ TAllTx::TAllTx(TAlpha32VEK& Drawer, TGlobal& Glb) : drawer_(Drawer), glb_(Glb) {
 }
 
 void TAllTx::LoadTextures() {
+  const uint32_t failed_before = drawer_.FailedLoads;
   // No load of this set uses it; it only takes its place in the palette list.
   drawer_.AddPaletteFile("bmp\\hpface.pal");
   drawer_.LoadTextureMirrored(Item, "data\\bmp\\qxitem.png");
@@ -21,8 +22,8 @@ void TAllTx::LoadTextures() {
     drawer_.LoadTexture(BG[i], "data\\bmp\\qxbg" + std::to_string(i) + ".png", false, false, 0, 0,
                         -1);
   }
-  if (drawer_.LoadFailed != 0)
-    glb_.ReportError(3, "TAllTx");
+  if (drawer_.FailedLoads != failed_before)
+    glb_.ReportError(TErrorKind::kALibErr, "TAllTx");
 }
 
 bool TAllTx::LoadCourt(int32_t N) {

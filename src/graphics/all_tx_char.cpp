@@ -84,11 +84,11 @@ void TALLtxChar::LoadTeamPalettes() {
   TQDAStream pal;
   const QdaError opened = pal.Open(platform::DataPath("data\\pal.nk2"));
   if (!pal.Exists()) {
-    glb_.ReportError(0, "pal.nk2");
+    glb_.ReportError(TErrorKind::kFileNotFound, "pal.nk2");
     return;
   }
   if (opened != QdaError::kNone || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
-    glb_.ReportError(2, "pal.nk2");
+    glb_.ReportError(TErrorKind::kFileVerErr, "pal.nk2");
     return;
   }
   for (int n = 0; n < 2; ++n) {

@@ -110,7 +110,7 @@ class TAlpha32 : public TSpriteQueue {
   // ---- loading (loop thread at scene steps; window thread for the rebuild) ----
   bool LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
                    uint8_t Spare, uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect);
-  // Short forms; each sets LoadFailed when it returns false.
+  // Short forms; each counts in FailedLoads when it returns false.
   // Not forced, no mirrored copy, key from the first pixel of alpha 0, no palette.
   bool LoadTexture(TALTexture& Texture, std::string_view FileName);
   // The same with a mirrored copy.
@@ -121,7 +121,7 @@ class TAlpha32 : public TSpriteQueue {
   bool LoadTextureQDA(TALTexture& Texture, std::string_view Member, const TQDAStream& Archive,
                       bool Force, bool Mirror, uint8_t Spare, uint8_t KeyMode, int32_t Palette,
                       const TDrawRect& Rect);
-  // Short form for the whole image; sets LoadFailed when it returns false.
+  // Short form for the whole image; counts in FailedLoads when it returns false.
   bool LoadTextureQDA(TALTexture& Texture, std::string_view Member, const TQDAStream& Archive,
                       bool Force, bool Mirror, uint8_t Spare, uint8_t KeyMode, int32_t Palette);
   // An empty texture of one TileSize x k square surface (the blit path makes one tile).
@@ -146,7 +146,9 @@ class TAlpha32 : public TSpriteQueue {
   const TALTexture* ListedTexture(int32_t N) const;
   int32_t ListCount() const;
 
-  uint8_t LoadFailed = 0;  // set by the short forms; nothing clears it
+  // Loads by the short forms that failed, since creation. A reader compares it
+  // with the count before its own loads, so an old failure is never seen twice.
+  uint32_t FailedLoads = 0;
   // The reason the last load failed (a decoder's or the bitmap reader's text).
   const std::string& LastError() const { return last_error_; }
   // The manager's trace log "AL32DEBUG.TXT" (off unless switched on).
@@ -166,7 +168,7 @@ class TAlpha32 : public TSpriteQueue {
   // Fills in the made texture's record and enters it in the texture list.
   void Enlist(TALTexture& Texture, uint8_t Made, int32_t ImageWidth, int32_t ImageHeight,
               const TALTLoadState& State);
-  // Sets LoadFailed when a short form's load failed; returns ok.
+  // Counts a short form's failed load; returns ok.
   bool NoteFailure(bool ok);
   void EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror, const float U[4],
                    const float V[4], float X[4], float Y[4], int Layer, uint32_t Colour,

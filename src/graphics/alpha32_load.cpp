@@ -74,7 +74,7 @@ void TAlpha32::Fail(std::string text) {
 
 bool TAlpha32::NoteFailure(bool ok) {
   if (!ok)
-    LoadFailed = 1;
+    ++FailedLoads;
   return ok;
 }
 

@@ -272,6 +272,10 @@ TEST_F(TextureSetsTest, SharedSetReportsFailedLoadsAndTheCourtIsDrawnBehind) {
     folder_.Write(name, png);
   }
   glb_.SetError("");
+  {
+    TAllTx again(*drawer_, glb_);  // the same manager: its earlier failures are not this set's
+    EXPECT_EQ(glb_.ErrMsg(), "");
+  }
   TAlpha32VEK fresh(&display_, nullptr, &glb_, 1, 10000);
   TAllTx set(fresh, glb_);
   EXPECT_EQ(glb_.ErrMsg(), "");

@@ -75,7 +75,7 @@ class LoadedArt : public ::testing::Test {
 TEST_F(LoadedArt, SharedSheetsCourtsAndFontLoadWithTheirKeys) {
   qx::TAllTx set(*drawer_, glb_);
   EXPECT_EQ(glb_.ErrMsg(), "");
-  EXPECT_EQ(drawer_->LoadFailed, 0);
+  EXPECT_EQ(drawer_->FailedLoads, 0u);
   EXPECT_EQ(set.Item.ImageWidth, 256);
   EXPECT_EQ(set.Item.ImageHeight, 176);
   EXPECT_EQ(set.Item.HasMirror, 1);
