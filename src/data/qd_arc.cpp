@@ -418,17 +418,22 @@ QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file) {
   return result;
 }
 
-QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size) {
+QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size,
+                               platform::SizeRule rule) {
   TQDAFileHeader header;
   if (!QdaReadRecordHeader(file, header)) {
     return Failure(QdaError::kBadHeader, "record header does not fit the file");
   }
-  if (header.OriginalSize > max_size) {
+  const auto payload = file.subspan(kQdaRecordHeaderBytes, header.StoredSize);
+  if (header.OriginalSize > max_size && rule == platform::SizeRule::kRefuse) {
     return Failure(QdaError::kTooLarge, "record size " + std::to_string(header.OriginalSize) +
                                             " above " + std::to_string(max_size));
   }
-  BpeResult expanded = BpeExpand(file.subspan(kQdaRecordHeaderBytes, header.StoredSize),
-                                 header.OriginalSize, max_size);
+  BpeResult expanded =
+      rule == platform::SizeRule::kRefuse
+          ? BpeExpand(payload, header.OriginalSize, max_size)
+          : BpeExpandPrefix(payload, std::min<std::size_t>(header.OriginalSize, max_size),
+                            max_size);
   if (!expanded.ok()) {
     return Failure(
         expanded.error == BpeError::kTooLong ? QdaError::kTooLarge : QdaError::kBadPackedData,
@@ -439,7 +444,8 @@ QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t m
   return result;
 }
 
-QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size) {
+QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size,
+                                 platform::SizeRule rule) {
   // No packing of a record of max_size bytes comes near this size: a larger
   // file is not one of ours, and is not read into memory.
   const std::size_t max_file = max_size > kQdaMaxMemberBytes
@@ -452,7 +458,7 @@ QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::si
   if (!QdaCheckFileDigest(read.bytes)) {
     return Failure(QdaError::kBadDigest, "digest mismatch: " + file_name.string());
   }
-  QdaBytes record = QdaReadCompressedFile(read.bytes, max_size);
+  QdaBytes record = QdaReadCompressedFile(read.bytes, max_size, rule);
   if (!record.ok()) {
     record.reason = file_name.string() + ": " + record.reason;
   }

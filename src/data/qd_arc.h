@@ -26,6 +26,7 @@
 
 #include "data/bpe.h"
 #include "data/error_kind.h"
+#include "platform/file_io.h"
 #include "platform/outcome.h"
 
 namespace qx {
@@ -211,16 +212,20 @@ bool QdaReadRecordHeader(std::span<const std::uint8_t> file, TQDAFileHeader& hea
 QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file);
 
 // Expands the packed payload with OriginalSize as size hint: the result holds
-// max(OriginalSize, produced) bytes, zero past what was produced. Refused
-// with kTooLarge when OriginalSize or the expansion exceeds `max_size`, with
-// kBadHeader or kBadPackedData otherwise. The digest is not checked here.
-QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size);
+// max(OriginalSize, produced) bytes, zero past what was produced. When
+// OriginalSize or the expansion exceeds `max_size`, kRefuse refuses it with
+// kTooLarge and kPrefix keeps its first max_size bytes (decoding stops there).
+// Otherwise refused with kBadHeader or kBadPackedData. The digest is not
+// checked here.
+QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size,
+                               platform::SizeRule rule = platform::SizeRule::kRefuse);
 
 // Reads a packed record file and checks it: kFileNotFound, kReadFailed,
 // kBadDigest (one word), kBadHeader, kTooLarge, kBadPackedData, or the record
-// as QdaReadCompressedFile gives it. A file far larger than any packing of
-// max_size bytes (2 * max_size + 64 KiB) is refused unread. Used for the
-// player record file and the user team files.
-QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size);
+// as QdaReadCompressedFile gives it under `rule`. A file far larger than any
+// packing of max_size bytes (2 * max_size + 64 KiB) is refused unread. Used
+// for the player record file and the user team files.
+QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size,
+                                 platform::SizeRule rule);
 
 }  // namespace qx

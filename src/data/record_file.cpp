@@ -45,7 +45,8 @@ std::filesystem::path DamagedCopyPath(const std::filesystem::path& file) {
 }
 
 TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
-  const QdaBytes loaded = QdaLoadPackedRecordFile(file, kGameRecordSize);
+  const QdaBytes loaded =
+      QdaLoadPackedRecordFile(file, kGameRecordSize, platform::SizeRule::kPrefix);
   if (loaded.error == QdaError::kFileNotFound) {
     return {};
   }

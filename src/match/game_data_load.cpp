@@ -195,7 +195,8 @@ bool TGameDataLoader::QXQXCHDataLoad() {
         break;
       }
       const int here = pos++;
-      const QdaBytes body = QdaLoadPackedRecordFile(f, sizeof(TQXCharRec));
+      const QdaBytes body =
+          QdaLoadPackedRecordFile(f, sizeof(TQXCharRec), platform::SizeRule::kRefuse);
       if (!body.ok()) {
         Glb_.AddLog("team file skipped (" + body.reason + ")");
         continue;

@@ -127,27 +127,38 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   WriteAll(file_, long_claim);
   EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
 
-  // A size claim above one record is not a record file of ours: refused
-  // (and kept), never an allocation of what the file asks for.
+  // A size claim above one record is never an allocation of what the file
+  // asks for: the record is read as one record.
   std::vector<uint8_t> huge_hint = good;
   const uint32_t huge = 0xFFFFFFFFu;
   std::memcpy(huge_hint.data() + 20, &huge, 4);
   Redigest(huge_hint);
   WriteAll(file_, huge_hint);
-  const qx::TRecordLoadResult refused = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(refused.status, qx::TRecordLoadStatus::kDamaged);
-  EXPECT_FALSE(refused.kept_copy.empty());
+  const qx::TRecordLoadResult claimed = qx::LoadGameRecordFile(file_);
+  ASSERT_EQ(claimed.status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(claimed.record.Seed, SampleRecord().Seed);
 
-  // A packed record that expands past 13,460 bytes is refused whatever its
-  // header says; a shorter record loads with the rest zero.
-  std::vector<uint8_t> longer(qx::kGameRecordSize + 1, 0x11);
+  // A packed record longer than 13,460 bytes is read as its first 13,460
+  // bytes, whether its header says so or not; a shorter record loads with the
+  // rest zero.
+  std::vector<uint8_t> longer(qx::kGameRecordSize + 4000, 0x11);
+  longer[qx::kGameRecordSize - 1] = 0x33;
+  longer[qx::kGameRecordSize] = 0x44;
   qx::QdaBytes built = qx::QdaBuildRecordFile("GREC", 0, 0, longer, true);
   ASSERT_TRUE(built.ok());
-  const uint32_t claim = qx::kGameRecordSize;
-  std::memcpy(built.bytes.data() + 20, &claim, 4);
-  Redigest(built.bytes);
-  WriteAll(file_, built.bytes);
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  for (const bool honest_header : {true, false}) {
+    if (!honest_header) {
+      const uint32_t claim = qx::kGameRecordSize;
+      std::memcpy(built.bytes.data() + 20, &claim, 4);
+      Redigest(built.bytes);
+    }
+    WriteAll(file_, built.bytes);
+    const qx::TRecordLoadResult cut = qx::LoadGameRecordFile(file_);
+    ASSERT_EQ(cut.status, qx::TRecordLoadStatus::kLoaded) << cut.reason;
+    const auto* raw = reinterpret_cast<const uint8_t*>(&cut.record);
+    EXPECT_EQ(raw[0], 0x11);
+    EXPECT_EQ(raw[qx::kGameRecordSize - 1], 0x33);
+  }
 
   const std::vector<uint8_t> shorter(100, 0x22);
   built = qx::QdaBuildRecordFile("GREC", 0, 0, shorter, true);

@@ -112,6 +112,22 @@ TEST_F(BuiltPack, RankAndShotTablesHaveTheirSizesAndRules) {
   EXPECT_LT(std::abs(shots[10].Param[1]), 80);
 }
 
+TEST_F(BuiltPack, ArchivesCarryTheTagAndVersionTheGameDemands) {
+  const struct {
+    const char* file;
+    const char* tag;
+    uint8_t v1;
+  } archives[] = {{"QXData.nk2", "QXDT", 5},
+                  {"pal.nk2", "PAL", 1},
+                  {"defteam.nk2", "DEFT", 2},
+                  {"fixteam.nk2", "FIXT", 0}};
+  for (const auto& a : archives) {
+    qx::TQDAStream arc;
+    EXPECT_EQ(qx::QdaOpenChecked(arc, Data(a.file), a.tag, 0, a.v1, 0), qx::QdaError::kNone)
+        << a.file;
+  }
+}
+
 TEST_F(BuiltPack, RosterArchivesHoldTheTwentyFourTeams) {
   for (const auto& [file, tag, v1] :
        {std::tuple{"defteam.nk2", "DEFT", 2}, std::tuple{"fixteam.nk2", "FIXT", 0}}) {
