@@ -16,8 +16,6 @@
 
 namespace qx {
 
-TGlbConst* GlbConst = nullptr;
-
 namespace {
 
 // "◆" in Shift-JIS: the ini file is a Shift-JIS text like every game file.

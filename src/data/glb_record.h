@@ -25,15 +25,10 @@
 
 namespace qx {
 
-class TAnti_DelX;
 class TOggDataCtrl;
-class TFontDraw;
-class TurnqNet;
-class TurnqKeySendThread;
 class TADIVEK;
 class TBtlMsg;
 class TDDSDCapture;
-class TProcCounter;
 
 inline constexpr int kMembers = 4;        // host + three guests
 inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
@@ -108,12 +103,7 @@ class TGlobal {
 
   // Links to long-lived services, set by the main window's start-up; not owned.
   TCaptionView* OwnerForm = nullptr;
-  TAnti_DelX* TextRenderer = nullptr;
   TOggDataCtrl* Sound = nullptr;
-  TFontDraw* FontDraw = nullptr;
-  TurnqNet* Net = nullptr;
-  TurnqKeySendThread* KeySend = nullptr;
-  TProcCounter* Counter = nullptr;
 
   uint32_t ClientWidth = 512;   // main window client size: 512 x scale
   uint32_t ClientHeight = 240;  // 240 x scale

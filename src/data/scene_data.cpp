@@ -103,10 +103,6 @@ void TSceneData::ResetTenLevels() {
   }
 }
 
-std::filesystem::path OptionFilePath() {
-  return platform::DataPath("data\\qxoption.vek");
-}
-
 bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
   data.SelectSide(0);
   TQXOptionRec& rec = data.Opt();

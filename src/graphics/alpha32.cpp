@@ -41,8 +41,8 @@ void TAlpha32::ClearQueue() {
 
 void TAlpha32::DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, int W, int H,
                                 float X, float Y, int Layer, uint8_t Alpha, int32_t Colour,
-                                uint8_t Blend, uint8_t Mirror, bool NoZoom, float ScaleX,
-                                float ScaleY, uint8_t Mode, float Angle,
+                                uint8_t Blend, uint8_t Mirror, [[maybe_unused]] bool NoZoom,
+                                float ScaleX, float ScaleY, uint8_t Mode, float Angle,
                                 const std::array<uint32_t, 4>* VertexColours) {
   (void)Angle;  // rotation belongs to the 3D path
   // Nothing to blit from: queue nothing rather than a quad without a source.
@@ -92,7 +92,7 @@ void TAlpha32::DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, i
   const float us[4] = {sl, sr, sl, sr};
   const float vs[4] = {st, st, sb, sb};
   EnqueueQuad(Texture.ListNumber, Texture.Generation, from_mirror, us, vs, xs, ys, Layer, colour,
-              Blend, NoZoom, VertexColours);
+              Blend, VertexColours);
 }
 
 void TAlpha32::DrawQuad(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X,
@@ -140,7 +140,7 @@ void TAlpha32::ClearScreen() {
 
 void TAlpha32::EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror,
                            const float U[4], const float V[4], float X[4], float Y[4], int Layer,
-                           uint32_t Colour, uint8_t Blend, bool NoZoom,
+                           uint32_t Colour, uint8_t Blend,
                            const std::array<uint32_t, 4>* VertexColours) {
   if (count_ >= capacity_) {
     // A full queue drops the rest of the frame's draws rather than write past its end.
@@ -157,12 +157,11 @@ void TAlpha32::EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMir
   e.Blend = Blend;
   // 64 bits: layers reach 1,000,000 and 1,000,000 x 10,000 does not fit 32.
   e.SortKey = int64_t{Layer} * capacity_ + count_;
-  const float f = NoZoom ? 1.0f : zoom_;
   for (int i = 0; i < 4; ++i) {
     e.U[i] = U[i];
     e.V[i] = V[i];
-    e.X[i] = (X[i] - zoom_centre_x_) * f + zoom_centre_x_;
-    e.Y[i] = (Y[i] - zoom_centre_y_) * f + zoom_centre_y_;
+    e.X[i] = X[i];
+    e.Y[i] = Y[i];
   }
   e.HasVertexColours = VertexColours != nullptr ? 1 : 0;
   for (int i = 0; i < 4; ++i)
@@ -209,26 +208,6 @@ void TAlpha32::Flush() {
       ++skipped_;
   }
   count_ = 0;
-}
-
-void TAlpha32::SetZoom(bool Smooth, float Target) {
-  if (!Smooth) {
-    zoom_ = Target;
-  } else {
-    const float step = zoom_step_ / zoom_reciprocal_;
-    if (std::fabs(Target - zoom_) <= step) {
-      zoom_ = Target;
-    } else {
-      zoom_ += Target > zoom_ ? step : -step;
-    }
-  }
-  if (Target != 0.0f)
-    zoom_reciprocal_ = 1.0f / Target;
-}
-
-void TAlpha32::SetZoomCentre(float X, float Y) {
-  zoom_centre_x_ = X;
-  zoom_centre_y_ = Y;
 }
 
 const TALTexture* TAlpha32::ListedTexture(int32_t N) const {

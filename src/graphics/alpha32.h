@@ -47,7 +47,7 @@ struct TALTDrawEntry {
   uint8_t FromMirror = 0;   // 1: blit from the mirrored copy
   float U[4] = {};          // source x of the four corners (surface pixels)
   float V[4] = {};          // source y
-  float X[4] = {};          // destination x (window pixels after zoom)
+  float X[4] = {};          // destination x (window pixels)
   float Y[4] = {};          // destination y
   int64_t SortKey = 0;      // Layer x Capacity + submission number
   uint32_t Colour = 0;      // alpha in the top byte, then red, green, blue
@@ -95,9 +95,6 @@ class TAlpha32 : public TSpriteQueue {
   void ClearScreen();
   // Empties the queue without drawing.
   void ClearQueue();
-  // Zoom of the queued corners about the zoom centre (the game keeps it 1).
-  void SetZoom(bool Smooth, float Target);
-  void SetZoomCentre(float X, float Y);
 
   int32_t Count() const { return count_; }
   int32_t Capacity() const { return capacity_; }
@@ -172,7 +169,7 @@ class TAlpha32 : public TSpriteQueue {
   bool NoteFailure(bool ok);
   void EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror, const float U[4],
                    const float V[4], float X[4], float Y[4], int Layer, uint32_t Colour,
-                   uint8_t Blend, bool NoZoom, const std::array<uint32_t, 4>* VertexColours);
+                   uint8_t Blend, const std::array<uint32_t, 4>* VertexColours);
   void Fail(std::string text);
 
   TDDDD* display_;
@@ -184,11 +181,6 @@ class TAlpha32 : public TSpriteQueue {
   int32_t count_ = 0;
   uint64_t dropped_ = 0;
   uint64_t skipped_ = 0;
-  float zoom_step_ = 1.0f;
-  float zoom_ = 1.0f;
-  float zoom_reciprocal_ = 1.0f;
-  float zoom_centre_x_ = 256.0f;
-  float zoom_centre_y_ = 120.0f;
   // Loads on the loop thread and the rebuild after a lost display on the
   // window thread both change the lists and the surfaces; they take turns on
   // the display's surface lock (our own when there is no display).

@@ -28,7 +28,7 @@ constexpr int64_t kMaxSurfaceEdge = 32768;
 // Largest image file we read: far above any picture of the game.
 constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
 
-// The extension compared exactly, as the original did: ".PNG" is no PNG.
+// The extension compared exactly, case and all: ".PNG" is no PNG.
 std::string_view Extension(std::string_view name) {
   return name.size() >= 4 ? name.substr(name.size() - 4) : std::string_view{};
 }

@@ -5,8 +5,7 @@
 
 namespace qx {
 
-TBGCtrlVEK::TBGCtrlVEK(TAlpha32VEK& Drawer, TGlobal& Glb, TAllTx& TexSet)
-    : TBGCtrl(&Drawer, Glb), drawer_(Drawer), tex_set_(TexSet) {}
+TBGCtrlVEK::TBGCtrlVEK(TAlpha32VEK& Drawer, TAllTx& TexSet) : drawer_(Drawer), tex_set_(TexSet) {}
 
 void TBGCtrlVEK::Draw() {
   const int32_t k = drawer_.PixelScale();

@@ -29,8 +29,9 @@ void Normalise(TDrawRect& r) {
 }
 
 // Clips one axis of the destination [d0, d1) to [c0, c1) and cuts the source
-// [s0, s1) in proportion, the way the original blitter did: sizes taken before
-// clipping, divisions truncating. False when nothing of the axis is left.
+// [s0, s1) in proportion: sizes taken before clipping, divisions truncating,
+// so a clipped sprite keeps the same pixels as an unclipped one. False when nothing of the axis is
+// left.
 bool ClipAxis(int32_t c0, int32_t c1, int32_t& d0, int32_t& d1, int32_t& s0, int32_t& s1) {
   const int64_t src_size = int64_t{s1} - s0;
   const int64_t dest_size = int64_t{d1} - d0;
@@ -181,8 +182,8 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
     s.Bottom = height_ - s.Top;
     s.Top = top;
   }
-  // The source must lie inside this surface, as the original blitter demanded;
-  // reading outside it would read past the buffer.
+  // The source must lie inside this surface: reading outside it would read
+  // past the buffer.
   if (s.Left < 0 || s.Top < 0 || s.Right > width_ || s.Bottom > height_ || s.Right <= s.Left ||
       s.Bottom <= s.Top) {
     return kSurfaceInvalidRect;

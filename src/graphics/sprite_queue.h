@@ -2,9 +2,10 @@
 // the call: each call queues one quad with a sort key (layer, then call order),
 // and the frame's flush blits the queue onto the back buffer, lower layers first
 // and equal layers in call order. Positions are logical pixels of the 512 x 240
-// screen; alpha, colour and blend are accepted and have no effect on the picture
-// (transparency comes only from the texture's colour key). A texture with no
-// surface (never loaded, freed, failed) queues nothing.
+// screen; alpha, colour, blend and NoZoom are accepted and have no effect on the
+// picture (transparency comes only from the texture's colour key, and the
+// picture is never zoomed). A texture with no surface (never loaded, freed,
+// failed) queues nothing.
 #pragma once
 
 #include <cstdint>

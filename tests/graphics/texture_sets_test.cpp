@@ -281,7 +281,7 @@ TEST_F(TextureSetsTest, SharedSetReportsFailedLoadsAndTheCourtIsDrawnBehind) {
   EXPECT_EQ(glb_.ErrMsg(), "");
   EXPECT_TRUE(set.Item.HasMirror);
   ASSERT_TRUE(set.LoadCourt(3));
-  TBGCtrlVEK bg(fresh, glb_, set);
+  TBGCtrlVEK bg(fresh, set);
   display_.BackColor = 0x00ABCDEF;
   display_.BackBuffer()->Fill({0, 0, 512, 240}, 0);
   bg.Draw();
