@@ -7,7 +7,7 @@
 
 namespace qx {
 
-TAllTx::TAllTx(TAlpha32VEK& Drawer, TGlobal& Glb) : drawer_(Drawer), glb_(Glb) {
+TAllTx::TAllTx(TAlpha32VEK& drawer, TGlobal& glb) : drawer_(drawer), glb_(glb) {
   LoadTextures();
 }
 
@@ -26,8 +26,8 @@ void TAllTx::LoadTextures() {
     glb_.ReportError(TErrorKind::kALibErr, "TAllTx");
 }
 
-bool TAllTx::LoadCourt(int32_t N) {
-  return drawer_.LoadTexture(Court, "data\\bmp\\qxcourt" + std::to_string(N) + ".png", true, false,
+bool TAllTx::LoadCourt(int32_t n) {
+  return drawer_.LoadTexture(Court, "data\\bmp\\qxcourt" + std::to_string(n) + ".png", true, false,
                              0, 0, -1);
 }
 

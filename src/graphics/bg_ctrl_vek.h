@@ -9,7 +9,7 @@ class TAlpha32VEK;
 
 class TBGCtrlVEK {
  public:
-  TBGCtrlVEK(TAlpha32VEK& Drawer, TAllTx& TexSet);
+  TBGCtrlVEK(TAlpha32VEK& drawer, TAllTx& tex_set);
 
   // Fills the strip below the court with the background colour at once and
   // queues the court on layer 90. Called by the match scene's draw every frame.
