@@ -3,7 +3,13 @@
 // Loaders open it once, checked, and take their members from that copy.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
 #include "data/qd_arc.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -12,5 +18,13 @@ inline constexpr char kGameDataArchive[] = "data\\QXData.nk2";
 // Opens the archive from the data folder and demands its digest, tag and
 // version; kNone when its members may be read.
 QdaError OpenGameDataArchive(TQDAStream& archive);
+
+// Members of the archive, one per name in the order asked; on failure the
+// error of the open or of the first member that failed, and as reason the
+// loaders' text naming the archive or that member ("File Not Found : qxini.vek").
+struct TGameDataMembers : platform::Outcome<QdaError> {
+  std::vector<std::vector<std::uint8_t>> members;
+};
+TGameDataMembers ReadGameDataMembers(std::initializer_list<std::string_view> names);
 
 }  // namespace qx

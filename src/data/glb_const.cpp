@@ -211,18 +211,12 @@ bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& erro
 
 bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
-  TQDAStream archive;
-  const QdaError opened = OpenGameDataArchive(archive);
-  if (opened != QdaError::kNone) {
-    error = QdaFailText(opened, kGameDataArchive);
-    return false;
-  }
-  const QdaBytes read = archive.GetStream(member);
+  const TGameDataMembers read = ReadGameDataMembers({member});
   if (!read.ok()) {
-    error = QdaFailText(read.error, member);
+    error = read.reason;
     return false;
   }
-  const std::vector<std::uint8_t>& bytes = read.bytes;
+  const std::vector<std::uint8_t>& bytes = read.members[0];
   // A short member leaves the tail zero, a longer one is cut.
   TQXConstBlock block{};
   if (!bytes.empty()) {

@@ -111,23 +111,12 @@ bool TGrpData::LoadDt(std::string& error) {
   if constexpr (DevDataMode != 0) {
     return LoadLooseFiles(error);
   }
-  TQDAStream archive;
-  const QdaError opened = OpenGameDataArchive(archive);
-  if (opened != QdaError::kNone) {
-    error = QdaFailText(opened, kGameDataArchive);
+  const TGameDataMembers read = ReadGameDataMembers({kCellMember, kMotionMember});
+  if (!read.ok()) {
+    error = read.reason;
     return false;
   }
-  const QdaBytes cells = archive.GetStream(kCellMember);
-  if (!cells.ok()) {
-    error = QdaFailText(cells.error, kCellMember);
-    return false;
-  }
-  const QdaBytes motions = archive.GetStream(kMotionMember);
-  if (!motions.ok()) {
-    error = QdaFailText(motions.error, kMotionMember);
-    return false;
-  }
-  return SetTables(cells.bytes, motions.bytes, error);
+  return SetTables(read.members[0], read.members[1], error);
 }
 
 // The developer edition reads the loose dumps beside the program: each file

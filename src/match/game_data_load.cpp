@@ -215,18 +215,12 @@ bool TGameDataLoader::QXQXCHDataLoad() {
 
 bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
                                       std::span<uint8_t> target, const TTableCheck& check) {
-  TQDAStream archive;
-  const QdaError opened = OpenGameDataArchive(archive);
-  if (opened != QdaError::kNone) {
-    Glb_.ReportError(QdaErrorKind(opened), loader);
-    return false;
-  }
-  const QdaBytes read = archive.GetStream(member);
+  const TGameDataMembers read = ReadGameDataMembers({member});
   if (!read.ok()) {
     Glb_.ReportError(QdaErrorKind(read.error), loader);
     return false;
   }
-  const std::vector<uint8_t>& got = read.bytes;
+  const std::vector<uint8_t>& got = read.members[0];
   std::vector<uint8_t> table(target.size(), 0);
   std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
   const std::string bad = check(table);
