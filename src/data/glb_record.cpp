@@ -107,38 +107,6 @@ std::string TGlobal::ErrText() const {
   return err_text_;
 }
 
-void TGlobal::ClearErrText() {
-  const std::lock_guard<std::mutex> guard(text_lock_);
-  err_text_.clear();
-}
-
-void TGlobal::ClearMemberFlags() {
-  for (auto& flag : MemberFlags) {
-    flag.store(0);
-  }
-}
-
-void TGlobal::ClearNetBuffers() {
-  for (auto& record : RcvDtAll) {
-    record.fill(0);
-  }
-  for (auto& record : RcvCtrlAll) {
-    record.fill(0);
-  }
-  RcvSyncAll.fill(0);
-  MirrorStream.clear();
-  MirrorReady.store(0);
-}
-
-void TGlobal::ClearKeyRecords() {
-  for (auto& record : UseRcvDtAll) {
-    record.fill(0);
-  }
-  for (auto& record : UseRcvCtrlAll) {
-    record.fill(0);
-  }
-}
-
 void TGlobal::ShowProgress(std::string_view log_text, int32_t count, std::string_view caption) {
   if (OwnerForm != nullptr) {
     const std::string shown =

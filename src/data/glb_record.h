@@ -80,15 +80,6 @@ class TGlobal {
   // Text of the last failed motion change (empty when none).
   void SetErrText(std::string_view text);
   std::string ErrText() const;
-  void ClearErrText();
-
-  // The four MemberFlags := 0.
-  void ClearMemberFlags();
-  // Received key, control and sync records zeroed, mirror stream emptied, MirrorReady := 0.
-  // The caller holds the receive lock.
-  void ClearNetBuffers();
-  // The key and control records in use zeroed.
-  void ClearKeyRecords();
 
   // Loading progress: caption := ProgressDots(count) + " " + caption (or
   // "- NOW LOADING -" when caption is empty); "★" + log_text to the display log;

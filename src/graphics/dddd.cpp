@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "data/proc_counter.h"
 #include "platform/image_codec.h"
 #include "platform/numbered_log.h"
 #include "platform/paths.h"
@@ -69,14 +68,10 @@ bool TDDDD::ChangeToWindow(int32_t width, int32_t height) {
 void TDDDD::Present() {
   if (back_ == nullptr)
     return;
-  if (timer_ != nullptr)
-    timer_->Start(0);
   // A lost back buffer shows nothing new until the next repaint restores it.
   if (presenter_ != nullptr && !back_->IsLost()) {
     presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch());
   }
-  if (timer_ != nullptr)
-    timer_->Lap(0);
 }
 
 void TDDDD::ClearBackBuffer() {

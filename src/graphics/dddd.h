@@ -26,8 +26,6 @@ class ScreenSaverInhibitor;
 
 namespace qx {
 
-class TProcCounter;
-
 // The display's trace log "dddebug.txt" beside the program: lines
 // "debug#%.5d ... %s", the file rewritten at the first line of a run. Off
 // unless switched on.
@@ -96,15 +94,10 @@ class TDDDD {
   // For a failed display call (Result not 0): logs Text + "(Error Code(%x))"
   // and, with HaltOnError, writes one line of error and ends the program.
   int32_t CheckResult(int32_t result, std::string_view text);
-  // One line to the display log when it is switched on.
-  void DebugMessage(std::string_view text) { log_.Add(text); }
   TDDDDLog& Log() { return log_; }
 
   // Writes the back buffer to a PNG file (RGB, 8 bits a channel).
   bool SaveBackBufferPng(const std::filesystem::path& file, std::string* error = nullptr) const;
-
-  // Attaches the profiling counter (not owned; null for none).
-  void SetTimer(TProcCounter* timer) { timer_ = timer; }
 
   uint32_t BackColor = 0;                     // fill colour of ClearBackBuffer and FillRect
   bool DisableScreenSaver = true;             // applied by Loaded
@@ -123,7 +116,6 @@ class TDDDD {
   // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
   mutable std::mutex keep_mutex_;
   std::vector<TDDDDSurface*> kept_;
-  TProcCounter* timer_ = nullptr;
   TDDDDLog log_;
   std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;
 };
