@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/urnq_lib.h"
+#include "data/game_text.h"
 #include "platform/audio_mixer.h"
 #include "platform/parallel_jobs.h"
 #include "platform/paths.h"

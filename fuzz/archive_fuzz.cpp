@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)qx::QdaReadRaw(bytes);
   (void)qx::QdaCheckFileDigest(bytes);
   (void)qx::QdaReadRecordPayload(bytes);
-  const qx::QdaBytes record = qx::QdaReadCompressedFile(bytes, 256);
-  if (record.ok() && record.bytes.size() > 256) {
-    std::abort();
+  for (const auto rule : {platform::SizeRule::kRefuse, platform::SizeRule::kPrefix}) {
+    const qx::QdaBytes record = qx::QdaReadCompressedFile(bytes, 256, rule);
+    if (record.ok() && record.bytes.size() > 256) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/btl_msg.h"
-#include "data/data_file_io.h"
+#include "data/game_text.h"
 #include "data/gen_script.h"
 #include "data/now_msg.h"
 #include "fuzz_support.h"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string_view>
 
 #include "app/frame_scenes.h"
 #include "app/frame_view.h"
@@ -11,6 +14,7 @@
 #include "app/room_net.h"
 #include "app/session_dispatcher.h"
 #include "app/shell_flags.h"
+#include "data/display_log.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
 #include "sound_input/sound_service.h"
@@ -87,12 +91,22 @@ void TFrameLoop::Log(const std::string& Text, bool ToRoomLog) {
 }
 
 void TFrameLoop::FrameStep() {
+  // The rest of a failed frame is dropped; what failed goes to the display log
+  // and stderr, and the next close request closes at once.
   try {
     FrameStepBody();
+  } catch (const std::exception& e) {
+    StopOnFailure(e.what());
   } catch (...) {
-    // The rest of the frame is dropped; the next close request closes at once.
-    links_.Glb->ErrFlag.store(1);
+    StopOnFailure("unknown exception");
   }
+}
+
+void TFrameLoop::StopOnFailure(std::string_view what) {
+  const std::string line = "frame step failed: " + std::string(what);
+  DisplayLog().Add(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  links_.Glb->ErrFlag.store(1);
 }
 
 void TFrameLoop::FrameStepBody() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/frame_pacing.h"
 
@@ -93,6 +94,8 @@ class TFrameLoop {
 
  private:
   void FrameStepBody();
+  // Logs what stopped a frame, then raises ErrFlag.
+  void StopOnFailure(std::string_view what);
   void PollNet();
   void CatchUpSkip();
   void LagWait();

@@ -124,9 +124,10 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
 
 void TGameDevices::CfgBtn() {
   if (hub_ != nullptr && glb_ != nullptr) {
-    // The look-back offset is a tuning constant: 0 until the constants are loaded.
-    const int32_t delay = GlbConst != nullptr ? GlbConst->Block.QXETC.DEFDELAY : 0;
-    ApplyKeyConfig(*hub_, glb_->CfgData, delay);
+    // The look-back offset is the tuning constant DEFDELAY; the devices start
+    // before any constant table is loaded, so they start with none.
+    constexpr int32_t kNoLookBack = 0;
+    ApplyKeyConfig(*hub_, glb_->CfgData, kNoLookBack);
   }
 }
 

@@ -145,7 +145,7 @@ void TMatchTextureArt::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t V
 
 TMatchTextureSet::TMatchTextureSet(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp)
     : Shared(Drawer, Glb),
-      Bg(Drawer, Glb, Shared),
+      Bg(Drawer, Shared),
       Chars(Drawer, Glb, Grp),
       Font(Drawer, "data\\"),
       Art(Drawer, Shared, Chars, &Bg, &Font) {}

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "data/urnq_lib.h"
+#include "data/kana_name.h"
 #include "graphics/all_tx.h"
 #include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"

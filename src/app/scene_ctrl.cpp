@@ -84,8 +84,8 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
 
   Progress(kProgressCharTex, 4);
   // Any texture load so far (the shared textures among them) failed.
-  if (links_.Renderer != nullptr && links_.Renderer->LoadFailed != 0) {
-    glb.ReportError(3, kProgressCharTex);
+  if (links_.Renderer != nullptr && links_.Renderer->FailedLoads != 0) {
+    glb.ReportError(TErrorKind::kALibErr, kProgressCharTex);
     return;
   }
 
@@ -121,7 +121,7 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
   for (const TSceneNo n : kFilledScenes) {
     Scenes[n] = Factory.CreateScene(n, scene_links);
     if (Scenes[n] == nullptr) {
-      glb.ReportError(1, "Scene " + std::to_string(n));
+      glb.ReportError(TErrorKind::kInitFailed, "Scene " + std::to_string(n));
       return;
     }
   }

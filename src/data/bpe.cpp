@@ -456,8 +456,13 @@ const char* BpeErrorText(BpeError error) {
   return "unknown error";
 }
 
-BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
-                    std::size_t max_size) {
+namespace {
+
+// What the decoder does on reaching the caller's limit.
+enum class BpeOverflow : std::uint8_t { kRefuse, kKeepPrefix };
+
+BpeResult Expand(std::span<const std::uint8_t> source, std::size_t size_hint, std::size_t max_size,
+                 BpeOverflow overflow) {
   BpeResult result;
   if (size_hint > max_size) {
     result.error = BpeError::kTooLong;
@@ -550,6 +555,10 @@ BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
     }
     BlockExpander block(table, out.data(), produced, limit, limit_error);
     const BpeError error = block.Expand(source.subspan(pos, length));
+    if (error == BpeError::kTooLong && overflow == BpeOverflow::kKeepPrefix) {
+      produced = max_size;  // the block stopped with exactly the limit written
+      break;
+    }
     if (error != BpeError::kNone) {
       return fail(error);
     }
@@ -565,6 +574,18 @@ BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
             out.begin() + static_cast<std::ptrdiff_t>(spare_end), std::uint8_t{0});
   out.resize(std::max(size_hint, produced));
   return result;
+}
+
+}  // namespace
+
+BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
+                    std::size_t max_size) {
+  return Expand(source, size_hint, max_size, BpeOverflow::kRefuse);
+}
+
+BpeResult BpeExpandPrefix(std::span<const std::uint8_t> source, std::size_t size_hint,
+                          std::size_t max_size) {
+  return Expand(source, size_hint, max_size, BpeOverflow::kKeepPrefix);
 }
 
 }  // namespace qx

@@ -66,4 +66,10 @@ struct BpeResult {
 BpeResult BpeExpand(std::span<const std::uint8_t> source, std::size_t size_hint,
                     std::size_t max_size);
 
+// As BpeExpand, but a stream that would produce more than `max_size` bytes
+// gives its first `max_size` bytes: decoding stops there, so a longer stream
+// costs no more output than that, and damage past the cut is not seen.
+BpeResult BpeExpandPrefix(std::span<const std::uint8_t> source, std::size_t size_hint,
+                          std::size_t max_size);
+
 }  // namespace qx

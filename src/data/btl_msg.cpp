@@ -1,6 +1,7 @@
 #include "data/btl_msg.h"
 
-#include "data/data_file_io.h"
+#include "data/game_text.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -43,11 +44,12 @@ void TBtlMsg::LoadMsgFile() {
   if (!std::filesystem::is_regular_file(file, ec)) {
     return;  // the lines stay as they were (prepared already)
   }
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!ReadFileBytes(file, kMaxMsgFileBytes, bytes, error)) {
+  const platform::FileBytes read =
+      platform::ReadFile(file, kMaxMsgFileBytes, platform::SizeRule::kPrefix);
+  if (!read.ok()) {
     return;
   }
+  const std::vector<std::uint8_t>& bytes = read.bytes;
   const std::vector<std::string_view> lines =
       SplitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   lines_.assign(lines.begin(), lines.end());

@@ -9,26 +9,31 @@ std::filesystem::path GameFilePath(const std::filesystem::path& folder,
   return folder.empty() ? platform::DataPath(game_name) : platform::MapGamePath(folder, game_name);
 }
 
-bool OpenGameDataArchive(TQDAStream& archive, std::string& error,
-                         const std::filesystem::path& folder) {
-  const QdaError opened =
-      QdaOpenChecked(archive, GameFilePath(folder, kGameDataArchive), "QXDT", 0, 5, 0);
-  if (opened != QdaError::kNone) {
-    error = QdaFailText(opened, kGameDataArchive);
-    return false;
-  }
-  return true;
+QdaError OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder) {
+  return QdaOpenChecked(archive, GameFilePath(folder, kGameDataArchive), "QXDT", 0, 5, 0);
 }
 
-bool ReadArchiveMember(const TQDAStream& archive, std::string_view member,
-                       std::vector<std::uint8_t>& out, std::string& error) {
-  QdaBytes got = archive.GetStream(member);
-  if (!got.ok()) {
-    error = QdaFailText(got.error, member);
-    return false;
+TGameDataMembers ReadGameDataMembers(std::initializer_list<std::string_view> names,
+                                     const std::filesystem::path& folder) {
+  TGameDataMembers result;
+  TQDAStream archive;
+  const QdaError opened = OpenGameDataArchive(archive, folder);
+  if (opened != QdaError::kNone) {
+    result.error = opened;
+    result.reason = QdaFailText(opened, kGameDataArchive);
+    return result;
   }
-  out = std::move(got.bytes);
-  return true;
+  for (const std::string_view name : names) {
+    QdaBytes read = archive.GetStream(name);
+    if (!read.ok()) {
+      result.error = read.error;
+      result.reason = QdaFailText(read.error, name);
+      result.members.clear();
+      return result;
+    }
+    result.members.push_back(std::move(read.bytes));
+  }
+  return result;
 }
 
 }  // namespace qx

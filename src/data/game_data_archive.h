@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
 #include "data/qd_arc.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -20,14 +21,16 @@ inline constexpr char kGameDataArchive[] = "data\\QXData.nk2";
 std::filesystem::path GameFilePath(const std::filesystem::path& folder, std::string_view game_name);
 
 // Opens the archive from the data folder below folder (see GameFilePath) and
-// demands its digest, tag and version. False with the loaders' failure text
-// ("File Not Found : " when it is missing, "File Ver Err : " when it is refused).
-bool OpenGameDataArchive(TQDAStream& archive, std::string& error,
-                         const std::filesystem::path& folder = {});
+// demands its digest, tag and version; kNone when its members may be read.
+QdaError OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder = {});
 
-// One member of an opened archive. False with "File Not Found : " + member
-// when it is absent, "File Ver Err : " + member when it is refused.
-bool ReadArchiveMember(const TQDAStream& archive, std::string_view member,
-                       std::vector<std::uint8_t>& out, std::string& error);
+// Members of the archive, one per name in the order asked; on failure the
+// error of the open or of the first member that failed, and as reason the
+// loaders' text naming the archive or that member ("File Not Found : qxini.vek").
+struct TGameDataMembers : platform::Outcome<QdaError> {
+  std::vector<std::vector<std::uint8_t>> members;
+};
+TGameDataMembers ReadGameDataMembers(std::initializer_list<std::string_view> names,
+                                     const std::filesystem::path& folder = {});
 
 }  // namespace qx

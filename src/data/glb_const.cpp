@@ -5,7 +5,6 @@
 #include <iostream>
 #include <span>
 
-#include "data/data_file_io.h"
 #include "data/data_ranges.h"
 #include "data/edition.h"
 #include "data/game_data_archive.h"
@@ -13,11 +12,10 @@
 #include "data/nk_mem_ini_file.h"
 #include "data/qd_arc.h"
 #include "data/record_field.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
-
-TGlbConst* GlbConst = nullptr;
 
 namespace {
 
@@ -214,12 +212,12 @@ bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& erro
 
 bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
   const char* member = ConstMemberName(variant);
-  TQDAStream archive;
-  std::vector<std::uint8_t> bytes;
-  if (!OpenGameDataArchive(archive, error, GameFolder) ||
-      !ReadArchiveMember(archive, member, bytes, error)) {
+  const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
+  if (!read.ok()) {
+    error = read.reason;
     return false;
   }
+  const std::vector<std::uint8_t>& bytes = read.members[0];
   // A short member leaves the tail zero, a longer one is cut.
   TQXConstBlock block{};
   if (!bytes.empty()) {
@@ -269,7 +267,10 @@ bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error)
   SavedFlag = 1;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&Block);
   const std::filesystem::path dump = platform::ProgramFolder() / ConstMemberName(variant);
-  return WriteFileReplacing(dump, std::span<const std::uint8_t>(bytes, sizeof Block), error);
+  const platform::FileResult written =
+      platform::WriteFileAtomic(dump, std::span<const std::uint8_t>(bytes, sizeof Block));
+  error = written.reason;
+  return written.ok();
 }
 
 }  // namespace qx

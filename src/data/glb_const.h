@@ -1,6 +1,6 @@
 // The tuning constants of the match: one 984-byte block read raw from the data
 // archive, every key at a fixed offset. The match and the scenes read keys by
-// name (GlbConst->Block.QXJP.GRV); nothing writes the block between loads.
+// name (Block.QXJP.GRV); nothing writes the block between loads.
 // The block is not part of the match snapshot and never enters the match hash:
 // every peer loads the same archive.
 #pragma once
@@ -215,8 +215,8 @@ struct TConstSHOOT {
   std::int32_t JSRATE;    // 620: ball power to attack: jump throw (default 50)
   std::int32_t DSRATE;    // 624: ball power to attack: dash throw (default 75)
   std::int32_t DJSRATE;   // 628: ball power to attack: dash-jump throw (default 100)
-  std::int32_t NSRATE;    // 632: attack multiplier of a nice shot (default 2)
-  std::int32_t NNSRATE;   // 636: attack multiplier of a nice-nice shot (default 3)
+  std::int32_t NSRATE;    // 632: attack multiplier of a nice shot, percent (default 200)
+  std::int32_t NNSRATE;   // 636: attack multiplier of a nice-nice shot, percent (default 300)
   std::int32_t CRVLAG;    // 640: frames from the curve key to curving (default 10)
   std::int32_t NOTAGAGL;  // 644: angle of a diagonal throw without target (default 60)
   std::int32_t NOTAGJSAGLY;  // 648: downward angle of a jump shot without target (default 30)
@@ -412,8 +412,8 @@ bool DivisorsPositive(const TQXConstBlock& k);
 // The member of "data\QXData.nk2" that holds a variant's block.
 const char* ConstMemberName(std::uint8_t variant);  // "qxini.vek" or "qxini2.vek"
 
-// The table of tuning constants. One instance lives from the main window's
-// start-up to its shutdown; GlbConst points at it.
+// The table of tuning constants. The game's instance lives from the main
+// window's start-up to its shutdown and is saved when destroyed.
 class TGlbConst {
  public:
   // SavedFlag 0, Variant 0, then loads variant 0. A failed load leaves the
@@ -451,9 +451,5 @@ class TGlbConst {
   std::string last_error_;
   bool save_on_destroy_;
 };
-
-// The one table, set by the main window at start-up (it owns the table) and
-// valid until shutdown. Match code reads GlbConst->Block.
-extern TGlbConst* GlbConst;
 
 }  // namespace qx

@@ -8,9 +8,9 @@
 
 #include "data/display_log.h"
 #include "data/edition.h"
+#include "data/game_text.h"
 #include "data/random.h"
 #include "data/record_file.h"
-#include "data/urnq_lib.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -88,25 +88,8 @@ void TGlobal::SetError(std::string_view text) {
   err_msg_.assign(text);
 }
 
-void TGlobal::ReportError(int32_t kind, std::string_view name) {
-  const char* prefix = "Err : ";
-  switch (kind) {
-    case 0:
-      prefix = "File Not Found : ";
-      break;
-    case 1:
-      prefix = "Init Failed : ";
-      break;
-    case 2:
-      prefix = "File Ver Err : ";
-      break;
-    case 3:
-      prefix = "ALib Err : ";
-      break;
-    default:
-      break;
-  }
-  SetError(std::string(prefix) + std::string(name));
+void TGlobal::ReportError(TErrorKind kind, std::string_view name) {
+  SetError(ErrorText(kind, name));
 }
 
 std::string TGlobal::ErrMsg() const {
@@ -122,38 +105,6 @@ void TGlobal::SetErrText(std::string_view text) {
 std::string TGlobal::ErrText() const {
   const std::lock_guard<std::mutex> guard(text_lock_);
   return err_text_;
-}
-
-void TGlobal::ClearErrText() {
-  const std::lock_guard<std::mutex> guard(text_lock_);
-  err_text_.clear();
-}
-
-void TGlobal::ClearMemberFlags() {
-  for (auto& flag : MemberFlags) {
-    flag.store(0);
-  }
-}
-
-void TGlobal::ClearNetBuffers() {
-  for (auto& record : RcvDtAll) {
-    record.fill(0);
-  }
-  for (auto& record : RcvCtrlAll) {
-    record.fill(0);
-  }
-  RcvSyncAll.fill(0);
-  MirrorStream.clear();
-  MirrorReady.store(0);
-}
-
-void TGlobal::ClearKeyRecords() {
-  for (auto& record : UseRcvDtAll) {
-    record.fill(0);
-  }
-  for (auto& record : UseRcvCtrlAll) {
-    record.fill(0);
-  }
 }
 
 void TGlobal::ShowProgress(std::string_view log_text, int32_t count, std::string_view caption) {
@@ -295,10 +246,10 @@ bool TGlobalVEK::SaveRecord() {
     return false;
   }
   const platform::FileResult saved = SaveGameRecordFile(record_file_, OwnRecord);
-  if (!saved.ok) {
+  if (!saved.ok()) {
     ReportFailure("record file not saved: " + saved.reason);
   }
-  return saved.ok;
+  return saved.ok();
 }
 
 bool TGlobalVEK::SaveConnectLog() {
@@ -314,10 +265,10 @@ bool TGlobalVEK::SaveConnectLog() {
       platform::ProgramFolder() / ("ConnectLog" + std::to_string(ConnectLogNumber.load()) + ".txt");
   const platform::FileResult saved = platform::WriteFileAtomic(
       file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  if (!saved.ok) {
+  if (!saved.ok()) {
     ReportFailure("connection log not saved: " + saved.reason);
   }
-  return saved.ok;
+  return saved.ok();
 }
 
 void TGlobalVEK::AddLog(std::string_view text) {

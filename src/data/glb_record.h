@@ -19,20 +19,16 @@
 #include <vector>
 
 #include "data/cfg_rec.h"
+#include "data/error_kind.h"
 #include "data/game_record.h"
 #include "data/glb_links.h"
 
 namespace qx {
 
-class TAnti_DelX;
 class TOggDataCtrl;
-class TFontDraw;
-class TurnqNet;
-class TurnqKeySendThread;
 class TADIVEK;
 class TBtlMsg;
 class TDDSDCapture;
-class TProcCounter;
 
 inline constexpr int kMembers = 4;        // host + three guests
 inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
@@ -78,22 +74,12 @@ class TGlobal {
 
   // ErrFlag := 1 and ErrMsg := text.
   void SetError(std::string_view text);
-  // SetError with "File Not Found : " (kind 0), "Init Failed : " (1),
-  // "File Ver Err : " (2), "ALib Err : " (3) or "Err : " followed by name.
-  void ReportError(int32_t kind, std::string_view name);
+  // SetError with the kind's prefix (error_kind.h) followed by name.
+  void ReportError(TErrorKind kind, std::string_view name);
   std::string ErrMsg() const;
   // Text of the last failed motion change (empty when none).
   void SetErrText(std::string_view text);
   std::string ErrText() const;
-  void ClearErrText();
-
-  // The four MemberFlags := 0.
-  void ClearMemberFlags();
-  // Received key, control and sync records zeroed, mirror stream emptied, MirrorReady := 0.
-  // The caller holds the receive lock.
-  void ClearNetBuffers();
-  // The key and control records in use zeroed.
-  void ClearKeyRecords();
 
   // Loading progress: caption := ProgressDots(count) + " " + caption (or
   // "- NOW LOADING -" when caption is empty); "★" + log_text to the display log;
@@ -108,12 +94,7 @@ class TGlobal {
 
   // Links to long-lived services, set by the main window's start-up; not owned.
   TCaptionView* OwnerForm = nullptr;
-  TAnti_DelX* TextRenderer = nullptr;
   TOggDataCtrl* Sound = nullptr;
-  TFontDraw* FontDraw = nullptr;
-  TurnqNet* Net = nullptr;
-  TurnqKeySendThread* KeySend = nullptr;
-  TProcCounter* Counter = nullptr;
 
   uint32_t ClientWidth = 512;   // main window client size: 512 x scale
   uint32_t ClientHeight = 240;  // 240 x scale

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "data/data_file_io.h"
 #include "data/edition.h"
 #include "data/game_data_archive.h"
 #include "data/qd_arc.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace qx {
 
@@ -110,15 +111,12 @@ bool TGrpData::LoadDt(std::string& error) {
   if constexpr (DevDataMode != 0) {
     return LoadLooseFiles(error);
   }
-  TQDAStream archive;
-  std::vector<std::uint8_t> cells;
-  std::vector<std::uint8_t> motions;
-  if (!OpenGameDataArchive(archive, error, GameFolder) ||
-      !ReadArchiveMember(archive, kCellMember, cells, error) ||
-      !ReadArchiveMember(archive, kMotionMember, motions, error)) {
+  const TGameDataMembers read = ReadGameDataMembers({kCellMember, kMotionMember}, GameFolder);
+  if (!read.ok()) {
+    error = read.reason;
     return false;
   }
-  return SetTables(cells, motions, error);
+  return SetTables(read.members[0], read.members[1], error);
 }
 
 // The developer edition reads the loose dumps beside the program: each file
@@ -131,23 +129,23 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
   std::vector<std::uint8_t> motions;
   bool have_cells = false;
   bool have_motions = false;
-  std::error_code ec;
-  std::string why;
-  const auto cell_path = GameFilePath(GameFolder, cell_name);
-  if (std::filesystem::exists(cell_path, ec)) {
-    if (!ReadFileBytes(cell_path, kCellMemberBytes, cells, why)) {
-      error = "File Ver Err : " + cell_name;
-      return false;
-    }
+  platform::FileBytes cell_read = platform::ReadFile(GameFilePath(GameFolder, cell_name),
+                                                     kCellMemberBytes, platform::SizeRule::kPrefix);
+  if (cell_read.ok()) {
+    cells = std::move(cell_read.bytes);
     have_cells = true;
+  } else if (cell_read.error != platform::FileError::kMissing) {
+    error = "File Ver Err : " + cell_name;
+    return false;
   }
-  const auto motion_path = GameFilePath(GameFolder, motion_name);
-  if (std::filesystem::exists(motion_path, ec)) {
-    if (!ReadFileBytes(motion_path, kMotionMemberBytes, motions, why)) {
-      error = "File Ver Err : " + motion_name;
-      return false;
-    }
+  platform::FileBytes motion_read = platform::ReadFile(
+      GameFilePath(GameFolder, motion_name), kMotionMemberBytes, platform::SizeRule::kPrefix);
+  if (motion_read.ok()) {
+    motions = std::move(motion_read.bytes);
     have_motions = true;
+  } else if (motion_read.error != platform::FileError::kMissing) {
+    error = "File Ver Err : " + motion_name;
+    return false;
   }
   if (have_motions) {
     auto area = std::make_unique<TQXMotionArea>(Motion);

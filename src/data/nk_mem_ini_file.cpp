@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "data/data_file_io.h"
+#include "data/game_text.h"
+#include "platform/file_io.h"
 
 namespace qx {
 
@@ -153,10 +154,11 @@ TNkMemIniFile::TNkMemIniFile(std::filesystem::path file_name) : file_name_(std::
   if (file_name_.empty() || !std::filesystem::is_regular_file(file_name_, ec)) {
     return;
   }
-  std::vector<std::uint8_t> bytes;
-  std::string ignored;
-  if (ReadFileBytes(file_name_, kMaxIniBytes, bytes, ignored)) {
-    ParseText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const platform::FileBytes read =
+      platform::ReadFile(file_name_, kMaxIniBytes, platform::SizeRule::kPrefix);
+  if (read.ok()) {
+    ParseText(
+        std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
   }
 }
 
@@ -281,10 +283,11 @@ bool TNkMemIniFile::UpdateFile(std::string& error) const {
   if (file_name_.has_parent_path()) {
     std::filesystem::create_directories(file_name_.parent_path(), ec);
   }
-  return WriteFileReplacing(file_name_,
-                            std::span<const std::uint8_t>(
-                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                            error);
+  const platform::FileResult written = platform::WriteFileAtomic(
+      file_name_, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                text.size()));
+  error = written.reason;
+  return written.ok();
 }
 
 std::string TNkMemIniFile::ReadString(std::string_view section, std::string_view name,

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/sha256.h"
 
 namespace qx {
@@ -165,39 +165,30 @@ void PutLE32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 }  // namespace
 
-std::string QdaFailText(QdaError error, std::string_view loader) {
+TErrorKind QdaErrorKind(QdaError error) {
   const bool missing = error == QdaError::kFileNotFound || error == QdaError::kMemberNotFound;
-  return std::string(missing ? "File Not Found : " : "File Ver Err : ") + std::string(loader);
+  return missing ? TErrorKind::kFileNotFound : TErrorKind::kFileVerErr;
+}
+
+std::string QdaFailText(QdaError error, std::string_view loader) {
+  return ErrorText(QdaErrorKind(error), loader);
 }
 
 QdaBytes QdaReadFile(const std::filesystem::path& file_name, std::size_t max_bytes) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file_name, ec);
-  if (!std::filesystem::exists(status)) {
-    return Failure(QdaError::kFileNotFound, "file not found: " + file_name.string());
+  platform::FileBytes read = platform::ReadFile(file_name, max_bytes, platform::SizeRule::kRefuse);
+  switch (read.error) {
+    case platform::FileError::kNone: {
+      QdaBytes result;
+      result.bytes = std::move(read.bytes);
+      return result;
+    }
+    case platform::FileError::kMissing:
+      return Failure(QdaError::kFileNotFound, read.reason);
+    case platform::FileError::kTooLarge:
+      return Failure(QdaError::kTooLarge, read.reason);
+    default:
+      return Failure(QdaError::kReadFailed, read.reason);
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    return Failure(QdaError::kReadFailed, "not a regular file: " + file_name.string());
-  }
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
-    return Failure(QdaError::kReadFailed, "cannot open " + file_name.string());
-  }
-  QdaBytes result;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) {
-    return Failure(QdaError::kReadFailed, "cannot read " + file_name.string());
-  }
-  if (static_cast<std::uintmax_t>(size) > max_bytes) {
-    return Failure(QdaError::kTooLarge, "file too large: " + file_name.string());
-  }
-  result.bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), size)) {
-    return Failure(QdaError::kReadFailed, "cannot read " + file_name.string());
-  }
-  return result;
 }
 
 bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words) {
@@ -427,17 +418,22 @@ QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file) {
   return result;
 }
 
-QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size) {
+QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size,
+                               platform::SizeRule rule) {
   TQDAFileHeader header;
   if (!QdaReadRecordHeader(file, header)) {
     return Failure(QdaError::kBadHeader, "record header does not fit the file");
   }
-  if (header.OriginalSize > max_size) {
+  const auto payload = file.subspan(kQdaRecordHeaderBytes, header.StoredSize);
+  if (header.OriginalSize > max_size && rule == platform::SizeRule::kRefuse) {
     return Failure(QdaError::kTooLarge, "record size " + std::to_string(header.OriginalSize) +
                                             " above " + std::to_string(max_size));
   }
-  BpeResult expanded = BpeExpand(file.subspan(kQdaRecordHeaderBytes, header.StoredSize),
-                                 header.OriginalSize, max_size);
+  BpeResult expanded =
+      rule == platform::SizeRule::kRefuse
+          ? BpeExpand(payload, header.OriginalSize, max_size)
+          : BpeExpandPrefix(payload, std::min<std::size_t>(header.OriginalSize, max_size),
+                            max_size);
   if (!expanded.ok()) {
     return Failure(
         expanded.error == BpeError::kTooLong ? QdaError::kTooLarge : QdaError::kBadPackedData,
@@ -448,7 +444,8 @@ QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t m
   return result;
 }
 
-QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size) {
+QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size,
+                                 platform::SizeRule rule) {
   // No packing of a record of max_size bytes comes near this size: a larger
   // file is not one of ours, and is not read into memory.
   const std::size_t max_file = max_size > kQdaMaxMemberBytes
@@ -461,7 +458,7 @@ QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::si
   if (!QdaCheckFileDigest(read.bytes)) {
     return Failure(QdaError::kBadDigest, "digest mismatch: " + file_name.string());
   }
-  QdaBytes record = QdaReadCompressedFile(read.bytes, max_size);
+  QdaBytes record = QdaReadCompressedFile(read.bytes, max_size, rule);
   if (!record.ok()) {
     record.reason = file_name.string() + ": " + record.reason;
   }

@@ -25,6 +25,9 @@
 #include <vector>
 
 #include "data/bpe.h"
+#include "data/error_kind.h"
+#include "platform/file_io.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -92,15 +95,15 @@ enum class QdaError : std::uint8_t {
 };
 
 // Bytes or a failure, with a one-line reason for logs and tools.
-struct QdaBytes {
+struct QdaBytes : platform::Outcome<QdaError> {
   std::vector<std::uint8_t> bytes;
-  QdaError error = QdaError::kNone;
-  std::string reason;  // empty on success
-  bool ok() const { return error == QdaError::kNone; }
 };
 
-// The loaders' failure text: "File Not Found : " + loader for a missing file
-// or member, "File Ver Err : " + loader for every other failure.
+// The kind of the game's error text for a failed archive or record read:
+// kFileNotFound for a missing file or member, kFileVerErr for every other failure.
+TErrorKind QdaErrorKind(QdaError error);
+
+// The loaders' failure text: ErrorText(QdaErrorKind(error), loader).
 std::string QdaFailText(QdaError error, std::string_view loader);
 
 // Reads a whole file: kFileNotFound when it does not exist, kTooLarge (unread)
@@ -209,16 +212,20 @@ bool QdaReadRecordHeader(std::span<const std::uint8_t> file, TQDAFileHeader& hea
 QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file);
 
 // Expands the packed payload with OriginalSize as size hint: the result holds
-// max(OriginalSize, produced) bytes, zero past what was produced. Refused
-// with kTooLarge when OriginalSize or the expansion exceeds `max_size`, with
-// kBadHeader or kBadPackedData otherwise. The digest is not checked here.
-QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size);
+// max(OriginalSize, produced) bytes, zero past what was produced. When
+// OriginalSize or the expansion exceeds `max_size`, kRefuse refuses it with
+// kTooLarge and kPrefix keeps its first max_size bytes (decoding stops there).
+// Otherwise refused with kBadHeader or kBadPackedData. The digest is not
+// checked here.
+QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size,
+                               platform::SizeRule rule = platform::SizeRule::kRefuse);
 
 // Reads a packed record file and checks it: kFileNotFound, kReadFailed,
 // kBadDigest (one word), kBadHeader, kTooLarge, kBadPackedData, or the record
-// as QdaReadCompressedFile gives it. A file far larger than any packing of
-// max_size bytes (2 * max_size + 64 KiB) is refused unread. Used for the
-// player record file and the user team files.
-QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size);
+// as QdaReadCompressedFile gives it under `rule`. A file far larger than any
+// packing of max_size bytes (2 * max_size + 64 KiB) is refused unread. Used
+// for the player record file and the user team files.
+QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::size_t max_size,
+                                 platform::SizeRule rule);
 
 }  // namespace qx

@@ -21,7 +21,7 @@ TRecordLoadResult Damaged(const std::filesystem::path& file, std::string reason)
     return result;
   }
   const platform::FileResult copied = platform::CopyFileKeep(file, copy);
-  if (copied.ok) {
+  if (copied.ok()) {
     result.kept_copy = copy;
   } else {
     // A copy cut short (a full disk) is no copy: leaving it would also use up its name, and
@@ -50,7 +50,8 @@ std::filesystem::path DamagedCopyPath(const std::filesystem::path& file) {
 }
 
 TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
-  const QdaBytes loaded = QdaLoadPackedRecordFile(file, kGameRecordSize);
+  const QdaBytes loaded =
+      QdaLoadPackedRecordFile(file, kGameRecordSize, platform::SizeRule::kPrefix);
   if (loaded.error == QdaError::kFileNotFound) {
     return {};
   }
@@ -76,7 +77,7 @@ platform::FileResult SaveGameRecordFile(const std::filesystem::path& file,
   const QdaBytes built =
       QdaBuildRecordFile(kRecordTag, 0, 0, std::span<const uint8_t>(raw, kGameRecordSize), true);
   if (!built.ok()) {
-    return {false, "cannot build the record file: " + built.reason};
+    return {platform::FileError::kWriteFailed, "cannot build the record file: " + built.reason};
   }
   return platform::WriteFileAtomic(file, built.bytes);
 }

@@ -29,8 +29,8 @@ struct TRecordLoadResult {
 };
 
 // Reads the record file through the packed-record loader of the archive code,
-// which takes at most one record (13,460 bytes) from it; a shorter record
-// leaves the rest zero. A damaged file is first copied to DamagedCopyPath.
+// which takes the first 13,460 bytes of a longer record (decoding stops there);
+// a shorter record leaves the rest zero. A damaged file is first copied to DamagedCopyPath.
 TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file);
 
 // Writes the record (as given) through a temporary file renamed over the old one.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "data/data_file_io.h"
 #include "data/record_field.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -103,10 +103,6 @@ void TSceneData::ResetTenLevels() {
   }
 }
 
-std::filesystem::path OptionFilePath() {
-  return platform::DataPath("data\\qxoption.vek");
-}
-
 bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
   data.SelectSide(0);
   TQXOptionRec& rec = data.Opt();
@@ -116,11 +112,14 @@ bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::st
     data.SetDefaults();
     return true;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!ReadFileBytes(file, sizeof(TQXOptionRec), bytes, error)) {
+  const platform::FileBytes read =
+      platform::ReadFile(file, sizeof(TQXOptionRec), platform::SizeRule::kPrefix);
+  if (!read.ok()) {
+    error = read.reason;
     data.SetDefaults();
     return false;
   }
+  const std::vector<std::uint8_t>& bytes = read.bytes;
   if (!bytes.empty()) {
     std::memcpy(&rec, bytes.data(), bytes.size());
   }
@@ -132,7 +131,10 @@ bool SaveOptionFile(TSceneData& data, const std::filesystem::path& file, std::st
   TQXOptionRec& rec = data.Opt();
   rec.Version = kOptionVersion;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rec);
-  return WriteFileReplacing(file, std::span<const std::uint8_t>(bytes, sizeof rec), error);
+  const platform::FileResult written =
+      platform::WriteFileAtomic(file, std::span<const std::uint8_t>(bytes, sizeof rec));
+  error = written.reason;
+  return written.ok();
 }
 
 }  // namespace qx

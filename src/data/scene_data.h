@@ -161,9 +161,6 @@ class TSceneData {
   std::int32_t current_ = 0;
 };
 
-// "data\qxoption.vek" in the program's folder.
-std::filesystem::path OptionFilePath();
-
 // The option load of the scene controller: selects record 0, zeroes it and
 // reads up to 136 bytes of the file into it (a short file leaves the rest
 // zero; the version is not checked), or gives it the defaults when the file

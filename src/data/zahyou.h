@@ -42,7 +42,6 @@ struct TZahyou {
   void SetFacingZ(std::uint8_t b);
   // -1 when facing -x, else +1.
   std::int32_t FacingSign() const { return FacingX == 0 ? -1 : 1; }
-  bool FacingNeg() const { return FacingX == 0; }
   // Z in whole pixels, truncating.
   std::int32_t ZInPixels() const { return Z / 100; }
   // Depth sort key: nearer objects (smaller Z) sort later and draw on top;

@@ -7,11 +7,12 @@
 
 namespace qx {
 
-TAllTx::TAllTx(TAlpha32VEK& Drawer, TGlobal& Glb) : drawer_(Drawer), glb_(Glb) {
+TAllTx::TAllTx(TAlpha32VEK& drawer, TGlobal& glb) : drawer_(drawer), glb_(glb) {
   LoadTextures();
 }
 
 void TAllTx::LoadTextures() {
+  const uint32_t failed_before = drawer_.FailedLoads;
   // No load of this set uses it; it only takes its place in the palette list.
   drawer_.AddPaletteFile("bmp\\hpface.pal");
   drawer_.LoadTextureMirrored(Item, "data\\bmp\\qxitem.png");
@@ -21,12 +22,12 @@ void TAllTx::LoadTextures() {
     drawer_.LoadTexture(BG[i], "data\\bmp\\qxbg" + std::to_string(i) + ".png", false, false, 0, 0,
                         -1);
   }
-  if (drawer_.LoadFailed != 0)
-    glb_.ReportError(3, "TAllTx");
+  if (drawer_.FailedLoads != failed_before)
+    glb_.ReportError(TErrorKind::kALibErr, "TAllTx");
 }
 
-bool TAllTx::LoadCourt(int32_t N) {
-  return drawer_.LoadTexture(Court, "data\\bmp\\qxcourt" + std::to_string(N) + ".png", true, false,
+bool TAllTx::LoadCourt(int32_t n) {
+  return drawer_.LoadTexture(Court, "data\\bmp\\qxcourt" + std::to_string(n) + ".png", true, false,
                              0, 0, -1);
 }
 

@@ -15,13 +15,13 @@ class TGlobal;
 class TAllTx {
  public:
   // Keeps both links and loads the set at once (LoadTextures).
-  TAllTx(TAlpha32VEK& Drawer, TGlobal& Glb);
+  TAllTx(TAlpha32VEK& drawer, TGlobal& glb);
 
   // Loads the palette "bmp\hpface.pal" and the sheets; a failed load is
   // reported in the global state as "ALib Err : TAllTx".
   void LoadTextures();
   // Court := "data\bmp\qxcourt<N>.png", forced, opaque; before every match.
-  bool LoadCourt(int32_t N);
+  bool LoadCourt(int32_t n);
 
   std::array<TALTexture, 14> Unused;  // never loaded
   TALTexture Item;                    // item sheet, with a mirrored copy

@@ -40,8 +40,8 @@ bool ValidSide(int32_t s) {
 
 }  // namespace
 
-TALLtxChar::TALLtxChar(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp)
-    : drawer_(Drawer), glb_(Glb), grp_(Grp) {
+TALLtxChar::TALLtxChar(TAlpha32VEK& drawer, TGlobal& glb, TGrpData* grp)
+    : drawer_(drawer), glb_(glb), grp_(grp) {
   BuildSmallPalettes();
   LoadTeamPalettes();
   // Opened without digest, tag or version check; the reader still checks its
@@ -50,9 +50,9 @@ TALLtxChar::TALLtxChar(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp)
   ResetBodySlots();
 }
 
-void TALLtxChar::SetSlot(int32_t I, int32_t Value) {
-  if (I >= 0 && I < static_cast<int32_t>(IndexSlots.size()))
-    IndexSlots[I] = Value;
+void TALLtxChar::SetSlot(int32_t i, int32_t value) {
+  if (i >= 0 && i < static_cast<int32_t>(IndexSlots.size()))
+    IndexSlots[i] = value;
 }
 
 void TALLtxChar::ResetBodySlots() {
@@ -84,11 +84,11 @@ void TALLtxChar::LoadTeamPalettes() {
   TQDAStream pal;
   const QdaError opened = pal.Open(platform::DataPath("data\\pal.nk2"));
   if (!pal.Exists()) {
-    glb_.ReportError(0, "pal.nk2");
+    glb_.ReportError(TErrorKind::kFileNotFound, "pal.nk2");
     return;
   }
   if (opened != QdaError::kNone || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
-    glb_.ReportError(2, "pal.nk2");
+    glb_.ReportError(TErrorKind::kFileVerErr, "pal.nk2");
     return;
   }
   for (int n = 0; n < 2; ++n) {
@@ -113,83 +113,83 @@ void TALLtxChar::LoadTeamPalettes() {
   }
 }
 
-TPalRecord TALLtxChar::BuildCharPalette(int32_t A, int32_t B, int32_t C, int32_t D, int32_t E,
-                                        int32_t F) const {
-  const auto& a = ColourRows[ClampRow(A)];
-  const auto& b = ColourRows[ClampRow(B)];
-  const auto& c = ColourRows[ClampRow(C)];
-  const auto& d = ColourRows[ClampRow(D)];
-  const auto& e = ColourRows[ClampRow(E)];
-  const auto& f = ColourRows[ClampRow(F)];
+TPalRecord TALLtxChar::BuildCharPalette(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                                        int32_t f) const {
+  const auto& row_a = ColourRows[ClampRow(a)];
+  const auto& row_b = ColourRows[ClampRow(b)];
+  const auto& row_c = ColourRows[ClampRow(c)];
+  const auto& row_d = ColourRows[ClampRow(d)];
+  const auto& row_e = ColourRows[ClampRow(e)];
+  const auto& row_f = ColourRows[ClampRow(f)];
   TPalRecord p;
-  p.Colours[0] = a[0];
-  p.Colours[1] = a[1];
-  p.Colours[2] = b[2];
+  p.Colours[0] = row_a[0];
+  p.Colours[1] = row_a[1];
+  p.Colours[2] = row_b[2];
   for (int i = 3; i <= 7; ++i)
-    p.Colours[i] = c[i];
+    p.Colours[i] = row_c[i];
   for (int i = 8; i <= 10; ++i)
-    p.Colours[i] = d[i + 1];
-  p.Colours[11] = e[12];
-  p.Colours[12] = e[13];
+    p.Colours[i] = row_d[i + 1];
+  p.Colours[11] = row_e[12];
+  p.Colours[12] = row_e[13];
   for (int i = 13; i <= 15; ++i)
-    p.Colours[i] = f[i + 1];
+    p.Colours[i] = row_f[i + 1];
   return p;
 }
 
-int32_t TALLtxChar::CharPalette(int32_t A, int32_t B, int32_t C, int32_t D, int32_t E, int32_t F) {
-  const std::array<int32_t, 6> key{ClampRow(A), ClampRow(B), ClampRow(C),
-                                   ClampRow(D), ClampRow(E), ClampRow(F)};
+int32_t TALLtxChar::CharPalette(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+  const std::array<int32_t, 6> key{ClampRow(a), ClampRow(b), ClampRow(c),
+                                   ClampRow(d), ClampRow(e), ClampRow(f)};
   const auto found = palette_cache_.find(key);
   if (found != palette_cache_.end())
     return found->second;
-  const int32_t n = drawer_.AddPalette(BuildCharPalette(A, B, C, D, E, F));
+  const int32_t n = drawer_.AddPalette(BuildCharPalette(a, b, c, d, e, f));
   palette_cache_.emplace(key, n);
   return n;
 }
 
-bool TALLtxChar::LoadFaceStrip(TALTexture& Texture, int32_t Face, int32_t Palette) {
+bool TALLtxChar::LoadFaceStrip(TALTexture& texture, int32_t face, int32_t palette) {
   char member[32];
-  std::snprintf(member, sizeof member, "qxface%02d.png", Face / 12);
-  const int32_t top = (Face % 12) * 10;
-  return drawer_.LoadTextureQDA(Texture, member, Archive, true, true, 0, 2, Palette,
+  std::snprintf(member, sizeof member, "qxface%02d.png", face / 12);
+  const int32_t top = (face % 12) * 10;
+  return drawer_.LoadTextureQDA(texture, member, Archive, true, true, 0, 2, palette,
                                 TDrawRect{0, top, 160, top + 10});
 }
 
-void TALLtxChar::LoadSingleChar(int32_t Slot, int32_t Team, int32_t Member, int32_t Face, int32_t A,
-                                int32_t B, int32_t C, int32_t D, int32_t E, int32_t F) {
-  (void)Slot;  // one single character
-  (void)Team;
-  (void)Member;
-  if (Face < 0)
+void TALLtxChar::LoadSingleChar(int32_t slot, int32_t team, int32_t member, int32_t face, int32_t a,
+                                int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+  (void)slot;  // one single character
+  (void)team;
+  (void)member;
+  if (face < 0)
     return;
-  SinglePalette = CharPalette(A, B, C, D, E, F);
+  SinglePalette = CharPalette(a, b, c, d, e, f);
   drawer_.LoadTextureQDA(SingleBody, "qxbody.png", Archive, false, true, 0, 1, SinglePalette);
-  LoadFaceStrip(SingleFace, Face, SinglePalette);
+  LoadFaceStrip(SingleFace, face, SinglePalette);
 }
 
-void TALLtxChar::LoadAllFace(int32_t Team, int32_t Member, int32_t Face, int32_t A, int32_t B,
-                             int32_t C, int32_t D, int32_t E, int32_t F) {
-  if (!ValidTeam(Team) || !ValidMember(Member) || Face < 0)
+void TALLtxChar::LoadAllFace(int32_t team, int32_t member, int32_t face, int32_t a, int32_t b,
+                             int32_t c, int32_t d, int32_t e, int32_t f) {
+  if (!ValidTeam(team) || !ValidMember(member) || face < 0)
     return;
-  const int32_t palette = CharPalette(A, B, C, D, E, F);
-  MemberPalettes[Team][Member] = palette;
-  MemberRows[Team][Member] = TMemberRows{Team, B, C, D};
-  const int32_t x = (Face / 16) * 16;
-  const int32_t y = (Face % 16) * 10;
-  drawer_.LoadTextureQDA(AllFaces[Team][Member], "qxallface.png", Archive, true, true, 0, 2,
+  const int32_t palette = CharPalette(a, b, c, d, e, f);
+  MemberPalettes[team][member] = palette;
+  MemberRows[team][member] = TMemberRows{team, b, c, d};
+  const int32_t x = (face / 16) * 16;
+  const int32_t y = (face % 16) * 10;
+  drawer_.LoadTextureQDA(AllFaces[team][member], "qxallface.png", Archive, true, true, 0, 2,
                          palette, TDrawRect{x, y, x + 16, y + 10});
 }
 
-void TALLtxChar::LoadRosterFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet,
-                                int32_t Row2, int32_t Row1, int32_t Row3, int32_t F, int32_t Face) {
-  LoadAllFace(Team, Member, Face, A, Row3, Row1, Row2, RowSet, F);
+void TALLtxChar::LoadRosterFace(int32_t team, int32_t member, int32_t a, int32_t row_set,
+                                int32_t row2, int32_t row1, int32_t row3, int32_t f, int32_t face) {
+  LoadAllFace(team, member, face, a, row3, row1, row2, row_set, f);
 }
 
-void TALLtxChar::LoadAllBody(int32_t Team) {
-  if (!ValidTeam(Team))
+void TALLtxChar::LoadAllBody(int32_t team) {
+  if (!ValidTeam(team))
     return;
-  drawer_.LoadTextureQDA(AllBodies[Team], "qxallbody.png", Archive, false, true, 0, 2,
-                         MemberPalettes[Team][0]);
+  drawer_.LoadTextureQDA(AllBodies[team], "qxallbody.png", Archive, false, true, 0, 2,
+                         MemberPalettes[team][0]);
 }
 
 void TALLtxChar::LoadJaws() {
@@ -199,35 +199,35 @@ void TALLtxChar::LoadJaws() {
   }
 }
 
-void TALLtxChar::LoadMatchMember(int32_t Side, int32_t Slot, int32_t Face, int32_t Team,
-                                 int32_t Member, std::span<const uint8_t> Appearance) {
+void TALLtxChar::LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32_t team,
+                                 int32_t member, std::span<const uint8_t> appearance) {
   // Slot and member numbers can come from peers and rosters from user files:
   // a bad one loads nothing rather than writing outside the tables.
-  if (!ValidSide(Side) || !ValidMember(Slot) || !ValidTeam(Team) || !ValidMember(Member) ||
-      Appearance.size() < 6 || Face < 0) {
+  if (!ValidSide(side) || !ValidMember(slot) || !ValidTeam(team) || !ValidMember(member) ||
+      appearance.size() < 6 || face < 0) {
     return;
   }
-  const int32_t b = Appearance[5];
-  const int32_t c = Appearance[3];
-  const int32_t d = Appearance[4];
+  const int32_t b = appearance[5];
+  const int32_t c = appearance[3];
+  const int32_t d = appearance[4];
   int32_t reuse = -1;
   for (int32_t m = 0; m < kCharMembers; ++m) {
-    const TMemberRows& rows = MemberRows[Team][m];
-    if (rows.B == b && rows.C == c && rows.D == d && BodyLoaded[Side][m] != 0) {
+    const TMemberRows& rows = MemberRows[team][m];
+    if (rows.B == b && rows.C == c && rows.D == d && BodyLoaded[side][m] != 0) {
       reuse = m;
       break;
     }
   }
-  const int32_t palette = MemberPalettes[Team][Member];
+  const int32_t palette = MemberPalettes[team][member];
   if (reuse >= 0) {
-    BodyFor[Side][Slot] = &MatchBodies[Side][reuse];
+    BodyFor[side][slot] = &MatchBodies[side][reuse];
   } else {
-    drawer_.LoadTextureQDA(MatchBodies[Side][Member], "qxbody.png", Archive, true, true, 0, 2,
+    drawer_.LoadTextureQDA(MatchBodies[side][member], "qxbody.png", Archive, true, true, 0, 2,
                            palette);
-    BodyFor[Side][Slot] = &MatchBodies[Side][Member];
-    BodyLoaded[Side][Member] = 1;
+    BodyFor[side][slot] = &MatchBodies[side][member];
+    BodyLoaded[side][member] = 1;
   }
-  LoadFaceStrip(MatchFaces[Side][Slot], Face, palette);
+  LoadFaceStrip(MatchFaces[side][slot], face, palette);
 }
 
 }  // namespace qx

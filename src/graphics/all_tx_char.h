@@ -37,43 +37,43 @@ class TALLtxChar {
  public:
   // Builds the 44 small palettes, reads the colour rows from "data\pal.nk2",
   // opens "data\char.nk2" and clears the body cache. Grp is kept, not used.
-  TALLtxChar(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp);
+  TALLtxChar(TAlpha32VEK& drawer, TGlobal& glb, TGrpData* grp);
 
-  void SetSlot(int32_t I, int32_t Value);
+  void SetSlot(int32_t i, int32_t value);
   // Forgets which bodies are loaded for the match; nothing is reused after it.
   void ResetBodySlots();
   // The single character of the menus: palette from A..F, body and face strip.
-  void LoadSingleChar(int32_t Slot, int32_t Team, int32_t Member, int32_t Face, int32_t A,
-                      int32_t B, int32_t C, int32_t D, int32_t E, int32_t F);
+  void LoadSingleChar(int32_t slot, int32_t team, int32_t member, int32_t face, int32_t a,
+                      int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
   // A member's palette (kept for its body and all-bodies sheet) and its face cell.
-  void LoadAllFace(int32_t Team, int32_t Member, int32_t Face, int32_t A, int32_t B, int32_t C,
-                   int32_t D, int32_t E, int32_t F);
+  void LoadAllFace(int32_t team, int32_t member, int32_t face, int32_t a, int32_t b, int32_t c,
+                   int32_t d, int32_t e, int32_t f);
   // LoadAllFace in the order the match data hands a roster character over:
   // (team, member, A, row set, ColourRow2, ColourRow1, ColourRow3, F, Face).
   // The rows go where the single character's take them: B = ColourRow3
   // (byte 133), C = ColourRow1 (byte 131), D = ColourRow2 (byte 132), E = the
   // row set; so the body reuse test (bytes 5, 3, 4 of the appearance) matches.
-  void LoadRosterFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet, int32_t Row2,
-                      int32_t Row1, int32_t Row3, int32_t F, int32_t Face);
+  void LoadRosterFace(int32_t team, int32_t member, int32_t a, int32_t row_set, int32_t row2,
+                      int32_t row1, int32_t row3, int32_t f, int32_t face);
   // The all-bodies sheet of a team in the colours of its member 0.
-  void LoadAllBody(int32_t Team);
+  void LoadAllBody(int32_t team);
   // The jaw sheet in 16 colourings.
   void LoadJaws();
   // One player of the coming match: body (shared with an earlier member of the
   // side with the same rows B, C, D) and face strip. Appearance: the character's
   // appearance bytes (B = byte 5, C = byte 3, D = byte 4). Bad indices are skipped.
-  void LoadMatchMember(int32_t Side, int32_t Slot, int32_t Face, int32_t Team, int32_t Member,
-                       std::span<const uint8_t> Appearance);
+  void LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32_t team, int32_t member,
+                       std::span<const uint8_t> appearance);
 
   // Colour rows; a selector outside 0..31 is clamped.
-  TPalRecord BuildCharPalette(int32_t A, int32_t B, int32_t C, int32_t D, int32_t E,
-                              int32_t F) const;
+  TPalRecord BuildCharPalette(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                              int32_t f) const;
   // The palette number for the selectors A..F: built and added the first time,
   // found again every later time, so repeated loads do not grow the palette list.
-  int32_t CharPalette(int32_t A, int32_t B, int32_t C, int32_t D, int32_t E, int32_t F);
+  int32_t CharPalette(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
   // Re-reads the colour rows from "data\pal.nk2" (all 0 when missing or refused).
   void LoadTeamPalettes();
-  uint32_t ColourRow(int32_t Row, int32_t Colour) const { return ColourRows[Row][Colour]; }
+  uint32_t ColourRow(int32_t row, int32_t colour) const { return ColourRows[row][colour]; }
 
   std::array<int32_t, 5> IndexSlots{-1, -1, -1, -1, 0};
   std::array<std::array<int32_t, 11>, 4> SmallPalettes{};
@@ -97,7 +97,7 @@ class TALLtxChar {
 
  private:
   void BuildSmallPalettes();
-  bool LoadFaceStrip(TALTexture& Texture, int32_t Face, int32_t Palette);
+  bool LoadFaceStrip(TALTexture& texture, int32_t face, int32_t palette);
 
   TAlpha32VEK& drawer_;
   TGlobal& glb_;

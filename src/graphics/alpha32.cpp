@@ -9,14 +9,14 @@
 
 namespace qx {
 
-TAlpha32::TAlpha32(TDDDD* Display, TProcCounter* Timer, int32_t PixelScale, int32_t Capacity)
-    : display_(Display),
-      timer_(Timer),
-      scale_(PixelScale < 1 ? 1 : PixelScale),
-      capacity_(Capacity < 1 ? 1 : Capacity),
+TAlpha32::TAlpha32(TDDDD* display, TProcCounter* timer, int32_t pixel_scale, int32_t capacity)
+    : display_(display),
+      timer_(timer),
+      scale_(pixel_scale < 1 ? 1 : pixel_scale),
+      capacity_(capacity < 1 ? 1 : capacity),
       queue_(static_cast<size_t>(capacity_)),
       order_(static_cast<size_t>(capacity_)),
-      mutex_(Display != nullptr ? &Display->SurfaceMutex() : &own_mutex_),
+      mutex_(display != nullptr ? &display->SurfaceMutex() : &own_mutex_),
       log_(platform::ProgramFolder() / "AL32DEBUG.TXT", platform::NumberedLog::Form::kTexture,
            false) {
   ClearQueue();
@@ -39,26 +39,26 @@ void TAlpha32::ClearQueue() {
   count_ = 0;
 }
 
-void TAlpha32::DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, int W, int H,
-                                float X, float Y, int Layer, uint8_t Alpha, int32_t Colour,
-                                uint8_t Blend, uint8_t Mirror, bool NoZoom, float ScaleX,
-                                float ScaleY, uint8_t Mode, float Angle,
-                                const std::array<uint32_t, 4>* VertexColours) {
-  (void)Angle;  // rotation belongs to the 3D path
+void TAlpha32::DrawQuadColoured(const TALTexture& texture, int src_x, int src_y, int w, int h,
+                                float x, float y, int layer, uint8_t alpha, int32_t colour,
+                                uint8_t blend, uint8_t mirror, [[maybe_unused]] bool no_zoom,
+                                float scale_x, float scale_y, uint8_t mode, float angle,
+                                const std::array<uint32_t, 4>* vertex_colours) {
+  (void)angle;  // rotation belongs to the 3D path
   // Nothing to blit from: queue nothing rather than a quad without a source.
-  if (!Texture.HasSurface() || Texture.ListNumber < 0)
+  if (!texture.HasSurface() || texture.ListNumber < 0)
     return;
-  const bool from_mirror = Mirror == 1;
-  if (from_mirror && Texture.Mirror == nullptr)
+  const bool from_mirror = mirror == 1;
+  if (from_mirror && texture.Mirror == nullptr)
     return;
-  const uint32_t colour = (uint32_t{Alpha} << 24) | static_cast<uint32_t>(Colour);
-  const float k = static_cast<float>(Texture.PixelScale);
-  const float cx = X * k;
-  const float cy = Y * k;
-  const float hw = (static_cast<float>(W) / 2.0f) * k * ScaleX;
-  const float hh = (static_cast<float>(H) / 2.0f) * k * ScaleY;
+  const uint32_t argb = (uint32_t{alpha} << 24) | static_cast<uint32_t>(colour);
+  const float k = static_cast<float>(texture.PixelScale);
+  const float cx = x * k;
+  const float cy = y * k;
+  const float hw = (static_cast<float>(w) / 2.0f) * k * scale_x;
+  const float hh = (static_cast<float>(h) / 2.0f) * k * scale_y;
   float left, top, right, bottom;
-  switch (Mode) {
+  switch (mode) {
     case 0:
     case 2:
       left = cx - hw, top = cy - hh, right = cx + hw, bottom = cy + hh;
@@ -78,59 +78,60 @@ void TAlpha32::DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, i
   float xs[4] = {left, right, left, right};
   float ys[4] = {top, top, bottom, bottom};
   // Edges summed as floats: no pair of caller's integers can overflow here.
-  const float src_left = static_cast<float>(SrcX);
-  const float src_right = src_left + static_cast<float>(W);
-  const float st = k * static_cast<float>(SrcY);
-  const float sb = k * (static_cast<float>(SrcY) + static_cast<float>(H));
+  const float src_left = static_cast<float>(src_x);
+  const float src_right = src_left + static_cast<float>(w);
+  const float st = k * static_cast<float>(src_y);
+  const float sb = k * (static_cast<float>(src_y) + static_cast<float>(h));
   float sl = k * src_left;
   float sr = k * src_right;
   if (from_mirror) {
-    const float mw = static_cast<float>(Texture.Mirror->Width());
+    const float mw = static_cast<float>(texture.Mirror->Width());
     sl = mw - k * src_right;
     sr = mw - k * src_left;
   }
   const float us[4] = {sl, sr, sl, sr};
   const float vs[4] = {st, st, sb, sb};
-  EnqueueQuad(Texture.ListNumber, Texture.Generation, from_mirror, us, vs, xs, ys, Layer, colour,
-              Blend, NoZoom, VertexColours);
+  EnqueueQuad(texture.ListNumber, texture.Generation, from_mirror, us, vs, xs, ys, layer, argb,
+              blend, vertex_colours);
 }
 
-void TAlpha32::DrawQuad(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X,
-                        float Y, int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend,
-                        uint8_t Mirror, bool NoZoom, float ScaleX, float ScaleY, uint8_t Mode) {
-  DrawQuadColoured(Texture, SrcX, SrcY, W, H, X, Y, Layer, Alpha, Colour, Blend, Mirror, NoZoom,
-                   ScaleX, ScaleY, Mode, 0.0f, nullptr);
+void TAlpha32::DrawQuad(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
+                        float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                        uint8_t mirror, bool no_zoom, float scale_x, float scale_y, uint8_t mode) {
+  DrawQuadColoured(texture, src_x, src_y, w, h, x, y, layer, alpha, colour, blend, mirror, no_zoom,
+                   scale_x, scale_y, mode, 0.0f, nullptr);
 }
 
-void TAlpha32::DrawQuadAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X,
-                          float Y, int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend,
-                          uint8_t Mirror, bool NoZoom, float ScaleX, float ScaleY, uint8_t Mode) {
-  DrawQuad(Texture, SrcX, SrcY, W, H, X + static_cast<float>(W) * ScaleX / 2.0f,
-           Y + static_cast<float>(H) * ScaleY / 2.0f, Layer, Alpha, Colour, Blend, Mirror, NoZoom,
-           ScaleX, ScaleY, Mode);
+void TAlpha32::DrawQuadAt(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
+                          float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                          uint8_t mirror, bool no_zoom, float scale_x, float scale_y,
+                          uint8_t mode) {
+  DrawQuad(texture, src_x, src_y, w, h, x + static_cast<float>(w) * scale_x / 2.0f,
+           y + static_cast<float>(h) * scale_y / 2.0f, layer, alpha, colour, blend, mirror, no_zoom,
+           scale_x, scale_y, mode);
 }
 
-void TAlpha32::DrawPart(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X,
-                        float Y, int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend,
-                        uint8_t Mirror, bool NoZoom) {
-  DrawQuadAt(Texture, SrcX, SrcY, W, H, X, Y, Layer, Alpha, Colour, Blend, Mirror, NoZoom, 1.0f,
+void TAlpha32::DrawPart(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
+                        float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                        uint8_t mirror, bool no_zoom) {
+  DrawQuadAt(texture, src_x, src_y, w, h, x, y, layer, alpha, colour, blend, mirror, no_zoom, 1.0f,
              1.0f, 0);
 }
 
-void TAlpha32::DrawWhole(const TALTexture& Texture, int Layer, uint8_t Alpha, int32_t Colour,
-                         uint8_t Blend) {
-  DrawQuad(Texture, 0, 0, Texture.ImageWidth, Texture.ImageHeight,
-           static_cast<float>(Texture.ImageWidth / 2), static_cast<float>(Texture.ImageHeight / 2),
-           Layer, Alpha, Colour, Blend, 0, false, 1.0f, 1.0f, 0);
+void TAlpha32::DrawWhole(const TALTexture& texture, int layer, uint8_t alpha, int32_t colour,
+                         uint8_t blend) {
+  DrawQuad(texture, 0, 0, texture.ImageWidth, texture.ImageHeight,
+           static_cast<float>(texture.ImageWidth / 2), static_cast<float>(texture.ImageHeight / 2),
+           layer, alpha, colour, blend, 0, false, 1.0f, 1.0f, 0);
 }
 
 void TAlpha32::DrawColorRect(float, float, float, float, int, uint8_t, int32_t, uint8_t, bool) {
   // Untextured quads exist only in the 3D path; fades built on them leave the picture as it is.
 }
 
-void TAlpha32::FillRect(const TDrawRect& Rect) {
+void TAlpha32::FillRect(const TDrawRect& rect) {
   if (display_ != nullptr)
-    display_->FillRect(Rect);
+    display_->FillRect(rect);
 }
 
 void TAlpha32::ClearScreen() {
@@ -138,10 +139,10 @@ void TAlpha32::ClearScreen() {
     display_->ClearBackBuffer();
 }
 
-void TAlpha32::EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror,
-                           const float U[4], const float V[4], float X[4], float Y[4], int Layer,
-                           uint32_t Colour, uint8_t Blend, bool NoZoom,
-                           const std::array<uint32_t, 4>* VertexColours) {
+void TAlpha32::EnqueueQuad(int32_t list_number, uint32_t generation, bool from_mirror,
+                           const float u[4], const float v[4], float x[4], float y[4], int layer,
+                           uint32_t colour, uint8_t blend,
+                           const std::array<uint32_t, 4>* vertex_colours) {
   if (count_ >= capacity_) {
     // A full queue drops the rest of the frame's draws rather than write past its end.
     ++dropped_;
@@ -150,23 +151,22 @@ void TAlpha32::EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMir
   ++count_;
   TALTDrawEntry& e = queue_[static_cast<size_t>(count_ - 1)];
   e.Used = 1;
-  e.ListNumber = ListNumber;
-  e.Generation = Generation;
-  e.FromMirror = FromMirror ? 1 : 0;
-  e.Colour = Colour;
-  e.Blend = Blend;
+  e.ListNumber = list_number;
+  e.Generation = generation;
+  e.FromMirror = from_mirror ? 1 : 0;
+  e.Colour = colour;
+  e.Blend = blend;
   // 64 bits: layers reach 1,000,000 and 1,000,000 x 10,000 does not fit 32.
-  e.SortKey = int64_t{Layer} * capacity_ + count_;
-  const float f = NoZoom ? 1.0f : zoom_;
+  e.SortKey = int64_t{layer} * capacity_ + count_;
   for (int i = 0; i < 4; ++i) {
-    e.U[i] = U[i];
-    e.V[i] = V[i];
-    e.X[i] = (X[i] - zoom_centre_x_) * f + zoom_centre_x_;
-    e.Y[i] = (Y[i] - zoom_centre_y_) * f + zoom_centre_y_;
+    e.U[i] = u[i];
+    e.V[i] = v[i];
+    e.X[i] = x[i];
+    e.Y[i] = y[i];
   }
-  e.HasVertexColours = VertexColours != nullptr ? 1 : 0;
+  e.HasVertexColours = vertex_colours != nullptr ? 1 : 0;
   for (int i = 0; i < 4; ++i)
-    e.VertexColours[i] = VertexColours != nullptr ? (*VertexColours)[i] : 0;
+    e.VertexColours[i] = vertex_colours != nullptr ? (*vertex_colours)[i] : 0;
   e.MirrorFX = 0;
 }
 
@@ -211,31 +211,11 @@ void TAlpha32::Flush() {
   count_ = 0;
 }
 
-void TAlpha32::SetZoom(bool Smooth, float Target) {
-  if (!Smooth) {
-    zoom_ = Target;
-  } else {
-    const float step = zoom_step_ / zoom_reciprocal_;
-    if (std::fabs(Target - zoom_) <= step) {
-      zoom_ = Target;
-    } else {
-      zoom_ += Target > zoom_ ? step : -step;
-    }
-  }
-  if (Target != 0.0f)
-    zoom_reciprocal_ = 1.0f / Target;
-}
-
-void TAlpha32::SetZoomCentre(float X, float Y) {
-  zoom_centre_x_ = X;
-  zoom_centre_y_ = Y;
-}
-
-const TALTexture* TAlpha32::ListedTexture(int32_t N) const {
+const TALTexture* TAlpha32::ListedTexture(int32_t n) const {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  if (N < 0 || static_cast<size_t>(N) >= textures_.size())
+  if (n < 0 || static_cast<size_t>(n) >= textures_.size())
     return nullptr;
-  return textures_[static_cast<size_t>(N)];
+  return textures_[static_cast<size_t>(n)];
 }
 
 int32_t TAlpha32::ListCount() const {

@@ -47,7 +47,7 @@ struct TALTDrawEntry {
   uint8_t FromMirror = 0;   // 1: blit from the mirrored copy
   float U[4] = {};          // source x of the four corners (surface pixels)
   float V[4] = {};          // source y
-  float X[4] = {};          // destination x (window pixels after zoom)
+  float X[4] = {};          // destination x (window pixels)
   float Y[4] = {};          // destination y
   int64_t SortKey = 0;      // Layer x Capacity + submission number
   uint32_t Colour = 0;      // alpha in the top byte, then red, green, blue
@@ -61,32 +61,32 @@ class TAlpha32 : public TSpriteQueue {
  public:
   // Capacity: queue entries per frame (the game passes 10,000). PixelScale: k.
   // Display and Timer are not owned; Timer may be null.
-  TAlpha32(TDDDD* Display, TProcCounter* Timer, int32_t PixelScale, int32_t Capacity);
+  TAlpha32(TDDDD* display, TProcCounter* timer, int32_t pixel_scale, int32_t capacity);
   ~TAlpha32() override;
   TAlpha32(const TAlpha32&) = delete;
   TAlpha32& operator=(const TAlpha32&) = delete;
 
   // ---- drawing (window thread, inside the frame's draw step) ----
-  void DrawPart(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X, float Y,
-                int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                bool NoZoom) override;
-  void DrawWhole(const TALTexture& Texture, int Layer, uint8_t Alpha, int32_t Colour,
-                 uint8_t Blend) override;
-  void DrawQuad(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X, float Y,
-                int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                bool NoZoom, float ScaleX, float ScaleY, uint8_t Mode) override;
-  void DrawQuadAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X, float Y,
-                  int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                  bool NoZoom, float ScaleX, float ScaleY, uint8_t Mode) override;
-  void DrawColorRect(float W, float H, float X, float Y, int Layer, uint8_t Alpha, int32_t Colour,
-                     uint8_t Blend, bool NoZoom) override;
-  void FillRect(const TDrawRect& Rect) override;
+  void DrawPart(const TALTexture& texture, int src_x, int src_y, int w, int h, float x, float y,
+                int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+                bool no_zoom) override;
+  void DrawWhole(const TALTexture& texture, int layer, uint8_t alpha, int32_t colour,
+                 uint8_t blend) override;
+  void DrawQuad(const TALTexture& texture, int src_x, int src_y, int w, int h, float x, float y,
+                int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+                bool no_zoom, float scale_x, float scale_y, uint8_t mode) override;
+  void DrawQuadAt(const TALTexture& texture, int src_x, int src_y, int w, int h, float x, float y,
+                  int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+                  bool no_zoom, float scale_x, float scale_y, uint8_t mode) override;
+  void DrawColorRect(float w, float h, float x, float y, int layer, uint8_t alpha, int32_t colour,
+                     uint8_t blend, bool no_zoom) override;
+  void FillRect(const TDrawRect& rect) override;
   int PixelScale() const override { return scale_; }
   // Draw with the four vertex colours of the 3D path (stored, no effect here).
-  void DrawQuadColoured(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, float X,
-                        float Y, int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend,
-                        uint8_t Mirror, bool NoZoom, float ScaleX, float ScaleY, uint8_t Mode,
-                        float Angle, const std::array<uint32_t, 4>* VertexColours);
+  void DrawQuadColoured(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
+                        float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                        uint8_t mirror, bool no_zoom, float scale_x, float scale_y, uint8_t mode,
+                        float angle, const std::array<uint32_t, 4>* vertex_colours);
 
   // Sorts the queue (layer, then call order), blits every entry onto the back
   // buffer and empties the queue. Once per frame, before the present.
@@ -95,9 +95,6 @@ class TAlpha32 : public TSpriteQueue {
   void ClearScreen();
   // Empties the queue without drawing.
   void ClearQueue();
-  // Zoom of the queued corners about the zoom centre (the game keeps it 1).
-  void SetZoom(bool Smooth, float Target);
-  void SetZoomCentre(float X, float Y);
 
   int32_t Count() const { return count_; }
   int32_t Capacity() const { return capacity_; }
@@ -108,45 +105,47 @@ class TAlpha32 : public TSpriteQueue {
   uint64_t SkippedBlits() const { return skipped_; }
 
   // ---- loading (loop thread at scene steps; window thread for the rebuild) ----
-  bool LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
-                   uint8_t Spare, uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect);
-  // Short forms; each sets LoadFailed when it returns false.
+  bool LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
+                   uint8_t spare, uint8_t key_mode, int32_t palette, const TDrawRect& rect);
+  // Short forms; each counts in FailedLoads when it returns false.
   // Not forced, no mirrored copy, key from the first pixel of alpha 0, no palette.
-  bool LoadTexture(TALTexture& Texture, std::string_view FileName);
+  bool LoadTexture(TALTexture& texture, std::string_view file_name);
   // The same with a mirrored copy.
-  bool LoadTextureMirrored(TALTexture& Texture, std::string_view FileName);
+  bool LoadTextureMirrored(TALTexture& texture, std::string_view file_name);
   // The whole image with the rest given.
-  bool LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
-                   uint8_t Spare, uint8_t KeyMode, int32_t Palette);
-  bool LoadTextureQDA(TALTexture& Texture, std::string_view Member, const TQDAStream& Archive,
-                      bool Force, bool Mirror, uint8_t Spare, uint8_t KeyMode, int32_t Palette,
-                      const TDrawRect& Rect);
-  // Short form for the whole image; sets LoadFailed when it returns false.
-  bool LoadTextureQDA(TALTexture& Texture, std::string_view Member, const TQDAStream& Archive,
-                      bool Force, bool Mirror, uint8_t Spare, uint8_t KeyMode, int32_t Palette);
+  bool LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
+                   uint8_t spare, uint8_t key_mode, int32_t palette);
+  bool LoadTextureQDA(TALTexture& texture, std::string_view member, const TQDAStream& archive,
+                      bool force, bool mirror, uint8_t spare, uint8_t key_mode, int32_t palette,
+                      const TDrawRect& rect);
+  // Short form for the whole image; counts in FailedLoads when it returns false.
+  bool LoadTextureQDA(TALTexture& texture, std::string_view member, const TQDAStream& archive,
+                      bool force, bool mirror, uint8_t spare, uint8_t key_mode, int32_t palette);
   // An empty texture of one TileSize x k square surface (the blit path makes one tile).
-  bool MakeEmptyTexture(TALTexture& Texture, std::string_view Name, int32_t TileSize,
-                        int32_t LastColumn, int32_t LastRow);
+  bool MakeEmptyTexture(TALTexture& texture, std::string_view name, int32_t tile_size,
+                        int32_t last_column, int32_t last_row);
   // Writes a 32-bit bitmap's Rect (all 0: whole) into the texture's surfaces,
   // k x k per pixel, clipped to the surface, choosing the colour key by KeyMode.
-  void BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDrawRect Rect,
-                       uint8_t KeyMode, const uint8_t KeyColour[3], bool Grey);
+  void BitmapToTexture(TALTexture& texture, const TBitmap32& bitmap, TDrawRect rect,
+                       uint8_t key_mode, const uint8_t key_colour[3], bool grey);
   // Releases the texture's surfaces; false when it had none.
-  bool FreeTexture(TALTexture& Texture);
+  bool FreeTexture(TALTexture& texture);
   // Makes every listed texture whose surface was restored again.
   void RebuildTextures();
 
   // ".pal" file (name as the data folder writes it) -> palette number; a missing file adds an empty
   // entry.
-  int32_t AddPaletteFile(std::string_view FileName);
-  int32_t AddPalette(const TPalRecord& Record);
+  int32_t AddPaletteFile(std::string_view file_name);
+  int32_t AddPalette(const TPalRecord& record);
   const TPalList& Palettes() const { return palettes_; }
 
   // Texture list entry N (null when empty or no index).
-  const TALTexture* ListedTexture(int32_t N) const;
+  const TALTexture* ListedTexture(int32_t n) const;
   int32_t ListCount() const;
 
-  uint8_t LoadFailed = 0;  // set by the short forms; nothing clears it
+  // Loads by the short forms that failed, since creation. A reader compares it
+  // with the count before its own loads, so an old failure is never seen twice.
+  uint32_t FailedLoads = 0;
   // The reason the last load failed (a decoder's or the bitmap reader's text).
   const std::string& LastError() const { return last_error_; }
   // The manager's trace log "AL32DEBUG.TXT" (off unless switched on).
@@ -155,22 +154,22 @@ class TAlpha32 : public TSpriteQueue {
   TDDDD* Display() const { return display_; }
 
  private:
-  bool LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool Force);
+  bool LoadCommon(TALTexture& texture, const TALTLoadState& args, bool force);
   // Reads and decodes the picture of a file or member, with the palette rules;
   // KeyColour gets the key of key mode 2 (0x00RRGGBB).
-  bool ReadPicture(const TALTLoadState& Args, std::string_view Name, platform::Image& Picture,
-                   uint32_t& KeyColour);
+  bool ReadPicture(const TALTLoadState& args, std::string_view name, platform::Image& picture,
+                   uint32_t& key_colour);
   // The texture's surface (and mirrored copy) for an image of that size; false when refused.
-  bool MakeSurfaces(TALTexture& Texture, int32_t ImageWidth, int32_t ImageHeight,
-                    const std::string& Name, bool Mirror);
+  bool MakeSurfaces(TALTexture& texture, int32_t image_width, int32_t image_height,
+                    const std::string& name, bool mirror);
   // Fills in the made texture's record and enters it in the texture list.
-  void Enlist(TALTexture& Texture, uint8_t Made, int32_t ImageWidth, int32_t ImageHeight,
-              const TALTLoadState& State);
-  // Sets LoadFailed when a short form's load failed; returns ok.
+  void Enlist(TALTexture& texture, uint8_t made, int32_t image_width, int32_t image_height,
+              const TALTLoadState& state);
+  // Counts a short form's failed load; returns ok.
   bool NoteFailure(bool ok);
-  void EnqueueQuad(int32_t ListNumber, uint32_t Generation, bool FromMirror, const float U[4],
-                   const float V[4], float X[4], float Y[4], int Layer, uint32_t Colour,
-                   uint8_t Blend, bool NoZoom, const std::array<uint32_t, 4>* VertexColours);
+  void EnqueueQuad(int32_t list_number, uint32_t generation, bool from_mirror, const float u[4],
+                   const float v[4], float x[4], float y[4], int layer, uint32_t colour,
+                   uint8_t blend, const std::array<uint32_t, 4>* vertex_colours);
   void Fail(std::string text);
 
   TDDDD* display_;
@@ -182,11 +181,6 @@ class TAlpha32 : public TSpriteQueue {
   int32_t count_ = 0;
   uint64_t dropped_ = 0;
   uint64_t skipped_ = 0;
-  float zoom_step_ = 1.0f;
-  float zoom_ = 1.0f;
-  float zoom_reciprocal_ = 1.0f;
-  float zoom_centre_x_ = 256.0f;
-  float zoom_centre_y_ = 120.0f;
   // Loads on the loop thread and the rebuild after a lost display on the
   // window thread both change the lists and the surfaces; they take turns on
   // the display's surface lock (our own when there is no display).

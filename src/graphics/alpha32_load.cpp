@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "data/qd_arc.h"
 #include "graphics/alpha32.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/dddd.h"
 #include "graphics/dddd_surface.h"
+#include "platform/file_io.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 
@@ -28,7 +28,7 @@ constexpr int64_t kMaxSurfaceEdge = 32768;
 // Largest image file we read: far above any picture of the game.
 constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
 
-// The extension compared exactly, as the original did: ".PNG" is no PNG.
+// The extension compared exactly, case and all: ".PNG" is no PNG.
 std::string_view Extension(std::string_view name) {
   return name.size() >= 4 ? name.substr(name.size() - 4) : std::string_view{};
 }
@@ -74,145 +74,146 @@ void TAlpha32::Fail(std::string text) {
 
 bool TAlpha32::NoteFailure(bool ok) {
   if (!ok)
-    LoadFailed = 1;
+    ++FailedLoads;
   return ok;
 }
 
-bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
-                           uint8_t Spare, uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect) {
+bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
+                           uint8_t spare, uint8_t key_mode, int32_t palette,
+                           const TDrawRect& rect) {
   const TALTLoadState state{.Kind = 0,
-                            .Name = std::string(FileName),
-                            .Mirror = static_cast<uint8_t>(Mirror),
-                            .Spare = Spare,
-                            .KeyMode = KeyMode,
-                            .Palette = Palette,
-                            .Rect = Rect};
-  return LoadCommon(Texture, state, Force);
+                            .Name = std::string(file_name),
+                            .Mirror = static_cast<uint8_t>(mirror),
+                            .Spare = spare,
+                            .KeyMode = key_mode,
+                            .Palette = palette,
+                            .Rect = rect};
+  return LoadCommon(texture, state, force);
 }
 
-bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName) {
-  return NoteFailure(LoadTexture(Texture, FileName, false, false, 0, 1, -1, TDrawRect{}));
+bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name) {
+  return NoteFailure(LoadTexture(texture, file_name, false, false, 0, 1, -1, TDrawRect{}));
 }
 
-bool TAlpha32::LoadTextureMirrored(TALTexture& Texture, std::string_view FileName) {
-  return NoteFailure(LoadTexture(Texture, FileName, false, true, 0, 1, -1, TDrawRect{}));
+bool TAlpha32::LoadTextureMirrored(TALTexture& texture, std::string_view file_name) {
+  return NoteFailure(LoadTexture(texture, file_name, false, true, 0, 1, -1, TDrawRect{}));
 }
 
-bool TAlpha32::LoadTexture(TALTexture& Texture, std::string_view FileName, bool Force, bool Mirror,
-                           uint8_t Spare, uint8_t KeyMode, int32_t Palette) {
+bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
+                           uint8_t spare, uint8_t key_mode, int32_t palette) {
   return NoteFailure(
-      LoadTexture(Texture, FileName, Force, Mirror, Spare, KeyMode, Palette, TDrawRect{}));
+      LoadTexture(texture, file_name, force, mirror, spare, key_mode, palette, TDrawRect{}));
 }
 
-bool TAlpha32::LoadTextureQDA(TALTexture& Texture, std::string_view Member,
-                              const TQDAStream& Archive, bool Force, bool Mirror, uint8_t Spare,
-                              uint8_t KeyMode, int32_t Palette, const TDrawRect& Rect) {
+bool TAlpha32::LoadTextureQDA(TALTexture& texture, std::string_view member,
+                              const TQDAStream& archive, bool force, bool mirror, uint8_t spare,
+                              uint8_t key_mode, int32_t palette, const TDrawRect& rect) {
   const TALTLoadState state{.Kind = 1,
-                            .Name = Archive.FileName().string(),
-                            .Archive = &Archive,
-                            .Mirror = static_cast<uint8_t>(Mirror),
-                            .Spare = Spare,
-                            .KeyMode = KeyMode,
-                            .Palette = Palette,
-                            .Member = std::string(Member),
-                            .Rect = Rect};
-  return LoadCommon(Texture, state, Force);
+                            .Name = archive.FileName().string(),
+                            .Archive = &archive,
+                            .Mirror = static_cast<uint8_t>(mirror),
+                            .Spare = spare,
+                            .KeyMode = key_mode,
+                            .Palette = palette,
+                            .Member = std::string(member),
+                            .Rect = rect};
+  return LoadCommon(texture, state, force);
 }
 
-bool TAlpha32::LoadTextureQDA(TALTexture& Texture, std::string_view Member,
-                              const TQDAStream& Archive, bool Force, bool Mirror, uint8_t Spare,
-                              uint8_t KeyMode, int32_t Palette) {
-  return NoteFailure(LoadTextureQDA(Texture, Member, Archive, Force, Mirror, Spare, KeyMode,
-                                    Palette, TDrawRect{}));
+bool TAlpha32::LoadTextureQDA(TALTexture& texture, std::string_view member,
+                              const TQDAStream& archive, bool force, bool mirror, uint8_t spare,
+                              uint8_t key_mode, int32_t palette) {
+  return NoteFailure(LoadTextureQDA(texture, member, archive, force, mirror, spare, key_mode,
+                                    palette, TDrawRect{}));
 }
 
-bool TAlpha32::ReadPicture(const TALTLoadState& Args, std::string_view Name,
-                           platform::Image& Picture, uint32_t& KeyColour) {
-  const std::filesystem::path path = Args.Kind == 0 ? platform::DataPath(Name) : "";
-  if (Args.Kind == 0 && path.empty()) {
-    Fail("File Not Found : " + std::string(Name));
+bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
+                           platform::Image& picture, uint32_t& key_colour) {
+  const std::filesystem::path path = args.Kind == 0 ? platform::DataPath(name) : "";
+  if (args.Kind == 0 && path.empty()) {
+    Fail("File Not Found : " + std::string(name));
     return false;
   }
   const QdaBytes read =
-      Args.Kind == 0 ? QdaReadFile(path, kMaxImageFileBytes) : Args.Archive->GetStream(Name);
+      args.Kind == 0 ? QdaReadFile(path, kMaxImageFileBytes) : args.Archive->GetStream(name);
   if (!read.ok()) {
     const bool missing =
         read.error == QdaError::kFileNotFound || read.error == QdaError::kMemberNotFound;
-    Fail((missing ? "File Not Found : " : "Cannot read : ") + std::string(Name) + " (" +
+    Fail((missing ? "File Not Found : " : "Cannot read : ") + std::string(name) + " (" +
          read.reason + ")");
     return false;
   }
   const std::vector<uint8_t>& bytes = read.bytes;
-  const TPalRecord* palette = Args.Palette == -1 ? nullptr : palettes_.Find(Args.Palette);
-  const std::string_view ext = Extension(Name);
+  const TPalRecord* palette = args.Palette == -1 ? nullptr : palettes_.Find(args.Palette);
+  const std::string_view ext = Extension(name);
   std::string error;
   bool palette_capable = false;
   if (ext == ".jpg") {
-    error = platform::DecodeJpeg(bytes, Picture);
+    error = platform::DecodeJpeg(bytes, picture);
   } else if (ext == ".png") {
-    error = platform::DecodePng(bytes, Picture);
+    error = platform::DecodePng(bytes, picture);
     palette_capable = true;
   } else if (ext == ".bmp") {
-    error = ReadBmp(bytes, Picture);
+    error = ReadBmp(bytes, picture);
     // A member's colour table is overwritten in place before it is read, so
     // its key colour is not taken from the palette.
-    palette_capable = Args.Kind == 0;
+    palette_capable = args.Kind == 0;
   } else {
-    Fail("Empty picture (unknown extension) : " + std::string(Name));
+    Fail("Empty picture (unknown extension) : " + std::string(name));
     return false;
   }
   if (!error.empty()) {
     Fail(error);
     return false;
   }
-  if (Picture.Empty()) {
-    Fail("Empty picture : " + std::string(Name));
+  if (picture.Empty()) {
+    Fail("Empty picture : " + std::string(name));
     return false;
   }
   // An 8-bit picture takes the palette's 256 colours as its colour table; the
   // indices stay. Other depths keep their own table, and so does a run-length
   // encoded bitmap file; a member's table is replaced in its header whatever
   // its rows are.
-  const bool rows_allow = !Picture.run_length || (ext == ".bmp" && Args.Kind == 1);
-  if (palette != nullptr && Picture.bit_depth == 8 && ext != ".jpg" && rows_allow) {
-    Picture.palette.assign(palette->Colours.begin(), palette->Colours.end());
+  const bool rows_allow = !picture.run_length || (ext == ".bmp" && args.Kind == 1);
+  if (palette != nullptr && picture.bit_depth == 8 && ext != ".jpg" && rows_allow) {
+    picture.palette.assign(palette->Colours.begin(), palette->Colours.end());
   }
   // The palette path turns a PNG with an alpha channel into a 24-bit bitmap:
   // its alpha is lost, so a key from the first pixel of alpha 0 takes the first pixel.
-  if (palette != nullptr && ext == ".png" && Picture.bit_depth == 32) {
-    for (uint32_t& p : Picture.pixels)
+  if (palette != nullptr && ext == ".png" && picture.bit_depth == 32) {
+    for (uint32_t& p : picture.pixels)
       p &= 0x00FFFFFFu;
-    Picture.bit_depth = 24;
+    picture.bit_depth = 24;
   }
-  if (palette_capable && Args.KeyMode == 2 && Picture.bit_depth == 8) {
-    KeyColour = Picture.palette.empty() ? 0u : (Picture.palette[0] & 0x00FFFFFFu);
+  if (palette_capable && args.KeyMode == 2 && picture.bit_depth == 8) {
+    key_colour = picture.palette.empty() ? 0u : (picture.palette[0] & 0x00FFFFFFu);
   }
   return true;
 }
 
-bool TAlpha32::LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool Force) {
+bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool force) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   // Reload decision while the texture holds a surface.
-  if (Texture.HasSurface()) {
-    if (!Texture.SurfacesRestored() && !Force) {
-      const bool same = Args.Kind == 0 ? Args.Name == Texture.LoadState.Name
-                                       : Args.Member == Texture.LoadState.Member &&
-                                             Args.Name == Texture.LoadState.Name;
+  if (texture.HasSurface()) {
+    if (!texture.SurfacesRestored() && !force) {
+      const bool same = args.Kind == 0 ? args.Name == texture.LoadState.Name
+                                       : args.Member == texture.LoadState.Member &&
+                                             args.Name == texture.LoadState.Name;
       if (same)
         return false;  // nothing to do
     }
-    FreeTexture(Texture);
+    FreeTexture(texture);
   }
-  if (Args.Palette != -1 && !palettes_.IsIndex(Args.Palette)) {
-    Fail("Palette number out of range : " + std::to_string(Args.Palette));
+  if (args.Palette != -1 && !palettes_.IsIndex(args.Palette)) {
+    Fail("Palette number out of range : " + std::to_string(args.Palette));
     return false;
   }
-  const std::string& name = Args.Kind == 0 ? Args.Name : Args.Member;
+  const std::string& name = args.Kind == 0 ? args.Name : args.Member;
   platform::Image picture;
   uint32_t key_colour = 0;
-  if (!ReadPicture(Args, name, picture, key_colour))
+  if (!ReadPicture(args, name, picture, key_colour))
     return false;
-  const TDrawRect area = PictureArea(picture, Args.Rect);
+  const TDrawRect area = PictureArea(picture, args.Rect);
   if (area.Width() <= 0 || area.Height() <= 0) {
     Fail("Rect outside the picture : " + name);
     return false;
@@ -222,7 +223,7 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool F
 
   // A loose image may bring its alpha plane as a second image "<name>_a<ext>":
   // its blue byte becomes the alpha of each pixel; where it is smaller, alpha is 0.
-  if (Args.Kind == 0 && name.size() >= 4) {
+  if (args.Kind == 0 && name.size() >= 4) {
     const std::string alpha_name =
         name.substr(0, name.size() - 4) + "_a" + name.substr(name.size() - 4);
     const std::filesystem::path alpha_path = platform::DataPath(alpha_name);
@@ -230,9 +231,9 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool F
     if (!alpha_path.empty() && std::filesystem::is_regular_file(alpha_path, ec)) {
       platform::Image alpha_picture;
       uint32_t unused_colour = 0;
-      if (!ReadPicture(Args, alpha_name, alpha_picture, unused_colour))
+      if (!ReadPicture(args, alpha_name, alpha_picture, unused_colour))
         return false;
-      const TDrawRect alpha_area = PictureArea(alpha_picture, Args.Rect);
+      const TDrawRect alpha_area = PictureArea(alpha_picture, args.Rect);
       TBitmap32 alpha;
       if (alpha_area.Width() > 0 && alpha_area.Height() > 0) {
         PictureToBitmap(alpha_picture, alpha_area, alpha);
@@ -250,23 +251,23 @@ bool TAlpha32::LoadCommon(TALTexture& Texture, const TALTLoadState& Args, bool F
     }
   }
 
-  if (!MakeSurfaces(Texture, bitmap.Width, bitmap.Height, name, Args.Mirror != 0))
+  if (!MakeSurfaces(texture, bitmap.Width, bitmap.Height, name, args.Mirror != 0))
     return false;
   const uint8_t key[3] = {static_cast<uint8_t>(key_colour >> 16),
                           static_cast<uint8_t>(key_colour >> 8), static_cast<uint8_t>(key_colour)};
-  BitmapToTexture(Texture, bitmap, TDrawRect{}, Args.KeyMode, key, false);
-  Enlist(Texture, 2, bitmap.Width, bitmap.Height, Args);
+  BitmapToTexture(texture, bitmap, TDrawRect{}, args.KeyMode, key, false);
+  Enlist(texture, 2, bitmap.Width, bitmap.Height, args);
   last_error_.clear();
   return true;
 }
 
-bool TAlpha32::MakeSurfaces(TALTexture& Texture, int32_t ImageWidth, int32_t ImageHeight,
-                            const std::string& Name, bool Mirror) {
+bool TAlpha32::MakeSurfaces(TALTexture& texture, int32_t image_width, int32_t image_height,
+                            const std::string& name, bool mirror) {
   // Sizes in 64 bits first: nonsense sizes are refused, not wrapped.
-  const int64_t wide_w = int64_t{ImageWidth} * scale_;
-  const int64_t wide_h = int64_t{ImageHeight} * scale_;
+  const int64_t wide_w = int64_t{image_width} * scale_;
+  const int64_t wide_h = int64_t{image_height} * scale_;
   if (wide_w <= 0 || wide_h <= 0 || wide_w > kMaxSurfaceEdge || wide_h > kMaxSurfaceEdge) {
-    Fail("Cannot make a surface for " + Name);
+    Fail("Cannot make a surface for " + name);
     return false;
   }
   const int32_t w = static_cast<int32_t>(wide_w);
@@ -274,29 +275,29 @@ bool TAlpha32::MakeSurfaces(TALTexture& Texture, int32_t ImageWidth, int32_t Ima
   auto made = [w, h](const std::unique_ptr<TDDDDSurface>& s) {
     return s != nullptr && s->Width() == w && s->Height() == h;
   };
-  Texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, Name);
-  if (Mirror)
-    Texture.Mirror = std::make_unique<TDDDDSurface>(display_, w, h, 0, Name + kMirrorSuffix);
-  if (!made(Texture.Tile) || (Mirror && !made(Texture.Mirror))) {
-    Texture.Tile.reset();
-    Texture.Mirror.reset();
+  texture.Tile = std::make_unique<TDDDDSurface>(display_, w, h, 0, name);
+  if (mirror)
+    texture.Mirror = std::make_unique<TDDDDSurface>(display_, w, h, 0, name + kMirrorSuffix);
+  if (!made(texture.Tile) || (mirror && !made(texture.Mirror))) {
+    texture.Tile.reset();
+    texture.Mirror.reset();
     Fail("Cannot make a surface of " + std::to_string(w) + " x " + std::to_string(h) + " for " +
-         Name);
+         name);
     return false;
   }
   return true;
 }
 
-void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDrawRect Rect,
-                               uint8_t KeyMode, const uint8_t KeyColour[3], bool Grey) {
+void TAlpha32::BitmapToTexture(TALTexture& texture, const TBitmap32& bitmap, TDrawRect rect,
+                               uint8_t key_mode, const uint8_t key_colour[3], bool grey) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  if (Bitmap.Empty() || !Texture.HasSurface() ||
-      Bitmap.Pixels.size() < static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
+  if (bitmap.Empty() || !texture.HasSurface() ||
+      bitmap.Pixels.size() < static_cast<size_t>(bitmap.Width) * static_cast<size_t>(bitmap.Height))
     return;
-  const TDrawRect area = Rect.IsZero() ? TDrawRect{0, 0, Bitmap.Width, Bitmap.Height}
-                                       : Rect.ClippedTo(Bitmap.Width, Bitmap.Height);
-  TDDDDSurface& tile = *Texture.Tile;
-  TDDDDSurface* mirror = Texture.Mirror.get();
+  const TDrawRect area = rect.IsZero() ? TDrawRect{0, 0, bitmap.Width, bitmap.Height}
+                                       : rect.ClippedTo(bitmap.Width, bitmap.Height);
+  TDDDDSurface& tile = *texture.Tile;
+  TDDDDSurface* mirror = texture.Mirror.get();
   if (!tile.Lock())
     return;
   if (mirror != nullptr && !mirror->Lock())
@@ -319,19 +320,19 @@ void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDr
   };
   for (int32_t y = area.Top; y < area.Bottom; ++y) {
     for (int32_t x = area.Left; x < area.Right; ++x) {
-      const uint32_t p = Bitmap.Pixels[static_cast<size_t>(y) * Bitmap.Width + x];
+      const uint32_t p = bitmap.Pixels[static_cast<size_t>(y) * bitmap.Width + x];
       uint8_t a = static_cast<uint8_t>(p >> 24);
       uint8_t r = static_cast<uint8_t>(p >> 16);
       uint8_t g = static_cast<uint8_t>(p >> 8);
       uint8_t b = static_cast<uint8_t>(p);
-      if (Grey)
+      if (grey)
         a = r = g = b;
       const uint32_t v = tile.PackColor(a, r, g, b);
-      if (!key_chosen && KeyMode == 1 && a == 0) {
+      if (!key_chosen && key_mode == 1 && a == 0) {
         key = v;
         key_chosen = true;
-      } else if (!key_chosen && KeyMode == 2) {
-        key = tile.PackColor(0, KeyColour[0], KeyColour[1], KeyColour[2]);
+      } else if (!key_chosen && key_mode == 2) {
+        key = tile.PackColor(0, key_colour[0], key_colour[1], key_colour[2]);
         key_chosen = true;
       }
       put_block(tile, x * k, y * k, v);
@@ -345,64 +346,67 @@ void TAlpha32::BitmapToTexture(TALTexture& Texture, const TBitmap32& Bitmap, TDr
     mirror->Unlock();
   if (key_chosen) {
     tile.SetColorKey(key);
-    if (Texture.Mirror != nullptr)
-      Texture.Mirror->SetColorKey(key);
+    if (texture.Mirror != nullptr)
+      texture.Mirror->SetColorKey(key);
   }
 }
 
-bool TAlpha32::MakeEmptyTexture(TALTexture& Texture, std::string_view Name, int32_t TileSize,
-                                int32_t LastColumn, int32_t LastRow) {
+bool TAlpha32::MakeEmptyTexture(TALTexture& texture, std::string_view name, int32_t tile_size,
+                                int32_t last_column, int32_t last_row) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  FreeTexture(Texture);
+  FreeTexture(texture);
   // The blit path makes the whole grid one surface of (columns x rows) tiles.
-  const int64_t image_w = (int64_t{LastColumn} + 1) * TileSize;
-  const int64_t image_h = (int64_t{LastRow} + 1) * TileSize;
-  const std::string name(Name);
+  const int64_t image_w = (int64_t{last_column} + 1) * tile_size;
+  const int64_t image_h = (int64_t{last_row} + 1) * tile_size;
+  const std::string name_text(name);
   if (image_w <= 0 || image_h <= 0 || image_w > kMaxSurfaceEdge || image_h > kMaxSurfaceEdge ||
-      !MakeSurfaces(Texture, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h), name,
-                    false)) {
-    Fail("Cannot make an empty texture : " + name);
+      !MakeSurfaces(texture, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h),
+                    name_text, false)) {
+    Fail("Cannot make an empty texture : " + name_text);
     return false;
   }
-  const TALTLoadState state{
-      .Kind = 2, .Name = name, .TileSize = TileSize, .LastColumn = LastColumn, .LastRow = LastRow};
-  Enlist(Texture, 1, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h), state);
+  const TALTLoadState state{.Kind = 2,
+                            .Name = name_text,
+                            .TileSize = tile_size,
+                            .LastColumn = last_column,
+                            .LastRow = last_row};
+  Enlist(texture, 1, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h), state);
   return true;
 }
 
-void TAlpha32::Enlist(TALTexture& Texture, uint8_t Made, int32_t ImageWidth, int32_t ImageHeight,
-                      const TALTLoadState& State) {
-  Texture.Made = Made;
-  Texture.PixelScale = scale_;
-  Texture.ImageWidth = ImageWidth;
-  Texture.ImageHeight = ImageHeight;
-  Texture.SurfaceWidth = ImageWidth * scale_;
-  Texture.SurfaceHeight = ImageHeight * scale_;
-  Texture.HasMirror = Texture.Mirror != nullptr ? 1 : 0;
-  Texture.LoadState = State;
-  textures_.push_back(&Texture);
-  Texture.ListNumber = static_cast<int32_t>(textures_.size()) - 1;
-  Texture.Manager = this;
-  Texture.Generation = g_generation.fetch_add(1) + 1;
+void TAlpha32::Enlist(TALTexture& texture, uint8_t made, int32_t image_width, int32_t image_height,
+                      const TALTLoadState& state) {
+  texture.Made = made;
+  texture.PixelScale = scale_;
+  texture.ImageWidth = image_width;
+  texture.ImageHeight = image_height;
+  texture.SurfaceWidth = image_width * scale_;
+  texture.SurfaceHeight = image_height * scale_;
+  texture.HasMirror = texture.Mirror != nullptr ? 1 : 0;
+  texture.LoadState = state;
+  textures_.push_back(&texture);
+  texture.ListNumber = static_cast<int32_t>(textures_.size()) - 1;
+  texture.Manager = this;
+  texture.Generation = g_generation.fetch_add(1) + 1;
 }
 
-bool TAlpha32::FreeTexture(TALTexture& Texture) {
+bool TAlpha32::FreeTexture(TALTexture& texture) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  if (Texture.ListNumber >= 0 && static_cast<size_t>(Texture.ListNumber) < textures_.size() &&
-      textures_[static_cast<size_t>(Texture.ListNumber)] == &Texture) {
-    textures_[static_cast<size_t>(Texture.ListNumber)] = nullptr;
+  if (texture.ListNumber >= 0 && static_cast<size_t>(texture.ListNumber) < textures_.size() &&
+      textures_[static_cast<size_t>(texture.ListNumber)] == &texture) {
+    textures_[static_cast<size_t>(texture.ListNumber)] = nullptr;
   }
   // Unlisted, the texture has nothing left to tell this manager; its record
   // may well outlive the manager.
-  if (Texture.Manager == this)
-    Texture.Manager = nullptr;
-  if (!Texture.HasSurface())
+  if (texture.Manager == this)
+    texture.Manager = nullptr;
+  if (!texture.HasSurface())
     return false;
-  Texture.Tile.reset();
-  Texture.Mirror.reset();
-  Texture.HasMirror = 0;
-  Texture.Made = 0;
-  Texture.Generation = 0;
+  texture.Tile.reset();
+  texture.Mirror.reset();
+  texture.HasMirror = 0;
+  texture.Made = 0;
+  texture.Generation = 0;
   return true;
 }
 
@@ -425,24 +429,21 @@ void TAlpha32::RebuildTextures() {
   }
 }
 
-int32_t TAlpha32::AddPaletteFile(std::string_view FileName) {
+int32_t TAlpha32::AddPaletteFile(std::string_view file_name) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  const std::filesystem::path path = platform::DataPath(FileName);
+  const std::filesystem::path path = platform::DataPath(file_name);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec))
     return palettes_.AddEmpty();
-  std::vector<uint8_t> bytes;
-  std::ifstream in(path, std::ios::binary);
-  bytes.resize(778);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // A short or unreadable file keeps what was read; the rest stays black.
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return palettes_.Add(PalRecordFromPalFile(bytes));
+  const platform::FileBytes read =
+      platform::ReadFile(path, kPalFileBytes, platform::SizeRule::kPrefix);
+  return palettes_.Add(PalRecordFromPalFile(read.bytes));
 }
 
-int32_t TAlpha32::AddPalette(const TPalRecord& Record) {
+int32_t TAlpha32::AddPalette(const TPalRecord& record) {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
-  return palettes_.Add(Record);
+  return palettes_.Add(record);
 }
 
 }  // namespace qx

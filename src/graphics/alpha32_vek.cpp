@@ -2,35 +2,35 @@
 
 namespace qx {
 
-TAlpha32VEK::TAlpha32VEK(TDDDD* Display, TProcCounter* Timer, TGlobal* Glb, int32_t PixelScale,
-                         int32_t Capacity)
-    : TAlpha32(Display, Timer, PixelScale, Capacity), glb_(Glb) {}
+TAlpha32VEK::TAlpha32VEK(TDDDD* display, TProcCounter* timer, TGlobal* glb, int32_t pixel_scale,
+                         int32_t capacity)
+    : TAlpha32(display, timer, pixel_scale, capacity), glb_(glb) {}
 
-void TAlpha32VEK::Draw(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X, int Y,
-                       int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                       uint8_t Mode) {
-  DrawQuad(Texture, SrcX, SrcY, W, H, static_cast<float>(X - scroll_x_),
-           static_cast<float>(Y + scroll_y_), Layer, Alpha, Colour, Blend, Mirror, false, 1.0f,
-           1.0f, Mode);
+void TAlpha32VEK::Draw(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y,
+                       int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+                       uint8_t mode) {
+  DrawQuad(texture, src_x, src_y, w, h, static_cast<float>(x - scroll_x_),
+           static_cast<float>(y + scroll_y_), layer, alpha, colour, blend, mirror, false, 1.0f,
+           1.0f, mode);
 }
 
-void TAlpha32VEK::DrawAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X, int Y,
-                         int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                         uint8_t Mode) {
-  DrawQuadAt(Texture, SrcX, SrcY, W, H, static_cast<float>(X - scroll_x_),
-             static_cast<float>(Y + scroll_y_), Layer, Alpha, Colour, Blend, Mirror, false, 1.0f,
-             1.0f, Mode);
+void TAlpha32VEK::DrawAt(const TALTexture& texture, int src_x, int src_y, int w, int h, int x,
+                         int y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                         uint8_t mirror, uint8_t mode) {
+  DrawQuadAt(texture, src_x, src_y, w, h, static_cast<float>(x - scroll_x_),
+             static_cast<float>(y + scroll_y_), layer, alpha, colour, blend, mirror, false, 1.0f,
+             1.0f, mode);
 }
 
-void TAlpha32VEK::DrawBGAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X,
-                           int Y, int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend,
-                           uint8_t Mirror, uint8_t Mode) {
-  DrawAt(Texture, SrcX, SrcY, W, H, X, Y, Layer, Alpha, Colour, Blend, Mirror, Mode);
+void TAlpha32VEK::DrawBGAt(const TALTexture& texture, int src_x, int src_y, int w, int h, int x,
+                           int y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
+                           uint8_t mirror, uint8_t mode) {
+  DrawAt(texture, src_x, src_y, w, h, x, y, layer, alpha, colour, blend, mirror, mode);
 }
 
-void TAlpha32VEK::SetScroll(int X, int Y) {
-  scroll_x_ = X;
-  scroll_y_ = Y;
+void TAlpha32VEK::SetScroll(int x, int y) {
+  scroll_x_ = x;
+  scroll_y_ = y;
 }
 
 }  // namespace qx

@@ -14,17 +14,18 @@ class TGlobal;
 class TAlpha32VEK : public TAlpha32 {
  public:
   // Glb: the global state object (not owned; may be null in tools and tests).
-  TAlpha32VEK(TDDDD* Display, TProcCounter* Timer, TGlobal* Glb, int32_t PixelScale,
-              int32_t Capacity);
+  TAlpha32VEK(TDDDD* display, TProcCounter* timer, TGlobal* glb, int32_t pixel_scale,
+              int32_t capacity);
 
-  void Draw(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X, int Y, int Layer,
-            uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror, uint8_t Mode) override;
-  void DrawAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X, int Y, int Layer,
-              uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror, uint8_t Mode) override;
-  void DrawBGAt(const TALTexture& Texture, int SrcX, int SrcY, int W, int H, int X, int Y,
-                int Layer, uint8_t Alpha, int32_t Colour, uint8_t Blend, uint8_t Mirror,
-                uint8_t Mode) override;
-  void SetScroll(int X, int Y) override;
+  void Draw(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y, int layer,
+            uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror, uint8_t mode) override;
+  void DrawAt(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y,
+              int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+              uint8_t mode) override;
+  void DrawBGAt(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y,
+                int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
+                uint8_t mode) override;
+  void SetScroll(int x, int y) override;
 
   int32_t ScrollX() const { return scroll_x_; }
   int32_t ScrollY() const { return scroll_y_; }

@@ -5,8 +5,7 @@
 
 namespace qx {
 
-TBGCtrlVEK::TBGCtrlVEK(TAlpha32VEK& Drawer, TGlobal& Glb, TAllTx& TexSet)
-    : TBGCtrl(&Drawer, Glb), drawer_(Drawer), tex_set_(TexSet) {}
+TBGCtrlVEK::TBGCtrlVEK(TAlpha32VEK& drawer, TAllTx& tex_set) : drawer_(drawer), tex_set_(tex_set) {}
 
 void TBGCtrlVEK::Draw() {
   const int32_t k = drawer_.PixelScale();

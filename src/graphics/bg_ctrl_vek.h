@@ -2,19 +2,14 @@
 // court drawn whole at the back of the picture.
 #pragma once
 
-#include <cstdint>
-
-#include "data/bg_ctrl.h"
-
 namespace qx {
 
 class TAllTx;
 class TAlpha32VEK;
-class TGlobal;
 
-class TBGCtrlVEK : public TBGCtrl {
+class TBGCtrlVEK {
  public:
-  TBGCtrlVEK(TAlpha32VEK& Drawer, TGlobal& Glb, TAllTx& TexSet);
+  TBGCtrlVEK(TAlpha32VEK& drawer, TAllTx& tex_set);
 
   // Fills the strip below the court with the background colour at once and
   // queues the court on layer 90. Called by the match scene's draw every frame.
@@ -23,7 +18,6 @@ class TBGCtrlVEK : public TBGCtrl {
  private:
   TAlpha32VEK& drawer_;
   TAllTx& tex_set_;
-  int32_t value_ = 0;  // kept from the original layout; nothing reads it
 };
 
 }  // namespace qx

@@ -149,15 +149,15 @@ std::string ReadHeaders(std::span<const uint8_t> bytes, TBmpInfo& h) {
 
 // The colour masks of a 16- or 32-bit picture (read after the headers, or the defaults);
 // tableAt moves past masks read from the file.
-std::string ReadMasks(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t& tableAt,
+std::string ReadMasks(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t& table_at,
                       uint32_t (&masks)[3]) {
   if (h.Compression == 3) {
-    if (bytes.size() < tableAt + 12)
+    if (bytes.size() < table_at + 12)
       return kReadError;
-    masks[0] = U32(bytes, tableAt);
-    masks[1] = U32(bytes, tableAt + 4);
-    masks[2] = U32(bytes, tableAt + 8);
-    tableAt += 12;
+    masks[0] = U32(bytes, table_at);
+    masks[1] = U32(bytes, table_at + 4);
+    masks[2] = U32(bytes, table_at + 8);
+    table_at += 12;
   } else if (h.Bits == 16) {
     masks[0] = 0x7C00;
     masks[1] = 0x03E0;
@@ -173,13 +173,13 @@ std::string ReadMasks(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_
 }
 
 // The colour table (the first 256 entries are kept for pictures of up to 8 bits).
-std::string ReadPalette(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t tableAt,
+std::string ReadPalette(std::span<const uint8_t> bytes, const TBmpInfo& h, uint64_t table_at,
                         platform::Image& out) {
   uint64_t table_count = h.ColoursUsed;
   if (table_count == 0 && h.Bits <= 8)
     table_count = uint64_t{1} << h.Bits;
   const uint64_t entry_size = h.Core ? 3 : 4;
-  const uint64_t table_end = tableAt + table_count * entry_size;
+  const uint64_t table_end = table_at + table_count * entry_size;
   if (h.OffBits < table_end)
     return kOffBitsTooSmall;
   if (bytes.size() < table_end)
@@ -187,7 +187,7 @@ std::string ReadPalette(std::span<const uint8_t> bytes, const TBmpInfo& h, uint6
   if (h.Bits <= 8) {
     const uint64_t kept = table_count < 256 ? table_count : 256;
     for (uint64_t i = 0; i < kept; ++i) {
-      const size_t at = static_cast<size_t>(tableAt + i * entry_size);
+      const size_t at = static_cast<size_t>(table_at + i * entry_size);
       out.palette.push_back((uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 1]} << 8) |
                             bytes[at]);
     }

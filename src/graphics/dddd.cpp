@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "data/proc_counter.h"
 #include "platform/image_codec.h"
 #include "platform/numbered_log.h"
 #include "platform/paths.h"
@@ -46,9 +45,9 @@ void TDDDD::Loaded() {
   }
 }
 
-bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
-  auto back = std::make_unique<TDDDDGenSurface>(Width, Height);
-  if (back->Width() != Width || back->Height() != Height || Width < 1 || Height < 1) {
+bool TDDDD::ChangeToWindow(int32_t width, int32_t height) {
+  auto back = std::make_unique<TDDDDGenSurface>(width, height);
+  if (back->Width() != width || back->Height() != height || width < 1 || height < 1) {
     CheckResult(-1, "バックバッファの作成に失敗しました");
     return false;
   }
@@ -56,10 +55,10 @@ bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
     presenter_->ReleaseFrame();  // the window repaints from the old back buffer
   }
   back_ = std::move(back);
-  width_ = Width;
-  height_ = Height;
+  width_ = width;
+  height_ = height;
   if (presenter_ != nullptr) {
-    presenter_->SetClientSize(Width, Height);
+    presenter_->SetClientSize(width, height);
     // Open in a window, the game is running: the screen saver stays off from now on.
     Loaded();
   }
@@ -69,14 +68,10 @@ bool TDDDD::ChangeToWindow(int32_t Width, int32_t Height) {
 void TDDDD::Present() {
   if (back_ == nullptr)
     return;
-  if (timer_ != nullptr)
-    timer_->Start(0);
   // A lost back buffer shows nothing new until the next repaint restores it.
   if (presenter_ != nullptr && !back_->IsLost()) {
     presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch());
   }
-  if (timer_ != nullptr)
-    timer_->Lap(0);
 }
 
 void TDDDD::ClearBackBuffer() {
@@ -84,20 +79,20 @@ void TDDDD::ClearBackBuffer() {
     back_->Fill(TDrawRect{0, 0, width_, height_}, BackColor);
 }
 
-void TDDDD::FillRect(const TDrawRect& Rect) {
+void TDDDD::FillRect(const TDrawRect& rect) {
   if (back_ != nullptr)
-    back_->Fill(Rect, BackColor);
+    back_->Fill(rect, BackColor);
 }
 
-void TDDDD::AddSurface(TDDDDSurface* Surface) {
+void TDDDD::AddSurface(TDDDDSurface* surface) {
   std::lock_guard<std::mutex> lock(keep_mutex_);
-  if (std::find(kept_.begin(), kept_.end(), Surface) == kept_.end())
-    kept_.push_back(Surface);
+  if (std::find(kept_.begin(), kept_.end(), surface) == kept_.end())
+    kept_.push_back(surface);
 }
 
-void TDDDD::RemoveSurface(TDDDDSurface* Surface) {
+void TDDDD::RemoveSurface(TDDDDSurface* surface) {
   std::lock_guard<std::mutex> lock(keep_mutex_);
-  kept_.erase(std::remove(kept_.begin(), kept_.end(), Surface), kept_.end());
+  kept_.erase(std::remove(kept_.begin(), kept_.end(), surface), kept_.end());
 }
 
 size_t TDDDD::KeptSurfaces() const {
@@ -134,15 +129,15 @@ void TDDDD::MarkAllLost() {
     s->MarkLost();
 }
 
-int32_t TDDDD::CheckResult(int32_t Result, std::string_view Text) {
-  if (Result == 0)
-    return Result;
+int32_t TDDDD::CheckResult(int32_t result, std::string_view text) {
+  if (result == 0)
+    return result;
   const std::string line =
-      std::string(Text) + platform::ErrorCodeText(static_cast<uint32_t>(Result));
+      std::string(text) + platform::ErrorCodeText(static_cast<uint32_t>(result));
   log_.Add(line);
   if (HaltOnError && Halt)
     Halt(line);
-  return Result;
+  return result;
 }
 
 bool TDDDD::SaveBackBufferPng(const std::filesystem::path& file, std::string* error) const {

@@ -26,8 +26,6 @@ class ScreenSaverInhibitor;
 
 namespace qx {
 
-class TProcCounter;
-
 // The display's trace log "dddebug.txt" beside the program: lines
 // "debug#%.5d ... %s", the file rewritten at the first line of a run. Off
 // unless switched on.
@@ -58,7 +56,7 @@ class TDDDD {
   // Opens the display in the window with a back buffer of Width x Height and
   // sets the client area to that size; with a window (a presenter) it also
   // applies Loaded. False (after CheckResult) when refused.
-  bool ChangeToWindow(int32_t Width, int32_t Height);
+  bool ChangeToWindow(int32_t width, int32_t height);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
 
@@ -66,15 +64,15 @@ class TDDDD {
   void Present();
   // Colour-fills the whole back buffer / a rectangle of it with BackColor.
   void ClearBackBuffer();
-  void FillRect(const TDrawRect& Rect);
+  void FillRect(const TDrawRect& rect);
 
   // The back buffer (null before ChangeToWindow).
   TDDDDGenSurface* BackBuffer() { return back_.get(); }
   const TDDDDGenSurface* BackBuffer() const { return back_.get(); }
 
   // Keep list of texture surfaces; a surface adds and removes itself.
-  void AddSurface(TDDDDSurface* Surface);
-  void RemoveSurface(TDDDDSurface* Surface);
+  void AddSurface(TDDDDSurface* surface);
+  void RemoveSurface(TDDDDSurface* surface);
   size_t KeptSurfaces() const;
 
   // Restores the back buffer and every kept surface that was lost (marking the
@@ -95,16 +93,11 @@ class TDDDD {
 
   // For a failed display call (Result not 0): logs Text + "(Error Code(%x))"
   // and, with HaltOnError, writes one line of error and ends the program.
-  int32_t CheckResult(int32_t Result, std::string_view Text);
-  // One line to the display log when it is switched on.
-  void DebugMessage(std::string_view Text) { log_.Add(Text); }
+  int32_t CheckResult(int32_t result, std::string_view text);
   TDDDDLog& Log() { return log_; }
 
   // Writes the back buffer to a PNG file (RGB, 8 bits a channel).
   bool SaveBackBufferPng(const std::filesystem::path& file, std::string* error = nullptr) const;
-
-  // Attaches the profiling counter (not owned; null for none).
-  void SetTimer(TProcCounter* Timer) { timer_ = Timer; }
 
   uint32_t BackColor = 0;                     // fill colour of ClearBackBuffer and FillRect
   bool DisableScreenSaver = true;             // applied by Loaded
@@ -123,7 +116,6 @@ class TDDDD {
   // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
   mutable std::mutex keep_mutex_;
   std::vector<TDDDDSurface*> kept_;
-  TProcCounter* timer_ = nullptr;
   TDDDDLog log_;
   std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;
 };

@@ -29,8 +29,9 @@ void Normalise(TDrawRect& r) {
 }
 
 // Clips one axis of the destination [d0, d1) to [c0, c1) and cuts the source
-// [s0, s1) in proportion, the way the original blitter did: sizes taken before
-// clipping, divisions truncating. False when nothing of the axis is left.
+// [s0, s1) in proportion: sizes taken before clipping, divisions truncating,
+// so a clipped sprite keeps the same pixels as an unclipped one. False when nothing of the axis is
+// left.
 bool ClipAxis(int32_t c0, int32_t c1, int32_t& d0, int32_t& d1, int32_t& s0, int32_t& s1) {
   const int64_t src_size = int64_t{s1} - s0;
   const int64_t dest_size = int64_t{d1} - d0;
@@ -89,19 +90,19 @@ uint32_t TPixelFormat::PackColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) con
   return part(Alpha, a) | part(Red, r) | part(Green, g) | part(Blue, b);
 }
 
-TDDDDGenSurface::TDDDDGenSurface(int32_t Width, int32_t Height) {
-  Resize(Width, Height);
+TDDDDGenSurface::TDDDDGenSurface(int32_t width, int32_t height) {
+  Resize(width, height);
 }
 
-void TDDDDGenSurface::Resize(int32_t Width, int32_t Height) {
-  if (Width < 1 || Height < 1 || int64_t{Width} * Height > kMaxSurfacePixels) {
-    Width = 0;
-    Height = 0;
+void TDDDDGenSurface::Resize(int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || int64_t{width} * height > kMaxSurfacePixels) {
+    width = 0;
+    height = 0;
   }
-  width_ = Width;
-  height_ = Height;
-  pixels_.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0u);
-  clip_rect_ = TDrawRect{0, 0, Width, Height};
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+  clip_rect_ = TDrawRect{0, 0, width, height};
   has_clip_rect_ = false;
 }
 
@@ -152,37 +153,37 @@ bool TDDDDGenSurface::RestoreIfLost() {
   return true;
 }
 
-int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect, TDrawRect SrcRect,
-                                     uint32_t Flags) const {
-  if (IsLost() || Target.IsLost())
+int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rect,
+                                     TDrawRect src_rect, uint32_t flags) const {
+  if (IsLost() || target.IsLost())
     return kSurfaceLost;
-  if (!Reasonable(DestRect) || !Reasonable(SrcRect))
+  if (!Reasonable(dest_rect) || !Reasonable(src_rect))
     return kSurfaceInvalidRect;
   TDrawRect clip =
-      Target.has_clip_rect_ ? Target.clip_rect_ : TDrawRect{0, 0, Target.width_, Target.height_};
-  Normalise(DestRect);
-  Normalise(SrcRect);
+      target.has_clip_rect_ ? target.clip_rect_ : TDrawRect{0, 0, target.width_, target.height_};
+  Normalise(dest_rect);
+  Normalise(src_rect);
   Normalise(clip);
   // A clip rectangle never lets a blit write outside the target's pixels.
-  clip = clip.ClippedTo(Target.width_, Target.height_);
-  TDrawRect& d = DestRect;
-  TDrawRect& s = SrcRect;
+  clip = clip.ClippedTo(target.width_, target.height_);
+  TDrawRect& d = dest_rect;
+  TDrawRect& s = src_rect;
   if (!ClipAxis(clip.Left, clip.Right, d.Left, d.Right, s.Left, s.Right))
     return kSurfaceOk;
   if (!ClipAxis(clip.Top, clip.Bottom, d.Top, d.Bottom, s.Top, s.Bottom))
     return kSurfaceOk;
-  if (Flags & kBlitMirrorLeftRight) {
+  if (flags & kBlitMirrorLeftRight) {
     const int32_t left = width_ - s.Right;
     s.Right = width_ - s.Left;
     s.Left = left;
   }
-  if (Flags & kBlitMirrorUpDown) {
+  if (flags & kBlitMirrorUpDown) {
     const int32_t top = height_ - s.Bottom;
     s.Bottom = height_ - s.Top;
     s.Top = top;
   }
-  // The source must lie inside this surface, as the original blitter demanded;
-  // reading outside it would read past the buffer.
+  // The source must lie inside this surface: reading outside it would read
+  // past the buffer.
   if (s.Left < 0 || s.Top < 0 || s.Right > width_ || s.Bottom > height_ || s.Right <= s.Left ||
       s.Bottom <= s.Top) {
     return kSurfaceInvalidRect;
@@ -191,16 +192,16 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
   const int64_t sh = s.Height();
   const int64_t dw = d.Width();
   const int64_t dh = d.Height();
-  const bool keyed = (Flags & kBlitKeySrc) != 0;
+  const bool keyed = (flags & kBlitKeySrc) != 0;
   const uint32_t key = colour_key_ & 0x00FFFFFFu;
-  const bool flip_x = (Flags & kBlitMirrorLeftRight) != 0;
-  const bool flip_y = (Flags & kBlitMirrorUpDown) != 0;
+  const bool flip_x = (flags & kBlitMirrorLeftRight) != 0;
+  const bool flip_y = (flags & kBlitMirrorUpDown) != 0;
   for (int64_t dy = 0; dy < dh; ++dy) {
     int64_t sy = dy * sh / dh;
     if (flip_y)
       sy = sh - 1 - sy;
     const uint32_t* src_row = pixels_.data() + (s.Top + sy) * width_ + s.Left;
-    uint32_t* dst_row = Target.pixels_.data() + (d.Top + dy) * Target.width_ + d.Left;
+    uint32_t* dst_row = target.pixels_.data() + (d.Top + dy) * target.width_ + d.Left;
     if (sw == dw && !flip_x) {
       if (!keyed) {
         std::copy(src_row, src_row + dw, dst_row);
@@ -226,35 +227,35 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect
   return kSurfaceOk;
 }
 
-int32_t TDDDDGenSurface::Fill(TDrawRect Rect, uint32_t Value) {
+int32_t TDDDDGenSurface::Fill(TDrawRect rect, uint32_t value) {
   if (IsLost())
     return kSurfaceLost;
-  Normalise(Rect);
-  Rect = Rect.ClippedTo(width_, height_);
-  if (Rect.Right <= Rect.Left)
+  Normalise(rect);
+  rect = rect.ClippedTo(width_, height_);
+  if (rect.Right <= rect.Left)
     return kSurfaceOk;
-  for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
+  for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
     uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
-    std::fill(row + Rect.Left, row + Rect.Right, Value);
+    std::fill(row + rect.Left, row + rect.Right, value);
   }
   return kSurfaceOk;
 }
 
-TDDDDSurface::TDDDDSurface(TDDDD* Owner, int32_t Width, int32_t Height, uint32_t ColourKey,
-                           std::string Name)
-    : TDDDDGenSurface(Width, Height), owner_(Owner), name_(std::move(Name)) {
+TDDDDSurface::TDDDDSurface(TDDDD* owner, int32_t width, int32_t height, uint32_t colour_key,
+                           std::string name)
+    : TDDDDGenSurface(width, height), owner_(owner), name_(std::move(name)) {
   // The key value is there for later blits, but only SetColorKey switches it on.
-  SetKeyValue(ColourKey);
+  SetKeyValue(colour_key);
   if (owner_ != nullptr)
     owner_->AddSurface(this);
 }
 
-int32_t TDDDDSurface::Draw(const TDrawRect& DestRect, const TDrawRect& SrcRect,
-                           uint32_t Flags) const {
+int32_t TDDDDSurface::Draw(const TDrawRect& dest_rect, const TDrawRect& src_rect,
+                           uint32_t flags) const {
   TDDDDGenSurface* back = owner_ != nullptr ? owner_->BackBuffer() : nullptr;
   if (back == nullptr)
     return kSurfaceLost;
-  return StretchDraw(*back, DestRect, SrcRect, Flags);
+  return StretchDraw(*back, dest_rect, src_rect, flags);
 }
 
 TDDDDSurface::~TDDDDSurface() {

@@ -48,7 +48,7 @@ inline constexpr int32_t kSurfaceInvalidRect = 2;  // source rectangle outside i
 class TDDDDGenSurface {
  public:
   // A surface of Width x Height pixels, all 0. Sizes below 1 make an empty surface.
-  TDDDDGenSurface(int32_t Width, int32_t Height);
+  TDDDDGenSurface(int32_t width, int32_t height);
   virtual ~TDDDDGenSurface() = default;
   TDDDDGenSurface(const TDDDDGenSurface&) = delete;
   TDDDDGenSurface& operator=(const TDDDDGenSurface&) = delete;
@@ -98,13 +98,13 @@ class TDDDDGenSurface {
   // nearest neighbour when the sizes differ. Both rectangles are normalised,
   // the destination is clipped and the source cut in proportion; a source
   // rectangle that then leaves this surface is refused. Flags: kBlit*.
-  int32_t StretchDraw(TDDDDGenSurface& Target, TDrawRect DestRect, TDrawRect SrcRect,
-                      uint32_t Flags) const;
+  int32_t StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rect, TDrawRect src_rect,
+                      uint32_t flags) const;
   // Fills Rect (clipped to the surface) with Value.
-  int32_t Fill(TDrawRect Rect, uint32_t Value);
+  int32_t Fill(TDrawRect rect, uint32_t value);
 
  protected:
-  void Resize(int32_t Width, int32_t Height);
+  void Resize(int32_t width, int32_t height);
   void SetKeyValue(uint32_t key) { colour_key_ = key; }
 
  private:
@@ -127,13 +127,13 @@ class TDDDDSurface : public TDDDDGenSurface {
  public:
   // Owner may be null (a surface nobody restores). The colour key is stored
   // but used only once the texture loader sets one with SetColorKey.
-  TDDDDSurface(TDDDD* Owner, int32_t Width, int32_t Height, uint32_t ColourKey, std::string Name);
+  TDDDDSurface(TDDDD* owner, int32_t width, int32_t height, uint32_t colour_key, std::string name);
   ~TDDDDSurface() override;
 
   const std::string& Name() const { return name_; }
   void ForgetOwner() { owner_ = nullptr; }
   // StretchDraw onto the display's back buffer (kSurfaceLost without a display).
-  int32_t Draw(const TDrawRect& DestRect, const TDrawRect& SrcRect, uint32_t Flags) const;
+  int32_t Draw(const TDrawRect& dest_rect, const TDrawRect& src_rect, uint32_t flags) const;
 
  private:
   TDDDD* owner_;

@@ -16,9 +16,9 @@ struct TDrawRect {
   int32_t Height() const { return Bottom - Top; }
   bool IsZero() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
   // The part inside (0, 0, W, H); its width or height may then be 0 or below.
-  TDrawRect ClippedTo(int32_t W, int32_t H) const {
-    return TDrawRect{Left < 0 ? 0 : Left, Top < 0 ? 0 : Top, Right > W ? W : Right,
-                     Bottom > H ? H : Bottom};
+  TDrawRect ClippedTo(int32_t w, int32_t h) const {
+    return TDrawRect{Left < 0 ? 0 : Left, Top < 0 ? 0 : Top, Right > w ? w : Right,
+                     Bottom > h ? h : Bottom};
   }
   bool operator==(const TDrawRect&) const = default;
 };

@@ -49,15 +49,15 @@ DigitList DigitsOf(int64_t value, int32_t digits) {
 
 }  // namespace
 
-TFontDraw::TFontDraw(TAlpha32VEK& Drawer, std::string_view DataDir) : drawer_(Drawer) {
-  drawer_.LoadTexture(font_, std::string(DataDir) + "bmp\\font.png");
+TFontDraw::TFontDraw(TAlpha32VEK& drawer, std::string_view data_dir) : drawer_(drawer) {
+  drawer_.LoadTexture(font_, std::string(data_dir) + "bmp\\font.png");
 }
 
-TGlyphs TFontDraw::TextToGlyphs(std::string_view Text) {
+TGlyphs TFontDraw::TextToGlyphs(std::string_view text) {
   // A text longer than the buffer is cut, never read or written past it.
   std::array<uint8_t, kTextBuffer> buffer{};
-  const size_t length = std::min(Text.size(), kTextBuffer - 1);
-  std::copy_n(Text.begin(), length, buffer.begin());
+  const size_t length = std::min(text.size(), kTextBuffer - 1);
+  std::copy_n(text.begin(), length, buffer.begin());
   TGlyphs glyphs;
   bool skip_next = false;
   for (size_t pair = 0; pair < kMaxGlyphs && glyphs.size() < kMaxGlyphs; ++pair) {
@@ -110,48 +110,48 @@ TGlyphs TFontDraw::TextToGlyphs(std::string_view Text) {
   return glyphs;
 }
 
-void TFontDraw::Cell(float X, float Y, int32_t Layer, uint16_t Glyph, uint8_t Variant,
-                     uint8_t Alpha, int32_t Colour) {
-  drawer_.DrawQuadAt(font_, CellX(Glyph), CellY(Glyph, Variant), kCellW, kCellH, X, Y, Layer, Alpha,
-                     Colour, 0, 0, false, 1.0f, 1.0f, 0);
+void TFontDraw::Cell(float x, float y, int32_t layer, uint16_t glyph, uint8_t variant,
+                     uint8_t alpha, int32_t colour) {
+  drawer_.DrawQuadAt(font_, CellX(glyph), CellY(glyph, variant), kCellW, kCellH, x, y, layer, alpha,
+                     colour, 0, 0, false, 1.0f, 1.0f, 0);
 }
 
-void TFontDraw::DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                         uint8_t Variant, bool RightToLeft, uint8_t Alpha, int32_t Colour) {
-  const TGlyphs glyphs = TextToGlyphs(Text);
+void TFontDraw::DrawText(int32_t x, int32_t y, int32_t layer, std::string_view text,
+                         uint8_t variant, bool right_to_left, uint8_t alpha, int32_t colour) {
+  const TGlyphs glyphs = TextToGlyphs(text);
   const int32_t n = static_cast<int32_t>(glyphs.size());
   for (int32_t i = 0; i < n; ++i) {
-    const TGlyph& g = RightToLeft ? glyphs[n - 1 - i] : glyphs[i];
-    const int32_t x = RightToLeft ? X - 8 * i : X + 8 * i;
-    Cell(static_cast<float>(x), static_cast<float>(Y - 4 + g.Offset), Layer, g.Number, Variant,
-         Alpha, Colour);
+    const TGlyph& g = right_to_left ? glyphs[n - 1 - i] : glyphs[i];
+    const int32_t cell_x = right_to_left ? x - 8 * i : x + 8 * i;
+    Cell(static_cast<float>(cell_x), static_cast<float>(y - 4 + g.Offset), layer, g.Number, variant,
+         alpha, colour);
   }
 }
 
-void TFontDraw::DrawGlyph(int32_t X, int32_t Y, int32_t Layer, uint16_t Glyph, uint8_t Variant,
-                          uint8_t Alpha, int32_t Colour) {
-  Cell(static_cast<float>(X), static_cast<float>(Y - 4), Layer, Glyph, Variant, Alpha, Colour);
+void TFontDraw::DrawGlyph(int32_t x, int32_t y, int32_t layer, uint16_t glyph, uint8_t variant,
+                          uint8_t alpha, int32_t colour) {
+  Cell(static_cast<float>(x), static_cast<float>(y - 4), layer, glyph, variant, alpha, colour);
 }
 
-void TFontDraw::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value, int32_t Digits,
-                           uint8_t Variant, bool RightAligned, uint8_t Alpha, int32_t Colour) {
-  const float y = static_cast<float>(Y - 4);
-  if (Value == 0 && Digits <= 0) {
-    Cell(static_cast<float>(X), y, Layer, 1, Variant, Alpha, Colour);
+void TFontDraw::DrawNumber(int32_t x, int32_t y, int32_t layer, int32_t value, int32_t digits,
+                           uint8_t variant, bool right_aligned, uint8_t alpha, int32_t colour) {
+  const float cell_y = static_cast<float>(y - 4);
+  if (value == 0 && digits <= 0) {
+    Cell(static_cast<float>(x), cell_y, layer, 1, variant, alpha, colour);
     return;
   }
   // 64-bit so that the most negative value has a magnitude.
-  const DigitList digits = DigitsOf(Value, std::max(Digits, 0));
-  const int32_t n = digits.Count;
+  const DigitList list = DigitsOf(value, std::max(digits, 0));
+  const int32_t n = list.Count;
   for (int32_t i = 0; i < n; ++i) {
     // Digit i counts from the least significant.
-    const int32_t x = RightAligned ? X - 8 * i : X + 8 * (n - 1 - i);
-    Cell(static_cast<float>(x), y, Layer, static_cast<uint16_t>(digits.Digit[i] + 1), Variant,
-         Alpha, Colour);
+    const int32_t cell_x = right_aligned ? x - 8 * i : x + 8 * (n - 1 - i);
+    Cell(static_cast<float>(cell_x), cell_y, layer, static_cast<uint16_t>(list.Digit[i] + 1),
+         variant, alpha, colour);
   }
-  if (Value < 0) {
-    const int32_t x = RightAligned ? X - 8 * n : X - 8;
-    Cell(static_cast<float>(x), y, Layer, 11, Variant, Alpha, Colour);
+  if (value < 0) {
+    const int32_t cell_x = right_aligned ? x - 8 * n : x - 8;
+    Cell(static_cast<float>(cell_x), cell_y, layer, 11, variant, alpha, colour);
   }
 }
 
@@ -160,17 +160,17 @@ void TFontDraw::ClearNumbers() {
   numbers_.fill(TFloatNumber{});
 }
 
-void TFontDraw::AddNumber(int32_t X, int32_t Y, int32_t Z, int32_t Value, uint8_t Kind) {
-  if (Value <= 0)
+void TFontDraw::AddNumber(int32_t x, int32_t y, int32_t z, int32_t value, uint8_t kind) {
+  if (value <= 0)
     return;
   TFloatNumber& e = numbers_[next_];
   e.Age = 1;
-  e.Value = Value;
-  e.Kind = Kind;
+  e.Value = value;
+  e.Kind = kind;
   e.Rise = 0;
-  const int32_t shift = Value < 10 ? 0 : Value < 100 ? 4 : 8;  // centres 1, 2 or 3 digits
-  e.X = X / 100 - shift;
-  e.Y = 224 - Y / 100 - Z / 100;
+  const int32_t shift = value < 10 ? 0 : value < 100 ? 4 : 8;  // centres 1, 2 or 3 digits
+  e.X = x / 100 - shift;
+  e.Y = 224 - y / 100 - z / 100;
   next_ = (next_ + 1) % kNumbers;
 }
 
@@ -188,9 +188,9 @@ void TFontDraw::StepNumbers() {
   }
 }
 
-void TFontDraw::DrawNumbers(int32_t ScrollX, int32_t ScrollY) {
-  scroll_x_ = ScrollX;
-  scroll_y_ = ScrollY;
+void TFontDraw::DrawNumbers(int32_t scroll_x, int32_t scroll_y) {
+  scroll_x_ = scroll_x;
+  scroll_y_ = scroll_y;
   for (int i = 0; i < kNumbers; ++i) {
     const TFloatNumber& e = numbers_[i];
     if (e.Age <= 0)

@@ -55,32 +55,32 @@ class TFontDraw {
   static constexpr int kNumbers = 32;
 
   // Loads DataDir + "bmp\font.png" (keyed by the first pixel of alpha 0).
-  TFontDraw(TAlpha32VEK& Drawer, std::string_view DataDir);
+  TFontDraw(TAlpha32VEK& drawer, std::string_view data_dir);
 
   // Text, at most 255 bytes and 128 glyphs; cells from (X, Y - 4), 8 pixels apart.
   // RightToLeft: the last glyph at X, the others leftwards.
-  void DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text, uint8_t Variant,
-                bool RightToLeft, uint8_t Alpha, int32_t Colour);
+  void DrawText(int32_t x, int32_t y, int32_t layer, std::string_view text, uint8_t variant,
+                bool right_to_left, uint8_t alpha, int32_t colour);
   // One cell, top-left at (X, Y - 4).
-  void DrawGlyph(int32_t X, int32_t Y, int32_t Layer, uint16_t Glyph, uint8_t Variant,
-                 uint8_t Alpha, int32_t Colour);
+  void DrawGlyph(int32_t x, int32_t y, int32_t layer, uint16_t glyph, uint8_t variant,
+                 uint8_t alpha, int32_t colour);
   // A decimal number; Digits 0: as many as it has, else exactly Digits (at most 10).
-  void DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value, int32_t Digits,
-                  uint8_t Variant, bool RightAligned, uint8_t Alpha, int32_t Colour);
+  void DrawNumber(int32_t x, int32_t y, int32_t layer, int32_t value, int32_t digits,
+                  uint8_t variant, bool right_aligned, uint8_t alpha, int32_t colour);
 
   // Floating numbers of the match.
   void ClearNumbers();
   // Court position in 1/100 pixel; values of 0 or below are ignored.
-  void AddNumber(int32_t X, int32_t Y, int32_t Z, int32_t Value, uint8_t Kind);
+  void AddNumber(int32_t x, int32_t y, int32_t z, int32_t value, uint8_t kind);
   void StepNumbers();
-  void DrawNumbers(int32_t ScrollX, int32_t ScrollY);
+  void DrawNumbers(int32_t scroll_x, int32_t scroll_y);
 
   // The glyphs a text gives (the same rules DrawText draws by).
-  static TGlyphs TextToGlyphs(std::string_view Text);
+  static TGlyphs TextToGlyphs(std::string_view text);
   // Top-left corner of a glyph's cell in the font image.
-  static int32_t CellX(uint16_t Glyph) { return kCellW * (Glyph % kCellsPerRow); }
-  static int32_t CellY(uint16_t Glyph, uint8_t Variant) {
-    return kCellH * (Glyph / kCellsPerRow) + kVariantHeight * Variant;
+  static int32_t CellX(uint16_t glyph) { return kCellW * (glyph % kCellsPerRow); }
+  static int32_t CellY(uint16_t glyph, uint8_t variant) {
+    return kCellH * (glyph / kCellsPerRow) + kVariantHeight * variant;
   }
 
   const TALTexture& Font() const { return font_; }
@@ -88,8 +88,8 @@ class TFontDraw {
   int32_t NextIndex() const { return next_; }
 
  private:
-  void Cell(float X, float Y, int32_t Layer, uint16_t Glyph, uint8_t Variant, uint8_t Alpha,
-            int32_t Colour);
+  void Cell(float x, float y, int32_t layer, uint16_t glyph, uint8_t variant, uint8_t alpha,
+            int32_t colour);
 
   TAlpha32VEK& drawer_;
   TALTexture font_;

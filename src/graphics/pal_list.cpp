@@ -2,8 +2,8 @@
 
 namespace qx {
 
-int32_t TPalList::Add(const TPalRecord& Record) {
-  entries_.emplace_back(Record);
+int32_t TPalList::Add(const TPalRecord& record) {
+  entries_.emplace_back(record);
   return Count() - 1;
 }
 
@@ -12,10 +12,10 @@ int32_t TPalList::AddEmpty() {
   return Count() - 1;
 }
 
-const TPalRecord* TPalList::Find(int32_t N) const {
-  if (!IsIndex(N) || !entries_[N].has_value())
+const TPalRecord* TPalList::Find(int32_t n) const {
+  if (!IsIndex(n) || !entries_[n].has_value())
     return nullptr;
-  return &*entries_[N];
+  return &*entries_[n];
 }
 
 TPalRecord PalRecordFromPalFile(std::span<const uint8_t> bytes) {

@@ -21,13 +21,13 @@ struct TPalRecord {
 class TPalList {
  public:
   // Appends a palette and returns its number.
-  int32_t Add(const TPalRecord& Record);
+  int32_t Add(const TPalRecord& record);
   // Appends an empty entry and returns its number.
   int32_t AddEmpty();
   // The palette of number N, or null when N is no index of the list or the entry is empty.
-  const TPalRecord* Find(int32_t N) const;
+  const TPalRecord* Find(int32_t n) const;
   // True when N is an index of the list (the entry may be empty).
-  bool IsIndex(int32_t N) const { return N >= 0 && static_cast<size_t>(N) < entries_.size(); }
+  bool IsIndex(int32_t n) const { return n >= 0 && static_cast<size_t>(n) < entries_.size(); }
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
 
  private:
@@ -37,5 +37,8 @@ class TPalList {
 // A ".pal" file's colours: 3 bytes each (red, green, blue) from offset 10; a
 // short file leaves the rest black.
 TPalRecord PalRecordFromPalFile(std::span<const uint8_t> bytes);
+
+// A palette file: 10 header bytes and 256 colours of 3 bytes.
+inline constexpr size_t kPalFileBytes = 10 + 256 * 3;
 
 }  // namespace qx

@@ -4,17 +4,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "data/bpe.h"
 #include "data/btl_msg.h"
 #include "data/edition.h"
+#include "data/int_math.h"
 #include "data/random.h"
 #include "data/scene_data.h"
-#include "data/urnq_lib.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"
 #include "match/snapshot_ranges.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -413,13 +413,7 @@ void TAllObTx::WriteDump(const char* name, std::span<const uint8_t> bytes) {
   // Diagnostic copies only: a folder that cannot be written loses the dump (and says so), never
   // the match.
   const std::filesystem::path file = (DumpDir.empty() ? platform::ProgramFolder() : DumpDir) / name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-  }
-  if (!out) {
+  if (!platform::WriteFileAtomic(file, bytes).ok()) {
     LastDumpFailure = file.string();
     std::fprintf(stderr, "snapshot dump not written: %s\n", LastDumpFailure.c_str());
   }

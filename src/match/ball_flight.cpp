@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/edition.h"
+#include "data/int_math.h"
 #include "match/ball_core.h"
 #include "match/ball_math.h"
 #include "match/court.h"
@@ -42,15 +43,6 @@ constexpr PictureKind kPictures[9] = {
     {{0, 255, 0, 255, 0, 255, 0, 255}, true},  {{0, 9, 10, 11, 12, 12, 12, 12}, true},
     {{13, 13, 13, 13, 13, 13, 13, 13}, false},
 };
-
-// Moves v one step of size `step` toward `target` without passing it.
-void Toward(int32_t& v, int32_t target, int32_t step) {
-  if (v < target) {
-    v = Min(target, v + step);
-  } else if (v > target) {
-    v = Max(target, v - step);
-  }
-}
 
 // The point where the line from the ball (a0, b0) to the landing point
 // (a1, b1) crosses a = at, as its b coordinate: the share of the way is

@@ -1,6 +1,6 @@
 #include "match/camera.h"
 
-#include "data/urnq_lib.h"
+#include "data/int_math.h"
 
 namespace qx {
 

@@ -2,9 +2,9 @@
 // CPU defender ducks or catches, and the formation stage that walks idle
 // players to their places (defence places, offence places, support places).
 #include "data/glb_const.h"
+#include "data/int_math.h"
 #include "data/random.h"
 #include "data/scene_data.h"
-#include "data/urnq_lib.h"
 #include "match/all_ob_tx.h"
 #include "match/auto_action.h"
 #include "match/match_env.h"

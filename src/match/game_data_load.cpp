@@ -122,14 +122,14 @@ bool TGameDataLoader::QXCharDataLoad() {
   const QdaError def =
       QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\defteam.nk2"), "DEFT", 0, 2, 0);
   if (def != QdaError::kNone) {
-    Glb_.ReportError(def == QdaError::kFileNotFound ? 0 : 2, kName);
+    Glb_.ReportError(QdaErrorKind(def), kName);
     return false;
   }
   if constexpr (RegionalEdition == 0) {
     const QdaError fix =
         QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\fixteam.nk2"), "FIXT", 0, 0, 0);
     if (fix != QdaError::kNone) {
-      Glb_.ReportError(fix == QdaError::kFileNotFound ? 0 : 2, kName);
+      Glb_.ReportError(QdaErrorKind(fix), kName);
       return false;
     }
   }
@@ -141,7 +141,7 @@ bool TGameDataLoader::QXCharDataLoad() {
     const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
-      Glb_.ReportError(2, kName);
+      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
     std::array<uint8_t, sizeof(TQXCharRec)> record{};
@@ -149,7 +149,7 @@ bool TGameDataLoader::QXCharDataLoad() {
     std::copy(raw.begin(), raw.end(), record.begin());
     if (!CharRecordInRange(record.data())) {
       Glb_.AddLog("roster member out of range: " + RosterMemberName(k));
-      Glb_.ReportError(2, kName);
+      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
     TakeCharRecord(Block_, k / kRosterMembers, k % kRosterMembers, record.data());
@@ -197,7 +197,8 @@ bool TGameDataLoader::QXQXCHDataLoad() {
         break;
       }
       const int here = pos++;
-      const QdaBytes body = QdaLoadPackedRecordFile(f, sizeof(TQXCharRec));
+      const QdaBytes body =
+          QdaLoadPackedRecordFile(f, sizeof(TQXCharRec), platform::SizeRule::kRefuse);
       if (!body.ok()) {
         Glb_.AddLog("team file skipped (" + body.reason + ")");
         continue;
@@ -216,27 +217,18 @@ bool TGameDataLoader::QXQXCHDataLoad() {
 
 bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
                                       std::span<uint8_t> target, const TTableCheck& check) {
-  TQDAStream archive;
-  const QdaError opened =
-      QdaOpenChecked(archive, GameFilePath(GameFolder, kGameDataArchive), "QXDT", 0, 5, 0);
-  if (opened == QdaError::kFileNotFound) {
-    // The start-up sees the error text and stops; the load itself goes on.
-    Glb_.ReportError(0, loader);
-    return true;
-  }
-  std::vector<uint8_t> got;
-  std::string error;
-  if (opened != QdaError::kNone || !ReadArchiveMember(archive, member, got, error)) {
-    Glb_.ReportError(opened == QdaError::kNone && error.rfind("File Not Found", 0) == 0 ? 0 : 2,
-                     loader);
+  const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
+  if (!read.ok()) {
+    Glb_.ReportError(QdaErrorKind(read.error), loader);
     return false;
   }
+  const std::vector<uint8_t>& got = read.members[0];
   std::vector<uint8_t> table(target.size(), 0);
   std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
   const std::string bad = check(table);
   if (!bad.empty()) {
     Glb_.AddLog(std::string(loader) + ": " + bad);
-    Glb_.ReportError(2, loader);
+    Glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
   std::copy(table.begin(), table.end(), target.begin());

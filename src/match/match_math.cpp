@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/glb_const.h"
-#include "data/urnq_lib.h"
+#include "data/int_math.h"
 
 namespace qx {
 

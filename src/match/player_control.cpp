@@ -5,7 +5,7 @@
 
 #include "data/edition.h"
 #include "data/glb_const.h"
-#include "data/urnq_lib.h"
+#include "data/int_math.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/match_env.h"

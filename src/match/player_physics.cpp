@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "data/glb_const.h"
+#include "data/int_math.h"
 #include "data/scene_data.h"
-#include "data/urnq_lib.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/court.h"

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,39 +35,41 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+FileResult Failed(FileError error, std::string reason) {
+  FileResult result;
+  result.error = error;
+  result.reason = std::move(reason);
+  return result;
+}
+
 }  // namespace
 
 FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-  FileResult result;
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    result.reason = ErrnoText("cannot create a file in", folder);
-    return result;
+    return Failed(FileError::kWriteFailed, ErrnoText("cannot create a file in", folder));
   }
-  bool written = WriteAll(fd, bytes);
-  if (!written) {
-    result.reason = ErrnoText("cannot write", temp);
+  FileResult result;
+  if (!WriteAll(fd, bytes)) {
+    result = Failed(FileError::kWriteFailed, ErrnoText("cannot write", temp));
   } else if (::fsync(fd) != 0) {
-    written = false;
-    result.reason = ErrnoText("cannot flush", temp);
+    result = Failed(FileError::kWriteFailed, ErrnoText("cannot flush", temp));
   }
   // mkstemp makes a private file (0600): keep the mode of the file it replaces,
   // or the usual one for a new file.
   struct stat old_state {};
   const mode_t mode = ::stat(file.c_str(), &old_state) == 0 ? (old_state.st_mode & 07777) : 0644;
   ::fchmod(fd, mode);
-  if (::close(fd) != 0 && written) {
-    written = false;
-    result.reason = ErrnoText("cannot close", temp);
+  if (::close(fd) != 0 && result.ok()) {
+    result = Failed(FileError::kWriteFailed, ErrnoText("cannot close", temp));
   }
-  if (written && ::rename(temp.c_str(), file.c_str()) != 0) {
-    written = false;
-    result.reason = ErrnoText("cannot replace", file);
+  if (result.ok() && ::rename(temp.c_str(), file.c_str()) != 0) {
+    result = Failed(FileError::kWriteFailed, ErrnoText("cannot replace", file));
   }
-  if (!written) {
+  if (!result.ok()) {
     ::unlink(temp.c_str());
     return result;
   }
@@ -75,72 +79,68 @@ FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const ui
     ::fsync(dir_fd);
     ::close(dir_fd);
   }
-  result.ok = true;
   return result;
 }
 
-ReadResult ReadFileBounded(const std::filesystem::path& file, size_t max_bytes) {
-  ReadResult result;
+FileBytes ReadFile(const std::filesystem::path& file, size_t max_bytes, SizeRule rule) {
+  FileBytes result;
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    result.missing = true;
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) {
+    result.error = FileError::kMissing;
     result.reason = "file not found: " + file.string();
+    return result;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    result.error = FileError::kReadFailed;
+    result.reason = "not a regular file: " + file.string();
     return result;
   }
   FILE* const in = std::fopen(file.c_str(), "rb");
   if (in == nullptr) {
+    result.error = FileError::kReadFailed;
     result.reason = ErrnoText("cannot open", file);
     return result;
   }
   uint8_t chunk[16384];
-  bool failed = false;
   for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof(chunk), in);
-    if (n > 0) {
-      if (result.bytes.size() + n > max_bytes) {
-        result.reason = file.string() + " is larger than " + std::to_string(max_bytes) + " bytes";
-        failed = true;
-        break;
-      }
-      result.bytes.insert(result.bytes.end(), chunk, chunk + n);
+    // One byte past the limit tells a refused file from one that just fits.
+    size_t room = max_bytes - result.bytes.size();
+    if (rule == SizeRule::kRefuse && room < SIZE_MAX) {
+      ++room;
     }
-    if (n < sizeof(chunk)) {
+    const size_t want = std::min(sizeof(chunk), room);
+    const size_t n = want == 0 ? 0 : std::fread(chunk, 1, want, in);
+    if (n > 0 && result.bytes.size() + n > max_bytes) {
+      result.error = FileError::kTooLarge;
+      result.reason =
+          file.string() + " is too large (over " + std::to_string(max_bytes) + " bytes)";
+      break;
+    }
+    result.bytes.insert(result.bytes.end(), chunk, chunk + n);
+    if (n < want || want == 0) {
       if (std::ferror(in) != 0) {
+        result.error = FileError::kReadFailed;
         result.reason = ErrnoText("cannot read", file);
-        failed = true;
       }
       break;
     }
   }
   std::fclose(in);
-  if (failed) {
+  if (!result.ok()) {
     result.bytes.clear();
-    return result;
   }
-  result.ok = true;
   return result;
-}
-
-int64_t ReadFilePrefix(const std::filesystem::path& file, std::span<uint8_t> buffer) {
-  FILE* const in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) {
-    return -1;
-  }
-  const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-  std::fclose(in);
-  return static_cast<int64_t>(n);
 }
 
 FileResult CopyFileKeep(const std::filesystem::path& from, const std::filesystem::path& to) {
-  FileResult result;
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
-    result.reason = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-    return result;
+    return Failed(FileError::kWriteFailed,
+                  "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
   }
-  result.ok = true;
-  return result;
+  return {};
 }
 
 }  // namespace platform

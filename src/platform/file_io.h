@@ -1,42 +1,47 @@
-// File writes that never lose a player's data, and reads that never take more
-// than the caller expects.
+// The game's one file reader and one file writer: reads never take more than
+// the caller expects, writes never lose a player's data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "platform/outcome.h"
 
 namespace platform {
 
-struct FileResult {
-  bool ok = false;
-  std::string reason;  // why it failed, for the log; empty on success
+enum class FileError : uint8_t {
+  kNone = 0,
+  kMissing,      // the file does not exist
+  kTooLarge,     // larger than the caller's limit under SizeRule::kRefuse
+  kReadFailed,   // exists but cannot be opened or read (a folder, no rights, ...)
+  kWriteFailed,  // the folder or the disk refused the write
 };
+
+// What the reader does with a file larger than the caller's limit.
+enum class SizeRule : uint8_t {
+  kRefuse,  // the file is refused unread: kTooLarge
+  kPrefix,  // the first max_bytes bytes are read, the rest ignored
+};
+
+using FileResult = Outcome<FileError>;
+
+struct FileBytes : Outcome<FileError> {
+  std::vector<uint8_t> bytes;  // empty on failure
+};
+
+// Reads a file under the caller's size rule; a file shorter than max_bytes is
+// read whole.
+FileBytes ReadFile(const std::filesystem::path& file, size_t max_bytes, SizeRule rule);
 
 // Writes bytes to a temporary file in the same folder, flushes it to the disk
 // and renames it over `file`. On any failure the old file is left as it was,
 // the temporary file is removed and the reason returned; nothing is thrown.
 FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
-struct ReadResult {
-  std::vector<uint8_t> bytes;
-  bool ok = false;
-  bool missing = false;  // the file does not exist
-  std::string reason;
-};
-
-// Reads a whole file of at most max_bytes; a larger file is refused unread.
-ReadResult ReadFileBounded(const std::filesystem::path& file, size_t max_bytes);
-
-// Reads up to buffer.size() bytes from the start of the file; returns how many
-// were read (the rest of the buffer is left as it was), or -1 when the file
-// cannot be opened.
-int64_t ReadFilePrefix(const std::filesystem::path& file, std::span<uint8_t> buffer);
-
-// Copies a file, keeping the original; false (with the reason) on failure.
+// Copies a file, keeping the original.
 FileResult CopyFileKeep(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform

@@ -7,7 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include "platform/file_io.h"
 
 namespace platform {
 
@@ -380,13 +381,10 @@ bool WritePngRgb(const std::filesystem::path& file, int width, int height, const
       *error = "PNG encoding failed";
     return false;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  const FileResult written = WriteFileAtomic(file, bytes);
+  if (!written.ok()) {
     if (error != nullptr)
-      *error = "cannot write " + file.string();
+      *error = written.reason;
     return false;
   }
   return true;

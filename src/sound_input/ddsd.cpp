@@ -81,8 +81,9 @@ void DSDebugMessage(std::string_view text) {
 // --- waves ---
 
 platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget) {
-  const platform::ReadResult read = platform::ReadFileBounded(file, kMaxWaveFileBytes);
-  if (!read.ok) {
+  const platform::FileBytes read =
+      platform::ReadFile(file, kMaxWaveFileBytes, platform::SizeRule::kRefuse);
+  if (!read.ok()) {
     DSDebugMessage(file.string() + "が、見つかりません");
     return nullptr;
   }

@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "data/game_data_archive.h"
-#include "data/urnq_lib.h"
+#include "data/game_text.h"
+#include "data/int_math.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "sound_input/ogg_data.h"
@@ -53,9 +54,10 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
     out.Pcm = LoadWAV(job.File, budget);  // a bad WAVE is logged and stays silent
     return out;
   }
-  const platform::ReadResult read = platform::ReadFileBounded(job.File, kMaxOggFileBytes);
+  const platform::FileBytes read =
+      platform::ReadFile(job.File, kMaxOggFileBytes, platform::SizeRule::kRefuse);
   TOggDecodeResult decoded;
-  if (read.ok) {
+  if (read.ok()) {
     decoded = DecodeOggStream(read.bytes, kMaxSoundSeconds, &budget);
   } else {
     decoded.Error = ": " + read.reason;

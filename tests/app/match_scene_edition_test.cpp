@@ -12,7 +12,7 @@
 #include "data/edition.h"
 #include "data/glb_links.h"
 #include "data/glb_record.h"
-#include "data/urnq_lib.h"
+#include "data/kana_name.h"
 #include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
 

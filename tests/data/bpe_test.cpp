@@ -194,6 +194,26 @@ TEST(BpeRoundTrip, VariedInputs) {
   }
 }
 
+TEST(BpeExpand, PrefixStopsAtTheLimitWithTheFirstBytes) {
+  Bytes input;
+  for (std::size_t i = 0; i < 3 * qx::kBpeBlockBytes / 2; ++i) {
+    input.push_back(static_cast<std::uint8_t>(i % 7 == 0 ? i * 31 : 'a' + i % 3));
+  }
+  const Bytes packed = BpeCompress(input);
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{100},
+                                  qx::kBpeBlockBytes - 1, qx::kBpeBlockBytes + 5, input.size()}) {
+    const BpeResult cut = BpeExpandPrefix(packed, 0, limit);
+    ASSERT_TRUE(cut.ok()) << limit;
+    EXPECT_EQ(cut.bytes, Bytes(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(limit)))
+        << limit;
+  }
+  const BpeResult whole = BpeExpandPrefix(packed, input.size() + 8, input.size() + 8);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.bytes.size(), input.size() + 8);  // hint pads as BpeExpand does
+  // Damage before the cut is still refused.
+  EXPECT_FALSE(BpeExpandPrefix(Bytes(packed.begin(), packed.begin() + 3), 0, 10).ok());
+}
+
 TEST(BpeExpand, SizeHintZeroFillsAndLimitRefuses) {
   const Bytes input = Text("short record");
   const Bytes packed = BpeCompress(input);

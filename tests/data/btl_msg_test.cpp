@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_file_io.h"
+#include "data/game_text.h"
 #include "data/support/data_tables_fixture.h"
 
 namespace qx {

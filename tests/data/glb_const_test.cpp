@@ -50,7 +50,8 @@ TEST(ConstBlock, DefaultsSitAtTheirOffsets) {
       {376, 3},    // DHSSTP0
       {416, 16},   // DJHSFRM0
       {616, 25},   // SRATE
-      {632, 2},    // NSRATE
+      {632, 200},  // NSRATE, percent like the pack
+      {636, 300},  // NNSRATE
       {660, 8},    // QXSHOOT.THROUGHTIME
       {668, 64},   // FLYTAGY
       {672, 40},   // PAGRV

@@ -116,7 +116,7 @@ TEST_F(RecordEditionTest, StoredRecordNotMarkedValidIsReplaced) {
   qx::TQXGameRecord stored{};
   stored.Seed = 4242;
   stored.Totals[qx::kTotalMatches] = 3;
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, stored).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, stored).ok());
   qx::TGlobalVEK glb(file_);
   EXPECT_NE(glb.OwnRecord.Seed, 4242u);
   EXPECT_EQ(glb.OwnRecord.Totals[qx::kTotalMatches], 0u);

@@ -141,11 +141,13 @@ TEST(GlobalStateTest, StatusMessageCountsDown) {
 
 TEST(GlobalStateTest, ErrorTexts) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
-  const std::pair<int, const char*> kinds[] = {{0, "File Not Found : x"},
-                                               {1, "Init Failed : x"},
-                                               {2, "File Ver Err : x"},
-                                               {3, "ALib Err : x"},
-                                               {9, "Err : x"}};
+  using qx::TErrorKind;
+  const std::pair<TErrorKind, const char*> kinds[] = {
+      {TErrorKind::kFileNotFound, "File Not Found : x"},
+      {TErrorKind::kInitFailed, "Init Failed : x"},
+      {TErrorKind::kFileVerErr, "File Ver Err : x"},
+      {TErrorKind::kALibErr, "ALib Err : x"},
+      {TErrorKind::kOther, "Err : x"}};
   for (const auto& [kind, text] : kinds) {
     glb.ErrFlag = 0;
     glb.ReportError(kind, "x");

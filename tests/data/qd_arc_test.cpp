@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sha256.h"
 #include "data/support/test_bytes.h"
+#include "platform/sha256.h"
 
 namespace qx {
 namespace {
@@ -430,7 +430,7 @@ TEST(QdaRecordFile, LoadPackedRecordFileChecksEverything) {
        QdaError::kTooLarge},
   };
   for (const Case& c : cases) {
-    const QdaBytes loaded = QdaLoadPackedRecordFile(c.file, 13460);
+    const QdaBytes loaded = QdaLoadPackedRecordFile(c.file, 13460, platform::SizeRule::kRefuse);
     EXPECT_EQ(loaded.error, c.error) << c.name << ": " << loaded.reason;
     if (c.error == QdaError::kNone) {
       EXPECT_EQ(loaded.bytes, record);

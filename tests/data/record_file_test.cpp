@@ -60,7 +60,7 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, SaveAndLoadRoundTripWithItsDigest) {
   const qx::TQXGameRecord saved = SampleRecord();
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok());
 
   const std::vector<uint8_t> bytes = ReadAll(file_);
   qx::TQDAFileHeader header{};
@@ -86,7 +86,7 @@ TEST_F(RecordFileTest, MissingFileIsNoDamage) {
 }
 
 TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   std::vector<uint8_t> bytes = ReadAll(file_);
   bytes[40] ^= 0xFF;  // one flipped payload byte: the digest no longer matches
   WriteAll(file_, bytes);
@@ -114,7 +114,7 @@ TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
 }
 
 TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   const std::vector<uint8_t> good = ReadAll(file_);
   qx::TQDAFileHeader header{};
   std::memcpy(&header, good.data(), sizeof(header));
@@ -127,27 +127,38 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   WriteAll(file_, long_claim);
   EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
 
-  // A size claim above one record is not a record file of ours: refused
-  // (and kept), never an allocation of what the file asks for.
+  // A size claim above one record is never an allocation of what the file
+  // asks for: the record is read as one record.
   std::vector<uint8_t> huge_hint = good;
   const uint32_t huge = 0xFFFFFFFFu;
   std::memcpy(huge_hint.data() + 20, &huge, 4);
   Redigest(huge_hint);
   WriteAll(file_, huge_hint);
-  const qx::TRecordLoadResult refused = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(refused.status, qx::TRecordLoadStatus::kDamaged);
-  EXPECT_FALSE(refused.kept_copy.empty());
+  const qx::TRecordLoadResult claimed = qx::LoadGameRecordFile(file_);
+  ASSERT_EQ(claimed.status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(claimed.record.Seed, SampleRecord().Seed);
 
-  // A packed record that expands past 13,460 bytes is refused whatever its
-  // header says; a shorter record loads with the rest zero.
-  std::vector<uint8_t> longer(qx::kGameRecordSize + 1, 0x11);
+  // A packed record longer than 13,460 bytes is read as its first 13,460
+  // bytes, whether its header says so or not; a shorter record loads with the
+  // rest zero.
+  std::vector<uint8_t> longer(qx::kGameRecordSize + 4000, 0x11);
+  longer[qx::kGameRecordSize - 1] = 0x33;
+  longer[qx::kGameRecordSize] = 0x44;
   qx::QdaBytes built = qx::QdaBuildRecordFile("GREC", 0, 0, longer, true);
   ASSERT_TRUE(built.ok());
-  const uint32_t claim = qx::kGameRecordSize;
-  std::memcpy(built.bytes.data() + 20, &claim, 4);
-  Redigest(built.bytes);
-  WriteAll(file_, built.bytes);
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  for (const bool honest_header : {true, false}) {
+    if (!honest_header) {
+      const uint32_t claim = qx::kGameRecordSize;
+      std::memcpy(built.bytes.data() + 20, &claim, 4);
+      Redigest(built.bytes);
+    }
+    WriteAll(file_, built.bytes);
+    const qx::TRecordLoadResult cut = qx::LoadGameRecordFile(file_);
+    ASSERT_EQ(cut.status, qx::TRecordLoadStatus::kLoaded) << cut.reason;
+    const auto* raw = reinterpret_cast<const uint8_t*>(&cut.record);
+    EXPECT_EQ(raw[0], 0x11);
+    EXPECT_EQ(raw[qx::kGameRecordSize - 1], 0x33);
+  }
 
   const std::vector<uint8_t> shorter(100, 0x22);
   built = qx::QdaBuildRecordFile("GREC", 0, 0, shorter, true);
@@ -169,7 +180,7 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
 }
 
 TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   const std::vector<uint8_t> before = ReadAll(file_);
 
   qx::TQXGameRecord changed = SampleRecord();
@@ -179,7 +190,7 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
     const qxtest::FileSizeLimit disk_nearly_full(64);
     result = qx::SaveGameRecordFile(file_, changed);
   }
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_EQ(ReadAll(file_), before);
   EXPECT_EQ(qx::LoadGameRecordFile(file_).record.Seed, 0x12345678u);
 }
@@ -187,7 +198,7 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
 // A full disk during the copy of a damaged file: no partial copy stays behind, and no copy
 // name is used up, however often the game starts on that disk.
 TEST_F(RecordFileTest, FailedCopyOfADamagedFileLeavesNothingAndTakesNoName) {
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, SampleRecord()).ok());
   std::vector<uint8_t> bytes = ReadAll(file_);
   bytes[40] ^= 0xFF;
   WriteAll(file_, bytes);
@@ -224,7 +235,7 @@ TEST_F(RecordFileTest, TotalsOutOfRangeAreRefused) {
   for (std::size_t i = 0; i < std::size(edits); ++i) {
     qx::TQXGameRecord r = SampleRecord();
     edits[i](r);
-    ASSERT_TRUE(qx::SaveGameRecordFile(file_, r).ok);
+    ASSERT_TRUE(qx::SaveGameRecordFile(file_, r).ok());
     const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
     EXPECT_EQ(loaded.status, qx::TRecordLoadStatus::kDamaged) << "case " << i;
     EXPECT_NE(loaded.reason.find("totals out of range"), std::string::npos) << loaded.reason;
@@ -232,7 +243,7 @@ TEST_F(RecordFileTest, TotalsOutOfRangeAreRefused) {
   qx::TQXGameRecord edge = SampleRecord();
   edge.Totals[qx::kTotalLongestStreak] = 5;
   qx::SetStreak(edge, -7);
-  ASSERT_TRUE(qx::SaveGameRecordFile(file_, edge).ok);
+  ASSERT_TRUE(qx::SaveGameRecordFile(file_, edge).ok());
   EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kLoaded);
 }
 

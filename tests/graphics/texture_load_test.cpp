@@ -149,7 +149,7 @@ TEST_F(TextureLoadTest, ExtensionIsComparedExactly) {
   TALTexture t;
   EXPECT_FALSE(drawer_->LoadTexture(t, "data\\up.PNG"));
   EXPECT_FALSE(t.HasSurface());
-  EXPECT_EQ(drawer_->LoadFailed, 1);
+  EXPECT_EQ(drawer_->FailedLoads, 1u);
 }
 
 TEST_F(TextureLoadTest, JpegLoads) {

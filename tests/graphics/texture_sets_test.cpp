@@ -272,12 +272,16 @@ TEST_F(TextureSetsTest, SharedSetReportsFailedLoadsAndTheCourtIsDrawnBehind) {
     folder_.Write(name, png);
   }
   glb_.SetError("");
+  {
+    TAllTx again(*drawer_, glb_);  // the same manager: its earlier failures are not this set's
+    EXPECT_EQ(glb_.ErrMsg(), "");
+  }
   TAlpha32VEK fresh(&display_, nullptr, &glb_, 1, 10000);
   TAllTx set(fresh, glb_);
   EXPECT_EQ(glb_.ErrMsg(), "");
   EXPECT_TRUE(set.Item.HasMirror);
   ASSERT_TRUE(set.LoadCourt(3));
-  TBGCtrlVEK bg(fresh, glb_, set);
+  TBGCtrlVEK bg(fresh, set);
   display_.BackColor = 0x00ABCDEF;
   display_.BackBuffer()->Fill({0, 0, 512, 240}, 0);
   bg.Draw();

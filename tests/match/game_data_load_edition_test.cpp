@@ -113,9 +113,9 @@ TEST(GameDataLoadTest, RankVariantAndRefusedRows) {
   const auto qx = r.Dir / "data" / "QXData.nk2";
   fs::remove(qx);
   r.Glb.SetError("");
-  EXPECT_TRUE(r.Loader().QXRankDataLoad()) << "a missing archive does not stop the load itself";
+  EXPECT_FALSE(r.Loader().QXRankDataLoad()) << "a missing archive is a failed load";
   EXPECT_EQ(r.Glb.ErrMsg(), "File Not Found : QXRankDataLoad");
-  EXPECT_TRUE(r.Loader().QXShootDataLoad());
+  EXPECT_FALSE(r.Loader().QXShootDataLoad());
   EXPECT_EQ(r.Glb.ErrMsg(), "File Not Found : QXShootDataLoad");
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "data/urnq_lib.h"
 #include "match/match_math.h"
 #include "match/support/match_fixture.h"
 

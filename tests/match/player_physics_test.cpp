@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/urnq_lib.h"
+#include "data/int_math.h"
 #include "match/court.h"
 #include "match/match_math.h"
 #include "match/support/match_fixture.h"

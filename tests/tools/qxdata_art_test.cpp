@@ -72,10 +72,27 @@ class LoadedArt : public ::testing::Test {
   std::unique_ptr<qx::TAlpha32VEK> drawer_;
 };
 
+TEST(UniformColours, EveryTwoTeamsAreToldApart) {
+  const std::span<const uint32_t> uniforms = TeamUniforms();
+  ASSERT_EQ(uniforms.size(), static_cast<size_t>(kUniformTeams));
+  EXPECT_NO_THROW(CheckUniformColours(uniforms));
+  EXPECT_EQ(UniformDistance(0x000000, 0x000000), 0);
+  EXPECT_EQ(UniformDistance(0x000000, 0xFFFFFF), 764);  // black to white, the largest
+  EXPECT_EQ(UniformDistance(0x123456, 0x654321), UniformDistance(0x654321, 0x123456));
+  // Two oranges a shade apart are refused, naming both teams.
+  const uint32_t close[] = {0x2060C0, 0xF06E1E, 0xC85A0A};
+  try {
+    CheckUniformColours(close);
+    ADD_FAILURE() << "two alike uniforms passed";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("teams 1 and 2"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(LoadedArt, SharedSheetsCourtsAndFontLoadWithTheirKeys) {
   qx::TAllTx set(*drawer_, glb_);
   EXPECT_EQ(glb_.ErrMsg(), "");
-  EXPECT_EQ(drawer_->LoadFailed, 0);
+  EXPECT_EQ(drawer_->FailedLoads, 0u);
   EXPECT_EQ(set.Item.ImageWidth, 256);
   EXPECT_EQ(set.Item.ImageHeight, 176);
   EXPECT_EQ(set.Item.HasMirror, 1);

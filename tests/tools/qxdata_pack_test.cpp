@@ -11,8 +11,8 @@
 #include "data/cfg_rec.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
+#include "data/kana_name.h"
 #include "data/qd_arc.h"
-#include "data/urnq_lib.h"
 #include "data_error.h"
 #include "data_pack.h"
 #include "match/char_rec.h"
@@ -110,6 +110,22 @@ TEST_F(BuiltPack, RankAndShotTablesHaveTheirSizesAndRules) {
     EXPECT_LE(shots[s].Sound, qx::kShotSoundMax) << s;
   }
   EXPECT_LT(std::abs(shots[10].Param[1]), 80);
+}
+
+TEST_F(BuiltPack, ArchivesCarryTheTagAndVersionTheGameDemands) {
+  const struct {
+    const char* file;
+    const char* tag;
+    uint8_t v1;
+  } archives[] = {{"QXData.nk2", "QXDT", 5},
+                  {"pal.nk2", "PAL", 1},
+                  {"defteam.nk2", "DEFT", 2},
+                  {"fixteam.nk2", "FIXT", 0}};
+  for (const auto& a : archives) {
+    qx::TQDAStream arc;
+    EXPECT_EQ(qx::QdaOpenChecked(arc, Data(a.file), a.tag, 0, a.v1, 0), qx::QdaError::kNone)
+        << a.file;
+  }
 }
 
 TEST_F(BuiltPack, RosterArchivesHoldTheTwentyFourTeams) {

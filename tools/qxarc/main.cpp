@@ -98,7 +98,7 @@ std::vector<std::uint8_t> ReadOrRefuse(const std::string& file) {
 
 void WriteOrRefuse(const std::string& file, std::span<const std::uint8_t> bytes) {
   const platform::FileResult written = platform::WriteFileAtomic(file, bytes);
-  if (!written.ok) {
+  if (!written.ok()) {
     throw Refusal{"cannot write " + file + ": " + written.reason};
   }
 }

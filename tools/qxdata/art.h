@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,21 @@ inline constexpr uint32_t kLineColour = 0x313042;  // red 49, green 48, blue 66
 uint32_t RowColour(int row, int k);
 // The 16 colours the game builds from row selectors A..F.
 std::array<uint32_t, 16> CharPalette(int a, int b, int c, int d, int e, int f);
-// The archive with "qxpal0.pal" and "qxpal1.pal" (tag "PAL").
+// The archive with "qxpal0.pal" and "qxpal1.pal" (tag "PAL", version 0.1.0);
+// checks the uniforms first (CheckUniformColours).
 std::vector<uint8_t> DrawPaletteArchive();
+
+// Sides are told apart by their uniforms: every two teams' uniform colours
+// lie at least this far apart (UniformDistance).
+inline constexpr int kMinUniformDistance = 120;
+inline constexpr int kUniformTeams = 24;
+// Distance of two colours 0x00RRGGBB, RGB weighted by the mean red ("redmean"),
+// close to how far apart the eye sees them; 0..765.
+int UniformDistance(uint32_t a, uint32_t b);
+// Throws DataError naming the first two uniforms closer than kMinUniformDistance.
+void CheckUniformColours(std::span<const uint32_t> uniforms);
+// The teams' uniform colours, team number order.
+std::span<const uint32_t> TeamUniforms();
 
 // ---- the bitmap font ("data/bmp/font.png") ----
 

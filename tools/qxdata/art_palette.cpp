@@ -4,7 +4,9 @@
 // set and the members pick rows for skin, hair and eyes while each team's
 // number picks its uniform.
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "art.h"
 #include "data/qd_arc.h"
@@ -31,10 +33,10 @@ constexpr uint32_t kEyes[] = {
 constexpr uint32_t kTeams[] = {
     Rgb(250, 204, 40),  Rgb(80, 160, 240),  Rgb(150, 80, 220),  Rgb(240, 110, 30),
     Rgb(30, 170, 160),  Rgb(150, 210, 40),  Rgb(220, 40, 40),   Rgb(150, 226, 246),
-    Rgb(150, 100, 60),  Rgb(120, 124, 136), Rgb(70, 60, 170),   Rgb(20, 50, 130),
+    Rgb(150, 100, 60),  Rgb(120, 124, 136), Rgb(70, 60, 170),   Rgb(20, 20, 240),
     Rgb(20, 120, 200),  Rgb(60, 150, 50),   Rgb(40, 40, 60),    Rgb(236, 236, 228),
-    Rgb(236, 90, 120),  Rgb(200, 90, 10),   Rgb(250, 180, 190), Rgb(210, 60, 170),
-    Rgb(240, 230, 120), Rgb(255, 150, 0),   Rgb(110, 130, 40),  Rgb(130, 30, 50),
+    Rgb(236, 90, 120),  Rgb(20, 240, 20),   Rgb(250, 180, 190), Rgb(200, 20, 160),
+    Rgb(240, 230, 120), Rgb(100, 240, 140), Rgb(20, 240, 240),  Rgb(130, 30, 50),
     Rgb(100, 200, 120), Rgb(255, 160, 160), Rgb(90, 90, 90),    Rgb(255, 140, 0),
     Rgb(0, 100, 100),   Rgb(160, 0, 80),    Rgb(200, 200, 120), Rgb(60, 120, 255),
 };
@@ -120,11 +122,41 @@ std::array<uint32_t, 16> CharPalette(int a, int b, int c, int d, int e, int f) {
   return p;
 }
 
+int UniformDistance(uint32_t a, uint32_t b) {
+  const auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  const int mean_red = (channel(a, 16) + channel(b, 16)) / 2;
+  const int dr = channel(a, 16) - channel(b, 16);
+  const int dg = channel(a, 8) - channel(b, 8);
+  const int db = channel(a, 0) - channel(b, 0);
+  const double sum = (2.0 + mean_red / 256.0) * dr * dr + 4.0 * dg * dg +
+                     (2.0 + (255 - mean_red) / 256.0) * db * db;
+  return static_cast<int>(std::sqrt(sum));
+}
+
+void CheckUniformColours(std::span<const uint32_t> uniforms) {
+  for (size_t i = 0; i < uniforms.size(); ++i) {
+    for (size_t j = i + 1; j < uniforms.size(); ++j) {
+      const int distance = UniformDistance(uniforms[i], uniforms[j]);
+      if (distance < kMinUniformDistance) {
+        throw DataError("pal.nk2", 0,
+                        "the uniforms of teams " + std::to_string(i) + " and " + std::to_string(j) +
+                            " are too alike (distance " + std::to_string(distance) + ", at least " +
+                            std::to_string(kMinUniformDistance) + ")");
+      }
+    }
+  }
+}
+
+std::span<const uint32_t> TeamUniforms() {
+  return std::span<const uint32_t>(kTeams, kUniformTeams);
+}
+
 std::vector<uint8_t> DrawPaletteArchive() {
+  CheckUniformColours(TeamUniforms());
   const std::vector<uint8_t> pal0 = PalFile(0);
   const std::vector<uint8_t> pal1 = PalFile(1);
   const qx::QdaMember members[] = {{"qxpal0.pal", pal0}, {"qxpal1.pal", pal1}};
-  qx::QdaBytes out = qx::QdaWriteArchive("PAL", 0, 0, 0, false, members);
+  qx::QdaBytes out = qx::QdaWriteArchive("PAL", 0, 1, 0, false, members);
   if (!out.ok()) {
     throw DataError("pal.nk2", 0, "archive not written: " + out.reason);
   }

@@ -121,7 +121,7 @@ WriteReport WriteDataPack(const DataPack& pack, const std::filesystem::path& pro
       throw DataError(target.parent_path().string(), 0, "folder not made: " + ec.message());
     }
     const platform::FileResult r = platform::WriteFileAtomic(target, f.bytes);
-    if (!r.ok) {
+    if (!r.ok()) {
       throw DataError(target.string(), 0, "not written: " + r.reason);
     }
     report.written.push_back(f.path);

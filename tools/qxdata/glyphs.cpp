@@ -1,6 +1,6 @@
 #include "glyphs.h"
 
-#include "data/urnq_lib.h"
+#include "data/kana_name.h"
 #include "platform/text_codec.h"
 
 namespace qxdata {

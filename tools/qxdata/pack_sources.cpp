@@ -1,12 +1,17 @@
 #include "pack_sources.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "data_error.h"
+#include "platform/file_io.h"
 
 namespace qxdata {
+namespace {
+
+// A source table or pose sheet; anything larger is not one of ours.
+constexpr std::size_t kMaxSourceBytes = 64u << 20;
+
+}  // namespace
 
 PackSources PackSources::ReadFolder(const std::filesystem::path& folder) {
   std::error_code ec;
@@ -18,13 +23,13 @@ PackSources PackSources::ReadFolder(const std::filesystem::path& folder) {
     if (!entry.is_regular_file()) {
       continue;
     }
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-      throw DataError(entry.path().string(), 0, "cannot be read");
+    const platform::FileBytes read =
+        platform::ReadFile(entry.path(), kMaxSourceBytes, platform::SizeRule::kRefuse);
+    if (!read.ok()) {
+      throw DataError(entry.path().string(), 0, "cannot be read: " + read.reason);
     }
-    sources.files_[entry.path().filename().string()] = text.str();
+    sources.files_[entry.path().filename().string()] =
+        std::string(read.bytes.begin(), read.bytes.end());
   }
   if (ec) {
     throw DataError(folder.string(), 0, "cannot be listed: " + ec.message());

@@ -110,7 +110,7 @@ class SceneCtrlTest : public ::testing::Test {
 
   TSceneCtrl& Make(bool textures_fail = false, bool data_fails = false) {
     auto w = std::make_unique<TProbeWorld>(log);
-    renderer->LoadFailed = textures_fail ? 1 : 0;
+    renderer->FailedLoads = textures_fail ? 1 : 0;
     w->DataFails = data_fails;
     world = w.get();
     TSceneCtrlLinks links;

@@ -22,7 +22,7 @@ inline void WriteStartData(const std::filesystem::path& Folder) {
        {"qxitem.png", "qxop.png", "qxope.png", "qxbg0.png", "qxbg1.png", "qxbg2.png", "font.png"}) {
     platform::WritePngRgb(bmp / name, 64, 64, pixels.data(), 64);
   }
-  const std::vector<uint8_t> pal = QdaWriteArchive("PAL", 0, 0, 0, false, {}).bytes;
+  const std::vector<uint8_t> pal = QdaWriteArchive("PAL", 0, 1, 0, false, {}).bytes;
   std::ofstream(Folder / "data" / "pal.nk2", std::ios::binary)
       .write(reinterpret_cast<const char*>(pal.data()), static_cast<std::streamsize>(pal.size()));
 }
