@@ -178,7 +178,8 @@ int RunGame(int argc, char** argv) {
   config.IsMinimised = [&window] { return window.IsMinimised(); };
   config.Cfg = cfg;
   TGameApp game(config);
-  window.SetCaptionCp932(GetWindowTitle(true, lang));
+  // The window title replaces the name once frames are drawn.
+  window.SetCaptionCp932(title);
   window.Show();
   if (!game.Start()) {
     window.Hide();
