@@ -351,8 +351,7 @@ void TFrameLoop::RestoreVolumes() {
 std::string TFrameLoop::DeveloperCaption() const {
   return "qxzdbg (Ver.2.5)  - FPS " + std::to_string(frames_drawn_) + " - Skip " +
          std::to_string(links_.Glb->LDt.SkipCount.load()) + " - Draw" +
-         std::to_string(draw_max_us_) + "us/L" + " - Proc" + std::to_string(proc_max_us_) +
-         "us/L";
+         std::to_string(draw_max_us_) + "us/L" + " - Proc" + std::to_string(proc_max_us_) + "us/L";
 }
 
 bool InlineSyncCall(const std::function<void()>& Fn) {

@@ -26,11 +26,11 @@
 #include "graphics/alpha32_vek.h"
 #include "graphics/dddd.h"
 #include "platform/clock.h"
-#include "sound_input/sound_service.h"
 #include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/sync_call.h"
 #include "platform/text_codec.h"
+#include "sound_input/sound_service.h"
 
 namespace qx {
 
@@ -39,7 +39,6 @@ namespace {
 constexpr int32_t kScreenWidth = 512;
 constexpr int32_t kScreenHeight = 240;
 constexpr int32_t kQueueCapacity = 10'000;
-
 
 // The main window's caption as the loading progress sets it.
 class TCaptionAdapter final : public TCaptionView {
@@ -185,7 +184,8 @@ bool TGameApp::Start() {
   devices.OpenAudio = config_.Window != nullptr;
   std::string device_error;
   if (!services_->devices.Create(*glb_, devices, &device_error)) {
-    return Fail("Error FormCreate:" + platform::Utf8ToCp932(device_error));
+    return Fail(
+        platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
   }
   TGameDevices& game_devices = services_->devices;
 
@@ -200,8 +200,8 @@ bool TGameApp::Start() {
   links.Input = &game_devices.SceneInput();
   links.Sound = &game_devices.Sound();
   links.SetPanWidth = [&game_devices](int32_t w) { game_devices.SetPanWidth(w); };
-  auto world = std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound(),
-                                             const_.get());
+  auto world =
+      std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound(), const_.get());
   TMatchWorld& match_world = *world;
   TMenuServices menu;
   menu.Input = &game_devices.SceneInput();

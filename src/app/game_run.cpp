@@ -108,7 +108,8 @@ bool DataFolderWritable() {
   std::filesystem::remove(probe, ec);
   if (!writable) {
     DisplayLog().Add("the data folder beside the program is not writable (" +
-                     probe.parent_path().string() + "): settings, options and records are not saved");
+                     probe.parent_path().string() +
+                     "): settings, options and records are not saved");
     std::cerr << kProgramName << ": the data folder beside the program is not writable\n";
   }
   return writable;

@@ -15,9 +15,9 @@ struct TShellFlags {
   std::atomic<int32_t> ExitStage{0};     // stage of the staged exit, 0 before it
   std::atomic<uint8_t> Resetting{0};     // the game reset runs
   // Developer edition only (they stay at their start values otherwise).
-  std::atomic<int32_t> GameSpeed{0};     // -3..3; above 0 a frame runs GameSpeed + 1 steps
-  std::atomic<uint8_t> DebugTextOn{1};   // the watch text is shown
-  std::atomic<int32_t> DrawDivisor{1};   // 1..4: the processing time is taken every n-th frame
+  std::atomic<int32_t> GameSpeed{0};    // -3..3; above 0 a frame runs GameSpeed + 1 steps
+  std::atomic<uint8_t> DebugTextOn{1};  // the watch text is shown
+  std::atomic<int32_t> DrawDivisor{1};  // 1..4: the processing time is taken every n-th frame
 };
 
 }  // namespace qx

@@ -52,7 +52,8 @@ std::vector<platform::Menu> BuildShellMenus(TLang Lang, const TShellCommands& Co
   // Commands without an action are left out; separators stay.
   std::vector<Menu> shown;
   for (Menu& menu : menus) {
-    std::erase_if(menu.items, [](const MenuItem& item) { return !item.text.empty() && !item.action; });
+    std::erase_if(menu.items,
+                  [](const MenuItem& item) { return !item.text.empty() && !item.action; });
     if (!menu.items.empty() || menu.action) {
       shown.push_back(std::move(menu));
     }

@@ -17,7 +17,7 @@ struct TShellCommands {
   std::function<void()> Close;       // Esc
   std::function<void()> ConfigTool;  // the configuration tool
   std::function<void()> Manual;
-  std::function<void()> Arrange;     // the room and lobby windows placed again
+  std::function<void()> Arrange;  // the room and lobby windows placed again
   std::function<void()> LeaveRoom;
   std::function<void()> Mirroring;   // force a resynchronisation
   std::function<void()> SaveConLog;  // save the connection log

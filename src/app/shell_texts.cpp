@@ -74,11 +74,10 @@ std::string NotFoundText(TLang Lang, std::string_view Path) {
 }
 
 std::string NewerVersionText(TLang Lang, int Version) {
-  return Lang == TLang::English
-             ? "The latest version was found: Ver." + VersionText(Version) +
-                   "\nGet it from the game's release page."
-             : "最新バージョンが見つかりました。Ver." + VersionText(Version) +
-                   "\nゲームの配布ページから入手してください。";
+  return Lang == TLang::English ? "The latest version was found: Ver." + VersionText(Version) +
+                                      "\nGet it from the game's release page."
+                                : "最新バージョンが見つかりました。Ver." + VersionText(Version) +
+                                      "\nゲームの配布ページから入手してください。";
 }
 
 std::string LanguageQuestionText() {

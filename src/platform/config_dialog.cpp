@@ -24,9 +24,9 @@ constexpr int kJoysticks = 4;
 constexpr int kJoyButtonsShown = 3;
 constexpr int kDeviceButtons = 32;
 constexpr char kPressAKey[] = "press a key";
-constexpr std::array<const char*, 12> kKeyLabels = {
-    "Up", "Down", "Left", "Right", "Button 1", "Button 2",
-    "Button 3", "Button 4", "Button 5", "Button 6", "Button 7", "Button 8"};
+constexpr std::array<const char*, 12> kKeyLabels = {"Up",       "Down",     "Left",     "Right",
+                                                    "Button 1", "Button 2", "Button 3", "Button 4",
+                                                    "Button 5", "Button 6", "Button 7", "Button 8"};
 
 // A button that shows a key; clicked, it waits for the next key press and keeps its code.
 class KeyButtonWidget final : public QPushButton {

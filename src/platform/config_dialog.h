@@ -28,8 +28,7 @@ class ConfigDialog {
  public:
   // save: writes the fields; returns an empty text on success, else why it failed
   // (the dialog then shows it and stays open).
-  ConfigDialog(const ConfigFields& fields,
-               std::function<std::string(const ConfigFields&)> save);
+  ConfigDialog(const ConfigFields& fields, std::function<std::string(const ConfigFields&)> save);
   ~ConfigDialog();
   ConfigDialog(const ConfigDialog&) = delete;
   ConfigDialog& operator=(const ConfigDialog&) = delete;

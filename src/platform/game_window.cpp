@@ -199,7 +199,9 @@ void GameWindow::SetMenus(const std::vector<Menu>& menus) {
   }
   QMenuBar* bar = impl_->window->menu_bar;
   bar->clear();
-  const auto text = [](const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); };
+  const auto text = [](const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
   for (const Menu& menu : menus) {
     if (menu.items.empty()) {
       QAction* act = bar->addAction(text(menu.text));

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +28,20 @@ QApplication& App() {
   static char name[] = "config_tool_test";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Kept to the end of the process: the input devices that mouse events create must not be
+  // torn down after Qt's own statics.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void Click(QWidget* target) {
+  const QPointF at(2, 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
 }
 
 void PressNative(QWidget* target, Qt::Key key, quint32 linux_code) {
@@ -51,22 +62,22 @@ TEST(ConfigTool, APressedKeyIsStoredAsTheRecordsCodeAndSaved) {
     return std::string();
   });
   QWidget* up = dialog.KeyButton(0);
-  QTest::mouseClick(up, Qt::LeftButton);
+  Click(up);
   EXPECT_EQ(static_cast<QPushButton*>(up)->text(), "press a key");
   PressNative(up, Qt::Key_Z, kLinuxKeyZ);
   EXPECT_EQ(static_cast<QPushButton*>(up)->text(), "Z");
   QWidget* fire = dialog.KeyButton(4);
-  QTest::mouseClick(fire, Qt::LeftButton);
+  Click(fire);
   PressNative(fire, Qt::Key_Up, kLinuxKeyUp);
   EXPECT_EQ(dialog.Fields().keys[0], 0x2C);
   EXPECT_EQ(dialog.Fields().keys[4], 0xC8);
-  QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+  static_cast<QPushButton*>(dialog.SaveButton())->click();
   ASSERT_EQ(saves, 1);
   const TQXCfgRec out = FieldsToConfig(saved, base);
   EXPECT_EQ(out.KeyCodes[0], 0x2C);
   EXPECT_EQ(out.KeyCodes[4], 0xC8);
-  EXPECT_EQ(out.BgmVolume, 77);        // not shown: kept
-  EXPECT_EQ(out.Unused118[0], 0x5A);   // not read by the game: kept
+  EXPECT_EQ(out.BgmVolume, 77);       // not shown: kept
+  EXPECT_EQ(out.Unused118[0], 0x5A);  // not read by the game: kept
   EXPECT_EQ(out.KeyCodes[1], base.KeyCodes[1]);
 }
 

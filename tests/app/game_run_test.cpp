@@ -89,10 +89,7 @@ TEST(GameRun, ANewConfigurationWithoutALanguageIsGivenOneAndSavedAtOnce) {
   TRunFolder run;
   const fs::path& folder = run.Folder.Path;
   test::WriteStartData(folder);
-  TQXCfgRec cfg = DefaultConfig();
-  cfg.Language = 0;
-  std::ofstream(folder / "data" / "qxcfg.vek", std::ios::binary)
-      .write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
+  test::WriteStartConfig(folder, 0);
   EXPECT_EQ(RunQxz({"--frames=3", "--unpaced"}), 0);
   TQXCfgRec saved{};
   ASSERT_EQ(LoadConfigFile(&saved), TCfgLoad::Loaded);
@@ -141,10 +138,7 @@ TEST(GameRun, JapaneseStartUpErrorsAreInJapanese) {
   TRunFolder run;
   const fs::path& folder = run.Folder.Path;
   test::WriteStartData(folder);
-  TQXCfgRec cfg = DefaultConfig();
-  cfg.Language = 1;
-  std::ofstream(folder / "data" / "qxcfg.vek", std::ios::binary)
-      .write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
+  test::WriteStartConfig(folder, 1);
   fs::remove(folder / "data" / "QXData.nk2");
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);

@@ -30,6 +30,9 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb
 export SDL_AUDIODRIVER=dummy
+# The X keyboard library reads strings that are not NUL-terminated on purpose; the strict
+# string check of a sanitized build would stop the game inside it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
 cp "$bin/qxz" "$bin/qxztcfg" "$work/prog/"
 "$bin/qxdata" build "$work/prog" >/dev/null
 data=$work/prog/data
@@ -57,12 +60,18 @@ write_config() {
 start_game() {
   "$work/prog/qxz" >"$work/game.log" 2>&1 &
   game=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1) ||
-    fail "no window named $1"
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  [ -n "$wid" ] || { cat "$work/game.log" >&2; fail "no window named $1"; }
 }
 
-# Waits for the game to end; its exit code must be $1.
+# Waits (at most a minute) for the game to end; its exit code must be $1.
 expect_exit() {
+  i=0
+  while kill -0 "$game" 2>/dev/null && [ $i -lt 600 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill -0 "$game" 2>/dev/null && { cat "$work/game.log" >&2; fail "the game did not end"; }
   code=0
   wait "$game" || code=$?
   game=
@@ -83,20 +92,22 @@ files_saved() {
   [ "$(wc -c <"$data/qxcfg.vek")" -eq 120 ] || fail "configuration not kept"
 }
 
+echo "window_run: Scale 1"
 # Scale 1: first frames, a second start raises the first and ends, File > End closes.
 write_config 1
 start_game "Pellmarrow"
 shoot "$wid" window_scale1
 timeout 30 "$work/prog/qxz" >/dev/null 2>&1 || fail "the second start did not end by itself"
 kill -0 "$game" || fail "the second start ended the first"
-xdotool mousemove --window "$wid" 20 10 click 1
+xdotool mousemove --window "$wid" 20 10 click 1  # File
 sleep 1
 import -window root "$shots/menu_file.png"
-xdotool key x
+xdotool mousemove --window "$wid" 45 51 click 1  # End
 expect_exit 0
 files_saved
 rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
 
+echo "window_run: Scale 2"
 # Scale 2: Esc starts the staged exit.
 write_config 0
 start_game "Pellmarrow"
@@ -107,24 +118,28 @@ expect_exit 0
 files_saved
 rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
 
+echo "window_run: SIGTERM"
 # SIGTERM closes the same way.
 start_game "Pellmarrow"
 kill -TERM "$game"
 expect_exit 0
 files_saved
 
+echo "window_run: No configuration"
 # No configuration: the box in both languages, exit 1, the tool starts, nothing written.
 rm -f "$data/qxcfg.vek"
 "$work/prog/qxz" >"$work/game.log" 2>&1 &
 game=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --name "qxz2.5" | head -n 1) || fail "no box"
+box=$(timeout 60 xdotool search --sync --onlyvisible --name "qxz2.5" | head -n 1)
+[ -n "$box" ] || fail "no box"
 sleep 1
 import -window root "$shots/missing_config_box.png"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 expect_exit 1
 grep -q 'At first start "qxztcfg.exe", and set it.' "$work/game.log" || fail "box text missing"
-tool=$(timeout 60 xdotool search --sync --onlyvisible --name "qxztcfg" | head -n 1) || fail "tool not started"
+tool=$(timeout 60 xdotool search --sync --onlyvisible --name "qxztcfg" | head -n 1)
+[ -n "$tool" ] || fail "tool not started"
 sleep 1
 import -window "$tool" "$shots/qxztcfg.png"
 xdotool windowfocus --sync "$tool"

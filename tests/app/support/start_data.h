@@ -14,11 +14,11 @@
 
 namespace qx::test {
 
-// The configuration the tool would write: English, normal size (or double).
-inline void WriteStartConfig(const std::filesystem::path& Folder, bool DoubleSize = false) {
+// The configuration the tool would write, normal size, in a language (2 English,
+// 1 Japanese, 0 not chosen yet).
+inline void WriteStartConfig(const std::filesystem::path& Folder, uint32_t Language = 2) {
   TQXCfgRec cfg = DefaultConfig();
-  cfg.Language = 2;
-  cfg.WindowSize = DoubleSize ? 0 : 1;
+  cfg.Language = Language;
   std::ofstream(Folder / "data" / "qxcfg.vek", std::ios::binary)
       .write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
 }
