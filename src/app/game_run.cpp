@@ -156,7 +156,8 @@ int RunGame(int argc, char** argv) {
     return kExitBadOption;
   }
   platform::SingleInstance instance(kProgramName);
-  if (instance.AskRunningToRaise() && AllowMultiInstance == 0) {
+  const bool another_runs = instance.AskRunningToRaise();
+  if (another_runs && AllowMultiInstance == 0) {
     return 0;  // the running game came to the front
   }
 
@@ -187,7 +188,9 @@ int RunGame(int argc, char** argv) {
     ShowBox(title, platform::Cp932ToUtf8(game.Error()), true);
     return kExitNotStarted;
   }
-  instance.Listen([&window] { window.Raise(); });
+  if (!another_runs) {
+    instance.Listen([&window] { window.Raise(); });  // the first one keeps the socket
+  }
 
   // The close: the first request starts the staged exit, which offline ends with the next
   // frame's window jobs; a second request, or one after a failure, ends at once.
