@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/edition.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "platform/game_window.h"
@@ -127,6 +128,29 @@ void TGameDevices::CfgBtn() {
     // The look-back offset is a tuning constant: 0 until the constants are loaded.
     const int32_t delay = GlbConst != nullptr ? GlbConst->Block.QXETC.DEFDELAY : 0;
     ApplyKeyConfig(*hub_, glb_->CfgData, delay);
+    AddDeveloperButtons();
+  }
+}
+
+void TGameDevices::AddDeveloperButtons() {
+  // The developer edition puts the save-state buttons (pad buttons 5 and 6) on joystick
+  // buttons 6 and 7 as well, offline only.
+  constexpr int kSaveButton = 4;
+  constexpr int kLoadButton = 5;
+  constexpr uint16_t kJoystickButton6 = 5;  // device buttons count from 0
+  constexpr uint16_t kJoystickButton7 = 6;
+  if (DevDataMode != 1 || hub_->InRoom()) {
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    TDIVEK& pad = hub_->LocalPad(k);
+    if (pad.DeviceIndex() < kDeviceFirstJoystick) {
+      continue;
+    }
+    std::array<uint16_t, kPadButtonCount> buttons = pad.ButtonMap();
+    buttons[kSaveButton] = kJoystickButton6;
+    buttons[kLoadButton] = kJoystickButton7;
+    pad.SetPadButtons(buttons);
   }
 }
 

@@ -72,6 +72,8 @@ class TGameDevices {
   class TSceneInputAdapter;
   class TMicAdapter;
 
+  void AddDeveloperButtons();
+
   TGlobalVEK* glb_ = nullptr;
   platform::GameWindow* window_ = nullptr;  // not owned
   platform::KeyMouseState key_mouse_;

@@ -10,6 +10,8 @@
 
 #include "app/dev_keys.h"
 #include "app/game_app.h"
+#include "app/game_config.h"
+#include "app/game_devices.h"
 #include "app/scene_ctrl.h"
 #include "app/scene_world.h"
 #include "app/shell_flags.h"
@@ -18,6 +20,7 @@
 #include "match/all_ob_tx.h"
 #include "platform/game_window.h"
 #include "platform/text_codec.h"
+#include "sound_input/adi_vek.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"
 
@@ -142,6 +145,27 @@ TEST_F(DevKeys, TheConstantsAreWrittenBackWhenTheGameEnds) {
   game_.reset();
   EXPECT_TRUE(fs::exists(folder_.Path / "qxini.vek"));
   EXPECT_TRUE(fs::exists(folder_.Path / "data" / "dbg" / "qx.ini"));
+}
+
+TEST(DevPads, AJoystickPadAlsoSavesAndLoadsWithItsButtons6And7) {
+  if constexpr (DevDataMode != 1) {
+    GTEST_SKIP() << "only the developer edition adds these buttons";
+  }
+  test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
+  TGameAppConfig config{TPacing::Unpaced};
+  TQXCfgRec cfg = DefaultConfig();
+  cfg.PadDevice[0] = 1;  // joystick 1
+  config.Cfg = cfg;
+  TGameApp game(config);
+  ASSERT_TRUE(game.Start()) << game.Error();
+  const auto& buttons = game.Devices().Hub().LocalPad(0).ButtonMap();
+  EXPECT_EQ(buttons[0], 0);
+  EXPECT_EQ(buttons[3], TGenDI::kButtonNone);
+  EXPECT_EQ(buttons[4], 5);  // device buttons count from 0: joystick button 6
+  EXPECT_EQ(buttons[5], 6);
+  EXPECT_EQ(buttons[6], TGenDI::kButtonNone);
+  EXPECT_NE(game.Devices().Hub().LocalPad(1).ButtonMap()[4], 5);  // a keyboard pad: unchanged
 }
 
 }  // namespace
