@@ -60,8 +60,22 @@ write_config() {
 start_game() {
   "$work/prog/qxz" >"$work/game.log" 2>&1 &
   game=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
-  [ -n "$wid" ] || { cat "$work/game.log" >&2; fail "no window named $1"; }
+  wid=$(find_window "$1")
+}
+
+# The id of the first visible window whose name contains $1 (at most a minute's wait).
+find_window() {
+  found=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  [ -n "$found" ] || { cat "$work/game.log" >&2; fail "no window named $1"; }
+  echo "$found"
+}
+
+# Saves a screenshot of window $1 as $2, then presses key $3 in it.
+shoot_and_press() {
+  sleep 1
+  import -window "$1" "$shots/$2.png"
+  xdotool windowfocus --sync "$1"
+  xdotool key "$3"
 }
 
 # Waits (at most a minute) for the game to end; its exit code must be $1.
@@ -130,20 +144,12 @@ echo "window_run: No configuration"
 rm -f "$data/qxcfg.vek"
 "$work/prog/qxz" >"$work/game.log" 2>&1 &
 game=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --name "qxz2.5" | head -n 1)
-[ -n "$box" ] || fail "no box"
-sleep 1
-import -window root "$shots/missing_config_box.png"
-xdotool windowfocus --sync "$box"
-xdotool key Return
+box=$(find_window "qxz2.5")
+shoot_and_press "$box" missing_config_box Return
 expect_exit 1
 grep -q 'At first start "qxztcfg.exe", and set it.' "$work/game.log" || fail "box text missing"
-tool=$(timeout 60 xdotool search --sync --onlyvisible --name "qxztcfg" | head -n 1)
-[ -n "$tool" ] || fail "tool not started"
-sleep 1
-import -window "$tool" "$shots/qxztcfg.png"
-xdotool windowfocus --sync "$tool"
-xdotool key Escape
+tool=$(find_window "qxztcfg")
+shoot_and_press "$tool" qxztcfg Escape
 sleep 1
 [ ! -e "$data/qxcfg.vek" ] || fail "a configuration was written without the player saving it"
 echo "window_run: passed"
