@@ -12,10 +12,12 @@
 #include "app/dev_keys.h"
 #include "app/game_app.h"
 #include "app/game_config.h"
+#include "app/game_devices.h"
 #include "app/scene_no.h"
 #include "app/shell_flags.h"
 #include "app/shell_menus.h"
 #include "app/shell_texts.h"
+#include "app/sound_page.h"
 #include "app/version_check.h"
 #include "data/display_log.h"
 #include "data/edition.h"
@@ -25,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
+#include "platform/sound_dialog.h"
 #include "platform/sync_call.h"
 #include "platform/text_codec.h"
 
@@ -144,6 +147,46 @@ void CheckForNewerVersion(TLang lang, std::string_view title) {
   }
 }
 
+// The sound page; its moves reach the game inside frames, and its close saves the configuration.
+void ShowSoundPage(TGameApp& game, TLang lang, const std::string& title, bool writable) {
+  platform::SoundDialog page(SoundPageTexts(lang, title), SoundBarPositions(game.Glb()),
+                             [&game](int bar, int position) {
+                               game.Post([&game, bar, position] {
+                                 ApplySoundBar(game.Glb(), game.Devices().Sound(), bar, position);
+                               });
+                             });
+  page.Exec();
+  game.Post([&game, writable] {  // after the last move
+    std::string reason;
+    if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
+      DisplayLog().Add("configuration not saved: " + reason);
+    }
+  });
+}
+
+// What the menu items do.
+TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TLang lang,
+                             const std::string& title, bool writable,
+                             const std::function<void()>& request_close) {
+  TShellCommands commands;
+  commands.Reset = [&game] {
+    game.Post([&game] {
+      if (game.CanReset()) {
+        game.ResetGame(true, true, scTitle);
+      }
+    });
+  };
+  commands.Close = request_close;
+  commands.ConfigTool = [lang, title] { RunTool(lang, title); };
+  commands.Manual = [lang, title] { OpenManual(lang, title); };
+  commands.Sound = [&game, lang, title, writable] { ShowSoundPage(game, lang, title, writable); };
+  commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
+  commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
+  commands.Mirroring = [&game] { game.Glb().MirrorTest.store(1); };
+  commands.ResetShortcut = DevDataMode == 0;
+  return commands;
+}
+
 }  // namespace
 
 int RunGame(int argc, char** argv) {
@@ -215,22 +258,8 @@ int RunGame(int argc, char** argv) {
   window.SetCloseHandler(request_close);
   const platform::QuitSignals signals(request_close);
 
-  TShellCommands commands;
-  commands.Reset = [&] {
-    game.Post([&] {
-      if (game.CanReset()) {
-        game.ResetGame(true, true, scTitle);
-      }
-    });
-  };
-  commands.Close = request_close;
-  commands.ConfigTool = [lang, title] { RunTool(lang, title); };
-  commands.Manual = [lang, title] { OpenManual(lang, title); };
-  commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
-  commands.SaveConLog = [&] { game.Post([&] { game.Glb().SaveConnectLog(); }); };
-  commands.Mirroring = [&] { game.Glb().MirrorTest.store(1); };
-  commands.ResetShortcut = DevDataMode == 0;
-  window.SetMenus(BuildShellMenus(lang, commands));
+  window.SetMenus(
+      BuildShellMenus(lang, ShellCommands(game, window, lang, title, writable, request_close)));
   if (TDevKeys* dev_keys = game.DevKeys()) {
     window.SetKeyHandler([dev_keys](int key, bool shift) { dev_keys->OnKey(key, shift); });
   }

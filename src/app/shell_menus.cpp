@@ -12,7 +12,7 @@ using platform::MenuItem;
 std::vector<Menu> EnglishMenus(const TShellCommands& c, const char* f1) {
   return {
       {"File(&F)", {{"Reset(&R)", f1, c.Reset}, {"End(&X)", "Esc", c.Close}}, {}},
-      {"Option(&O)", {{"Configuration(&C)", "", c.ConfigTool}}, {}},
+      {"Option(&O)", {{"Configuration(&C)", "", c.ConfigTool}, {"Sound(&S)", "", c.Sound}}, {}},
       {"Manual(&M)", {}, c.Manual},
   };
 }
@@ -20,7 +20,7 @@ std::vector<Menu> EnglishMenus(const TShellCommands& c, const char* f1) {
 std::vector<Menu> JapaneseMenus(const TShellCommands& c, const char* f1) {
   return {
       {"ふぁいる(&F)", {{"りせっと(&R)", f1, c.Reset}, {"おわり(&X)", "Esc", c.Close}}, {}},
-      {"おぷしょん(&O)", {{"こんふぃぐ(&C)", "", c.ConfigTool}}, {}},
+      {"おぷしょん(&O)", {{"こんふぃぐ(&C)", "", c.ConfigTool}, {"さうんど(&S)", "", c.Sound}}, {}},
       {"まにゅある(&M)", {}, c.Manual},
   };
 }
@@ -39,6 +39,7 @@ std::vector<Menu> JapaneseRoomMenus(const TShellCommands& c, const char* f1) {
         {"ミラーリング(&M)", "", c.Mirroring},
         {"ConLog(&L)", "", c.SaveConLog}},
        {}},
+      {"さうんど(&S)", {}, c.Sound},
   };
 }
 

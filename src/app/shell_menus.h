@@ -16,6 +16,7 @@ struct TShellCommands {
   std::function<void()> Reset;       // F1
   std::function<void()> Close;       // Esc
   std::function<void()> ConfigTool;  // the configuration tool
+  std::function<void()> Sound;       // the sound page
   std::function<void()> Manual;
   std::function<void()> Arrange;  // the room and lobby windows placed again
   std::function<void()> LeaveRoom;
