@@ -141,6 +141,16 @@ TEST_F(DevKeys, ABadOrMissingSaveStateLeavesTheMatchAlone) {
   EXPECT_EQ(MatchBytes(), before);
 }
 
+TEST_F(DevKeys, TheCsvTablesAreLoadedAndWrittenBesideTheProgram) {
+  const TAllObTx& block = *game_->Scenes().World().AllObTx();
+  const auto* rank = reinterpret_cast<const char*>(block.RankTable);
+  std::ifstream in(folder_.Path / "QXRankdata.vek", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(written, std::string(rank, sizeof block.RankTable));
+  EXPECT_GT(block.RankTable[0].Col[20], 0);
+  EXPECT_EQ(fs::file_size(folder_.Path / "QXShootdata.vek"), sizeof block.ShotTable);
+}
+
 TEST_F(DevKeys, TheConstantsAreWrittenBackWhenTheGameEnds) {
   game_.reset();
   EXPECT_TRUE(fs::exists(folder_.Path / "qxini.vek"));
