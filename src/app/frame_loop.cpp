@@ -15,6 +15,7 @@
 #include "app/session_dispatcher.h"
 #include "app/shell_flags.h"
 #include "data/display_log.h"
+#include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
 #include "sound_input/sound_service.h"
@@ -35,6 +36,13 @@ constexpr int32_t kPauseMessageFrames = 60;
 constexpr int kPauseButton = 2;  // button index 2 (the third button) pauses
 constexpr int kPauseEffect = 1;  // special effect played on pause
 constexpr int64_t kCaptionRefreshMs = 1000;
+constexpr uint8_t kPausedOneStep = 2;
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The first key record field: the sender's newest frame number (little-endian).
 uint32_t RecordFrame(const TKeyRecordBytes& rec) {
@@ -93,8 +101,10 @@ void TFrameLoop::Log(const std::string& Text, bool ToRoomLog) {
 void TFrameLoop::FrameStep() {
   // The rest of a failed frame is dropped; what failed goes to the display log
   // and stderr, and the next close request closes at once.
+  const int64_t start = NowUs();
   try {
     FrameStepBody();
+    MeasureProc(start);
   } catch (const std::exception& e) {
     StopOnFailure(e.what());
   } catch (...) {
@@ -149,16 +159,50 @@ void TFrameLoop::FrameStepBody() {
   glb.IncFrame();
   UpdateSkipRsv();
   CheckPause();
+  if (links_.StateKeys != nullptr && !links_.Net->IsActive()) {
+    links_.StateKeys->CheckStateKeys();
+  }
   if (links_.Flags->Paused.load() == 1) {
     // Only the pads are read, so the unpause press is seen.
     scenes.ReadPadsOnly();
+    return;
+  }
+  RunSteps();
+  if (links_.Flags->Paused.load() == kPausedOneStep) {
+    links_.Flags->Paused.store(1);  // the single step is done
+  }
+  scenes.SwitchScene();
+}
+
+void TFrameLoop::RunSteps() {
+  TGlobalVEK& glb = *links_.Glb;
+  TFrameScenes& scenes = *links_.Scenes;
+  // The developer's game speed never applies in a room: the peers would stall.
+  const int32_t speed = links_.Net->IsActive() ? 0 : links_.Flags->GameSpeed.load();
+  if (DevDataMode == 1 && speed > 0) {
+    for (int32_t i = 0; i <= speed; ++i) {
+      scenes.Step(false);
+    }
     return;
   }
   scenes.Step(false);
   glb.ResyncFlag.store(0);
   RunLagSteps();
   links_.Glue->SendSceneSync();
-  scenes.SwitchScene();
+}
+
+void TFrameLoop::MeasureProc(int64_t StartUs) {
+  if (proc_start_us_ < 0) {
+    proc_start_us_ = StartUs;
+  }
+  const int32_t divisor = links_.Flags->DrawDivisor.load();
+  if (divisor > 1 && draw_countdown_ > 0) {
+    --draw_countdown_;  // the measurement spans the whole cycle
+    return;
+  }
+  draw_countdown_ = divisor - 1;
+  proc_max_us_ = std::max(proc_max_us_, NowUs() - proc_start_us_);
+  proc_start_us_ = -1;
 }
 
 void TFrameLoop::PollNet() {
@@ -294,17 +338,34 @@ void TFrameLoop::CheckPause() {
       flags.Paused.store(1);
       glb.SetStatusMsg(kPauseText, kPauseMessageFrames);
       links_.Sound->PlaySSE(kPauseEffect, false, 0);
-      links_.Sound->HalveVolume();
+      if (!volumes_halved_) {
+        links_.Sound->HalveVolume();
+        volumes_halved_ = true;
+      }
     } else {
       flags.Paused.store(0);
-      links_.Sound->DoubleVolume();
+      RestoreVolumes();
       RestartSchedule();  // no catch-up after a pause
       glb.ClearStatusMsg();
     }
   } else if (flags.Paused.load() != 0) {
     flags.Paused.store(0);
-    links_.Sound->DoubleVolume();
+    RestoreVolumes();
   }
+}
+
+void TFrameLoop::RestoreVolumes() {
+  // A pause that did not halve them (the developer's pause key) leaves them as they are.
+  if (volumes_halved_) {
+    links_.Sound->DoubleVolume();
+    volumes_halved_ = false;
+  }
+}
+
+std::string TFrameLoop::DeveloperCaption() const {
+  return "qxzdbg (Ver.2.5)  - FPS " + std::to_string(frames_drawn_) + " - Skip " +
+         std::to_string(links_.Glb->LDt.SkipCount.load()) + " - Draw" +
+         std::to_string(draw_max_us_) + "us/L" + " - Proc" + std::to_string(proc_max_us_) + "us/L";
 }
 
 bool InlineSyncCall(const std::function<void()>& Fn) {
@@ -344,9 +405,11 @@ void TFrameLoop::DrawFrame() {
       view->IsMinimised()) {
     return;
   }
+  const int64_t start = NowUs();
   links_.Scenes->Draw();
   view->Flush();
   view->Present();
+  draw_max_us_ = std::max(draw_max_us_, NowUs() - start);
   ++frames_drawn_;
   UpdateCaption();
 }
@@ -371,9 +434,11 @@ void TFrameLoop::UpdateCaption() {
   glb.TickStatusMsg();  // counts down on every drawn frame, shown or not
   if (now - caption_tick_ > kCaptionRefreshMs) {
     if (view.IsWindowed() && !shown) {
-      view.SetCaption(view.WindowTitle());
+      view.SetCaption(DevDataMode == 1 ? DeveloperCaption() : view.WindowTitle());
     }
     frames_drawn_ = 0;
+    draw_max_us_ = 0;
+    proc_max_us_ = 0;
     glb.LDt.SkipCount.store(0);
     caption_tick_ = now;
   }

@@ -36,6 +36,13 @@ enum class TPacing : uint8_t {
   Unpaced,  // as fast as the logic runs; no wait, no catch-up
 };
 
+// The developer edition's save-state buttons, tested once per frame after the pause.
+class TStateKeys {
+ public:
+  virtual ~TStateKeys() = default;
+  virtual void CheckStateKeys() = 0;
+};
+
 // Everything a frame touches; nothing is owned. View may be null (headless).
 struct TFrameLoopLinks {
   platform::Clock* Clock = nullptr;
@@ -47,6 +54,7 @@ struct TFrameLoopLinks {
   TSoundService* Sound = nullptr;
   TFrameView* View = nullptr;
   TSessionDispatcher* Dispatcher = nullptr;
+  TStateKeys* StateKeys = nullptr;  // developer edition; null otherwise
 };
 
 // Runs a routine on the window thread and waits for it, rethrowing its
@@ -103,18 +111,27 @@ class TFrameLoop {
   void CheckPause();
   void RunLagSteps();
   void UpdateCaption();
+  void RunSteps();
+  void RestoreVolumes();
+  std::string DeveloperCaption() const;
+  void MeasureProc(int64_t StartUs);
   void Log(const std::string& Text, bool ToRoomLog);
   int64_t TickMs() const;
 
   const TFrameLoopLinks links_;
   const TPacing pacing_;
-  double last_frame_time_ = 0;  // when the previous frame's wait ended: the schedule's base
-  double now_time_ = 0;         // the latest clock reading
-  double overrun_ = 0;          // how far the clock is beyond one period past the base
-  int32_t poll_count_ = 0;      // guest: frames toward the next TCP poll
-  int32_t frames_drawn_ = 0;    // frames drawn since the caption was refreshed
-  int64_t caption_tick_ = 0;    // when the caption was last refreshed, ms
-  bool due_now_ = false;        // the next frame starts without a wait
+  double last_frame_time_ = 0;   // when the previous frame's wait ended: the schedule's base
+  double now_time_ = 0;          // the latest clock reading
+  double overrun_ = 0;           // how far the clock is beyond one period past the base
+  int32_t poll_count_ = 0;       // guest: frames toward the next TCP poll
+  int32_t frames_drawn_ = 0;     // frames drawn since the caption was refreshed
+  int64_t caption_tick_ = 0;     // when the caption was last refreshed, ms
+  bool due_now_ = false;         // the next frame starts without a wait
+  bool volumes_halved_ = false;  // the pause halved the volumes; only then are they doubled
+  int32_t draw_countdown_ = 0;   // frames left of one DrawDivisor cycle
+  int64_t proc_start_us_ = -1;   // start of the processing time being measured
+  int64_t proc_max_us_ = 0;      // longest processing time since the caption refresh
+  int64_t draw_max_us_ = 0;      // longest draw since the caption refresh
 };
 
 }  // namespace qx

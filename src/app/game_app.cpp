@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <span>
 
+#include "app/dev_keys.h"
 #include "app/frame_view.h"
+#include "app/game_config.h"
 #include "app/game_devices.h"
 #include "app/game_scene_factory.h"
 #include "app/lock_step_glue.h"
@@ -15,7 +17,10 @@
 #include "app/scene_world.h"
 #include "app/session_dispatcher.h"
 #include "app/shell_flags.h"
+#include "app/shell_texts.h"
+#include "data/edition.h"
 #include "data/file_beside_exe.h"
+#include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "graphics/alpha32_vek.h"
@@ -25,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/sync_call.h"
 #include "platform/text_codec.h"
+#include "sound_input/sound_service.h"
 
 namespace qx {
 
@@ -33,10 +39,6 @@ namespace {
 constexpr int32_t kScreenWidth = 512;
 constexpr int32_t kScreenHeight = 240;
 constexpr int32_t kQueueCapacity = 10'000;
-
-// "エラーですな DDDD1Init:" in Shift-JIS.
-constexpr char kInitErrorJapanese[] = "\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x82\xc8 DDDD1Init:";
-constexpr char kInitErrorEnglish[] = "Error DDDD1Init:";
 
 // The main window's caption as the loading progress sets it.
 class TCaptionAdapter final : public TCaptionView {
@@ -63,7 +65,9 @@ class TDisplayFrameView final : public TFrameView {
   void Present() override { display_.Present(); }
   bool IsWindowed() const override { return true; }
   std::string RendererMessage() const override { return {}; }
-  std::string WindowTitle() const override { return glb_.IsEnglish() ? "qxa2.5t" : "qxz2.5t"; }
+  std::string WindowTitle() const override {
+    return GetWindowTitle(true, LangOf(glb_.CfgData.Language));
+  }
   void SetCaption(std::string_view text) override {
     if (config_.SetCaption) {
       config_.SetCaption(text);
@@ -77,6 +81,21 @@ class TDisplayFrameView final : public TFrameView {
   const TGameAppConfig& config_;
 };
 
+// The frame's window jobs: the session events, then what the menus and keys posted.
+class TShellDispatcher final : public TSessionDispatcher {
+ public:
+  TShellDispatcher(std::unique_ptr<TSessionDispatcher> inner, TGameApp& app)
+      : inner_(std::move(inner)), app_(app) {}
+  void Dispatch() override {
+    inner_->Dispatch();
+    app_.RunPosted();
+  }
+
+ private:
+  std::unique_ptr<TSessionDispatcher> inner_;
+  TGameApp& app_;
+};
+
 }  // namespace
 
 // The services the game runs on: its sound and input devices, and stand-ins for the parts
@@ -86,7 +105,7 @@ struct TGameApp::Services {
   TCaptionAdapter caption;
   TOfflineNet net;
   TOfflineLockStepGlue glue;
-  std::unique_ptr<TMatchLoadDispatcher> dispatcher;
+  std::unique_ptr<TShellDispatcher> dispatcher;
   TGameDevices devices;
   std::unique_ptr<TGameSceneFactory> factory;
   std::unique_ptr<TDisplayFrameView> view;
@@ -100,7 +119,8 @@ TGameApp::~TGameApp() {
     services_->devices.Close();
   }
   loop_.reset();
-  ctrl_.reset();
+  dev_keys_.reset();
+  ctrl_.reset();  // saves the options
   renderer_.reset();
   display_.reset();
   if (glb_ != nullptr) {
@@ -108,7 +128,8 @@ TGameApp::~TGameApp() {
     glb_->NetState = nullptr;
   }
   services_.reset();  // the devices unlink themselves from the global state
-  glb_.reset();
+  const_.reset();     // saves the constants (developer edition: the ini file)
+  glb_.reset();       // saves the player record
 }
 
 bool TGameApp::Fail(std::string_view Text) {
@@ -118,11 +139,10 @@ bool TGameApp::Fail(std::string_view Text) {
 
 void TGameApp::LoadConfiguration() {
   TQXCfgRec& cfg = glb_->CfgData;
-  const bool read = ReadFileBesideExe(
-      "data\\qxcfg.vek", std::span<uint8_t>(reinterpret_cast<uint8_t*>(&cfg), sizeof(cfg)));
-  if (!read) {
-    // No configuration yet: a zeroed record with the default volumes.
-    cfg = TQXCfgRec{};
+  if (config_.Cfg) {
+    cfg = *config_.Cfg;
+  } else if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
+    // A run without the shell (headless) and no configuration: default volumes.
     glb_->DefaultSound();
   }
   window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
@@ -140,6 +160,7 @@ bool TGameApp::Start() {
   }
 
   flags_ = std::make_unique<TShellFlags>();
+  const_ = std::make_unique<TGlbConst>();
   services_ = std::make_unique<Services>(config_);
   glb_ = std::make_unique<TGlobalVEK>();
   glb_->OwnerForm = &services_->caption;
@@ -159,7 +180,8 @@ bool TGameApp::Start() {
   devices.OpenAudio = config_.Window != nullptr;
   std::string device_error;
   if (!services_->devices.Create(*glb_, devices, &device_error)) {
-    return Fail("Error FormCreate:" + platform::Utf8ToCp932(device_error));
+    return Fail(
+        platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
   }
   TGameDevices& game_devices = services_->devices;
 
@@ -174,7 +196,8 @@ bool TGameApp::Start() {
   links.Input = &game_devices.SceneInput();
   links.Sound = &game_devices.Sound();
   links.SetPanWidth = [&game_devices](int32_t w) { game_devices.SetPanWidth(w); };
-  auto world = std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound());
+  auto world =
+      std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound(), const_.get());
   TMatchWorld& match_world = *world;
   TMenuServices menu;
   menu.Input = &game_devices.SceneInput();
@@ -184,13 +207,15 @@ bool TGameApp::Start() {
   menu.SetPanWidth = links.SetPanWidth;
   // Offline: the match scene has no room to ask.
   services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
-  services_->dispatcher = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);
+  services_->dispatcher = std::make_unique<TShellDispatcher>(
+      std::make_unique<TMatchLoadDispatcher>(*glb_, match_world), *this);
   ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
-    return Fail((glb_->CfgData.Language == 1 ? kInitErrorJapanese : kInitErrorEnglish) +
+    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->CfgData.Language), "")) +
                 glb_->ErrMsg());
   }
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
+  game_devices.UseConstants(const_.get());
   game_devices.CfgBtn();  // again, now that the tuning constants are loaded
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
@@ -204,6 +229,10 @@ bool TGameApp::Start() {
   loop_links.Sound = &game_devices.Sound();
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
   loop_links.Dispatcher = services_->dispatcher.get();
+  if constexpr (DevDataMode == 1) {
+    dev_keys_ = std::make_unique<TDevKeys>(*this);
+    loop_links.StateKeys = dev_keys_.get();
+  }
   loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);
   loop_->StartScheduleNow();  // the first frame is drawn at once, without catching up
   flags_->DisplayReady.store(1);
@@ -227,6 +256,68 @@ void TGameApp::StopLoopThread() {
   platform::StopSyncCalls();
   thread_->Join();
   thread_.reset();
+}
+
+void TGameApp::Post(std::function<void()> Job) {
+  if (thread_ == nullptr) {
+    Job();
+    return;
+  }
+  const std::lock_guard<std::mutex> guard(posted_lock_);
+  posted_.push_back(std::move(Job));
+}
+
+void TGameApp::RunPosted() {
+  std::vector<std::function<void()>> jobs;
+  {
+    const std::lock_guard<std::mutex> guard(posted_lock_);
+    jobs.swap(posted_);
+  }
+  for (const auto& job : jobs) {
+    job();
+  }
+}
+
+bool TGameApp::CanReset() const {
+  if (ctrl_ == nullptr || glb_->NetEvents.DemoMode.load() != 0) {
+    return false;
+  }
+  const TSceneNo scene = ctrl_->CurrentSceneNo();
+  if constexpr (RegionalEdition == 1) {
+    return scene == scMatch || scene == scPosSelect;
+  }
+  return !services_->net.IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
+}
+
+void TGameApp::ResetGame(bool Reload, bool SwitchScene, uint8_t Target) {
+  if (ctrl_ == nullptr) {
+    return;
+  }
+  flags_->Resetting.store(1);
+  glb_->SetErrText("");
+  TGameDevices& devices = services_->devices;
+  if (SwitchScene) {
+    devices.Sound().StopAll();
+    ctrl_->SetScene(scTitle);
+    ctrl_->SetScene(Target);
+  }
+  TQXCfgRec reread{};
+  if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
+    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+  }
+  devices.CfgBtn();
+  if constexpr (DevDataMode == 1) {
+    ctrl_->World().LoadGameData();
+  }
+  if (Reload) {
+    ctrl_->ReEnterScene();
+  }
+  devices.Sound().StopAll();
+  flags_->Resetting.store(0);
+}
+
+TGameDevices& TGameApp::Devices() {
+  return services_->devices;
 }
 
 void TGameApp::RunFramesInline(int64_t Count) {

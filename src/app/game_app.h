@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/frame_loop.h"
+#include "data/cfg_rec.h"
 
 namespace platform {
 class GameWindow;
@@ -22,6 +26,9 @@ namespace qx {
 
 class TAlpha32VEK;
 class TDDDD;
+class TDevKeys;
+class TGameDevices;
+class TGlbConst;
 class TGlobalVEK;
 class TMainLoopThread;
 class TSceneCtrl;
@@ -39,6 +46,8 @@ struct TGameAppConfig {
   // music; null for a run without a window (no keyboard, mouse, sound card or microphone).
   // It must outlive the game.
   platform::GameWindow* Window = nullptr;
+  // The configuration record the shell read; empty: read here (defaults when missing).
+  std::optional<TQXCfgRec> Cfg;
 };
 
 class TGameApp {
@@ -63,6 +72,22 @@ class TGameApp {
   // Runs Count frames on the calling thread (headless runs).
   void RunFramesInline(int64_t Count);
 
+  // Runs Job on the window thread between the logic and the draw of the next frame, while the
+  // loop thread waits (menu commands and keys that change the game); at once when no loop runs.
+  void Post(std::function<void()> Job);
+  // Serves the posted jobs (the frame's window jobs call it).
+  void RunPosted();
+
+  // The reset of the menu and F1 is allowed in the current scene.
+  bool CanReset() const;
+  // The game reset: the scene starts again from Target with the configuration reloaded
+  // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
+  // The pads are reset with the key configuration (no recording streams exist to renew).
+  void ResetGame(bool Reload, bool SwitchScene, uint8_t Target);
+
+  TGameDevices& Devices();
+  // The developer edition's keys and save states; null in the other editions.
+  TDevKeys* DevKeys() { return dev_keys_.get(); }
   int32_t WindowScale() const { return window_scale_; }
   TGlobalVEK& Glb() { return *glb_; }
   TSceneCtrl& Scenes() { return *ctrl_; }
@@ -75,18 +100,23 @@ class TGameApp {
 
   void LoadConfiguration();
   bool Fail(std::string_view Text);
+  bool BuildGame();
 
   const TGameAppConfig config_;
   std::string error_;
   int32_t window_scale_ = 1;
   std::unique_ptr<TShellFlags> flags_;
+  std::unique_ptr<TGlbConst> const_;  // the one constant table; saved when the game ends
   std::unique_ptr<TGlobalVEK> glb_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<TDDDD> display_;
   std::unique_ptr<TAlpha32VEK> renderer_;
   std::unique_ptr<TSceneCtrl> ctrl_;
   std::unique_ptr<TFrameLoop> loop_;
+  std::unique_ptr<TDevKeys> dev_keys_;
   std::unique_ptr<TMainLoopThread> thread_;
+  std::mutex posted_lock_;
+  std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace qx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/edition.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "platform/game_window.h"
@@ -124,10 +125,32 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
 
 void TGameDevices::CfgBtn() {
   if (hub_ != nullptr && glb_ != nullptr) {
-    // The look-back offset is the tuning constant DEFDELAY; the devices start
-    // before any constant table is loaded, so they start with none.
-    constexpr int32_t kNoLookBack = 0;
-    ApplyKeyConfig(*hub_, glb_->CfgData, kNoLookBack);
+    // The look-back offset is a tuning constant: 0 until the constants are loaded.
+    const int32_t delay = consts_ != nullptr ? consts_->Block.QXETC.DEFDELAY : 0;
+    ApplyKeyConfig(*hub_, glb_->CfgData, delay);
+    AddDeveloperButtons();
+  }
+}
+
+void TGameDevices::AddDeveloperButtons() {
+  // The developer edition puts the save-state buttons (pad buttons 5 and 6) on joystick
+  // buttons 6 and 7 as well, offline only.
+  constexpr int kSaveButton = 4;
+  constexpr int kLoadButton = 5;
+  constexpr uint16_t kJoystickButton6 = 5;  // device buttons count from 0
+  constexpr uint16_t kJoystickButton7 = 6;
+  if (DevDataMode != 1 || hub_->InRoom()) {
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    TDIVEK& pad = hub_->LocalPad(k);
+    if (pad.DeviceIndex() < kDeviceFirstJoystick) {
+      continue;
+    }
+    std::array<uint16_t, kPadButtonCount> buttons = pad.ButtonMap();
+    buttons[kSaveButton] = kJoystickButton6;
+    buttons[kLoadButton] = kJoystickButton7;
+    pad.SetPadButtons(buttons);
   }
 }
 

@@ -26,6 +26,7 @@ class TDDIDEX;
 class TDDSD;
 class TDDSDCapture;
 class TGlobalVEK;
+class TGlbConst;
 class TOggDataCtrl;
 class TSoundService;
 
@@ -52,6 +53,8 @@ class TGameDevices {
 
   // The configuration record's keys onto the pads (start-up, room entry, game reset).
   void CfgBtn();
+  // The tuning constants CfgBtn reads the look-back offset from (none: no look-back).
+  void UseConstants(const TGlbConst* consts) { consts_ = consts; }
   // The window was minimised (music muted) or came back (music restored); the window's
   // minimise handler calls it.
   void WindowMinimised(bool minimised);
@@ -72,7 +75,10 @@ class TGameDevices {
   class TSceneInputAdapter;
   class TMicAdapter;
 
+  void AddDeveloperButtons();
+
   TGlobalVEK* glb_ = nullptr;
+  const TGlbConst* consts_ = nullptr;       // not owned
   platform::GameWindow* window_ = nullptr;  // not owned
   platform::KeyMouseState key_mouse_;
   std::unique_ptr<platform::WindowInput> window_input_;

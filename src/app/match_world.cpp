@@ -16,8 +16,9 @@ constexpr int32_t kIndexSlots = 5;
 
 }  // namespace
 
-TMatchWorld::TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound)
-    : glb_(Glb), drawer_(Drawer) {
+TMatchWorld::TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound,
+                         TGlbConst* SharedConst)
+    : glb_(Glb), drawer_(Drawer), const_(SharedConst != nullptr ? *SharedConst : own_const_) {
   env_.Const = &const_.Block;
   env_.GrpData = &grp_;
   env_.Sound = Sound;

@@ -25,8 +25,10 @@ class TSoundService;
 
 class TMatchWorld final : public TSceneWorld {
  public:
-  // Drawer may be null: a run that draws nothing creates no textures.
-  TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound);
+  // Drawer may be null: a run that draws nothing creates no textures. SharedConst: the
+  // game's one constant table (saved when the game ends); null: a table of the world's own.
+  TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound,
+              TGlbConst* SharedConst = nullptr);
   ~TMatchWorld() override;
 
   void CreateObjects(TSceneData& SceneData) override;
@@ -51,7 +53,8 @@ class TMatchWorld final : public TSceneWorld {
   TGlobalVEK& glb_;
   TAlpha32VEK* drawer_;
   TSceneData* scene_ = nullptr;
-  TGlbConst const_{TGlbConst::NoLoad{}};
+  TGlbConst own_const_{TGlbConst::NoLoad{}};
+  TGlbConst& const_;
   TGrpData grp_;
   TBtlMsg btl_msg_;
   TMatchEnv env_;

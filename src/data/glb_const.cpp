@@ -178,7 +178,8 @@ TGlbConst::TGlbConst() : save_on_destroy_(true) {
 TGlbConst::TGlbConst(NoLoad) : save_on_destroy_(false) {}
 
 TGlbConst::~TGlbConst() {
-  if (!save_on_destroy_) {
+  // A table that never loaded is not written over the files it could not read.
+  if (!save_on_destroy_ || !last_error_.empty()) {
     return;
   }
   std::string error;

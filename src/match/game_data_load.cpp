@@ -15,7 +15,9 @@
 #include "data/qd_arc.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
+#include "match/dev_tables_csv.h"
 #include "match/shot_rec.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace qx {
@@ -216,7 +218,11 @@ bool TGameDataLoader::QXQXCHDataLoad() {
 }
 
 bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
-                                      std::span<uint8_t> target, const TTableCheck& check) {
+                                      std::span<uint8_t> target, const TTableCheck& check,
+                                      const char* csv, const TCsvParse& parse) {
+  if constexpr (DevDataMode == 1) {
+    return LoadTableCsv(loader, csv, member, target, check, parse);
+  }
   const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
   if (!read.ok()) {
     Glb_.ReportError(QdaErrorKind(read.error), loader);
@@ -235,24 +241,68 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
   return true;
 }
 
+bool TGameDataLoader::LoadTableCsv(const char* loader, const char* csv, const char* member,
+                                   std::span<uint8_t> target, const TTableCheck& check,
+                                   const TCsvParse& parse) {
+  constexpr size_t kMaxCsvBytes = 1 << 20;
+  const platform::FileBytes read =
+      platform::ReadFile(GameFilePath(GameFolder, csv), kMaxCsvBytes, platform::SizeRule::kRefuse);
+  if (!read.ok()) {
+    Glb_.AddLog(std::string(loader) + ": " + csv +
+                (read.error == platform::FileError::kMissing ? " is missing" : " " + read.reason));
+    return false;
+  }
+  std::vector<uint8_t> table(target.size(), 0);
+  parse(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()),
+        table);
+  const std::string bad = check(table);
+  if (!bad.empty()) {
+    Glb_.AddLog(std::string(loader) + ": " + bad);
+    Glb_.ReportError(TErrorKind::kFileVerErr, loader);
+    return false;
+  }
+  std::copy(table.begin(), table.end(), target.begin());
+  const platform::FileResult written = platform::WriteFileAtomic(
+      GameFolder.empty() ? platform::ProgramFolder() / member : GameFolder / member, table);
+  if (!written.ok()) {
+    Glb_.AddLog(std::string(loader) + ": " +
+                written.reason);  // the loose copy only; the load stands
+  }
+  return true;
+}
+
 bool TGameDataLoader::QXRankDataLoad() {
-  const char* member = Scene_.Settings.DataVariant == 0 ? "QXRankdata.vek" : "QXRankdata2.vek";
+  const bool first = Scene_.Settings.DataVariant == 0;
+  const char* member = first ? "QXRankdata.vek" : "QXRankdata2.vek";
   return LoadTableMember(
       "QXRankDataLoad", member,
       {reinterpret_cast<uint8_t*>(Block_.RankTable), sizeof(Block_.RankTable)},
       // Players select rows 0..6: a row there that would divide by zero is refused, and every
       // value must keep the match's arithmetic inside 32 bits.
-      [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); });
+      [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); },
+      first ? "data\\dbg\\QXRankData.csv" : "data\\dbg\\QXRankData2.csv",
+      [](std::string_view text, std::span<uint8_t> table) {
+        TQXRankRow rows[kRankRows];
+        ParseRankCsv(text, rows);
+        std::memcpy(table.data(), rows, sizeof rows);
+      });
 }
 
 bool TGameDataLoader::QXShootDataLoad() {
-  return LoadTableMember("QXShootDataLoad", "QXShootdata.vek",
-                         {reinterpret_cast<uint8_t*>(Block_.ShotTable), sizeof(Block_.ShotTable)},
-                         [](std::span<const uint8_t> table) {
-                           std::array<TQXShotRec, kShotRecCount> shots{};
-                           std::memcpy(shots.data(), table.data(), sizeof(shots));
-                           return CheckShotTable(shots);
-                         });
+  return LoadTableMember(
+      "QXShootDataLoad", "QXShootdata.vek",
+      {reinterpret_cast<uint8_t*>(Block_.ShotTable), sizeof(Block_.ShotTable)},
+      [](std::span<const uint8_t> table) {
+        std::array<TQXShotRec, kShotRecCount> shots{};
+        std::memcpy(shots.data(), table.data(), sizeof(shots));
+        return CheckShotTable(shots);
+      },
+      "data\\dbg\\QXShootData.csv",
+      [](std::string_view text, std::span<uint8_t> table) {
+        TQXShotRec shots[kShotRecCount];
+        ParseShotCsv(text, shots);
+        std::memcpy(table.data(), shots, sizeof shots);
+      });
 }
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "data/data_ranges.h"
 
@@ -46,8 +47,14 @@ class TGameDataLoader {
  private:
   // A table's check: empty when usable, else why it is refused.
   using TTableCheck = std::function<std::string(std::span<const uint8_t>)>;
+  using TCsvParse = std::function<void(std::string_view, std::span<uint8_t>)>;
+  // The table from the archive member; the developer edition reads the CSV file instead.
   bool LoadTableMember(const char* loader, const char* member, std::span<uint8_t> target,
-                       const TTableCheck& check);
+                       const TTableCheck& check, const char* csv, const TCsvParse& parse);
+  // Developer edition: the table from its CSV file (a missing file answers false without
+  // an error text), checked, then written to `member` beside the program.
+  bool LoadTableCsv(const char* loader, const char* csv, const char* member,
+                    std::span<uint8_t> target, const TTableCheck& check, const TCsvParse& parse);
 
   TGlbConst& Const_;
   TGrpData& Grp_;

@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPalette>
@@ -61,21 +65,38 @@ class FrameWindow final : public QWidget {
   explicit FrameWindow(std::atomic<bool>& minimised) : minimised_(minimised) {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // the client area is the picture
     presenter = new QtPresenter(this);
     layout->addWidget(presenter);
+    menu_bar = new QMenuBar(this);
+    menu_bar->setNativeMenuBar(false);
+    menu_bar->hide();
+    layout->setMenuBar(menu_bar);
   }
 
   QtPresenter* presenter = nullptr;  // owned by this window
+  QMenuBar* menu_bar = nullptr;      // owned by this window
   std::function<void()> on_close;
   std::function<void(bool)> on_minimise;
+  std::function<void(int, bool)> on_key;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    int code = 0;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+      code = '0' + (key - Qt::Key_0);
+    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+      code = kKeyF1 + (key - Qt::Key_F1);
+    }
+    if (code != 0 && on_key && !event->isAutoRepeat()) {
+      on_key(code, (event->modifiers() & Qt::ShiftModifier) != 0);
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     if (on_close) {
       event->ignore();
@@ -170,6 +191,64 @@ void GameWindow::SetCaptionCp932(std::string_view cp932) {
 
 QtPresenter* GameWindow::GameWidget() const {
   return impl_->window != nullptr ? impl_->window->presenter : nullptr;
+}
+
+void GameWindow::SetMenus(const std::vector<Menu>& menus) {
+  if (impl_->window == nullptr) {
+    return;
+  }
+  QMenuBar* bar = impl_->window->menu_bar;
+  bar->clear();
+  const auto text = [](const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  for (const Menu& menu : menus) {
+    if (menu.items.empty()) {
+      QAction* act = bar->addAction(text(menu.text));
+      QObject::connect(act, &QAction::triggered, bar, [fn = menu.action] {
+        if (fn) {
+          fn();
+        }
+      });
+      continue;
+    }
+    QMenu* drop = bar->addMenu(text(menu.text));
+    for (const MenuItem& item : menu.items) {
+      if (item.text.empty()) {
+        drop->addSeparator();
+        continue;
+      }
+      QAction* act = drop->addAction(text(item.text));
+      if (!item.shortcut.empty()) {
+        act->setShortcut(QKeySequence(text(item.shortcut)));
+        act->setShortcutContext(Qt::WindowShortcut);
+        impl_->window->addAction(act);  // the shortcut works while the menu is closed
+      }
+      QObject::connect(act, &QAction::triggered, drop, [fn = item.action] {
+        if (fn) {
+          fn();
+        }
+      });
+    }
+  }
+  bar->setVisible(!menus.empty());
+}
+
+void GameWindow::SetKeyHandler(std::function<void(int key, bool shift)> on_key) {
+  if (impl_->window != nullptr) {
+    impl_->window->on_key = std::move(on_key);
+  }
+}
+
+void GameWindow::Raise() {
+  FrameWindow* w = impl_->window.data();
+  if (w == nullptr) {
+    return;
+  }
+  w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  w->show();
+  w->raise();
+  w->activateWindow();
 }
 
 void GameWindow::SetMinimiseHandler(std::function<void(bool)> on_minimise) {

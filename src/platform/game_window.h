@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/presenter.h"
 
@@ -40,6 +42,24 @@ class GuiApp {
 // A modal message box on the window thread (UTF-8 texts); works before any window exists.
 void ShowErrorBox(std::string_view title_utf8, std::string_view text_utf8);
 
+// One item of a window menu (UTF-8 text, "&" marks the mnemonic). An empty
+// text is a separator. shortcut: a key name such as "F1" or "Esc"; empty for none.
+struct MenuItem {
+  std::string text;
+  std::string shortcut;
+  std::function<void()> action;
+};
+
+// A menu of the menu bar: with items it drops down; without items it acts itself.
+struct Menu {
+  std::string text;
+  std::vector<MenuItem> items;
+  std::function<void()> action;
+};
+
+// Keys of the main window's own key handler: '0'..'9', and F1..F12 as 0x70..0x7B.
+inline constexpr int kKeyF1 = 0x70;
+
 // The main window: its client area is the display's presenter widget, so the
 // window is exactly the size of the picture (512k x 240k).
 class GameWindow final : public Presenter {
@@ -69,6 +89,13 @@ class GameWindow final : public Presenter {
   // Called on the window thread when the window is minimised (true) or comes back (false);
   // empty: nobody is told.
   void SetMinimiseHandler(std::function<void(bool)> on_minimise);
+  // Replaces the menu bar (window thread).
+  void SetMenus(const std::vector<Menu>& menus);
+  // Called on the window thread for a digit or function key pressed in the window (key as
+  // above, shift held); other keys are not reported.
+  void SetKeyHandler(std::function<void(int key, bool shift)> on_key);
+  // Restores the window from minimised and brings it to the front (window thread).
+  void Raise();
   // Frames shown so far.
   int64_t FramesShown() const { return frames_.load(); }
   // The widget that shows the picture and takes the keyboard and mouse (window thread).

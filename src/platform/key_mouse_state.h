@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -41,5 +42,8 @@ struct KeyMouseState {
 // The configuration record's key code (the PC keyboard's set-1 scan code numbering, extended
 // keys from 0x80) of a Linux input key code; 0 for a key the game does not know.
 int KeyCodeFromLinuxKey(uint32_t linux_code);
+
+// A key code's name for people ("Up", "Z", "Keypad 5"); "-" for 0.
+std::string KeyCodeName(int code);
 
 }  // namespace platform

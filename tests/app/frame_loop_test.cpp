@@ -351,6 +351,25 @@ TEST_F(FrameLoopTest, LeavingThePlayingMatchEndsThePause) {
   EXPECT_EQ(sound.Doubled, 1);
 }
 
+TEST_F(FrameLoopTest, APauseThatDidNotHalveTheVolumesNeverDoublesThem) {
+  TFrameLoop& loop = MakeLoop();
+  // Paused from outside the pause button (the developer's pause key): no halving.
+  flags.Paused.store(1);
+  loop.FrameStep();  // not in a playing match: the pause ends
+  EXPECT_EQ(flags.Paused.load(), 0);
+  EXPECT_EQ(sound.Doubled, 0);
+  scenes.MatchScene = scenes.Playing = true;
+  flags.Paused.store(1);
+  scenes.PausePressed[0] = true;
+  loop.FrameStep();  // the pause button unpauses
+  EXPECT_EQ(flags.Paused.load(), 0);
+  EXPECT_EQ(sound.Doubled, 0);
+  loop.FrameStep();  // paused by the button: halved once
+  loop.FrameStep();  // and unpaused: doubled once
+  EXPECT_EQ(sound.Halved, 1);
+  EXPECT_EQ(sound.Doubled, 1);
+}
+
 struct GuestLagCase {
   int16_t host_lag;
   int32_t peer_lag;

@@ -109,6 +109,14 @@ TEST(GameDataLoadTest, RankVariantAndRefusedRows) {
   r.Scene.Settings.DataVariant = 1;
   EXPECT_TRUE(r.Loader().QXRankDataLoad());
   EXPECT_GT(r.Block->RankTable[0].Col[kRankDivisorColumn], 0);
+  if constexpr (DevDataMode == 1) {
+    // The developer edition reads the CSV files: a missing one answers false, without a text.
+    fs::remove(r.Dir / "data" / "dbg" / "QXRankData2.csv");
+    r.Glb.SetError("");
+    EXPECT_FALSE(r.Loader().QXRankDataLoad());
+    EXPECT_EQ(r.Glb.ErrMsg(), "");
+    return;
+  }
   // A variant member that is missing is refused.
   const auto qx = r.Dir / "data" / "QXData.nk2";
   fs::remove(qx);

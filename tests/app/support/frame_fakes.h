@@ -147,7 +147,7 @@ class TRecordingSound final : public TSoundService {
   void StopSE(int32_t) override {}
   void PlaySSE(int32_t n, bool, int32_t) override { Played.push_back(n); }
   void PlaySSESide(int32_t, int32_t) override {}
-  void RequestSSE(int32_t) override {}
+  void RequestSSE(int32_t n) override { Requested.push_back(n); }
   void Update() override { ++Updates; }
   void PlayBGM(int32_t) override {}
   void StopBGM(int32_t) override {}
@@ -160,6 +160,7 @@ class TRecordingSound final : public TSoundService {
   int32_t Music = -1;
   int32_t Effects = -1;
   std::vector<int32_t> Played;
+  std::vector<int32_t> Requested;
   int Updates = 0;
   int Halved = 0;
   int Doubled = 0;

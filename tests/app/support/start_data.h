@@ -7,11 +7,21 @@
 #include <vector>
 
 #include <fstream>
+#include "app/game_config.h"
 #include "data/qd_arc.h"
 #include "match/support/hand_data_pack.h"
 #include "platform/image_codec.h"
 
 namespace qx::test {
+
+// The configuration the tool would write, normal size, in a language (2 English,
+// 1 Japanese, 0 not chosen yet).
+inline void WriteStartConfig(const std::filesystem::path& Folder, uint32_t Language = 2) {
+  TQXCfgRec cfg = DefaultConfig();
+  cfg.Language = Language;
+  std::ofstream(Folder / "data" / "qxcfg.vek", std::ios::binary)
+      .write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
+}
 
 inline void WriteStartData(const std::filesystem::path& Folder) {
   THandDataPack{}.Write(Folder);

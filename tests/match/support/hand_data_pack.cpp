@@ -1,5 +1,8 @@
 #include "match/support/hand_data_pack.h"
 
+#include "data/edition.h"
+#include "match/dev_tables_csv.h"
+
 #include <unistd.h>
 #include <atomic>
 #include <cstdio>
@@ -103,6 +106,16 @@ void THandDataPack::Write(const std::filesystem::path& Folder) const {
                                          {"QXRankdata2.vek", rank}, {"QXShootdata.vek", shots},
                                          {"QXBMPData.vek", cells},  {"QXMotionData.vek", motions}};
   WriteFile(data / "QXData.nk2", QdaWriteArchive("QXDT", 0, 5, 0, true, tables).bytes);
+  if constexpr (DevDataMode == 1) {
+    // The developer edition reads the same tables from its CSV files.
+    std::filesystem::create_directories(data / "dbg");
+    const std::string rank_csv = FormatRankCsv(block->RankTable);
+    const std::string shot_csv = FormatShotCsv(block->ShotTable);
+    for (const char* name : {"QXRankData.csv", "QXRankData2.csv"}) {
+      WriteFile(data / "dbg" / name, {rank_csv.begin(), rank_csv.end()});
+    }
+    WriteFile(data / "dbg" / "QXShootData.csv", {shot_csv.begin(), shot_csv.end()});
+  }
 
   std::vector<std::vector<uint8_t>> records;
   for (int k = 0; k < Members; ++k) {

@@ -1,0 +1,175 @@
+#include "app/dev_keys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "app/game_app.h"
+#include "app/game_devices.h"
+#include "app/scene_ctrl.h"
+#include "app/scene_world.h"
+#include "app/shell_flags.h"
+#include "data/glb_record.h"
+#include "match/all_ob_tx.h"
+#include "platform/file_io.h"
+#include "platform/game_window.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "sound_input/adi_vek.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kMessageFrames = 60;
+constexpr int kSaveButton = 4;
+constexpr int kLoadButton = 5;
+constexpr int kKeyF2 = platform::kKeyF1 + 1;
+constexpr int kKeyF3 = platform::kKeyF1 + 2;
+constexpr int kKeyF5 = platform::kKeyF1 + 4;
+constexpr int kKeyF7 = platform::kKeyF1 + 6;
+constexpr int kKeyF8 = platform::kKeyF1 + 7;
+constexpr int kKeyF9 = platform::kKeyF1 + 8;
+constexpr int kKeyF10 = platform::kKeyF1 + 9;
+constexpr int kKeyF11 = platform::kKeyF1 + 10;
+constexpr int32_t kDrawDivisorLimit = 5;  // the divisor runs 1, 2, 3, 4, 1, ...
+
+std::filesystem::path SlotFile(int32_t Slot) {
+  return platform::DataPath("data\\SaveData" + std::to_string(Slot) + ".qxsv");
+}
+
+std::string SavedText(bool Ok, int32_t Slot) {
+  return (Ok ? "ばっちりおぼえとくぜ！！ : #" : "ばっちりおぼえられません : #") +
+         std::to_string(Slot);
+}
+
+std::string LoadedText(bool Ok, int32_t Slot) {
+  return (Ok ? "ばっちりおもいだしたぜ！！ : #" : "ばっちりおもいだせません : #") +
+         std::to_string(Slot);
+}
+
+}  // namespace
+
+std::string GameSpeedLine(int32_t Speed) {
+  std::string line = "げーむすぴーど - ";
+  for (int32_t s = TDevKeys::kMinSpeed; s <= TDevKeys::kMaxSpeed; ++s) {
+    line += s == Speed ? "●" : (s == 0 ? "◎" : "○");
+  }
+  return line;
+}
+
+void TDevKeys::Message(const std::string& Utf8) {
+  app_.Glb().SetStatusMsg(platform::Utf8ToCp932(Utf8), kMessageFrames);
+}
+
+void TDevKeys::ChangeSpeed(int32_t Delta) {
+  TShellFlags& flags = app_.Flags();
+  const int32_t speed = std::clamp(flags.GameSpeed.load() + Delta, kMinSpeed, kMaxSpeed);
+  flags.GameSpeed.store(speed);
+  Message(GameSpeedLine(speed));
+}
+
+void TDevKeys::PostSave() {
+  app_.Post([this] {
+    const bool ok = SaveState();
+    Message(SavedText(ok, app_.Scenes().SaveSlot));
+  });
+}
+
+void TDevKeys::PostLoad() {
+  app_.Post([this] {
+    const bool ok = LoadState();
+    Message(LoadedText(ok, app_.Scenes().SaveSlot));
+  });
+}
+
+void TDevKeys::OnKey(int Key, bool Shift) {
+  TShellFlags& flags = app_.Flags();
+  if (Key >= '0' && Key <= '9') {
+    const int32_t slot = Key - '0';
+    app_.Post([this, slot] { app_.Scenes().SaveSlot = slot; });
+    Message("セーブスロット #" + std::to_string(slot));
+  } else if (Key == platform::kKeyF1) {
+    ChangeSpeed(-1);
+  } else if (Key == kKeyF2) {
+    const bool pause = flags.Paused.load() == 0;
+    flags.Paused.store(pause ? 1 : 0);
+    Message(pause ? "止まれー" : "動けー");
+  } else if (Key == kKeyF3) {
+    if (flags.Paused.load() != 0) {
+      flags.Paused.store(2);  // one step, then paused again
+    } else {
+      ChangeSpeed(1);
+    }
+  } else if (Key == kKeyF5) {
+    app_.Post([this, Shift] { app_.ResetGame(true, !Shift, scTitle); });
+    Message("スクリプト＆アイテム更新");
+  } else if (Key == kKeyF7) {
+    flags.DebugTextOn.store(flags.DebugTextOn.load() != 0 ? 0 : 1);
+    Message("デバッグ表示切り替えっ…！");
+  } else if (Key == kKeyF8) {
+    PostSave();
+  } else if (Key == kKeyF9) {
+    PostLoad();
+  } else if (Key == kKeyF10) {
+    Message("マウス表示非表示（フルスクリーンのみ）");  // the window is never full screen
+  } else if (Key == kKeyF11) {
+    int32_t divisor = flags.DrawDivisor.load() + 1;
+    if (divisor >= kDrawDivisorLimit) {
+      divisor = 1;
+    }
+    flags.DrawDivisor.store(divisor);
+    Message("描画回数1/" + std::to_string(divisor));
+  }
+}
+
+void TDevKeys::CheckStateKeys() {
+  TADIVEK& hub = app_.Devices().Hub();
+  if (hub.AnyPadPressed(kSaveButton)) {
+    const bool ok = SaveState();
+    Message(SavedText(ok, app_.Scenes().SaveSlot));
+  } else if (hub.AnyPadPressed(kLoadButton)) {
+    const bool ok = LoadState();
+    Message(LoadedText(ok, app_.Scenes().SaveSlot));
+  }
+}
+
+bool TDevKeys::SaveState() {
+  TSceneCtrl& scenes = app_.Scenes();
+  TAllObTx* block = scenes.World().AllObTx();
+  if (scenes.CurrentSceneNo() != scMatch || block == nullptr) {
+    return false;
+  }
+  block->SnapshotSave(false, app_.Glb().LDt.Loop_c.load());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&block->Snapshot);
+  const platform::FileResult written =
+      platform::WriteFileAtomic(SlotFile(scenes.SaveSlot), std::span(bytes, sizeof(TQXSnapshot)));
+  return written.ok();
+}
+
+bool TDevKeys::LoadState() {
+  TSceneCtrl& scenes = app_.Scenes();
+  TAllObTx* block = scenes.World().AllObTx();
+  if (scenes.CurrentSceneNo() != scMatch || block == nullptr) {
+    return false;
+  }
+  // The file is checked before anything of the running game is touched.
+  const platform::FileBytes read = platform::ReadFile(
+      SlotFile(scenes.SaveSlot), sizeof(TQXSnapshot), platform::SizeRule::kRefuse);
+  if (!read.ok() || read.bytes.size() != sizeof(TQXSnapshot)) {
+    return false;
+  }
+  app_.Devices().CfgBtn();
+  if (!scenes.World().LoadGameData()) {
+    return false;
+  }
+  std::memcpy(&block->Snapshot, read.bytes.data(), sizeof(TQXSnapshot));
+  int32_t frame = 0;
+  if (!block->SnapshotRestore(false, frame)) {
+    return false;
+  }
+  app_.Glb().LDt.Loop_c.store(frame);
+  return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,32 @@
+// The names and fixed texts of the main window: the application name and
+// window title by edition and language, and the messages of the start-up and
+// the menu commands in Japanese and English (UTF-8).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// The language of the configuration record: 2 English, anything else Japanese.
+enum class TLang : unsigned char { Japanese, English };
+TLang LangOf(unsigned Language);
+
+// "qxz2.5" before a configuration is known; then by edition and language.
+std::string GetAppName(bool ConfigKnown, TLang Lang);
+// The main window's caption when no message is shown.
+std::string GetWindowTitle(bool ConfigKnown, TLang Lang);
+
+// The program's name on the command line and as the single-instance socket.
+inline constexpr char kProgramName[] = "qxz2.5";
+
+// Messages; both languages where the player has not chosen yet.
+std::string CfgMissingText(TLang Lang);
+std::string CfgMissingBothLanguages();
+std::string FormCreateErrorText(TLang Lang, std::string_view Trace);
+std::string InitErrorText(TLang Lang, std::string_view Utf8Detail);
+std::string NotFoundText(TLang Lang, std::string_view Path);
+std::string NewerVersionText(TLang Lang, int Version);
+std::string LanguageQuestionText();
+
+}  // namespace qx

@@ -1,0 +1,28 @@
+// The start-up's version check: the text file at the version address names the
+// latest version on its second line. The address is a build setting, empty by
+// default, and then nothing goes over the network. Whatever goes wrong
+// (no answer, a slow one, an unrelated page) counts as "no newer version" and
+// is logged; the game never downloads or runs anything because of it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace qx {
+
+// This program's version in the file's numbering (2.5.0 -> 20500).
+inline constexpr int kOwnVersion = 20500;
+
+// The latest version of the file's text: the first line must be a whole number
+// (not used), the second the version (0 when there is no second line). Empty
+// when the text is not of that form.
+std::optional<int> ParseVersionFile(std::string_view Text);
+
+// The newer version the address offers, or empty (no address, a failure, or
+// nothing newer). Failures are written to the log.
+std::optional<int> CheckVersion(std::string_view Address);
+
+// The address the game was built with ("" when the check is off).
+std::string_view VersionCheckAddress();
+
+}  // namespace qx

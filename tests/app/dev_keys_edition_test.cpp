@@ -1,0 +1,182 @@
+// The developer edition's keys and save states on the headless game: game speed,
+// pause and single step, save and load of a running match, and the constants
+// written back when the game ends. The other editions have no such keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/dev_keys.h"
+#include "app/game_app.h"
+#include "app/game_config.h"
+#include "app/game_devices.h"
+#include "app/scene_ctrl.h"
+#include "app/scene_world.h"
+#include "app/shell_flags.h"
+#include "data/edition.h"
+#include "data/glb_record.h"
+#include "match/all_ob_tx.h"
+#include "platform/game_window.h"
+#include "platform/text_codec.h"
+#include "sound_input/adi_vek.h"
+#include "support/start_data.h"
+#include "support/temp_program_folder.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kF1 = platform::kKeyF1;
+constexpr int kF2 = platform::kKeyF1 + 1;
+constexpr int kF3 = platform::kKeyF1 + 2;
+constexpr int kF8 = platform::kKeyF1 + 7;
+constexpr int kF9 = platform::kKeyF1 + 8;
+constexpr int kF11 = platform::kKeyF1 + 10;
+
+class DevKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if constexpr (DevDataMode != 1) {
+      GTEST_SKIP() << "only the developer edition has these keys";
+    }
+    test::WriteStartData(folder_.Path);
+    game_ = std::make_unique<TGameApp>(TGameAppConfig{TPacing::Unpaced});
+    ASSERT_TRUE(game_->Start()) << game_->Error();
+    keys_ = game_->DevKeys();
+    ASSERT_NE(keys_, nullptr);
+  }
+
+  // Into a match, on until its play has begun (the pause holds only then).
+  void EnterMatch() {
+    game_->Scenes().SetScene(scMatch);
+    for (int i = 0; i < 3000 && !game_->Scenes().IsMatchPlaying(); ++i) {
+      game_->RunFramesInline(1);
+    }
+    ASSERT_TRUE(game_->Scenes().IsMatchPlaying());
+  }
+
+  // The match as a save state would hold it, without the frame number.
+  std::vector<uint8_t> MatchBytes() {
+    TAllObTx& block = *game_->Scenes().World().AllObTx();
+    block.SnapshotSave(false, 0);
+    const auto* p = reinterpret_cast<const uint8_t*>(&block.Snapshot);
+    return {p, p + sizeof(TQXSnapshot)};
+  }
+
+  std::string Status() { return platform::Cp932ToUtf8(game_->Glb().StatusMsg()); }
+
+  test::TTempProgramFolder folder_;
+  std::unique_ptr<TGameApp> game_;
+  TDevKeys* keys_ = nullptr;
+};
+
+TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {
+  for (int i = 0; i < 5; ++i) {
+    keys_->OnKey(kF3, false);
+  }
+  EXPECT_EQ(game_->Flags().GameSpeed.load(), 3);
+  EXPECT_EQ(Status(), "げーむすぴーど - ○○○◎○○●");
+  for (int i = 0; i < 7; ++i) {
+    keys_->OnKey(kF1, false);
+  }
+  EXPECT_EQ(game_->Flags().GameSpeed.load(), -3);
+  EXPECT_EQ(GameSpeedLine(0), "げーむすぴーど - ○○○●○○○");
+  EXPECT_EQ(GameSpeedLine(2), "げーむすぴーど - ○○○◎○●○");
+  for (const int expected : {2, 3, 4, 1}) {
+    keys_->OnKey(kF11, false);
+    EXPECT_EQ(game_->Flags().DrawDivisor.load(), expected);
+  }
+  EXPECT_EQ(Status(), "描画回数1/1");
+}
+
+TEST_F(DevKeys, AFastFrameRunsSpeedPlusOneStepsAndAPausedFrameStepsOnce) {
+  EnterMatch();
+  keys_->OnKey('4', false);
+  keys_->OnKey(kF8, false);
+  ASSERT_EQ(Status(), "ばっちりおぼえとくぜ！！ : #4");
+  ASSERT_TRUE(fs::exists(folder_.Path / "data" / "SaveData4.qxsv"));
+  game_->RunFramesInline(40);
+  const std::vector<uint8_t> normal = MatchBytes();
+
+  keys_->OnKey(kF9, false);
+  ASSERT_EQ(Status(), "ばっちりおもいだしたぜ！！ : #4");
+  for (int i = 0; i < 3; ++i) {
+    keys_->OnKey(kF3, false);
+  }
+  game_->RunFramesInline(10);  // four steps a frame
+  EXPECT_EQ(MatchBytes(), normal);
+
+  // Paused, frames change nothing; each F3 runs exactly one step.
+  keys_->OnKey(kF9, false);
+  for (int i = 0; i < 3; ++i) {
+    keys_->OnKey(kF1, false);
+  }
+  game_->RunFramesInline(1);
+  const std::vector<uint8_t> one_step = MatchBytes();
+  keys_->OnKey(kF9, false);
+  keys_->OnKey(kF2, false);
+  EXPECT_EQ(Status(), "止まれー");
+  game_->RunFramesInline(5);
+  keys_->OnKey(kF3, false);
+  game_->RunFramesInline(5);
+  EXPECT_EQ(MatchBytes(), one_step);
+  EXPECT_EQ(game_->Flags().Paused.load(), 1);
+}
+
+TEST_F(DevKeys, ABadOrMissingSaveStateLeavesTheMatchAlone) {
+  keys_->OnKey(kF8, false);  // outside a match: nothing is written
+  EXPECT_EQ(Status(), "ばっちりおぼえられません : #0");
+  EXPECT_FALSE(fs::exists(folder_.Path / "data" / "SaveData0.qxsv"));
+  EnterMatch();
+  const std::vector<uint8_t> before = MatchBytes();
+  keys_->OnKey(kF9, false);
+  EXPECT_EQ(Status(), "ばっちりおもいだせません : #0");
+  std::ofstream(folder_.Path / "data" / "SaveData0.qxsv", std::ios::binary)
+      << std::string(1000, '\x7f');
+  keys_->OnKey(kF9, false);
+  EXPECT_EQ(Status(), "ばっちりおもいだせません : #0");
+  EXPECT_EQ(MatchBytes(), before);
+}
+
+TEST_F(DevKeys, TheCsvTablesAreLoadedAndWrittenBesideTheProgram) {
+  const TAllObTx& block = *game_->Scenes().World().AllObTx();
+  const auto* rank = reinterpret_cast<const char*>(block.RankTable);
+  std::ifstream in(folder_.Path / "QXRankdata.vek", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(written, std::string(rank, sizeof block.RankTable));
+  EXPECT_GT(block.RankTable[0].Col[20], 0);
+  EXPECT_EQ(fs::file_size(folder_.Path / "QXShootdata.vek"), sizeof block.ShotTable);
+}
+
+TEST_F(DevKeys, TheConstantsAreWrittenBackWhenTheGameEnds) {
+  game_.reset();
+  EXPECT_TRUE(fs::exists(folder_.Path / "qxini.vek"));
+  EXPECT_TRUE(fs::exists(folder_.Path / "data" / "dbg" / "qx.ini"));
+}
+
+TEST(DevPads, AJoystickPadAlsoSavesAndLoadsWithItsButtons6And7) {
+  if constexpr (DevDataMode != 1) {
+    GTEST_SKIP() << "only the developer edition adds these buttons";
+  }
+  test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
+  TGameAppConfig config{TPacing::Unpaced};
+  TQXCfgRec cfg = DefaultConfig();
+  cfg.PadDevice[0] = 1;  // joystick 1
+  config.Cfg = cfg;
+  TGameApp game(config);
+  ASSERT_TRUE(game.Start()) << game.Error();
+  const auto& buttons = game.Devices().Hub().LocalPad(0).ButtonMap();
+  EXPECT_EQ(buttons[0], 0);
+  EXPECT_EQ(buttons[3], TGenDI::kButtonNone);
+  EXPECT_EQ(buttons[4], 5);  // device buttons count from 0: joystick button 6
+  EXPECT_EQ(buttons[5], 6);
+  EXPECT_EQ(buttons[6], TGenDI::kButtonNone);
+  EXPECT_NE(game.Devices().Hub().LocalPad(1).ButtonMap()[4], 5);  // a keyboard pad: unchanged
+}
+
+}  // namespace
+}  // namespace qx

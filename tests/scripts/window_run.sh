@@ -1,0 +1,155 @@
+#!/bin/sh
+# The game in a real X window (run it under xvfb-run -a): the data pack is made
+# with qxdata, then the game starts, draws its first frames (the window title
+# replaces the program name only once frames are drawn), answers a second
+# start by raising its window, takes a menu command and Esc and SIGTERM, and
+# each time closes through the staged exit with exit code 0 and its files
+# saved. A missing configuration shows its box, ends with code 1 and starts the
+# configuration tool without writing anything. Screenshots of the window at
+# scale 1 and 2, the box and the tool land in BUILD_DIR/shots.
+#
+#   xvfb-run -a tests/scripts/window_run.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+bin=$build/bin
+shots=$build/shots
+for tool in xdotool import convert; do
+  command -v $tool >/dev/null || { echo "window_run: $tool is missing" >&2; exit 2; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "window_run: no DISPLAY (run under xvfb-run -a)" >&2; exit 2; }
+
+work=$(mktemp -d)
+game=
+cleanup() {
+  [ -n "$game" ] && kill -9 "$game" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/prog" "$shots"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb
+export SDL_AUDIODRIVER=dummy
+# The X keyboard library reads strings that are not NUL-terminated on purpose; the strict
+# string check of a sanitized build would stop the game inside it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
+cp "$bin/qxz" "$bin/qxztcfg" "$work/prog/"
+"$bin/qxdata" build "$work/prog" >/dev/null
+data=$work/prog/data
+
+fail() {
+  echo "window_run: $*" >&2
+  exit 1
+}
+
+# The configuration record: keyboard pads, the default keys, joystick buttons 1-3,
+# volumes 25/50, spread 2, window size word $1 (0 double, 1 normal), English.
+write_config() {
+  {
+    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+    printf '\310\0\320\0\313\0\315\0\054\0\055\0\056\0\036\0\037\0\040\0\020\0\021\0'
+    for j in 1 2 3 4; do printf '\0\0\1\0\2\0\0\0\0\0\0\0\0\0\0\0'; done
+    printf '\031\0\062\0\002\0'
+    if [ "$1" = 0 ]; then printf '\0\0'; else printf '\1\0'; fi
+    printf '\2\0\0\0\0\0\0\0'
+  } >"$data/qxcfg.vek"
+  [ "$(wc -c <"$data/qxcfg.vek")" -eq 120 ] || fail "config record is not 120 bytes"
+}
+
+# Starts the game and waits for its window (id in $wid).
+start_game() {
+  "$work/prog/qxz" >"$work/game.log" 2>&1 &
+  game=$!
+  wid=$(find_window "$1")
+}
+
+# The id of the first visible window whose name contains $1 (at most a minute's wait).
+find_window() {
+  found=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  [ -n "$found" ] || { cat "$work/game.log" >&2; fail "no window named $1"; }
+  echo "$found"
+}
+
+# Saves a screenshot of window $1 as $2, then presses key $3 in it.
+shoot_and_press() {
+  sleep 1
+  import -window "$1" "$shots/$2.png"
+  xdotool windowfocus --sync "$1"
+  xdotool key "$3"
+}
+
+# Waits (at most a minute) for the game to end; its exit code must be $1.
+expect_exit() {
+  i=0
+  while kill -0 "$game" 2>/dev/null && [ $i -lt 600 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill -0 "$game" 2>/dev/null && { cat "$work/game.log" >&2; fail "the game did not end"; }
+  code=0
+  wait "$game" || code=$?
+  game=
+  [ "$code" -eq "$1" ] || { cat "$work/game.log" >&2; fail "exit code $code, expected $1"; }
+}
+
+# The window's picture, with something drawn in it.
+shoot() {
+  sleep 1  # a few more frames
+  import -window "$1" "$shots/$2.png"
+  mean=$(convert "$shots/$2.png" -colorspace Gray -format '%[fx:mean]' info:)
+  echo "$2: $(identify -format '%wx%h' "$shots/$2.png"), mean $mean"
+}
+
+files_saved() {
+  [ "$(wc -c <"$data/qxoption.vek")" -eq 136 ] || fail "options not saved"
+  [ -s "$data/qxrecord.nk2" ] || fail "record not saved"
+  [ "$(wc -c <"$data/qxcfg.vek")" -eq 120 ] || fail "configuration not kept"
+}
+
+echo "window_run: Scale 1"
+# Scale 1: first frames, a second start raises the first and ends, File > End closes.
+write_config 1
+start_game "Pellmarrow"
+shoot "$wid" window_scale1
+timeout 30 "$work/prog/qxz" >/dev/null 2>&1 || fail "the second start did not end by itself"
+kill -0 "$game" || fail "the second start ended the first"
+xdotool mousemove --window "$wid" 20 10 click 1  # File
+sleep 1
+import -window root "$shots/menu_file.png"
+xdotool mousemove --window "$wid" 45 51 click 1  # End
+expect_exit 0
+files_saved
+rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
+
+echo "window_run: Scale 2"
+# Scale 2: Esc starts the staged exit.
+write_config 0
+start_game "Pellmarrow"
+shoot "$wid" window_scale2
+xdotool windowfocus --sync "$wid"
+xdotool key Escape
+expect_exit 0
+files_saved
+rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
+
+echo "window_run: SIGTERM"
+# SIGTERM closes the same way.
+start_game "Pellmarrow"
+kill -TERM "$game"
+expect_exit 0
+files_saved
+
+echo "window_run: No configuration"
+# No configuration: the box in both languages, exit 1, the tool starts, nothing written.
+rm -f "$data/qxcfg.vek"
+"$work/prog/qxz" >"$work/game.log" 2>&1 &
+game=$!
+box=$(find_window "qxz2.5")
+shoot_and_press "$box" missing_config_box Return
+expect_exit 1
+grep -q 'At first start "qxztcfg.exe", and set it.' "$work/game.log" || fail "box text missing"
+tool=$(find_window "qxztcfg")
+shoot_and_press "$tool" qxztcfg Escape
+sleep 1
+[ ! -e "$data/qxcfg.vek" ] || fail "a configuration was written without the player saving it"
+echo "window_run: passed"

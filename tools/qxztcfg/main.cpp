@@ -1,0 +1,36 @@
+// qxztcfg: edits the game's configuration file "data\qxcfg.vek" beside the
+// program (players' devices and keys, joystick buttons, window size, language)
+// and writes it atomically. A missing or damaged file starts from the defaults
+// and is only replaced when the player saves.
+#include <iostream>
+#include <string>
+
+#include "app/game_config.h"
+#include "platform/config_dialog.h"
+#include "platform/desktop.h"
+#include "platform/game_window.h"
+
+int main(int argc, char** argv) {
+  platform::GuiApp gui(argc, argv);
+  gui.SetTitle("qxztcfg");
+  qx::TQXCfgRec cfg{};
+  const qx::TCfgLoad load = qx::LoadConfigFile(&cfg);
+  if (load != qx::TCfgLoad::Loaded) {
+    if (load == qx::TCfgLoad::Damaged) {
+      platform::ShowInfoBox("qxztcfg",
+                            "The configuration file is damaged; the dialog starts from the "
+                            "defaults and replaces it when you save.");
+    }
+    cfg = qx::DefaultConfig();
+  }
+  const qx::TQXCfgRec base = cfg;
+  platform::ConfigDialog dialog(qx::ConfigToFields(cfg), [&base](const platform::ConfigFields& f) {
+    std::string reason;
+    if (!qx::SaveConfigFile(qx::FieldsToConfig(f, base), &reason)) {
+      std::cerr << "qxztcfg: configuration not saved: " << reason << '\n';
+      return "The configuration could not be saved: " + reason;
+    }
+    return std::string();
+  });
+  return dialog.Exec() ? 0 : 1;
+}
