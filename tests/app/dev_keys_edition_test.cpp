@@ -13,6 +13,8 @@
 #include "app/game_config.h"
 #include "app/game_devices.h"
 #include "app/scene_ctrl.h"
+#include "data/scene_data.h"
+#include "match/player_rec.h"
 #include "app/scene_world.h"
 #include "app/shell_flags.h"
 #include "data/edition.h"
@@ -51,6 +53,14 @@ class DevKeys : public ::testing::Test {
 
   // Into a match, on until its play has begun (the pause holds only then).
   void EnterMatch() {
+    // A match is reached through the position select, which leaves every order entry set.
+    TQXSceneSettings& s = game_->Scenes().GetSceneData().Settings;
+    for (int side = 0; side < 2; ++side) {
+      for (int m = 0; m < kSideMembers; ++m) {
+        s.MemberOfSlot[side][m] = m;
+        s.SlotOfMember[side][m] = m;
+      }
+    }
     game_->Scenes().SetScene(scMatch);
     for (int i = 0; i < 3000 && !game_->Scenes().IsMatchPlaying(); ++i) {
       game_->RunFramesInline(1);
