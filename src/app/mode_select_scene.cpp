@@ -30,6 +30,7 @@ constexpr int32_t kLit = 0;           // colour variant of the chosen item
 constexpr int32_t kUnlit = 1;
 constexpr int32_t kHeadingVariant = 3;
 constexpr int32_t kRowCells = 2;
+constexpr int32_t kArrowGap = 8;  // the cursor arrow stands this far left of its item
 constexpr int32_t kButton1 = 0;
 constexpr int32_t kButton2 = 1;
 constexpr int32_t kButton3 = 2;
@@ -522,18 +523,21 @@ void TQXMSLScene::DrawOffline(bool English, bool Blink) {
   const std::span<const int32_t> rows = OfflineRows();
   const int32_t cursor = ModeCursor();
   const int32_t mode_x = English ? 168 : 184;
+  int32_t cursor_x = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem item = items[i];
     const bool fixed_x = item == itTeamCustom || item == itChangeConnection;
-    const int32_t variant =
-        (item != itTeamCustom && static_cast<int32_t>(i) == cursor) ? kLit : kUnlit;
+    const int32_t x = fixed_x ? 184 : mode_x;
+    const bool chosen = static_cast<int32_t>(i) == cursor;
     const TItemText& t = kItemTexts[item];
-    DrawMenuText(static_cast<int32_t>(i), fixed_x ? 184 : mode_x, rows[i], kTextLayer,
-                 Sjis(English ? t.English : t.Japanese), variant, kRowCells);
+    DrawMenuText(static_cast<int32_t>(i), x, rows[i], kTextLayer,
+                 Sjis(English ? t.English : t.Japanese),
+                 (item != itTeamCustom && chosen) ? kLit : kUnlit, kRowCells);
+    cursor_x = chosen ? x - kArrowGap : cursor_x;
   }
+  // The arrow stands just left of the chosen item, whichever column it starts in.
   if (Blink && Services.Painter != nullptr && cursor < static_cast<int32_t>(rows.size())) {
-    const int32_t x = NoRecordMode == 1 && English ? 160 : 176;
-    Services.Painter->DrawItem(sheet::kCursorArrow, x, rows[static_cast<size_t>(cursor)],
+    Services.Painter->DrawItem(sheet::kCursorArrow, cursor_x, rows[static_cast<size_t>(cursor)],
                                kTextLayer);
   }
   walker_.Draw(art_ != nullptr ? art_->CharTextures() : nullptr);
@@ -552,8 +556,8 @@ void TQXMSLScene::DrawLevels(bool English, bool Blink) {
                  kRowCells);
   }
   if (Blink && Services.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
-    Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - 8 + offset[level - 1], kLevelY,
-                               kTextLayer);
+    Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - 1],
+                               kLevelY, kTextLayer);
   }
 }
 
@@ -565,7 +569,7 @@ void TQXMSLScene::DrawRoom(bool Blink) {
   }
   TMenuPainter* paint = Services.Painter;
   if (Blink && paint != nullptr && cursor <= kRoomItems) {
-    paint->DrawItem(sheet::kCursorArrow, 176, kRowsRoom[cursor], kTextLayer);
+    paint->DrawItem(sheet::kCursorArrow, 184 - kArrowGap, kRowsRoom[cursor], kTextLayer);
   }
   DrawMenuLine(Sjis("さいど＿を＿えらんでください"), 18, kTextLayer, 0, false, kHeadingVariant);
   DrawMenuText(kSideRect, 192, 216, kTextLayer, Sjis("かんせん"), kUnlit, kRowCells);

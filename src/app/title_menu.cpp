@@ -141,7 +141,7 @@ void TTitleMenuScene::ConfirmTitleMenu() {
 }
 
 void TTitleMenuScene::DrawCredit(int32_t Layer) {
-  DrawMenuLine(Sjis("(C) QX PROJECT"), kCreditRow, Layer, kCreditDy, false, kOn);
+  DrawMenuLine(Sjis("（Ｃ）＿ＱＸ＿ＰＲＯＪＥＣＴ"), kCreditRow, Layer, kCreditDy, false, kOn);
 }
 
 void TTitleMenuScene::DrawTitleMenu(int32_t Layer) {
