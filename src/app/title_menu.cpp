@@ -113,10 +113,15 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* Pad) {
   return false;
 }
 
+void TTitleMenuScene::TakeConnectionChoice() {
+  const uint8_t at = TitleOptions().TitleCursor;
+  Glb->ConnectionChoice = at <= kLastConnection ? at : uint8_t{ckOffline};
+}
+
 void TTitleMenuScene::ConfirmTitleMenu() {
   TSceneData& data = Data();
   TQXOptionRec& opt = TitleOptions();
-  Glb->ConnectionChoice = opt.TitleCursor <= kLastConnection ? opt.TitleCursor : 0;
+  TakeConnectionChoice();
   if constexpr (RegionalEdition == 1) {
     NextSceneNo = scPosSelect;
     opt.TitleCursor = 0;

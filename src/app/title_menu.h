@@ -22,6 +22,8 @@ class TTitleMenuScene : public TBaseScene {
   // One frame of the menu: the blink counter, the choice and the confirm (Decided). Pad is
   // player 1's pad (null: no pad input).
   void StepTitleMenu(TDIVEK* Pad);
+  // ConnectionChoice := the title's cursor (offline for a cursor out of range).
+  void TakeConnectionChoice();
   // A player's confirm: the connection choice, the next scene and the match settings it
   // starts from.
   void ConfirmTitleMenu();

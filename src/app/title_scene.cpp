@@ -137,8 +137,7 @@ void TQXOPScene::ConfirmAction() {
     ConfirmTitleMenu();
     return;
   }
-  const uint8_t cursor = TitleOptions().TitleCursor;
-  Glb->ConnectionChoice = cursor <= ckDirect ? cursor : uint8_t{ckOffline};
+  TakeConnectionChoice();
   if (Glb->NetEvents.SyncStarted.load() != 0) {
     NextSceneNo = scMatch;
   } else if (Glb->NetEvents.RoomRequested.load() == 0) {

@@ -73,22 +73,22 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
     TGameApp game(config);
     ASSERT_TRUE(game.Start()) << game.Error();
     const std::string edition = RegionalEdition == 1 ? "regional" : "full";
+    // Runs the scene a while and keeps its last frame.
+    const auto shoot = [&](TSceneNo scene, int64_t frames, const std::string& name,
+                           size_t min_colours) {
+      game.Scenes().SetScene(scene);
+      game.RunFramesInline(frames);
+      const std::filesystem::path file = ShotsFolder() / (edition + "_" + name + ".png");
+      ASSERT_TRUE(platform::WritePngRgb(file, grabber.Width, grabber.Height, grabber.Pixels.data(),
+                                        grabber.Width));
+      EXPECT_GT(grabber.Colours(), min_colours) << file;
+    };
     for (const uint8_t language : {uint8_t{2}, uint8_t{1}}) {
       game.Glb().CfgData.Language = language;
       const std::string lang = language == 2 ? "english" : "japanese";
-      game.Scenes().SetScene(scTitle);
-      game.RunFramesInline(40);
-      const std::filesystem::path title = ShotsFolder() / (edition + "_title_" + lang + ".png");
-      ASSERT_TRUE(platform::WritePngRgb(title, grabber.Width, grabber.Height, grabber.Pixels.data(),
-                                        grabber.Width));
-      EXPECT_GT(grabber.Colours(), 50u) << title;
+      shoot(scTitle, 40, "title_" + lang, 50);
       // The mode select, with the walker some way across.
-      game.Scenes().SetScene(scModeSelect);
-      game.RunFramesInline(120);
-      const std::filesystem::path mode = ShotsFolder() / (edition + "_mode_" + lang + ".png");
-      ASSERT_TRUE(platform::WritePngRgb(mode, grabber.Width, grabber.Height, grabber.Pixels.data(),
-                                        grabber.Width));
-      EXPECT_GT(grabber.Colours(), 20u) << mode;
+      shoot(scModeSelect, 120, "mode_" + lang, 20);
     }
   }
   platform::SetProgramFolder(previous);

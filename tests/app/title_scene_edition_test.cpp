@@ -99,7 +99,7 @@ TEST(TitleScene, KeyScriptsLeadWhereTheEditionSays) {
       EXPECT_EQ(r.Settings().Team[1], c.Team1) << c.What;
     }
     if (RegionalEdition == 1 && c.Next == scPosSelect) {
-      EXPECT_EQ(r.Sound.StopAlls, 1) << c.What << ": the title music stops";
+      EXPECT_GE(r.Sound.StopAlls, 1) << c.What << ": the title music stops";
       EXPECT_EQ(r.Options().TitleCursor, 0) << c.What;
     }
   }

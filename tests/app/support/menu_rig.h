@@ -24,7 +24,7 @@ class TMenuSound final : public TSoundService {
   void PlaySE(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   bool AdjustSE(int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
   void StopSE(int32_t) override {}
-  void PlaySSE(int32_t, bool, int32_t) override {}
+  void PlaySSE(int32_t n, bool, int32_t) override { Sse.push_back(n); }
   void PlaySSESide(int32_t, int32_t) override {}
   void RequestSSE(int32_t n) override { Requests.push_back(n); }
   void Update() override {}
@@ -36,6 +36,7 @@ class TMenuSound final : public TSoundService {
   void DoubleVolume() override {}
   void Mute(bool, bool) override {}
 
+  std::vector<int32_t> Sse;       // special effects played
   std::vector<int32_t> Requests;  // cursor sounds asked for
   std::vector<int32_t> Bgm;
   std::vector<int32_t> Volumes;
