@@ -15,12 +15,12 @@
 #include "data/urnq_lib.h"
 #include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
-#include "support/menu_rig.h"
+#include "support/title_mode_rig.h"
 
 namespace qx {
 namespace {
 
-using TRecordingSound = test::TMenuSound;
+using TRecordingSound = test::TTitleModeSound;
 
 class TFixturePads final : public TPadHub {
  public:

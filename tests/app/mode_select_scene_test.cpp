@@ -10,7 +10,7 @@
 #include "data/random.h"
 #include "match/all_obj.h"
 #include "support/frame_fakes.h"
-#include "support/menu_rig.h"
+#include "support/title_mode_rig.h"
 
 namespace qx {
 namespace {
@@ -21,7 +21,7 @@ using test::kB3;
 using test::MenuFrame;
 using test::Presses;
 
-struct TModeRig : test::TMenuRig {
+struct TModeRig : test::TTitleModeRig {
   explicit TModeRig(bool with_room = false) {
     Scene = std::make_unique<TQXMSLScene>(Links, Services, nullptr, with_room ? &Net : nullptr);
   }

@@ -11,7 +11,7 @@
 #include "app/match_scene.h"
 #include "data/edition.h"
 #include "data/random.h"
-#include "support/menu_rig.h"
+#include "support/title_mode_rig.h"
 
 namespace qx {
 namespace {
@@ -22,7 +22,7 @@ using test::kB3;
 using test::MenuFrame;
 using test::Presses;
 
-struct TTitleRig : test::TMenuRig {
+struct TTitleRig : test::TTitleModeRig {
   TTitleRig() { Scene = std::make_unique<TQXOPScene>(Links, Services, nullptr); }
   void Run(const std::vector<TKeyWord>& Keys) {
     for (TKeyWord k : Keys) {

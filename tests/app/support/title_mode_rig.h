@@ -17,7 +17,7 @@
 
 namespace qx::test {
 
-class TMenuSound final : public TSoundService {
+class TTitleModeSound final : public TSoundService {
  public:
   void SetVolume(int32_t music, int32_t) override { Volumes.push_back(music); }
   int32_t PanWidth() const override { return 2; }
@@ -44,9 +44,9 @@ class TMenuSound final : public TSoundService {
 };
 
 // Pads 0 and 1 of the fixture are local pads 0 and 1 and the pads of members 0 and 1.
-class TMenuPads final : public TPadHub {
+class TTitleModePads final : public TPadHub {
  public:
-  explicit TMenuPads(TMatchFixture& f) : f_(f) {}
+  explicit TTitleModePads(TMatchFixture& f) : f_(f) {}
   TDIVEK* PadByNumber(int32_t i) override { return i == 0 ? &f_.Pad0 : &f_.Pad1; }
   TDIVEK* PadOfMember(int32_t m) override { return m == 0 ? &f_.Pad0 : &f_.Pad1; }
   TDIVEK* SparePad() override { return &f_.Pad1; }
@@ -56,7 +56,7 @@ class TMenuPads final : public TPadHub {
 };
 
 // The mouse of member 0 in screen pixels (window scale 1); a click lasts one frame.
-class TMenuMouse final : public TSceneInput {
+class TTitleModeMouse final : public TSceneInput {
  public:
   void UpdateKeys(bool, TSceneNo, uint8_t) override {}
   bool ButtonPressed(int32_t, int32_t) const override { return false; }
@@ -90,8 +90,8 @@ class TScriptedMic final : public TMenuMic {
   int Stops = 0;
 };
 
-struct TMenuRig {
-  TMenuRig() : Glb(TGlobalVEK::NoFile{}), Pads(F) {
+struct TTitleModeRig {
+  TTitleModeRig() : Glb(TGlobalVEK::NoFile{}), Pads(F) {
     Glb.Pads = &Pads;
     Services.Sound = &Sound;
     Services.Input = &Mouse;
@@ -103,9 +103,9 @@ struct TMenuRig {
 
   TMatchFixture F;
   TGlobalVEK Glb;
-  TMenuPads Pads;
-  TMenuSound Sound;
-  TMenuMouse Mouse;
+  TTitleModePads Pads;
+  TTitleModeSound Sound;
+  TTitleModeMouse Mouse;
   TScriptedMic Mic;
   TMenuServices Services;
   TSceneLinks Links;
@@ -113,7 +113,7 @@ struct TMenuRig {
 
 // One frame of a menu scene: the key word, the step, the draw.
 template <class Scene>
-void MenuFrame(TMenuRig& r, Scene& s, TKeyWord Key = 0) {
+void MenuFrame(TTitleModeRig& r, Scene& s, TKeyWord Key = 0) {
   r.F.Pad0.HandIn(Key);
   r.F.Pad1.HandIn(0);
   s.Step();
