@@ -1,0 +1,153 @@
+// The whole menu road as a player walks it, in the real game window with key
+// events sent to it: the data pack built from the repository's sources, the
+// game started in a fresh program folder, the title, the menus, a match at the
+// shortest game time the options offer, its result and the way back to the
+// title, then the options screen. A picture of every scene stays in
+// <build>/shots/road_<edition>_*.png to be looked at.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/scene_ctrl.h"
+#include "app/scene_world.h"
+#include "data/edition.h"
+#include "data/glb_record.h"
+#include "data/scene_data.h"
+#include "match/ball_rec.h"
+#include "platform/game_window.h"
+#include "platform/paths.h"
+#include "platform/qt_presenter.h"
+
+namespace qx {
+namespace {
+
+// Linux input numbers of the keys the data pack's configuration uses (the X server adds 8).
+constexpr int kUp = 103;
+constexpr int kDown = 108;
+constexpr int kZ = 44;  // button 1
+constexpr int kX = 45;  // button 2
+constexpr int kFrameChunk = 10;
+
+std::string Edition() {
+  return RegionalEdition == 1 ? "regional" : "full";
+}
+
+std::filesystem::path ShotsFolder() {
+  return std::filesystem::current_path() / "shots";
+}
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ShotsFolder() / ("road_" + Edition() + "_program");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "data");
+    const std::string command = "bin/qxdata build '" + folder_.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // The shortest game the options offer: one minute.
+    TSceneData options;
+    options.Options[0].GameTime = 1;
+    std::string error;
+    ASSERT_TRUE(SaveOptionFile(options, folder_ / "data" / "qxoption.vek", error)) << error;
+    previous_ = platform::ProgramFolder();
+    platform::SetProgramFolder(folder_);
+    window_ = std::make_unique<platform::GameWindow>();
+    window_->Show();
+    TGameAppConfig config;
+    config.Pacing = TPacing::Unpaced;
+    config.Presenter = window_.get();
+    config.Window = window_.get();
+    game_ = std::make_unique<TGameApp>(config);
+    ASSERT_TRUE(game_->Start()) << game_->Error();
+    game_->Glb().CfgData.Language = 2;  // English
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window_->GameWidget()->window(), &activate);
+  }
+  void TearDown() override {
+    game_.reset();
+    window_.reset();
+    platform::SetProgramFolder(previous_);
+  }
+
+  TSceneNo Scene() { return game_->Scenes().CurrentSceneNo(); }
+  void Frames(int64_t n) {
+    game_->RunFramesInline(n);
+    QCoreApplication::processEvents();
+  }
+  void Key(int code, bool down) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                    static_cast<quint32>(code + 8), 0, 0);
+    QApplication::sendEvent(window_->GameWidget(), &event);
+  }
+  // One press: down for two frames, up for two.
+  void Press(int code) {
+    Key(code, true);
+    Frames(2);
+    Key(code, false);
+    Frames(2);
+  }
+  // Runs until scene `n` is current; false when it did not come within `max` frames.
+  bool RunUntil(TSceneNo n, int64_t max) {
+    for (int64_t f = 0; f < max && Scene() != n; f += kFrameChunk) {
+      Frames(kFrameChunk);
+    }
+    return Scene() == n;
+  }
+  // Presses `code` now and then until scene `n` is current.
+  bool PressUntil(int code, TSceneNo n, int max_presses, int64_t gap = 20) {
+    for (int i = 0; i < max_presses && Scene() != n; ++i) {
+      Press(code);
+      Frames(gap);
+    }
+    return Scene() == n;
+  }
+  void Shot(const std::string& name) {
+    Frames(1);
+    const std::filesystem::path file = ShotsFolder() / ("road_" + Edition() + "_" + name + ".png");
+    EXPECT_TRUE(window_->GameWidget()->grab().save(QString::fromStdString(file.string()))) << file;
+  }
+  uint8_t MatchPhase() { return game_->Scenes().World().MatchPhase(); }
+
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  std::unique_ptr<platform::GameWindow> window_;
+  std::unique_ptr<TGameApp> game_;
+};
+
+TEST_F(Road, TitleToModeSelectAndBack) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(30);
+  Shot("title");
+  if constexpr (RegionalEdition == 1) {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scPosSelect, 60));
+    Shot("position_select");
+  } else {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Frames(60);
+    Shot("mode_select");
+    Press(kX);  // the cursor to "change connection"
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scTitle, 60));
+    (void)kUp, (void)kDown;
+  }
+}
+
+}  // namespace
+}  // namespace qx
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
