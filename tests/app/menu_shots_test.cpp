@@ -86,9 +86,13 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
     for (const uint8_t language : {uint8_t{2}, uint8_t{1}}) {
       game.Glb().CfgData.Language = language;
       const std::string lang = language == 2 ? "english" : "japanese";
-      shoot(scTitle, 40, "title_" + lang, 50);
-      // The mode select, with the walker some way across.
-      shoot(scModeSelect, 120, "mode_" + lang, 20);
+      // 80 frames: the blinking arrows are on.
+      shoot(scTitle, 80, "title_" + lang, 50);
+      if constexpr (RegionalEdition == 0) {
+        // The mode select, with the walker some way across (the regional title never leads
+        // there).
+        shoot(scModeSelect, 120, "mode_" + lang, 20);
+      }
     }
   }
   platform::SetProgramFolder(previous);

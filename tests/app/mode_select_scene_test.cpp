@@ -262,3 +262,45 @@ TEST(ModeSelectScene, AGuestFollowsAHostThatHasMovedOn) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// Random received records, as a broken or hostile peer might send them, on a host and on a
+// guest: whatever arrives, every byte the scene keeps stays in its range.
+TEST(ModeSelectScene, RandomPeerRecordsNeverLeaveTheRanges) {
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 16);
+  };
+  for (const int32_t own : {0, 2}) {
+    TRoomRig r;
+    r.Net.Own = own;
+    r.Net.Host = own == 0;
+    r.Net.Members = {true, true, true, false};
+    for (int frame = 0; frame < 3000; ++frame) {
+      for (int32_t m = 0; m < 4; ++m) {
+        uint8_t* rec = r.GuestRecord(m);
+        for (size_t b = 0; b < kSyncRecordSize; ++b) {
+          // Mostly well-formed records, so that some of them are taken.
+          const uint8_t v = next();
+          rec[b] = (v & 1) != 0 ? static_cast<uint8_t>(v % 4) : next();
+        }
+        rec[kSyncScene] = (next() & 3) != 0 ? scModeSelect : next();
+      }
+      MenuFrame(r, *r.Scene, (frame % 7 == 0) ? kKeyRight : 0);
+      ASSERT_LE(r.Scene->ModeCursor(), 2) << frame;
+      for (int32_t m = 0; m < 4; ++m) {
+        ASSERT_LE(r.Scene->SideByte(m), 3) << frame;
+      }
+      ASSERT_LE(r.Glb.SceneSync[kModeSyncAt + kSyncReady], 1) << frame;
+      if (r.Scene->GetNextSceneNo() != scModeSelect) {
+        r.Scene->Enter();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx
