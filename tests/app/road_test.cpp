@@ -142,6 +142,23 @@ TEST_F(Road, TitleToModeSelectAndBack) {
   }
 }
 
+TEST_F(Road, AttractDemoStartsOnButton2AndAKeyEndsIt) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(10);
+  Press(kX);
+  ASSERT_TRUE(RunUntil(scMatch, 120)) << "the demo's textures load and the match takes over";
+  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 1);
+  Frames(240);
+  Shot("attract_demo");
+  EXPECT_EQ(MatchPhase(), mpPlay);
+  Press(kX);  // ends the demo: the players walk off, then the title
+  EXPECT_EQ(MatchPhase(), mpDemoEnd);
+  ASSERT_TRUE(RunUntil(scTitle, 3000));
+  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 0);
+  Frames(30);
+  Shot("title_after_demo");
+}
+
 }  // namespace
 }  // namespace qx
 
