@@ -422,7 +422,7 @@ void TQXMSLScene::ApplyGuestRecords() {
     if (!IsMember(g)) {
       continue;
     }
-    const uint8_t* rec = &Glb->SceneSync[kModeSyncReceivedAt + kSyncRecordSize * g];
+    const uint8_t* rec = &Glb->SceneSync[kModeSyncReceivedAt + kModeRecordSize * g];
     const uint8_t side = rec[kSyncSides + static_cast<size_t>(g)];
     // A record from another scene, or with a side or ready byte out of range, is left alone.
     if (rec[kSyncScene] != scModeSelect || side > kGuestMaxSide || rec[kSyncReady] > 1) {

@@ -22,7 +22,7 @@ class TSceneData;
 // the last received record of each member is copied (24 bytes a member).
 inline constexpr size_t kModeSyncAt = 284;
 inline constexpr size_t kModeSyncReceivedAt = kModeSyncAt + 96;
-inline constexpr size_t kSyncRecordSize = 24;
+inline constexpr size_t kModeRecordSize = 24;
 // Bytes of a record: the mode cursor, the ready byte, the side bytes of members
 // 0..3 (0 watch, 1 side 0, 2 side 1, 3 leave), the sender's scene, the check byte.
 inline constexpr size_t kSyncCursor = 0;

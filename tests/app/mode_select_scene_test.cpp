@@ -156,7 +156,7 @@ struct TRoomRig : TModeRig {
     Scene->Enter();
   }
   uint8_t* GuestRecord(int32_t g) {
-    return &Glb.SceneSync[kModeSyncReceivedAt + kSyncRecordSize * static_cast<size_t>(g)];
+    return &Glb.SceneSync[kModeSyncReceivedAt + kModeRecordSize * static_cast<size_t>(g)];
   }
 };
 
@@ -282,7 +282,7 @@ TEST(ModeSelectScene, RandomPeerRecordsNeverLeaveTheRanges) {
     for (int frame = 0; frame < 3000; ++frame) {
       for (int32_t m = 0; m < 4; ++m) {
         uint8_t* rec = r.GuestRecord(m);
-        for (size_t b = 0; b < kSyncRecordSize; ++b) {
+        for (size_t b = 0; b < kModeRecordSize; ++b) {
           // Mostly well-formed records, so that some of them are taken.
           const uint8_t v = next();
           rec[b] = (v & 1) != 0 ? static_cast<uint8_t>(v % 4) : next();
