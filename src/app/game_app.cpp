@@ -181,6 +181,7 @@ bool TGameApp::Start() {
   menu.Sound = &game_devices.Sound();
   menu.Mic = &game_devices.Mic();
   menu.WindowScale = window_scale_;
+  menu.SetPanWidth = links.SetPanWidth;
   // Offline: the match scene has no room to ask.
   services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
   services_->dispatcher = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);

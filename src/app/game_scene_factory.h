@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "app/team_scene_factory.h"  // the scenes that set up a match
+
 #include "app/match_scene.h"
 #include "app/match_world.h"
 #include "app/mode_select_scene.h"
@@ -17,7 +19,7 @@ class TGameSceneFactory final : public TSceneFactory {
  public:
   // World gives the match art once its objects exist; Net may be null (offline).
   TGameSceneFactory(const TMenuServices& Services, TMatchWorld& World, TMatchNet* Net = nullptr)
-      : services_(Services), world_(World), net_(Net), placeholders_(Services) {}
+      : services_(Services), world_(World), net_(Net), placeholders_(Services, World) {}
 
   std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) override {
     TMenuServices services = services_;
@@ -42,7 +44,7 @@ class TGameSceneFactory final : public TSceneFactory {
   const TMenuServices services_;
   TMatchWorld& world_;
   TMatchNet* net_;
-  TPlaceholderSceneFactory placeholders_;
+  TTeamSceneFactory placeholders_;  // the set-up scenes, then placeholders
 };
 
 }  // namespace qx

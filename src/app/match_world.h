@@ -46,6 +46,9 @@ class TMatchWorld final : public TSceneWorld {
   void ReloadMatchTextures();
   // The match's pictures, or null when nothing is drawn.
   TMatchTextureArt* Art() { return tex_ != nullptr ? &tex_->Art : nullptr; }
+  // The texture sets and their drawer, or null when nothing is drawn.
+  TMatchTextureSet* Textures() { return tex_.get(); }
+  TAlpha32VEK* Drawer() { return drawer_; }
 
  private:
   TGlobalVEK& glb_;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "graphics/sheet_places.h"
@@ -15,6 +17,7 @@ namespace qx {
 class TSceneInput;
 class TSoundService;
 class TNetView;
+class TGlyphDrawer;
 struct TQXCharAbility;
 
 class TMenuPainter {
@@ -38,13 +41,30 @@ class TMenuPainter {
   }
 };
 
-// The ability records each side's team screens read.
+// What the team screens show of the rosters: each member's abilities, name,
+// head and the team picture, the special-shot names, and the small pictures of
+// the item sheet (digits, markers, arrows, the court diagram). Every index is
+// checked here: a member, team or shot number out of range draws nothing.
 class TRosterView {
  public:
   virtual ~TRosterView() = default;
   // The ability record of roster member `Member` (0..6) of team `Team` (0..23)
   // in side `Side`'s table; null when out of range or not loaded.
   virtual const TQXCharAbility* Ability(int32_t Side, int32_t Team, int32_t Member) const = 0;
+  // The member's name (Shift-JIS) in the language; empty when out of range.
+  virtual std::string Name(int32_t Side, int32_t Team, int32_t Member, bool English) const = 0;
+  // The name of special shot number `Shot` (ability bytes 10 and 11); empty for none (below 2)
+  // and for a number past the shot table. At most the name field, up to its first NUL.
+  virtual std::string ShotName(int32_t Shot, bool English) const = 0;
+  // The member's face cell (16 x 10) at (x, y), with its jaw piece at (x + 3, y + 10) when
+  // asked; mirrored for side 1.
+  virtual void DrawHead(int32_t Side, int32_t Team, int32_t Member, int32_t X, int32_t Y,
+                        int32_t Layer, bool WithJaw) = 0;
+  // The team's standing figure (22 x 23) at (x, y); mirrored for side 1.
+  virtual void DrawBody(int32_t Side, int32_t Team, int32_t X, int32_t Y, int32_t Layer) = 0;
+  // The item-sheet cell at (SrcX, SrcY) of W x H with its top-left at (x, y).
+  virtual void DrawItem(int32_t SrcX, int32_t SrcY, int32_t W, int32_t H, int32_t X, int32_t Y,
+                        int32_t Layer, bool Mirrored) = 0;
 };
 
 // The microphone as the mode select uses it: capture starts on its first frame and stops when a
@@ -63,6 +83,9 @@ struct TMenuServices {
   TNetView* Net = nullptr;          // may be null: offline
   TMenuMic* Mic = nullptr;          // may be null: no microphone
   int32_t WindowScale = 1;          // window pixels per screen pixel (1 or 2)
+  // Applies the effects' pan width (0..4) to the sound service; may be empty.
+  std::function<void(int32_t)> SetPanWidth;
+  TGlyphDrawer* Glyphs = nullptr;  // font cells of the help lines; may be null: none drawn
 };
 
 }  // namespace qx

@@ -8,6 +8,7 @@
 #include "app/scene_input.h"
 #include "match/char_rec.h"
 #include "support/frame_fakes.h"
+#include "support/menu_fakes.h"
 
 namespace qx {
 namespace {
@@ -43,7 +44,7 @@ class TFixedMouse final : public TSceneInput {
   TSceneMouse M;
 };
 
-class TAbilities final : public TRosterView {
+class TAbilities final : public test::TStubRoster {
  public:
   const TQXCharAbility* Ability(int32_t side, int32_t team, int32_t member) const override {
     if (side != 1 || team != 3 || member < 0 || member > 6) {

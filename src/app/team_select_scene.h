@@ -1,0 +1,44 @@
+// The team select: one of the 24 teams for each side. In the tournament the
+// player picks both teams in turn, in one-to-one each side's player picks its
+// own, and in the watch mode a roulette picks for the computer. In a room the
+// members exchange their choices through the scene's sync records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/menu_sync.h"
+#include "app/setup_scene.h"
+
+namespace qx {
+
+class TQXTSLScene final : public TSetupScene {
+ public:
+  // Click rectangles: side s's team name is s, its left arrow 2 + s, its right arrow 4 + s.
+  static constexpr int32_t kRectName = 0;
+  static constexpr int32_t kRectLeft = 2;
+  static constexpr int32_t kRectRight = 4;
+
+  TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services);
+
+  void Enter() override;
+  void Step() override;
+  void Draw() override;
+
+ private:
+  // One side's editing by player slot `Player` this frame; true when it decided the side.
+  bool EditSide(int32_t Side, int32_t Player, std::array<TTslSideState, 2>& St, bool BackUndoes);
+  void Tournament(std::array<TTslSideState, 2>& St);
+  void OneToOne(std::array<TTslSideState, 2>& St);
+  void Watch(std::array<TTslSideState, 2>& St);
+  void Roulette(TTslSideState& Side, int32_t SideNo);
+  void ApplyPeers(std::array<TTslSideState, 2>& St);
+  void WriteOwnRecords(const std::array<TTslSideState, 2>& St);
+  void UpdateMouseLock();
+  void DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English);
+
+  int32_t RouletteCount = 0;          // frames since entering, the roulette's clock
+  std::array<int32_t, 2> TeamSeed{};  // the watch mode's quick pick per side, 0..22
+};
+
+}  // namespace qx

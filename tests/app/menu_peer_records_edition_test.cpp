@@ -1,0 +1,108 @@
+// The team select, versus card, position select and options fed with random
+// room records, as host and as guest: whatever arrives, every side's team,
+// formation, order and cursor and every option value stays in its range.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/menu_sync.h"
+#include "app/option_scene.h"
+#include "app/pos_select_scene.h"
+#include "app/team_select_scene.h"
+#include "app/versus_scene.h"
+#include "support/menu_rig.h"
+
+namespace qx {
+namespace {
+
+using test::TMenuRig;
+
+// Bytes that often look right (the scene's number, small values), so the records get past
+// the first checks and reach the deeper ones.
+void FillReceived(TGlobalVEK& Glb, TSceneNo Scene, std::mt19937& Rng) {
+  for (int32_t m = 0; m < kSyncRecords; ++m) {
+    TSyncRecord rec = ReceivedSyncRecord(Glb, Scene, m);
+    for (uint8_t& b : rec) {
+      const uint32_t r = Rng();
+      b = static_cast<uint8_t>(r % 4 == 0 ? r >> 8 : (r >> 8) % 9);
+    }
+    if (Rng() % 4 != 0) {
+      rec[kSyncSceneByte] = Scene;
+    }
+    if (Rng() % 3 == 0) {
+      // Now and then a whole order, so applied records take the other paths too.
+      for (int i = 0; i < 7; ++i) {
+        rec[5 + i] = static_cast<uint8_t>(i);
+        rec[12 + i] = static_cast<uint8_t>(i);
+      }
+    }
+  }
+}
+
+void ExpectSidesInRange(const TMenuRig& Rig, const char* Where) {
+  for (int side = 0; side < 2; ++side) {
+    const TTslSideState t = LoadTslSide(Rig.Glb, side);
+    const TPslSideState p = LoadPslSide(Rig.Glb, side);
+    (void)t;
+    EXPECT_LT(Rig.F.Scene.Settings.Team[side], 24) << Where;
+    EXPECT_LE(Rig.F.Scene.Settings.Formation[side], 3) << Where;
+    if (std::string_view(Where) == "position") {
+      ASSERT_LE(p.Formation, 3) << Where;
+      ASSERT_GE(p.CursorRow, 0) << Where;
+      ASSERT_LE(p.CursorRow, 6) << Where;
+      ASSERT_GE(p.PlacedCount, 0) << Where;
+      ASSERT_LE(p.PlacedCount, 7) << Where;
+      for (int i = 0; i < 7; ++i) {
+        ASSERT_GE(p.MemberOfSlot[i], -1) << Where;
+        ASSERT_LE(p.MemberOfSlot[i], 6) << Where;
+        if (p.MemberOfSlot[i] >= 0) {
+          ASSERT_EQ(p.SlotOfMember[p.MemberOfSlot[i]], i) << Where;
+        }
+      }
+    }
+    if (std::string_view(Where) == "team") {
+      ASSERT_LT(t.Team, 24) << Where;
+    }
+  }
+}
+
+template <typename TScene>
+void RunScene(const char* Where, TSceneNo Scene, int32_t Own, uint32_t Seed) {
+  TMenuRig rig(1, mcBothHuman);
+  rig.Net.Active = true;
+  rig.Net.Own = Own;
+  rig.Net.Host = Own == 0;
+  rig.Net.Members = {true, true, true, true};
+  rig.Glb.LockStepOn = 1;
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
+  rig.Glb.BuildSlotMaps();
+  std::mt19937 rng(Seed);
+  TScene scene(rig.Links(), rig.Services());
+  for (int frame = 0; frame < 400; ++frame) {
+    if (scene.GetNextSceneNo() != Scene) {
+      scene.Enter();  // back again, so every frame runs the scene
+    }
+    FillReceived(rig.Glb, Scene, rng);
+    const auto [a, b] = test::TokenWords(frame % 7 == 0 ? "R" : (frame % 11 == 0 ? "1" : "."));
+    rig.Frame(scene, a, b);
+    ExpectSidesInRange(rig, Where);
+    TQXOptionRec opt = rig.F.Scene.Opt();
+    ASSERT_EQ(ClampOptionRec(opt), 0) << Where << " frame " << frame;
+  }
+}
+
+TEST(MenuPeerRecords, RandomRecordsKeepEverythingInRange) {
+  for (const int32_t own : {0, 1, 2}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      RunScene<TQXTSLScene>("team", scTeamSelect, own, seed);
+      RunScene<TQXVSScene>("versus", scVersus, own, seed);
+      RunScene<TQXPSLScene>("position", scPosSelect, own, seed);
+      RunScene<TQXOptionScene>("options", scOption, own, seed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx
