@@ -1,6 +1,5 @@
 // The game's scene factory: the match, title and mode-select scenes over the
-// game's match art, and placeholders for the screens whose own code is not in
-// the game yet.
+// game's match art; the scenes that set up a match come from their own factory.
 #pragma once
 
 #include <memory>

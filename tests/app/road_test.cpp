@@ -31,9 +31,9 @@ namespace {
 
 // Linux input numbers of the keys the data pack's configuration uses (the X server adds 8).
 constexpr int kUp = 103;
-constexpr int kDown = 108;
 constexpr int kZ = 44;  // button 1
 constexpr int kX = 45;  // button 2
+constexpr int kC = 46;  // button 3
 constexpr int kFrameChunk = 10;
 
 std::string Edition() {
@@ -101,6 +101,13 @@ class Road : public ::testing::Test {
     }
     return Scene() == n;
   }
+  // Runs until the scene is no longer `n`; false when it stayed for `max` frames.
+  bool RunUntilLeft(TSceneNo n, int64_t max) {
+    for (int64_t f = 0; f < max && Scene() == n; f += kFrameChunk) {
+      Frames(kFrameChunk);
+    }
+    return Scene() != n;
+  }
   // Presses `code` now and then until scene `n` is current.
   bool PressUntil(int code, TSceneNo n, int max_presses, int64_t gap = 20) {
     for (int i = 0; i < max_presses && Scene() != n; ++i) {
@@ -138,7 +145,6 @@ TEST_F(Road, TitleToModeSelectAndBack) {
     Press(kX);  // the cursor to "change connection"
     Press(kZ);
     ASSERT_TRUE(RunUntil(scTitle, 60));
-    (void)kUp, (void)kDown;
   }
 }
 
@@ -157,6 +163,83 @@ TEST_F(Road, AttractDemoStartsOnButton2AndAKeyEndsIt) {
   EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 0);
   Frames(30);
   Shot("title_after_demo");
+}
+
+// From the title through every menu to a match at the shortest game time the options offer,
+// its result and back to the title.
+TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(20);
+  Press(kZ);
+  if constexpr (RegionalEdition == 0) {
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Frames(30);
+    Shot("1_mode_select");
+    Press(kZ);  // the tournament
+    ASSERT_TRUE(RunUntil(scTeamSelect, 60));
+    Frames(30);
+    Shot("2_team_select");
+    ASSERT_TRUE(PressUntil(kZ, scVersus, 6));  // the own team, then the computer's
+    Frames(30);
+    Shot("3_versus");
+    ASSERT_TRUE(PressUntil(kZ, scPosSelect, 4));
+  } else {
+    ASSERT_TRUE(RunUntil(scPosSelect, 60));
+  }
+  Frames(30);
+  Shot("4_position_select");
+  ASSERT_TRUE(PressUntil(kC, scMatch, 6, 60)) << "button 3 places everybody; the computer follows";
+  Frames(400);
+  Shot("5_match");
+  for (int64_t f = 0; f < 6000 && Scene() == scMatch && MatchPhase() != mpAfterResult;
+       f += kFrameChunk) {
+    Frames(kFrameChunk);
+  }
+  ASSERT_EQ(MatchPhase(), mpAfterResult) << "the one-minute match has ended";
+  Frames(60);
+  Shot("6_result");
+  ASSERT_TRUE(RunUntilLeft(scMatch, 1000));
+  if constexpr (RegionalEdition == 1) {
+    ASSERT_EQ(Scene(), scTitle);
+  } else {
+    // A won tournament goes on to the next opponent, anything else to the mode select.
+    for (int i = 0; i < 6 && Scene() != scTitle; ++i) {
+      if (Scene() == scTeamSelect) {
+        Press(kX);
+      } else if (Scene() == scModeSelect) {
+        Press(kX);
+        Press(kZ);
+      }
+      Frames(20);
+    }
+    ASSERT_EQ(Scene(), scTitle);
+  }
+  Frames(80);
+  Shot("7_title_again");
+}
+
+TEST_F(Road, OptionsScreen) {
+  ASSERT_EQ(Scene(), scTitle);
+  if constexpr (RegionalEdition == 1) {
+    // The regional title leads only to the position select: the options are shown as such.
+    game_->Scenes().SetScene(scOption);
+  } else {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Press(kUp);
+    Press(kUp);
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scOption, 60));
+  }
+  Frames(30);
+  Shot("8_options");
+  if constexpr (RegionalEdition == 0) {
+    Press(kC);  // leaves from any row
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Press(kX);
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scTitle, 60));
+  }
 }
 
 }  // namespace
