@@ -1,8 +1,10 @@
 #include "app/mode_select_scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/match_scene.h"
+#include "app/menu_sync.h"
 #include "app/room_net.h"
 #include "app/scene_input.h"
 #include "data/edition.h"
@@ -134,7 +136,7 @@ TSceneData& TQXMSLScene::Data() const {
 }
 
 uint8_t& TQXMSLScene::Sync(size_t Byte) const {
-  return Glb->SceneSync[kModeSyncAt + Byte];
+  return OwnSyncRecord(*Glb, scModeSelect, 0)[Byte];
 }
 
 int32_t TQXMSLScene::ModeCursor() const {
@@ -422,10 +424,10 @@ void TQXMSLScene::ApplyGuestRecords() {
     if (!IsMember(g)) {
       continue;
     }
-    const uint8_t* rec = &Glb->SceneSync[kModeSyncReceivedAt + kModeRecordSize * g];
+    const TConstSyncRecord rec = ReceivedSyncRecord(std::as_const(*Glb), scModeSelect, g);
     const uint8_t side = rec[kSyncSides + static_cast<size_t>(g)];
     // A record from another scene, or with a side or ready byte out of range, is left alone.
-    if (rec[kSyncScene] != scModeSelect || side > kGuestMaxSide || rec[kSyncReady] > 1) {
+    if (rec[kSyncSceneByte] != scModeSelect || side > kGuestMaxSide || rec[kSyncReady] > 1) {
       ready = false;
       continue;
     }
@@ -443,13 +445,13 @@ void TQXMSLScene::ApplyGuestRecords() {
 }
 
 void TQXMSLScene::ApplyHostRecord() {
-  const uint8_t* host = &Glb->SceneSync[kModeSyncReceivedAt];
-  if (host[kSyncScene] == scTeamSelect) {
+  const TConstSyncRecord host = ReceivedSyncRecord(std::as_const(*Glb), scModeSelect, 0);
+  if (host[kSyncSceneByte] == scTeamSelect) {
     FollowHost();
     return;
   }
-  if (host[kSyncScene] != scModeSelect || host[kSyncCursor] > kRoomItems || host[kSyncReady] > 1 ||
-      host[kSyncSides] > kHostMaxSide) {
+  if (host[kSyncSceneByte] != scModeSelect || host[kSyncCursor] > kRoomItems ||
+      host[kSyncReady] > 1 || host[kSyncSides] > kHostMaxSide) {
     return;
   }
   for (int32_t m = 1; m < kMembers; ++m) {
@@ -464,8 +466,8 @@ void TQXMSLScene::ApplyHostRecord() {
       Sync(kSyncSides + static_cast<size_t>(m)) = host[kSyncSides + static_cast<size_t>(m)];
     }
   }
-  if (host[kSyncCheck] != last_check_) {
-    last_check_ = host[kSyncCheck];
+  if (host[kSyncCheckByte] != last_check_) {
+    last_check_ = host[kSyncCheckByte];
     Sound();
   }
   if (host[kSyncReady] != 0) {

@@ -18,18 +18,12 @@ class TMatchSceneArt;
 class TRoomNet;
 class TSceneData;
 
-// Where the mode select keeps its own record in the menu-sync area, and where
-// the last received record of each member is copied (24 bytes a member).
-inline constexpr size_t kModeSyncAt = 284;
-inline constexpr size_t kModeSyncReceivedAt = kModeSyncAt + 96;
-inline constexpr size_t kModeRecordSize = 24;
-// Bytes of a record: the mode cursor, the ready byte, the side bytes of members
-// 0..3 (0 watch, 1 side 0, 2 side 1, 3 leave), the sender's scene, the check byte.
+// Bytes of the mode select's sync record (the rest of the record is the menu-sync
+// area's: the sender's scene and the check byte): the mode cursor, the ready byte
+// and the side bytes of members 0..3 (0 watch, 1 side 0, 2 side 1, 3 leave).
 inline constexpr size_t kSyncCursor = 0;
 inline constexpr size_t kSyncReady = 1;
 inline constexpr size_t kSyncSides = 2;
-inline constexpr size_t kSyncScene = 22;
-inline constexpr size_t kSyncCheck = 23;
 
 class TQXMSLScene final : public TBaseScene {
  public:

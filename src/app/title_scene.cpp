@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/match_scene.h"
+#include "app/menu_sync.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/random.h"
@@ -29,17 +30,11 @@ constexpr int32_t kSides = 2;
 constexpr int32_t kOrderSize = 7;
 constexpr int32_t kRosterTeamCount = 24;
 constexpr int32_t kCourts = 5;
-constexpr int32_t kLastFormation = 3;
 constexpr int32_t kLevelEasy = 1;
 constexpr int32_t kLevelNormal = 2;
 // The ball rests at the court centre, in 1/100 pixel.
 constexpr int32_t kBallX = 25600;
 constexpr int32_t kBallZ = 5600;
-// The position select keeps one 24-byte record per side from this byte of the
-// menu-sync area; byte 2 of a record is that side's formation.
-constexpr size_t kPosSelectSyncAt = 1052;
-constexpr size_t kPosSelectRecord = 24;
-constexpr size_t kFormationByte = 2;
 
 }  // namespace
 
@@ -166,9 +161,7 @@ void TQXOPScene::PrepareDemo() {
       objs.Player(side, m).Init();
     }
     objs.Team(side).Init();
-    // The last formation the position select sent; anything else there counts as formation 0.
-    const uint8_t f = Glb->SceneSync[kPosSelectSyncAt + kPosSelectRecord * side + kFormationByte];
-    s.Formation[side] = f <= kLastFormation ? f : 0;
+    s.Formation[side] = PslFormation(*Glb, side);  // as the position select left it
   }
   if constexpr (RegionalEdition == 1) {
     TQXOptionRec& opt = TitleOptions();

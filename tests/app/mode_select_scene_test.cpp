@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menu_sync.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "match/all_obj.h"
@@ -155,9 +156,7 @@ struct TRoomRig : TModeRig {
     Glb.LockStepOn = 1;
     Scene->Enter();
   }
-  uint8_t* GuestRecord(int32_t g) {
-    return &Glb.SceneSync[kModeSyncReceivedAt + kModeRecordSize * static_cast<size_t>(g)];
-  }
+  uint8_t* GuestRecord(int32_t g) { return ReceivedSyncRecord(Glb, scModeSelect, g).data(); }
 };
 
 TEST(ModeSelectScene, InARoomTheWalkerAndTheMicrophoneStayStill) {
@@ -178,7 +177,7 @@ TEST(ModeSelectScene, TheHostTakesEachGuestsSideAndStartsWhenAllAreReady) {
   r.Run(Presses({kKeyRight}));
   EXPECT_EQ(r.Scene->SideByte(0), 1);
   uint8_t* g = r.GuestRecord(1);
-  g[kSyncScene] = scModeSelect;
+  g[kSyncSceneByte] = scModeSelect;
   g[kSyncSides + 1] = 2;
   g[kSyncReady] = 1;
   r.Run({0});
@@ -196,12 +195,12 @@ TEST(ModeSelectScene, TheHostTakesEachGuestsSideAndStartsWhenAllAreReady) {
 TEST(ModeSelectScene, AMultiplayerMatchWithAnEmptySideIsRefused) {
   TRoomRig r;
   uint8_t* g = r.GuestRecord(1);
-  g[kSyncScene] = scModeSelect;
+  g[kSyncSceneByte] = scModeSelect;
   g[kSyncSides + 1] = 1;  // both on side 0
   g[kSyncReady] = 1;
   r.Run(Presses({kKeyRight, kB1, 0, 0}));
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scModeSelect);
-  EXPECT_EQ(r.Glb.SceneSync[kModeSyncAt + kSyncReady], 0) << "the press was taken back";
+  EXPECT_EQ(OwnSyncRecord(r.Glb, scModeSelect, 0)[kSyncReady], 0) << "the press was taken back";
   g[kSyncSides + 1] = 2;
   r.Run(Presses({kB1, 0, 0}));
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTeamSelect);
@@ -216,11 +215,11 @@ TEST(ModeSelectScene, PeerRecordsWithBytesOutOfRangeAreIgnored) {
   const TCase cases[] = {{"side past leave", kSyncSides + 1, 4},
                          {"side 200", kSyncSides + 1, 200},
                          {"ready byte 7", kSyncReady, 7},
-                         {"another scene", kSyncScene, scTeamSelect + 1}};
+                         {"another scene", kSyncSceneByte, scTeamSelect + 1}};
   for (const TCase& c : cases) {
     TRoomRig r;
     uint8_t* g = r.GuestRecord(1);
-    g[kSyncScene] = scModeSelect;
+    g[kSyncSceneByte] = scModeSelect;
     g[kSyncSides + 1] = 2;
     g[kSyncReady] = 1;
     g[c.Byte] = c.Value;
@@ -233,7 +232,7 @@ TEST(ModeSelectScene, PeerRecordsWithBytesOutOfRangeAreIgnored) {
   guest.Net.Own = 1;
   guest.Net.Host = false;
   uint8_t* h = guest.GuestRecord(0);
-  h[kSyncScene] = scModeSelect;
+  h[kSyncSceneByte] = scModeSelect;
   h[kSyncCursor] = 9;
   h[kSyncReady] = 1;
   guest.Run({0, 0});
@@ -250,7 +249,7 @@ TEST(ModeSelectScene, AGuestFollowsAHostThatHasMovedOn) {
   TRoomRig r;
   r.Net.Own = 1;
   r.Net.Host = false;
-  r.GuestRecord(0)[kSyncScene] = scTeamSelect;
+  r.GuestRecord(0)[kSyncSceneByte] = scTeamSelect;
   r.Run({0});
   for (int f = 0; f < 7; ++f) {
     EXPECT_EQ(r.Scene->GetNextSceneNo(), scModeSelect) << f;
@@ -282,19 +281,19 @@ TEST(ModeSelectScene, RandomPeerRecordsNeverLeaveTheRanges) {
     for (int frame = 0; frame < 3000; ++frame) {
       for (int32_t m = 0; m < 4; ++m) {
         uint8_t* rec = r.GuestRecord(m);
-        for (size_t b = 0; b < kModeRecordSize; ++b) {
+        for (size_t b = 0; b < kSyncRecordSize; ++b) {
           // Mostly well-formed records, so that some of them are taken.
           const uint8_t v = next();
           rec[b] = (v & 1) != 0 ? static_cast<uint8_t>(v % 4) : next();
         }
-        rec[kSyncScene] = (next() & 3) != 0 ? scModeSelect : next();
+        rec[kSyncSceneByte] = (next() & 3) != 0 ? scModeSelect : next();
       }
       MenuFrame(r, *r.Scene, (frame % 7 == 0) ? kKeyRight : 0);
       ASSERT_LE(r.Scene->ModeCursor(), 2) << frame;
       for (int32_t m = 0; m < 4; ++m) {
         ASSERT_LE(r.Scene->SideByte(m), 3) << frame;
       }
-      ASSERT_LE(r.Glb.SceneSync[kModeSyncAt + kSyncReady], 1) << frame;
+      ASSERT_LE(OwnSyncRecord(r.Glb, scModeSelect, 0)[kSyncReady], 1) << frame;
       if (r.Scene->GetNextSceneNo() != scModeSelect) {
         r.Scene->Enter();
       }
