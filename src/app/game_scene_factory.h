@@ -1,5 +1,5 @@
-// The game's scene factory: the match scene over the game's match art, and
-// placeholders for the screens whose own code is not in the game yet.
+// The game's scene factory: the match, title and mode-select scenes over the
+// game's match art; the scenes that set up a match come from their own factory.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,9 @@
 
 #include "app/match_scene.h"
 #include "app/match_world.h"
+#include "app/mode_select_scene.h"
 #include "app/placeholder_scenes.h"
+#include "app/title_scene.h"
 
 namespace qx {
 
@@ -19,15 +21,22 @@ class TGameSceneFactory final : public TSceneFactory {
       : services_(Services), world_(World), net_(Net), placeholders_(Services, World) {}
 
   std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) override {
-    if (SceneNo != scMatch) {
-      return placeholders_.CreateScene(SceneNo, Links);
-    }
     TMenuServices services = services_;
     TMatchTextureArt* art = world_.Art();
     if (services.Painter == nullptr) {
       services.Painter = art;
     }
-    return std::make_unique<TQXScene>(Links, services, art, net_);
+    switch (SceneNo) {
+      case scMatch:
+        return std::make_unique<TQXScene>(Links, services, art, net_);
+      case scTitle:
+        return std::make_unique<TQXOPScene>(Links, services, art,
+                                            [this] { world_.ShuffleRostersAndAssign(); });
+      case scModeSelect:
+        return std::make_unique<TQXMSLScene>(Links, services, art);
+      default:
+        return placeholders_.CreateScene(SceneNo, Links);
+    }
   }
 
  private:

@@ -15,6 +15,8 @@ namespace qx {
 
 namespace {
 
+constexpr int32_t kBands = 3;
+
 bool InMatch(int32_t side, int32_t member) {
   return side >= 0 && side <= 1 && member >= 0 && member < kCharMembers;
 }
@@ -84,7 +86,7 @@ void TMatchTextureArt::DrawCourt(int32_t) {
 }
 
 void TMatchTextureArt::DrawTitlePicture(bool English) {
-  drawer_.DrawWhole(shared_.BG[English ? 1 : 0], 12, 255, kWhite, 0);
+  drawer_.DrawWhole(English ? shared_.Ope : shared_.Op, 12, 255, kWhite, 0);
 }
 
 void TMatchTextureArt::DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) {
@@ -156,13 +158,26 @@ void TMatchTextureSet::LoadJawsAndAssign(const TAllObTx& Block) {
   Block.AssignCharTextures(faces);
 }
 
-// The match draws no menu cursor and no bands.
-void TMatchTextureArt::DrawCursor(int32_t, int32_t, int32_t) {}
-
-int32_t TMatchTextureArt::BandWidth(int32_t) const {
-  return 0;
+void TMatchTextureArt::DrawCursor(int32_t X, int32_t Y, int32_t Layer) {
+  DrawItem(sheet::kMenuCursor, X, Y, Layer);
 }
 
-void TMatchTextureArt::DrawBand(int32_t, int32_t, int32_t, int32_t) {}
+// The menu bands are the three background sheets, one per connection kind.
+int32_t TMatchTextureArt::BandWidth(int32_t Style) const {
+  return (Style >= 0 && Style < kBands) ? shared_.BG[static_cast<size_t>(Style)].ImageWidth : 0;
+}
+
+void TMatchTextureArt::DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) {
+  if (Style < 0 || Style >= kBands) {
+    return;
+  }
+  const TALTexture& band = shared_.BG[static_cast<size_t>(Style)];
+  drawer_.DrawAt(band, 0, 0, band.ImageWidth, band.ImageHeight, X, Y, Layer, 255, kWhite, 0, 0, 0);
+}
+
+void TMatchTextureArt::DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) {
+  drawer_.DrawAt(shared_.Item, Piece.X, Piece.Y, Piece.W, Piece.H, X, Y, Layer, 255, kWhite, 0, 0,
+                 0);
+}
 
 }  // namespace qx

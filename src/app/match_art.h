@@ -70,6 +70,7 @@ class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, publ
   void DrawCursor(int32_t X, int32_t Y, int32_t Layer) override;
   int32_t BandWidth(int32_t Style) const override;
   void DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) override;
+  void DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) override;
 
  private:
   TAlpha32VEK& drawer_;

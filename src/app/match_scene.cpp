@@ -28,7 +28,6 @@ namespace qx {
 namespace {
 
 constexpr int32_t kOverlayLayer = 1200000;
-constexpr uint8_t kEventLoginNameDlg = 1;
 
 std::string Sjis(const char* utf8) {
   return platform::Utf8ToCp932(utf8);
@@ -61,7 +60,7 @@ std::string FramesToTime(int32_t Frames) {
 
 TQXScene::TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
                    TMatchNet* Net)
-    : TBaseScene(Links, scMatch, Services), art_(Art), net_(Net) {}
+    : TTitleMenuScene(Links, scMatch, Services), art_(Art), net_(Net) {}
 
 TMatchEnv& TQXScene::Env() const {
   return AllObTx->Env;
@@ -80,7 +79,7 @@ TDIVEK* TQXScene::Player1() const {
 }
 
 void TQXScene::Enter() {
-  TBaseScene::Enter();
+  TTitleMenuScene::Enter();
   if (AllObTx == nullptr || AllObTx->AllObj == nullptr) {
     return;
   }
@@ -283,60 +282,13 @@ void TQXScene::LeaveAfterMatch() {
 
 void TQXScene::DemoMenu() {
   TDIVEK* pad = Player1();
-  TSceneData& data = *Env().SceneData;
-  TQXOptionRec& opt = data.Opt();
-  auto pressed = [pad](int b) { return pad != nullptr && pad->ButtonPressed(b); };
-  auto dir = [pad](TPadDir d) { return pad != nullptr && pad->DirPressed(d); };
-  auto cursorSound = [this] {
-    if (Services.Sound != nullptr) {
-      Services.Sound->RequestSSE(0);
-    }
-  };
   if (WaitCount != 0) {
-    if constexpr (RegionalEdition == 1) {
-      opt.TitleCursor = 0;
-      Cursor = Cursor + 1 >= 60 ? 0 : Cursor + 1;
-      if (dir(TPadDir::Left) || dir(TPadDir::Right)) {
-        opt.ComLevel = opt.ComLevel == 1 ? 2 : 1;
-        cursorSound();
-      }
-    } else if constexpr (NoRecordMode == 1) {
-      opt.TitleCursor = 0;
-    } else {
-      Cursor = Cursor + 1 >= 60 ? 0 : Cursor + 1;
-      if (dir(TPadDir::Left) || IsRectClicked(1, 0, false, false)) {
-        opt.TitleCursor = static_cast<uint8_t>(opt.TitleCursor == 0 ? 2 : opt.TitleCursor - 1);
-        cursorSound();
-      } else if (dir(TPadDir::Right) || IsRectClicked(2, 0, false, false)) {
-        opt.TitleCursor = static_cast<uint8_t>(opt.TitleCursor >= 2 ? 0 : opt.TitleCursor + 1);
-        cursorSound();
-      }
-    }
-    if (opt.TitleCursor == 0) {
-      bool confirm = pressed(0) || pressed(2);
-      if constexpr (NoRecordMode == 1) {
-        const int32_t local = Online() ? net_->OwnSlot() : 0;
-        const uint32_t member = Glb->SlotToMember[0];
-        if (Services.Input != nullptr && member == static_cast<uint32_t>(local) &&
-            Services.Input->Mouse(local).LeftClick != 0) {
-          confirm = true;
-        }
-      } else {
-        confirm = confirm || IsRectClicked(0, 0, false, false);
-      }
-      if (confirm) {
-        Decided = 1;
-      }
-    } else if (Glb->NameSet.load() != 0) {
-      Decided = 1;
-    } else if (pressed(0) || pressed(2) || IsRectClicked(0, 0, false, false)) {
-      Glb->RsvEv = kEventLoginNameDlg;
-    }
+    StepTitleMenu(pad);
     if (Decided != 0) {
       StepTowardZero(WaitCount, 1);
     }
     TQXBallRec& b = AllObTx->BallRec;
-    if (b.Phase == mpPlay && pressed(1)) {
+    if (b.Phase == mpPlay && pad != nullptr && pad->ButtonPressed(1)) {
       b.SinceWhistle = 0;
       b.Phase = mpDemoEnd;
     }
@@ -344,31 +296,10 @@ void TQXScene::DemoMenu() {
   if (WaitCount != 0) {
     return;
   }
-  Glb->ConnectionChoice = opt.TitleCursor;
-  if constexpr (RegionalEdition == 1) {
-    NextSceneNo = scPosSelect;
-    opt.TitleCursor = 0;
-    // The fixed-order build offers a match of two human players.
-    data.Settings.Mode = FixedOrderMode == 1 ? 1 : 0;
-    data.Settings.Control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
-    data.Settings.Team[0] = 0;
-    data.Settings.Team[1] = 1;
-    if (Services.Sound != nullptr) {
-      Services.Sound->StopAll();
-    }
-  } else {
-    if constexpr (NoRecordMode == 1) {
-      opt.TitleCursor = 0;
-      NextSceneNo = scModeSelect;
-    } else if (opt.TitleCursor == 0) {
-      AllObTx->SelectRosters(true);
-      data.SelectSide(0);
-      NextSceneNo = scModeSelect;
-    } else {
-      NextSceneNo = scLogin;
-    }
-    data.Settings.Team[0] = 0;
-    data.Settings.Team[1] = 0;
+  ConfirmTitleMenu();
+  if constexpr (RegionalEdition == 0) {
+    Data().Settings.Team[0] = 0;
+    Data().Settings.Team[1] = 0;
   }
   Glb->NetEvents.DemoMode = 0;
   Env().DemoMode = false;
@@ -560,61 +491,8 @@ void TQXScene::DrawHud() {
 }
 
 void TQXScene::DrawDemoOverlay() {
-  TMenuPainter* paint = Services.Painter;
-  if (paint == nullptr) {
-    return;
-  }
-  const bool english = Glb != nullptr && Glb->IsEnglish();
-  DrawMenuLine(Sjis("(C) QX PROJECT"), 28, kOverlayLayer, 0, false, 3);
-  const bool arrows = Cursor % 60 < 30;
-  const TQXOptionRec& opt = Env().SceneData->Opt();
-  if constexpr (RegionalEdition == 1) {
-    if (english) {
-      paint->DrawText(208, 129, kOverlayLayer, Sjis("ＳＫＩＬＬ："), 3);
-      paint->DrawText(256, 129, kOverlayLayer,
-                      Sjis(opt.ComLevel == 1 ? "＿ＥＡＳＹ" : "ＮＯＲＭＡＬ"), 3);
-      if (arrows) {
-        paint->DrawText(192, 129, kOverlayLayer, Sjis("←"), 3);
-        paint->DrawText(312, 129, kOverlayLayer, Sjis("→"), 3);
-      }
-    } else {
-      paint->DrawText(216, 129, kOverlayLayer, Sjis("なんいど："), 3);
-      paint->DrawText(256, 129, kOverlayLayer, Sjis(opt.ComLevel == 1 ? "やさしい" : "ふつう＿"),
-                      3);
-      if (arrows) {
-        paint->DrawText(200, 129, kOverlayLayer, Sjis("←"), 3);
-        paint->DrawText(296, 129, kOverlayLayer, Sjis("→"), 3);
-      }
-    }
-  } else if constexpr (NoRecordMode == 0) {
-    SetClickRectCells(0, 216, 129, 10, 2);
-    SetClickRectCells(1, 200, 129, 1, 2);
-    SetClickRectCells(2, 304, 129, 1, 2);
-    auto enterSound = [this](int32_t rect) {
-      const bool mouseActive = Services.Input != nullptr;
-      if (mouseActive && IsMouseInRect(rect, 0, true) && Services.Sound != nullptr) {
-        Services.Sound->RequestSSE(0);
-      }
-    };
-    const bool inLine = IsMouseInRect(0, 0, false);
-    enterSound(0);
-    const int32_t v = inLine ? 3 : 2;
-    static const char* kChoice[3] = {"おふらいん", "＿ろびー＿", "だいれくと"};
-    paint->DrawText(216, 129, 13, Sjis("せつぞく："), v);
-    paint->DrawText(256, 129, kOverlayLayer,
-                    Sjis(kChoice[opt.TitleCursor <= 2 ? opt.TitleCursor : 0]), v);
-    const int32_t ax[2] = {200, 304};
-    const char* at[2] = {"←", "→"};
-    for (int32_t a = 0; a < 2; ++a) {
-      if (IsMouseInRect(a + 1, 0, false)) {
-        enterSound(a + 1);
-        paint->DrawText(ax[a], 129, kOverlayLayer, Sjis(at[a]), 3);
-      } else if (arrows) {
-        paint->DrawText(ax[a], 129, kOverlayLayer, Sjis(at[a]), 2);
-      }
-    }
-  }
-  (void)english;
+  DrawCredit(kOverlayLayer);
+  DrawTitleMenu(kOverlayLayer);
 }
 
 }  // namespace qx

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base_scene.h"
+#include "app/title_menu.h"
 #include "match/match_run.h"
 
 namespace qx {
@@ -63,7 +63,7 @@ class TMatchNet {
 // "MM：SS" in full-width digits (Shift-JIS) for a frame count, seconds rounded up.
 std::string FramesToTime(int32_t Frames);
 
-class TQXScene final : public TBaseScene, private TMatchRunHooks {
+class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
  public:
   // Art and Net may be null (nothing drawn; offline).
   TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,

@@ -92,6 +92,19 @@ void TMatchWorld::ReloadBattleMessages() {
   btl_msg_.Reload();
 }
 
+void TMatchWorld::ShuffleRostersAndAssign() {
+  if (block_ == nullptr) {
+    return;
+  }
+  if (tex_ == nullptr) {
+    block_->ShuffleRosters(nullptr);
+    return;
+  }
+  TCharFaceLoader faces(tex_->Chars);
+  block_->ShuffleRosters(&faces);
+  block_->AssignCharTextures(faces);
+}
+
 void TMatchWorld::ReloadMatchTextures() {
   if (tex_ != nullptr && block_ != nullptr && scene_ != nullptr) {
     qx::ReloadMatchTextures(tex_->Chars, tex_->Shared, *block_, *scene_);
@@ -104,6 +117,10 @@ void TMatchLoadDispatcher::Dispatch() {
   }
   glb_.RsvEv.store(0);
   world_.ReloadMatchTextures();
+  // The load-end notice: the waiting scene moves on to the match. Offline nobody else
+  // has to report the end of the load.
+  glb_.NetEvents.SyncStarted.store(1);
+  glb_.NetEvents.LoadEndSeen.store(1);
 }
 
 }  // namespace qx

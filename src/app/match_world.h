@@ -41,6 +41,9 @@ class TMatchWorld final : public TSceneWorld {
   uint8_t MatchPhase() const override;
   void ReloadBattleMessages() override;
 
+  // The attract demo's rosters: shuffled (regional edition) and registered with the
+  // character textures again.
+  void ShuffleRostersAndAssign();
   // The two sides' players and the court of the coming match (session event "load end").
   void ReloadMatchTextures();
   // The match's pictures, or null when nothing is drawn.

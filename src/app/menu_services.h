@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/sheet_places.h"
 #include "match/walker.h"
 
 namespace qx {
@@ -34,6 +35,10 @@ class TMenuPainter {
   virtual int32_t BandWidth(int32_t Style) const = 0;
   // Band texture `Style` with its top-left at (x, y).
   virtual void DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) = 0;
+  // A piece of the item sheet (cursor arrow, court diagram, markers) with its top-left at (x, y).
+  virtual void DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) {
+    (void)Piece, (void)X, (void)Y, (void)Layer;
+  }
 };
 
 // What the team screens show of the rosters: each member's abilities, name,

@@ -15,32 +15,12 @@
 #include "data/kana_name.h"
 #include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
+#include "support/title_mode_rig.h"
 
 namespace qx {
 namespace {
 
-class TRecordingSound final : public TSoundService {
- public:
-  std::vector<int32_t> Sse;
-  std::vector<int32_t> Bgm;
-  int32_t StopAlls = 0;
-  void SetVolume(int32_t, int32_t) override {}
-  int32_t PanWidth() const override { return 2; }
-  void PlaySE(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  bool AdjustSE(int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  void StopSE(int32_t) override {}
-  void PlaySSE(int32_t n, bool, int32_t) override { Sse.push_back(n); }
-  void PlaySSESide(int32_t, int32_t) override {}
-  void RequestSSE(int32_t) override {}
-  void Update() override {}
-  void PlayBGM(int32_t n) override { Bgm.push_back(n); }
-  void StopBGM(int32_t) override {}
-  bool IsBGMPlaying(int32_t) const override { return false; }
-  void StopAll() override { ++StopAlls; }
-  void HalveVolume() override {}
-  void DoubleVolume() override {}
-  void Mute(bool, bool) override {}
-};
+using TRecordingSound = test::TTitleModeSound;
 
 class TFixturePads final : public TPadHub {
  public:

@@ -1,0 +1,253 @@
+// The whole menu road as a player walks it, in the real game window with key
+// events sent to it: the data pack built from the repository's sources, the
+// game started in a fresh program folder, the title, the menus, a match at the
+// shortest game time the options offer, its result and the way back to the
+// title, then the options screen. A picture of every scene stays in
+// <build>/shots/road_<edition>_*.png to be looked at.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/scene_ctrl.h"
+#include "app/scene_world.h"
+#include "data/edition.h"
+#include "data/glb_record.h"
+#include "data/scene_data.h"
+#include "match/ball_rec.h"
+#include "platform/game_window.h"
+#include "platform/paths.h"
+#include "platform/qt_presenter.h"
+
+namespace qx {
+namespace {
+
+// Linux input numbers of the keys the data pack's configuration uses (the X server adds 8).
+constexpr int kUp = 103;
+constexpr int kZ = 44;  // button 1
+constexpr int kX = 45;  // button 2
+constexpr int kC = 46;  // button 3
+constexpr int kFrameChunk = 10;
+
+std::string Edition() {
+  return RegionalEdition == 1 ? "regional" : "full";
+}
+
+std::filesystem::path ShotsFolder() {
+  return std::filesystem::current_path() / "shots";
+}
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ShotsFolder() / ("road_" + Edition() + "_program");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "data");
+    const std::string command = "bin/qxdata build '" + folder_.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // The shortest game the options offer: one minute.
+    TSceneData options;
+    options.Options[0].GameTime = 1;
+    std::string error;
+    ASSERT_TRUE(SaveOptionFile(options, folder_ / "data" / "qxoption.vek", error)) << error;
+    previous_ = platform::ProgramFolder();
+    platform::SetProgramFolder(folder_);
+    window_ = std::make_unique<platform::GameWindow>();
+    window_->Show();
+    TGameAppConfig config;
+    config.Pacing = TPacing::Unpaced;
+    config.Presenter = window_.get();
+    config.Window = window_.get();
+    game_ = std::make_unique<TGameApp>(config);
+    ASSERT_TRUE(game_->Start()) << game_->Error();
+    game_->Glb().CfgData.Language = 2;  // English
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window_->GameWidget()->window(), &activate);
+  }
+  void TearDown() override {
+    game_.reset();
+    window_.reset();
+    platform::SetProgramFolder(previous_);
+  }
+
+  TSceneNo Scene() { return game_->Scenes().CurrentSceneNo(); }
+  void Frames(int64_t n) {
+    game_->RunFramesInline(n);
+    QCoreApplication::processEvents();
+  }
+  void Key(int code, bool down) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                    static_cast<quint32>(code + 8), 0, 0);
+    QApplication::sendEvent(window_->GameWidget(), &event);
+  }
+  // One press: down for two frames, up for two.
+  void Press(int code) {
+    Key(code, true);
+    Frames(2);
+    Key(code, false);
+    Frames(2);
+  }
+  // Runs until scene `n` is current; false when it did not come within `max` frames.
+  bool RunUntil(TSceneNo n, int64_t max) {
+    for (int64_t f = 0; f < max && Scene() != n; f += kFrameChunk) {
+      Frames(kFrameChunk);
+    }
+    return Scene() == n;
+  }
+  // Runs until the scene is no longer `n`; false when it stayed for `max` frames.
+  bool RunUntilLeft(TSceneNo n, int64_t max) {
+    for (int64_t f = 0; f < max && Scene() == n; f += kFrameChunk) {
+      Frames(kFrameChunk);
+    }
+    return Scene() != n;
+  }
+  // Presses `code` now and then until scene `n` is current.
+  bool PressUntil(int code, TSceneNo n, int max_presses, int64_t gap = 20) {
+    for (int i = 0; i < max_presses && Scene() != n; ++i) {
+      Press(code);
+      Frames(gap);
+    }
+    return Scene() == n;
+  }
+  void Shot(const std::string& name) {
+    Frames(1);
+    const std::filesystem::path file = ShotsFolder() / ("road_" + Edition() + "_" + name + ".png");
+    EXPECT_TRUE(window_->GameWidget()->grab().save(QString::fromStdString(file.string()))) << file;
+  }
+  uint8_t MatchPhase() { return game_->Scenes().World().MatchPhase(); }
+
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  std::unique_ptr<platform::GameWindow> window_;
+  std::unique_ptr<TGameApp> game_;
+};
+
+TEST_F(Road, TitleToModeSelectAndBack) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(30);
+  Shot("title");
+  if constexpr (RegionalEdition == 1) {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scPosSelect, 60));
+    Shot("position_select");
+  } else {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Frames(60);
+    Shot("mode_select");
+    Press(kX);  // the cursor to "change connection"
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scTitle, 60));
+  }
+}
+
+TEST_F(Road, AttractDemoStartsOnButton2AndAKeyEndsIt) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(10);
+  Press(kX);
+  ASSERT_TRUE(RunUntil(scMatch, 120)) << "the demo's textures load and the match takes over";
+  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 1);
+  Frames(240);
+  Shot("attract_demo");
+  EXPECT_EQ(MatchPhase(), mpPlay);
+  Press(kX);  // ends the demo: the players walk off, then the title
+  EXPECT_EQ(MatchPhase(), mpDemoEnd);
+  ASSERT_TRUE(RunUntil(scTitle, 3000));
+  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 0);
+  Frames(30);
+  Shot("title_after_demo");
+}
+
+// From the title through every menu to a match at the shortest game time the options offer,
+// its result and back to the title.
+TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(20);
+  Press(kZ);
+  if constexpr (RegionalEdition == 0) {
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Frames(30);
+    Shot("1_mode_select");
+    Press(kZ);  // the tournament
+    ASSERT_TRUE(RunUntil(scTeamSelect, 60));
+    Frames(30);
+    Shot("2_team_select");
+    ASSERT_TRUE(PressUntil(kZ, scVersus, 6));  // the own team, then the computer's
+    Frames(30);
+    Shot("3_versus");
+    ASSERT_TRUE(PressUntil(kZ, scPosSelect, 4));
+  } else {
+    ASSERT_TRUE(RunUntil(scPosSelect, 60));
+  }
+  Frames(30);
+  Shot("4_position_select");
+  ASSERT_TRUE(PressUntil(kC, scMatch, 6, 60)) << "button 3 places everybody; the computer follows";
+  Frames(400);
+  Shot("5_match");
+  for (int64_t f = 0; f < 6000 && Scene() == scMatch && MatchPhase() != mpAfterResult;
+       f += kFrameChunk) {
+    Frames(kFrameChunk);
+  }
+  ASSERT_EQ(MatchPhase(), mpAfterResult) << "the one-minute match has ended";
+  Frames(60);
+  Shot("6_result");
+  ASSERT_TRUE(RunUntilLeft(scMatch, 1000));
+  if constexpr (RegionalEdition == 1) {
+    ASSERT_EQ(Scene(), scTitle);
+  } else {
+    // A won tournament goes on to the next opponent, anything else to the mode select.
+    for (int i = 0; i < 6 && Scene() != scTitle; ++i) {
+      if (Scene() == scTeamSelect) {
+        Press(kX);
+      } else if (Scene() == scModeSelect) {
+        Press(kX);
+        Press(kZ);
+      }
+      Frames(20);
+    }
+    ASSERT_EQ(Scene(), scTitle);
+  }
+  Frames(80);
+  Shot("7_title_again");
+}
+
+TEST_F(Road, OptionsScreen) {
+  ASSERT_EQ(Scene(), scTitle);
+  if constexpr (RegionalEdition == 1) {
+    // The regional title leads only to the position select: the options are shown as such.
+    game_->Scenes().SetScene(scOption);
+  } else {
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Press(kUp);
+    Press(kUp);
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scOption, 60));
+  }
+  Frames(30);
+  Shot("8_options");
+  if constexpr (RegionalEdition == 0) {
+    Press(kC);  // leaves from any row
+    ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    Press(kX);
+    Press(kZ);
+    ASSERT_TRUE(RunUntil(scTitle, 60));
+  }
+}
+
+}  // namespace
+}  // namespace qx
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
