@@ -56,7 +56,7 @@ class TPlayerThink {
   void StoreWord();
 
   // --- judgements ---
-  TDodgeVerdict JudgeDodge(bool noJump) const;
+  TDodgeVerdict JudgeDodge(bool no_jump) const;
   bool ShotCoverHit() const;
   bool IsPassWaiter() const;
 
@@ -92,7 +92,7 @@ class TPlayerThink {
   bool CatchNear() const;
   bool DodgeStillHolds(uint8_t code) const;
   // Own-side direction (0 toward smaller own-side x, 2 toward larger) in screen terms.
-  uint8_t ScreenPadX(uint8_t ownSide) const;
+  uint8_t ScreenPadX(uint8_t own_side) const;
   // Steers toward an own-side place with the defence-place dead zones and dash rule.
   void SteerToPlace(const TPlace& t);
   // CarryOutAction's steps per auto-action; "true" when the word is already stored and

@@ -157,48 +157,48 @@ TPlace TPlayerThink::DefencePlace() const {
   const int32_t zone = t.BallZone;
   const int32_t jx = t.JitterX[i];
   const int32_t jz = t.JitterZ[i];
-  const bool alongX = zone == 1 || zone == 2;
+  const bool along_x = zone == 1 || zone == 2;
   const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= kBackOutfielder;
   TPlace p;
-  int32_t& spread = alongX ? p.X : p.Z;
-  const int32_t middle = alongX ? 16500 : 5700;
+  int32_t& spread = along_x ? p.X : p.Z;
+  const int32_t middle = along_x ? 16500 : 5700;
   TLine line{};
   if (front) {
     const int32_t zs = (f.DFSYOKOZ + g8[7]) * 100;
     const int32_t xs = (f.DFSTATEX + g8[11]) * 100;
-    line = alongX ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
+    line = along_x ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
     if (n == 1) {
       const TQXPlayer& ctl = team.Player(t.Controlled);
-      const bool low = alongX ? ctl.GetSideX() < 16500 : ctl.Pos->Z < 5700;
+      const bool low = along_x ? ctl.GetSideX() < 16500 : ctl.Pos->Z < 5700;
       spread = low ? line.End0 : line.End1;
     } else {
       spread = line.Spread(n, col, middle);
     }
   } else {
-    line = alongX ? TLine{25600 - f.DFRTATEX * 100, 7400 + f.DFRTATEX * 100}
-                  : TLine{9200 - f.DFRYOKOZ * 100, 2200 + f.DFRYOKOZ * 100};
+    line = along_x ? TLine{25600 - f.DFRTATEX * 100, 7400 + f.DFRTATEX * 100}
+                   : TLine{9200 - f.DFRYOKOZ * 100, 2200 + f.DFRYOKOZ * 100};
     // A rear row of four spreads like a front row: the two ends and the third points.
     spread = line.Spread(n, col, middle);
   }
   // The other coordinate: how far the line stands from the threat, with the jitter.
-  const int32_t jitterAlong = front ? g8[13] : g8[5];
-  const int32_t baseAlong = front ? g8[10] : g8[3];
-  const int32_t jitterAcrossX = front ? g8[12] : g8[4];
-  const int32_t jitterAcross = front ? g8[8] : g8[1];
-  const int32_t baseAcross = front ? g8[6] : g8[0];
-  const int32_t jitterAcrossZ = front ? g8[9] : g8[2];
+  const int32_t jitter_along = front ? g8[13] : g8[5];
+  const int32_t base_along = front ? g8[10] : g8[3];
+  const int32_t jitter_across_x = front ? g8[12] : g8[4];
+  const int32_t jitter_across = front ? g8[8] : g8[1];
+  const int32_t base_across = front ? g8[6] : g8[0];
+  const int32_t jitter_across_z = front ? g8[9] : g8[2];
   if (zone == 1) {
-    p.Z = 9200 - (jz * jitterAlong + baseAlong * 100);
-    p.X = p.X + jitterAcrossX * jx;
+    p.Z = 9200 - (jz * jitter_along + base_along * 100);
+    p.X = p.X + jitter_across_x * jx;
   } else if (zone == 2) {
-    p.Z = 2200 + (jz * jitterAlong + baseAlong * 100);
-    p.X = p.X + jitterAcrossX * jx;
+    p.Z = 2200 + (jz * jitter_along + base_along * 100);
+    p.X = p.X + jitter_across_x * jx;
   } else if (zone == 3) {
-    p.X = 7400 + (jx * jitterAcross + baseAcross * 100);
-    p.Z = p.Z + jitterAcrossZ * jz;
+    p.X = 7400 + (jx * jitter_across + base_across * 100);
+    p.Z = p.Z + jitter_across_z * jz;
   } else {
-    p.X = 25600 - (jx * jitterAcross + baseAcross * 100);
-    p.Z = p.Z + jitterAcrossZ * jz;
+    p.X = 25600 - (jx * jitter_across + base_across * 100);
+    p.Z = p.Z + jitter_across_z * jz;
   }
   return p;
 }
@@ -230,13 +230,13 @@ void TPlayerThink::ActFormation() {
   if ((P.IsControlled() && !P.IsCpuSide()) || P.HoldsBall()) {
     return;
   }
-  const bool passToSide = PassFlies() && B.ReceiverSide == P.Side;
+  const bool pass_to_side = PassFlies() && B.ReceiverSide == P.Side;
   const bool allowed =
-      c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !passToSide && t.CentreSet != 0;
-  const bool heldBySide =
+      c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !pass_to_side && t.CentreSet != 0;
+  const bool held_by_side =
       BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
-  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= kLastInfielder;
-  if (allowed && heldBySide) {
+  const bool holder_infield = B.HolderMember >= 0 && B.HolderMember <= kLastInfielder;
+  if (allowed && held_by_side) {
     bool go = false;
     if (P.Member == kFarOutfielder) {
       go = Abs(Pos.X - t.CentreX) > 200;
@@ -244,7 +244,7 @@ void TPlayerThink::ActFormation() {
       go = Abs(Pos.X - t.CentreX2) > 200;
     } else if (P.Member == kBackOutfielder) {
       go = Abs(Pos.Z - t.CentreZ) > 200;
-    } else if (holderInfield) {
+    } else if (holder_infield) {
       const int32_t si = R.SupportIndex;
       const int32_t px = si <= 0 ? t.BehindX : t.WingX;
       const int32_t pz = si <= 0 ? t.BehindZ : t.WingZ[ClampInt(si - 1, 0, 2)];
@@ -297,7 +297,7 @@ void TPlayerThink::ActFormation() {
     SteerToPlace(DefencePlace());
     return;
   }
-  if (!holderInfield) {
+  if (!holder_infield) {
     SteerToPlace(OffencePlace());
     return;
   }

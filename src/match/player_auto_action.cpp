@@ -82,12 +82,12 @@ int32_t TPlayerThink::InfieldIndex() const {
   return P.Member <= kLastInfielder ? P.Member : 0;
 }
 
-uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
+uint8_t TPlayerThink::ScreenPadX(uint8_t own_side) const {
   const bool raw = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
-  if (raw || ownSide == 1) {
-    return ownSide;
+  if (raw || own_side == 1) {
+    return own_side;
   }
-  return static_cast<uint8_t>(2 - ownSide);
+  return static_cast<uint8_t>(2 - own_side);
 }
 
 bool TPlayerThink::IsPassWaiter() const {
@@ -225,18 +225,18 @@ void TPlayerThink::ActApproach() {
     return;
   }
   const TQXTeamRec& t = P.OwnTeam().Rec();
-  int32_t tolX = 500;
-  int32_t tolZ = 500;
+  int32_t tol_x = 500;
+  int32_t tol_z = 500;
   if (B.InnerMoved != 0) {
-    tolX = 300;
-    tolZ = 300;
+    tol_x = 300;
+    tol_z = 300;
   } else if (t.Controlled != B.ReceiverMember && t.Controlled != t.Receiver) {
-    tolX = 3200;
-    tolZ = 1600;
+    tol_x = 3200;
+    tol_z = 1600;
   }
   c.Action = aaApproach;
-  c.PadX = Toward(Pos.X, B.InnerX, tolX, c.PadX);
-  c.PadZ = Toward(Pos.Z, B.InnerZ, tolZ, c.PadZ);
+  c.PadX = Toward(Pos.X, B.InnerX, tol_x, c.PadX);
+  c.PadZ = Toward(Pos.Z, B.InnerZ, tol_z, c.PadZ);
   c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
   if (c.PadX == dcNone && c.PadZ == dcNone && B.ReceiverMember == t.Controlled &&
       B.InnerMoved != 0 && BP.Y > 4800 && ShotCoverHit()) {
@@ -264,22 +264,22 @@ void TPlayerThink::ActOutfieldCatch() {
     }
   }
   c.Action = aaMeetShot;
-  const bool otherHalf = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
-  const int32_t zGap = Abs(BP.Z - Pos.Z);
-  const int32_t xGap = Abs(BP.X - Pos.X);
+  const bool other_half = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
+  const int32_t z_gap = Abs(BP.Z - Pos.Z);
+  const int32_t x_gap = Abs(BP.X - Pos.X);
   if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
     const uint8_t away = P.Member == kFarOutfielder ? 2 : 0;
-    if (otherHalf && ((zGap <= 8000 && BP.FacingZ == away) || zGap <= 800)) {
+    if (other_half && ((z_gap <= 8000 && BP.FacingZ == away) || z_gap <= 800)) {
       c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
     }
   } else if (P.Member == kBackOutfielder) {
     const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
-    if (xGap <= 8000 && otherHalf && onward) {
+    if (x_gap <= 8000 && other_half && onward) {
       c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
     }
   } else {
     const bool back = P.Side == 0 ? BP.DX < 0 : BP.DX > 0;
-    if (xGap <= 8000 && back) {
+    if (x_gap <= 8000 && back) {
       c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
     }
   }
@@ -502,8 +502,8 @@ bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
   if (R.MType == mtDash) {
     P.SetMType(mtBrake, false);
   }
-  const bool passBusy = P.Infield == 0 && (IOwnPass() || PassToMe());
-  moved = !passBusy && !P.IsRecovering();
+  const bool pass_busy = P.Infield == 0 && (IOwnPass() || PassToMe());
+  moved = !pass_busy && !P.IsRecovering();
   return false;
 }
 

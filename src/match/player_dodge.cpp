@@ -20,7 +20,7 @@ bool BoxesHit(const TXZBox& a, const TXZBox& b) {
   return a.X0 < b.X1 && b.X0 < a.X1 && a.Z0 < b.Z1 && b.Z0 < a.Z1;
 }
 
-TDodgeVerdict TPlayerThink::JudgeDodge(bool noJump) const {
+TDodgeVerdict TPlayerThink::JudgeDodge(bool no_jump) const {
   if (P.Infield == 0 || !BallIs(TQXBallState::Shot) || B.AimSide != P.Side) {
     return dvNone;
   }
@@ -32,7 +32,7 @@ TDodgeVerdict TPlayerThink::JudgeDodge(bool noJump) const {
       B.Special >= 0 && B.Special < kShotRecCount && Block.ShotTable[B.Special].Dodge != 0;
   if (flagged) {
     duck = true;
-  } else if (BP.Y <= n.JUMPDGY * 100 && code == aaNone && !noJump) {
+  } else if (BP.Y <= n.JUMPDGY * 100 && code == aaNone && !no_jump) {
     const int32_t w = n.JPYOKEW * 100 / 2;
     const int32_t d = n.JPYOKED * 100 / 2;
     TXZBox jump{};
@@ -51,9 +51,9 @@ TDodgeVerdict TPlayerThink::JudgeDodge(bool noJump) const {
     if (B.Predicted != 0) {
       const int32_t lx = n.JPYOKELANDX * 100;
       const int32_t lz = n.JPYOKELANDZ * 100;
-      const bool xOk = dx < 1 ? Pos.X + lx >= B.LandX : Pos.X - lx <= B.LandX;
-      const bool zOk = dz < 1 ? Pos.Z + lz >= B.LandZ : Pos.Z - lz <= B.LandZ;
-      if (!xOk || !zOk) {
+      const bool x_ok = dx < 1 ? Pos.X + lx >= B.LandX : Pos.X - lx <= B.LandX;
+      const bool z_ok = dz < 1 ? Pos.Z + lz >= B.LandZ : Pos.Z - lz <= B.LandZ;
+      if (!x_ok || !z_ok) {
         return dvNone;
       }
     }
@@ -68,15 +68,15 @@ TDodgeVerdict TPlayerThink::JudgeDodge(bool noJump) const {
   if (!BoxesHit(ground, ball)) {
     return dvNone;
   }
-  if (noJump && P.IsCpuSide() && code == aaNone && BP.FacingX != Pos.FacingX) {
+  if (no_jump && P.IsCpuSide() && code == aaNone && BP.FacingX != Pos.FacingX) {
     return BP.Y < 9600 ? dvCatch : dvNone;
   }
   return dvDuck;
 }
 
 bool TPlayerThink::ShotCoverHit() const {
-  const bool ownShot = BallIs(TQXBallState::Shot) && B.ThrowerSide == P.Side;
-  if (!ownShot && !PassFlies()) {
+  const bool own_shot = BallIs(TQXBallState::Shot) && B.ThrowerSide == P.Side;
+  if (!own_shot && !PassFlies()) {
     return false;
   }
   if (BP.Y <= K.QXDAM.DEFKURAIH * 100) {
