@@ -67,10 +67,10 @@ bool CharRecordInRange(const uint8_t* record256) {
   return true;
 }
 
-TGameDataLoader::TGameDataLoader(TGlbConst& Const, TGrpData& grp, TAllObTx& block,
+TGameDataLoader::TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block,
                                  TSceneData& scene, TGlobalVEK& glb)
     : TeamDataFolder(platform::ProgramFolder() / "teamdata"),
-      Const_(Const),
+      Const_(glb_const),
       Grp_(grp),
       Block_(block),
       Scene_(scene),

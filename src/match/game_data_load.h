@@ -23,7 +23,7 @@ class TSceneData;
 
 class TGameDataLoader {
  public:
-  TGameDataLoader(TGlbConst& Const, TGrpData& grp, TAllObTx& block, TSceneData& scene,
+  TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block, TSceneData& scene,
                   TGlobalVEK& glb);
 
   // The whole load in order; true when every step succeeded.

@@ -89,7 +89,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const int32_t supr_trig = o != nullptr ? o->SuprTrig : kMiddleGrade;
   const int32_t supr_rng = o != nullptr ? o->SuprRng : kMiddleGrade;
   const int32_t nice_trig = o != nullptr ? o->NiceTrig : kMiddleGrade;
-  const int32_t niceRng = o != nullptr ? o->NiceRng : kMiddleGrade;
+  const int32_t nice_rng = o != nullptr ? o->NiceRng : kMiddleGrade;
   static const TQXCharAbility kNone{};
   const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
   const uint8_t skill = a.SpecialSkill;
@@ -100,10 +100,10 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const bool nn_byte = p.Rec->JumpShotFlag != 0;
 
   auto jnn = [&] {
-    return InJumpWindow(p, JumpNiceNiceStart(k, nice_trig), JumpNiceNiceWidth(k, niceRng), false);
+    return InJumpWindow(p, JumpNiceNiceStart(k, nice_trig), JumpNiceNiceWidth(k, nice_rng), false);
   };
   auto jns = [&](bool special) {
-    return InJumpWindow(p, JumpNiceStart(k, nice_trig), JumpNiceWidth(k, niceRng), special);
+    return InJumpWindow(p, JumpNiceStart(k, nice_trig), JumpNiceWidth(k, nice_rng), special);
   };
 
   if (k.QXDBG.ALLHS_F != 0) {
@@ -115,7 +115,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
     if (nn_byte && skill >= 15 && jnn())
       return skJumpNiceNice;
     if (skill >= 12 &&
-        InJumpWindow(p, DashJumpNiceStart(k, nice_trig), DashJumpNiceWidth(k, niceRng), false))
+        InJumpWindow(p, DashJumpNiceStart(k, nice_trig), DashJumpNiceWidth(k, nice_rng), false))
       return skDashJumpNice;
     if (InJumpWindow(p, JumpSpecialStart(k, supr_trig), JumpSpecialWidth(k, supr_rng), true) &&
         HasSpecial(a.Specials[ssDashJump]) && !m1)
@@ -152,7 +152,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
     if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[ssStep]) && !m1)
       return skStepSpecial;
     const int32_t n_first = DashNiceStart(k, nice_trig);
-    const int64_t n_last = static_cast<int64_t>(n_first) + DashNiceWidth(k, niceRng) - 1;
+    const int64_t n_last = static_cast<int64_t>(n_first) + DashNiceWidth(k, nice_rng) - 1;
     if (skill >= 10 && InDashWindow(p, n_first, Sat(n_last), false))
       return skDashNice;
     const int32_t s_first = DashSpecialStart(k, supr_trig);
