@@ -158,14 +158,14 @@ TEST(BallMatch, OutfieldersAlwaysHaveAFirstReceiver) {
   for (int member : {4, 5, 6}) {
     for (uint8_t fx : {0, 1}) {
       for (uint8_t fz : {0, 1, 2}) {
-        for (uint8_t padSide : {0, 1}) {
+        for (uint8_t pad_side : {0, 1}) {
           BallMatch m;
           m.fx.StartMatch();
           TQXPlayer& p = m.fx.Player(1, member);
           m.Ball().CatchBall(p, false, true);
           p.Pos->FacingX = fx;
           p.Pos->FacingZ = fz;
-          p.Rec->PadSide = padSide;
+          p.Rec->PadSide = pad_side;
           m.Ball().AimAfterCatch(p);
           EXPECT_EQ(m.Rec().ReceiverSide, 1);
           EXPECT_GE(m.Rec().ReceiverMember, 0) << member << int(fx) << int(fz);
@@ -402,7 +402,7 @@ TEST(BallMatch, AimedSpecialsLeaveOnTheirOwnCourses) {
     m.Rec().AimMember = 0;
     p.Rec->MFlags = mfDashing;
     p.Rec->DashSteps = 5;
-    const int32_t throwerY = p.Pos->Y;
+    const int32_t thrower_y = p.Pos->Y;
     m.Ball().LaunchShot(p, false);
     ASSERT_EQ(m.Rec().Special, s);
     const TZahyou& b = *m.Ball().Pos;
@@ -424,7 +424,7 @@ TEST(BallMatch, AimedSpecialsLeaveOnTheirOwnCourses) {
         EXPECT_GE(flat, plain - 2);
         break;
       case 17:  // lobbed from above the head at the record's pass speed
-        EXPECT_EQ(b.Y, throwerY + 1600);
+        EXPECT_EQ(b.Y, thrower_y + 1600);
         EXPECT_GE(b.DY, 0);
         EXPECT_EQ(std::max(std::abs(b.DX), std::abs(b.DZ)), ScaleSpeed(m.fx.Const, 50));
         break;
