@@ -160,10 +160,10 @@ bool TBallCore::CatchFacingOK(const TQXPlayerRec& pr, const TZahyou& pp, int d) 
     return true;
   }
   int vf;
-  if (pp.FacingZ == 0) {
-    vf = pp.FacingX == 0 ? 4 : 3;
-  } else if (pp.FacingZ == 2) {
-    vf = pp.FacingX == 0 ? 7 : 0;
+  if (pp.FacingZ == fzNear) {
+    vf = pp.FacingX == fxLeft ? 4 : 3;
+  } else if (pp.FacingZ == fzFar) {
+    vf = pp.FacingX == fxLeft ? 7 : 0;
   } else {
     return false;
   }
@@ -289,7 +289,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
       pp.DX = 0;
       pp.DZ = 0;
       if (push <= 0) {
-        const TPadDir toward = pp.BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
+        const TPadDir toward = pp.BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
         if (dash && peers.DirDown(side, toward)) {
           peers.SetMType(side, member, mtDash, false);
         } else {
@@ -363,7 +363,7 @@ bool TBallCore::HitMotion(int side, int member, bool pass, const TQXShotRec* sr)
   TBallPeers& peers = *l_.Peers;
   const TQXPlayerRec& pr = peers.PlayerRec(side, member);
   const TZahyou& pp = peers.PlayerPos(side, member);
-  const bool behind = (pp.FacingX == 0 && bp.DX < 0) || (pp.FacingX == 1 && bp.DX > 0);
+  const bool behind = (pp.FacingX == fxLeft && bp.DX < 0) || (pp.FacingX == fxRight && bp.DX > 0);
   const bool airborne = (pr.MFlags & mfAirborne) != 0;
   bool knock = true;
   if (pass) {

@@ -52,7 +52,7 @@ bool TQXBall::SetFacingX(TQXPlayer& p, uint8_t dir) {
 
 void TQXBall::SetDir8FromFacing(TQXPlayer& p) {
   const TZahyou& f = *p.Pos;
-  SetDir8(p, f.FacingX == 0, f.FacingX == 1, f.FacingZ == 0, f.FacingZ == 2);
+  SetDir8(p, f.FacingX == fxLeft, f.FacingX == fxRight, f.FacingZ == fzNear, f.FacingZ == fzFar);
 }
 
 void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
@@ -61,7 +61,7 @@ void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
   if (p.Member == kBackOutfielder) {
     return;
   }
-  SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+  SetDir8(p, p.Pos->FacingX == fxLeft, p.Pos->FacingX == fxRight, false, false);
 }
 
 void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
@@ -125,9 +125,9 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only) {
   const bool keep_x = by_pad && p.Member == kBackOutfielder;
   if (!keep_x) {
     if (px == dcLess) {
-      p.Pos->SetFacingX(0);
+      p.Pos->SetFacingX(fxLeft);
     } else if (px == dcMore) {
-      p.Pos->SetFacingX(1);
+      p.Pos->SetFacingX(fxRight);
     }
   }
   // Turning on the spot keeps the depth facing unless a depth direction is given.
@@ -253,10 +253,10 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
     const long double dist = Hypot(static_cast<long double>(dx), static_cast<long double>(dz));
     const int c = DirectionCode8(dx, dz);
     bool class_b = false;
-    if (me.FacingZ == 2) {
-      class_b = me.FacingX == 1 ? InRange(c, {1, 7}) : InRange(c, {6, 0});
-    } else if (me.FacingZ == 0) {
-      class_b = me.FacingX == 1 ? InRange(c, {2, 4}) : InRange(c, {3, 5});
+    if (me.FacingZ == fzFar) {
+      class_b = me.FacingX == fxRight ? InRange(c, {1, 7}) : InRange(c, {6, 0});
+    } else if (me.FacingZ == fzNear) {
+      class_b = me.FacingX == fxRight ? InRange(c, {2, 4}) : InRange(c, {3, 5});
     }
     bool class_a;
     if (p.Member == kBackOutfielder) {
@@ -299,8 +299,9 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
       result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : kBackOutfielder;
     }
   } else if (p.Member == kBackOutfielder) {
-    result = me.FacingZ == 0 ? kNearOutfielder
-                             : (me.FacingZ == 2 ? kFarOutfielder : own.PickTarget(p.Member));
+    result = me.FacingZ == fzNear
+                 ? kNearOutfielder
+                 : (me.FacingZ == fzFar ? kFarOutfielder : own.PickTarget(p.Member));
   } else if (me.FacingX == e) {
     result = ChooseInfieldReceiver(p);
   } else if (p.Rec->MType == mtDash) {
@@ -318,8 +319,8 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
                                 : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
     }
   } else {
-    result =
-        me.FacingZ == 0 ? kNearOutfielder : (me.FacingZ == 2 ? kFarOutfielder : kBackOutfielder);
+    result = me.FacingZ == fzNear ? kNearOutfielder
+                                  : (me.FacingZ == fzFar ? kFarOutfielder : kBackOutfielder);
   }
   for (uint8_t& mark : own.Rec().CtrlMark) {
     mark = 1;
@@ -349,9 +350,9 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   bool pressed = false;
   const TDIVEK* pad = p.InputDevice();
   if (pad != nullptr && !p.IsCpuSide()) {
-    if (me.FacingZ == 0) {
+    if (me.FacingZ == fzNear) {
       pressed = pad->DirPressed(TPadDir::Down);
-    } else if (me.FacingZ == 2) {
+    } else if (me.FacingZ == fzFar) {
       pressed = pad->DirPressed(TPadDir::Up);
     } else {
       pressed = pad->DirPressed(TPadDir::Left) || pad->DirPressed(TPadDir::Right);
@@ -376,9 +377,9 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
       continue;
     }
     bool a;
-    if (me.FacingZ == 0) {
+    if (me.FacingZ == fzNear) {
       a = c.Pos->Z <= me.Z;
-    } else if (me.FacingZ == 2) {
+    } else if (me.FacingZ == fzFar) {
       a = c.Pos->Z >= me.Z;
     } else {
       a = std::abs(static_cast<int64_t>(c.Pos->Z) - me.Z) <= 2400;
@@ -401,9 +402,9 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
     const int64_t side_x = c.GetSideX();
     int64_t key;
     if (any_ahead) {
-      key = me.FacingZ == 0 ? -z : (me.FacingZ == 1 ? -side_x : z);
+      key = me.FacingZ == fzNear ? -z : (me.FacingZ == fzAcross ? -side_x : z);
     } else {
-      key = me.FacingZ == 1 ? -side_x : side_x;
+      key = me.FacingZ == fzAcross ? -side_x : side_x;
     }
     // stable insertion by key
     int j = count;

@@ -68,7 +68,7 @@ void TGenCharDraw::Draw() {
     marker = p.Controlled != 0;
   }
   const TQXMotionFrame& f = *p.Frame;
-  uint8_t m = ((p.FacingX == 0) != (f.FlipX != 0)) ? 1 : 0;
+  uint8_t m = ((p.FacingX == fxLeft) != (f.FlipX != 0)) ? 1 : 0;
   if (f.FlipY != 0) {
     m = static_cast<uint8_t>(m + 2);
   }
@@ -187,7 +187,7 @@ void TGenQXDraw::DrawBallSprite(int32_t x, int32_t y, int32_t spin, int32_t z) {
     return;
   }
   const TZahyou& ball_at = block_.Positions[kBallPosIndex];
-  const uint8_t mirror = ball_at.FacingX == 0 ? 1 : 0;
+  const uint8_t mirror = ball_at.FacingX == fxLeft ? 1 : 0;
   int32_t sx = 0;
   int32_t sy = 0;
   int32_t w = 16;
@@ -267,7 +267,7 @@ void DrawEffect(TGenCharDraw& drawer, const TAllObTx& block, const TMatchEnv& en
   params.Y = at.Y;
   params.Z = at.Z;
   params.BlinkTimer = -1;
-  params.FacingX = 1;
+  params.FacingX = fxRight;
   params.Frame = &env.GrpData->Frame(31, 0);
   drawer.SetParams(params);
   drawer.Draw();

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/zahyou.h"
+
 namespace qx {
 
 class TSpriteQueue;
@@ -47,7 +49,7 @@ struct TCharDrawParams {
   int32_t Layer = 0;
   int32_t X = 0, Y = 0, Z = 0;  // court units
   int32_t BlinkTimer = -1;      // TargetBlink; -1 never blinks
-  uint8_t FacingX = 1;          // 0 facing left
+  uint8_t FacingX = fxRight;    // TFacingX
   const TQXMotionFrame* Frame = nullptr;
 };
 

@@ -52,7 +52,7 @@ void THeadlessMatch::TeamsFromSeed(uint32_t seed, int32_t& a, int32_t& b) {
 void THeadlessMatch::Start(const TMatchSetup& setup) {
   Scene = TSceneData();
   TQXSceneSettings& s = Scene.Settings;
-  s.Mode = 2;
+  s.Mode = mmWatch;
   s.Control = mcBothCpu;
   int32_t a = setup.TeamA;
   int32_t b = setup.TeamB;

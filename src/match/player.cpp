@@ -93,7 +93,7 @@ void TQXPlayer::Init() {
   Pos->SetFacingZ(Member == kFarOutfielder ? 0 : (Member == kNearOutfielder ? 2 : 1));
   if (Side == 1) {
     Pos->X = kCourtLength - Pos->X;
-    Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
+    Pos->SetFacingX(Pos->FacingX == fxLeft ? fxRight : fxLeft);
   }
   TargetBlink = -1;
   SetMType(mtStand, false);
@@ -116,7 +116,7 @@ void TQXPlayer::InitWalker() {
   Pos->Y = 0;
   Pos->Z = 8000;
   Pos->Tie = 100;
-  Pos->SetFacingX(1);
+  Pos->SetFacingX(fxRight);
   SetMType(mtDash, true);
   Rec->CatchTime = -1;
 }
@@ -242,10 +242,10 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
   }
   const TQXMotionFrame& f = FrameRec();
   const TQXCellRec& c = Env.GrpData->Cell(f.CellIndex);
-  const int32_t sign = Pos->FacingX == 0 ? -1 : 1;
+  const int32_t sign = Pos->FacingX == fxLeft ? -1 : 1;
   const int32_t u = (c.BodyDX + f.DX) * sign - 16;
   const int32_t v = c.HandY + c.BodyDY + f.DY + 8;
-  const int32_t w = Pos->FacingX != 0 ? u + c.HandX : u + (32 - c.HandX);
+  const int32_t w = Pos->FacingX != fxLeft ? u + c.HandX : u + (32 - c.HandX);
   TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
   bp.FacingX = Pos->FacingX;
   bp.FacingZ = Pos->FacingZ;
@@ -267,7 +267,7 @@ void TQXPlayer::UpdateHitBox() {
   const int32_t high = low + f.HurtH;
   int32_t left;
   int32_t right;
-  if (Pos->FacingX == 1) {
+  if (Pos->FacingX == fxRight) {
     left = Pos->X / 100 + f.HurtX;
     right = left + f.HurtW;
   } else {

@@ -27,13 +27,14 @@ int32_t Abs(int32_t v) {
   return v < 0 ? -v : v;
 }
 
-// 0 when the target lies more than dead below the value, 2 more than dead above, else keep.
-uint8_t Toward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
+// The pad direction that walks from `from` to `to`: dcLess when the target lies
+// more than dead below, dcMore when more than dead above, else keep.
+uint8_t PadDirectionToward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
   if (to < from - dead) {
-    return 0;
+    return dcLess;
   }
   if (to > from + dead) {
-    return 2;
+    return dcMore;
   }
   return keep;
 }
@@ -196,19 +197,19 @@ void TPlayerThink::ActChaseBall(bool force) {
   const int32_t dz = B.LandZ - Pos.Z;
   const bool agree = B.ReachOwner[0] == B.ReachOwner[1];
   if (agree) {
-    c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
-    c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+    c.PadX = PadDirectionToward(Pos.X, B.LandX, 500, c.PadX);
+    c.PadZ = PadDirectionToward(Pos.Z, B.LandZ, 500, c.PadZ);
     c.Extra = (R.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
   } else {
     if (P.Member == kBackOutfielder) {
-      c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+      c.PadZ = PadDirectionToward(Pos.Z, B.LandZ, 500, c.PadZ);
       if (c.PadZ == dcNone) {
-        c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+        c.PadX = PadDirectionToward(Pos.X, B.LandX, 500, c.PadX);
       }
     } else {
-      c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+      c.PadX = PadDirectionToward(Pos.X, B.LandX, 500, c.PadX);
       if (c.PadX == dcNone) {
-        c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+        c.PadZ = PadDirectionToward(Pos.Z, B.LandZ, 500, c.PadZ);
       }
     }
     c.Extra = Abs(dx) > 3200 ? 1 : 0;
@@ -235,8 +236,8 @@ void TPlayerThink::ActApproach() {
     tol_z = 1600;
   }
   c.Action = aaApproach;
-  c.PadX = Toward(Pos.X, B.InnerX, tol_x, c.PadX);
-  c.PadZ = Toward(Pos.Z, B.InnerZ, tol_z, c.PadZ);
+  c.PadX = PadDirectionToward(Pos.X, B.InnerX, tol_x, c.PadX);
+  c.PadZ = PadDirectionToward(Pos.Z, B.InnerZ, tol_z, c.PadZ);
   c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
   if (c.PadX == dcNone && c.PadZ == dcNone && B.ReceiverMember == t.Controlled &&
       B.InnerMoved != 0 && BP.Y > 4800 && ShotCoverHit()) {
@@ -270,17 +271,17 @@ void TPlayerThink::ActOutfieldCatch() {
   if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
     const uint8_t away = P.Member == kFarOutfielder ? 2 : 0;
     if (other_half && ((z_gap <= 8000 && BP.FacingZ == away) || z_gap <= 800)) {
-      c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
+      c.PadX = PadDirectionToward(Pos.X, BP.X, 400, c.PadX);
     }
   } else if (P.Member == kBackOutfielder) {
     const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
     if (x_gap <= 8000 && other_half && onward) {
-      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+      c.PadZ = PadDirectionToward(Pos.Z, BP.Z, 400, c.PadZ);
     }
   } else {
     const bool back = P.Side == 0 ? BP.DX < 0 : BP.DX > 0;
     if (x_gap <= 8000 && back) {
-      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+      c.PadZ = PadDirectionToward(Pos.Z, BP.Z, 400, c.PadZ);
     }
   }
   if (ShotCoverHit()) {
@@ -428,7 +429,7 @@ void TPlayerThink::FollowBallX(int32_t t) {
   if (P.Infield == 0 && IOwnPass()) {
     return;
   }
-  P.Ctx.PadX = Toward(Pos.X, BP.X, t, P.Ctx.PadX);
+  P.Ctx.PadX = PadDirectionToward(Pos.X, BP.X, t, P.Ctx.PadX);
 }
 
 void TPlayerThink::FollowBallZ(int32_t t) {
@@ -441,7 +442,7 @@ void TPlayerThink::FollowBallZ(int32_t t) {
                      : (B.ReceiverMember == kNearOutfielder ? dcLess : dcNone);
     return;
   }
-  P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
+  P.Ctx.PadZ = PadDirectionToward(Pos.Z, BP.Z, t, dcNone);
 }
 
 bool TPlayerThink::CatchNear() const {
@@ -534,8 +535,8 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
       moved = true;
     }
   } else if (t == mtDash) {
-    const bool against =
-        (c.PadX == dcLess && Pos.BaseFacing == 1) || (c.PadX == dcMore && Pos.BaseFacing == 0);
+    const bool against = (c.PadX == dcLess && Pos.BaseFacing == fxRight) ||
+                         (c.PadX == dcMore && Pos.BaseFacing == fxLeft);
     if (against) {
       P.SetMType(mtBrake, false);
     }

@@ -90,9 +90,9 @@ void TQXPlayer::DashByCommand(bool count_step) {
   const TDIVEK* pad = InputDevice();
   const uint8_t cmd = pad != nullptr ? pad->CommandCode() : 0;
   if (cmd == 3) {
-    SetFacingX(0);
+    SetFacingX(fxLeft);
   } else if (cmd == 4) {
-    SetFacingX(1);
+    SetFacingX(fxRight);
   }
   SetMType(mtDash, false);
   if (count_step) {
@@ -145,7 +145,7 @@ void TQXPlayer::ManualControl() {
       TestBackPush();
       break;
     case mtDash: {
-      const TPadDir opposite = Pos->BaseFacing == 0 ? TPadDir::Right : TPadDir::Left;
+      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::Right : TPadDir::Left;
       if (DirHeld(pad, opposite)) {
         SetMType(mtBrake, false);
       } else if (Combo(pad)) {
@@ -465,7 +465,7 @@ void TQXPlayer::HumanBall() {
       if (BallTouch()) {
         CatchBall(false, false);
       }
-      const TPadDir ahead = Pos->BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
+      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
       if (Rec->MType == mtCatch && Rec->Action == aaNone && Infield && Dashing() &&
           DirHeld(pad, ahead)) {
         SetMType(mtDash, false);

@@ -191,10 +191,10 @@ void TQXPlayer::RunFrameEvents(bool continued) {
   const TQXMotionFrame& f = FrameRec();
   bool play_sound = true;
   if (!continued) {
-    if (f.LoopCode == 1) {
+    if (f.LoopCode == lcLoopStart) {
       Rec->LoopCount = f.Count;
       Rec->LoopFrame = Rec->Frame;
-    } else if (f.LoopCode == 3) {
+    } else if (f.LoopCode == lcHold) {
       Rec->LoopCount = f.Count;
     }
   } else {
@@ -248,7 +248,7 @@ void TQXPlayer::FrameAdvance() {
     return;
   }
   bool next = false;
-  if (f.LoopCode == 2) {
+  if (f.LoopCode == lcLoopEnd) {
     Rec->LoopCount -= 1;
     if (Rec->LoopCount == 0) {
       next = true;
@@ -261,7 +261,7 @@ void TQXPlayer::FrameAdvance() {
         Rec->MotionTime = 0;
       }
     }
-  } else if (f.LoopCode == 3) {
+  } else if (f.LoopCode == lcHold) {
     Rec->LoopCount -= 1;
     if (Rec->LoopCount == 0) {
       next = true;
@@ -512,7 +512,7 @@ void TQXPlayer::StartJump() {
     }
   }
   if (Dashing()) {
-    dir_x = Pos->BaseFacing == 0 ? -1 : (Pos->BaseFacing == 1 ? 1 : 0);
+    dir_x = Pos->BaseFacing == fxLeft ? -1 : (Pos->BaseFacing == fxRight ? 1 : 0);
   } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
     if (pad->DirDown(TPadDir::Left)) {
       dir_x = -1;
@@ -559,7 +559,7 @@ void TQXPlayer::DashOrBrake(int d) {
       SetFacingX(static_cast<uint8_t>(d / 2));
       SetMType(mtDash, false);
     }
-  } else if ((d == 0 && Pos->BaseFacing == 1) || (d == 2 && Pos->BaseFacing == 0)) {
+  } else if ((d == 0 && Pos->BaseFacing == fxRight) || (d == 2 && Pos->BaseFacing == fxLeft)) {
     SetMType(mtBrake, false);
   }
 }

@@ -68,7 +68,7 @@ void TQXPlayer::WalkSpeed() {
 void TQXPlayer::DashSpeed() {
   const TQXConstBlock& k = *Env.Const;
   const int32_t* rg = RG4();
-  const int32_t heading = Pos->BaseFacing == 1 ? 1 : -1;
+  const int32_t heading = Pos->BaseFacing == fxRight ? 1 : -1;
   const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
     Rec->DashHold += 1;
@@ -135,7 +135,7 @@ void TQXPlayer::WallHit(bool z_wall) {
     case mtKnock8:
     case mtKnock9:
       if (!z_wall) {
-        Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
+        Pos->SetFacingX(Pos->FacingX == fxLeft ? fxRight : fxLeft);
         SetMType(Rec->MType, true);
         Pos->DX = ApplyPercent(Pos->DX, d.XWALLABSDX);
         Pos->DZ = ApplyPercent(Pos->DZ, d.XWALLABSDZ);
@@ -428,7 +428,7 @@ void TQXPlayer::MovePhysics() {
   SpeedByMotion(t);
   MoveByVelocity(t);
   KeepInsideCourt();
-  if (Env.SceneData->Settings.Mode != 3) {
+  if (!Env.SceneData->IsOneTeamMode()) {
     KeepOwnArea();
   }
   PredictLanding();

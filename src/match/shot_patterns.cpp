@@ -61,7 +61,7 @@ void TBallCore::ScaleToSpeed(const Aim& a, int32_t speed, int32_t& vx, int32_t& 
   int64_t x = a.x, y = a.y, z = a.z;
   // A ball flying along x keeps at least a little x speed; one flying along
   // the depth keeps at least a little z speed.
-  if (l_.Pos->FacingZ == 1) {
+  if (l_.Pos->FacingZ == fzAcross) {
     if (x <= 100) {
       x = 100;
     }
@@ -176,7 +176,7 @@ void TBallCore::RunPattern() {
       const long double angle =
           kTwoPi * static_cast<long double>(f % q) / static_cast<long double>(q);
       const long double a = S(param(1));
-      const long double s = p.FacingX != 0 ? std::sin(angle) : -std::sin(angle);
+      const long double s = p.FacingX != fxLeft ? std::sin(angle) : -std::sin(angle);
       p.DX = Sat(static_cast<int64_t>(TruncSat(a * s)) + r.BaseDX);
       p.DZ = Sat(static_cast<int64_t>(TruncSat(a * std::cos(angle))) + r.BaseDZ);
       break;

@@ -335,7 +335,7 @@ TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool to_tar
 void TQXBall::LimitJumpShotAngle(TQXPlayer& p, int32_t& x, int32_t& y, int32_t& z, bool flag,
                                  int32_t speed) {
   const TConstSHOOT& s = K().QXSHOOT;
-  if (p.Pos->FacingZ == 1 || flag) {
+  if (p.Pos->FacingZ == fzAcross || flag) {
     if (x <= 100) {
       x = 100;
       z = 0;
@@ -449,8 +449,8 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special,
       z = aim.Z;
       y = aim.Y;
       sign_z = aim.SignZ;
-      if (p.Pos->FacingZ == 1) {
-        const bool behind = p.Pos->FacingX == 0 ? aim.SignX > 0 : aim.SignX < 0;
+      if (p.Pos->FacingZ == fzAcross) {
+        const bool behind = p.Pos->FacingX == fxLeft ? aim.SignX > 0 : aim.SignX < 0;
         if (behind && aim.X != 0) {
           z = 0;
         }
@@ -473,14 +473,14 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special,
       dy = 0;
     }
   } else {
-    if (p.Pos->FacingZ == 1) {
+    if (p.Pos->FacingZ == fzAcross) {
       x = 200;
       z = 0;
       dy = jumping ? -150 : 0;
     } else {
       x = TruncSat(std::cos(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
       z = TruncSat(std::sin(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
-      sign_z = p.Pos->FacingZ == 0 ? -1 : 1;
+      sign_z = p.Pos->FacingZ == fzNear ? -1 : 1;
       dy = jumping ? -TruncSat(Hypot(x, z) * std::tan(Rad(k.QXSHOOT.NOTAGJSAGLY))) : 0;
     }
     y = Abs(dy);
@@ -498,9 +498,9 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special,
 void TQXBall::TurnThrowerToShot(TQXPlayer& p) {
   TZahyou& bp = *Pos;
   if (bp.DX > 0) {
-    p.Pos->SetFacingX(1);
+    p.Pos->SetFacingX(fxRight);
   } else if (bp.DX < 0) {
-    p.Pos->SetFacingX(0);
+    p.Pos->SetFacingX(fxLeft);
   }
   p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
   bp.FacingX = p.Pos->FacingX;

@@ -137,7 +137,7 @@ TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& make_
   Env.Pads = {&Pad0, &Pad1};
   Env.Sound = &Sound;
   TQXSceneSettings& s = Scene.Settings;
-  s.Mode = 1;
+  s.Mode = mmOneToOne;
   s.Control = control;
   s.Team[0] = 0;
   s.Team[1] = 1;
