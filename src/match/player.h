@@ -50,7 +50,7 @@ class TQXPlayer final : public TGenVEKObj {
   void BeginJump(bool conditional);
   // Posts battle message `kind` for this player.
   void PostBattleMsg(int32_t kind);
-  // Dash request d: 0 left, 2 right, 1 none.
+  // Dash request d: a TDirCode along x (dcNone asks nothing).
   void DashOrBrake(int d);
   void StartCrouch();
 

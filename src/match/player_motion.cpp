@@ -555,11 +555,12 @@ void TQXPlayer::PostBattleMsg(int32_t kind) {
 
 void TQXPlayer::DashOrBrake(int d) {
   if (Rec->MType != mtDash) {
-    if (d == 0 || d == 2) {
-      SetFacingX(static_cast<uint8_t>(d / 2));
+    if (d == dcLess || d == dcMore) {
+      SetFacingX(d == dcLess ? fxLeft : fxRight);
       SetMType(mtDash, false);
     }
-  } else if ((d == 0 && Pos->BaseFacing == fxRight) || (d == 2 && Pos->BaseFacing == fxLeft)) {
+  } else if ((d == dcLess && Pos->BaseFacing == fxRight) ||
+             (d == dcMore && Pos->BaseFacing == fxLeft)) {
     SetMType(mtBrake, false);
   }
 }

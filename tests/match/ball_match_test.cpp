@@ -141,7 +141,7 @@ TEST(BallMatch, BackOutfielderFacingAwayAimsOnlyOnACpuSide) {
     BallMatch m(control);
     m.fx.StartMatch();
     TQXPlayer& p = m.fx.Player(0, 6);
-    p.Pos->FacingZ = 1;  // looking along x: no facing window at all
+    p.Pos->FacingZ = fzAcross;  // looking along x: no facing window at all
     p.Rec->BackPush = 0;
     m.fx.Team(1).Rec().Controlled = 3;
     m.Ball().CatchBall(p, false, true);
@@ -218,7 +218,7 @@ TEST(BallMatch, InfieldReceiverChoice) {
       t.Rec->RecoveryCount = 0;
       t.Rec->Out = (c.lastMan && i > 0) ? 1 : 0;
     }
-    p.Pos->FacingX = 0;
+    p.Pos->FacingX = fxLeft;
     p.Pos->FacingZ = c.facingZ;
     m.Rec().ReceiverSide = c.current >= 0 ? 0 : -1;
     m.Rec().ReceiverMember = c.current;
@@ -268,7 +268,7 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     m.Ball().Pos->DZ = c.dz;
     TQXPlayer& p = m.fx.Player(c.catcherSide, c.catcherMember);
     p.Pos->FacingX = 1 - c.facingX;  // facing away before the catch
-    p.Pos->FacingZ = 1;
+    p.Pos->FacingZ = fzAcross;
     const bool face = c.state != TQXBallState::Loose;
     m.Ball().CatchBall(p, face, true);
     const int other = 1 - c.catcherSide;
@@ -633,12 +633,12 @@ TEST(BallMatch, EightWayDirectionFromFacingFlags) {
   // From facing-x alone the back outfielder keeps its depth-turned code, while
   // an infielder drops its depth part.
   TQXPlayer& back = m.fx.Player(0, 6);
-  back.Pos->FacingX = 1;
+  back.Pos->FacingX = fxRight;
   back.Rec->Dir8 = 7;
   m.Ball().SetDir8FromFacingX(back);
   EXPECT_EQ(back.Rec->Dir8, 7);
   TQXPlayer& in = m.fx.Player(0, 0);
-  in.Pos->FacingX = 1;
+  in.Pos->FacingX = fxRight;
   in.Rec->Dir8 = 3;
   m.Ball().SetDir8FromFacingX(in);
   EXPECT_EQ(in.Rec->Dir8, 2);

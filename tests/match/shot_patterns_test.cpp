@@ -88,8 +88,8 @@ void Launch(BallRig& r, int special) {
   r.pos.X = 12000;
   r.pos.Y = 3000;
   r.pos.Z = 5600;
-  r.pos.FacingX = 1;
-  r.pos.FacingZ = 1;
+  r.pos.FacingX = fxRight;
+  r.pos.FacingZ = fzAcross;
   r.pos.DX = r.rec.BaseDX = 1200;
   r.pos.DY = r.rec.BaseDY = -30;
   r.pos.DZ = r.rec.BaseDZ = 0;
