@@ -70,48 +70,48 @@ bool CharRecordInRange(const uint8_t* record256) {
 TGameDataLoader::TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block,
                                  TSceneData& scene, TGlobalVEK& glb)
     : TeamDataFolder(platform::ProgramFolder() / "teamdata"),
-      const_(glb_const),
-      grp_(grp),
-      block_(block),
-      scene_(scene),
-      glb_(glb) {}
+      Const_(glb_const),
+      Grp_(grp),
+      Block_(block),
+      Scene_(scene),
+      Glb_(glb) {}
 
 bool TGameDataLoader::LoadGameData() {
   std::string error;
-  const_.GameFolder = GameFolder;
-  grp_.GameFolder = GameFolder;
-  if (!const_.LoadSaveConst(true, scene_.Settings.DataVariant, error)) {
-    glb_.SetError(error);
+  Const_.GameFolder = GameFolder;
+  Grp_.GameFolder = GameFolder;
+  if (!Const_.LoadSaveConst(true, Scene_.Settings.DataVariant, error)) {
+    Glb_.SetError(error);
   }
   if (!QXCharDataLoad()) {
-    glb_.SetError("QXCharDataLoad NG");
+    Glb_.SetError("QXCharDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXCharDataLoad OK", 5);
+  Glb_.ShowProgress("QXCharDataLoad OK", 5);
   if constexpr (RegionalEdition == 0 || DevDataMode == 1) {
     if (!QXQXCHDataLoad()) {
-      glb_.SetError("QXQXCHDataLoad NG");
+      Glb_.SetError("QXQXCHDataLoad NG");
       return false;
     }
-    glb_.ShowProgress("QXQXCHDataLoad OK", 5);
+    Glb_.ShowProgress("QXQXCHDataLoad OK", 5);
   }
-  block_.PackRosters();
-  block_.SelectRosters(true);
+  Block_.PackRosters();
+  Block_.SelectRosters(true);
   if (!QXRankDataLoad()) {
-    glb_.SetError("QXRankDataLoad NG");
+    Glb_.SetError("QXRankDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXRankDataLoad OK", 5);
+  Glb_.ShowProgress("QXRankDataLoad OK", 5);
   if (!QXShootDataLoad()) {
-    glb_.SetError("QXShootDataLoad NG");
+    Glb_.SetError("QXShootDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXShootDataLoad OK", 5);
-  if (!grp_.LoadDt(error)) {
-    glb_.SetError("GDtLoadDt NG");
+  Glb_.ShowProgress("QXShootDataLoad OK", 5);
+  if (!Grp_.LoadDt(error)) {
+    Glb_.SetError("GDtLoadDt NG");
     return false;
   }
-  glb_.ShowProgress("GDt.LoadDt OK", 5);
+  Glb_.ShowProgress("GDt.LoadDt OK", 5);
   return true;
 }
 
@@ -122,39 +122,39 @@ bool TGameDataLoader::QXCharDataLoad() {
   const QdaError def =
       QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\defteam.nk2"), "DEFT", 0, 2, 0);
   if (def != QdaError::kNone) {
-    glb_.ReportError(QdaErrorKind(def), kName);
+    Glb_.ReportError(QdaErrorKind(def), kName);
     return false;
   }
   if constexpr (RegionalEdition == 0) {
     const QdaError fix =
         QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\fixteam.nk2"), "FIXT", 0, 0, 0);
     if (fix != QdaError::kNone) {
-      glb_.ReportError(QdaErrorKind(fix), kName);
+      Glb_.ReportError(QdaErrorKind(fix), kName);
       return false;
     }
   }
-  std::memset(static_cast<void*>(block_.CharTable), 0, sizeof(block_.CharTable));
+  std::memset(static_cast<void*>(Block_.CharTable), 0, sizeof(Block_.CharTable));
   const int32_t count =
       static_cast<int32_t>(std::min<uint32_t>(archive.Header().EntryCount, 0x7FFFFFFF));
-  block_.LoadedCount = std::min(count, kRosterCount);
+  Block_.LoadedCount = std::min(count, kRosterCount);
   for (int32_t k = 0; k < count && k / kRosterMembers <= kRosterTeams - 1; ++k) {
     const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
-      glb_.ReportError(TErrorKind::kFileVerErr, kName);
+      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
     std::array<uint8_t, sizeof(TQXCharRec)> record{};
     const auto raw = QdaReadRaw(member.bytes);
     std::copy(raw.begin(), raw.end(), record.begin());
     if (!CharRecordInRange(record.data())) {
-      glb_.AddLog("roster member out of range: " + RosterMemberName(k));
-      glb_.ReportError(TErrorKind::kFileVerErr, kName);
+      Glb_.AddLog("roster member out of range: " + RosterMemberName(k));
+      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
-    TakeCharRecord(block_, k / kRosterMembers, k % kRosterMembers, record.data());
+    TakeCharRecord(Block_, k / kRosterMembers, k % kRosterMembers, record.data());
   }
-  block_.ShuffleRosters(nullptr);
+  Block_.ShuffleRosters(nullptr);
   return true;
 }
 
@@ -200,16 +200,16 @@ bool TGameDataLoader::QXQXCHDataLoad() {
       const QdaBytes body =
           QdaLoadPackedRecordFile(f, sizeof(TQXCharRec), platform::SizeRule::kRefuse);
       if (!body.ok()) {
-        glb_.AddLog("team file skipped (" + body.reason + ")");
+        Glb_.AddLog("team file skipped (" + body.reason + ")");
         continue;
       }
       std::array<uint8_t, sizeof(TQXCharRec)> record{};
       std::copy_n(body.bytes.begin(), std::min(body.bytes.size(), record.size()), record.begin());
       if (!CharRecordInRange(record.data())) {
-        glb_.AddLog("team file skipped (values out of range): " + f.filename().string());
+        Glb_.AddLog("team file skipped (values out of range): " + f.filename().string());
         continue;
       }
-      TakeCharRecord(block_, t, here, record.data());
+      TakeCharRecord(Block_, t, here, record.data());
     }
   }
   return true;
@@ -219,7 +219,7 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
                                       std::span<uint8_t> target, const TTableCheck& check) {
   const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
   if (!read.ok()) {
-    glb_.ReportError(QdaErrorKind(read.error), loader);
+    Glb_.ReportError(QdaErrorKind(read.error), loader);
     return false;
   }
   const std::vector<uint8_t>& got = read.members[0];
@@ -227,8 +227,8 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
   std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
   const std::string bad = check(table);
   if (!bad.empty()) {
-    glb_.AddLog(std::string(loader) + ": " + bad);
-    glb_.ReportError(TErrorKind::kFileVerErr, loader);
+    Glb_.AddLog(std::string(loader) + ": " + bad);
+    Glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
   std::copy(table.begin(), table.end(), target.begin());
@@ -236,10 +236,10 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
 }
 
 bool TGameDataLoader::QXRankDataLoad() {
-  const char* member = scene_.Settings.DataVariant == 0 ? "QXRankdata.vek" : "QXRankdata2.vek";
+  const char* member = Scene_.Settings.DataVariant == 0 ? "QXRankdata.vek" : "QXRankdata2.vek";
   return LoadTableMember(
       "QXRankDataLoad", member,
-      {reinterpret_cast<uint8_t*>(block_.RankTable), sizeof(block_.RankTable)},
+      {reinterpret_cast<uint8_t*>(Block_.RankTable), sizeof(Block_.RankTable)},
       // Players select rows 0..6: a row there that would divide by zero is refused, and every
       // value must keep the match's arithmetic inside 32 bits.
       [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); });
@@ -247,7 +247,7 @@ bool TGameDataLoader::QXRankDataLoad() {
 
 bool TGameDataLoader::QXShootDataLoad() {
   return LoadTableMember("QXShootDataLoad", "QXShootdata.vek",
-                         {reinterpret_cast<uint8_t*>(block_.ShotTable), sizeof(block_.ShotTable)},
+                         {reinterpret_cast<uint8_t*>(Block_.ShotTable), sizeof(Block_.ShotTable)},
                          [](std::span<const uint8_t> table) {
                            std::array<TQXShotRec, kShotRecCount> shots{};
                            std::memcpy(shots.data(), table.data(), sizeof(shots));

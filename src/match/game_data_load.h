@@ -49,11 +49,11 @@ class TGameDataLoader {
   bool LoadTableMember(const char* loader, const char* member, std::span<uint8_t> target,
                        const TTableCheck& check);
 
-  TGlbConst& const_;
-  TGrpData& grp_;
-  TAllObTx& block_;
-  TSceneData& scene_;
-  TGlobalVEK& glb_;
+  TGlbConst& Const_;
+  TGrpData& Grp_;
+  TAllObTx& Block_;
+  TSceneData& Scene_;
+  TGlobalVEK& Glb_;
 };
 
 // True when a roster character's ability bytes are in the ranges the match indexes
