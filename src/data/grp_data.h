@@ -19,6 +19,14 @@
 
 namespace qx {
 
+// A motion frame's loop code (the frame's LoopCode).
+enum TLoopCode : std::uint8_t {
+  lcNone = 0,
+  lcLoopStart = 1,  // a loop returns here
+  lcLoopEnd = 2,    // counts the loop down and returns to its start
+  lcHold = 3,       // the frame repeats Count times
+};
+
 #pragma pack(push, 1)
 
 // One sprite cell, 16 bytes. Offsets in pixels of the 512 x 240 screen.
@@ -44,7 +52,7 @@ struct TQXMotionFrame {
   std::int8_t DX;            // 2: extra body offset x for this frame, pixels
   std::int8_t DY;            // 3: extra body offset y, pixels
   std::uint8_t Duration;     // 4: steps the frame stays
-  std::uint8_t LoopCode;     // 5: 0 none, 1 loop start, 2 loop end, 3 hold
+  std::uint8_t LoopCode;     // 5: TLoopCode
   std::uint8_t Count;        // 6: loop or hold count (0 at a loop start: endless)
   std::uint8_t FlipX;        // 7: 1 mirrors the image left to right once more
   std::uint8_t FlipY;        // 8: 1 mirrors the image top to bottom

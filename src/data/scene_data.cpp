@@ -35,7 +35,7 @@ int ClampOptionRec(TQXOptionRec& rec) {
 }
 
 bool SceneSettingsInRange(const TQXSceneSettings& s) {
-  if (s.Mode > 3 || !InRange(s.Court, 0, 4)) {
+  if (s.Mode > mmOneTeam || !InRange(s.Court, 0, 4)) {
     return false;
   }
   for (int side = 0; side < 2; ++side) {

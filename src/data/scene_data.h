@@ -27,8 +27,16 @@ enum TMatchControl : std::uint8_t {
   mcBothCpu = 2,
 };
 
+// What kind of match the settings describe (the settings' Mode byte).
+enum TMatchMode : std::uint8_t {
+  mmTournament = 0,
+  mmOneToOne = 1,
+  mmWatch = 2,
+  mmOneTeam = 3,
+};
+
 struct TQXSceneSettings {
-  std::uint8_t Mode;                // 0: 0 tournament, 1 one-to-one, 2 watch, 3 one-team mode
+  std::uint8_t Mode;                // 0: TMatchMode
   std::uint8_t NetMatch;            // 1: 1 when started from an online room
   std::uint8_t DataVariant;         // 2: 1 selects the second constant and rank tables (stays 0)
   std::uint8_t Control;             // 3: TMatchControl
@@ -147,7 +155,7 @@ class TSceneData {
   void DefaultLevels();
   // The ten status words from 40 := 2.
   void ResetTenLevels();
-  bool IsOneTeamMode() const { return Settings.Mode == 3; }
+  bool IsOneTeamMode() const { return Settings.Mode == mmOneTeam; }
 
   // The current option record.
   TQXOptionRec& Opt() { return Options[current_]; }

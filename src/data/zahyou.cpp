@@ -4,25 +4,25 @@ namespace qx {
 
 void TZahyou::Clear() {
   *this = TZahyou{};
-  ResetFacing(0);
+  ResetFacing(fxLeft);
 }
 
 void TZahyou::ResetFacing(std::uint8_t b) {
-  if (b == 0 || b == 1) {
+  if (b == fxLeft || b == fxRight) {
     BaseFacing = b;
   }
   SetFacingX(b);
-  SetFacingZ(1);
+  SetFacingZ(fzAcross);
 }
 
 void TZahyou::SetFacingX(std::uint8_t b) {
-  if (b == 0 || b == 1) {
+  if (b == fxLeft || b == fxRight) {
     FacingX = b;
   }
 }
 
 void TZahyou::SetFacingZ(std::uint8_t b) {
-  FacingZ = (b == 0 || b == 2) ? b : 1;
+  FacingZ = (b == fzNear || b == fzFar) ? b : fzAcross;
 }
 
 }  // namespace qx

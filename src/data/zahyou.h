@@ -9,13 +9,24 @@
 
 namespace qx {
 
+// Facing codes: along x (FacingX, BaseFacing) and along z (FacingZ).
+enum TFacingX : std::uint8_t {
+  fxLeft = 0,   // facing -x
+  fxRight = 1,  // facing +x
+};
+enum TFacingZ : std::uint8_t {
+  fzNear = 0,    // facing -z, toward the viewer
+  fzAcross = 1,  // facing neither way along z
+  fzFar = 2,     // facing +z
+};
+
 #pragma pack(push, 1)
 
 struct TZahyou {
   // --- all fields are snapshot state ---
-  std::uint8_t FacingX = 0;     // 0: 0 facing -x (left), 1 facing +x (right)
-  std::uint8_t FacingZ = 0;     // 1: 0 facing -z (toward the viewer), 1 neither, 2 facing +z
-  std::uint8_t BaseFacing = 0;  // 2: the facing the object was reset to (0 or 1)
+  std::uint8_t FacingX = 0;     // 0: TFacingX
+  std::uint8_t FacingZ = 0;     // 1: TFacingZ
+  std::uint8_t BaseFacing = 0;  // 2: the TFacingX the object was reset to
   std::uint8_t Pad3 = 0;        // 3: padding
   std::int32_t X = 0;           // 4: across the court, 1/100 pixel (0..51,200)
   std::int32_t Y = 0;           // 8: height above the floor, 1/100 pixel
@@ -32,16 +43,16 @@ struct TZahyou {
   std::int32_t Unused52 = 0;    // 52: unused
   std::int32_t Tie = 0;         // 56: tie-break added to the depth sort key
 
-  // Zero every field, then ResetFacing(0).
+  // Zero every field, then ResetFacing(fxLeft).
   void Clear();
-  // BaseFacing := b when b is 0 or 1, then SetFacingX(b) and SetFacingZ(1).
+  // BaseFacing := b when b is a TFacingX, then SetFacingX(b) and SetFacingZ(fzAcross).
   void ResetFacing(std::uint8_t b);
-  // FacingX := 0 or 1; any other value is ignored.
+  // FacingX := b when b is a TFacingX; any other value is ignored.
   void SetFacingX(std::uint8_t b);
-  // FacingZ := 0 for 0, 2 for 2, 1 for anything else.
+  // FacingZ := fzNear or fzFar when b is one of them, else fzAcross.
   void SetFacingZ(std::uint8_t b);
   // -1 when facing -x, else +1.
-  std::int32_t FacingSign() const { return FacingX == 0 ? -1 : 1; }
+  std::int32_t FacingSign() const { return FacingX == fxLeft ? -1 : 1; }
   // Z in whole pixels, truncating.
   std::int32_t ZInPixels() const { return Z / 100; }
   // Depth sort key: nearer objects (smaller Z) sort later and draw on top;

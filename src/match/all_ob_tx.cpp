@@ -35,8 +35,8 @@ bool InRange(int64_t v, int64_t lo, int64_t hi, const char* field, std::string& 
 // A (side, member) reference: side -1..1 and member -1..6, each -1 meaning none (the ball
 // keeps a side while its member is unset, so the two are checked apart).
 bool PairInRange(int32_t side, int32_t member, const char* field, std::string& why) {
-  const bool sideOk = InRange(side, -1, 1, field, why);
-  return InRange(member, -1, 6, field, why) && sideOk;
+  const bool side_ok = InRange(side, -1, 1, field, why);
+  return InRange(member, -1, 6, field, why) && side_ok;
 }
 
 // A damaged snapshot beyond this bound is refused rather than left to overflow the arithmetic
@@ -199,20 +199,20 @@ void TAllObTx::ShuffleRosters(TCharFaceSink* faces) {
 void TAllObTx::AssignCharTextures(TCharFaceSink& faces) const {
   const int teams = RegionalEdition == 1 ? 4 : kRosterTeams;
   for (int t = 0; t < teams; ++t) {
-    const int32_t rowSet = RegionalEdition == 1 ? (t % 2 == 0 ? 4 : 5) : t;
+    const int32_t row_set = RegionalEdition == 1 ? (t % 2 == 0 ? 4 : 5) : t;
     for (int m = 0; m < kRosterMembers; ++m) {
       const TQXCharRec& c = CharTable[t][m];
-      faces.LoadAllFace(t, m, 0, rowSet, c.ColourRow2, c.ColourRow1, c.ColourRow3, 0, c.Face);
+      faces.LoadAllFace(t, m, 0, row_set, c.ColourRow2, c.ColourRow1, c.ColourRow3, 0, c.Face);
     }
   }
 }
 
-void TAllObTx::SnapshotSave(bool skipRosters, int32_t frame) {
+void TAllObTx::SnapshotSave(bool skip_rosters, int32_t frame) {
   std::memset(static_cast<void*>(&Snapshot), 0, sizeof(Snapshot));
   Snapshot.RandSeed = RandSeed;
   Snapshot.Frame = frame;
   std::memcpy(Snapshot.Settings, &SettingsOf(Env), kSettingsBytes);
-  if (!skipRosters) {
+  if (!skip_rosters) {
     std::memcpy(Snapshot.CharTable, CharTable, kRosterBytes);
     std::memcpy(Snapshot.AbilityTable, AbilityTable, kAbilityBytes);
   }
@@ -226,8 +226,8 @@ void TAllObTx::SnapshotSave(bool skipRosters, int32_t frame) {
   }
 }
 
-std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
-  (void)skipRosters;  // roster bytes hold no indexes: face and ability bytes are mapped on use
+std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
+  (void)skip_rosters;  // roster bytes hold no indexes: face and ability bytes are mapped on use
   std::string why;
   TQXSceneSettings set;
   std::memcpy(&set, s.Settings, kSettingsBytes);
@@ -332,15 +332,15 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skipRosters) {
   return why;
 }
 
-bool TAllObTx::SnapshotRestore(bool skipRosters, int32_t& frame) {
-  LastRefusal = CheckSnapshot(Snapshot, skipRosters);
+bool TAllObTx::SnapshotRestore(bool skip_rosters, int32_t& frame) {
+  LastRefusal = CheckSnapshot(Snapshot, skip_rosters);
   if (!LastRefusal.empty()) {
     return false;
   }
   // Settings and rosters go back first, so that the players bind to the snapshot's teams,
   // orders and characters rather than to whatever was in force before.
   std::memcpy(&SettingsOf(Env), Snapshot.Settings, kSettingsBytes);
-  if (!skipRosters) {
+  if (!skip_rosters) {
     std::memcpy(CharTable, Snapshot.CharTable, kRosterBytes);
     std::memcpy(AbilityTable, Snapshot.AbilityTable, kAbilityBytes);
   }

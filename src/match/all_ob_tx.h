@@ -40,10 +40,10 @@ class TCharFaceSink {
  public:
   virtual ~TCharFaceSink() = default;
   // Registers (team, member) with its colour-row set and rows and its face number.
-  virtual void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t rowSet, int32_t row2,
+  virtual void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t row_set, int32_t row2,
                            int32_t row1, int32_t row3, int32_t f, int32_t face) = 0;
   // Swaps the texture entries of two roster characters (roster shuffle).
-  virtual void SwapChars(int32_t indexA, int32_t indexB) = 0;
+  virtual void SwapChars(int32_t index_a, int32_t index_b) = 0;
 };
 
 class TAllObTx {
@@ -124,10 +124,10 @@ class TAllObTx {
   void AssignCharTextures(TCharFaceSink& faces) const;
 
   // Saves the whole match into the snapshot area.
-  void SnapshotSave(bool skipRosters, int32_t frame);
+  void SnapshotSave(bool skip_rosters, int32_t frame);
   // Puts the match back from the snapshot area. A snapshot with any index out of range is
   // refused whole (false, LastRefusal says why) and the running match is untouched.
-  bool SnapshotRestore(bool skipRosters, int32_t& frame);
+  bool SnapshotRestore(bool skip_rosters, int32_t& frame);
   // Host side of a resynchronisation: saves without rosters and packs into PackedSnapshot.
   const std::vector<uint8_t>& SnapshotSavePacked(int32_t frame);
   // Guest side: expands exactly one snapshot from the stream and restores it; false (match
@@ -135,7 +135,7 @@ class TAllObTx {
   bool SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);
 
   // Checks every index field of a snapshot; empty when it may be applied.
-  static std::string CheckSnapshot(const TQXSnapshot& s, bool skipRosters);
+  static std::string CheckSnapshot(const TQXSnapshot& s, bool skip_rosters);
 
  private:
   void WriteDump(const char* name, std::span<const uint8_t> bytes);

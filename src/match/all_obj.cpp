@@ -6,14 +6,14 @@
 
 namespace qx {
 
-TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall) : block_(block) {
+TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& make_ball) : block_(block) {
   for (int side = 0; side < 2; ++side) {
     for (int m = 0; m < kSideMembers; ++m) {
       players_[side * kSideMembers + m] = std::make_unique<TQXPlayer>(block, m, side, env);
     }
     teams_[side] = std::make_unique<TQXTeam>(block, side, env);
   }
-  ball_ = makeBall(block, env);
+  ball_ = make_ball(block, env);
   if (!ball_) {
     throw std::invalid_argument("the match needs a ball");
   }

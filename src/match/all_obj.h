@@ -23,7 +23,7 @@ class TAllObj {
   // Makes the ball object (the ball code's MatchBallFactory; tests may install a simpler one).
   using TBallFactory = std::function<std::unique_ptr<TBallObj>(TAllObTx&, TMatchEnv&)>;
 
-  TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& makeBall);
+  TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& make_ball);
   TAllObj(const TAllObj&) = delete;
   TAllObj& operator=(const TAllObj&) = delete;
   ~TAllObj();

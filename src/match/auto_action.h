@@ -56,7 +56,7 @@ class TPlayerThink {
   void StoreWord();
 
   // --- judgements ---
-  TDodgeVerdict JudgeDodge(bool noJump) const;
+  TDodgeVerdict JudgeDodge(bool no_jump) const;
   bool ShotCoverHit() const;
   bool IsPassWaiter() const;
 
@@ -81,7 +81,7 @@ class TPlayerThink {
   void CarryOutAction();
 
  private:
-  bool BallIs(TQXBallState s) const { return B.State == static_cast<uint8_t>(s); }
+  bool BallIs(TQXBallState s) const { return b_.State == static_cast<uint8_t>(s); }
   bool PassFlies() const { return BallIs(TQXBallState::Pass); }
   bool PassToMe() const;
   bool IOwnPass() const;
@@ -92,7 +92,7 @@ class TPlayerThink {
   bool CatchNear() const;
   bool DodgeStillHolds(uint8_t code) const;
   // Own-side direction (0 toward smaller own-side x, 2 toward larger) in screen terms.
-  uint8_t ScreenPadX(uint8_t ownSide) const;
+  uint8_t ScreenPadX(uint8_t own_side) const;
   // Steers toward an own-side place with the defence-place dead zones and dash rule.
   void SteerToPlace(const TPlace& t);
   // CarryOutAction's steps per auto-action; "true" when the word is already stored and
@@ -108,14 +108,14 @@ class TPlayerThink {
   void PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32_t kw, int32_t kd) const;
   int32_t InfieldIndex() const;  // the member as an index into the team's per-infielder arrays
 
-  TQXPlayer& P;
-  TAllObTx& Block;
-  TMatchEnv& Env;
-  const TQXConstBlock& K;
-  TQXPlayerRec& R;
-  TZahyou& Pos;
-  TQXBallRec& B;
-  TZahyou& BP;
+  TQXPlayer& p_;
+  TAllObTx& block_;
+  TMatchEnv& env_;
+  const TQXConstBlock& k_;
+  TQXPlayerRec& r_;
+  TZahyou& pos_;
+  TQXBallRec& b_;
+  TZahyou& bp_;
 };
 
 }  // namespace qx

@@ -185,14 +185,14 @@ TZahyou& TQXBall::PlayerPos(int side, int member) {
   return *PlayerAt(side, member).Pos;
 }
 
-const TQXRankRow& TQXBall::PlayerRankRow(int side, int member, int abilityByte) const {
+const TQXRankRow& TQXBall::PlayerRankRow(int side, int member, int ability_byte) const {
   const TQXPlayer& p = PlayerAt(side, member);
   int level = 0;
   if (p.Ability != nullptr) {
-    if (abilityByte >= 3 && abilityByte <= 7) {
-      level = RatingToLevel(p.Ability->Ratings[abilityByte - 3]);
-    } else if (abilityByte == 8 || abilityByte == 9) {
-      level = LevelAsIs(p.Ability->Levels[abilityByte - 8]);
+    if (ability_byte >= 3 && ability_byte <= 7) {
+      level = RatingToLevel(p.Ability->Ratings[ability_byte - 3]);
+    } else if (ability_byte == 8 || ability_byte == 9) {
+      level = LevelAsIs(p.Ability->Levels[ability_byte - 8]);
     }
   }
   return AllObTx.RankTable[level];

@@ -104,7 +104,7 @@ class TQXBall final : public TBallObj, private TBallPeers {
 
   // --- catching and aiming ---
   void CatchBall(TQXPlayer& p, bool face, bool quiet) override;
-  bool FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) override;
+  bool FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only) override;
   void AimAtTarget(TQXPlayer& p, bool any) override;
   void AimAfterCatch(TQXPlayer& p) override;
   bool FacingFromDirCodes(TQXPlayer& p) override;
@@ -127,8 +127,8 @@ class TQXBall final : public TBallObj, private TBallPeers {
   void LaunchPass(TQXPlayer& p, bool jumping) override;
   // The shot kind 0..11 of a release (special kinds 8..11 need a special number).
   TShotKind CheckSpecialTiming(TQXPlayer& p, bool jumping);
-  TAimValues AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bool zPull10);
-  TPassFlight PassParams(const TAimValues& aim, bool jumping, bool toTarget, int32_t& gravity);
+  TAimValues AimPoint(TQXPlayer& p, bool shot, bool flat, bool z_pull4, bool z_pull10);
+  TPassFlight PassParams(const TAimValues& aim, bool jumping, bool to_target, int32_t& gravity);
 
   // The engine over the ball record (tests and tools).
   TBallCore& Core();
@@ -146,7 +146,7 @@ class TQXBall final : public TBallObj, private TBallPeers {
   bool PlayerActive(int side, int member) const override;
   TQXPlayerRec& PlayerRec(int side, int member) override;
   TZahyou& PlayerPos(int side, int member) override;
-  const TQXRankRow& PlayerRankRow(int side, int member, int abilityByte) const override;
+  const TQXRankRow& PlayerRankRow(int side, int member, int ability_byte) const override;
   void SetMType(int side, int member, uint8_t type, bool force) override;
   void CatchBall(int side, int member, bool face, bool quiet) override;
   void ShowDamage(const TZahyou& at, int32_t dmg) override;
@@ -165,16 +165,16 @@ class TQXBall final : public TBallObj, private TBallPeers {
     int Special = spNone;
   };
   // LaunchShot's steps in order.
-  TShotPower ChooseShotPower(TQXPlayer& p, bool jumping, bool haveTarget);
-  void AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, int32_t speed);
+  TShotPower ChooseShotPower(TQXPlayer& p, bool jumping, bool have_target);
+  void AimShot(TQXPlayer& p, bool jumping, bool have_target, int special, int32_t speed);
   void TurnThrowerToShot(TQXPlayer& p);
-  void FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp);
-  void CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp);
+  void FillShotBlock(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp);
+  void CountShot(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp);
   // A throw starts only from the holder's hands: the ball takes its flying state.
   bool BeginThrow(TQXPlayer& p, TQXBallState state);
   int OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t& attack, int32_t& percent,
                         int32_t& speed);
-  int32_t PowerRowOf(int32_t scaledAttack) const;
+  int32_t PowerRowOf(int32_t scaled_attack) const;
   bool InJumpWindow(TQXPlayer& p, int32_t start, int32_t width, bool special);
   bool InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool special);
   bool SpecialModeTest(bool inside);

@@ -89,7 +89,7 @@ class TBallCore {
   void HitWalls();
   void PredictByState();
   void ReboundShot();
-  void BounceOffWalls(bool endWall);
+  void BounceOffWalls(bool end_wall);
   void PredictShotLanding();
   void UpdateLandingZones();
   void PossessionTimer();
@@ -118,7 +118,7 @@ class TBallCore {
   void Special2();
   void Special4();
   void Special10();
-  void Sp10Steer(int phase, const Aim& a, int32_t k, bool toThrower);
+  void Sp10Steer(int phase, const Aim& a, int32_t k, bool to_thrower);
   int32_t S(int32_t v) const;
 
   // --- hit and catch ---

@@ -301,7 +301,7 @@ void TBallCore::HitFloorOrCeiling() {
 void TBallCore::HitWalls() {
   TZahyou& p = Pos();
   // Walls: a side wall (x limit) also stops a rising ball; any wall leaves it loose.
-  auto sideWall = [&](int32_t limit) {
+  auto side_wall = [&](int32_t limit) {
     p.X = limit;
     BounceOffWalls(false);
     if (p.DY > 0) {
@@ -310,9 +310,9 @@ void TBallCore::HitWalls() {
     SetBallState(TQXBallState::Loose, false);
   };
   if (p.X > kCourtLength) {
-    sideWall(kCourtLength);
+    side_wall(kCourtLength);
   } else if (p.X < 0) {
-    sideWall(0);
+    side_wall(0);
   }
   if (p.Z > kCourtDepth) {
     p.Z = kCourtDepth;
@@ -401,11 +401,11 @@ void TBallCore::ReboundShot() {
     return;
   }
   long double a = std::fabs(static_cast<long double>(p.DY));
-  const int32_t minPct = k.QXB.BWMINDYPERDX;
+  const int32_t min_pct = k.QXB.BWMINDYPERDX;
   // The ratio is truncated before it is scaled, so anything flatter than 45
   // degrees is lifted to the least climb.
-  if (static_cast<int64_t>(TruncSat(a / h)) * 100 < minPct) {
-    a = static_cast<long double>(static_cast<int64_t>(TruncSat(h)) * minPct) / 100.0L;
+  if (static_cast<int64_t>(TruncSat(a / h)) * 100 < min_pct) {
+    a = static_cast<long double>(static_cast<int64_t>(TruncSat(h)) * min_pct) / 100.0L;
   }
   const long double t = Hypot(h, a);
   int32_t power = 0;
@@ -425,7 +425,7 @@ void TBallCore::ReboundShot() {
   p.DZ = TruncSat(p.DZ * static_cast<long double>(kk) / h);
 }
 
-void TBallCore::BounceOffWalls(bool endWall) {
+void TBallCore::BounceOffWalls(bool end_wall) {
   TZahyou& p = Pos();
   const TConstB& b = K().QXB;
   int32_t xdx = b.XWALLABSDX, xdz = b.XWALLABSDZ, zdx = b.ZWALLABSDX, zdz = b.ZWALLABSDZ;
@@ -440,7 +440,7 @@ void TBallCore::BounceOffWalls(bool endWall) {
     zdx = b.ZWALLABSDXHI;
     zdz = b.ZWALLABSDZHI;
   }
-  if (!endWall) {
+  if (!end_wall) {
     p.DX = Pct(p.DX, -xdx);
     p.DZ = Pct(p.DZ, xdz);
   } else {
@@ -660,8 +660,8 @@ void TBallCore::SetHolder(int side, int member) {
   peers.TeamRec(0).HandOverCount = 0;
   peers.TeamRec(1).HandOverCount = 0;
   const int other = 1 - side;
-  const uint8_t otherKind = peers.TeamRec(other).FormKind;
-  if (otherKind < fkDefence || otherKind > fkLastDefence) {
+  const uint8_t other_kind = peers.TeamRec(other).FormKind;
+  if (other_kind < fkDefence || other_kind > fkLastDefence) {
     peers.BuildDefence(other);
   }
   if (member > kLastInfielder && peers.TeamRec(side).FormKind != fkOffence) {

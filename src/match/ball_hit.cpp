@@ -125,11 +125,11 @@ bool TBallCore::FindHitPlayer() {
     }
     if (pass && m != team.Controlled) {
       const bool chosen = r.ReceiverSide == own && r.ReceiverMember == m;
-      const bool teamPick =
+      const bool team_pick =
           (m == team.Receiver || m == team.Receiver2) && r.ReceiverMember >= 0 &&
           r.ReceiverMember <= kLastInfielder && r.ReceiverMember != m &&
           (r.ReceiverMember == team.Controlled || team.Receiver == team.Controlled);
-      if (!chosen && !teamPick) {
+      if (!chosen && !team_pick) {
         continue;
       }
     }
@@ -160,10 +160,10 @@ bool TBallCore::CatchFacingOK(const TQXPlayerRec& pr, const TZahyou& pp, int d) 
     return true;
   }
   int vf;
-  if (pp.FacingZ == 0) {
-    vf = pp.FacingX == 0 ? 4 : 3;
-  } else if (pp.FacingZ == 2) {
-    vf = pp.FacingX == 0 ? 7 : 0;
+  if (pp.FacingZ == fzNear) {
+    vf = pp.FacingX == fxLeft ? 4 : 3;
+  } else if (pp.FacingZ == fzFar) {
+    vf = pp.FacingX == fxLeft ? 7 : 0;
   } else {
     return false;
   }
@@ -213,15 +213,15 @@ void TBallCore::ResolveHit(int side, int member) {
 
   // An opponent catches only inside its open catch window and facing the ball.
   const int p = PowerIndex();
-  const TQXRankRow& catchRow = peers.PlayerRankRow(side, member, 5);
-  const int32_t comLevel = l_.Option != nullptr ? l_.Option->ComLevel : 2;
-  int baseCol, minCol;
-  if (comLevel <= 1) {
-    baseCol = p >= 7 ? 48 : (p == 0 && pass ? 56 : 55 - p);
-    minCol = 57;
+  const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, 5);
+  const int32_t com_level = l_.Option != nullptr ? l_.Option->ComLevel : 2;
+  int base_col, min_col;
+  if (com_level <= 1) {
+    base_col = p >= 7 ? 48 : (p == 0 && pass ? 56 : 55 - p);
+    min_col = 57;
   } else {
-    baseCol = p >= 7 ? 37 : (p == 0 && pass ? 45 : 44 - p);
-    minCol = 46;
+    base_col = p >= 7 ? 37 : (p == 0 && pass ? 45 : 44 - p);
+    min_col = 46;
   }
   const bool dash = (pr.MFlags & mfDashing) != 0;
   int32_t cut = 0;
@@ -237,7 +237,7 @@ void TBallCore::ResolveHit(int side, int member) {
     }
   }
   const int32_t window =
-      Max(Sat(static_cast<int64_t>(catchRow.Col[baseCol]) - cut), catchRow.Col[minCol]);
+      Max(Sat(static_cast<int64_t>(catch_row.Col[base_col]) - cut), catch_row.Col[min_col]);
   const int d = BallDirCode(Sat(static_cast<int64_t>(bp.DX) + r.ExtraX),
                             Sat(static_cast<int64_t>(bp.DZ) + r.ExtraZ));
   if (pr.CatchTime != -1 && pr.CatchTime < window &&
@@ -259,18 +259,18 @@ void TBallCore::Catch(int side, int member, long double hv) {
   PlayBallSound(kBallCatchSound, false);
   pr.SlideDirX = 0;
   pr.SlideDirZ = 0;
-  const bool ownBall = side == r.ThrowerSide && member == r.ThrowerMember;
-  if (!ownBall) {
+  const bool own_ball = side == r.ThrowerSide && member == r.ThrowerMember;
+  if (!own_ball) {
     if (hv > 1.0L) {
       pr.SlideDirX = TruncSat(bp.DX * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
       pr.SlideDirZ = TruncSat(bp.DZ * static_cast<long double>(k.QXETC.FCTOVEKMAG) / hv);
     } else if (r.Special == spMeteor) {
       pr.SlideDirZ = -100;
     }
-    const TQXRankRow& catchRow = peers.PlayerRankRow(side, member, 5);
+    const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, 5);
     const bool dash = (pr.MFlags & mfDashing) != 0;
     const int32_t resist =
-        pr.MType == mtCatch ? catchRow.Col[dash ? 60 : 59] : catchRow.Col[dash ? 62 : 61];
+        pr.MType == mtCatch ? catch_row.Col[dash ? 60 : 59] : catch_row.Col[dash ? 62 : 61];
     int32_t push = 0;
     if (State() != TQXBallState::Pass) {
       if (const TQXShotRec* sr = SpecialRec()) {
@@ -289,7 +289,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
       pp.DX = 0;
       pp.DZ = 0;
       if (push <= 0) {
-        const TPadDir toward = pp.BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
+        const TPadDir toward = pp.BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
         if (dash && peers.DirDown(side, toward)) {
           peers.SetMType(side, member, mtDash, false);
         } else {
@@ -363,7 +363,7 @@ bool TBallCore::HitMotion(int side, int member, bool pass, const TQXShotRec* sr)
   TBallPeers& peers = *l_.Peers;
   const TQXPlayerRec& pr = peers.PlayerRec(side, member);
   const TZahyou& pp = peers.PlayerPos(side, member);
-  const bool behind = (pp.FacingX == 0 && bp.DX < 0) || (pp.FacingX == 1 && bp.DX > 0);
+  const bool behind = (pp.FacingX == fxLeft && bp.DX < 0) || (pp.FacingX == fxRight && bp.DX > 0);
   const bool airborne = (pr.MFlags & mfAirborne) != 0;
   bool knock = true;
   if (pass) {
@@ -422,14 +422,14 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
   TZahyou& pp = peers.PlayerPos(side, member);
   const TQXConstBlock& k = K();
-  const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, 7);
   if (pass) {
     pr.Wrap = 0;
     pr.DownWait = 0;
   } else {
     pr.Wrap = (sr != nullptr && sr->Heavy != 0) ? 1 : 0;
     if (!zdom) {
-      pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(recRow.Col[65]) * 8) : 0;
+      pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(rec_row.Col[65]) * 8) : 0;
     }
   }
   if (!pass && member <= kLastInfielder) {
@@ -454,22 +454,22 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
 void TBallCore::SetRecoveryCrouches(int side, int member) {
   TBallPeers& peers = *l_.Peers;
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
-  const TQXRankRow& recRow = peers.PlayerRankRow(side, member, 7);
+  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, 7);
   if (pr.Unhurt != 0) {
     pr.RecoveryCount = 0;
   } else if (pr.Life < 5) {
-    pr.RecoveryCount = recRow.Col[69];
+    pr.RecoveryCount = rec_row.Col[69];
   } else if (pr.Life <= 8) {
-    pr.RecoveryCount = recRow.Col[68];
+    pr.RecoveryCount = rec_row.Col[68];
   } else if (pr.Life <= 12) {
-    pr.RecoveryCount = recRow.Col[67];
+    pr.RecoveryCount = rec_row.Col[67];
   } else if (pr.Life <= 16) {
-    pr.RecoveryCount = recRow.Col[66];
+    pr.RecoveryCount = rec_row.Col[66];
   } else {
     pr.RecoveryCount = 0;
   }
   if (pr.RecoveryCount > 0) {
-    pr.RecoveryValue = recRow.Col[70];
+    pr.RecoveryValue = rec_row.Col[70];
   }
 }
 

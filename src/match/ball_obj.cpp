@@ -63,7 +63,7 @@ void TBallObj::AimAtTarget(TQXPlayer&, bool) {}
 void TBallObj::AimAfterCatch(TQXPlayer&) {}
 
 void TBallObj::DirCodesFromFacing(TQXPlayer& p) {
-  p.Rec->PadX = p.Pos->FacingX == 0 ? dcLess : dcMore;
+  p.Rec->PadX = p.Pos->FacingX == fxLeft ? dcLess : dcMore;
   p.Rec->PadZ = p.Pos->FacingZ;
 }
 
@@ -71,9 +71,9 @@ bool TBallObj::FacingFromDirCodes(TQXPlayer& p) {
   const uint8_t fx = p.Pos->FacingX;
   const uint8_t fz = p.Pos->FacingZ;
   if (p.Rec->PadX == dcLess) {
-    p.Pos->SetFacingX(0);
+    p.Pos->SetFacingX(fxLeft);
   } else if (p.Rec->PadX == dcMore) {
-    p.Pos->SetFacingX(1);
+    p.Pos->SetFacingX(fxRight);
   }
   p.Pos->SetFacingZ(p.Rec->PadZ);
   return fx != p.Pos->FacingX || fz != p.Pos->FacingZ;

@@ -34,7 +34,7 @@ class TBallObj : public TGenVEKObj {
   // The player takes the ball (face: turn toward where it came from; quiet: no catch sound).
   virtual void CatchBall(TQXPlayer& p, bool face, bool quiet);
   // Faces the player by pad or stored codes; true when the facing changed.
-  virtual bool FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly);
+  virtual bool FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only);
   // Aimed target := the opposing player the holder chooses (any: no facing window).
   virtual void AimAtTarget(TQXPlayer& p, bool any);
   // First pass receiver and pass defender of the holder.

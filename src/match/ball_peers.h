@@ -45,7 +45,7 @@ class TBallPeers {
   // The player's position record.
   virtual TZahyou& PlayerPos(int side, int member) = 0;
   // The rank-table row selected by the player's ability byte 3..9.
-  virtual const TQXRankRow& PlayerRankRow(int side, int member, int abilityByte) const = 0;
+  virtual const TQXRankRow& PlayerRankRow(int side, int member, int ability_byte) const = 0;
   // The player's motion request.
   virtual void SetMType(int side, int member, uint8_t type, bool force) = 0;
   // The player takes the ball.

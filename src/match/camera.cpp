@@ -5,13 +5,13 @@
 namespace qx {
 
 void TCamera::Setup(int32_t limit, int32_t extent, uint8_t a, uint8_t b, uint8_t c,
-                    int32_t maxStep) {
+                    int32_t max_step) {
   Limit = limit;
   Extent = extent;
   FlagC = a;
   FlagA = b;
   FlagB = c;
-  MaxStep = maxStep;
+  MaxStep = max_step;
 }
 
 void TCamera::FollowTarget(int32_t x) {

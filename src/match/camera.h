@@ -11,7 +11,7 @@ class TCamera {
  public:
   TCamera() { Setup(512, 240, 0, 1, 0, 2); }
   // Stores the view limit, extent, flag bytes (a into C, b into A, c into B) and the step.
-  void Setup(int32_t limit, int32_t extent, uint8_t a, uint8_t b, uint8_t c, int32_t maxStep);
+  void Setup(int32_t limit, int32_t extent, uint8_t a, uint8_t b, uint8_t c, int32_t max_step);
   // Moves the scroll toward the point x (1/100 px) by at most MaxStep pixels.
   void FollowTarget(int32_t x);
   // ScrollX := 0.

@@ -52,7 +52,7 @@ bool TQXBall::SetFacingX(TQXPlayer& p, uint8_t dir) {
 
 void TQXBall::SetDir8FromFacing(TQXPlayer& p) {
   const TZahyou& f = *p.Pos;
-  SetDir8(p, f.FacingX == 0, f.FacingX == 1, f.FacingZ == 0, f.FacingZ == 2);
+  SetDir8(p, f.FacingX == fxLeft, f.FacingX == fxRight, f.FacingZ == fzNear, f.FacingZ == fzFar);
 }
 
 void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
@@ -61,7 +61,7 @@ void TQXBall::SetDir8FromFacingX(TQXPlayer& p) {
   if (p.Member == kBackOutfielder) {
     return;
   }
-  SetDir8(p, p.Pos->FacingX == 0, p.Pos->FacingX == 1, false, false);
+  SetDir8(p, p.Pos->FacingX == fxLeft, p.Pos->FacingX == fxRight, false, false);
 }
 
 void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
@@ -99,13 +99,13 @@ void TQXBall::SetDir8(TQXPlayer& p, bool x0, bool x1, bool z0, bool z2) {
   }
 }
 
-bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
+bool TQXBall::FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only) {
   TQXPlayerRec& r = *p.Rec;
   const uint8_t fx = p.Pos->FacingX;
   const uint8_t fz = p.Pos->FacingZ;
   r.Dir8 = -1;
-  const uint8_t px = PadXCode(p, byPad);
-  const uint8_t pz = PadZCode(p, byPad);
+  const uint8_t px = PadXCode(p, by_pad);
+  const uint8_t pz = PadZCode(p, by_pad);
   SetDir8(p, px == dcLess, px == dcMore, pz == dcLess, pz == dcMore);
   const int v = r.Dir8;
   bool own = true;
@@ -121,17 +121,17 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool byPad, bool turnOnly) {
   }
   // Side outfielders keep facing the court in depth; the back outfielder keeps
   // facing it along x.
-  const bool keepZ = byPad && (p.Member == kFarOutfielder || p.Member == kNearOutfielder);
-  const bool keepX = byPad && p.Member == kBackOutfielder;
-  if (!keepX) {
+  const bool keep_z = by_pad && (p.Member == kFarOutfielder || p.Member == kNearOutfielder);
+  const bool keep_x = by_pad && p.Member == kBackOutfielder;
+  if (!keep_x) {
     if (px == dcLess) {
-      p.Pos->SetFacingX(0);
+      p.Pos->SetFacingX(fxLeft);
     } else if (px == dcMore) {
-      p.Pos->SetFacingX(1);
+      p.Pos->SetFacingX(fxRight);
     }
   }
   // Turning on the spot keeps the depth facing unless a depth direction is given.
-  if (!keepZ && (!turnOnly || pz != dcNone)) {
+  if (!keep_z && (!turn_only || pz != dcNone)) {
     p.Pos->SetFacingZ(pz);
   }
   if (r.Dir8 == -1) {
@@ -235,9 +235,9 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
     SetDir8FromFacing(p);
   }
   const int v = r.Dir8;
-  const int32_t flyMax = Sat(static_cast<int64_t>(K().QXSHOOT.FLYTAGY) * 100);
-  int bestA = -1, bestB = -1;
-  long double distA = 0, distB = 0;
+  const int32_t fly_max = Sat(static_cast<int64_t>(K().QXSHOOT.FLYTAGY) * 100);
+  int best_a = -1, best_b = -1;
+  long double dist_a = 0, dist_b = 0;
   for (int m = 0; m < 4; ++m) {
     const TQXPlayer& e = p.OtherTeam().Player(m);
     const TQXPlayerRec& er = *e.Rec;
@@ -245,36 +245,37 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
       continue;
     }
     const bool blocked = (er.MFlags & mfAirborne) != 0 && (er.MFlags & mfCannotAct) != 0;
-    if (blocked && e.Pos->Y > flyMax) {
+    if (blocked && e.Pos->Y > fly_max) {
       continue;
     }
     const int64_t dx = static_cast<int64_t>(e.Pos->X) - me.X;
     const int64_t dz = static_cast<int64_t>(e.Pos->Z) - me.Z;
     const long double dist = Hypot(static_cast<long double>(dx), static_cast<long double>(dz));
     const int c = DirectionCode8(dx, dz);
-    bool classB = false;
-    if (me.FacingZ == 2) {
-      classB = me.FacingX == 1 ? InRange(c, {1, 7}) : InRange(c, {6, 0});
-    } else if (me.FacingZ == 0) {
-      classB = me.FacingX == 1 ? InRange(c, {2, 4}) : InRange(c, {3, 5});
+    bool class_b = false;
+    if (me.FacingZ == fzFar) {
+      class_b = me.FacingX == fxRight ? InRange(c, {1, 7}) : InRange(c, {6, 0});
+    } else if (me.FacingZ == fzNear) {
+      class_b = me.FacingX == fxRight ? InRange(c, {2, 4}) : InRange(c, {3, 5});
     }
-    bool classA;
+    bool class_a;
     if (p.Member == kBackOutfielder) {
-      classA = r.BackPush != 0 ? (classB || (p.Side == 1 ? InRange(c, {5, 6}) : InRange(c, {1, 2})))
-                               : classB;
+      class_a = r.BackPush != 0
+                    ? (class_b || (p.Side == 1 ? InRange(c, {5, 6}) : InRange(c, {1, 2})))
+                    : class_b;
     } else {
-      classA = any || (v >= 0 && (c == v || c == Mod8(v - 1)));
+      class_a = any || (v >= 0 && (c == v || c == Mod8(v - 1)));
     }
-    if (classA && (bestA == -1 || dist < distA)) {
-      bestA = m;
-      distA = dist;
+    if (class_a && (best_a == -1 || dist < dist_a)) {
+      best_a = m;
+      dist_a = dist;
     }
-    if (classB && (bestB == -1 || dist < distB)) {
-      bestB = m;
-      distB = dist;
+    if (class_b && (best_b == -1 || dist < dist_b)) {
+      best_b = m;
+      dist_b = dist;
     }
   }
-  return bestA != -1 ? bestA : bestB;
+  return best_a != -1 ? best_a : best_b;
 }
 
 void TQXBall::AimAfterCatch(TQXPlayer& p) {
@@ -284,10 +285,10 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   const uint8_t e = p.Side == 1 ? 1 : 0;
   int result;
   if (p.Member == kFarOutfielder || p.Member == kNearOutfielder) {
-    const uint8_t sideZ =
+    const uint8_t side_z =
         p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
     if (p.Rec->PadSide == dcNone) {
-      if (me.FacingZ == sideZ) {
+      if (me.FacingZ == side_z) {
         result = p.Member == kFarOutfielder ? kNearOutfielder : kFarOutfielder;
       } else if (me.FacingX == e) {
         result = own.PickTarget(p.Member);
@@ -298,8 +299,9 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
       result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : kBackOutfielder;
     }
   } else if (p.Member == kBackOutfielder) {
-    result = me.FacingZ == 0 ? kNearOutfielder
-                             : (me.FacingZ == 2 ? kFarOutfielder : own.PickTarget(p.Member));
+    result = me.FacingZ == fzNear
+                 ? kNearOutfielder
+                 : (me.FacingZ == fzFar ? kFarOutfielder : own.PickTarget(p.Member));
   } else if (me.FacingX == e) {
     result = ChooseInfieldReceiver(p);
   } else if (p.Rec->MType == mtDash) {
@@ -317,8 +319,8 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
                                 : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
     }
   } else {
-    result =
-        me.FacingZ == 0 ? kNearOutfielder : (me.FacingZ == 2 ? kFarOutfielder : kBackOutfielder);
+    result = me.FacingZ == fzNear ? kNearOutfielder
+                                  : (me.FacingZ == fzFar ? kFarOutfielder : kBackOutfielder);
   }
   for (uint8_t& mark : own.Rec().CtrlMark) {
     mark = 1;
@@ -348,61 +350,61 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   bool pressed = false;
   const TDIVEK* pad = p.InputDevice();
   if (pad != nullptr && !p.IsCpuSide()) {
-    if (me.FacingZ == 0) {
+    if (me.FacingZ == fzNear) {
       pressed = pad->DirPressed(TPadDir::Down);
-    } else if (me.FacingZ == 2) {
+    } else if (me.FacingZ == fzFar) {
       pressed = pad->DirPressed(TPadDir::Up);
     } else {
       pressed = pad->DirPressed(TPadDir::Left) || pad->DirPressed(TPadDir::Right);
     }
   }
-  const bool haveCurrent =
+  const bool have_current =
       b.ReceiverSide == p.Side && b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder;
-  if (haveCurrent && !pressed) {
+  if (have_current && !pressed) {
     return b.ReceiverMember;
   }
   // A press steps on only when the catcher still faces the way it chose before.
-  const bool pressCounts = pressed && me.FacingZ == b.ReceiverFacingZ;
+  const bool press_counts = pressed && me.FacingZ == b.ReceiverFacingZ;
   b.ReceiverFacingZ = me.FacingZ;
 
   int list[4];
   bool ahead[4];
   int n = 0;
-  bool anyAhead = false;
+  bool any_ahead = false;
   for (int m = 0; m < 4; ++m) {
     TQXPlayer& c = own.Player(m);
     if (m == p.Member || !c.IsAvailable(false) || c.InFrontHalf()) {
       continue;
     }
     bool a;
-    if (me.FacingZ == 0) {
+    if (me.FacingZ == fzNear) {
       a = c.Pos->Z <= me.Z;
-    } else if (me.FacingZ == 2) {
+    } else if (me.FacingZ == fzFar) {
       a = c.Pos->Z >= me.Z;
     } else {
       a = std::abs(static_cast<int64_t>(c.Pos->Z) - me.Z) <= 2400;
     }
     list[n] = m;
     ahead[n] = a;
-    anyAhead = anyAhead || a;
+    any_ahead = any_ahead || a;
     ++n;
   }
   int64_t keys[4];
   int order[4];
   int count = 0;
   for (int i = 0; i < n; ++i) {
-    if (anyAhead && !ahead[i]) {
+    if (any_ahead && !ahead[i]) {
       continue;
     }
     const TQXPlayer& c = own.Player(list[i]);
     // 64-bit keys: negating a position restored from a peer cannot overflow.
     const int64_t z = c.Pos->Z;
-    const int64_t sideX = c.GetSideX();
+    const int64_t side_x = c.GetSideX();
     int64_t key;
-    if (anyAhead) {
-      key = me.FacingZ == 0 ? -z : (me.FacingZ == 1 ? -sideX : z);
+    if (any_ahead) {
+      key = me.FacingZ == fzNear ? -z : (me.FacingZ == fzAcross ? -side_x : z);
     } else {
-      key = me.FacingZ == 1 ? -sideX : sideX;
+      key = me.FacingZ == fzAcross ? -side_x : side_x;
     }
     // stable insertion by key
     int j = count;
@@ -418,8 +420,8 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   if (count == 0) {
     return -1;
   }
-  const int current = haveCurrent ? b.ReceiverMember : -1;
-  if (anyAhead && (pressCounts || order[0] == current)) {
+  const int current = have_current ? b.ReceiverMember : -1;
+  if (any_ahead && (press_counts || order[0] == current)) {
     for (int i = 0; i + 1 < count; ++i) {
       if (order[i] == current) {
         return order[i + 1];

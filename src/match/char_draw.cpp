@@ -32,20 +32,20 @@ uint8_t MatchPhase(const TAllObTx& b) {
 
 }  // namespace
 
-int32_t MarkerSourceX(int32_t PlayerNumber, bool HumanSide) {
+int32_t MarkerSourceX(int32_t player_number, bool human_side) {
   // A side without a player (255 online) has no marker image of its own.
-  if (!HumanSide || PlayerNumber < 0 || PlayerNumber > 3) {
+  if (!human_side || player_number < 0 || player_number > 3) {
     return 176;
   }
-  return 184 + 8 * PlayerNumber;
+  return 184 + 8 * player_number;
 }
 
-TGenCharDraw::TGenCharDraw(TSpriteQueue* Renderer, const TCharTextures* Textures,
-                           const TAllObTx& Block, const TMatchEnv& Env)
-    : renderer_(Renderer), textures_(Textures), block_(Block), env_(Env) {}
+TGenCharDraw::TGenCharDraw(TSpriteQueue* renderer, const TCharTextures* textures,
+                           const TAllObTx& block, const TMatchEnv& env)
+    : renderer_(renderer), textures_(textures), block_(block), env_(env) {}
 
-void TGenCharDraw::SetParams(const TCharDrawParams& Params) {
-  params_ = Params;
+void TGenCharDraw::SetParams(const TCharDrawParams& params) {
+  params_ = params;
   pending_ = true;
 }
 
@@ -68,7 +68,7 @@ void TGenCharDraw::Draw() {
     marker = p.Controlled != 0;
   }
   const TQXMotionFrame& f = *p.Frame;
-  uint8_t m = ((p.FacingX == 0) != (f.FlipX != 0)) ? 1 : 0;
+  uint8_t m = ((p.FacingX == fxLeft) != (f.FlipX != 0)) ? 1 : 0;
   if (f.FlipY != 0) {
     m = static_cast<uint8_t>(m + 2);
   }
@@ -120,16 +120,16 @@ void TGenCharDraw::Draw() {
       body = menu ? textures_->SingleBody() : textures_->BodyFor(p.Side, p.Member);
     }
     const int32_t half = fw / 2;
-    const int32_t leftAt = (mirrored ? fx + half : fx) + ox;
-    const int32_t rightAt = (mirrored ? fx : fx + half) + ox;
+    const int32_t left_at = (mirrored ? fx + half : fx) + ox;
+    const int32_t right_at = (mirrored ? fx : fx + half) + ox;
     auto whole = [&] { Queue(renderer_, face, fsx, 0, fw, fh, fx + ox, fy + oy, p.Layer, m); };
-    auto left = [&] { Queue(renderer_, face, fsx, 0, half, fh, leftAt, fy + oy, p.Layer, m); };
+    auto left = [&] { Queue(renderer_, face, fsx, 0, half, fh, left_at, fy + oy, p.Layer, m); };
     auto right = [&] {
-      Queue(renderer_, face, fsx + half, 0, half, fh, rightAt, fy + oy, p.Layer, m);
+      Queue(renderer_, face, fsx + half, 0, half, fh, right_at, fy + oy, p.Layer, m);
     };
-    const bool hasFace = fw > 0;
+    const bool has_face = fw > 0;
     const uint8_t order = cell.FaceOrder;
-    if (hasFace) {
+    if (has_face) {
       if (order == 1) {
         whole();
       } else if (order == 2) {
@@ -143,7 +143,7 @@ void TGenCharDraw::Draw() {
       const int32_t sy = static_cast<int32_t>(c % 16) * 32;
       Queue(renderer_, body, sx, sy, w, h, bx + ox, by + oy, p.Layer, m);
     }
-    if (hasFace) {
+    if (has_face) {
       if (order == 0) {
         whole();
       } else if (order == 2) {
@@ -162,14 +162,14 @@ void TGenCharDraw::Draw() {
   }
 }
 
-void TGenCharDraw::DrawMarker(int32_t X, int32_t, int32_t Z, int32_t Ground, int32_t Layer) {
+void TGenCharDraw::DrawMarker(int32_t x, int32_t, int32_t z, int32_t ground, int32_t layer) {
   QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, 80, 136, 16, 8,
-               X / 100, 240 - Z / 100 - (Ground + 1) / 100, Layer, 0);
+               x / 100, 240 - z / 100 - (ground + 1) / 100, layer, 0);
 }
 
-TGenQXDraw::TGenQXDraw(TSpriteQueue* Renderer, const TCharTextures* Textures, const TAllObTx& Block,
-                       const TMatchEnv& Env)
-    : renderer_(Renderer), textures_(Textures), block_(Block), env_(Env) {}
+TGenQXDraw::TGenQXDraw(TSpriteQueue* renderer, const TCharTextures* textures, const TAllObTx& block,
+                       const TMatchEnv& env)
+    : renderer_(renderer), textures_(textures), block_(block), env_(env) {}
 
 void TGenQXDraw::DrawBallShadow() {
   const TQXBallRec& b = block_.BallRec;
@@ -181,25 +181,25 @@ void TGenQXDraw::DrawBallShadow() {
                z.X / 100, 240 - z.Z / 100 - (z.Ground + 1) / 100, z.DrawOrder(), 0);
 }
 
-void TGenQXDraw::DrawBallSprite(int32_t X, int32_t Y, int32_t Spin, int32_t Z) {
+void TGenQXDraw::DrawBallSprite(int32_t x, int32_t y, int32_t spin, int32_t z) {
   const TQXBallRec& b = block_.BallRec;
   if (b.Hidden != 0) {
     return;
   }
-  const TZahyou& z = block_.Positions[kBallPosIndex];
-  const uint8_t mirror = z.FacingX == 0 ? 1 : 0;
+  const TZahyou& ball_at = block_.Positions[kBallPosIndex];
+  const uint8_t mirror = ball_at.FacingX == fxLeft ? 1 : 0;
   int32_t sx = 0;
   int32_t sy = 0;
   int32_t w = 16;
   int32_t h = 16;
   if (b.Cell == 0) {
-    const int32_t s = Spin / 100;
+    const int32_t s = spin / 100;
     sx = (s % 4) * 16;
     sy = (s / 4) * 16;
   } else if (b.Cell == 13) {
     w = 32;
     h = 32;
-    sx = (Spin / 100) * 32;
+    sx = (spin / 100) * 32;
     sy = 32;
   } else {
     h = 32;
@@ -208,8 +208,8 @@ void TGenQXDraw::DrawBallSprite(int32_t X, int32_t Y, int32_t Spin, int32_t Z) {
   if (b.Special != -1 && b.Frames % 8 > 4) {
     sy += 64;
   }
-  QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, sx, sy, w, h, X / 100,
-               232 - Y / 100 - Z / 100, z.DrawOrder(), mirror);
+  QueueCentred(renderer_, textures_ != nullptr ? textures_->Item() : nullptr, sx, sy, w, h, x / 100,
+               232 - y / 100 - z / 100, ball_at.DrawOrder(), mirror);
 }
 
 void TGenQXDraw::DrawBall() {
@@ -218,13 +218,13 @@ void TGenQXDraw::DrawBall() {
   DrawBallSprite(z.X, z.Y, block_.BallRec.Spin, z.Z);
 }
 
-void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
-              const std::array<uint32_t, 2>& SlotToMember) {
-  if (Side < 0 || Side > 1) {
+void DrawTeam(TGenCharDraw& drawer, TAllObj& objs, int32_t side,
+              const std::array<uint32_t, 2>& slot_to_member) {
+  if (side < 0 || side > 1) {
     return;
   }
   for (int m = 0; m < kSideMembers; ++m) {
-    TQXPlayer& p = Objs.Player(Side, m);
+    TQXPlayer& p = objs.Player(side, m);
     if (p.Active == 0 || p.Rec->Out != 0) {
       continue;
     }
@@ -232,8 +232,8 @@ void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
     TCharDrawParams params;
     params.Controlled = p.IsControlled() ? 1 : 0;
     params.FacingSign = z.FacingSign();
-    params.PlayerNumber = static_cast<int32_t>(SlotToMember[static_cast<size_t>(Side)]);
-    params.Side = Side;
+    params.PlayerNumber = static_cast<int32_t>(slot_to_member[static_cast<size_t>(side)]);
+    params.Side = side;
     params.Member = m;
     params.Layer = z.DrawOrder();
     params.X = z.X;
@@ -242,35 +242,35 @@ void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
     params.BlinkTimer = p.TargetBlink;
     params.FacingX = z.FacingX;
     params.Frame = &p.FrameRec();
-    Drawer.SetParams(params);
-    Drawer.DrawMarker(z.X - z.FacingSign() * 100, z.Y, z.Z, z.Ground, params.Layer);
-    Drawer.Draw();
+    drawer.SetParams(params);
+    drawer.DrawMarker(z.X - z.FacingSign() * 100, z.Y, z.Z, z.Ground, params.Layer);
+    drawer.Draw();
   }
 }
 
-void DrawEffect(TGenCharDraw& Drawer, const TAllObTx& Block, const TMatchEnv& Env, int32_t I) {
-  if (I < 0 || I >= kEffectCount || Env.GrpData == nullptr) {
+void DrawEffect(TGenCharDraw& drawer, const TAllObTx& block, const TMatchEnv& env, int32_t i) {
+  if (i < 0 || i >= kEffectCount || env.GrpData == nullptr) {
     return;
   }
-  const TQXObjRec& r = Block.ObjRecs[I];
+  const TQXObjRec& r = block.ObjRecs[i];
   // Side and member may come from a peer's snapshot: only a real player is drawn.
   if (r.State != 1 || r.Side < 0 || r.Side > 1 || r.Member < 0 || r.Member > kBackOutfielder) {
     return;
   }
-  const TZahyou& at = Block.Positions[kEffectPosBase + static_cast<uint32_t>(I)];
+  const TZahyou& at = block.Positions[kEffectPosBase + static_cast<uint32_t>(i)];
   TCharDrawParams params;
   params.FacingSign = 0;
   params.Side = r.Side;
   params.Member = r.Member;
-  params.Layer = Block.Positions[kPlayerPosIndex(r.Side, r.Member)].DrawOrder();
+  params.Layer = block.Positions[kPlayerPosIndex(r.Side, r.Member)].DrawOrder();
   params.X = at.X;
   params.Y = at.Y;
   params.Z = at.Z;
   params.BlinkTimer = -1;
-  params.FacingX = 1;
-  params.Frame = &Env.GrpData->Frame(31, 0);
-  Drawer.SetParams(params);
-  Drawer.Draw();
+  params.FacingX = fxRight;
+  params.Frame = &env.GrpData->Frame(31, 0);
+  drawer.SetParams(params);
+  drawer.Draw();
 }
 
 }  // namespace qx

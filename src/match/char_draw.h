@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/zahyou.h"
+
 namespace qx {
 
 class TSpriteQueue;
@@ -47,21 +49,21 @@ struct TCharDrawParams {
   int32_t Layer = 0;
   int32_t X = 0, Y = 0, Z = 0;  // court units
   int32_t BlinkTimer = -1;      // TargetBlink; -1 never blinks
-  uint8_t FacingX = 1;          // 0 facing left
+  uint8_t FacingX = fxRight;    // TFacingX
   const TQXMotionFrame* Frame = nullptr;
 };
 
 class TGenCharDraw {
  public:
-  TGenCharDraw(TSpriteQueue* Renderer, const TCharTextures* Textures, const TAllObTx& Block,
-               const TMatchEnv& Env);
+  TGenCharDraw(TSpriteQueue* renderer, const TCharTextures* textures, const TAllObTx& block,
+               const TMatchEnv& env);
 
   // Stores the set and marks it pending.
-  void SetParams(const TCharDrawParams& Params);
+  void SetParams(const TCharDrawParams& params);
   // Draws the pending set (nothing when none is pending) and clears it.
   void Draw();
   // The shadow under a player, centred at (x, 240 - z - (ground + 1)) in pixels; y unused.
-  void DrawMarker(int32_t X, int32_t Y, int32_t Z, int32_t Ground, int32_t Layer);
+  void DrawMarker(int32_t x, int32_t y, int32_t z, int32_t ground, int32_t layer);
 
  private:
   TSpriteQueue* renderer_;
@@ -75,10 +77,10 @@ class TGenCharDraw {
 // The ball and its shadow, from the item sheet.
 class TGenQXDraw {
  public:
-  TGenQXDraw(TSpriteQueue* Renderer, const TCharTextures* Textures, const TAllObTx& Block,
-             const TMatchEnv& Env);
+  TGenQXDraw(TSpriteQueue* renderer, const TCharTextures* textures, const TAllObTx& block,
+             const TMatchEnv& env);
   void DrawBallShadow();
-  void DrawBallSprite(int32_t X, int32_t Y, int32_t Spin, int32_t Z);
+  void DrawBallSprite(int32_t x, int32_t y, int32_t spin, int32_t z);
   // Shadow, then the ball at its position with its spin (the ball's draw).
   void DrawBall();
 
@@ -91,13 +93,13 @@ class TGenQXDraw {
 
 // The marker image's source x for a player number: 184 + 8n for the players 0..3
 // of a human side; 176 for a CPU side, and for a side no player plays (255 online).
-int32_t MarkerSourceX(int32_t PlayerNumber, bool HumanSide);
+int32_t MarkerSourceX(int32_t player_number, bool human_side);
 
 // Members 0..6 of a side that are active and not out: shadow, then the character.
 // SlotToMember[side] is the player number of each side.
-void DrawTeam(TGenCharDraw& Drawer, TAllObj& Objs, int32_t Side,
-              const std::array<uint32_t, 2>& SlotToMember);
+void DrawTeam(TGenCharDraw& drawer, TAllObj& objs, int32_t side,
+              const std::array<uint32_t, 2>& slot_to_member);
 // Effect i (0..31), while it rises: the put-out player's figure floating up.
-void DrawEffect(TGenCharDraw& Drawer, const TAllObTx& Block, const TMatchEnv& Env, int32_t I);
+void DrawEffect(TGenCharDraw& drawer, const TAllObTx& block, const TMatchEnv& env, int32_t i);
 
 }  // namespace qx

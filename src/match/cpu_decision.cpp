@@ -43,18 +43,18 @@ struct TLine {
 }  // namespace
 
 int32_t TPlayerThink::CpuLevel() const {
-  return Env.SceneData->Options[0].ComLevel;
+  return env_.SceneData->Options[0].ComLevel;
 }
 
 void TPlayerThink::CpuThrowDecision() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (R.MType == mtStand && c.Action == aaNone && P.HoldsBall()) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (r_.MType == mtStand && c.Action == aaNone && p_.HoldsBall()) {
     c.Action = aaCpuThrow;
-    R.StepGoal = Random(10) + 1;
-    const TConstCPU& cpu = K.QXCPU;
+    r_.StepGoal = Random(10) + 1;
+    const TConstCPU& cpu = k_.QXCPU;
     const bool pass = RandomChance(cpu.PASSRATIO);
     const bool jump = RandomChance(cpu.JPRATIO);
-    R.ThrowKind = pass ? (jump ? ctJumpPass : ctPass) : (jump ? ctJumpShot : ctShot);
+    r_.ThrowKind = pass ? (jump ? ctJumpPass : ctPass) : (jump ? ctJumpShot : ctShot);
     const int32_t r = CpuLevel() != 0 ? 10 : 0;
     int32_t base = 0;
     if (RandomChance(cpu.JSH_HSTIMING)) {
@@ -67,35 +67,35 @@ void TPlayerThink::CpuThrowDecision() {
       base = Random(r) + 20;
     }
     // The release frame scales with the jump's gravity against the normal one.
-    const int32_t gravity = Env.SceneData->Options[0].Gravity;
+    const int32_t gravity = env_.SceneData->Options[0].Gravity;
     int32_t g = 0;
-    if (R.LightJump != 0 || gravity == 0) {
-      g = K.QXJP.GRVWW;
+    if (r_.LightJump != 0 || gravity == 0) {
+      g = k_.QXJP.GRVWW;
     } else if (gravity == 1) {
-      g = K.QXJP.GRVW;
+      g = k_.QXJP.GRVW;
     } else if (gravity == 3) {
-      g = K.QXJP.GRVS;
+      g = k_.QXJP.GRVS;
     } else if (gravity != 2) {
-      g = K.QXJP.GRVSS;
+      g = k_.QXJP.GRVSS;
     }
     // A refused constant block never reaches a match; a zero gravity still must not divide.
-    const int32_t k = g > 0 ? K.QXJP.GRV * 100 / g : 100;
-    R.ReleaseFrame = ApplyPercent(base, k);
-    R.DashSteps = 0;
-    R.AirTime = 0;
-    R.ActWait = P.Infield != 0 ? cpu.ACTWAIT : cpu.ACTWAITG;
+    const int32_t k = g > 0 ? k_.QXJP.GRV * 100 / g : 100;
+    r_.ReleaseFrame = ApplyPercent(base, k);
+    r_.DashSteps = 0;
+    r_.AirTime = 0;
+    r_.ActWait = p_.Infield != 0 ? cpu.ACTWAIT : cpu.ACTWAITG;
   }
   if (c.Action == aaCpuThrow) {
     c.PadZ = dcNone;
     c.Extra = 1;
-    const bool up = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
+    const bool up = (p_.Infield != 0 && p_.Side == 0) || (p_.Infield == 0 && p_.Side == 1);
     c.PadX = up ? dcMore : dcLess;
   }
 }
 
 void TPlayerThink::CpuDefence() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (P.HoldsBall() || K.QXDBG.CPUNOCATCH_F != 0 || !P.IsAvailable(false)) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (p_.HoldsBall() || k_.QXDBG.CPUNOCATCH_F != 0 || !p_.IsAvailable(false)) {
     return;
   }
   if (c.Action != aaNone && c.Action != aaReturn && c.Action != aaDefend) {
@@ -104,28 +104,28 @@ void TPlayerThink::CpuDefence() {
   const TDodgeVerdict v = JudgeDodge(true);
   if (v == dvDuck) {
     c.Action = aaDuck;
-    R.ReactWait = P.RG4()[17];
+    r_.ReactWait = p_.RG4()[17];
   } else if (v == dvCatch) {
     c.Action = aaCpuCatch;
-    const TConstCPU& cpu = K.QXCPU;
-    if (K.QXDBG.CPUALLCATCH_F != 0) {
-      R.ReactWait = 4;
+    const TConstCPU& cpu = k_.QXCPU;
+    if (k_.QXDBG.CPUALLCATCH_F != 0) {
+      r_.ReactWait = 4;
     } else {
       const int32_t level = CpuLevel();
       if (level < 2) {
-        R.ReactWait = Random(cpu.EASY_CATCH);
+        r_.ReactWait = Random(cpu.EASY_CATCH);
       } else if (level == 2) {
-        R.ReactWait = Random(cpu.NML_CATCH);
+        r_.ReactWait = Random(cpu.NML_CATCH);
       } else if (level == 3 || level == 4) {
-        R.ReactWait = Random(cpu.HARD_CATCH);
+        r_.ReactWait = Random(cpu.HARD_CATCH);
       }
     }
   }
 }
 
 TPlace TPlayerThink::OffencePlace() const {
-  const TConstFORMATION& f = K.QXFORMATION;
-  const TQXTeamRec& t = P.OwnTeam().Rec();
+  const TConstFORMATION& f = k_.QXFORMATION;
+  const TQXTeamRec& t = p_.OwnTeam().Rec();
   const int32_t i = InfieldIndex();
   const int32_t row = ClampInt(t.MemberRow[i], 0, 2);
   const int32_t col = t.MemberCol[i];
@@ -146,10 +146,10 @@ TPlace TPlayerThink::OffencePlace() const {
 }
 
 TPlace TPlayerThink::DefencePlace() const {
-  const TConstFORMATION& f = K.QXFORMATION;
-  const TQXTeam& team = P.OwnTeam();
+  const TConstFORMATION& f = k_.QXFORMATION;
+  const TQXTeam& team = p_.OwnTeam();
   const TQXTeamRec& t = team.Rec();
-  const int32_t* g8 = P.RG8();
+  const int32_t* g8 = p_.RG8();
   const int32_t i = InfieldIndex();
   const int32_t row = ClampInt(t.MemberRow[i], 0, 2);
   const int32_t col = t.MemberCol[i];
@@ -157,61 +157,61 @@ TPlace TPlayerThink::DefencePlace() const {
   const int32_t zone = t.BallZone;
   const int32_t jx = t.JitterX[i];
   const int32_t jz = t.JitterZ[i];
-  const bool alongX = zone == 1 || zone == 2;
+  const bool along_x = zone == 1 || zone == 2;
   const bool front = row == 0 && t.Controlled >= 0 && t.Controlled <= kBackOutfielder;
   TPlace p;
-  int32_t& spread = alongX ? p.X : p.Z;
-  const int32_t middle = alongX ? 16500 : 5700;
+  int32_t& spread = along_x ? p.X : p.Z;
+  const int32_t middle = along_x ? 16500 : 5700;
   TLine line{};
   if (front) {
     const int32_t zs = (f.DFSYOKOZ + g8[7]) * 100;
     const int32_t xs = (f.DFSTATEX + g8[11]) * 100;
-    line = alongX ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
+    line = along_x ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
     if (n == 1) {
       const TQXPlayer& ctl = team.Player(t.Controlled);
-      const bool low = alongX ? ctl.GetSideX() < 16500 : ctl.Pos->Z < 5700;
+      const bool low = along_x ? ctl.GetSideX() < 16500 : ctl.Pos->Z < 5700;
       spread = low ? line.End0 : line.End1;
     } else {
       spread = line.Spread(n, col, middle);
     }
   } else {
-    line = alongX ? TLine{25600 - f.DFRTATEX * 100, 7400 + f.DFRTATEX * 100}
-                  : TLine{9200 - f.DFRYOKOZ * 100, 2200 + f.DFRYOKOZ * 100};
+    line = along_x ? TLine{25600 - f.DFRTATEX * 100, 7400 + f.DFRTATEX * 100}
+                   : TLine{9200 - f.DFRYOKOZ * 100, 2200 + f.DFRYOKOZ * 100};
     // A rear row of four spreads like a front row: the two ends and the third points.
     spread = line.Spread(n, col, middle);
   }
   // The other coordinate: how far the line stands from the threat, with the jitter.
-  const int32_t jitterAlong = front ? g8[13] : g8[5];
-  const int32_t baseAlong = front ? g8[10] : g8[3];
-  const int32_t jitterAcrossX = front ? g8[12] : g8[4];
-  const int32_t jitterAcross = front ? g8[8] : g8[1];
-  const int32_t baseAcross = front ? g8[6] : g8[0];
-  const int32_t jitterAcrossZ = front ? g8[9] : g8[2];
+  const int32_t jitter_along = front ? g8[13] : g8[5];
+  const int32_t base_along = front ? g8[10] : g8[3];
+  const int32_t jitter_across_x = front ? g8[12] : g8[4];
+  const int32_t jitter_across = front ? g8[8] : g8[1];
+  const int32_t base_across = front ? g8[6] : g8[0];
+  const int32_t jitter_across_z = front ? g8[9] : g8[2];
   if (zone == 1) {
-    p.Z = 9200 - (jz * jitterAlong + baseAlong * 100);
-    p.X = p.X + jitterAcrossX * jx;
+    p.Z = 9200 - (jz * jitter_along + base_along * 100);
+    p.X = p.X + jitter_across_x * jx;
   } else if (zone == 2) {
-    p.Z = 2200 + (jz * jitterAlong + baseAlong * 100);
-    p.X = p.X + jitterAcrossX * jx;
+    p.Z = 2200 + (jz * jitter_along + base_along * 100);
+    p.X = p.X + jitter_across_x * jx;
   } else if (zone == 3) {
-    p.X = 7400 + (jx * jitterAcross + baseAcross * 100);
-    p.Z = p.Z + jitterAcrossZ * jz;
+    p.X = 7400 + (jx * jitter_across + base_across * 100);
+    p.Z = p.Z + jitter_across_z * jz;
   } else {
-    p.X = 25600 - (jx * jitterAcross + baseAcross * 100);
-    p.Z = p.Z + jitterAcrossZ * jz;
+    p.X = 25600 - (jx * jitter_across + base_across * 100);
+    p.Z = p.Z + jitter_across_z * jz;
   }
   return p;
 }
 
 void TPlayerThink::SteerToPlace(const TPlace& t) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (Pos.Z > t.Z + 200) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (pos_.Z > t.Z + 200) {
     c.PadZ = dcLess;
-  } else if (Pos.Z < t.Z - 200) {
+  } else if (pos_.Z < t.Z - 200) {
     c.PadZ = dcMore;
   }
-  const int32_t s = P.GetSideX();
-  const bool near = Abs(Pos.Z - t.Z) < 1600;
+  const int32_t s = p_.GetSideX();
+  const bool near = Abs(pos_.Z - t.Z) < 1600;
   if (s < t.X - 100) {
     c.PadX = ScreenPadX(2);
     c.Extra = (s < t.X - 3200 && near) ? 1 : 0;
@@ -224,31 +224,31 @@ void TPlayerThink::SteerToPlace(const TPlace& t) {
 }
 
 void TPlayerThink::ActFormation() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  TQXTeam& team = P.OwnTeam();
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  TQXTeam& team = p_.OwnTeam();
   const TQXTeamRec& t = team.Rec();
-  if ((P.IsControlled() && !P.IsCpuSide()) || P.HoldsBall()) {
+  if ((p_.IsControlled() && !p_.IsCpuSide()) || p_.HoldsBall()) {
     return;
   }
-  const bool passToSide = PassFlies() && B.ReceiverSide == P.Side;
+  const bool pass_to_side = PassFlies() && b_.ReceiverSide == p_.Side;
   const bool allowed =
-      c.Action == aaNone && (R.MFlags & mfJumpable) != 0 && !passToSide && t.CentreSet != 0;
-  const bool heldBySide =
-      BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
-  const bool holderInfield = B.HolderMember >= 0 && B.HolderMember <= kLastInfielder;
-  if (allowed && heldBySide) {
+      c.Action == aaNone && (r_.MFlags & mfJumpable) != 0 && !pass_to_side && t.CentreSet != 0;
+  const bool held_by_side =
+      BallIs(TQXBallState::Held) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
+  const bool holder_infield = b_.HolderMember >= 0 && b_.HolderMember <= kLastInfielder;
+  if (allowed && held_by_side) {
     bool go = false;
-    if (P.Member == kFarOutfielder) {
-      go = Abs(Pos.X - t.CentreX) > 200;
-    } else if (P.Member == kNearOutfielder) {
-      go = Abs(Pos.X - t.CentreX2) > 200;
-    } else if (P.Member == kBackOutfielder) {
-      go = Abs(Pos.Z - t.CentreZ) > 200;
-    } else if (holderInfield) {
-      const int32_t si = R.SupportIndex;
+    if (p_.Member == kFarOutfielder) {
+      go = Abs(pos_.X - t.CentreX) > 200;
+    } else if (p_.Member == kNearOutfielder) {
+      go = Abs(pos_.X - t.CentreX2) > 200;
+    } else if (p_.Member == kBackOutfielder) {
+      go = Abs(pos_.Z - t.CentreZ) > 200;
+    } else if (holder_infield) {
+      const int32_t si = r_.SupportIndex;
       const int32_t px = si <= 0 ? t.BehindX : t.WingX;
       const int32_t pz = si <= 0 ? t.BehindZ : t.WingZ[ClampInt(si - 1, 0, 2)];
-      go = Abs(Pos.X - px) > 200 && Abs(Pos.Z - pz) > 200;
+      go = Abs(pos_.X - px) > 200 && Abs(pos_.Z - pz) > 200;
     } else {
       go = true;
     }
@@ -256,14 +256,14 @@ void TPlayerThink::ActFormation() {
       c.Action = aaSupport;
     }
   }
-  if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !P.IsReceiver()) {
+  if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !p_.IsReceiver()) {
     bool go = true;
-    if (P.Member == kFarOutfielder) {
-      go = Abs(Pos.X - t.CentreX) > 500;
-    } else if (P.Member == kNearOutfielder) {
-      go = Abs(Pos.X - t.CentreX2) > 500;
-    } else if (P.Member == kBackOutfielder) {
-      go = Abs(Pos.Z - t.CentreZ) > 500;
+    if (p_.Member == kFarOutfielder) {
+      go = Abs(pos_.X - t.CentreX) > 500;
+    } else if (p_.Member == kNearOutfielder) {
+      go = Abs(pos_.X - t.CentreX2) > 500;
+    } else if (p_.Member == kBackOutfielder) {
+      go = Abs(pos_.Z - t.CentreZ) > 500;
     }
     if (go) {
       c.Action = aaDefend;
@@ -272,22 +272,22 @@ void TPlayerThink::ActFormation() {
   if (c.Action != aaSupport && c.Action != aaDefend) {
     return;
   }
-  if (P.Infield == 0) {
+  if (p_.Infield == 0) {
     c.Extra = 0;
-    if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
-      const int32_t cx = P.Member == kFarOutfielder ? t.CentreX : t.CentreX2;
-      if (Pos.X < cx) {
+    if (p_.Member == kFarOutfielder || p_.Member == kNearOutfielder) {
+      const int32_t cx = p_.Member == kFarOutfielder ? t.CentreX : t.CentreX2;
+      if (pos_.X < cx) {
         c.PadX = dcMore;
-      } else if (Pos.X > cx) {
+      } else if (pos_.X > cx) {
         c.PadX = dcLess;
       }
-      if (!P.IsReceiver() && Abs(Pos.X - cx) > 3200) {
+      if (!p_.IsReceiver() && Abs(pos_.X - cx) > 3200) {
         c.Extra = 1;
       }
     } else {
-      if (Pos.Z < t.CentreZ) {
+      if (pos_.Z < t.CentreZ) {
         c.PadZ = dcMore;
-      } else if (Pos.Z > t.CentreZ) {
+      } else if (pos_.Z > t.CentreZ) {
         c.PadZ = dcLess;
       }
     }
@@ -297,7 +297,7 @@ void TPlayerThink::ActFormation() {
     SteerToPlace(DefencePlace());
     return;
   }
-  if (!holderInfield) {
+  if (!holder_infield) {
     SteerToPlace(OffencePlace());
     return;
   }
@@ -318,14 +318,14 @@ void TPlayerThink::ActFormation() {
     tx = t.BackX;
     tz = t.RowCount[2] == 1 ? 5700 : (col == 0 ? 7300 : (col == 1 ? 4100 : 5700));
   }
-  if (Pos.X > tx + 200) {
+  if (pos_.X > tx + 200) {
     c.PadX = dcLess;
-  } else if (Pos.X < tx - 200) {
+  } else if (pos_.X < tx - 200) {
     c.PadX = dcMore;
   }
-  if (Pos.Z > tz + 200) {
+  if (pos_.Z > tz + 200) {
     c.PadZ = dcLess;
-  } else if (Pos.Z < tz - 200) {
+  } else if (pos_.Z < tz - 200) {
     c.PadZ = dcMore;
   }
 }

@@ -69,14 +69,14 @@ bool CharRecordInRange(const uint8_t* record256) {
   return true;
 }
 
-TGameDataLoader::TGameDataLoader(TGlbConst& Const, TGrpData& Grp, TAllObTx& Block,
-                                 TSceneData& Scene, TGlobalVEK& Glb)
+TGameDataLoader::TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block,
+                                 TSceneData& scene, TGlobalVEK& glb)
     : TeamDataFolder(platform::ProgramFolder() / "teamdata"),
-      Const_(Const),
-      Grp_(Grp),
-      Block_(Block),
-      Scene_(Scene),
-      Glb_(Glb) {}
+      Const_(glb_const),
+      Grp_(grp),
+      Block_(block),
+      Scene_(scene),
+      Glb_(glb) {}
 
 bool TGameDataLoader::LoadGameData() {
   std::string error;

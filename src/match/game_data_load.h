@@ -24,8 +24,8 @@ class TSceneData;
 
 class TGameDataLoader {
  public:
-  TGameDataLoader(TGlbConst& Const, TGrpData& Grp, TAllObTx& Block, TSceneData& Scene,
-                  TGlobalVEK& Glb);
+  TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block, TSceneData& scene,
+                  TGlobalVEK& glb);
 
   // The whole load in order; true when every step succeeded.
   bool LoadGameData();

@@ -19,47 +19,47 @@ THeadlessMatch::THeadlessMatch() {
   Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 
-bool THeadlessMatch::Load(const std::filesystem::path& DataDir, std::string& Why) {
+bool THeadlessMatch::Load(const std::filesystem::path& data_dir, std::string& why) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(DataDir / "data", ec)) {
-    Why = "no data folder in " + DataDir.string();
+  if (!std::filesystem::is_directory(data_dir / "data", ec)) {
+    why = "no data folder in " + data_dir.string();
     return false;
   }
   // The roster shuffle draws from the generator: every load starts it alike.
   RandSeed = 0;
   TGameDataLoader loader(Const, Grp, *Block, Scene, Glb);
-  loader.GameFolder = DataDir;
-  loader.TeamDataFolder = DataDir / "teamdata";
+  loader.GameFolder = data_dir;
+  loader.TeamDataFolder = data_dir / "teamdata";
   const bool ok = loader.LoadGameData();
   const std::string err = Glb.ErrMsg();
   if (!ok || !err.empty()) {
-    Why = err.empty() ? "the game data could not be loaded" : err;
+    why = err.empty() ? "the game data could not be loaded" : err;
     return false;
   }
   if (!DivisorsPositive(Const.Block)) {
-    Why = "File Ver Err : constants";
+    why = "File Ver Err : constants";
     return false;
   }
   return true;
 }
 
-void THeadlessMatch::TeamsFromSeed(uint32_t Seed, int32_t& A, int32_t& B) {
+void THeadlessMatch::TeamsFromSeed(uint32_t seed, int32_t& a, int32_t& b) {
   // Derived from the number itself: nothing outside the match draws from the generator.
-  A = static_cast<int32_t>(Seed % kRosterTeams);
-  B = static_cast<int32_t>((A + 1 + (Seed / kRosterTeams) % (kRosterTeams - 1)) % kRosterTeams);
+  a = static_cast<int32_t>(seed % kRosterTeams);
+  b = static_cast<int32_t>((a + 1 + (seed / kRosterTeams) % (kRosterTeams - 1)) % kRosterTeams);
 }
 
-void THeadlessMatch::Start(const TMatchSetup& Setup) {
+void THeadlessMatch::Start(const TMatchSetup& setup) {
   Scene = TSceneData();
   TQXSceneSettings& s = Scene.Settings;
-  s.Mode = 2;
+  s.Mode = mmWatch;
   s.Control = mcBothCpu;
-  int32_t a = Setup.TeamA;
-  int32_t b = Setup.TeamB;
+  int32_t a = setup.TeamA;
+  int32_t b = setup.TeamB;
   if (a < 0 || b < 0) {
     int32_t sa = 0;
     int32_t sb = 0;
-    TeamsFromSeed(Setup.Seed, sa, sb);
+    TeamsFromSeed(setup.Seed, sa, sb);
     a = a < 0 ? sa : a;
     b = b < 0 ? sb : b;
   }
@@ -71,16 +71,16 @@ void THeadlessMatch::Start(const TMatchSetup& Setup) {
       s.MemberOfSlot[side][m] = m;
     }
   }
-  if (Setup.Level >= 0) {
-    Scene.Options[0].ComLevel = Setup.Level;
-    Scene.Options[1].ComLevel = Setup.Level;
+  if (setup.Level >= 0) {
+    Scene.Options[0].ComLevel = setup.Level;
+    Scene.Options[1].ComLevel = setup.Level;
   }
-  if (Setup.GameTime >= 0) {
-    Scene.Options[0].GameTime = Setup.GameTime;
-    Scene.Options[1].GameTime = Setup.GameTime;
+  if (setup.GameTime >= 0) {
+    Scene.Options[0].GameTime = setup.GameTime;
+    Scene.Options[1].GameTime = setup.GameTime;
   }
   Env.DemoMode = false;
-  RandSeed = Setup.Seed;
+  RandSeed = setup.Seed;
   Run->Enter();
   frame_ = 0;
   over_ = false;
@@ -111,9 +111,9 @@ std::vector<uint8_t> THeadlessMatch::SavePacked() {
   return Block->SnapshotSavePacked(frame_);
 }
 
-bool THeadlessMatch::RestorePacked(const std::vector<uint8_t>& Packed) {
+bool THeadlessMatch::RestorePacked(const std::vector<uint8_t>& packed) {
   int32_t frame = 0;
-  if (!Block->SnapshotLoadPacked(Packed, frame)) {
+  if (!Block->SnapshotLoadPacked(packed, frame)) {
     return false;
   }
   frame_ = frame;

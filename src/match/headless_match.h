@@ -38,10 +38,10 @@ class THeadlessMatch {
 
   // Loads the game data below DataDir (the folder that holds data/); the program's folder
   // stays where it is. False with a one-line reason when the folder is refused.
-  bool Load(const std::filesystem::path& DataDir, std::string& Why);
+  bool Load(const std::filesystem::path& data_dir, std::string& why);
 
   // A new match: the option defaults, both sides CPU, the teams and level, the seed.
-  void Start(const TMatchSetup& Setup);
+  void Start(const TMatchSetup& setup);
   // One frame; true once the match is over (450 frames after the whistle).
   bool Step();
 
@@ -52,13 +52,13 @@ class THeadlessMatch {
   uint64_t Hash();
   // Packed snapshot of the current state, and its restore (false when refused).
   std::vector<uint8_t> SavePacked();
-  bool RestorePacked(const std::vector<uint8_t>& Packed);
+  bool RestorePacked(const std::vector<uint8_t>& packed);
 
   int32_t Frame() const { return frame_; }
   bool Over() const { return over_; }
   // Winning side 0 or 1, 2 a draw, -1 none yet.
   int32_t Winner() const { return Block->BallRec.Winner; }
-  static void TeamsFromSeed(uint32_t Seed, int32_t& A, int32_t& B);
+  static void TeamsFromSeed(uint32_t seed, int32_t& a, int32_t& b);
 
   TGlbConst Const{TGlbConst::NoLoad{}};
   TGrpData Grp;

@@ -7,9 +7,9 @@
 
 namespace qx {
 
-int32_t SafeGameTime(int32_t gameTime) {
-  return (gameTime >= 0 && gameTime < static_cast<int32_t>(kGameTimeMinutes.size())) ? gameTime
-                                                                                     : 10;
+int32_t SafeGameTime(int32_t game_time) {
+  return (game_time >= 0 && game_time < static_cast<int32_t>(kGameTimeMinutes.size())) ? game_time
+                                                                                       : 10;
 }
 
 TMatchRun::TMatchRun(TAllObTx& block, TAllObj& objs, TMatchEnv& env)

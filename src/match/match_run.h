@@ -34,7 +34,7 @@ inline constexpr int32_t kMatchOverFrames = 450;
 inline constexpr int32_t kResyncFrames = 600;
 
 // The game-time index the match uses: out of range (a bad file or peer) falls back to 10.
-int32_t SafeGameTime(int32_t gameTime);
+int32_t SafeGameTime(int32_t game_time);
 
 // What the phase machine asks of the world around the simulation. Every call
 // has a default that suits a match played alone without a screen.

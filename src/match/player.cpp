@@ -93,7 +93,7 @@ void TQXPlayer::Init() {
   Pos->SetFacingZ(Member == kFarOutfielder ? 0 : (Member == kNearOutfielder ? 2 : 1));
   if (Side == 1) {
     Pos->X = kCourtLength - Pos->X;
-    Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
+    Pos->SetFacingX(Pos->FacingX == fxLeft ? fxRight : fxLeft);
   }
   TargetBlink = -1;
   SetMType(mtStand, false);
@@ -116,7 +116,7 @@ void TQXPlayer::InitWalker() {
   Pos->Y = 0;
   Pos->Z = 8000;
   Pos->Tie = 100;
-  Pos->SetFacingX(1);
+  Pos->SetFacingX(fxRight);
   SetMType(mtDash, true);
   Rec->CatchTime = -1;
 }
@@ -143,12 +143,12 @@ bool TQXPlayer::IsShotTarget() const {
          b.AimSide == Side && b.AimMember == Member;
 }
 
-bool TQXPlayer::IsAvailable(bool idleOnly) const {
+bool TQXPlayer::IsAvailable(bool idle_only) const {
   if (Active == 0 || Rec->Out != 0 || IsRecovering() ||
       (Rec->MFlags & (mfCannotAct | mfOutOfPlay)) != 0) {
     return false;
   }
-  if (!idleOnly) {
+  if (!idle_only) {
     return true;
   }
   const uint8_t a = Rec->Action;
@@ -221,18 +221,18 @@ void TQXPlayer::PredictJumpLanding(int32_t g) {
   // must not overflow; in play every value fits 32 bits and the results are the same.
   const int64_t dy = Pos->DY;
   const int64_t y = Pos->Y;
-  const int64_t tUp = dy / g;
-  const int64_t peak = dy > 0 ? y + dy * dy / (2 * int64_t{g}) : y + (tUp * tUp * g) / 2;
+  const int64_t t_up = dy / g;
+  const int64_t peak = dy > 0 ? y + dy * dy / (2 * int64_t{g}) : y + (t_up * t_up * g) / 2;
   const long double fall = 2.0L * static_cast<long double>(peak) / g;
   // Bounded so that speed * t stays inside 64 bits; flights in play last a few hundred frames.
-  const int64_t t =
-      std::clamp<int64_t>(tUp + static_cast<int64_t>(std::trunc(std::sqrt(fall > 0 ? fall : 0.0L))),
-                          -(1 << 30), 1 << 30);
-  const auto landAt = [t](int32_t at, int32_t speed, int32_t hi) {
+  const int64_t t = std::clamp<int64_t>(
+      t_up + static_cast<int64_t>(std::trunc(std::sqrt(fall > 0 ? fall : 0.0L))), -(1 << 30),
+      1 << 30);
+  const auto land_at = [t](int32_t at, int32_t speed, int32_t hi) {
     return static_cast<int32_t>(std::clamp<int64_t>(at + speed * t, 0, hi));
   };
-  Rec->LandingX = landAt(Pos->X, Pos->DX, kCourtLength);
-  Rec->LandingZ = landAt(Pos->Z, Pos->DZ, kCourtDepth);
+  Rec->LandingX = land_at(Pos->X, Pos->DX, kCourtLength);
+  Rec->LandingZ = land_at(Pos->Z, Pos->DZ, kCourtDepth);
   Rec->LandingKnown = 1;
 }
 
@@ -242,10 +242,10 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
   }
   const TQXMotionFrame& f = FrameRec();
   const TQXCellRec& c = Env.GrpData->Cell(f.CellIndex);
-  const int32_t sign = Pos->FacingX == 0 ? -1 : 1;
+  const int32_t sign = Pos->FacingX == fxLeft ? -1 : 1;
   const int32_t u = (c.BodyDX + f.DX) * sign - 16;
   const int32_t v = c.HandY + c.BodyDY + f.DY + 8;
-  const int32_t w = Pos->FacingX != 0 ? u + c.HandX : u + (32 - c.HandX);
+  const int32_t w = Pos->FacingX != fxLeft ? u + c.HandX : u + (32 - c.HandX);
   TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
   bp.FacingX = Pos->FacingX;
   bp.FacingZ = Pos->FacingZ;
@@ -267,7 +267,7 @@ void TQXPlayer::UpdateHitBox() {
   const int32_t high = low + f.HurtH;
   int32_t left;
   int32_t right;
-  if (Pos->FacingX == 1) {
+  if (Pos->FacingX == fxRight) {
     left = Pos->X / 100 + f.HurtX;
     right = left + f.HurtW;
   } else {
@@ -306,10 +306,10 @@ void TQXPlayer::Update() {
     Pos->Y = 0;
   }
   UpdateDistances();
-  const bool hadAction = Rec->Action != aaNone;
-  const bool thinkAsControlled =
+  const bool had_action = Rec->Action != aaNone;
+  const bool think_as_controlled =
       IsControlled() || (IsCpuSide() && OwnTeam().IsLastMan() && Infield != 0);
-  if (thinkAsControlled) {
+  if (think_as_controlled) {
     if (IsCpuSide()) {
       CpuThink();
     } else {
@@ -321,7 +321,7 @@ void TQXPlayer::Update() {
   if (!IsRecovering() && HoldsBall() && (Rec->MFlags & mfAction) == 0) {
     AimAtTarget(false);
     AimAfterCatch();
-    if (hadAction && Rec->Action == aaNone) {
+    if (had_action && Rec->Action == aaNone) {
       if (AllObTx.BallRec.AimMember == -1) {
         AimAtTarget(true);
       }

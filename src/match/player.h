@@ -50,7 +50,7 @@ class TQXPlayer final : public TGenVEKObj {
   void BeginJump(bool conditional);
   // Posts battle message `kind` for this player.
   void PostBattleMsg(int32_t kind);
-  // Dash request d: 0 left, 2 right, 1 none.
+  // Dash request d: a TDirCode along x (dcNone asks nothing).
   void DashOrBrake(int d);
   void StartCrouch();
 
@@ -66,9 +66,9 @@ class TQXPlayer final : public TGenVEKObj {
   void HandleBall();
   void HumanBall();
   bool JumpWindow();
-  void DashByCommand(bool countStep);
+  void DashByCommand(bool count_step);
   bool BallTouch() const;
-  void FaceReleaseTarget(bool isPass);
+  void FaceReleaseTarget(bool is_pass);
   void CpuRelease();
   void CatchIfTouching();
   void AutoPickUp();
@@ -89,7 +89,7 @@ class TQXPlayer final : public TGenVEKObj {
   bool IsShotTarget() const;
   bool IsRecovering() const { return Rec->RecoveryCount > 0; }
   bool CanAct() const { return Rec->Out == 0 && (Rec->MFlags & mfCannotAct) == 0; }
-  bool IsAvailable(bool idleOnly) const;
+  bool IsAvailable(bool idle_only) const;
   bool IsCpuSide() const;
   // A player put out for good leaves the match after this many frames in the out pose.
   static constexpr int32_t kFramesBeforeLeaving = 330;
@@ -113,7 +113,7 @@ class TQXPlayer final : public TGenVEKObj {
 
   // --- ball handling through the ball ---
   void CatchBall(bool face, bool quiet) { Ball().CatchBall(*this, face, quiet); }
-  bool FaceByPad(bool byPad, bool turnOnly) { return Ball().FaceByPad(*this, byPad, turnOnly); }
+  bool FaceByPad(bool by_pad, bool turn_only) { return Ball().FaceByPad(*this, by_pad, turn_only); }
   void AimAtTarget(bool any) { Ball().AimAtTarget(*this, any); }
   void AimAfterCatch() { Ball().AimAfterCatch(*this); }
   void DirCodesFromFacing() { Ball().DirCodesFromFacing(*this); }
@@ -160,8 +160,8 @@ class TQXPlayer final : public TGenVEKObj {
   void WalkSpeed();
   void DashSpeed();
   void ApplyGravity();
-  void WallHit(bool zWall);
-  void WallBounce(bool zWall);
+  void WallHit(bool z_wall);
+  void WallBounce(bool z_wall);
   void FloorContact();
   void KeepOwnArea();
   // MovePhysics' steps in order: the velocity the motion gives, the move, the walls, floor
@@ -180,7 +180,7 @@ class TQXPlayer final : public TGenVEKObj {
   void TestBackPush();
   int BallRelation() const;
   // The holder's release by pad: button 1 passes (passType), else button 2 shoots (shotType).
-  void ReleaseByPad(uint8_t passType, uint8_t shotType);
+  void ReleaseByPad(uint8_t pass_type, uint8_t shot_type);
   bool IsWalker() const { return Rec->Walker != 0; }
 };
 

@@ -27,13 +27,14 @@ int32_t Abs(int32_t v) {
   return v < 0 ? -v : v;
 }
 
-// 0 when the target lies more than dead below the value, 2 more than dead above, else keep.
-uint8_t Toward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
+// The pad direction that walks from `from` to `to`: dcLess when the target lies
+// more than dead below, dcMore when more than dead above, else keep.
+uint8_t PadDirectionToward(int32_t from, int32_t to, int32_t dead, uint8_t keep) {
   if (to < from - dead) {
-    return 0;
+    return dcLess;
   }
   if (to > from + dead) {
-    return 2;
+    return dcMore;
   }
   return keep;
 }
@@ -50,94 +51,94 @@ bool OnFeetForWalk(uint8_t t) {
 }  // namespace
 
 TPlayerThink::TPlayerThink(TQXPlayer& player, TAllObTx& block, TMatchEnv& env)
-    : P(player),
-      Block(block),
-      Env(env),
-      K(*env.Const),
-      R(*player.Rec),
-      Pos(*player.Pos),
-      B(block.BallRec),
-      BP(block.PosAt(kBallPosIndex)) {}
+    : p_(player),
+      block_(block),
+      env_(env),
+      k_(*env.Const),
+      r_(*player.Rec),
+      pos_(*player.Pos),
+      b_(block.BallRec),
+      bp_(block.PosAt(kBallPosIndex)) {}
 
 void TPlayerThink::StoreWord() {
-  R.Action = P.Ctx.Action;
-  R.PadX = P.Ctx.PadX;
-  R.PadZ = P.Ctx.PadZ;
-  R.ActionExtra = P.Ctx.Extra;
+  r_.Action = p_.Ctx.Action;
+  r_.PadX = p_.Ctx.PadX;
+  r_.PadZ = p_.Ctx.PadZ;
+  r_.ActionExtra = p_.Ctx.Extra;
 }
 
 bool TPlayerThink::PassToMe() const {
-  return PassFlies() && B.ReceiverSide == P.Side && B.ReceiverMember == P.Member;
+  return PassFlies() && b_.ReceiverSide == p_.Side && b_.ReceiverMember == p_.Member;
 }
 
 bool TPlayerThink::IOwnPass() const {
-  return PassFlies() && B.ThrowerSide == P.Side && B.ThrowerMember == P.Member;
+  return PassFlies() && b_.ThrowerSide == p_.Side && b_.ThrowerMember == p_.Member;
 }
 
 int32_t TPlayerThink::DeadZone() const {
-  return P.Infield != 0 ? 800 : 1600;
+  return p_.Infield != 0 ? 800 : 1600;
 }
 
 int32_t TPlayerThink::InfieldIndex() const {
-  return P.Member <= kLastInfielder ? P.Member : 0;
+  return p_.Member <= kLastInfielder ? p_.Member : 0;
 }
 
-uint8_t TPlayerThink::ScreenPadX(uint8_t ownSide) const {
-  const bool raw = (P.Infield != 0 && P.Side == 0) || (P.Infield == 0 && P.Side == 1);
-  if (raw || ownSide == 1) {
-    return ownSide;
+uint8_t TPlayerThink::ScreenPadX(uint8_t own_side) const {
+  const bool raw = (p_.Infield != 0 && p_.Side == 0) || (p_.Infield == 0 && p_.Side == 1);
+  if (raw || own_side == 1) {
+    return own_side;
   }
-  return static_cast<uint8_t>(2 - ownSide);
+  return static_cast<uint8_t>(2 - own_side);
 }
 
 bool TPlayerThink::IsPassWaiter() const {
-  if (!PassFlies() || B.ReceiverSide != P.Side || B.ReceiverMember == P.Member ||
-      B.ReceiverMember < 0 || B.ReceiverMember > kLastInfielder) {
+  if (!PassFlies() || b_.ReceiverSide != p_.Side || b_.ReceiverMember == p_.Member ||
+      b_.ReceiverMember < 0 || b_.ReceiverMember > kLastInfielder) {
     return false;
   }
-  const TQXTeamRec& t = P.OwnTeam().Rec();
-  return t.Receiver == P.Member || t.Receiver2 == P.Member;
+  const TQXTeamRec& t = p_.OwnTeam().Rec();
+  return t.Receiver == p_.Member || t.Receiver2 == p_.Member;
 }
 
 void TPlayerThink::ActKeepOrCancel() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  c.Action = R.Action;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  c.Action = r_.Action;
   c.PadX = dcNone;
   c.PadZ = dcNone;
   c.Extra = 0;
   // Nothing sets bit 7 of a code; a code is judged by its low seven bits all the same.
   const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
   const bool flies = BallIs(TQXBallState::Shot) || PassFlies();
-  const bool blocked = (R.MFlags & (mfCannotAct | mfOutOfPlay)) != 0;
+  const bool blocked = (r_.MFlags & (mfCannotAct | mfOutOfPlay)) != 0;
   bool keep = false;
   switch (code) {
     case aaNone:
       keep = true;
-      R.MeetDelay = 0;
-      if (P.Airborne()) {
-        R.LeftGround = 1;
+      r_.MeetDelay = 0;
+      if (p_.Airborne()) {
+        r_.LeftGround = 1;
       }
-      R.DuckUsed = 0;
+      r_.DuckUsed = 0;
       break;
     case aaChase:
-      keep = flies && !P.HoldsBall();
+      keep = flies && !p_.HoldsBall();
       break;
     case aaApproach:
-      keep = PassFlies() && !P.HoldsBall() && !P.IsControlled();
+      keep = PassFlies() && !p_.HoldsBall() && !p_.IsControlled();
       break;
     case aaSupport: {
-      keep = BallIs(TQXBallState::Held) && B.HolderSide == P.Side && B.HolderMember != P.Member;
-      if (keep && P.Infield == 0) {
-        const TQXTeamRec& t = P.OwnTeam().Rec();
+      keep = BallIs(TQXBallState::Held) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
+      if (keep && p_.Infield == 0) {
+        const TQXTeamRec& t = p_.OwnTeam().Rec();
         int32_t away = 0;
-        if (P.Member == kFarOutfielder) {
-          away = Abs(Pos.X - t.CentreX);
-        } else if (P.Member == kNearOutfielder) {
-          away = Abs(Pos.X - t.CentreX2);
+        if (p_.Member == kFarOutfielder) {
+          away = Abs(pos_.X - t.CentreX);
+        } else if (p_.Member == kNearOutfielder) {
+          away = Abs(pos_.X - t.CentreX2);
         } else {
-          away = Abs(Pos.Z - t.CentreZ);
+          away = Abs(pos_.Z - t.CentreZ);
         }
-        keep = !P.IsReceiver() && t.CentreSet != 0 && away >= 500;
+        keep = !p_.IsReceiver() && t.CentreSet != 0 && away >= 500;
       }
       break;
     }
@@ -158,7 +159,7 @@ void TPlayerThink::ActKeepOrCancel() {
       keep = BallIs(TQXBallState::Shot);
       break;
     case aaCpuThrow:
-      keep = P.HoldsBall();
+      keep = p_.HoldsBall();
       break;
     default:
       keep = code > aaReserved;
@@ -169,16 +170,16 @@ void TPlayerThink::ActKeepOrCancel() {
     return;
   }
   if (code == aaDuck || code == aaJumpDodge || code == aaCpuCatch) {
-    StepTowardZero(R.ReactWait, 1);
+    StepTowardZero(r_.ReactWait, 1);
   }
 }
 
 void TPlayerThink::ActChaseBall(bool force) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (!force && P.Infield != 0) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (!force && p_.Infield != 0) {
     return;
   }
-  if (P.IsRecovering() || P.Airborne() || (P.Infield == 0 && R.LeftGround != 0)) {
+  if (p_.IsRecovering() || p_.Airborne() || (p_.Infield == 0 && r_.LeftGround != 0)) {
     return;
   }
   if (c.Action != aaNone && c.Action != aaChase) {
@@ -187,28 +188,28 @@ void TPlayerThink::ActChaseBall(bool force) {
   if (!BallIs(TQXBallState::Stopped) && !BallIs(TQXBallState::Loose)) {
     return;
   }
-  const int32_t zone = P.Infield != 0 ? 0 : P.Member;
-  if (B.ReachOwner[P.Side] != P.Side || B.ReachZone[P.Side] != zone) {
+  const int32_t zone = p_.Infield != 0 ? 0 : p_.Member;
+  if (b_.ReachOwner[p_.Side] != p_.Side || b_.ReachZone[p_.Side] != zone) {
     return;
   }
   c.Action = aaChase;
-  const int32_t dx = B.LandX - Pos.X;
-  const int32_t dz = B.LandZ - Pos.Z;
-  const bool agree = B.ReachOwner[0] == B.ReachOwner[1];
+  const int32_t dx = b_.LandX - pos_.X;
+  const int32_t dz = b_.LandZ - pos_.Z;
+  const bool agree = b_.ReachOwner[0] == b_.ReachOwner[1];
   if (agree) {
-    c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
-    c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
-    c.Extra = (R.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
+    c.PadX = PadDirectionToward(pos_.X, b_.LandX, 500, c.PadX);
+    c.PadZ = PadDirectionToward(pos_.Z, b_.LandZ, 500, c.PadZ);
+    c.Extra = (r_.DistLanding > 3200 && Abs(dz) < 1600) ? 1 : 0;
   } else {
-    if (P.Member == kBackOutfielder) {
-      c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+    if (p_.Member == kBackOutfielder) {
+      c.PadZ = PadDirectionToward(pos_.Z, b_.LandZ, 500, c.PadZ);
       if (c.PadZ == dcNone) {
-        c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+        c.PadX = PadDirectionToward(pos_.X, b_.LandX, 500, c.PadX);
       }
     } else {
-      c.PadX = Toward(Pos.X, B.LandX, 500, c.PadX);
+      c.PadX = PadDirectionToward(pos_.X, b_.LandX, 500, c.PadX);
       if (c.PadX == dcNone) {
-        c.PadZ = Toward(Pos.Z, B.LandZ, 500, c.PadZ);
+        c.PadZ = PadDirectionToward(pos_.Z, b_.LandZ, 500, c.PadZ);
       }
     }
     c.Extra = Abs(dx) > 3200 ? 1 : 0;
@@ -216,71 +217,71 @@ void TPlayerThink::ActChaseBall(bool force) {
 }
 
 void TPlayerThink::ActApproach() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   const uint8_t a = c.Action;
-  if (P.IsRecovering() || P.Airborne() || !PassFlies()) {
+  if (p_.IsRecovering() || p_.Airborne() || !PassFlies()) {
     return;
   }
   if (a != aaNone && a != aaApproach && a != aaSupport && a != aaDefend) {
     return;
   }
-  const TQXTeamRec& t = P.OwnTeam().Rec();
-  int32_t tolX = 500;
-  int32_t tolZ = 500;
-  if (B.InnerMoved != 0) {
-    tolX = 300;
-    tolZ = 300;
-  } else if (t.Controlled != B.ReceiverMember && t.Controlled != t.Receiver) {
-    tolX = 3200;
-    tolZ = 1600;
+  const TQXTeamRec& t = p_.OwnTeam().Rec();
+  int32_t tol_x = 500;
+  int32_t tol_z = 500;
+  if (b_.InnerMoved != 0) {
+    tol_x = 300;
+    tol_z = 300;
+  } else if (t.Controlled != b_.ReceiverMember && t.Controlled != t.Receiver) {
+    tol_x = 3200;
+    tol_z = 1600;
   }
   c.Action = aaApproach;
-  c.PadX = Toward(Pos.X, B.InnerX, tolX, c.PadX);
-  c.PadZ = Toward(Pos.Z, B.InnerZ, tolZ, c.PadZ);
-  c.Extra = (R.DistInner > 3200 && Abs(B.InnerZ - Pos.Z) < 1600) ? 1 : 0;
-  if (c.PadX == dcNone && c.PadZ == dcNone && B.ReceiverMember == t.Controlled &&
-      B.InnerMoved != 0 && BP.Y > 4800 && ShotCoverHit()) {
+  c.PadX = PadDirectionToward(pos_.X, b_.InnerX, tol_x, c.PadX);
+  c.PadZ = PadDirectionToward(pos_.Z, b_.InnerZ, tol_z, c.PadZ);
+  c.Extra = (r_.DistInner > 3200 && Abs(b_.InnerZ - pos_.Z) < 1600) ? 1 : 0;
+  if (c.PadX == dcNone && c.PadZ == dcNone && b_.ReceiverMember == t.Controlled &&
+      b_.InnerMoved != 0 && bp_.Y > 4800 && ShotCoverHit()) {
     c.Action = aaJumpCatch;
   }
 }
 
 void TPlayerThink::ActOutfieldCatch() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (!BallIs(TQXBallState::Shot) || B.Special == spBoomerang || B.ThrowerSide != P.Side ||
-      B.ThrowerMember == P.Member) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (!BallIs(TQXBallState::Shot) || b_.Special == spBoomerang || b_.ThrowerSide != p_.Side ||
+      b_.ThrowerMember == p_.Member) {
     return;
   }
-  if (P.Airborne() || (c.Action != aaNone && c.Action != aaMeetShot)) {
+  if (p_.Airborne() || (c.Action != aaNone && c.Action != aaMeetShot)) {
     return;
   }
-  if (P.Infield != 0) {
-    if (B.ThrowerMember < kFarOutfielder || B.ThrowerMember > kBackOutfielder) {
+  if (p_.Infield != 0) {
+    if (b_.ThrowerMember < kFarOutfielder || b_.ThrowerMember > kBackOutfielder) {
       return;
     }
     // Asked for every infielder in one frame: the query reads the target place without
     // stepping it (the holder's press moves it once, in its own frame).
-    if (P.OwnTeam().PeekTarget(B.ThrowerMember) != P.Member) {
+    if (p_.OwnTeam().PeekTarget(b_.ThrowerMember) != p_.Member) {
       return;
     }
   }
   c.Action = aaMeetShot;
-  const bool otherHalf = P.Side == 0 ? BP.X >= kCourtCentreX : BP.X <= kCourtCentreX;
-  const int32_t zGap = Abs(BP.Z - Pos.Z);
-  const int32_t xGap = Abs(BP.X - Pos.X);
-  if (P.Member == kFarOutfielder || P.Member == kNearOutfielder) {
-    const uint8_t away = P.Member == kFarOutfielder ? 2 : 0;
-    if (otherHalf && ((zGap <= 8000 && BP.FacingZ == away) || zGap <= 800)) {
-      c.PadX = Toward(Pos.X, BP.X, 400, c.PadX);
+  const bool other_half = p_.Side == 0 ? bp_.X >= kCourtCentreX : bp_.X <= kCourtCentreX;
+  const int32_t z_gap = Abs(bp_.Z - pos_.Z);
+  const int32_t x_gap = Abs(bp_.X - pos_.X);
+  if (p_.Member == kFarOutfielder || p_.Member == kNearOutfielder) {
+    const uint8_t away = p_.Member == kFarOutfielder ? 2 : 0;
+    if (other_half && ((z_gap <= 8000 && bp_.FacingZ == away) || z_gap <= 800)) {
+      c.PadX = PadDirectionToward(pos_.X, bp_.X, 400, c.PadX);
     }
-  } else if (P.Member == kBackOutfielder) {
-    const bool onward = P.Side == 0 ? BP.DX > 0 : BP.DX < 0;
-    if (xGap <= 8000 && otherHalf && onward) {
-      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+  } else if (p_.Member == kBackOutfielder) {
+    const bool onward = p_.Side == 0 ? bp_.DX > 0 : bp_.DX < 0;
+    if (x_gap <= 8000 && other_half && onward) {
+      c.PadZ = PadDirectionToward(pos_.Z, bp_.Z, 400, c.PadZ);
     }
   } else {
-    const bool back = P.Side == 0 ? BP.DX < 0 : BP.DX > 0;
-    if (xGap <= 8000 && back) {
-      c.PadZ = Toward(Pos.Z, BP.Z, 400, c.PadZ);
+    const bool back = p_.Side == 0 ? bp_.DX < 0 : bp_.DX > 0;
+    if (x_gap <= 8000 && back) {
+      c.PadZ = PadDirectionToward(pos_.Z, bp_.Z, 400, c.PadZ);
     }
   }
   if (ShotCoverHit()) {
@@ -289,77 +290,78 @@ void TPlayerThink::ActOutfieldCatch() {
 }
 
 void TPlayerThink::ActJumpPassCatch() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   if ((c.Action != aaNone && c.Action != aaDefend) || !PassToMe()) {
     return;
   }
-  if ((R.MFlags & mfJumpable) == 0 || B.JumpPass == 0) {
+  if ((r_.MFlags & mfJumpable) == 0 || b_.JumpPass == 0) {
     return;
   }
-  const int32_t limit = R.LightJump != 0 ? K.QXPASS.PACAJPTIME
-                                         : PassCatchJumpTime(K, Env.SceneData->Options[0].Gravity);
+  const int32_t limit = r_.LightJump != 0
+                            ? k_.QXPASS.PACAJPTIME
+                            : PassCatchJumpTime(k_, env_.SceneData->Options[0].Gravity);
   // A countdown of -1 means the pass has no catch time running.
-  if (B.PassCountdown >= 0 && B.PassCountdown <= limit) {
+  if (b_.PassCountdown >= 0 && b_.PassCountdown <= limit) {
     c.Action = aaJumpCatch;
   }
 }
 
 void TPlayerThink::ActCatchPass() {
-  const uint8_t a = P.Ctx.Action;
+  const uint8_t a = p_.Ctx.Action;
   if (a != aaNone && a != aaDefend && a != aaJumpCatch) {
     return;
   }
-  if ((R.MType != mtStand && R.MType != mtJump) || !PassToMe()) {
+  if ((r_.MType != mtStand && r_.MType != mtJump) || !PassToMe()) {
     return;
   }
-  if (B.PassCountdown < 0 || B.PassCountdown > 8) {
+  if (b_.PassCountdown < 0 || b_.PassCountdown > 8) {
     return;
   }
-  if (B.JumpPass != 0 && R.MType == mtJump) {
-    P.SetMType(mtJumpCatch, false);
-  } else if (B.JumpPass == 0) {
-    P.SetMType(mtCatch, false);
+  if (b_.JumpPass != 0 && r_.MType == mtJump) {
+    p_.SetMType(mtJumpCatch, false);
+  } else if (b_.JumpPass == 0) {
+    p_.SetMType(mtCatch, false);
   }
-  B.PassCountdown = -1;
+  b_.PassCountdown = -1;
 }
 
 void TPlayerThink::ActReposition() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   c.Action = aaWalkOff;
-  c.PadX = P.Side == 0 ? dcLess : dcMore;
+  c.PadX = p_.Side == 0 ? dcLess : dcMore;
   // Exactly at 10,000 the player heads for smaller z as above it.
-  c.PadZ = Pos.Z < 10000 ? dcMore : dcLess;
+  c.PadZ = pos_.Z < 10000 ? dcMore : dcLess;
 }
 
 void TPlayerThink::ActCrouchReturn() {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   const uint8_t a = c.Action;
-  if (P.Airborne() || (a != aaNone && a != aaReturn && a != aaReturn2)) {
+  if (p_.Airborne() || (a != aaNone && a != aaReturn && a != aaReturn2)) {
     return;
   }
   c.Extra = 0;
-  const int32_t s = P.GetSideX();
-  const int32_t end = EndLineX(Pos.Z);
+  const int32_t s = p_.GetSideX();
+  const int32_t end = EndLineX(pos_.Z);
   int32_t x0 = 0;
   int32_t x1 = 0;
   int32_t z0 = 0;
   int32_t z1 = 0;
-  if (P.Member == kFarOutfielder) {
+  if (p_.Member == kFarOutfielder) {
     x0 = 9000, x1 = 25200, z0 = 9900, z1 = 10100;
-  } else if (P.Member == kNearOutfielder) {
+  } else if (p_.Member == kNearOutfielder) {
     x0 = 7400, x1 = 25200, z0 = 500, z1 = 700;
-  } else if (P.Member == kBackOutfielder) {
+  } else if (p_.Member == kBackOutfielder) {
     x0 = end - 1800, x1 = end - 1400, z0 = kSideLineFar, z1 = kSideLineNear;
-  } else if (R.RecoveryCount > 0 && R.RecoveryValue > 0) {
+  } else if (r_.RecoveryCount > 0 && r_.RecoveryValue > 0) {
     // The box moves away from where the threat comes from.
     int32_t threat = -1;
-    if (BallIs(TQXBallState::Held) && B.HolderSide == P.OtherSide) {
-      threat = B.HolderMember;
-    } else if (PassFlies() && B.ThrowerSide == P.OtherSide) {
-      threat = B.ReceiverMember;
+    if (BallIs(TQXBallState::Held) && b_.HolderSide == p_.OtherSide) {
+      threat = b_.HolderMember;
+    } else if (PassFlies() && b_.ThrowerSide == p_.OtherSide) {
+      threat = b_.ReceiverMember;
     } else if ((BallIs(TQXBallState::Stopped) || BallIs(TQXBallState::Loose)) &&
-               B.ReachOwner[P.Side] == P.OtherSide) {
-      threat = B.ReachZone[P.Side];
+               b_.ReachOwner[p_.Side] == p_.OtherSide) {
+      threat = b_.ReachZone[p_.Side];
     }
     int32_t kx = 0, kz = 0, kw = 0, kd = 0;
     if (threat == 4) {
@@ -376,15 +378,15 @@ void TPlayerThink::ActCrouchReturn() {
     if constexpr (DevDataMode == 1) {
       PostRecoveryWatches(threat >= 0 && threat <= 6, kx, kz, kw, kd);
     }
-    const uint8_t t = R.MType;
+    const uint8_t t = r_.MType;
     if ((t == mtStand || t == mtWalk || t == mtDash) && s > end && s < 25200 &&
-        Pos.Z > kSideLineFar && Pos.Z < kSideLineNear) {
-      StepTowardZero(R.RecoveryValue, 1);
+        pos_.Z > kSideLineFar && pos_.Z < kSideLineNear) {
+      StepTowardZero(r_.RecoveryValue, 1);
     }
   } else {
     x0 = end, x1 = 25200, z0 = kSideLineFar, z1 = kSideLineNear;
   }
-  const bool outfield = P.Infield == 0;
+  const bool outfield = p_.Infield == 0;
   if (s < x0) {
     c.Action = aaReturn;
     c.PadX = ScreenPadX(2);
@@ -398,25 +400,25 @@ void TPlayerThink::ActCrouchReturn() {
       c.Extra = 1;
     }
   }
-  if (Pos.Z < z0) {
+  if (pos_.Z < z0) {
     c.Action = aaReturn;
     c.PadZ = dcMore;
-  } else if (Pos.Z > z1) {
+  } else if (pos_.Z > z1) {
     c.Action = aaReturn;
     c.PadZ = dcLess;
   }
-  R.LeftGround = (outfield && s > x1) ? R.LeftGround : 0;
+  r_.LeftGround = (outfield && s > x1) ? r_.LeftGround : 0;
 }
 
 void TPlayerThink::PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32_t kw,
                                        int32_t kd) const {
-  TGlobal* g = Env.Glb;
+  TGlobal* g = env_.Glb;
   if (g == nullptr) {
     return;
   }
-  g->WatchInt(WatchName("屈み戻りTeamNo:"), P.Side);
-  g->WatchInt(WatchName("屈み戻りPosNo:"), P.Member);
-  g->WatchInt(WatchName("屈み戻りBallSt:"), B.State);
+  g->WatchInt(WatchName("屈み戻りTeamNo:"), p_.Side);
+  g->WatchInt(WatchName("屈み戻りPosNo:"), p_.Member);
+  g->WatchInt(WatchName("屈み戻りBallSt:"), b_.State);
   g->WatchBool(WatchName("屈み戻り位置補正:"), moved);
   g->WatchInt(WatchName("屈み戻りKgX:"), kx);
   g->WatchInt(WatchName("屈み戻りKgZ:"), kz);
@@ -425,99 +427,99 @@ void TPlayerThink::PostRecoveryWatches(bool moved, int32_t kx, int32_t kz, int32
 }
 
 void TPlayerThink::FollowBallX(int32_t t) {
-  if (P.Infield == 0 && IOwnPass()) {
+  if (p_.Infield == 0 && IOwnPass()) {
     return;
   }
-  P.Ctx.PadX = Toward(Pos.X, BP.X, t, P.Ctx.PadX);
+  p_.Ctx.PadX = PadDirectionToward(pos_.X, bp_.X, t, p_.Ctx.PadX);
 }
 
 void TPlayerThink::FollowBallZ(int32_t t) {
-  if (PassFlies() && P.Infield == 0) {
+  if (PassFlies() && p_.Infield == 0) {
     if (IOwnPass()) {
       return;
     }
-    P.Ctx.PadZ = B.ReceiverMember == kFarOutfielder
-                     ? dcMore
-                     : (B.ReceiverMember == kNearOutfielder ? dcLess : dcNone);
+    p_.Ctx.PadZ = b_.ReceiverMember == kFarOutfielder
+                      ? dcMore
+                      : (b_.ReceiverMember == kNearOutfielder ? dcLess : dcNone);
     return;
   }
-  P.Ctx.PadZ = Toward(Pos.Z, BP.Z, t, 1);
+  p_.Ctx.PadZ = PadDirectionToward(pos_.Z, bp_.Z, t, dcNone);
 }
 
 bool TPlayerThink::CatchNear() const {
-  return Abs(BP.X - Pos.X) <= 1600 && Abs(BP.Z - Pos.Z) <= 1600 && BP.Y < 3200 &&
-         (R.MType == mtStand || R.MType == mtWalk);
+  return Abs(bp_.X - pos_.X) <= 1600 && Abs(bp_.Z - pos_.Z) <= 1600 && bp_.Y < 3200 &&
+         (r_.MType == mtStand || r_.MType == mtWalk);
 }
 
 void TPlayerThink::WalkOrDashByPad(bool& moved) {
-  const TQXPlayer::TFrameContext& c = P.Ctx;
-  const uint8_t t = R.MType;
+  const TQXPlayer::TFrameContext& c = p_.Ctx;
+  const uint8_t t = r_.MType;
   if (c.PadX == dcLess || c.PadX == dcMore) {
     if (c.Extra != 0) {
       if (t == mtStand) {
-        P.SetMType(mtWalk, false);
+        p_.SetMType(mtWalk, false);
         moved = true;
       } else if (t == mtWalk) {
-        P.DashOrBrake(c.PadX);
+        p_.DashOrBrake(c.PadX);
         moved = true;
       } else if (t == mtDash) {
-        P.DashOrBrake(c.PadX);
+        p_.DashOrBrake(c.PadX);
       }
     } else if (t == mtDash) {
-      P.SetMType(mtBrake, false);
+      p_.SetMType(mtBrake, false);
     } else if (t == mtStand) {
-      P.SetMType(mtWalk, false);
+      p_.SetMType(mtWalk, false);
       moved = true;
     }
   }
-  if ((c.PadZ == dcLess || c.PadZ == dcMore) && R.MType == mtStand) {
-    P.SetMType(mtWalk, false);
+  if ((c.PadZ == dcLess || c.PadZ == dcMore) && r_.MType == mtStand) {
+    p_.SetMType(mtWalk, false);
     moved = true;
   }
 }
 
 bool TPlayerThink::CarryOutIdle(int32_t dead, bool& moved) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  if (P.Member == kFarOutfielder) {
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  if (p_.Member == kFarOutfielder) {
     c.PadZ = dcLess;
     FollowBallX(dead);
-  } else if (P.Member == kNearOutfielder) {
+  } else if (p_.Member == kNearOutfielder) {
     c.PadZ = dcMore;
     FollowBallX(dead);
-  } else if (P.Member == kBackOutfielder) {
-    c.PadX = P.Side == 0 ? dcLess : dcMore;
+  } else if (p_.Member == kBackOutfielder) {
+    c.PadX = p_.Side == 0 ? dcLess : dcMore;
     FollowBallZ(dead);
   } else {
     FollowBallZ(dead);
     FollowBallX(dead);
   }
-  if (OnFeetForWalk(R.MType)) {
+  if (OnFeetForWalk(r_.MType)) {
     StoreWord();
-    const bool walking = R.MType == mtWalk;
-    if (P.FacingFromDirCodes() || walking) {
-      P.SetMType(mtStand, true);
+    const bool walking = r_.MType == mtWalk;
+    if (p_.FacingFromDirCodes() || walking) {
+      p_.SetMType(mtStand, true);
     }
     return true;
   }
-  if (R.MType == mtDash) {
-    P.SetMType(mtBrake, false);
+  if (r_.MType == mtDash) {
+    p_.SetMType(mtBrake, false);
   }
-  const bool passBusy = P.Infield == 0 && (IOwnPass() || PassToMe());
-  moved = !passBusy && !P.IsRecovering();
+  const bool pass_busy = p_.Infield == 0 && (IOwnPass() || PassToMe());
+  moved = !pass_busy && !p_.IsRecovering();
   return false;
 }
 
 void TPlayerThink::CarryOutReturn(bool& moved) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
-  const uint8_t t = R.MType;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
+  const uint8_t t = r_.MType;
   // An infielder who left the ground outside its area gives the ball up. An outfielder
   // walks back into its area holding it: giving it up there, where its own chase takes
   // it again at once, would drop and re-take the ball until the shot clock runs out.
-  if (P.HoldsBall() && P.Infield != 0 && R.LeftGround != 0) {
+  if (p_.HoldsBall() && p_.Infield != 0 && r_.LeftGround != 0) {
     if (t == mtStand || t == mtWalk) {
-      P.SetMType(mtType33, false);
+      p_.SetMType(mtType33, false);
     } else if (t == mtDash) {
-      P.SetMType(mtBrake, false);
+      p_.SetMType(mtBrake, false);
     }
     return;
   }
@@ -527,110 +529,110 @@ void TPlayerThink::CarryOutReturn(bool& moved) {
   if (c.PadX == dcNone) {
     if (c.PadZ == dcNone) {
       if (t != mtStand) {
-        P.SetMType(mtStand, false);
+        p_.SetMType(mtStand, false);
       }
     } else if (OnFeetForWalk(t)) {
-      P.SetMType(mtWalk, false);
+      p_.SetMType(mtWalk, false);
       moved = true;
     }
   } else if (t == mtDash) {
-    const bool against =
-        (c.PadX == dcLess && Pos.BaseFacing == 1) || (c.PadX == dcMore && Pos.BaseFacing == 0);
+    const bool against = (c.PadX == dcLess && pos_.BaseFacing == fxRight) ||
+                         (c.PadX == dcMore && pos_.BaseFacing == fxLeft);
     if (against) {
-      P.SetMType(mtBrake, false);
+      p_.SetMType(mtBrake, false);
     }
   } else if (c.Extra != 0) {
     if (t == mtStand || t == mtWalk) {
-      P.DashOrBrake(c.PadX);
+      p_.DashOrBrake(c.PadX);
       moved = true;
     }
   } else {
     if (t == mtStand || t == mtAwaitPass) {
-      P.SetMType(mtWalk, false);
+      p_.SetMType(mtWalk, false);
     }
     moved = true;
   }
 }
 
 void TPlayerThink::CarryOutChase(uint8_t code, int32_t dead, bool& moved) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   if (c.PadX == dcNone && c.PadZ == dcNone) {
-    if (R.MType == mtDash) {
-      P.SetMType(mtBrake, false);
-    } else if (R.MType != mtBrake) {
-      P.SetMType(mtStand, false);
+    if (r_.MType == mtDash) {
+      p_.SetMType(mtBrake, false);
+    } else if (r_.MType != mtBrake) {
+      p_.SetMType(mtStand, false);
       FollowBallZ(dead);
       FollowBallX(dead);
       moved = true;
       if (code == aaMeetShot) {
-        R.MeetDelay = 8;
+        r_.MeetDelay = 8;
       }
     }
-  } else if (code != aaMeetShot || StepTowardZero(R.MeetDelay, 1)) {
+  } else if (code != aaMeetShot || StepTowardZero(r_.MeetDelay, 1)) {
     WalkOrDashByPad(moved);
   }
   if (code == aaMeetShot && CatchNear()) {
-    P.SetMType(mtCatch, false);
-    P.CatchSound();
+    p_.SetMType(mtCatch, false);
+    p_.CatchSound();
   }
 }
 
 bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
-  TQXPlayer::TFrameContext& c = P.Ctx;
+  TQXPlayer::TFrameContext& c = p_.Ctx;
   if (c.PadX == dcNone && c.PadZ == dcNone) {
     FollowBallZ(dead);
     FollowBallX(dead);
     StoreWord();
-    P.FaceByPad(false, false);
-    P.SetMType(P.IsReceiver() ? mtAwaitPass : mtStand, false);
+    p_.FaceByPad(false, false);
+    p_.SetMType(p_.IsReceiver() ? mtAwaitPass : mtStand, false);
     return true;
   }
-  const uint8_t t = R.MType;
+  const uint8_t t = r_.MType;
   if (c.Extra != 0 && (c.PadX == dcLess || c.PadX == dcMore)) {
     if (t == mtStand || t == mtWalk || t == mtAwaitPass) {
-      P.DashOrBrake(c.PadX);
+      p_.DashOrBrake(c.PadX);
       moved = true;
     } else if (t == mtDash) {
-      P.DashOrBrake(c.PadX);
+      p_.DashOrBrake(c.PadX);
     }
   } else {
-    if (Abs(BP.X - Pos.X) > 1600) {
-      P.SetFacingX(BP.X > Pos.X ? 1 : 0);
+    if (Abs(bp_.X - pos_.X) > 1600) {
+      p_.SetFacingX(bp_.X > pos_.X ? 1 : 0);
     }
     if (t == mtStand || t == mtDash || t == mtAwaitPass) {
-      P.SetMType(mtWalk, false);
+      p_.SetMType(mtWalk, false);
     }
   }
   return false;
 }
 
 void TPlayerThink::CarryOutCpuThrow(bool& moved) {
-  if (StepTowardZero(R.ActWait, 1)) {
-    if (P.Infield != 0 && (R.MType == mtStand || R.MType == mtWalk)) {
-      P.DashOrBrake(P.Ctx.PadX);
+  if (StepTowardZero(r_.ActWait, 1)) {
+    if (p_.Infield != 0 && (r_.MType == mtStand || r_.MType == mtWalk)) {
+      p_.DashOrBrake(p_.Ctx.PadX);
       moved = true;
-    } else if (R.MType == mtDash) {
-      P.DashOrBrake(P.Ctx.PadX);
+    } else if (r_.MType == mtDash) {
+      p_.DashOrBrake(p_.Ctx.PadX);
     }
   }
 }
 
 void TPlayerThink::CarryOutWalkOff(bool& moved) {
-  if (R.MType == mtDash) {
-    P.DashOrBrake(P.Ctx.PadX);
-  } else if ((R.MFlags & (mfAirborne | mfCannotAct)) == 0) {
-    P.SetFacingX(P.Ctx.PadX == 2 ? 1 : 0);
-    P.SetMType(mtDash, true);
+  if (r_.MType == mtDash) {
+    p_.DashOrBrake(p_.Ctx.PadX);
+  } else if ((r_.MFlags & (mfAirborne | mfCannotAct)) == 0) {
+    p_.SetFacingX(p_.Ctx.PadX == 2 ? 1 : 0);
+    p_.SetMType(mtDash, true);
     moved = true;
   }
 }
 
 void TPlayerThink::CarryOutAction() {
-  if (R.MFlags & mfAction) {
+  if (r_.MFlags & mfAction) {
     return;
   }
   const int32_t dead = DeadZone();
-  const uint8_t code = static_cast<uint8_t>(P.Ctx.Action & 0x7F);
+  const uint8_t code = static_cast<uint8_t>(p_.Ctx.Action & 0x7F);
   bool moved = false;
   switch (code) {
     case aaNone:
@@ -655,7 +657,7 @@ void TPlayerThink::CarryOutAction() {
       break;
     case aaJumpCatch:
     case aaJumpDodge:
-      P.BeginJump(true);
+      p_.BeginJump(true);
       break;
     case aaCpuThrow:
       CarryOutCpuThrow(moved);
@@ -666,14 +668,14 @@ void TPlayerThink::CarryOutAction() {
     default:  // aaDuck, aaDodge3, aaCpuCatch: the ball handling acts on them
       break;
   }
-  if (R.MType == mtDash && Pos.BaseFacing != Pos.FacingX) {
-    P.SetMType(mtBrake, false);
+  if (r_.MType == mtDash && pos_.BaseFacing != pos_.FacingX) {
+    p_.SetMType(mtBrake, false);
   }
   StoreWord();
   if (moved) {
     const bool idle = code == aaNone;
-    if (P.FaceByPad(idle, idle) && (R.MFlags & mfRestartOnTurn) != 0) {
-      P.SetMType(R.MType, true);
+    if (p_.FaceByPad(idle, idle) && (r_.MFlags & mfRestartOnTurn) != 0) {
+      p_.SetMType(r_.MType, true);
     }
   }
 }

@@ -86,16 +86,16 @@ bool TQXPlayer::JumpWindow() {
   return false;
 }
 
-void TQXPlayer::DashByCommand(bool countStep) {
+void TQXPlayer::DashByCommand(bool count_step) {
   const TDIVEK* pad = InputDevice();
   const uint8_t cmd = pad != nullptr ? pad->CommandCode() : 0;
   if (cmd == 3) {
-    SetFacingX(0);
+    SetFacingX(fxLeft);
   } else if (cmd == 4) {
-    SetFacingX(1);
+    SetFacingX(fxRight);
   }
   SetMType(mtDash, false);
-  if (countStep) {
+  if (count_step) {
     Rec->DashSteps = 1;
   }
 }
@@ -107,12 +107,12 @@ void TQXPlayer::ManualControl() {
   Rec->BackPush = 0;
   const TDIVEK* pad = InputDevice();
   const uint8_t cmd = pad != nullptr ? pad->CommandCode() : 0;
-  const bool dashCmd = cmd == 3 || cmd == 4;
+  const bool dash_cmd = cmd == 3 || cmd == 4;
   switch (Rec->MType) {
     case mtStand:
       if (Combo(pad)) {
         BeginJump(true);
-      } else if (dashCmd && Infield) {
+      } else if (dash_cmd && Infield) {
         DashByCommand(true);
       } else {
         if (PadWantsWalk()) {
@@ -128,7 +128,7 @@ void TQXPlayer::ManualControl() {
     case mtWalk:
       if (Combo(pad)) {
         BeginJump(true);
-      } else if (dashCmd && Infield) {
+      } else if (dash_cmd && Infield) {
         DashByCommand(true);
       } else if (PadWantsWalk()) {
         FaceByPad(true, false);
@@ -145,7 +145,7 @@ void TQXPlayer::ManualControl() {
       TestBackPush();
       break;
     case mtDash: {
-      const TPadDir opposite = Pos->BaseFacing == 0 ? TPadDir::Right : TPadDir::Left;
+      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::Right : TPadDir::Left;
       if (DirHeld(pad, opposite)) {
         SetMType(mtBrake, false);
       } else if (Combo(pad)) {
@@ -227,30 +227,30 @@ bool TQXPlayer::BallTouch() const {
       return false;
   }
   const int32_t* r = Rec->HurtRect;
-  const int32_t bLow = b.HitTop < b.HitBottom ? b.HitTop : b.HitBottom;
-  const int32_t bHigh = b.HitTop < b.HitBottom ? b.HitBottom : b.HitTop;
-  const bool overlapX =
+  const int32_t b_low = b.HitTop < b.HitBottom ? b.HitTop : b.HitBottom;
+  const int32_t b_high = b.HitTop < b.HitBottom ? b.HitBottom : b.HitTop;
+  const bool overlap_x =
       (b.HitLeft > r[0] ? b.HitLeft : r[0]) < (b.HitRight < r[2] ? b.HitRight : r[2]);
-  const bool overlapY = (bLow > r[1] ? bLow : r[1]) < (bHigh < r[3] ? bHigh : r[3]);
+  const bool overlap_y = (b_low > r[1] ? b_low : r[1]) < (b_high < r[3] ? b_high : r[3]);
   const int32_t dz = AllObTx.PosAt(kBallPosIndex).Z / 100 - Pos->Z / 100;
-  return overlapX && overlapY && std::abs(dz) < tolerance;
+  return overlap_x && overlap_y && std::abs(dz) < tolerance;
 }
 
-void TQXPlayer::FaceReleaseTarget(bool isPass) {
+void TQXPlayer::FaceReleaseTarget(bool is_pass) {
   const TQXBallRec& b = AllObTx.BallRec;
-  const int32_t side = isPass ? b.ReceiverSide : b.AimSide;
-  const int32_t member = isPass ? b.ReceiverMember : b.AimMember;
+  const int32_t side = is_pass ? b.ReceiverSide : b.AimSide;
+  const int32_t member = is_pass ? b.ReceiverMember : b.AimMember;
   if (side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder) {
     const TZahyou& t = AllObTx.PosAt(kPlayerPosIndex(side, member));
     const int32_t dx = t.X - Pos->X;
     const int32_t dz = t.Z - Pos->Z;
-    if (!Infield || isPass || std::abs(dx) > 2400 || std::abs(dz) > 1200) {
+    if (!Infield || is_pass || std::abs(dx) > 2400 || std::abs(dz) > 1200) {
       DirCodesFromFacing();
       // The held ball lies at the hand, in front of the player: when it lies between the
       // player and the target in x, the player already faces the target and keeps its code.
-      const int32_t ballX = AllObTx.PosAt(kBallPosIndex).X;
-      const bool between = Sign(ballX - Pos->X) != 0 && Sign(t.X - ballX) != 0 &&
-                           Sign(ballX - Pos->X) == Sign(t.X - ballX);
+      const int32_t ball_x = AllObTx.PosAt(kBallPosIndex).X;
+      const bool between = Sign(ball_x - Pos->X) != 0 && Sign(t.X - ball_x) != 0 &&
+                           Sign(ball_x - Pos->X) == Sign(t.X - ball_x);
       if (!between) {
         Rec->PadX = t.X >= Pos->X ? dcMore : dcLess;
       }
@@ -423,14 +423,14 @@ void TQXPlayer::HandleBall() {
   }
 }
 
-void TQXPlayer::ReleaseByPad(uint8_t passType, uint8_t shotType) {
+void TQXPlayer::ReleaseByPad(uint8_t pass_type, uint8_t shot_type) {
   const TDIVEK* pad = InputDevice();
   if (Pressed(pad, 0)) {
     FaceReleaseTarget(true);
-    SetMType(passType, false);
+    SetMType(pass_type, false);
   } else if (Pressed(pad, 1)) {
     FaceReleaseTarget(false);
-    SetMType(shotType, false);
+    SetMType(shot_type, false);
   }
 }
 
@@ -465,7 +465,7 @@ void TQXPlayer::HumanBall() {
       if (BallTouch()) {
         CatchBall(false, false);
       }
-      const TPadDir ahead = Pos->BaseFacing == 0 ? TPadDir::Left : TPadDir::Right;
+      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
       if (Rec->MType == mtCatch && Rec->Action == aaNone && Infield && Dashing() &&
           DirHeld(pad, ahead)) {
         SetMType(mtDash, false);

@@ -112,8 +112,8 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
       Rec->DownTime = 0;
     }
   }
-  const uint16_t oldFlags = Rec->MFlags;
-  if (oldFlags & mfAirborne) {
+  const uint16_t old_flags = Rec->MFlags;
+  if (old_flags & mfAirborne) {
     if (type == mtStand)
       type = mtJump;
     else if (type == mtShot)
@@ -159,7 +159,7 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
       Rec->Frame = 0;
       break;
   }
-  Rec->MFlags = static_cast<uint16_t>(d.Flags | (d.KeepDash ? (oldFlags & mfDashing) : 0));
+  Rec->MFlags = static_cast<uint16_t>(d.Flags | (d.KeepDash ? (old_flags & mfDashing) : 0));
   if (type == mtRebound || type == mtJumpShot || type == mtJumpPass || type == mtJumpCatch ||
       type == 27) {
     Rec->JumpedFromAction = 1;
@@ -189,18 +189,18 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
 
 void TQXPlayer::RunFrameEvents(bool continued) {
   const TQXMotionFrame& f = FrameRec();
-  bool playSound = true;
+  bool play_sound = true;
   if (!continued) {
-    if (f.LoopCode == 1) {
+    if (f.LoopCode == lcLoopStart) {
       Rec->LoopCount = f.Count;
       Rec->LoopFrame = Rec->Frame;
-    } else if (f.LoopCode == 3) {
+    } else if (f.LoopCode == lcHold) {
       Rec->LoopCount = f.Count;
     }
   } else {
-    playSound = f.SoundOnLoop != 0;
+    play_sound = f.SoundOnLoop != 0;
   }
-  if (playSound && !IsWalker() && f.Sound >= 2) {
+  if (play_sound && !IsWalker() && f.Sound >= 2) {
     PlayPlayerSound(f.Sound);
   }
   Rec->FrameByte10 = f.Copied10;
@@ -248,7 +248,7 @@ void TQXPlayer::FrameAdvance() {
     return;
   }
   bool next = false;
-  if (f.LoopCode == 2) {
+  if (f.LoopCode == lcLoopEnd) {
     Rec->LoopCount -= 1;
     if (Rec->LoopCount == 0) {
       next = true;
@@ -261,7 +261,7 @@ void TQXPlayer::FrameAdvance() {
         Rec->MotionTime = 0;
       }
     }
-  } else if (f.LoopCode == 3) {
+  } else if (f.LoopCode == lcHold) {
     Rec->LoopCount -= 1;
     if (Rec->LoopCount == 0) {
       next = true;
@@ -500,37 +500,37 @@ void TQXPlayer::StartJump() {
     Pos->DZ = 0;
     return;
   }
-  int32_t dirX = 0;
-  int32_t dirZ = 0;
+  int32_t dir_x = 0;
+  int32_t dir_z = 0;
   TDIVEK* pad = InputDevice();
   const bool cpu = IsCpuSide();
   if (Member != kFarOutfielder && Member != kNearOutfielder && !cpu && pad != nullptr) {
     if (pad->DirDown(TPadDir::Up)) {
-      dirZ = 1;
+      dir_z = 1;
     } else if (pad->DirDown(TPadDir::Down)) {
-      dirZ = -1;
+      dir_z = -1;
     }
   }
   if (Dashing()) {
-    dirX = Pos->BaseFacing == 0 ? -1 : (Pos->BaseFacing == 1 ? 1 : 0);
+    dir_x = Pos->BaseFacing == fxLeft ? -1 : (Pos->BaseFacing == fxRight ? 1 : 0);
   } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
     if (pad->DirDown(TPadDir::Left)) {
-      dirX = -1;
+      dir_x = -1;
     } else if (pad->DirDown(TPadDir::Right)) {
-      dirX = 1;
+      dir_x = 1;
     }
   }
   const int32_t* rg = RG4();
   if (Dashing()) {
-    Pos->DX = ApplyPercent(rg[9], p) * dirX;
+    Pos->DX = ApplyPercent(rg[9], p) * dir_x;
     Pos->DZ = 0;
     Rec->HoldTime = rg[15];
-  } else if (dirX != 0 && dirZ != 0) {
-    Pos->DX = ApplyPercent(rg[10], p) * dirX;
-    Pos->DZ = ApplyPercent(rg[11], p) * dirZ;
+  } else if (dir_x != 0 && dir_z != 0) {
+    Pos->DX = ApplyPercent(rg[10], p) * dir_x;
+    Pos->DZ = ApplyPercent(rg[11], p) * dir_z;
   } else {
-    Pos->DX = ApplyPercent(rg[12], p) * dirX;
-    Pos->DZ = ApplyPercent(rg[13], p) * dirZ;
+    Pos->DX = ApplyPercent(rg[12], p) * dir_x;
+    Pos->DZ = ApplyPercent(rg[13], p) * dir_z;
   }
 }
 
@@ -555,11 +555,12 @@ void TQXPlayer::PostBattleMsg(int32_t kind) {
 
 void TQXPlayer::DashOrBrake(int d) {
   if (Rec->MType != mtDash) {
-    if (d == 0 || d == 2) {
-      SetFacingX(static_cast<uint8_t>(d / 2));
+    if (d == dcLess || d == dcMore) {
+      SetFacingX(d == dcLess ? fxLeft : fxRight);
       SetMType(mtDash, false);
     }
-  } else if ((d == 0 && Pos->BaseFacing == 1) || (d == 2 && Pos->BaseFacing == 0)) {
+  } else if ((d == dcLess && Pos->BaseFacing == fxRight) ||
+             (d == dcMore && Pos->BaseFacing == fxLeft)) {
     SetMType(mtBrake, false);
   }
 }

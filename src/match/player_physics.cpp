@@ -43,19 +43,19 @@ void TQXPlayer::WalkSpeed() {
   const TQXConstBlock& k = *Env.Const;
   StopMoving();
   const int32_t* rg = RG4();
-  const uint8_t padX = PadXCode(false);
-  const uint8_t padZ = PadZCode(false);
+  const uint8_t pad_x = PadXCode(false);
+  const uint8_t pad_z = PadZCode(false);
   if (!(Member == kBackOutfielder && Rec->Action == aaNone)) {
-    if (padX == dcLess) {
+    if (pad_x == dcLess) {
       Pos->DX = -ScaleSpeed(k, rg[5]);
-    } else if (padX == dcMore) {
+    } else if (pad_x == dcMore) {
       Pos->DX = ScaleSpeed(k, rg[5]);
     }
   }
   if (!((Member == kFarOutfielder || Member == kNearOutfielder) && Rec->Action == aaNone)) {
-    if (padZ == dcMore) {
+    if (pad_z == dcMore) {
       Pos->DZ = ScaleSpeed(k, rg[6]);
-    } else if (padZ == dcLess) {
+    } else if (pad_z == dcLess) {
       Pos->DZ = -ScaleSpeed(k, rg[6]);
     }
   }
@@ -68,7 +68,7 @@ void TQXPlayer::WalkSpeed() {
 void TQXPlayer::DashSpeed() {
   const TQXConstBlock& k = *Env.Const;
   const int32_t* rg = RG4();
-  const int32_t heading = Pos->BaseFacing == 1 ? 1 : -1;
+  const int32_t heading = Pos->BaseFacing == fxRight ? 1 : -1;
   const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
     Rec->DashHold += 1;
@@ -76,10 +76,10 @@ void TQXPlayer::DashSpeed() {
     StepTowardZero(Rec->DashHold, 1);
   }
   Pos->DX = ScaleSpeed(k, rg[0]) * heading;
-  const uint8_t padZ = PadZCode(false);
-  if (padZ != dcNone) {
+  const uint8_t pad_z = PadZCode(false);
+  if (pad_z != dcNone) {
     Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[1]);
-    Pos->DZ = padZ == dcMore ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
+    Pos->DZ = pad_z == dcMore ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
   } else {
     Pos->DZ = 0;
   }
@@ -100,11 +100,11 @@ void TQXPlayer::ApplyGravity() {
   Pos->DY -= JumpGravity();
 }
 
-void TQXPlayer::WallBounce(bool zWall) {
+void TQXPlayer::WallBounce(bool z_wall) {
   const TConstDAM& d = Env.Const->QXDAM;
   SetMType(mtKnock9, false);
   Pos->DY = d.WALLBOUNDDY;
-  if (zWall) {
+  if (z_wall) {
     Pos->DX = ApplyPercent(Pos->DX, d.ZWALLABSDX);
     Pos->DZ = ApplyPercent(Pos->DZ, d.ZWALLABSDZ);
   } else {
@@ -117,12 +117,12 @@ void TQXPlayer::WallBounce(bool zWall) {
   }
 }
 
-void TQXPlayer::WallHit(bool zWall) {
+void TQXPlayer::WallHit(bool z_wall) {
   if (Rec->MType == mtDown28 || Rec->MType == mtDown29) {
     return;
   }
   const TConstDAM& d = Env.Const->QXDAM;
-  if (zWall) {
+  if (z_wall) {
     Pos->DZ = -Pos->DZ;
   } else {
     Pos->DX = -Pos->DX;
@@ -134,8 +134,8 @@ void TQXPlayer::WallHit(bool zWall) {
       break;
     case mtKnock8:
     case mtKnock9:
-      if (!zWall) {
-        Pos->SetFacingX(Pos->FacingX == 0 ? 1 : 0);
+      if (!z_wall) {
+        Pos->SetFacingX(Pos->FacingX == fxLeft ? fxRight : fxLeft);
         SetMType(Rec->MType, true);
         Pos->DX = ApplyPercent(Pos->DX, d.XWALLABSDX);
         Pos->DZ = ApplyPercent(Pos->DZ, d.XWALLABSDZ);
@@ -146,13 +146,13 @@ void TQXPlayer::WallHit(bool zWall) {
       Pos->DY = d.WALLBOUNDDY;
       break;
     case mtSlide:
-      WallBounce(zWall);
+      WallBounce(z_wall);
       break;
     default:
       if (Airborne() && Dashing()) {
         Pos->DY = 0;
       } else {
-        WallBounce(zWall);
+        WallBounce(z_wall);
       }
       break;
   }
@@ -224,7 +224,7 @@ void TQXPlayer::KeepOwnArea() {
   const uint8_t t = Rec->MType;
   const uint8_t a = Rec->Action;
   // The slanted end line is taken at the depth the player stands at when the rule applies.
-  const int32_t endLine = EndLineX(Pos->Z);
+  const int32_t end_line = EndLineX(Pos->Z);
   if (t == mtWalk || t == mtDash || t == mtBrake) {
     if (a == aaNone || a == aaSupport || a == aaDefend) {
       if (Member == kFarOutfielder) {
@@ -236,7 +236,7 @@ void TQXPlayer::KeepOwnArea() {
         MinSideX(7400);
         MaxSideX(25200);
       } else if (Member == kBackOutfielder) {
-        SetSideX(endLine - 1600);
+        SetSideX(end_line - 1600);
         MinZ(kSideLineFar);
         MaxZ(kSideLineNear);
       } else if (a == aaNone) {
@@ -254,14 +254,14 @@ void TQXPlayer::KeepOwnArea() {
         // The near-side mirror of member 4's rule: held at or before z 600 toward the court.
         MaxZ(600);
       } else if (Member == kBackOutfielder) {
-        const bool towardCourt = Side == 0 ? Pos->DX < 0 : Pos->DX > 0;
-        if (towardCourt) {
-          MaxSideX(endLine - 1600);
+        const bool toward_court = Side == 0 ? Pos->DX < 0 : Pos->DX > 0;
+        if (toward_court) {
+          MaxSideX(end_line - 1600);
         }
       }
     }
   } else if (t == mtJump && a == aaNone && Member == kBackOutfielder && Pos->DX == 0) {
-    SetSideX(endLine - 1600);
+    SetSideX(end_line - 1600);
   }
 }
 
@@ -428,7 +428,7 @@ void TQXPlayer::MovePhysics() {
   SpeedByMotion(t);
   MoveByVelocity(t);
   KeepInsideCourt();
-  if (Env.SceneData->Settings.Mode != 3) {
+  if (!Env.SceneData->IsOneTeamMode()) {
     KeepOwnArea();
   }
   PredictLanding();

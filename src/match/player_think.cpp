@@ -27,15 +27,15 @@ void TPlayerThink::HumanThink() {
   ActCrouchReturn();
   ActChaseBall(false);
   const bool free = BallIs(TQXBallState::Stopped) || BallIs(TQXBallState::Loose) ||
-                    (BallIs(TQXBallState::Held) && B.HolderSide != P.Side);
+                    (BallIs(TQXBallState::Held) && b_.HolderSide != p_.Side);
   if (!free) {
-    P.OwnTeam().Rec().HandOverCount = 0;
+    p_.OwnTeam().Rec().HandOverCount = 0;
   }
-  if (R.Action == aaNone && P.Ctx.Action == aaNone) {
-    if (P.IsRecovering()) {
-      P.StartCrouch();
+  if (r_.Action == aaNone && p_.Ctx.Action == aaNone) {
+    if (p_.IsRecovering()) {
+      p_.StartCrouch();
     } else {
-      P.ManualControl();
+      p_.ManualControl();
     }
     return;
   }
@@ -45,12 +45,12 @@ void TPlayerThink::HumanThink() {
 
 void TPlayerThink::AutoPlay() {
   ActKeepOrCancel();
-  if ((R.MFlags & (mfCannotAct | mfOutOfPlay)) != 0 || R.Out != 0) {
+  if ((r_.MFlags & (mfCannotAct | mfOutOfPlay)) != 0 || r_.Out != 0) {
     ActCrouchReturn();
     StoreWord();
     return;
   }
-  if (B.Phase == mpDemoEnd) {
+  if (b_.Phase == mpDemoEnd) {
     ActReposition();
   } else {
     if (IsPassWaiter()) {
@@ -59,7 +59,7 @@ void TPlayerThink::AutoPlay() {
       ActChaseBall(false);
     }
     ActCrouchReturn();
-    if (!P.IsRecovering()) {
+    if (!p_.IsRecovering()) {
       ActOutfieldCatch();
       ActJumpPassCatch();
       ActCatchPass();
@@ -73,11 +73,11 @@ void TPlayerThink::AutoPlay() {
 
 void TPlayerThink::CpuThink() {
   ActKeepOrCancel();
-  if (B.Phase == mpDemoEnd) {
+  if (b_.Phase == mpDemoEnd) {
     ActReposition();
   } else {
     ActCrouchReturn();
-    if ((R.MFlags & mfCannotAct) == 0 && !P.IsRecovering()) {
+    if ((r_.MFlags & mfCannotAct) == 0 && !p_.IsRecovering()) {
       ActOutfieldCatch();
       ActJumpPassCatch();
       ActCatchPass();

@@ -61,7 +61,7 @@ void TBallCore::ScaleToSpeed(const Aim& a, int32_t speed, int32_t& vx, int32_t& 
   int64_t x = a.x, y = a.y, z = a.z;
   // A ball flying along x keeps at least a little x speed; one flying along
   // the depth keeps at least a little z speed.
-  if (l_.Pos->FacingZ == 1) {
+  if (l_.Pos->FacingZ == fzAcross) {
     if (x <= 100) {
       x = 100;
     }
@@ -86,7 +86,7 @@ void TBallCore::RunPattern() {
   TQXBallRec& r = Rec();
   TZahyou& p = Pos();
   const int32_t f = r.Frames;
-  const auto P = [sr](int i) { return sr->Param[i]; };
+  const auto param = [sr](int i) { return sr->Param[i]; };
   switch (r.Special) {
     case spMeteor:
       Special1();
@@ -96,39 +96,39 @@ void TBallCore::RunPattern() {
       break;
     case spSkim:
       if (r.PierceCount > 0) {
-        p.DY = Sat((static_cast<int64_t>(f) - r.FirstPierceFrame) * P(2));
-      } else if (f >= P(0)) {
-        p.DY = Sat((static_cast<int64_t>(f) - P(0)) * P(1));
+        p.DY = Sat((static_cast<int64_t>(f) - r.FirstPierceFrame) * param(2));
+      } else if (f >= param(0)) {
+        p.DY = Sat((static_cast<int64_t>(f) - param(0)) * param(1));
       } else if (p.Y <= 200) {
         p.Y = 200;
       } else {
-        p.DY = Sat(-Min64(static_cast<int64_t>(p.Y) - 200, P(3)));
+        p.DY = Sat(-Min64(static_cast<int64_t>(p.Y) - 200, param(3)));
       }
       break;
     case spPause:
       Special4();
       break;
     case spGhost:
-      if (f == P(0)) {
-        p.DX = Pct(p.DX, P(1));
-        p.DY = Pct(p.DY, P(1));
+      if (f == param(0)) {
+        p.DX = Pct(p.DX, param(1));
+        p.DY = Pct(p.DY, param(1));
       }
-      if (f >= P(0)) {
+      if (f >= param(0)) {
         // The developer edition keeps the vanished ball visible.
         r.Hidden = DevDataMode != 0 ? 0 : 1;
       }
       break;
     case spGlide: {
-      const int32_t step = Max(S(P(5)), 1);
-      int32_t dy = Sat(static_cast<int64_t>(f / step) * S(P(3)) - S(P(2)));
-      dy = Min(dy, Sat(-static_cast<int64_t>(S(P(4)))));
+      const int32_t step = Max(S(param(5)), 1);
+      int32_t dy = Sat(static_cast<int64_t>(f / step) * S(param(3)) - S(param(2)));
+      dy = Min(dy, Sat(-static_cast<int64_t>(S(param(4)))));
       p.DY = dy;
-      const int64_t floor = static_cast<int64_t>(P(6)) * 100;
+      const int64_t floor = static_cast<int64_t>(param(6)) * 100;
       if (static_cast<int64_t>(p.Y) + p.DY <= floor) {
         p.DY = 0;
         p.Y = Sat(floor);
       }
-      const int64_t g = static_cast<int64_t>(Min(P(1), f)) * P(0);
+      const int64_t g = static_cast<int64_t>(Min(param(1), f)) * param(0);
       p.DX = Sat(r.BaseDX * g / 100 + r.BaseDX);
       p.DZ = Sat(r.BaseDZ * g / 100 + r.BaseDZ);
       break;
@@ -137,8 +137,8 @@ void TBallCore::RunPattern() {
       Special10();
       break;
     case spRiseSink: {
-      const int64_t n = Max(P(0), 1);
-      const int32_t a = S(P(1));
+      const int64_t n = Max(param(0), 1);
+      const int32_t a = S(param(1));
       const int64_t ph = f % (4 * n);
       if (ph < n) {
         p.DY = Sat(static_cast<int64_t>(r.BaseDY) + a);
@@ -152,9 +152,9 @@ void TBallCore::RunPattern() {
       break;
     }
     case spWeaveUp: {
-      const int32_t n = Max(P(0), 1);
-      const int32_t t = Sat(static_cast<int64_t>(f) + P(2));
-      int32_t v = Tri(t, n, S(P(1)));
+      const int32_t n = Max(param(0), 1);
+      const int32_t t = Sat(static_cast<int64_t>(f) + param(2));
+      int32_t v = Tri(t, n, S(param(1)));
       if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
         v = -v;
       }
@@ -162,9 +162,9 @@ void TBallCore::RunPattern() {
       break;
     }
     case spWeaveAcross: {
-      const int32_t n = Max(P(0), 1);
+      const int32_t n = Max(param(0), 1);
       const int32_t t = Sat(static_cast<int64_t>(f) + n);
-      int32_t v = Tri(t, n, S(P(1)));
+      int32_t v = Tri(t, n, S(param(1)));
       if (t % (4 * static_cast<int64_t>(n)) > 2 * static_cast<int64_t>(n)) {
         v = -v;
       }
@@ -172,21 +172,21 @@ void TBallCore::RunPattern() {
       break;
     }
     case spCircle: {
-      const int64_t q = 4 * static_cast<int64_t>(Max(P(0), 1));
+      const int64_t q = 4 * static_cast<int64_t>(Max(param(0), 1));
       const long double angle =
           kTwoPi * static_cast<long double>(f % q) / static_cast<long double>(q);
-      const long double a = S(P(1));
-      const long double s = p.FacingX != 0 ? std::sin(angle) : -std::sin(angle);
+      const long double a = S(param(1));
+      const long double s = p.FacingX != fxLeft ? std::sin(angle) : -std::sin(angle);
       p.DX = Sat(static_cast<int64_t>(TruncSat(a * s)) + r.BaseDX);
       p.DZ = Sat(static_cast<int64_t>(TruncSat(a * std::cos(angle))) + r.BaseDZ);
       break;
     }
     case spLob:
-      p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(K(), P(0)));
+      p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(K(), param(0)));
       break;
     case spZigzag: {
-      const int32_t n = Max(P(2), 1);
-      int32_t v = Tri(f, n, S(P(3)));
+      const int32_t n = Max(param(2), 1);
+      int32_t v = Tri(f, n, S(param(3)));
       if (f % (4 * static_cast<int64_t>(n)) < 2 * static_cast<int64_t>(n)) {
         v = -v;
       }
@@ -206,13 +206,13 @@ void TBallCore::Special1() {
   TZahyou& p = Pos();
   const Aim a = AimFromBall();
   const int32_t d = TruncSat(Hypot(a.x, a.z));
-  const auto P = [this](int i) { return ShotParam(i); };
-  const int32_t climb = Sat(Min64(static_cast<int64_t>(d) * P(0) / 100, 1600));
+  const auto param = [this](int i) { return ShotParam(i); };
+  const int32_t climb = Sat(Min64(static_cast<int64_t>(d) * param(0) / 100, 1600));
   int32_t speed = 0;
   switch (r.Phase172) {
     case 0:
       p.DY = climb;
-      speed = S(P(1));
+      speed = S(param(1));
       if (d < 2400) {
         r.Phase172 = 1;
         p.DY = 0;
@@ -221,15 +221,16 @@ void TBallCore::Special1() {
     case 1:
       p.DY = climb;
       if (d > 400) {
-        speed = S(P(1));
+        speed = S(param(1));
       } else {
-        speed = S(P(2));
+        speed = S(param(2));
         r.Phase172 = 2;
       }
       break;
     default:
-      p.DY = Sat(Max64(static_cast<int64_t>(p.DY) - S(P(3)), -static_cast<int64_t>(P(5)) * 100));
-      speed = d > 400 ? S(P(2)) : Min(S(P(2)), d);
+      p.DY = Sat(
+          Max64(static_cast<int64_t>(p.DY) - S(param(3)), -static_cast<int64_t>(param(5)) * 100));
+      speed = d > 400 ? S(param(2)) : Min(S(param(2)), d);
       break;
   }
   int32_t vx, vy, vz;
@@ -237,8 +238,8 @@ void TBallCore::Special1() {
   p.DX = vx;
   p.DZ = vz;
   const int32_t opt = l_.Option != nullptr ? l_.Option->ShotSpeed : 2;
-  const int32_t floorDy = Sat(-800LL * (100 + (static_cast<int64_t>(opt) - 2) * 25) / 100);
-  p.DY = Max(p.DY, floorDy);
+  const int32_t floor_dy = Sat(-800LL * (100 + (static_cast<int64_t>(opt) - 2) * 25) / 100);
+  p.DY = Max(p.DY, floor_dy);
 }
 
 void TBallCore::Special2() {
@@ -277,11 +278,11 @@ void TBallCore::Special4() {
   }
 }
 
-void TBallCore::Sp10Steer(int phase, const Aim& a, int32_t k, bool toThrower) {
+void TBallCore::Sp10Steer(int phase, const Aim& a, int32_t k, bool to_thrower) {
   TZahyou& p = Pos();
   const int64_t sz = a.sz;
-  const int64_t signedZ = sz * a.z;
-  if ((signedZ > 100 && p.DZ < 0) || (signedZ < -100 && p.DZ > 0)) {
+  const int64_t signed_z = sz * a.z;
+  if ((signed_z > 100 && p.DZ < 0) || (signed_z < -100 && p.DZ > 0)) {
     const int32_t turn = phase == 1 ? 8 : (phase == 2 ? 4 : 3);
     p.DZ = Sat(p.DZ + sz * turn);
     return;
@@ -291,9 +292,9 @@ void TBallCore::Sp10Steer(int phase, const Aim& a, int32_t k, bool toThrower) {
   if (q < k) {
     p.DZ = Sat(p.DZ + sz * -2);
   } else if (q > far) {
-    p.DZ = Sat(p.DZ + sz * (toThrower ? 5 : 2));
+    p.DZ = Sat(p.DZ + sz * (to_thrower ? 5 : 2));
   } else if (q > k) {
-    p.DZ = Sat(p.DZ + sz * (toThrower ? 3 : 1));
+    p.DZ = Sat(p.DZ + sz * (to_thrower ? 3 : 1));
   }
 }
 
@@ -303,19 +304,19 @@ void TBallCore::Special10() {
   }
   TQXBallRec& r = Rec();
   TZahyou& p = Pos();
-  const auto P = [this](int i) { return ShotParam(i); };
-  const int32_t p3 = Max(P(3), 1);
-  const int32_t A = ScaleShotSpeed(K(), P(4), 0);
-  const int32_t B = ScaleShotSpeed(K(), P(7), 0);
+  const auto param = [this](int i) { return ShotParam(i); };
+  const int32_t p3 = Max(param(3), 1);
+  const int32_t swing_speed = ScaleShotSpeed(K(), param(4), 0);
+  const int32_t return_speed = ScaleShotSpeed(K(), param(7), 0);
   const int32_t sb = Sign(r.BaseDX);
   switch (r.Sp10Phase) {
     case bpOutward: {
-      const bool alongZ = Abs(p.DZ) > Abs(p.DX);
+      const bool along_z = Abs(p.DZ) > Abs(p.DX);
       const bool away = (p.DX > 0 && p.X > kCourtCentreX) || (p.DX <= 0 && p.X < kCourtCentreX);
-      if (alongZ || away) {
+      if (along_z || away) {
         Inc(r.Sp10RunOut);
       }
-      if (r.Sp10RunOut >= P(2)) {
+      if (r.Sp10RunOut >= param(2)) {
         r.Sp10Phase = bpTurning;
       }
       break;
@@ -331,7 +332,8 @@ void TBallCore::Special10() {
     }
     case bpSwingIn: {
       p.DX = Sat(static_cast<int64_t>(p.DX) - static_cast<int64_t>(sb) * p3);
-      p.DX = r.BaseDX <= 0 ? Min(p.DX, A) : Max(p.DX, Sat(-static_cast<int64_t>(A)));
+      p.DX = r.BaseDX <= 0 ? Min(p.DX, swing_speed)
+                           : Max(p.DX, Sat(-static_cast<int64_t>(swing_speed)));
       const Aim a = AimFromBall();
       const int32_t k = TruncSat(std::sqrt(static_cast<long double>(2LL * a.x / p3)));
       Sp10Steer(2, a, k, false);
@@ -344,8 +346,9 @@ void TBallCore::Special10() {
       break;
     }
     case bpReturning: {
-      p.DX = Sat(static_cast<int64_t>(p.DX) + static_cast<int64_t>(sb) * P(6));
-      p.DX = r.BaseDX <= 0 ? Max(p.DX, B) : Min(p.DX, Sat(-static_cast<int64_t>(B)));
+      p.DX = Sat(static_cast<int64_t>(p.DX) + static_cast<int64_t>(sb) * param(6));
+      p.DX = r.BaseDX <= 0 ? Max(p.DX, return_speed)
+                           : Min(p.DX, Sat(-static_cast<int64_t>(return_speed)));
       const Aim a = AimAtThrower();
       const int32_t k = r.BaseDX == 0 ? 1 : Abs(a.x / r.BaseDX);
       Sp10Steer(3, a, k, true);
@@ -362,7 +365,7 @@ void TBallCore::Special10() {
       break;
   }
 
-  const int32_t p5 = P(5);
+  const int32_t p5 = param(5);
   switch (r.Sp10VStep) {
     case 0:
       p.DY = Sat(static_cast<int64_t>(p.DY) - p5);

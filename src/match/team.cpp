@@ -256,9 +256,9 @@ int32_t TQXTeam::PickTarget(int32_t member) {
   // (the dodge judgement) reads the place without moving it.
   const bool aiming = member >= kFarOutfielder && member <= kBackOutfielder;
   const TDIVEK* pad = Input();
-  const bool stepBack = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
-                        pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
-  const int32_t t = TargetPlace(member, stepBack ? 1 : 0);
+  const bool step_back = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
+                         pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
+  const int32_t t = TargetPlace(member, step_back ? 1 : 0);
   if (aiming && t >= 0) {
     block_.BallRec.OutfieldTarget = t;
   }
@@ -312,8 +312,8 @@ void TQXTeam::HandOverCount() {
   const TDIVEK* pad = Input();
   bool steering = false;
   if (pad != nullptr && pad->AnyDirDown()) {
-    const bool ballRight = c.Pos->X < block_.PosAt(kBallPosIndex).X;
-    steering = !pad->DirDown(ballRight ? TPadDir::Left : TPadDir::Right);
+    const bool ball_right = c.Pos->X < block_.PosAt(kBallPosIndex).X;
+    steering = !pad->DirDown(ball_right ? TPadDir::Left : TPadDir::Right);
   }
   if ((t == mtStand || t == mtWalk || t == mtDash) && !steering) {
     r.HandOverCount += 1;
@@ -338,15 +338,15 @@ void TQXTeam::CentreStep() {
   if (b.State != static_cast<uint8_t>(TQXBallState::Held)) {
     return;
   }
-  bool useDefault = b.HolderSide != Side;
-  if (!useDefault) {
-    const bool idleOnly = !IsLastMan();
+  bool use_default = b.HolderSide != Side;
+  if (!use_default) {
+    const bool idle_only = !IsLastMan();
     int32_t xs[4];
     int32_t zs[4];
     int n = 0;
     for (int m = 0; m < 4; ++m) {
       const TQXPlayer& e = Enemy(m);
-      if (e.IsAvailable(idleOnly)) {
+      if (e.IsAvailable(idle_only)) {
         xs[n] = e.GetSideX();
         zs[n] = e.Pos->Z;
         ++n;
@@ -355,7 +355,7 @@ void TQXTeam::CentreStep() {
     auto mid = [](int32_t a, int32_t c) { return (a + c) / 2; };
     if (n == 0) {
       r.CentreSet = 0;
-      useDefault = true;
+      use_default = true;
     } else {
       int32_t cx = xs[0];
       int32_t cz = zs[0];
@@ -377,7 +377,7 @@ void TQXTeam::CentreStep() {
       r.CentreZ = cz;
     }
   }
-  if (useDefault) {
+  if (use_default) {
     r.CentreSet = 1;
     r.CentreX = 11600;
     r.CentreX2 = 11600;
@@ -393,7 +393,7 @@ void TQXTeam::CentreStep() {
   }
 }
 
-void TQXTeam::FormationTimer(bool& offenceBuilt) {
+void TQXTeam::FormationTimer(bool& offence_built) {
   TQXTeamRec& r = Rec();
   const TQXConstBlock& k = *env_.Const;
   const TQXBallRec& b = block_.BallRec;
@@ -416,7 +416,7 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
         if (CountDown(r.FormTimer)) {
           r.FormTimer = k.QXNAIYA.POSITV;
           BuildOffence(false);
-          offenceBuilt = true;
+          offence_built = true;
         }
       } else if (CountDown(r.FormTimer)) {
         r.FormTimer = k.QXNAIYA.POSITV;
@@ -428,7 +428,7 @@ void TQXTeam::FormationTimer(bool& offenceBuilt) {
       r.FormTimer = k.QXNAIYA.POSITV;
       if (b.ThrowerSide == Side) {
         BuildOffence(false);
-        offenceBuilt = true;
+        offence_built = true;
       }
       break;
   }
@@ -450,13 +450,13 @@ void TQXTeam::Update() {
     } else {
       r.PossessionTime = 0;
     }
-    bool offenceBuilt = false;
-    FormationTimer(offenceBuilt);
+    bool offence_built = false;
+    FormationTimer(offence_built);
     r.Rebuilt = 0;
     if (r.RebuildReq) {
       r.Rebuilt = 1;
       r.RebuildReq = 0;
-      if (!offenceBuilt) {
+      if (!offence_built) {
         const TQXBallRec& ball = block_.BallRec;
         if (ball.State == static_cast<uint8_t>(TQXBallState::Held) && ball.HolderSide == Side &&
             ball.HolderMember >= 0 && ball.HolderMember <= kLastInfielder) {

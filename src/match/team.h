@@ -50,7 +50,7 @@ class TQXTeam {
   int32_t PeekTarget(int32_t member) const;
 
   void BuildDefence();
-  void BuildOffence(bool aroundHolder);
+  void BuildOffence(bool around_holder);
   void BuildHolderOffence();
 
   TQXTeamRec& Rec() const { return block_.TeamRecs[Side]; }
@@ -66,10 +66,10 @@ class TQXTeam {
   void ControlUpkeep();
   void HandOverCount();
   void CentreStep();
-  void FormationTimer(bool& offenceBuilt);
+  void FormationTimer(bool& offence_built);
   void ComputeBallZone();
   void FillCandidates();
-  void PlaceRows(const int rows[3], bool nearLine, bool low, bool defence);
+  void PlaceRows(const int rows[3], bool near_line, bool low, bool defence);
   void MoveLastToBack();
   void Jitter();
   bool BallFreeForSide() const;

@@ -87,7 +87,7 @@ void TQXTeam::FillCandidates() {
   }
 }
 
-void TQXTeam::PlaceRows(const int rows[3], bool nearLine, bool low, bool) {
+void TQXTeam::PlaceRows(const int rows[3], bool near_line, bool low, bool) {
   TQXTeamRec& r = Rec();
   int next = 0;
   for (int row = 0; row < 3; ++row) {
@@ -96,7 +96,7 @@ void TQXTeam::PlaceRows(const int rows[3], bool nearLine, bool low, bool) {
       if (next >= 4 || r.Candidates[next] == -1) {
         break;
       }
-      if (row == 0 && i == 0 && nearLine && low) {
+      if (row == 0 && i == 0 && near_line && low) {
         r.RowCount[0] += 1;
       }
       const int32_t c = r.Candidates[next];
@@ -106,7 +106,7 @@ void TQXTeam::PlaceRows(const int rows[3], bool nearLine, bool low, bool) {
       r.RowCount[row] += 1;
       ++next;
     }
-    if (row == 0 && nearLine && !low) {
+    if (row == 0 && near_line && !low) {
       r.RowCount[0] += 1;
     }
   }
@@ -151,7 +151,7 @@ void TQXTeam::BuildDefence() {
       place = -1;
     }
   }
-  bool nearLine = false;
+  bool near_line = false;
   bool low = false;
   if (r.Controlled >= 0 && r.Controlled <= kBackOutfielder) {
     const TQXPlayer& c = Player(r.Controlled);
@@ -159,31 +159,31 @@ void TQXTeam::BuildDefence() {
       const int32_t z = c.Pos->Z;
       if (z >= 5700) {
         low = false;
-        nearLine = z > kSideLineNear - k.QXFORMATION.DFSYOKOCLZ * 100;
+        near_line = z > kSideLineNear - k.QXFORMATION.DFSYOKOCLZ * 100;
       } else {
         low = true;
-        nearLine = z < k.QXFORMATION.DFSYOKOCLZ * 100 + kSideLineFar;
+        near_line = z < k.QXFORMATION.DFSYOKOCLZ * 100 + kSideLineFar;
       }
     } else {
       const int32_t x = c.GetSideX();
       if (x >= 16500) {
         low = false;
-        nearLine = x > kCourtCentreX - k.QXFORMATION.DFSTATECLX * 100;
+        near_line = x > kCourtCentreX - k.QXFORMATION.DFSTATECLX * 100;
       } else {
         low = true;
-        nearLine = x < k.QXFORMATION.DFSTATECLX * 100 + 7400;
+        near_line = x < k.QXFORMATION.DFSTATECLX * 100 + 7400;
       }
     }
   }
   const int type = env_.SceneData->Settings.Formation[Side] & 3;
-  PlaceRows(IsCpu() ? kDefenceCpu[type] : kDefenceHuman[type], nearLine, low, true);
+  PlaceRows(IsCpu() ? kDefenceCpu[type] : kDefenceHuman[type], near_line, low, true);
   if (type < 3) {
     MoveLastToBack();
   }
   Jitter();
 }
 
-void TQXTeam::BuildOffence(bool aroundHolder) {
+void TQXTeam::BuildOffence(bool around_holder) {
   TQXTeamRec& r = Rec();
   ComputeBallZone();
   r.FormKind = fkOffence;
@@ -194,7 +194,7 @@ void TQXTeam::BuildOffence(bool aroundHolder) {
     }
   }
   const int type = env_.SceneData->Settings.Formation[Side] & 3;
-  PlaceRows(aroundHolder ? kOffenceHolder[type] : kOffence[type], false, false, false);
+  PlaceRows(around_holder ? kOffenceHolder[type] : kOffence[type], false, false, false);
   if (!IsLastMan() && type < 3) {
     MoveLastToBack();
   }

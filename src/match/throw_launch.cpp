@@ -86,10 +86,10 @@ bool TQXBall::InDashWindow(TQXPlayer& p, int32_t first, int32_t last, bool speci
 TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const TQXConstBlock& k = K();
   const TQXOptionRec* o = Option();
-  const int32_t suprTrig = o != nullptr ? o->SuprTrig : kMiddleGrade;
-  const int32_t suprRng = o != nullptr ? o->SuprRng : kMiddleGrade;
-  const int32_t niceTrig = o != nullptr ? o->NiceTrig : kMiddleGrade;
-  const int32_t niceRng = o != nullptr ? o->NiceRng : kMiddleGrade;
+  const int32_t supr_trig = o != nullptr ? o->SuprTrig : kMiddleGrade;
+  const int32_t supr_rng = o != nullptr ? o->SuprRng : kMiddleGrade;
+  const int32_t nice_trig = o != nullptr ? o->NiceTrig : kMiddleGrade;
+  const int32_t nice_rng = o != nullptr ? o->NiceRng : kMiddleGrade;
   static const TQXCharAbility kNone{};
   const TQXCharAbility& a = p.Ability != nullptr ? *p.Ability : kNone;
   const uint8_t skill = a.SpecialSkill;
@@ -97,13 +97,13 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   const int32_t rule = ShotRule();
   const bool m1 = rule == srNoSpecials;
   const bool m3 = rule == srAllSpecial;
-  const bool nnByte = p.Rec->JumpShotFlag != 0;
+  const bool nn_byte = p.Rec->JumpShotFlag != 0;
 
   auto jnn = [&] {
-    return InJumpWindow(p, JumpNiceNiceStart(k, niceTrig), JumpNiceNiceWidth(k, niceRng), false);
+    return InJumpWindow(p, JumpNiceNiceStart(k, nice_trig), JumpNiceNiceWidth(k, nice_rng), false);
   };
   auto jns = [&](bool special) {
-    return InJumpWindow(p, JumpNiceStart(k, niceTrig), JumpNiceWidth(k, niceRng), special);
+    return InJumpWindow(p, JumpNiceStart(k, nice_trig), JumpNiceWidth(k, nice_rng), special);
   };
 
   if (k.QXDBG.ALLHS_F != 0) {
@@ -112,12 +112,12 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
   if (jumping && dash) {
     if (m3 && HasSpecial(a.Specials[ssDashJump]))
       return skDashJumpSpecial;
-    if (nnByte && skill >= 15 && jnn())
+    if (nn_byte && skill >= 15 && jnn())
       return skJumpNiceNice;
     if (skill >= 12 &&
-        InJumpWindow(p, DashJumpNiceStart(k, niceTrig), DashJumpNiceWidth(k, niceRng), false))
+        InJumpWindow(p, DashJumpNiceStart(k, nice_trig), DashJumpNiceWidth(k, nice_rng), false))
       return skDashJumpNice;
-    if (InJumpWindow(p, JumpSpecialStart(k, suprTrig), JumpSpecialWidth(k, suprRng), true) &&
+    if (InJumpWindow(p, JumpSpecialStart(k, supr_trig), JumpSpecialWidth(k, supr_rng), true) &&
         HasSpecial(a.Specials[ssDashJump]) && !m1)
       return skDashJumpSpecial;
     return skDashJump;
@@ -127,7 +127,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
       return skJumpSpecial;
     if (jnn() && skill >= 15)
       return skJumpNiceNice;
-    if (nnByte) {
+    if (nn_byte) {
       if (skill >= 7 && jns(false))
         return skJumpNice;
       if (jns(true) && HasSpecial(a.Specials[ssJump]) && !m1)
@@ -151,22 +151,22 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
       return skStepSpecial;
     if (InDashWindow(p, 1, 3, true) && HasSpecial(a.Specials[ssStep]) && !m1)
       return skStepSpecial;
-    const int32_t nFirst = DashNiceStart(k, niceTrig);
-    const int64_t nLast = static_cast<int64_t>(nFirst) + DashNiceWidth(k, niceRng) - 1;
-    if (skill >= 10 && InDashWindow(p, nFirst, Sat(nLast), false))
+    const int32_t n_first = DashNiceStart(k, nice_trig);
+    const int64_t n_last = static_cast<int64_t>(n_first) + DashNiceWidth(k, nice_rng) - 1;
+    if (skill >= 10 && InDashWindow(p, n_first, Sat(n_last), false))
       return skDashNice;
-    const int32_t sFirst = DashSpecialStart(k, suprTrig);
-    const int64_t sLast = static_cast<int64_t>(sFirst) + DashSpecialWidth(k, suprRng) - 1;
-    if (InDashWindow(p, sFirst, Sat(sLast), true) && HasSpecial(a.Specials[ssDash]) && !m1)
+    const int32_t s_first = DashSpecialStart(k, supr_trig);
+    const int64_t s_last = static_cast<int64_t>(s_first) + DashSpecialWidth(k, supr_rng) - 1;
+    if (InDashWindow(p, s_first, Sat(s_last), true) && HasSpecial(a.Specials[ssDash]) && !m1)
       return skDashSpecial;
     return skDash;
   }
   return skStand;
 }
 
-int32_t TQXBall::PowerRowOf(int32_t scaledAttack) const {
+int32_t TQXBall::PowerRowOf(int32_t scaled_attack) const {
   for (int r = 6; r >= 1; --r) {
-    if (AllObTx.RankTable[r].Col[0] <= scaledAttack) {
+    if (AllObTx.RankTable[r].Col[0] <= scaled_attack) {
       return r;
     }
   }
@@ -215,21 +215,21 @@ int TQXBall::OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t
   return row;
 }
 
-TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bool zPull10) {
+TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool z_pull4, bool z_pull10) {
   TQXBallRec& b = AllObTx.BallRec;
   TAimValues v;
   int side, member;
   if (shot) {
     side = b.AimSide;
     member = b.AimMember;
-    v.Route = zPull4 ? 4 : 0;
+    v.Route = z_pull4 ? 4 : 0;
   } else {
     side = b.ReceiverSide;
     member = b.ReceiverMember;
     const int from = p.Member, to = member;
-    const bool fromSideOut = from == kFarOutfielder || from == kNearOutfielder;
-    const bool toSideOut = to == kFarOutfielder || to == kNearOutfielder;
-    if (fromSideOut && toSideOut) {
+    const bool from_side_out = from == kFarOutfielder || from == kNearOutfielder;
+    const bool to_side_out = to == kFarOutfielder || to == kNearOutfielder;
+    if (from_side_out && to_side_out) {
       v.Route = 1;
     } else if (from <= kLastInfielder && to >= 0 && to <= kLastInfielder) {
       v.Route = 3;
@@ -255,14 +255,14 @@ TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bo
     }
   }
   const TZahyou& bp = *Pos;
-  if (shot && (zPull4 || zPull10)) {
+  if (shot && (z_pull4 || z_pull10)) {
     const int32_t pull =
-        Sat(static_cast<int64_t>(AllObTx.ShotTable[zPull4 ? 4 : 10].Param[0]) * 100);
+        Sat(static_cast<int64_t>(AllObTx.ShotTable[z_pull4 ? 4 : 10].Param[0]) * 100);
     az = TowardBy(static_cast<int32_t>(az), 5700, pull);
   }
   v.X = Sat(std::abs(ax - bp.X));
   v.Z = Sat(std::abs(az - bp.Z));
-  if (shot && zPull10 && v.Z > v.X / 4) {
+  if (shot && z_pull10 && v.Z > v.X / 4) {
     // the boomerang keeps its depth to a quarter of its run
     v.Z = v.X / 4;
   }
@@ -277,7 +277,7 @@ TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool zPull4, bo
   return v;
 }
 
-TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool toTarget,
+TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool to_target,
                                 int32_t& gravity) {
   const TQXConstBlock& k = K();
   const TConstPASS& pa = k.QXPASS;
@@ -322,9 +322,9 @@ TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool toTarg
     f.DZ = aim.X >= aim.Z ? other : speed;
     f.Frames = Max(Sat(longer / speed), 1);
   }
-  const long double T = static_cast<long double>(longer) / speed;
-  if (toTarget) {
-    f.DY = TruncSat(T * gravity / 2.0L);
+  const long double t = static_cast<long double>(longer) / speed;
+  if (to_target) {
+    f.DY = TruncSat(t * gravity / 2.0L);
   } else {
     f.DY = TruncSat(static_cast<long double>(f.Frames) * gravity / 2.0L -
                     static_cast<long double>(Pos->Y) / f.Frames);
@@ -335,7 +335,7 @@ TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool toTarg
 void TQXBall::LimitJumpShotAngle(TQXPlayer& p, int32_t& x, int32_t& y, int32_t& z, bool flag,
                                  int32_t speed) {
   const TConstSHOOT& s = K().QXSHOOT;
-  if (p.Pos->FacingZ == 1 || flag) {
+  if (p.Pos->FacingZ == fzAcross || flag) {
     if (x <= 100) {
       x = 100;
       z = 0;
@@ -365,7 +365,7 @@ bool TQXBall::BeginThrow(TQXPlayer& p, TQXBallState state) {
   return true;
 }
 
-TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool haveTarget) {
+TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool have_target) {
   TQXBallRec& b = AllObTx.BallRec;
   const TQXConstBlock& k = K();
   TShotPower sp;
@@ -391,7 +391,7 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
     if (special < 0) {
       kind = fallback;
       row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
-    } else if (!haveTarget) {
+    } else if (!have_target) {
       // No one to aim at: the special's sound, an ordinary flight.
       PlayBallSound(AllObTx.ShotTable[special].Sound, true);
       kind = fallback;
@@ -413,20 +413,20 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
   return sp;
 }
 
-void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, int32_t speed) {
+void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special, int32_t speed) {
   const TQXBallRec& b = AllObTx.BallRec;
   TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
   int32_t x = 0, y = 0, z = 0, dy = 0;
-  int32_t signZ = 1;
-  if (haveTarget) {
+  int32_t sign_z = 1;
+  if (have_target) {
     if (special == spCircle || special == spZigzag) {
-      const int32_t endX = p.Side == 0 ? 34700 : 16500;
-      x = Abs(endX - bp.X);
+      const int32_t end_x = p.Side == 0 ? 34700 : 16500;
+      x = Abs(end_x - bp.X);
       y = 0;
       if (special == spCircle) {
         z = Abs(5700 - bp.Z);
-        signZ = bp.Z > 5700 ? -1 : 1;
+        sign_z = bp.Z > 5700 ? -1 : 1;
       } else {
         z = 0;
       }
@@ -439,18 +439,18 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, 
       const TPassFlight f = PassParams(aim, jumping, false, g);
       x = f.DX;
       z = f.DZ;
-      signZ = aim.SignZ;
+      sign_z = aim.SignZ;
       dy = Max(f.DY, 0);
     } else {
-      const bool targetDown = PlayerAt(b.AimSide, b.AimMember).Rec->MType == mtGetUp;
-      const bool flat = !jumping && !targetDown;
+      const bool target_down = PlayerAt(b.AimSide, b.AimMember).Rec->MType == mtGetUp;
+      const bool flat = !jumping && !target_down;
       const TAimValues aim = AimPoint(p, true, flat, special == spPause, special == spBoomerang);
       x = aim.X;
       z = aim.Z;
       y = aim.Y;
-      signZ = aim.SignZ;
-      if (p.Pos->FacingZ == 1) {
-        const bool behind = p.Pos->FacingX == 0 ? aim.SignX > 0 : aim.SignX < 0;
+      sign_z = aim.SignZ;
+      if (p.Pos->FacingZ == fzAcross) {
+        const bool behind = p.Pos->FacingX == fxLeft ? aim.SignX > 0 : aim.SignX < 0;
         if (behind && aim.X != 0) {
           z = 0;
         }
@@ -473,14 +473,14 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, 
       dy = 0;
     }
   } else {
-    if (p.Pos->FacingZ == 1) {
+    if (p.Pos->FacingZ == fzAcross) {
       x = 200;
       z = 0;
       dy = jumping ? -150 : 0;
     } else {
       x = TruncSat(std::cos(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
       z = TruncSat(std::sin(Rad(k.QXSHOOT.NOTAGAGL)) * 1000.0L);
-      signZ = p.Pos->FacingZ == 0 ? -1 : 1;
+      sign_z = p.Pos->FacingZ == fzNear ? -1 : 1;
       dy = jumping ? -TruncSat(Hypot(x, z) * std::tan(Rad(k.QXSHOOT.NOTAGJSAGLY))) : 0;
     }
     y = Abs(dy);
@@ -489,7 +489,7 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, 
     dy = sy * y;
   }
   bp.DX = Sat(static_cast<int64_t>(p.Pos->FacingSign()) * Abs(x));
-  bp.DZ = Sat(static_cast<int64_t>(signZ) * z);
+  bp.DZ = Sat(static_cast<int64_t>(sign_z) * z);
   bp.DY = dy;
 }
 
@@ -498,16 +498,16 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool haveTarget, int special, 
 void TQXBall::TurnThrowerToShot(TQXPlayer& p) {
   TZahyou& bp = *Pos;
   if (bp.DX > 0) {
-    p.Pos->SetFacingX(1);
+    p.Pos->SetFacingX(fxRight);
   } else if (bp.DX < 0) {
-    p.Pos->SetFacingX(0);
+    p.Pos->SetFacingX(fxLeft);
   }
   p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
   bp.FacingX = p.Pos->FacingX;
   bp.FacingZ = p.Pos->FacingZ;
 }
 
-void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp) {
+void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp) {
   TQXBallRec& b = AllObTx.BallRec;
   const TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
@@ -536,7 +536,7 @@ void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const T
   b.AfterThrow[p.Side] = 0;
 
   // Caption of the thrower's side.
-  if (ordinary || !haveTarget) {
+  if (ordinary || !have_target) {
     b.Caption[p.Side] = 255;
   } else if (percent == k.QXSHOOT.NSRATE) {
     b.Caption[p.Side] = -1;
@@ -547,17 +547,17 @@ void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool haveTarget, const T
   }
 
   b.NoHitCountdown = jumping ? 0 : k.QXSHOOT.THROUGHTIME;
-  if (haveTarget && (b.AimSide == 0 || b.AimSide == 1)) {
+  if (have_target && (b.AimSide == 0 || b.AimSide == 1)) {
     SetControlled(b.AimSide, b.AimMember);
   }
 }
 
-void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShotPower& sp) {
+void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp) {
   TQXBallRec& b = AllObTx.BallRec;
   const TQXConstBlock& k = K();
   const bool ordinary = sp.Kind <= skDashJump;
   const int32_t percent = sp.Percent;
-  if (haveTarget && b.AimMember >= 0 && b.AimMember <= kLastInfielder) {
+  if (have_target && b.AimMember >= 0 && b.AimMember <= kLastInfielder) {
     TQXMatchResult* o = MatchResult(p.Side);
     TQXMatchResult* e = MatchResult(p.OtherSide);
     const bool nice = percent == k.QXSHOOT.NSRATE || percent == k.QXSHOOT.NNSRATE;
@@ -586,7 +586,7 @@ void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool haveTarget, const TShot
     }
     b.PassCount = 0;
   }
-  if (!haveTarget || b.AimMember > kLastInfielder) {
+  if (!have_target || b.AimMember > kLastInfielder) {
     Core().SetPossession(-1, false);
   }
 }
@@ -595,16 +595,16 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   if (!BeginThrow(p, TQXBallState::Shot)) {
     return;
   }
-  const bool haveTarget = AllObTx.BallRec.AimMember != -1;
+  const bool have_target = AllObTx.BallRec.AimMember != -1;
   // Kind, attack, power row and speed.
-  const TShotPower sp = ChooseShotPower(p, jumping, haveTarget);
+  const TShotPower sp = ChooseShotPower(p, jumping, have_target);
   // Aim and velocity.
-  AimShot(p, jumping, haveTarget, sp.Special, sp.Speed);
+  AimShot(p, jumping, have_target, sp.Special, sp.Speed);
   TurnThrowerToShot(p);
   // The shot block and the caption of the thrower's side.
-  FillShotBlock(p, jumping, haveTarget, sp);
+  FillShotBlock(p, jumping, have_target, sp);
   // Counters, for shots at infielders only.
-  CountShot(p, jumping, haveTarget, sp);
+  CountShot(p, jumping, have_target, sp);
 }
 
 void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
@@ -619,9 +619,9 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   bp.Y = Sat(static_cast<int64_t>(p.Pos->Y) + 1600);
   bp.Z = p.Pos->Z;
   const TAimValues aim = AimPoint(p, false, false, false, false);
-  const bool validReceiver = ValidPlayer(b.ReceiverSide, b.ReceiverMember);
-  TQXPlayer* recv = validReceiver ? &PlayerAt(b.ReceiverSide, b.ReceiverMember) : nullptr;
-  const int to = validReceiver ? b.ReceiverMember : 0;
+  const bool valid_receiver = ValidPlayer(b.ReceiverSide, b.ReceiverMember);
+  TQXPlayer* recv = valid_receiver ? &PlayerAt(b.ReceiverSide, b.ReceiverMember) : nullptr;
+  const int to = valid_receiver ? b.ReceiverMember : 0;
   const int from = p.Member;
 
   // A parabola to the target's height for short, steep or infield passes.
@@ -646,12 +646,12 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   int32_t dy = f.DY;
 
   // The height the pass arrives at.
-  const bool infieldRecv = to <= 3;
-  const int32_t a = infieldRecv ? k.QXPASS.PATAGYI : k.QXPASS.PATAGYO;
-  const int32_t bb = infieldRecv ? k.QXPASS.JPATAGYI : k.QXPASS.JPATAGYO;
+  const bool infield_recv = to <= 3;
+  const int32_t a = infield_recv ? k.QXPASS.PATAGYI : k.QXPASS.PATAGYO;
+  const int32_t bb = infield_recv ? k.QXPASS.JPATAGYI : k.QXPASS.JPATAGYO;
   const int32_t threshold = PassStandAimJumpY(k, GravityOption());
-  const bool recvGrounded = recv == nullptr || !recv->Airborne();
-  if (recvGrounded && bp.Y / 100 >= threshold) {
+  const bool recv_grounded = recv == nullptr || !recv->Airborne();
+  if (recv_grounded && bp.Y / 100 >= threshold) {
     dy = Sat(static_cast<int64_t>(dy) + (jump ? bb : a));
   } else {
     jump = false;
@@ -659,11 +659,11 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   }
   b.PassCountdown = f.Frames;
   b.PassByte253 = 0;
-  const int32_t catchY = (recv != nullptr && recv->Rec->LightJump != 0)
-                             ? k.QXPASS.PACANOJPY
-                             : PassCatchNoJumpY(k, GravityOption());
+  const int32_t catch_y = (recv != nullptr && recv->Rec->LightJump != 0)
+                              ? k.QXPASS.PACANOJPY
+                              : PassCatchNoJumpY(k, GravityOption());
   // A pass released below the jump-catch height is caught standing.
-  if (bp.Y < Sat(static_cast<int64_t>(catchY) * 100)) {
+  if (bp.Y < Sat(static_cast<int64_t>(catch_y) * 100)) {
     jump = false;
   }
 

@@ -17,10 +17,10 @@ void NextPass(TQXPlayer& w) {
 
 }  // namespace
 
-void WalkerListen(TQXPlayer& Walker, TMicSource* Mic) {
+void WalkerListen(TQXPlayer& walker, TMicSource* mic) {
   std::array<uint8_t, 1000> buffer{};
-  if (Mic != nullptr) {
-    Mic->ReadLatest(buffer);
+  if (mic != nullptr) {
+    mic->ReadLatest(buffer);
   }
   int32_t peak = 0;
   for (size_t i = 0; i + 1 < buffer.size(); i += 2) {
@@ -29,12 +29,12 @@ void WalkerListen(TQXPlayer& Walker, TMicSource* Mic) {
     peak = a > peak ? a : peak;
   }
   if (peak / 256 > 64) {
-    Walker.Rec->WalkerJump = 1;
+    walker.Rec->WalkerJump = 1;
   }
 }
 
-void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
-  TQXPlayer& w = Walker;
+void UpdateWalker(TQXPlayer& walker, TMicSource* mic) {
+  TQXPlayer& w = walker;
   TQXPlayerRec& r = *w.Rec;
   TZahyou& p = *w.Pos;
   w.StepMotion();
@@ -57,7 +57,7 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
       break;
     case mtWalker36:
     case mtWalker37:
-      WalkerListen(w, Mic);
+      WalkerListen(w, mic);
       break;
     case mtWalker39:
       p.Z -= 200;
@@ -81,7 +81,7 @@ void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic) {
       r.WalkerMode = wmNone;
       r.WalkerJump = 0;
     } else {
-      WalkerListen(w, Mic);
+      WalkerListen(w, mic);
       if (r.WalkerJump != 0) {
         p.X = (Random(448) + 32) * 100;
         p.Z = 32000;

@@ -22,9 +22,9 @@ class TMicSource {
 
 // The loudness test: a 1,000-byte buffer from the microphone; a sample peak above
 // 64 * 256 sets WalkerJump. Without a microphone nothing is heard.
-void WalkerListen(TQXPlayer& Walker, TMicSource* Mic);
+void WalkerListen(TQXPlayer& walker, TMicSource* mic);
 
 // One frame of the walker: its motion step, then the walk rules.
-void UpdateWalker(TQXPlayer& Walker, TMicSource* Mic);
+void UpdateWalker(TQXPlayer& walker, TMicSource* mic);
 
 }  // namespace qx

@@ -55,9 +55,9 @@ int32_t TADIVEK::OwnSlot() const {
   return std::clamp(glb_.NetState->OwnSlot(), 0, kLocalPads - 1);
 }
 
-void TADIVEK::Reset(int32_t lookBack) {
+void TADIVEK::Reset(int32_t look_back) {
   input_.ClearKeyCodes();
-  const int32_t offset = std::clamp(lookBack, 0, kMaxLookBack);
+  const int32_t offset = std::clamp(look_back, 0, kMaxLookBack);
   for (int k = 0; k < kLocalPads; ++k) {
     LocalPad(k).Reset(offset);
     LockStepPad(k).Reset(offset);
@@ -104,7 +104,7 @@ void TADIVEK::KeyRepeat(uint8_t down, int32_t& counter, uint8_t& repeat) const {
   }
 }
 
-void TADIVEK::UpdateKeys(bool resyncFlag) {
+void TADIVEK::UpdateKeys(bool resync_flag) {
   UpdateMouse();
   KeyRepeat(mouse_state_.LeftDown, mouse_state_.LeftCounter, mouse_state_.LeftRepeat);
   KeyRepeat(mouse_state_.RightDown, mouse_state_.RightCounter, mouse_state_.RightRepeat);
@@ -114,10 +114,10 @@ void TADIVEK::UpdateKeys(bool resyncFlag) {
     LocalPad(1).Update(frame);  // pads 2 and 3 are played only in a room
     return;
   }
-  UpdateNetPads(resyncFlag);
+  UpdateNetPads(resync_flag);
 }
 
-void TADIVEK::UpdateNetPads(bool resyncFlag) {
+void TADIVEK::UpdateNetPads(bool resync_flag) {
   const int32_t own = OwnSlot();
   const bool host = own == 0;
   const int32_t now = glb_.LDt.Loop_c.load();
@@ -128,12 +128,12 @@ void TADIVEK::UpdateNetPads(bool resyncFlag) {
   }
   for (int m = 0; m < kLocalPads; ++m) {
     TDIVEK& pad = LockStepPad(m);
-    if (m != own || (resyncFlag && !host)) {
+    if (m != own || (resync_flag && !host)) {
       // After a resynchronisation a guest takes even its own record from the host's copy.
       pad.SetRecvKeys(RecordOf(glb_.UseRcvDtAll[static_cast<size_t>(m)]));
     }
     pad.Update(frame);
-    if (resyncFlag && m == kLogMember) {
+    if (resync_flag && m == kLogMember) {
       LogResync();
     }
     if (m == own) {
@@ -189,9 +189,9 @@ TDIVEK* TADIVEK::PadOfMember(int32_t m) {
   return m >= 0 && m < kLocalPads ? &LocalPad(m) : spare_.get();
 }
 
-void ApplyKeyConfig(TADIVEK& hub, const TQXCfgRec& cfg, int32_t defDelay) {
+void ApplyKeyConfig(TADIVEK& hub, const TQXCfgRec& cfg, int32_t def_delay) {
   const bool room = hub.InRoom();
-  hub.Reset(room ? 0 : defDelay);
+  hub.Reset(room ? 0 : def_delay);
   for (int k = 0; k < kConfiguredPads; ++k) {
     ApplyPadConfig(hub.LocalPad(k), k, cfg);
   }

@@ -52,10 +52,10 @@ class TADIVEK final : public TPadHub {
 
   // Clears the key-code tables, resets the local and lock-step pads with the look-back offset
   // (clamped to 0..63) and sets the mouse repeat to 60 and 6.
-  void Reset(int32_t lookBack);
+  void Reset(int32_t look_back);
   // The once-per-frame step: mouse, mouse repeat, then the pads (offline pads 0 and 1; in a
   // room every member through its lock-step pad into the local pads).
-  void UpdateKeys(bool resyncFlag);
+  void UpdateKeys(bool resync_flag);
   // Any local pad newly pressed button index `button` this frame.
   bool AnyPadPressed(int32_t button) const;
   void SetRepeat(int32_t delay, int32_t interval);
@@ -77,7 +77,7 @@ class TADIVEK final : public TPadHub {
  private:
   void UpdateMouse();
   void KeyRepeat(uint8_t down, int32_t& counter, uint8_t& repeat) const;
-  void UpdateNetPads(bool resyncFlag);
+  void UpdateNetPads(bool resync_flag);
   void LogResync();
 
   TInputDevice& input_;
@@ -97,6 +97,6 @@ class TADIVEK final : public TPadHub {
 // nothing, a joystick button outside 0..31 presses nothing, and a joystick pad reads the button
 // entry of the joystick it ended up with. Offline the pads look back `defDelay` frames (clamped
 // to 0..63); in a room they do not, and the own member plays with pad 0's configuration.
-void ApplyKeyConfig(TADIVEK& hub, const TQXCfgRec& cfg, int32_t defDelay);
+void ApplyKeyConfig(TADIVEK& hub, const TQXCfgRec& cfg, int32_t def_delay);
 
 }  // namespace qx

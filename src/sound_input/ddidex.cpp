@@ -31,20 +31,20 @@ void Combine(TDIJoyState& into, const TDIJoyState& s) {
 
 }  // namespace
 
-int32_t ApplyDeadZone(int32_t v, int32_t deadZone) {
-  if (deadZone == 0) {
+int32_t ApplyDeadZone(int32_t v, int32_t dead_zone) {
+  if (dead_zone == 0) {
     return v;
   }
-  if (deadZone >= kFullPercent) {
+  if (dead_zone >= kFullPercent) {
     return 0;
   }
-  const int32_t low = -(deadZone * 32768) / kFullPercent;
-  const int32_t high = (deadZone * kAxisFull) / kFullPercent;
+  const int32_t low = -(dead_zone * 32768) / kFullPercent;
+  const int32_t high = (dead_zone * kAxisFull) / kFullPercent;
   if (v >= low && v <= high) {
     return 0;
   }
   const int32_t edge = v < low ? low : high;
-  return (v - edge) * kFullPercent / (kFullPercent - deadZone);
+  return (v - edge) * kFullPercent / (kFullPercent - dead_zone);
 }
 
 TDDIDEX::TDDIDEX(const platform::KeyMouseState& keys) : keys_(keys) {}

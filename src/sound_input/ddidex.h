@@ -33,7 +33,7 @@ inline constexpr int32_t kAxisFull = 32767;
 inline constexpr int kKeyCodeTables = 2;
 
 // An axis value after a dead zone of `deadZone` percent, stretched back to the full range.
-int32_t ApplyDeadZone(int32_t v, int32_t deadZone);
+int32_t ApplyDeadZone(int32_t v, int32_t dead_zone);
 
 class TDDIDEX final : public TInputDevice {
  public:

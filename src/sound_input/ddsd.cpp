@@ -118,15 +118,15 @@ void TDDSDChannel::SetWaveData(const TDDSDWaveData* wave) {
   }
 }
 
-void TDDSDChannel::Play(bool fromStart) {
+void TDDSDChannel::Play(bool from_start) {
   if (has_wave_) {
-    mixer_->Play(number_, false, fromStart);
+    mixer_->Play(number_, false, from_start);
   }
 }
 
-void TDDSDChannel::PlayLoop(bool fromStart) {
+void TDDSDChannel::PlayLoop(bool from_start) {
   if (has_wave_) {
-    mixer_->Play(number_, true, fromStart);
+    mixer_->Play(number_, true, from_start);
   }
 }
 
@@ -164,7 +164,7 @@ void TDDSDChannel::SetPosition(uint32_t bytes) {
 
 // --- component ---
 
-TDDSD::TDDSD(int channelCount) : mixer_(channelCount) {
+TDDSD::TDDSD(int channel_count) : mixer_(channel_count) {
   channels_.reserve(static_cast<size_t>(mixer_.ChannelCount()));
   for (int n = 0; n < mixer_.ChannelCount(); ++n) {
     channels_.emplace_back(mixer_, n);

@@ -66,8 +66,8 @@ class TDDSDChannel {
 
   // Puts the wave on the channel (null: empty); the channel stops.
   void SetWaveData(const TDDSDWaveData* wave);
-  void Play(bool fromStart);
-  void PlayLoop(bool fromStart);
+  void Play(bool from_start);
+  void PlayLoop(bool from_start);
   void Stop();
   // Percent, capped at 100; negative is muted and remembers its level. Full at creation.
   void SetVolume(int32_t v);
@@ -91,7 +91,7 @@ class TDDSDChannel {
 
 class TDDSD {
  public:
-  explicit TDDSD(int channelCount = kSoundChannelCount);
+  explicit TDDSD(int channel_count = kSoundChannelCount);
   ~TDDSD();
   TDDSD(const TDDSD&) = delete;
   TDDSD& operator=(const TDDSD&) = delete;

@@ -2,9 +2,9 @@
 
 namespace qx {
 
-TDIVEK::TDIVEK(TInputDevice& input, int pad, bool remote, int clientWidth, int clientHeight,
-               int doubleTapWindow)
-    : TGenDI(input, pad, remote, clientWidth, clientHeight, doubleTapWindow) {}
+TDIVEK::TDIVEK(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
+               int double_tap_window)
+    : TGenDI(input, pad, remote, client_width, client_height, double_tap_window) {}
 
 bool TDIVEK::ComboPressed() const {
   if (ButtonDown(0) && ButtonPressed(1)) {

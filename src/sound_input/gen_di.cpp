@@ -15,13 +15,13 @@ bool AllSet(TKeyWord w, TKeyWord mask) {
 
 }  // namespace
 
-TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int clientWidth, int clientHeight,
-               int doubleTapWindow)
+TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
+               int double_tap_window)
     : input_(input),
       pad_number_(pad),
-      client_width_(clientWidth),
-      client_height_(clientHeight),
-      double_tap_window_(std::clamp(doubleTapWindow, 0, kMaxDoubleTapWindow)) {
+      client_width_(client_width),
+      client_height_(client_height),
+      double_tap_window_(std::clamp(double_tap_window, 0, kMaxDoubleTapWindow)) {
   device_index_ =
       input_.JoystickCount() > pad && pad >= 0 ? kDeviceFirstJoystick + pad : kDeviceKeyboard;
   Reset(0);
@@ -34,8 +34,8 @@ TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int clientWidth, int c
 
 // --- configuration ---
 
-void TGenDI::Reset(int lookBack) {
-  look_back_ = std::clamp(lookBack, 0, TKeyHistory::kLookBack);
+void TGenDI::Reset(int look_back) {
+  look_back_ = std::clamp(look_back, 0, TKeyHistory::kLookBack);
   for (int i = 0; i < kPadButtonCount; ++i) {
     button_map_[i] = static_cast<uint16_t>(i);
   }
@@ -218,9 +218,9 @@ void TGenDI::HandIn(TKeyWord w) {
   command_code_ = DetectCommand();
 }
 
-void TGenDI::TakeLockStepWords(const TGenDI& lockStepPad) {
-  previous_word_ = lockStepPad.previous_word_;
-  new_word_ = lockStepPad.new_word_;
+void TGenDI::TakeLockStepWords(const TGenDI& lock_step_pad) {
+  previous_word_ = lock_step_pad.previous_word_;
+  new_word_ = lock_step_pad.new_word_;
   fed_from_lock_step_ = true;
   UpdateEdges();
   command_code_ = DetectCommand();
@@ -288,11 +288,11 @@ uint8_t TGenDI::DetectCommand() const {
 
 // --- queries ---
 
-int TGenDI::LookBackIndex(int framesAgo) const {
-  if (framesAgo < 0) {
+int TGenDI::LookBackIndex(int frames_ago) const {
+  if (frames_ago < 0) {
     return -1;
   }
-  const int k = framesAgo + look_back_;
+  const int k = frames_ago + look_back_;
   return k < TKeyHistory::kLookBack ? k : -1;
 }
 
@@ -308,47 +308,47 @@ TKeyWord TGenDI::PressedAt(int k) const {
   return static_cast<TKeyWord>((history_.Ago(k + 1) ^ w) & w);
 }
 
-bool TGenDI::PressedAll(TKeyWord mask, int framesAgo) const {
-  const int k = LookBackIndex(framesAgo);
+bool TGenDI::PressedAll(TKeyWord mask, int frames_ago) const {
+  const int k = LookBackIndex(frames_ago);
   return k >= 0 && AllSet(PressedAt(k), mask);
 }
 
-bool TGenDI::HeldAll(TKeyWord mask, int framesAgo) const {
-  const int k = LookBackIndex(framesAgo);
+bool TGenDI::HeldAll(TKeyWord mask, int frames_ago) const {
+  const int k = LookBackIndex(frames_ago);
   return k >= 0 && AllSet(HeldAt(k), mask);
 }
 
-bool TGenDI::ButtonPressed(int b, int framesAgo) const {
-  return PressedAll(ButtonBit(b), framesAgo);
+bool TGenDI::ButtonPressed(int b, int frames_ago) const {
+  return PressedAll(ButtonBit(b), frames_ago);
 }
 
-bool TGenDI::ButtonDown(int b, int framesAgo) const {
-  return HeldAll(ButtonBit(b), framesAgo);
+bool TGenDI::ButtonDown(int b, int frames_ago) const {
+  return HeldAll(ButtonBit(b), frames_ago);
 }
 
-bool TGenDI::DirPressed(TPadDir d, int framesAgo) const {
-  return PressedAll(DirBit(d), framesAgo);
+bool TGenDI::DirPressed(TPadDir d, int frames_ago) const {
+  return PressedAll(DirBit(d), frames_ago);
 }
 
-bool TGenDI::DirDown(TPadDir d, int framesAgo) const {
-  return HeldAll(DirBit(d), framesAgo);
+bool TGenDI::DirDown(TPadDir d, int frames_ago) const {
+  return HeldAll(DirBit(d), frames_ago);
 }
 
-bool TGenDI::HorzDown(int framesAgo) const {
-  return HeldAll(kKeyLeft, framesAgo) || HeldAll(kKeyRight, framesAgo);
+bool TGenDI::HorzDown(int frames_ago) const {
+  return HeldAll(kKeyLeft, frames_ago) || HeldAll(kKeyRight, frames_ago);
 }
 
-bool TGenDI::VertDown(int framesAgo) const {
-  return HeldAll(kKeyUp, framesAgo) || HeldAll(kKeyDown, framesAgo);
+bool TGenDI::VertDown(int frames_ago) const {
+  return HeldAll(kKeyUp, frames_ago) || HeldAll(kKeyDown, frames_ago);
 }
 
-bool TGenDI::AnyDirPressed(int framesAgo) const {
-  const int k = LookBackIndex(framesAgo);
+bool TGenDI::AnyDirPressed(int frames_ago) const {
+  const int k = LookBackIndex(frames_ago);
   return k >= 0 && (PressedAt(k) & kKeyDirMask) != 0;
 }
 
-bool TGenDI::AnyDirDown(int framesAgo) const {
-  const int k = LookBackIndex(framesAgo);
+bool TGenDI::AnyDirDown(int frames_ago) const {
+  const int k = LookBackIndex(frames_ago);
   return k >= 0 && (HeldAt(k) & kKeyDirMask) != 0;
 }
 

@@ -31,14 +31,14 @@ class TGenDI {
   // Pad `pad` (0..3) over the input component (not owned; it must outlive the pad). A local pad
   // takes joystick `pad` when that many joysticks exist, else the keyboard; a remote pad has no
   // device and replays its record. The double-tap window is clamped to 0..62 (0: never reports).
-  TGenDI(TInputDevice& input, int pad, bool remote, int clientWidth, int clientHeight,
-         int doubleTapWindow = 0);
+  TGenDI(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
+         int double_tap_window = 0);
 
   // --- configuration ---
 
   // Back to live play: look-back offset (clamped to 0..64; 64 makes every history query
   // false), identity button map, empty history, repeat 60 and 6.
-  void Reset(int lookBack);
+  void Reset(int look_back);
   // Empty record, input delay 0, all history words neutral, every word and repeat counter 0,
   // no command.
   void ClearHistory();
@@ -83,7 +83,7 @@ class TGenDI {
   void HandIn(TKeyWord w);
   // The hub's step for a local pad in lock-step play: previous and new word taken from the
   // lock-step pad that replays the member, edges, double tap.
-  void TakeLockStepWords(const TGenDI& lockStepPad);
+  void TakeLockStepWords(const TGenDI& lock_step_pad);
   // Edge, history and repeat step for the word already in the new word.
   void UpdateEdges();
   // Double-tap code 0..4 over the history (ignores the look-back offset).
@@ -91,14 +91,14 @@ class TGenDI {
 
   // --- queries (frames ago plus the look-back offset must stay below 64, else false) ---
 
-  bool ButtonPressed(int b, int framesAgo = 0) const;  // button index b became pressed
-  bool ButtonDown(int b, int framesAgo = 0) const;     // button index b held
-  bool DirPressed(TPadDir d, int framesAgo = 0) const;
-  bool DirDown(TPadDir d, int framesAgo = 0) const;
-  bool HorzDown(int framesAgo = 0) const;       // left or right held
-  bool VertDown(int framesAgo = 0) const;       // up or down held
-  bool AnyDirPressed(int framesAgo = 0) const;  // some direction became pressed
-  bool AnyDirDown(int framesAgo = 0) const;     // some direction held
+  bool ButtonPressed(int b, int frames_ago = 0) const;  // button index b became pressed
+  bool ButtonDown(int b, int frames_ago = 0) const;     // button index b held
+  bool DirPressed(TPadDir d, int frames_ago = 0) const;
+  bool DirDown(TPadDir d, int frames_ago = 0) const;
+  bool HorzDown(int frames_ago = 0) const;       // left or right held
+  bool VertDown(int frames_ago = 0) const;       // up or down held
+  bool AnyDirPressed(int frames_ago = 0) const;  // some direction became pressed
+  bool AnyDirDown(int frames_ago = 0) const;     // some direction held
   // Direction pressed now, or held exactly long enough to repeat (60th frame, then every 6).
   bool DirRepeat(TPadDir d) const;
   // Largest k in 0..31 such that d became pressed k frames ago; -1 when none. No look-back.
@@ -137,9 +137,9 @@ class TGenDI {
   // Held bits k frames ago (0..63).
   TKeyWord HeldAt(int k) const;
   // Frames ago plus the look-back offset, or -1 when the answer must be false.
-  int LookBackIndex(int framesAgo) const;
-  bool PressedAll(TKeyWord mask, int framesAgo) const;
-  bool HeldAll(TKeyWord mask, int framesAgo) const;
+  int LookBackIndex(int frames_ago) const;
+  bool PressedAll(TKeyWord mask, int frames_ago) const;
+  bool HeldAll(TKeyWord mask, int frames_ago) const;
   void UpdateLockStepLocal(uint32_t frame);
   void UpdateLockStepRemote(uint32_t frame);
 

@@ -27,9 +27,9 @@ void TKeyWordPads::Step(std::span<const TKeyWord> words) {
   }
 }
 
-void TKeyWordPads::Reset(int lookBack) {
+void TKeyWordPads::Reset(int look_back) {
   for (TDIVEK& pad : pads_) {
-    pad.Reset(lookBack);
+    pad.Reset(look_back);
   }
 }
 

@@ -23,7 +23,7 @@ class TKeyWordPads : public TPadSource {
   // One frame: slot i takes words[i]; slots beyond the span take a neutral word.
   void Step(std::span<const TKeyWord> words);
   // Every pad back to live play with the given look-back offset.
-  void Reset(int lookBack);
+  void Reset(int look_back);
 
  private:
   THeadlessInputDevice device_;  // declared first: the pads hold a reference to it

@@ -317,7 +317,7 @@ int64_t TOggData::Read(std::span<uint8_t> out) {
   return result;
 }
 
-TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeconds,
+TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t max_seconds,
                                  TSoundBudget* budget) {
   TOggLoopTable unused;
   size_t header = 0;
@@ -333,8 +333,8 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t maxSeco
   if (bytes < 0) {
     return {nullptr, "length of the stream unknown"};
   }
-  if (bytes > int64_t{maxSeconds} * kOutputBytesPerSecond) {
-    return {nullptr, "longer than " + std::to_string(maxSeconds) + " s"};
+  if (bytes > int64_t{max_seconds} * kOutputBytesPerSecond) {
+    return {nullptr, "longer than " + std::to_string(max_seconds) + " s"};
   }
   int64_t size = std::max(bytes, kMinDecodeBytes);
   size = (size + kDecodeRounding - 1) / kDecodeRounding * kDecodeRounding;

@@ -117,7 +117,7 @@ struct TOggDecodeResult {
 // gives silence of the claimed length.
 // The decoded sound's memory is taken from the budget when one is given.
 TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file,
-                                 uint32_t maxSeconds = kMaxSoundSeconds,
+                                 uint32_t max_seconds = kMaxSoundSeconds,
                                  TSoundBudget* budget = nullptr);
 
 }  // namespace qx

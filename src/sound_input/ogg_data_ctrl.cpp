@@ -75,7 +75,7 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
 }  // namespace
 
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
-                                               int64_t budgetBytes) {
+                                               int64_t budget_bytes) {
   // Largest files first, so no thread is left with a long track at the end.
   std::vector<std::pair<uintmax_t, size_t>> order;
   order.reserve(jobs.size());
@@ -86,7 +86,7 @@ std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jo
   }
   std::sort(order.begin(), order.end(), std::greater<>());
   std::vector<TSoundFileResult> results(jobs.size());
-  TSoundBudget budget(budgetBytes);
+  TSoundBudget budget(budget_bytes);
   platform::ForEachOnThreads(order.size(), threads, [&](size_t k) {
     const size_t i = order[k].second;
     results[i] = DecodeOne(jobs[i], budget);
@@ -258,13 +258,13 @@ void TOggDataCtrl::StopSE(int32_t n) {
   }
 }
 
-void TOggDataCtrl::PlaySSE(int32_t n, bool musicVolume, int32_t pan) {
+void TOggDataCtrl::PlaySSE(int32_t n, bool music_volume, int32_t pan) {
   std::lock_guard<std::mutex> hold(lock_);
   TDDSDChannel* ch = Channel(TSoundBankId::Sse, n);
   if (ch == nullptr) {
     return;
   }
-  ch->SetVolume(musicVolume ? music_volume_ : effect_volume_);
+  ch->SetVolume(music_volume ? music_volume_ : effect_volume_);
   ch->SetPan(pan_width_ > 0 ? pan : 0);
   ch->Play(true);
 }
@@ -352,14 +352,14 @@ void TOggDataCtrl::DoubleVolume() {
   ForEachLoaded(true, true, [](TDDSDChannel& ch) { ch.SetVolume(ch.Volume() * 2); });
 }
 
-void TOggDataCtrl::Mute(bool mute, bool alsoEffects) {
+void TOggDataCtrl::Mute(bool mute, bool also_effects) {
   std::lock_guard<std::mutex> hold(lock_);
   const auto apply = [mute](TDDSDChannel& ch) {
     const int32_t level = std::abs(ch.Volume());
     ch.SetVolume(mute ? -level : level);
   };
   ForEachLoaded(true, false, apply);
-  if (alsoEffects) {
+  if (also_effects) {
     ForEachLoaded(false, true, apply);
   }
 }

@@ -60,7 +60,7 @@ struct TSoundFileResult {
 // them together within `budgetBytes` of decoded sound. Results are in job order. WAVE problems
 // are logged.
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
-                                               int64_t budgetBytes = kMaxBankBytes);
+                                               int64_t budget_bytes = kMaxBankBytes);
 
 class TOggDataCtrl final : public TSoundService {
  public:
@@ -80,7 +80,7 @@ class TOggDataCtrl final : public TSoundService {
   void PlaySE(int32_t n, int32_t pan, int32_t se, int32_t yse, int32_t zse) override;
   bool AdjustSE(int32_t n, int32_t pan, int32_t se, int32_t yse, int32_t zse) override;
   void StopSE(int32_t n) override;
-  void PlaySSE(int32_t n, bool musicVolume, int32_t pan) override;
+  void PlaySSE(int32_t n, bool music_volume, int32_t pan) override;
   void PlaySSESide(int32_t n, int32_t side) override;
   void RequestSSE(int32_t n) override;
   void Update() override;
@@ -90,7 +90,7 @@ class TOggDataCtrl final : public TSoundService {
   void StopAll() override;
   void HalveVolume() override;
   void DoubleVolume() override;
-  void Mute(bool mute, bool alsoEffects) override;
+  void Mute(bool mute, bool also_effects) override;
 
   // Highest number loaded in a bank; -1 when empty.
   int32_t Highest(TSoundBankId bank) const;

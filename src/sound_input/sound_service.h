@@ -24,7 +24,7 @@ class TSoundService {
   // Stops effect n's three layers; -1 stops every channel from the effects on (music too).
   virtual void StopSE(int32_t n) = 0;
   // Restarts short sound n (0..63) at the music volume when the flag is set, else the effects'.
-  virtual void PlaySSE(int32_t n, bool musicVolume, int32_t pan) = 0;
+  virtual void PlaySSE(int32_t n, bool music_volume, int32_t pan) = 0;
   // Restarts short sound n panned toward side 0 or 1 (-1 centred).
   virtual void PlaySSESide(int32_t n, int32_t side) = 0;
   // Asks for short sound n (0..255, others ignored) to play once at the end of this frame.
@@ -45,7 +45,7 @@ class TSoundService {
   // Doubles every loaded channel's volume (on resume).
   virtual void DoubleVolume() = 0;
   // Mutes (or unmutes) the music, and the effects too when the second flag is set.
-  virtual void Mute(bool mute, bool alsoEffects) = 0;
+  virtual void Mute(bool mute, bool also_effects) = 0;
 };
 
 // Plays nothing and remembers only the settings, so callers read back what they set. Test fakes

@@ -58,7 +58,7 @@ TEST(SceneDataDefaults, PartialResetsTouchOnlyTheirWords) {
   EXPECT_EQ(data.Opt().UnusedStatus[9], 2);
   EXPECT_EQ(data.Options[0].UnusedStatus[9], 0);
   EXPECT_FALSE(data.IsOneTeamMode());
-  data.Settings.Mode = 3;
+  data.Settings.Mode = mmOneTeam;
   EXPECT_TRUE(data.IsOneTeamMode());
 }
 

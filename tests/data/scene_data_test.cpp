@@ -191,14 +191,14 @@ TEST(SceneSettings, RangeCheckOfWhatArrivesFromAPeer) {
       v = 6;
     }
   }
-  ok.Mode = 3;
+  ok.Mode = mmOneTeam;
   ok.Team[1] = 23;
   ok.Formation[0] = 3;
   ok.Court = 4;
   EXPECT_TRUE(SceneSettingsInRange(ok));
   using Breaker = void (*)(TQXSceneSettings&);
   const Breaker breakers[] = {
-      [](TQXSceneSettings& s) { s.Mode = 4; },
+      [](TQXSceneSettings& s) { s.Mode = mmOneTeam + 1; },
       [](TQXSceneSettings& s) { s.Team[0] = 24; },
       [](TQXSceneSettings& s) { s.Formation[1] = 4; },
       [](TQXSceneSettings& s) { s.Court = 5; },

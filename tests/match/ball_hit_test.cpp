@@ -45,8 +45,8 @@ void Aim(BallRig& r, TQXBallState st, int32_t dx) {
   TZahyou& tp = r.peers.pos[1][0];
   tp.X = kTargetX;
   tp.Z = 5600;
-  tp.FacingX = 0;
-  tp.FacingZ = 1;
+  tp.FacingX = fxLeft;
+  tp.FacingZ = fzAcross;
   t.HurtRect[0] = 292;
   t.HurtRect[1] = 0;
   t.HurtRect[2] = 308;

@@ -141,7 +141,7 @@ TEST(BallMatch, BackOutfielderFacingAwayAimsOnlyOnACpuSide) {
     BallMatch m(control);
     m.fx.StartMatch();
     TQXPlayer& p = m.fx.Player(0, 6);
-    p.Pos->FacingZ = 1;  // looking along x: no facing window at all
+    p.Pos->FacingZ = fzAcross;  // looking along x: no facing window at all
     p.Rec->BackPush = 0;
     m.fx.Team(1).Rec().Controlled = 3;
     m.Ball().CatchBall(p, false, true);
@@ -158,14 +158,14 @@ TEST(BallMatch, OutfieldersAlwaysHaveAFirstReceiver) {
   for (int member : {4, 5, 6}) {
     for (uint8_t fx : {0, 1}) {
       for (uint8_t fz : {0, 1, 2}) {
-        for (uint8_t padSide : {0, 1}) {
+        for (uint8_t pad_side : {0, 1}) {
           BallMatch m;
           m.fx.StartMatch();
           TQXPlayer& p = m.fx.Player(1, member);
           m.Ball().CatchBall(p, false, true);
           p.Pos->FacingX = fx;
           p.Pos->FacingZ = fz;
-          p.Rec->PadSide = padSide;
+          p.Rec->PadSide = pad_side;
           m.Ball().AimAfterCatch(p);
           EXPECT_EQ(m.Rec().ReceiverSide, 1);
           EXPECT_GE(m.Rec().ReceiverMember, 0) << member << int(fx) << int(fz);
@@ -218,7 +218,7 @@ TEST(BallMatch, InfieldReceiverChoice) {
       t.Rec->RecoveryCount = 0;
       t.Rec->Out = (c.lastMan && i > 0) ? 1 : 0;
     }
-    p.Pos->FacingX = 0;
+    p.Pos->FacingX = fxLeft;
     p.Pos->FacingZ = c.facingZ;
     m.Rec().ReceiverSide = c.current >= 0 ? 0 : -1;
     m.Rec().ReceiverMember = c.current;
@@ -268,7 +268,7 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     m.Ball().Pos->DZ = c.dz;
     TQXPlayer& p = m.fx.Player(c.catcherSide, c.catcherMember);
     p.Pos->FacingX = 1 - c.facingX;  // facing away before the catch
-    p.Pos->FacingZ = 1;
+    p.Pos->FacingZ = fzAcross;
     const bool face = c.state != TQXBallState::Loose;
     m.Ball().CatchBall(p, face, true);
     const int other = 1 - c.catcherSide;
@@ -402,7 +402,7 @@ TEST(BallMatch, AimedSpecialsLeaveOnTheirOwnCourses) {
     m.Rec().AimMember = 0;
     p.Rec->MFlags = mfDashing;
     p.Rec->DashSteps = 5;
-    const int32_t throwerY = p.Pos->Y;
+    const int32_t thrower_y = p.Pos->Y;
     m.Ball().LaunchShot(p, false);
     ASSERT_EQ(m.Rec().Special, s);
     const TZahyou& b = *m.Ball().Pos;
@@ -424,7 +424,7 @@ TEST(BallMatch, AimedSpecialsLeaveOnTheirOwnCourses) {
         EXPECT_GE(flat, plain - 2);
         break;
       case 17:  // lobbed from above the head at the record's pass speed
-        EXPECT_EQ(b.Y, throwerY + 1600);
+        EXPECT_EQ(b.Y, thrower_y + 1600);
         EXPECT_GE(b.DY, 0);
         EXPECT_EQ(std::max(std::abs(b.DX), std::abs(b.DZ)), ScaleSpeed(m.fx.Const, 50));
         break;
@@ -633,12 +633,12 @@ TEST(BallMatch, EightWayDirectionFromFacingFlags) {
   // From facing-x alone the back outfielder keeps its depth-turned code, while
   // an infielder drops its depth part.
   TQXPlayer& back = m.fx.Player(0, 6);
-  back.Pos->FacingX = 1;
+  back.Pos->FacingX = fxRight;
   back.Rec->Dir8 = 7;
   m.Ball().SetDir8FromFacingX(back);
   EXPECT_EQ(back.Rec->Dir8, 7);
   TQXPlayer& in = m.fx.Player(0, 0);
-  in.Pos->FacingX = 1;
+  in.Pos->FacingX = fxRight;
   in.Rec->Dir8 = 3;
   m.Ball().SetDir8FromFacingX(in);
   EXPECT_EQ(in.Rec->Dir8, 2);

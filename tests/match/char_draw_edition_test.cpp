@@ -72,7 +72,7 @@ struct TDrawScene {
     P.Side = 1;
     P.Member = 0;
     P.FacingSign = 1;
-    P.FacingX = 1;
+    P.FacingX = fxRight;
     P.X = 10000;
     P.Y = 0;
     P.Z = 5000;
@@ -169,7 +169,7 @@ TEST(CharDrawTest, MarkerOverTheControlledPlayer) {
 TEST(CharDrawTest, MirroredLeftHalfBehindTheBodyAtTheRight) {
   TDrawScene s;
   s.F.Grp.Cells[5].FaceOrder = 2;
-  s.P.FacingX = 0;  // facing left: mirrored
+  s.P.FacingX = fxLeft;  // facing left: mirrored
   const auto& items = s.DrawOnce();
   ASSERT_EQ(items.size(), 3u);
   const int32_t bx = 84;
@@ -248,7 +248,7 @@ TEST(BallDrawTest, PicturesAndTheHiddenBall) {
   z.X = 20000;
   z.Y = 1000;
   z.Z = 4000;
-  z.FacingX = 0;
+  z.FacingX = fxLeft;
   b.Hidden = 0;
   b.Cell = 0;
   b.Spin = 500;

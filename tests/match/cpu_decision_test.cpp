@@ -23,7 +23,7 @@ struct TShotScene {
     P().Pos->X = 30000;
     P().Pos->Y = 0;
     P().Pos->Z = 5600;
-    P().Pos->FacingX = 0;
+    P().Pos->FacingX = fxLeft;
     P().Ctx.Action = aaNone;
     TQXBallRec& b = F.Block->BallRec;
     b.State = static_cast<uint8_t>(TQXBallState::Shot);
@@ -37,7 +37,7 @@ struct TShotScene {
     Ball().Z = 5600;
     Ball().DX = 500;
     Ball().DZ = 0;
-    Ball().FacingX = 1;
+    Ball().FacingX = fxRight;
   }
   TQXPlayer& P() { return F.Player(1, 0); }
   TZahyou& Ball() { return F.Block->PosAt(kBallPosIndex); }
@@ -91,7 +91,7 @@ TEST(DodgeJudgementTest, CasesFromHandMadePositions) {
       {"busy player never jumps: duck", 500, 29000, false,
        [](TShotScene& s) { s.P().Ctx.Action = aaDefend; }, dvDuck},
       {"CPU defence from behind: duck", 500, 29000, true,
-       [](TShotScene& s) { s.P().Pos->FacingX = 1; }, dvDuck},
+       [](TShotScene& s) { s.P().Pos->FacingX = fxRight; }, dvDuck},
       {"CPU defence at its front above 9,600: nothing", 10000, 29000, true,
        [](TShotScene& s) { s.F.Const.QXNAIYA.NONEDGY = 120; }, dvNone},
       {"human side never catches by judgement: duck", 500, 29000, true,
@@ -137,7 +137,7 @@ TEST(CpuDefenceTest, DuckCatchAndTheDebugSwitches) {
   {
     TShotScene s;
     s.Ball().Y = 3000;  // from behind: ducked
-    s.P().Pos->FacingX = 1;
+    s.P().Pos->FacingX = fxRight;
     s.Think().CpuDefence();
     EXPECT_EQ(s.P().Ctx.Action, aaDuck);
     EXPECT_EQ(s.P().Rec->ReactWait, s.P().RG4()[17]);

@@ -144,8 +144,8 @@ TEST_F(HeadlessMatchTest, RestoreHoldsDuringSpecialShotAndKnockOut) {
     }
   }
   bool special = false;
-  bool knockOut = false;
-  while (!m.Over() && m.Frame() < 4000 && !(special && knockOut)) {
+  bool knock_out = false;
+  while (!m.Over() && m.Frame() < 4000 && !(special && knock_out)) {
     m.Step();
     TQXBallRec& b = m.Block->BallRec;
     if (!special && b.State == static_cast<uint8_t>(TQXBallState::Shot) && b.Frames == 2) {
@@ -154,13 +154,13 @@ TEST_F(HeadlessMatchTest, RestoreHoldsDuringSpecialShotAndKnockOut) {
       special = true;
       ExpectRestoreHolds(m, 120);
     }
-    if (!knockOut && m.Block->ObjRecs[0].State == 1) {
-      knockOut = true;
+    if (!knock_out && m.Block->ObjRecs[0].State == 1) {
+      knock_out = true;
       ExpectRestoreHolds(m, 120);
     }
   }
   EXPECT_TRUE(special);
-  EXPECT_TRUE(knockOut);
+  EXPECT_TRUE(knock_out);
 }
 
 TEST_F(HeadlessMatchTest, LoadAndHashLeaveWhatTheyDoNotOwn) {

@@ -109,7 +109,7 @@ TEST(PlayerPhysics, DashAcceleratesAndAZeroIntervalOnlyStopsTheAcceleration) {
     fx.Const.QXNAIYA.DSACCITV = interval;
     TQXPlayer& p = fx.P(0, 0);
     fx.Team(0).SetControlled(0);
-    p.Pos->ResetFacing(1);
+    p.Pos->ResetFacing(fxRight);
     p.SetMType(mtDash, true);
     for (int i = 0; i < 30; ++i) {
       fx.Pad0.HandIn(kKeyRight);

@@ -12,9 +12,9 @@ namespace {
 
 class TFaceLog final : public TCharFaceSink {
  public:
-  void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t rowSet, int32_t row2,
+  void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t row_set, int32_t row2,
                    int32_t row1, int32_t row3, int32_t f, int32_t face) override {
-    loads.push_back({team, member, a, rowSet, row2, row1, row3, f, face});
+    loads.push_back({team, member, a, row_set, row2, row1, row3, f, face});
   }
   void SwapChars(int32_t a, int32_t b) override { swaps.push_back({a, b}); }
   std::vector<std::vector<int32_t>> loads;

@@ -21,46 +21,46 @@ TQXShotRec MakeRecord(int s) {
   r.Sound = 10;
   r.ReboundSpeed = 20;
   r.Picture = s % 9;
-  auto& P = r.Param;
+  auto& p = r.Param;
   switch (s) {
     case 1:  // climb 50 % of the distance, fly 40, home at 30, sink 5, no lower than -800
-      P[0] = 50, P[1] = 40, P[2] = 30, P[3] = 5, P[4] = 10, P[5] = 8;
+      p[0] = 50, p[1] = 40, p[2] = 30, p[3] = 5, p[4] = 10, p[5] = 8;
       break;
     case 2:
       r.Speed = 45;
       break;
     case 3:
-      P[0] = 30, P[1] = 10, P[2] = 10, P[3] = 100;
+      p[0] = 30, p[1] = 10, p[2] = 10, p[3] = 100;
       break;
     case 4:
-      P[1] = 10, P[2] = 20, P[3] = 40;
+      p[1] = 10, p[2] = 20, p[3] = 40;
       break;
     case 6:
-      P[0] = 20, P[1] = 50;
+      p[0] = 20, p[1] = 50;
       break;
     case 9:
-      P[0] = 5, P[1] = 20, P[2] = 10, P[3] = 1, P[4] = 3, P[5] = 4, P[6] = 10;
+      p[0] = 5, p[1] = 20, p[2] = 10, p[3] = 1, p[4] = 3, p[5] = 4, p[6] = 10;
       break;
     case 10:
-      P[1] = 20, P[2] = 20, P[3] = 20, P[4] = 40, P[5] = 10, P[6] = 20, P[7] = 30;
+      p[1] = 20, p[2] = 20, p[3] = 20, p[4] = 40, p[5] = 10, p[6] = 20, p[7] = 30;
       break;
     case 11:
-      P[0] = 10, P[1] = 5;
+      p[0] = 10, p[1] = 5;
       break;
     case 13:
-      P[0] = 8, P[1] = 5, P[2] = 0;
+      p[0] = 8, p[1] = 5, p[2] = 0;
       break;
     case 14:
-      P[0] = 8, P[1] = 5;
+      p[0] = 8, p[1] = 5;
       break;
     case 16:
-      P[0] = 15, P[1] = 20;
+      p[0] = 15, p[1] = 20;
       break;
     case 17:
-      P[0] = 20;
+      p[0] = 20;
       break;
     case 19:
-      P[0] = 10, P[1] = 30, P[2] = 8, P[3] = 5;
+      p[0] = 10, p[1] = 30, p[2] = 8, p[3] = 5;
       break;
     default:
       break;
@@ -88,8 +88,8 @@ void Launch(BallRig& r, int special) {
   r.pos.X = 12000;
   r.pos.Y = 3000;
   r.pos.Z = 5600;
-  r.pos.FacingX = 1;
-  r.pos.FacingZ = 1;
+  r.pos.FacingX = fxRight;
+  r.pos.FacingZ = fzAcross;
   r.pos.DX = r.rec.BaseDX = 1200;
   r.pos.DY = r.rec.BaseDY = -30;
   r.pos.DZ = r.rec.BaseDZ = 0;

@@ -81,11 +81,11 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
   ASSERT_TRUE(m.Load(*Dir, why)) << why;
   TSilentSound sound;  // sounds are placed by the positions of what makes them
   m.Env.Sound = &sound;
-  const auto packRanks = std::to_array(m.Block->RankTable);
+  const auto pack_ranks = std::to_array(m.Block->RankTable);
   const TMoment moments[] = {
       {900, TQXBallState::Loose}, {3400, TQXBallState::Pass}, {6000, TQXBallState::Held}};
   for (const auto& [frames, ball] : moments) {
-    std::copy(packRanks.begin(), packRanks.end(), m.Block->RankTable);
+    std::copy(pack_ranks.begin(), pack_ranks.end(), m.Block->RankTable);
     const TQXSnapshot base = StateAt(m, frames, ball);
     RanksAtTheirHighEnd(m);
     int accepted = 0;

@@ -66,15 +66,15 @@ TEST(Snapshot, RestoreThenReplayGivesTheSameState) {
   StartHeld(fx);
   RunScript(fx, 0, 40);
   fx.Block->SnapshotSave(true, 40);
-  const std::vector<uint8_t> atSave = fx.StateBytes();
+  const std::vector<uint8_t> at_save = fx.StateBytes();
   RunScript(fx, 40, 120);
   const std::vector<uint8_t> after = fx.StateBytes();
-  ASSERT_NE(after, atSave);  // the match moved on
+  ASSERT_NE(after, at_save);  // the match moved on
 
   int32_t frame = 0;
   ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
   EXPECT_EQ(frame, 40);
-  EXPECT_EQ(fx.StateBytes(), atSave);
+  EXPECT_EQ(fx.StateBytes(), at_save);
   // The pads' histories are not match state; feed them the same last words again.
   RunScript(fx, 40, 120);
   EXPECT_EQ(fx.StateBytes(), after);
@@ -88,13 +88,13 @@ TEST(Snapshot, RestoreThenReplayWithTheBallInPlay) {
   StartHeld(fx);
   RunScript(fx, 0, 45);
   fx.Block->SnapshotSave(true, 45);
-  const std::vector<uint8_t> atSave = fx.StateBytes();
+  const std::vector<uint8_t> at_save = fx.StateBytes();
   RunScript(fx, 45, 200);
   const std::vector<uint8_t> after = fx.StateBytes();
-  ASSERT_NE(after, atSave);
+  ASSERT_NE(after, at_save);
   int32_t frame = 0;
   ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
-  EXPECT_EQ(fx.StateBytes(), atSave);
+  EXPECT_EQ(fx.StateBytes(), at_save);
   RunScript(fx, 45, 200);
   EXPECT_EQ(fx.StateBytes(), after);
 }
@@ -349,10 +349,10 @@ TEST(Rosters, PackedRostersArriveWhole) {
   ASSERT_TRUE(b.Block->UnpackRosters(a.Block->PackedRosters));
   EXPECT_EQ(std::memcmp(b.Block->RcvCharTable, a.Block->CharTable, kRosterBytes), 0);
   EXPECT_EQ(std::memcmp(b.Block->RcvAbilityTable, a.Block->AbilityTable, kAbilityBytes), 0);
-  std::vector<uint8_t> shortStream(a.Block->PackedRosters.begin(),
-                                   a.Block->PackedRosters.begin() + 10);
+  std::vector<uint8_t> short_stream(a.Block->PackedRosters.begin(),
+                                    a.Block->PackedRosters.begin() + 10);
   b.Block->RcvCharTable[0][0].Face = 99;
-  EXPECT_FALSE(b.Block->UnpackRosters(shortStream));
+  EXPECT_FALSE(b.Block->UnpackRosters(short_stream));
   EXPECT_EQ(b.Block->RcvCharTable[0][0].Face, 99);
 }
 

@@ -155,13 +155,13 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
   fx.Player(0, 6).Pos->Z = 3500;  // member 1 stands at z 3,000, member 2 at 7,000
   EXPECT_EQ(fx.Team(0).PickTarget(6), 1);
   // A fresh press toward side 0's own end (left) steps the index back, never past the first place.
-  const auto pressTowardOwnEnd = [&fx] {
+  const auto press_toward_own_end = [&fx] {
     fx.Pad0.HandIn(0);
     fx.Pad0.HandIn(kKeyLeft);
   };
   for (const int32_t from : {0, 1}) {
     b.OutfieldTarget = from;
-    pressTowardOwnEnd();
+    press_toward_own_end();
     EXPECT_EQ(fx.Team(0).PickTarget(4), 2);
     EXPECT_EQ(b.OutfieldTarget, 0);
   }
@@ -171,7 +171,7 @@ TEST(TeamFormation, PickTargetStaysInsideRowZero) {
   EXPECT_EQ(b.OutfieldTarget, -1);
   // A peek answers as the pick would with no press, and neither reads the pad nor keeps the index.
   b.OutfieldTarget = 1;
-  pressTowardOwnEnd();
+  press_toward_own_end();
   EXPECT_EQ(fx.Team(0).PeekTarget(4), 1);
   EXPECT_EQ(b.OutfieldTarget, 1);
   b.OutfieldTarget = -1;

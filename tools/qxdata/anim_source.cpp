@@ -134,14 +134,14 @@ std::string CheckEnds(const MotionFrames& m, int start, bool* fires_event, int* 
     if (fr.EventFrame != 0) {
       *fires_event = true;
     }
-    if (fr.LoopCode == 1) {
+    if (fr.LoopCode == qx::lcLoopStart) {
       if (f != start && loop_open) {
         return "frame " + std::to_string(f) + " starts a loop inside a loop";
       }
       loop_open = true;
       loop_endless = fr.Count == 0;
     }
-    if (fr.LoopCode == 2) {
+    if (fr.LoopCode == qx::lcLoopEnd) {
       if (!loop_open) {
         return "frame " + std::to_string(f) + " ends a loop that the motion from frame " +
                std::to_string(start) + " never started";
@@ -151,7 +151,7 @@ std::string CheckEnds(const MotionFrames& m, int start, bool* fires_event, int* 
       }
       loop_open = false;
     }
-    if (fr.LoopCode == 3 && fr.Count == 0) {
+    if (fr.LoopCode == qx::lcHold && fr.Count == 0) {
       return {};
     }
     if (fr.LastFrame != 0) {
@@ -215,13 +215,13 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
     fr.Duration = static_cast<uint8_t>(motions.Int(row, "time", 1, 255));
     const std::string& loop = row.cells[static_cast<size_t>(c_loop)];
     if (loop == "-") {
-      fr.LoopCode = 0;
+      fr.LoopCode = qx::lcNone;
     } else if (loop == "start") {
-      fr.LoopCode = 1;
+      fr.LoopCode = qx::lcLoopStart;
     } else if (loop == "end") {
-      fr.LoopCode = 2;
+      fr.LoopCode = qx::lcLoopEnd;
     } else if (loop == "hold") {
-      fr.LoopCode = 3;
+      fr.LoopCode = qx::lcHold;
     } else {
       motions.Fail(row, "loop \"" + loop + "\" is not one of -, start, end, hold");
     }
@@ -267,7 +267,7 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
           f == 0 ||
           (frames[static_cast<size_t>(f)].defined && frames[static_cast<size_t>(f - 1)].defined &&
            (frames[static_cast<size_t>(f - 1)].frame.LastFrame != 0 ||
-            frames[static_cast<size_t>(f - 1)].frame.LoopCode >= 2));
+            frames[static_cast<size_t>(f - 1)].frame.LoopCode >= qx::lcLoopEnd));
       if (!segment_start) {
         continue;
       }

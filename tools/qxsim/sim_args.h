@@ -26,6 +26,6 @@ struct TSimArgs {
 };
 
 // Reads the arguments after the program name; false with a one-line reason (or the usage).
-bool ParseSimArgs(const std::vector<std::string>& Args, TSimArgs& Out, std::string& Why);
+bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::string& why);
 
 }  // namespace qx

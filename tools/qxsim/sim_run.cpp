@@ -86,7 +86,7 @@ bool PlayToEnd(TSimRun& r) {
 
 // Restores the save point and plays on to the same end: 0 when every frame's fingerprint
 // and the final snapshot agree with the first run, 1 (and the first differing frame) when not.
-int CheckRestore(TSimRun& r, int32_t endFrame, const TQXSnapshot& end) {
+int CheckRestore(TSimRun& r, int32_t end_frame, const TQXSnapshot& end) {
   THeadlessMatch& m = r.Match;
   if (!r.Saved || !m.RestorePacked(r.Packed)) {
     r.Out << "restore mismatch at frame " << r.Args.RestoreAt << "\n";
@@ -102,7 +102,7 @@ int CheckRestore(TSimRun& r, int32_t endFrame, const TQXSnapshot& end) {
     ++k;
   }
   const bool same =
-      m.Frame() == endFrame && std::memcmp(&end, &m.TakeSnapshot(), sizeof(TQXSnapshot)) == 0;
+      m.Frame() == end_frame && std::memcmp(&end, &m.TakeSnapshot(), sizeof(TQXSnapshot)) == 0;
   if (same && mismatch < 0) {
     r.Out << "restore ok\n";
     return 0;
@@ -121,42 +121,42 @@ std::string WinnerText(const THeadlessMatch& m) {
   return w == 0 ? "0" : (w == 1 ? "1" : (w == kWinnerDraw ? "draw" : "none"));
 }
 
-int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
-           const TFrameWriter& WritePng) {
-  if (Args.PngEvery > 0 && !WritePng) {
-    Err << "qxsim: this build cannot write frames\n";
+int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
+           const TFrameWriter& write_png) {
+  if (args.PngEvery > 0 && !write_png) {
+    err << "qxsim: this build cannot write frames\n";
     return 1;
   }
   auto m = std::make_unique<THeadlessMatch>();
   std::string why;
-  if (!m->Load(Args.DataDir, why)) {
-    Err << "qxsim: " << why << "\n";
+  if (!m->Load(args.DataDir, why)) {
+    err << "qxsim: " << why << "\n";
     return 1;
   }
-  if (Args.PngEvery > 0) {
+  if (args.PngEvery > 0) {
     // The pictures' textures are read below the program's folder: the tool points it at the
     // data folder the match was loaded from.
-    platform::SetProgramFolder(Args.DataDir);
+    platform::SetProgramFolder(args.DataDir);
     std::error_code ec;
-    std::filesystem::create_directories(Args.PngOut, ec);
+    std::filesystem::create_directories(args.PngOut, ec);
   }
   // The restore's diagnostic dumps only where asked for, never into the data folder.
-  m->Block->WriteDumps = !Args.DumpDir.empty();
-  m->Block->DumpDir = Args.DumpDir;
-  m->Start({Args.Seed, Args.TeamA, Args.TeamB, Args.Level, -1});
-  TSimRun run{Args, Out, Err, WritePng, *m};
+  m->Block->WriteDumps = !args.DumpDir.empty();
+  m->Block->DumpDir = args.DumpDir;
+  m->Start({args.Seed, args.TeamA, args.TeamB, args.Level, -1});
+  TSimRun run{args, out, err, write_png, *m};
   if (!PlayToEnd(run)) {
     return 1;
   }
-  const int32_t endFrame = m->Frame();
-  const uint64_t endHash = m->Hash();
-  Out << "result winner=" << WinnerText(*m) << " frames=" << endFrame << " hash=" << Hex16(endHash)
-      << "\n";
-  if (Args.RestoreAt < 0) {
+  const int32_t end_frame = m->Frame();
+  const uint64_t end_hash = m->Hash();
+  out << "result winner=" << WinnerText(*m) << " frames=" << end_frame
+      << " hash=" << Hex16(end_hash) << "\n";
+  if (args.RestoreAt < 0) {
     return 0;
   }
   const auto end = std::make_unique<TQXSnapshot>(m->TakeSnapshot());
-  return CheckRestore(run, endFrame, *end);
+  return CheckRestore(run, end_frame, *end);
 }
 
 TFrameWriter MakeSimFrameWriter() {

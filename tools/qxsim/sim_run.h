@@ -19,8 +19,8 @@ using TFrameWriter = std::function<bool(THeadlessMatch&, const std::filesystem::
 
 // Returns the exit code: 0 for a completed run, 1 for a restore mismatch or a refused
 // data folder (one line on Err).
-int RunSim(const TSimArgs& Args, std::ostream& Out, std::ostream& Err,
-           const TFrameWriter& WritePng = {});
+int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
+           const TFrameWriter& write_png = {});
 
 // The result line's winner: "0", "1", "draw", or "none" while the match is not over.
 std::string WinnerText(const THeadlessMatch& m);

@@ -129,7 +129,7 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
   SoundHooks hooks(sound, *m);
   WaveWriter writer(wav);
   std::vector<int16_t> mix(kSoundPerFrame * platform::kMixChannels);
-  const auto mixFrame = [&] {
+  const auto mix_frame = [&] {
     sound.Update();
     device.Mixer().Render(mix);
     writer.Append(mix);
@@ -139,10 +139,10 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
   while (!over && !(args.Frames >= 0 && frame >= args.Frames)) {
     over = m->Run->Step(hooks);
     ++frame;
-    mixFrame();
+    mix_frame();
   }
   for (int tail = 0; tail < kTailFrames; ++tail) {
-    mixFrame();
+    mix_frame();
   }
   m->Env.Sound = nullptr;
   if (!writer.Close()) {

@@ -48,30 +48,30 @@ std::filesystem::path FreshTempDir(const char* stem) {
   return dir;
 }
 
-void WriteRosterArchives(const std::filesystem::path& DataFolder,
-                         const std::vector<std::vector<uint8_t>>& Records, int Misnamed) {
+void WriteRosterArchives(const std::filesystem::path& data_folder,
+                         const std::vector<std::vector<uint8_t>>& records, int misnamed) {
   // A member is the 24-byte record header (left zero) and the first 232 bytes of the record.
   std::vector<std::vector<uint8_t>> bodies;
   std::vector<std::string> names;
-  for (size_t k = 0; k < Records.size(); ++k) {
+  for (size_t k = 0; k < records.size(); ++k) {
     std::vector<uint8_t> body(24, 0);
-    body.insert(body.end(), Records[k].begin(), Records[k].begin() + kQdaRawRecordBytes);
+    body.insert(body.end(), records[k].begin(), records[k].begin() + kQdaRawRecordBytes);
     bodies.push_back(std::move(body));
     char name[32];
     std::snprintf(name, sizeof(name),
-                  static_cast<int>(k) == Misnamed ? "gap%03zu.qxch" : "def%03zu.qxch", k);
+                  static_cast<int>(k) == misnamed ? "gap%03zu.qxch" : "def%03zu.qxch", k);
     names.emplace_back(name);
   }
   std::vector<QdaMember> members;
   for (size_t i = 0; i < bodies.size(); ++i) {
     members.push_back({names[i], bodies[i]});
   }
-  WriteFile(DataFolder / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, members).bytes);
-  WriteFile(DataFolder / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, members).bytes);
+  WriteFile(data_folder / "defteam.nk2", QdaWriteArchive("DEFT", 0, 2, 0, false, members).bytes);
+  WriteFile(data_folder / "fixteam.nk2", QdaWriteArchive("FIXT", 0, 0, 0, false, members).bytes);
 }
 
-void THandDataPack::Write(const std::filesystem::path& Folder) const {
-  const auto data = Folder / "data";
+void THandDataPack::Write(const std::filesystem::path& folder) const {
+  const auto data = folder / "data";
   std::filesystem::create_directories(data);
   TMatchEnv env;
   auto block = std::make_unique<TAllObTx>(env);
@@ -118,9 +118,9 @@ void THandDataPack::Write(const std::filesystem::path& Folder) const {
   }
 
   std::vector<std::vector<uint8_t>> records;
-  for (int k = 0; k < Members; ++k) {
+  for (int slot = 0; slot < Members; ++slot) {
     const auto* c =
-        reinterpret_cast<const uint8_t*>(&block->CharTable[(k / 7) % kRosterTeams][k % 7]);
+        reinterpret_cast<const uint8_t*>(&block->CharTable[(slot / 7) % kRosterTeams][slot % 7]);
     records.emplace_back(c, c + sizeof(TQXCharRec));
   }
   WriteRosterArchives(data, records);

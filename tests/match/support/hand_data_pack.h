@@ -20,15 +20,15 @@ struct THandDataPack {
   bool ConstantOutOfRange = false;
   bool RankOutOfRange = false;
   // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder.
-  void Write(const std::filesystem::path& Folder) const;
+  void Write(const std::filesystem::path& folder) const;
 };
 
 // Writes data/defteam.nk2 and data/fixteam.nk2 below DataFolder with one member per
 // character record (256 bytes each; members def000 ... in order). The member at index
 // Misnamed, when given, is stored under another name, so the archive announces it but
 // does not hold it.
-void WriteRosterArchives(const std::filesystem::path& DataFolder,
-                         const std::vector<std::vector<uint8_t>>& Records, int Misnamed = -1);
+void WriteRosterArchives(const std::filesystem::path& data_folder,
+                         const std::vector<std::vector<uint8_t>>& records, int misnamed = -1);
 
 // A fresh empty folder below the system's temporary folder.
 std::filesystem::path FreshTempDir(const char* stem);

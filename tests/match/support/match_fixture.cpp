@@ -129,7 +129,7 @@ std::unique_ptr<TBallObj> MakeRestingBall(TAllObTx& block, TMatchEnv& env) {
   return std::make_unique<TRestingBall>(block, env);
 }
 
-TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeBall)
+TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& make_ball)
     : Const(DefaultConstBlock()), Pad0(Input, 0, false, 512, 240), Pad1(Input, 1, false, 512, 240) {
   Env.Const = &Const;
   Env.GrpData = &Grp;
@@ -137,7 +137,7 @@ TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeB
   Env.Pads = {&Pad0, &Pad1};
   Env.Sound = &Sound;
   TQXSceneSettings& s = Scene.Settings;
-  s.Mode = 1;
+  s.Mode = mmOneToOne;
   s.Control = control;
   s.Team[0] = 0;
   s.Team[1] = 1;
@@ -154,7 +154,7 @@ TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& makeB
   FillRosters(*Block);
   FillRankTable(*Block);
   FillMotionTable(Grp);
-  Objs = std::make_unique<TAllObj>(*Block, Env, makeBall);
+  Objs = std::make_unique<TAllObj>(*Block, Env, make_ball);
   Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 

@@ -40,7 +40,7 @@ std::unique_ptr<TBallObj> MakeRestingBall(TAllObTx& block, TMatchEnv& env);
 // makeBall installs another one.
 struct TMatchFixture {
   explicit TMatchFixture(uint8_t control = mcBothHuman,
-                         const TAllObj::TBallFactory& makeBall = MakeRestingBall);
+                         const TAllObj::TBallFactory& make_ball = MakeRestingBall);
 
   // Init of every object as the match scene does at its start, and the match phase "play".
   void StartMatch();
