@@ -26,10 +26,10 @@ bool IsLeadByte(uint8_t c) {
 
 }  // namespace
 
-int32_t SjisCharCount(std::string_view Text) {
+int32_t SjisCharCount(std::string_view text) {
   int32_t count = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>(Text[i])) && i + 1 < Text.size()) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) {
       ++i;
     }
     ++count;
@@ -37,8 +37,8 @@ int32_t SjisCharCount(std::string_view Text) {
   return count;
 }
 
-TBaseScene::TBaseScene(const TSceneLinks& Links, TSceneNo SceneNo, const TMenuServices& Services)
-    : TGenScene(Links, SceneNo), Services(Services) {}
+TBaseScene::TBaseScene(const TSceneLinks& links, TSceneNo scene_no, const TMenuServices& services)
+    : TGenScene(links, scene_no), Services(services) {}
 
 void TBaseScene::Enter() {
   TGenScene::Enter();
@@ -51,65 +51,65 @@ void TBaseScene::Enter() {
   WaitCount = 1;
 }
 
-void TBaseScene::SetClickRect(int32_t I, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
-  if (I < 0 || I >= kClickRects) {
+void TBaseScene::SetClickRect(int32_t i, int32_t left, int32_t top, int32_t width, int32_t height) {
+  if (i < 0 || i >= kClickRects) {
     return;
   }
-  ClickRects[static_cast<size_t>(I)] = {Left, Top, Width, Height};
+  ClickRects[static_cast<size_t>(i)] = {left, top, width, height};
 }
 
-void TBaseScene::SetClickRectCells(int32_t I, int32_t Left, int32_t Top, int32_t WidthCells,
-                                   int32_t HeightCells) {
-  SetClickRect(I, Left, Top - (HeightCells - 1) * (kCellPixels / 2), WidthCells * kCellPixels,
-               HeightCells * kCellPixels);
+void TBaseScene::SetClickRectCells(int32_t i, int32_t left, int32_t top, int32_t width_cells,
+                                   int32_t height_cells) {
+  SetClickRect(i, left, top - (height_cells - 1) * (kCellPixels / 2), width_cells * kCellPixels,
+               height_cells * kCellPixels);
 }
 
-void TBaseScene::SetClickRectText(int32_t I, int32_t X, int32_t Y, std::string_view Text,
-                                  int32_t HeightCells) {
-  SetClickRectCells(I, X, Y, SjisCharCount(Text), HeightCells);
+void TBaseScene::SetClickRectText(int32_t i, int32_t x, int32_t y, std::string_view text,
+                                  int32_t height_cells) {
+  SetClickRectCells(i, x, y, SjisCharCount(text), height_cells);
 }
 
-void TBaseScene::DrawMenuText(int32_t I, int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                              int32_t ColourVariant, int32_t HeightCells) {
+void TBaseScene::DrawMenuText(int32_t i, int32_t x, int32_t y, int32_t layer, std::string_view text,
+                              int32_t colour_variant, int32_t height_cells) {
   if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(X, Y, Layer, Text, ColourVariant);
+    Services.Painter->DrawText(x, y, layer, text, colour_variant);
   }
-  SetClickRectText(I, X, Y, Text, HeightCells);
+  SetClickRectText(i, x, y, text, height_cells);
 }
 
-void TBaseScene::DrawMenuLine(std::string_view Text, int32_t Row, int32_t Layer, int32_t Dy,
-                              bool WithCursors, int32_t ColourVariant) {
-  const int32_t n = SjisCharCount(Text);
+void TBaseScene::DrawMenuLine(std::string_view text, int32_t row, int32_t layer, int32_t dy,
+                              bool with_cursors, int32_t colour_variant) {
+  const int32_t n = SjisCharCount(text);
   const int32_t h = n / 2;
   const int32_t x = kScreenCentreX - kCellPixels * h;
-  const int32_t y = kCellPixels * Row + Dy;
+  const int32_t y = kCellPixels * row + dy;
   if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(x, y, Layer, Text, ColourVariant);
+    Services.Painter->DrawText(x, y, layer, text, colour_variant);
   }
-  if (WithCursors) {
-    const int32_t cursor_y = kCellPixels * Row - 4 + Dy;
-    DrawCursor(232 - kCellPixels * h, cursor_y, Layer);
-    DrawCursor(x + kCellPixels * n + kCellPixels, cursor_y, Layer);
+  if (with_cursors) {
+    const int32_t cursor_y = kCellPixels * row - 4 + dy;
+    DrawCursor(232 - kCellPixels * h, cursor_y, layer);
+    DrawCursor(x + kCellPixels * n + kCellPixels, cursor_y, layer);
   }
 }
 
-void TBaseScene::DrawCursor(int32_t X, int32_t Y, int32_t Layer) {
+void TBaseScene::DrawCursor(int32_t x, int32_t y, int32_t layer) {
   if (Services.Painter != nullptr) {
-    Services.Painter->DrawCursor(X, Y, Layer);
+    Services.Painter->DrawCursor(x, y, layer);
   }
 }
 
-void TBaseScene::DrawBand(int32_t Layer, int32_t Style) {
+void TBaseScene::DrawBand(int32_t layer, int32_t style) {
   if (Services.Painter == nullptr) {
     return;
   }
-  const int32_t width = Services.Painter->BandWidth(Style);
+  const int32_t width = Services.Painter->BandWidth(style);
   for (int32_t k = 0; k < kBandCopies; ++k) {
-    Services.Painter->DrawBand(Style, k * width, 0, Layer);
+    Services.Painter->DrawBand(style, k * width, 0, layer);
   }
 }
 
-void TBaseScene::DrawTeamStats(int32_t Side, int32_t Team, bool Highlight) {
+void TBaseScene::DrawTeamStats(int32_t side, int32_t team, bool highlight) {
   if (Services.Painter == nullptr || Services.Roster == nullptr) {
     return;
   }
@@ -118,24 +118,24 @@ void TBaseScene::DrawTeamStats(int32_t Side, int32_t Team, bool Highlight) {
   for (int32_t row = 0; row < 8; ++row) {
     int32_t sum = 0;
     for (int32_t m = 0; m < kTeamPlayers; ++m) {
-      const TQXCharAbility* a = Services.Roster->Ability(Side, Team, m);
+      const TQXCharAbility* a = Services.Roster->Ability(side, team, m);
       if (a != nullptr) {
         sum += reinterpret_cast<const uint8_t*>(a)[bytes[row]];
       }
     }
-    Services.Painter->DrawNumber(152 * Side + 240, 16 * row + 96, kStatsLayer, sum / kTeamPlayers,
-                                 Highlight ? 1 : 0);
+    Services.Painter->DrawNumber(152 * side + 240, 16 * row + 96, kStatsLayer, sum / kTeamPlayers,
+                                 highlight ? 1 : 0);
   }
 }
 
-void TBaseScene::PlayBgmOnce(int32_t N) {
+void TBaseScene::PlayBgmOnce(int32_t n) {
   if (BgmStarted != 0) {
     return;
   }
   if (Services.Sound != nullptr) {
-    if (!Services.Sound->IsBGMPlaying(N)) {
+    if (!Services.Sound->IsBGMPlaying(n)) {
       Services.Sound->StopBGM(-1);
-      Services.Sound->PlayBGM(N);
+      Services.Sound->PlayBGM(n);
     }
     if (Glb != nullptr) {
       Services.Sound->SetVolume(Glb->CfgData.BgmVolume, Glb->CfgData.SeVolume);
@@ -144,22 +144,22 @@ void TBaseScene::PlayBgmOnce(int32_t N) {
   BgmStarted = 1;
 }
 
-bool TBaseScene::IsMouseInRect(int32_t I, int32_t Player, bool EnteredOnly) const {
-  if (MouseLocked != 0 || Services.Input == nullptr || I < 0 || I >= kClickRects) {
+bool TBaseScene::IsMouseInRect(int32_t i, int32_t player, bool entered_only) const {
+  if (MouseLocked != 0 || Services.Input == nullptr || i < 0 || i >= kClickRects) {
     return false;
   }
   // Another member's mouse never hits anything on this machine.
   const int32_t own =
       Services.Net != nullptr && Services.Net->IsActive() ? Services.Net->OwnSlot() : 0;
-  if (Player != own) {
+  if (player != own) {
     return false;
   }
-  const TClickRect& r = ClickRects[static_cast<size_t>(I)];
+  const TClickRect& r = ClickRects[static_cast<size_t>(i)];
   if (r.Width == 0 || r.Height == 0) {
     return false;
   }
   const int32_t scale = Services.WindowScale > 0 ? Services.WindowScale : 1;
-  const TSceneMouse mouse = Services.Input->Mouse(Player);
+  const TSceneMouse mouse = Services.Input->Mouse(player);
   const auto inside = [&r](int32_t x, int32_t y) {
     return int64_t{r.Left} <= x && x <= int64_t{r.Left} + r.Width && int64_t{r.Top} <= y &&
            y <= int64_t{r.Top} + r.Height;
@@ -167,20 +167,21 @@ bool TBaseScene::IsMouseInRect(int32_t I, int32_t Player, bool EnteredOnly) cons
   if (!inside(mouse.X / scale, mouse.Y / scale)) {
     return false;
   }
-  return !EnteredOnly || !inside(mouse.PrevX / scale, mouse.PrevY / scale);
+  return !entered_only || !inside(mouse.PrevX / scale, mouse.PrevY / scale);
 }
 
-bool TBaseScene::IsRectClicked(int32_t I, int32_t Player, bool RightButton, bool WithRepeat) const {
+bool TBaseScene::IsRectClicked(int32_t i, int32_t player, bool right_button,
+                               bool with_repeat) const {
   if (Services.Input == nullptr) {
     return false;
   }
-  const TSceneMouse mouse = Services.Input->Mouse(Player);
-  const bool click = RightButton ? mouse.RightClick != 0 : mouse.LeftClick != 0;
-  const bool repeat = RightButton ? mouse.RightRepeat != 0 : mouse.LeftRepeat != 0;
-  if (!click && !(WithRepeat && repeat)) {
+  const TSceneMouse mouse = Services.Input->Mouse(player);
+  const bool click = right_button ? mouse.RightClick != 0 : mouse.LeftClick != 0;
+  const bool repeat = right_button ? mouse.RightRepeat != 0 : mouse.LeftRepeat != 0;
+  if (!click && !(with_repeat && repeat)) {
     return false;
   }
-  return IsMouseInRect(I, Player, false);
+  return IsMouseInRect(i, player, false);
 }
 
 }  // namespace qx

@@ -23,44 +23,44 @@ struct TClickRect {
 inline constexpr int kClickRects = 24;
 
 // Characters of a Shift-JIS text: a double-byte character counts as one.
-int32_t SjisCharCount(std::string_view Text);
+int32_t SjisCharCount(std::string_view text);
 
 class TBaseScene : public TGenScene {
  public:
-  TBaseScene(const TSceneLinks& Links, TSceneNo SceneNo, const TMenuServices& Services);
+  TBaseScene(const TSceneLinks& links, TSceneNo scene_no, const TMenuServices& services);
 
   // Fade, cursor 0, every flag clear (MouseLocked too), WaitCount 1.
   void Enter() override;
 
   // Rectangle i (0..23; others ignored).
-  void SetClickRect(int32_t I, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+  void SetClickRect(int32_t i, int32_t left, int32_t top, int32_t width, int32_t height);
   // In 8-pixel cells, vertically centred on a text line at Top.
-  void SetClickRectCells(int32_t I, int32_t Left, int32_t Top, int32_t WidthCells,
-                         int32_t HeightCells);
+  void SetClickRectCells(int32_t i, int32_t left, int32_t top, int32_t width_cells,
+                         int32_t height_cells);
   // Covering Text as the bitmap font draws it at (x, y).
-  void SetClickRectText(int32_t I, int32_t X, int32_t Y, std::string_view Text,
-                        int32_t HeightCells);
+  void SetClickRectText(int32_t i, int32_t x, int32_t y, std::string_view text,
+                        int32_t height_cells);
   // Text in white at full opacity, and its click rectangle i.
-  void DrawMenuText(int32_t I, int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                    int32_t ColourVariant, int32_t HeightCells);
+  void DrawMenuText(int32_t i, int32_t x, int32_t y, int32_t layer, std::string_view text,
+                    int32_t colour_variant, int32_t height_cells);
   // Text centred on the screen on row `Row` (8 pixels a row), optionally between two cursors.
-  void DrawMenuLine(std::string_view Text, int32_t Row, int32_t Layer, int32_t Dy, bool WithCursors,
-                    int32_t ColourVariant);
+  void DrawMenuLine(std::string_view text, int32_t row, int32_t layer, int32_t dy,
+                    bool with_cursors, int32_t colour_variant);
   // The cursor cell with its top-left at (x, y).
-  void DrawCursor(int32_t X, int32_t Y, int32_t Layer);
+  void DrawCursor(int32_t x, int32_t y, int32_t layer);
   // Band texture `Style` eight times side by side along the top of the screen.
-  void DrawBand(int32_t Layer, int32_t Style);
+  void DrawBand(int32_t layer, int32_t style);
   // The 8 ability rows of a roster team (each the mean over its 7 players) for a side.
-  void DrawTeamStats(int32_t Side, int32_t Team, bool Highlight);
+  void DrawTeamStats(int32_t side, int32_t team, bool highlight);
   // Starts music track n once per visit (unless it already plays) and applies the volumes.
-  void PlayBgmOnce(int32_t N);
+  void PlayBgmOnce(int32_t n);
   // The player's mouse lies in rectangle i (both edges inclusive); with
   // EnteredOnly only on the frame it entered. Only the own member's mouse counts.
-  bool IsMouseInRect(int32_t I, int32_t Player, bool EnteredOnly) const;
+  bool IsMouseInRect(int32_t i, int32_t player, bool entered_only) const;
   // The own member clicked (or, WithRepeat, held-repeated) inside rectangle i this frame.
-  bool IsRectClicked(int32_t I, int32_t Player, bool RightButton, bool WithRepeat) const;
+  bool IsRectClicked(int32_t i, int32_t player, bool right_button, bool with_repeat) const;
 
-  const TClickRect& ClickRect(int32_t I) const { return ClickRects[static_cast<size_t>(I)]; }
+  const TClickRect& ClickRect(int32_t i) const { return ClickRects[static_cast<size_t>(i)]; }
 
  protected:
   TMenuServices Services;

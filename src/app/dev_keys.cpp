@@ -34,37 +34,37 @@ constexpr int kKeyF10 = platform::kKeyF1 + 9;
 constexpr int kKeyF11 = platform::kKeyF1 + 10;
 constexpr int32_t kDrawDivisorLimit = 5;  // the divisor runs 1, 2, 3, 4, 1, ...
 
-std::filesystem::path SlotFile(int32_t Slot) {
-  return platform::DataPath("data\\SaveData" + std::to_string(Slot) + ".qxsv");
+std::filesystem::path SlotFile(int32_t slot) {
+  return platform::DataPath("data\\SaveData" + std::to_string(slot) + ".qxsv");
 }
 
-std::string SavedText(bool Ok, int32_t Slot) {
-  return (Ok ? "ばっちりおぼえとくぜ！！ : #" : "ばっちりおぼえられません : #") +
-         std::to_string(Slot);
+std::string SavedText(bool ok, int32_t slot) {
+  return (ok ? "ばっちりおぼえとくぜ！！ : #" : "ばっちりおぼえられません : #") +
+         std::to_string(slot);
 }
 
-std::string LoadedText(bool Ok, int32_t Slot) {
-  return (Ok ? "ばっちりおもいだしたぜ！！ : #" : "ばっちりおもいだせません : #") +
-         std::to_string(Slot);
+std::string LoadedText(bool ok, int32_t slot) {
+  return (ok ? "ばっちりおもいだしたぜ！！ : #" : "ばっちりおもいだせません : #") +
+         std::to_string(slot);
 }
 
 }  // namespace
 
-std::string GameSpeedLine(int32_t Speed) {
+std::string GameSpeedLine(int32_t speed) {
   std::string line = "げーむすぴーど - ";
   for (int32_t s = TDevKeys::kMinSpeed; s <= TDevKeys::kMaxSpeed; ++s) {
-    line += s == Speed ? "●" : (s == 0 ? "◎" : "○");
+    line += s == speed ? "●" : (s == 0 ? "◎" : "○");
   }
   return line;
 }
 
-void TDevKeys::Message(const std::string& Utf8) {
-  app_.Glb().SetStatusMsg(platform::Utf8ToCp932(Utf8), kMessageFrames);
+void TDevKeys::Message(const std::string& utf8) {
+  app_.Glb().SetStatusMsg(platform::Utf8ToCp932(utf8), kMessageFrames);
 }
 
-void TDevKeys::ChangeSpeed(int32_t Delta) {
+void TDevKeys::ChangeSpeed(int32_t delta) {
   TShellFlags& flags = app_.Flags();
-  const int32_t speed = std::clamp(flags.GameSpeed.load() + Delta, kMinSpeed, kMaxSpeed);
+  const int32_t speed = std::clamp(flags.GameSpeed.load() + delta, kMinSpeed, kMaxSpeed);
   flags.GameSpeed.store(speed);
   Message(GameSpeedLine(speed));
 }
@@ -83,37 +83,37 @@ void TDevKeys::PostLoad() {
   });
 }
 
-void TDevKeys::OnKey(int Key, bool Shift) {
+void TDevKeys::OnKey(int key, bool shift) {
   TShellFlags& flags = app_.Flags();
-  if (Key >= '0' && Key <= '9') {
-    const int32_t slot = Key - '0';
+  if (key >= '0' && key <= '9') {
+    const int32_t slot = key - '0';
     app_.Post([this, slot] { app_.Scenes().SaveSlot = slot; });
     Message("セーブスロット #" + std::to_string(slot));
-  } else if (Key == platform::kKeyF1) {
+  } else if (key == platform::kKeyF1) {
     ChangeSpeed(-1);
-  } else if (Key == kKeyF2) {
+  } else if (key == kKeyF2) {
     const bool pause = flags.Paused.load() == 0;
     flags.Paused.store(pause ? 1 : 0);
     Message(pause ? "止まれー" : "動けー");
-  } else if (Key == kKeyF3) {
+  } else if (key == kKeyF3) {
     if (flags.Paused.load() != 0) {
       flags.Paused.store(2);  // one step, then paused again
     } else {
       ChangeSpeed(1);
     }
-  } else if (Key == kKeyF5) {
-    app_.Post([this, Shift] { app_.ResetGame(true, !Shift, scTitle); });
+  } else if (key == kKeyF5) {
+    app_.Post([this, shift] { app_.ResetGame(true, !shift, scTitle); });
     Message("スクリプト＆アイテム更新");
-  } else if (Key == kKeyF7) {
+  } else if (key == kKeyF7) {
     flags.DebugTextOn.store(flags.DebugTextOn.load() != 0 ? 0 : 1);
     Message("デバッグ表示切り替えっ…！");
-  } else if (Key == kKeyF8) {
+  } else if (key == kKeyF8) {
     PostSave();
-  } else if (Key == kKeyF9) {
+  } else if (key == kKeyF9) {
     PostLoad();
-  } else if (Key == kKeyF10) {
+  } else if (key == kKeyF10) {
     Message("マウス表示非表示（フルスクリーンのみ）");  // the window is never full screen
-  } else if (Key == kKeyF11) {
+  } else if (key == kKeyF11) {
     int32_t divisor = flags.DrawDivisor.load() + 1;
     if (divisor >= kDrawDivisorLimit) {
       divisor = 1;

@@ -16,17 +16,17 @@ namespace qx {
 class TGameApp;
 
 // The game-speed line: seven marks for -3..3.
-std::string GameSpeedLine(int32_t Speed);
+std::string GameSpeedLine(int32_t speed);
 
 class TDevKeys final : public TStateKeys {
  public:
   static constexpr int32_t kMinSpeed = -3;
   static constexpr int32_t kMaxSpeed = 3;
 
-  explicit TDevKeys(TGameApp& App) : app_(App) {}
+  explicit TDevKeys(TGameApp& app) : app_(app) {}
 
   // A digit ('0'..'9') or function key (0x70 = F1 ...) pressed in the main window.
-  void OnKey(int Key, bool Shift);
+  void OnKey(int key, bool shift);
   // Frame step: pad button 5 saves, button 6 loads (indexes 4 and 5).
   void CheckStateKeys() override;
 
@@ -37,8 +37,8 @@ class TDevKeys final : public TStateKeys {
   bool LoadState();
 
  private:
-  void Message(const std::string& Utf8);
-  void ChangeSpeed(int32_t Delta);
+  void Message(const std::string& utf8);
+  void ChangeSpeed(int32_t delta);
   void PostSave();
   void PostLoad();
 

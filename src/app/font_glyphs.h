@@ -9,10 +9,10 @@ namespace qx {
 
 class TFontGlyphs final : public TGlyphDrawer {
  public:
-  explicit TFontGlyphs(TFontDraw& Font) : font_(Font) {}
-  void DrawGlyph(std::int32_t X, std::int32_t Y, std::int32_t Layer, std::uint16_t Glyph,
-                 std::uint8_t Variant, std::uint8_t Alpha, std::uint32_t Colour) override {
-    font_.DrawGlyph(X, Y, Layer, Glyph, Variant, Alpha, static_cast<int32_t>(Colour));
+  explicit TFontGlyphs(TFontDraw& font) : font_(font) {}
+  void DrawGlyph(std::int32_t x, std::int32_t y, std::int32_t layer, std::uint16_t glyph,
+                 std::uint8_t variant, std::uint8_t alpha, std::uint32_t colour) override {
+    font_.DrawGlyph(x, y, layer, glyph, variant, alpha, static_cast<int32_t>(colour));
   }
 
  private:

@@ -60,8 +60,8 @@ int16_t RecordLagWord(const TKeyRecordBytes& rec, int32_t m) {
 
 }  // namespace
 
-TFrameLoop::TFrameLoop(const TFrameLoopLinks& Links, TPacing Pacing)
-    : links_(Links), pacing_(Pacing) {
+TFrameLoop::TFrameLoop(const TFrameLoopLinks& links, TPacing pacing)
+    : links_(links), pacing_(pacing) {
   last_frame_time_ = GetClock();
   now_time_ = last_frame_time_;
   caption_tick_ = TickMs();
@@ -91,11 +91,11 @@ void TFrameLoop::StartScheduleNow() {
   due_now_ = true;
 }
 
-void TFrameLoop::Log(const std::string& Text, bool ToRoomLog) {
-  if (ToRoomLog) {
-    links_.Net->AddRoomLog(Text);
+void TFrameLoop::Log(const std::string& text, bool to_room_log) {
+  if (to_room_log) {
+    links_.Net->AddRoomLog(text);
   }
-  links_.Glb->AddLog(Text);
+  links_.Glb->AddLog(text);
 }
 
 void TFrameLoop::FrameStep() {
@@ -191,9 +191,9 @@ void TFrameLoop::RunSteps() {
   links_.Glue->SendSceneSync();
 }
 
-void TFrameLoop::MeasureProc(int64_t StartUs) {
+void TFrameLoop::MeasureProc(int64_t start_us) {
   if (proc_start_us_ < 0) {
-    proc_start_us_ = StartUs;
+    proc_start_us_ = start_us;
   }
   const int32_t divisor = links_.Flags->DrawDivisor.load();
   if (divisor > 1 && draw_countdown_ > 0) {
@@ -368,25 +368,25 @@ std::string TFrameLoop::DeveloperCaption() const {
          std::to_string(draw_max_us_) + "us/L" + " - Proc" + std::to_string(proc_max_us_) + "us/L";
 }
 
-bool InlineSyncCall(const std::function<void()>& Fn) {
-  Fn();
+bool InlineSyncCall(const std::function<void()>& fn) {
+  fn();
   return true;
 }
 
-bool TFrameLoop::RunWindowJobs(const TSyncCaller& Sync) {
-  if (!Sync([this] { links_.Dispatcher->Dispatch(); })) {
+bool TFrameLoop::RunWindowJobs(const TSyncCaller& sync) {
+  if (!sync([this] { links_.Dispatcher->Dispatch(); })) {
     return false;
   }
-  return Sync([this] { SyncDraw(); });
+  return sync([this] { SyncDraw(); });
 }
 
-bool TFrameLoop::RunFrame(const TSyncCaller& Sync) {
+bool TFrameLoop::RunFrame(const TSyncCaller& sync) {
   FrameStep();
-  return RunWindowJobs(Sync);
+  return RunWindowJobs(sync);
 }
 
-void TFrameLoop::RunFramesInline(int64_t Count) {
-  for (int64_t i = 0; i < Count; ++i) {
+void TFrameLoop::RunFramesInline(int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
     RunFrame(InlineSyncCall);
   }
 }

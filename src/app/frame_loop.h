@@ -62,11 +62,11 @@ struct TFrameLoopLinks {
 using TSyncCaller = std::function<bool(const std::function<void()>&)>;
 
 // Runs the routine at once on the calling thread (headless runs, tests).
-bool InlineSyncCall(const std::function<void()>& Fn);
+bool InlineSyncCall(const std::function<void()>& fn);
 
 class TFrameLoop {
  public:
-  TFrameLoop(const TFrameLoopLinks& Links, TPacing Pacing);
+  TFrameLoop(const TFrameLoopLinks& links, TPacing pacing);
 
   // Seconds from the clock.
   double GetClock() const;
@@ -83,11 +83,11 @@ class TFrameLoop {
   // The two window-thread jobs of a frame: the session dispatcher, then SyncDraw.
   // An exception from either comes back out of the sync caller. False when the
   // window thread is shutting down.
-  bool RunWindowJobs(const TSyncCaller& Sync);
+  bool RunWindowJobs(const TSyncCaller& sync);
   // FrameStep, then RunWindowJobs.
-  bool RunFrame(const TSyncCaller& Sync);
+  bool RunFrame(const TSyncCaller& sync);
   // Count frames with the window jobs run inline (headless runs).
-  void RunFramesInline(int64_t Count);
+  void RunFramesInline(int64_t count);
 
   // Window thread: unless NoDraw, DrawFrame.
   void SyncDraw();
@@ -114,8 +114,8 @@ class TFrameLoop {
   void RunSteps();
   void RestoreVolumes();
   std::string DeveloperCaption() const;
-  void MeasureProc(int64_t StartUs);
-  void Log(const std::string& Text, bool ToRoomLog);
+  void MeasureProc(int64_t start_us);
+  void Log(const std::string& text, bool to_room_log);
   int64_t TickMs() const;
 
   const TFrameLoopLinks links_;

@@ -19,13 +19,14 @@ inline constexpr int32_t kPollInterval = 20;
 // negative: extra periods to wait). HostLag is how far the host's counter is
 // ahead of the newest record the host holds from this guest; PeerLag how far
 // this guest is ahead of the host's newest record.
-int32_t ComputeSkipRsv(int32_t HostLag, int32_t PeerLag);
+int32_t ComputeSkipRsv(int32_t host_lag, int32_t peer_lag);
 
 // The lag words the host puts into its own key record: for each guest slot m
 // present, HostFrame minus the newest frame the host holds from m, truncated to
 // 16 bits; 0 for the host's own slot and for absent members. This lets a guest
 // that falls behind see by how much, so it can catch up.
-std::array<int16_t, 4> HostLagWords(int32_t HostFrame, const std::array<uint32_t, 4>& NewestFrames,
-                                    const std::array<bool, 4>& Present, int32_t OwnSlot);
+std::array<int16_t, 4> HostLagWords(int32_t host_frame,
+                                    const std::array<uint32_t, 4>& newest_frames,
+                                    const std::array<bool, 4>& present, int32_t own_slot);
 
 }  // namespace qx

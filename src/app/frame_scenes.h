@@ -14,7 +14,7 @@ class TFrameScenes {
   virtual ~TFrameScenes() = default;
 
   // One logic frame: input, the current scene's step, the sound tick.
-  virtual void Step(bool CatchUp) = 0;
+  virtual void Step(bool catch_up) = 0;
   // Only reads the pads (a paused frame), with the record flag clear.
   virtual void ReadPadsOnly() = 0;
   // Enters the scene the current one asked for; called once at the end of a frame's logic.
@@ -30,7 +30,7 @@ class TFrameScenes {
   // The lock-step exchange runs and the match is playing.
   virtual bool IsNetMatchPlaying() const = 0;
   // Pad `Pad` (0 = player 1) newly pressed button index `Button` this frame.
-  virtual bool PadButtonPressed(int Pad, int Button) const = 0;
+  virtual bool PadButtonPressed(int pad, int button) const = 0;
   // Both sides of the match are human-controlled.
   virtual bool BothSidesHuman() const = 0;
 };

@@ -25,7 +25,7 @@ class TFrameView {
   // The window title for the current edition and language (Shift-JIS).
   virtual std::string WindowTitle() const = 0;
   // Sets the main window's caption (Shift-JIS).
-  virtual void SetCaption(std::string_view Text) = 0;
+  virtual void SetCaption(std::string_view text) = 0;
 };
 
 }  // namespace qx

@@ -111,7 +111,7 @@ struct TGameApp::Services {
   std::unique_ptr<TDisplayFrameView> view;
 };
 
-TGameApp::TGameApp(TGameAppConfig Config) : config_(std::move(Config)) {}
+TGameApp::TGameApp(TGameAppConfig config) : config_(std::move(config)) {}
 
 TGameApp::~TGameApp() {
   StopLoopThread();
@@ -132,8 +132,8 @@ TGameApp::~TGameApp() {
   glb_.reset();       // saves the player record
 }
 
-bool TGameApp::Fail(std::string_view Text) {
-  error_ = std::string(Text);
+bool TGameApp::Fail(std::string_view text) {
+  error_ = std::string(text);
   return false;
 }
 
@@ -239,11 +239,11 @@ bool TGameApp::Start() {
   return true;
 }
 
-void TGameApp::StartLoopThread(TSyncCaller Sync, std::function<void()> OnFatal) {
+void TGameApp::StartLoopThread(TSyncCaller sync, std::function<void()> on_fatal) {
   if (loop_ == nullptr || thread_ != nullptr) {
     return;
   }
-  thread_ = std::make_unique<TMainLoopThread>(*loop_, std::move(Sync), std::move(OnFatal));
+  thread_ = std::make_unique<TMainLoopThread>(*loop_, std::move(sync), std::move(on_fatal));
 }
 
 void TGameApp::StopLoopThread() {
@@ -258,13 +258,13 @@ void TGameApp::StopLoopThread() {
   thread_.reset();
 }
 
-void TGameApp::Post(std::function<void()> Job) {
+void TGameApp::Post(std::function<void()> job) {
   if (thread_ == nullptr) {
-    Job();
+    job();
     return;
   }
   const std::lock_guard<std::mutex> guard(posted_lock_);
-  posted_.push_back(std::move(Job));
+  posted_.push_back(std::move(job));
 }
 
 void TGameApp::RunPosted() {
@@ -289,17 +289,17 @@ bool TGameApp::CanReset() const {
   return !services_->net.IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
 }
 
-void TGameApp::ResetGame(bool Reload, bool SwitchScene, uint8_t Target) {
+void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   if (ctrl_ == nullptr) {
     return;
   }
   flags_->Resetting.store(1);
   glb_->SetErrText("");
   TGameDevices& devices = services_->devices;
-  if (SwitchScene) {
+  if (switch_scene) {
     devices.Sound().StopAll();
     ctrl_->SetScene(scTitle);
-    ctrl_->SetScene(Target);
+    ctrl_->SetScene(target);
   }
   TQXCfgRec reread{};
   if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
@@ -309,7 +309,7 @@ void TGameApp::ResetGame(bool Reload, bool SwitchScene, uint8_t Target) {
   if constexpr (DevDataMode == 1) {
     ctrl_->World().LoadGameData();
   }
-  if (Reload) {
+  if (reload) {
     ctrl_->ReEnterScene();
   }
   devices.Sound().StopAll();
@@ -320,9 +320,9 @@ TGameDevices& TGameApp::Devices() {
   return services_->devices;
 }
 
-void TGameApp::RunFramesInline(int64_t Count) {
+void TGameApp::RunFramesInline(int64_t count) {
   if (loop_ != nullptr) {
-    loop_->RunFramesInline(Count);
+    loop_->RunFramesInline(count);
   }
 }
 

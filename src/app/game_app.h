@@ -52,7 +52,7 @@ struct TGameAppConfig {
 
 class TGameApp {
  public:
-  explicit TGameApp(TGameAppConfig Config);
+  explicit TGameApp(TGameAppConfig config);
   // Stops the loop thread, then frees everything (the controller saves the
   // options, the global state the player record).
   ~TGameApp();
@@ -66,15 +66,15 @@ class TGameApp {
 
   // Runs frames on the main-loop thread; Sync carries the window jobs to the
   // window thread, OnFatal ends the application after a failed window job.
-  void StartLoopThread(TSyncCaller Sync, std::function<void()> OnFatal);
+  void StartLoopThread(TSyncCaller sync, std::function<void()> on_fatal);
   // Asks the loop thread to stop, releases it from a pending window job and waits for it.
   void StopLoopThread();
   // Runs Count frames on the calling thread (headless runs).
-  void RunFramesInline(int64_t Count);
+  void RunFramesInline(int64_t count);
 
   // Runs Job on the window thread between the logic and the draw of the next frame, while the
   // loop thread waits (menu commands and keys that change the game); at once when no loop runs.
-  void Post(std::function<void()> Job);
+  void Post(std::function<void()> job);
   // Serves the posted jobs (the frame's window jobs call it).
   void RunPosted();
 
@@ -83,7 +83,7 @@ class TGameApp {
   // The game reset: the scene starts again from Target with the configuration reloaded
   // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
   // The pads are reset with the key configuration (no recording streams exist to renew).
-  void ResetGame(bool Reload, bool SwitchScene, uint8_t Target);
+  void ResetGame(bool reload, bool switch_scene, uint8_t target);
 
   TGameDevices& Devices();
   // The developer edition's keys and save states; null in the other editions.
@@ -99,7 +99,7 @@ class TGameApp {
   struct Services;
 
   void LoadConfiguration();
-  bool Fail(std::string_view Text);
+  bool Fail(std::string_view text);
   bool BuildGame();
 
   const TGameAppConfig config_;

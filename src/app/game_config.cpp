@@ -24,28 +24,28 @@ constexpr uint16_t kDefaultKeys[12] = {0xC8, 0xD0, 0xCB, 0xCD, 0x2C, 0x2D,
 
 }  // namespace
 
-void ClampConfig(TQXCfgRec& Cfg) {
-  for (uint32_t& device : Cfg.PadDevice) {
+void ClampConfig(TQXCfgRec& cfg) {
+  for (uint32_t& device : cfg.PadDevice) {
     if (device > kLastDevice) {
       device = 0;
     }
   }
-  if (Cfg.Language > kLastLanguage) {
-    Cfg.Language = 0;
+  if (cfg.Language > kLastLanguage) {
+    cfg.Language = 0;
   }
-  if (Cfg.BgmVolume > kMaxVolume) {
-    Cfg.BgmVolume = kMaxVolume;
+  if (cfg.BgmVolume > kMaxVolume) {
+    cfg.BgmVolume = kMaxVolume;
   }
-  if (Cfg.SeVolume > kMaxVolume) {
-    Cfg.SeVolume = kMaxVolume;
+  if (cfg.SeVolume > kMaxVolume) {
+    cfg.SeVolume = kMaxVolume;
   }
-  if (Cfg.SePanWidth > kMaxSpread) {
-    Cfg.SePanWidth = kMaxSpread;
+  if (cfg.SePanWidth > kMaxSpread) {
+    cfg.SePanWidth = kMaxSpread;
   }
 }
 
-TCfgLoad LoadConfigFile(TQXCfgRec* Out) {
-  *Out = TQXCfgRec{};
+TCfgLoad LoadConfigFile(TQXCfgRec* out) {
+  *out = TQXCfgRec{};
   const platform::FileBytes read = platform::ReadFile(
       platform::DataPath(kConfigFile), sizeof(TQXCfgRec) + 1, platform::SizeRule::kRefuse);
   if (!read.ok()) {
@@ -54,17 +54,17 @@ TCfgLoad LoadConfigFile(TQXCfgRec* Out) {
   if (read.bytes.size() != sizeof(TQXCfgRec)) {
     return TCfgLoad::Damaged;
   }
-  std::memcpy(Out, read.bytes.data(), sizeof(TQXCfgRec));
-  ClampConfig(*Out);
+  std::memcpy(out, read.bytes.data(), sizeof(TQXCfgRec));
+  ClampConfig(*out);
   return TCfgLoad::Loaded;
 }
 
-bool SaveConfigFile(const TQXCfgRec& Cfg, std::string* Reason) {
+bool SaveConfigFile(const TQXCfgRec& cfg, std::string* reason) {
   const platform::FileResult written = platform::WriteFileAtomic(
       platform::DataPath(kConfigFile),
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&Cfg), sizeof(Cfg)));
-  if (!written.ok() && Reason != nullptr) {
-    *Reason = written.reason;
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&cfg), sizeof(cfg)));
+  if (!written.ok() && reason != nullptr) {
+    *reason = written.reason;
   }
   return written.ok();
 }
@@ -86,43 +86,43 @@ TQXCfgRec DefaultConfig() {
   return cfg;
 }
 
-platform::ConfigFields ConfigToFields(const TQXCfgRec& Cfg) {
+platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg) {
   platform::ConfigFields f;
   for (size_t p = 0; p < f.pad_device.size(); ++p) {
-    f.pad_device[p] = Cfg.PadDevice[p] <= kLastDevice ? Cfg.PadDevice[p] : 0;
+    f.pad_device[p] = cfg.PadDevice[p] <= kLastDevice ? cfg.PadDevice[p] : 0;
   }
   for (size_t i = 0; i < f.keys.size(); ++i) {
-    f.keys[i] = Cfg.KeyCodes[i];
+    f.keys[i] = cfg.KeyCodes[i];
   }
   for (size_t j = 0; j < f.joy_buttons.size(); ++j) {
     for (size_t b = 0; b < f.joy_buttons[j].size(); ++b) {
-      f.joy_buttons[j][b] = Cfg.Joy[j].Buttons[b];
+      f.joy_buttons[j][b] = cfg.Joy[j].Buttons[b];
     }
   }
-  f.auto_assign = Cfg.JoyAutoAssign != 0;
-  f.background = Cfg.InputInBackground != 0;
-  f.double_size = Cfg.WindowSize == 0;
-  f.language = Cfg.Language == kLastLanguage ? kLastLanguage : 1;
+  f.auto_assign = cfg.JoyAutoAssign != 0;
+  f.background = cfg.InputInBackground != 0;
+  f.double_size = cfg.WindowSize == 0;
+  f.language = cfg.Language == kLastLanguage ? kLastLanguage : 1;
   return f;
 }
 
-TQXCfgRec FieldsToConfig(const platform::ConfigFields& Fields, const TQXCfgRec& Base) {
-  TQXCfgRec cfg = Base;
-  for (size_t p = 0; p < Fields.pad_device.size(); ++p) {
-    cfg.PadDevice[p] = Fields.pad_device[p];
+TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const TQXCfgRec& base) {
+  TQXCfgRec cfg = base;
+  for (size_t p = 0; p < fields.pad_device.size(); ++p) {
+    cfg.PadDevice[p] = fields.pad_device[p];
   }
-  for (size_t i = 0; i < Fields.keys.size(); ++i) {
-    cfg.KeyCodes[i] = Fields.keys[i];
+  for (size_t i = 0; i < fields.keys.size(); ++i) {
+    cfg.KeyCodes[i] = fields.keys[i];
   }
-  for (size_t j = 0; j < Fields.joy_buttons.size(); ++j) {
-    for (size_t b = 0; b < Fields.joy_buttons[j].size(); ++b) {
-      cfg.Joy[j].Buttons[b] = Fields.joy_buttons[j][b];
+  for (size_t j = 0; j < fields.joy_buttons.size(); ++j) {
+    for (size_t b = 0; b < fields.joy_buttons[j].size(); ++b) {
+      cfg.Joy[j].Buttons[b] = fields.joy_buttons[j][b];
     }
   }
-  cfg.JoyAutoAssign = Fields.auto_assign ? 1 : 0;
-  cfg.InputInBackground = Fields.background ? 1 : 0;
-  cfg.WindowSize = Fields.double_size ? 0 : kNormalWindow;
-  cfg.Language = Fields.language;
+  cfg.JoyAutoAssign = fields.auto_assign ? 1 : 0;
+  cfg.InputInBackground = fields.background ? 1 : 0;
+  cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
+  cfg.Language = fields.language;
   ClampConfig(cfg);
   return cfg;
 }

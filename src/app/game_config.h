@@ -17,22 +17,22 @@ enum class TCfgLoad : unsigned char { Loaded, Missing, Damaged };
 // Reads the record; a file of any other size than 120 bytes is Damaged and
 // leaves *Out zeroed, as does a missing one. Words out of their range are
 // clamped (device words to 0..4, window size and language to their values).
-TCfgLoad LoadConfigFile(TQXCfgRec* Out);
+TCfgLoad LoadConfigFile(TQXCfgRec* out);
 
 // The record into the file (temporary file renamed over the old one). False
 // with the reason when it could not be written; the old file is then untouched.
-bool SaveConfigFile(const TQXCfgRec& Cfg, std::string* Reason);
+bool SaveConfigFile(const TQXCfgRec& cfg, std::string* reason);
 
 // The values a player's first configuration starts from: keyboard for both
 // pads, arrows and Z X C A S D Q W, volumes 25/50, spread 2, normal window size.
 TQXCfgRec DefaultConfig();
 
 // Out-of-range words set to what the game reads them as.
-void ClampConfig(TQXCfgRec& Cfg);
+void ClampConfig(TQXCfgRec& cfg);
 
 // The record's fields as the configuration tool edits them, and back. FieldsToConfig keeps
 // every byte the tool does not show (volumes, spread, unused bytes) from Base.
-platform::ConfigFields ConfigToFields(const TQXCfgRec& Cfg);
-TQXCfgRec FieldsToConfig(const platform::ConfigFields& Fields, const TQXCfgRec& Base);
+platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg);
+TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const TQXCfgRec& base);
 
 }  // namespace qx

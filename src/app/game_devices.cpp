@@ -20,12 +20,14 @@ namespace qx {
 class TGameDevices::TSceneInputAdapter final : public TSceneInput {
  public:
   explicit TSceneInputAdapter(TADIVEK& hub) : hub_(hub) {}
-  void UpdateKeys(bool, TSceneNo, uint8_t ResyncFlag) override { hub_.UpdateKeys(ResyncFlag != 0); }
-  bool ButtonPressed(int32_t Pad, int32_t Button) const override {
-    return Pad >= 0 && Pad < TADIVEK::kLocalPads && hub_.LocalPad(Pad).ButtonPressed(Button);
+  void UpdateKeys(bool, TSceneNo, uint8_t resync_flag) override {
+    hub_.UpdateKeys(resync_flag != 0);
   }
-  TSceneMouse Mouse(int32_t Player) const override {
-    const TMouseState m = hub_.MouseFor(Player);
+  bool ButtonPressed(int32_t pad, int32_t button) const override {
+    return pad >= 0 && pad < TADIVEK::kLocalPads && hub_.LocalPad(pad).ButtonPressed(button);
+  }
+  TSceneMouse Mouse(int32_t player) const override {
+    const TMouseState m = hub_.MouseFor(player);
     TSceneMouse out;
     out.X = m.X;
     out.Y = m.Y;

@@ -17,25 +17,25 @@ namespace qx {
 class TGameSceneFactory final : public TSceneFactory {
  public:
   // World gives the match art once its objects exist; Net may be null (offline).
-  TGameSceneFactory(const TMenuServices& Services, TMatchWorld& World, TMatchNet* Net = nullptr)
-      : services_(Services), world_(World), net_(Net), placeholders_(Services, World) {}
+  TGameSceneFactory(const TMenuServices& services, TMatchWorld& world, TMatchNet* net = nullptr)
+      : services_(services), world_(world), net_(net), placeholders_(services, world) {}
 
-  std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) override {
+  std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
     TMenuServices services = services_;
     TMatchTextureArt* art = world_.Art();
     if (services.Painter == nullptr) {
       services.Painter = art;
     }
-    switch (SceneNo) {
+    switch (scene_no) {
       case scMatch:
-        return std::make_unique<TQXScene>(Links, services, art, net_);
+        return std::make_unique<TQXScene>(links, services, art, net_);
       case scTitle:
-        return std::make_unique<TQXOPScene>(Links, services, art,
+        return std::make_unique<TQXOPScene>(links, services, art,
                                             [this] { world_.ShuffleRostersAndAssign(); });
       case scModeSelect:
-        return std::make_unique<TQXMSLScene>(Links, services, art);
+        return std::make_unique<TQXMSLScene>(links, services, art);
       default:
-        return placeholders_.CreateScene(SceneNo, Links);
+        return placeholders_.CreateScene(scene_no, links);
     }
   }
 

@@ -12,12 +12,12 @@ namespace {
 constexpr int kFadeLayer = 2'000'000;
 }  // namespace
 
-TGenScene::TGenScene(const TSceneLinks& Links, TSceneNo SceneNo)
-    : Renderer(Links.Renderer),
-      AllObTx(Links.AllObTx),
-      Glb(Links.Glb),
-      SceneNo(SceneNo),
-      NextSceneNo(SceneNo) {}
+TGenScene::TGenScene(const TSceneLinks& links, TSceneNo scene_no)
+    : Renderer(links.Renderer),
+      AllObTx(links.AllObTx),
+      Glb(links.Glb),
+      SceneNo(scene_no),
+      NextSceneNo(scene_no) {}
 
 void TGenScene::Enter() {
   FadeLevel = 0;
@@ -54,9 +54,9 @@ void TGenScene::Draw() {
 
 void TGenScene::Start() {}
 
-void TGenScene::SetFadeSpeed(int32_t N) {
+void TGenScene::SetFadeSpeed(int32_t n) {
   // |INT32_MIN| does not fit; the largest speed already fades in one step.
-  FadeSpeed = N == INT32_MIN ? INT32_MAX : std::abs(N);
+  FadeSpeed = n == INT32_MIN ? INT32_MAX : std::abs(n);
 }
 
 }  // namespace qx

@@ -23,7 +23,7 @@ struct TSceneLinks {
 
 class TGenScene {
  public:
-  TGenScene(const TSceneLinks& Links, TSceneNo SceneNo);
+  TGenScene(const TSceneLinks& links, TSceneNo scene_no);
   virtual ~TGenScene() = default;
   TGenScene(const TGenScene&) = delete;
   TGenScene& operator=(const TGenScene&) = delete;
@@ -31,9 +31,9 @@ class TGenScene {
   // (Re)initialises the scene when it becomes current.
   virtual void Enter();
   // Computes this frame's lock-step hash (only the match scene has one).
-  virtual void MakeSyncHash(int32_t OwnMember);
+  virtual void MakeSyncHash(int32_t own_member);
   // Compares the peers' hashes (only the match scene has one).
-  virtual void CheckSyncHash(int32_t OwnMember);
+  virtual void CheckSyncHash(int32_t own_member);
   // One logic frame; overrides call the inherited Step first (it runs the fade).
   virtual void Step();
   // Queues this frame's sprites; overrides call the inherited Draw first.
@@ -42,7 +42,7 @@ class TGenScene {
   virtual void Start();
 
   // FadeSpeed := |N|.
-  void SetFadeSpeed(int32_t N);
+  void SetFadeSpeed(int32_t n);
 
   TSceneNo GetSceneNo() const { return SceneNo; }
   TSceneNo GetNextSceneNo() const { return NextSceneNo; }

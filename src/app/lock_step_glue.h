@@ -22,7 +22,7 @@ class TLockStepGlue {
   virtual void SendSceneSync() = 0;
   // Host: puts these lag words into its own key record (one per member slot),
   // so that the next record sent tells each guest how far behind it is.
-  virtual void SetHostLagWords(const std::array<int16_t, 4>& Words) = 0;
+  virtual void SetHostLagWords(const std::array<int16_t, 4>& words) = 0;
 };
 
 // Offline: nothing arrives, nothing is held, nothing is sent.

@@ -4,8 +4,8 @@
 
 namespace qx {
 
-TMainLoopThread::TMainLoopThread(TFrameLoop& Loop, TSyncCaller Sync, std::function<void()> OnFatal)
-    : loop_(Loop), sync_(std::move(Sync)), on_fatal_(std::move(OnFatal)) {
+TMainLoopThread::TMainLoopThread(TFrameLoop& loop, TSyncCaller sync, std::function<void()> on_fatal)
+    : loop_(loop), sync_(std::move(sync)), on_fatal_(std::move(on_fatal)) {
   thread_ = std::thread([this] { Execute(); });
 }
 

@@ -17,7 +17,7 @@ class TMainLoopThread {
   // Starts the thread at once. Sync runs a routine on the window thread (the
   // platform's synchronised call; inline when headless). OnFatal runs through
   // Sync when the dispatcher or the draw failed: it ends the application.
-  TMainLoopThread(TFrameLoop& Loop, TSyncCaller Sync, std::function<void()> OnFatal);
+  TMainLoopThread(TFrameLoop& loop, TSyncCaller sync, std::function<void()> on_fatal);
   // Terminates and joins.
   ~TMainLoopThread();
   TMainLoopThread(const TMainLoopThread&) = delete;

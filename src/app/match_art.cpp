@@ -23,10 +23,10 @@ bool InMatch(int32_t side, int32_t member) {
 
 }  // namespace
 
-void TCharFaceLoader::LoadAllFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet,
-                                  int32_t Row2, int32_t Row1, int32_t Row3, int32_t F,
-                                  int32_t Face) {
-  chars_.LoadRosterFace(Team, Member, A, RowSet, Row2, Row1, Row3, F, Face);
+void TCharFaceLoader::LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t row_set,
+                                  int32_t row2, int32_t row1, int32_t row3, int32_t f,
+                                  int32_t face) {
+  chars_.LoadRosterFace(team, member, a, row_set, row2, row1, row3, f, face);
 }
 
 void TCharFaceLoader::SwapChars(int32_t, int32_t) {
@@ -34,36 +34,36 @@ void TCharFaceLoader::SwapChars(int32_t, int32_t) {
   // registration that follows already sees every character at its new place.
 }
 
-void ReloadMatchTextures(TALLtxChar& Chars, TAllTx& Shared, TAllObTx& Block,
-                         const TSceneData& Scene) {
-  const TQXSceneSettings& s = Scene.Settings;
-  Chars.ResetBodySlots();
+void ReloadMatchTextures(TALLtxChar& chars, TAllTx& shared, TAllObTx& block,
+                         const TSceneData& scene) {
+  const TQXSceneSettings& s = scene.Settings;
+  chars.ResetBodySlots();
   for (int side = 0; side < 2; ++side) {
     // Settings from a file or a peer are kept inside the roster.
     const int32_t team = s.Team[side] < kRosterTeams ? s.Team[side] : 0;
     for (int pos = 0; pos < kCharMembers; ++pos) {
       const int32_t order = s.MemberOfSlot[side][pos];
       const int32_t m = (order >= 0 && order <= 6) ? order : 0;
-      const TQXCharRec& c = Block.ActiveChar(side, team, m);
+      const TQXCharRec& c = block.ActiveChar(side, team, m);
       const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
-      const int32_t face = Block.AllObj != nullptr ? Block.AllObj->Player(side, pos).Face : c.Face;
-      Chars.LoadMatchMember(side, pos, face, team, m,
+      const int32_t face = block.AllObj != nullptr ? block.AllObj->Player(side, pos).Face : c.Face;
+      chars.LoadMatchMember(side, pos, face, team, m,
                             std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128));
     }
   }
-  Shared.LoadCourt((s.Court >= 0 && s.Court <= 4) ? s.Court : 0);
+  shared.LoadCourt((s.Court >= 0 && s.Court <= 4) ? s.Court : 0);
 }
 
-TMatchTextureArt::TMatchTextureArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars,
-                                   TBGCtrlVEK* Bg, TFontDraw* Font)
-    : drawer_(Drawer), shared_(Shared), chars_(Chars), bg_(Bg), font_(Font) {}
+TMatchTextureArt::TMatchTextureArt(TAlpha32VEK& drawer, TAllTx& shared, TALLtxChar& chars,
+                                   TBGCtrlVEK* bg, TFontDraw* font)
+    : drawer_(drawer), shared_(shared), chars_(chars), bg_(bg), font_(font) {}
 
-const TALTexture* TMatchTextureArt::MatchFace(int32_t Side, int32_t Member) const {
-  return InMatch(Side, Member) ? &chars_.MatchFaces[Side][Member] : nullptr;
+const TALTexture* TMatchTextureArt::MatchFace(int32_t side, int32_t member) const {
+  return InMatch(side, member) ? &chars_.MatchFaces[side][member] : nullptr;
 }
 
-const TALTexture* TMatchTextureArt::BodyFor(int32_t Side, int32_t Member) const {
-  return InMatch(Side, Member) ? chars_.BodyFor[Side][Member] : nullptr;
+const TALTexture* TMatchTextureArt::BodyFor(int32_t side, int32_t member) const {
+  return InMatch(side, member) ? chars_.BodyFor[side][member] : nullptr;
 }
 
 const TALTexture* TMatchTextureArt::SingleBody() const {
@@ -85,30 +85,30 @@ void TMatchTextureArt::DrawCourt(int32_t) {
   }
 }
 
-void TMatchTextureArt::DrawTitlePicture(bool English) {
-  drawer_.DrawWhole(English ? shared_.Ope : shared_.Op, 12, 255, kWhite, 0);
+void TMatchTextureArt::DrawTitlePicture(bool english) {
+  drawer_.DrawWhole(english ? shared_.Ope : shared_.Op, 12, 255, kWhite, 0);
 }
 
-void TMatchTextureArt::DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) {
-  if (const TALTexture* face = MatchFace(Side, Position)) {
-    drawer_.DrawAt(*face, 0, 0, 16, 10, X, Y, kHudLayer, 255, kWhite, 0, 0, 0);
+void TMatchTextureArt::DrawFace(int32_t side, int32_t position, int32_t x, int32_t y) {
+  if (const TALTexture* face = MatchFace(side, position)) {
+    drawer_.DrawAt(*face, 0, 0, 16, 10, x, y, kHudLayer, 255, kWhite, 0, 0, 0);
   }
 }
 
-void TMatchTextureArt::DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) {
+void TMatchTextureArt::DrawJaw(int32_t side, int32_t position, int32_t x, int32_t y) {
   // The jaw under the face, in the colouring of the position.
-  const int32_t colouring = (Side * 4 + Position) % 16;
-  if (InMatch(Side, Position)) {
+  const int32_t colouring = (side * 4 + position) % 16;
+  if (InMatch(side, position)) {
     const sheet::Place& jaw = sheet::kJawPiece;
-    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], jaw.X, jaw.Y, jaw.W, jaw.H, X, Y,
+    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], jaw.X, jaw.Y, jaw.W, jaw.H, x, y,
                    kHudLayer, 255, kWhite, 0, 0, 0);
   }
 }
 
-void TMatchTextureArt::DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) {
+void TMatchTextureArt::DrawLifeGauge(int32_t x, int32_t y, int32_t width) {
   // The gauge strip sits on the shared item sheet, beside the menu cursor.
   const sheet::Place& gauge = sheet::kLifeGauge;
-  drawer_.DrawAt(shared_.Item, gauge.X, gauge.Y, Width, gauge.H, X, Y, kHudLayer, 255, kWhite, 0, 0,
+  drawer_.DrawAt(shared_.Item, gauge.X, gauge.Y, width, gauge.H, x, y, kHudLayer, 255, kWhite, 0, 0,
                  0);
 }
 
@@ -130,53 +130,53 @@ void TMatchTextureArt::DrawNumbers() {
   }
 }
 
-void TMatchTextureArt::DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                                int32_t ColourVariant) {
+void TMatchTextureArt::DrawText(int32_t x, int32_t y, int32_t layer, std::string_view text,
+                                int32_t colour_variant) {
   if (font_ != nullptr) {
-    font_->DrawText(X, Y, Layer, Text, static_cast<uint8_t>(ColourVariant), false, 255, kWhite);
+    font_->DrawText(x, y, layer, text, static_cast<uint8_t>(colour_variant), false, 255, kWhite);
   }
 }
 
-void TMatchTextureArt::DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value,
-                                  int32_t ColourVariant) {
+void TMatchTextureArt::DrawNumber(int32_t x, int32_t y, int32_t layer, int32_t value,
+                                  int32_t colour_variant) {
   if (font_ != nullptr) {
-    font_->DrawNumber(X, Y, Layer, Value, 0, static_cast<uint8_t>(ColourVariant), false, 255,
+    font_->DrawNumber(x, y, layer, value, 0, static_cast<uint8_t>(colour_variant), false, 255,
                       kWhite);
   }
 }
 
-TMatchTextureSet::TMatchTextureSet(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp)
-    : Shared(Drawer, Glb),
-      Bg(Drawer, Shared),
-      Chars(Drawer, Glb, Grp),
-      Font(Drawer, "data\\"),
-      Art(Drawer, Shared, Chars, &Bg, &Font) {}
+TMatchTextureSet::TMatchTextureSet(TAlpha32VEK& drawer, TGlobal& glb, TGrpData* grp)
+    : Shared(drawer, glb),
+      Bg(drawer, Shared),
+      Chars(drawer, glb, grp),
+      Font(drawer, "data\\"),
+      Art(drawer, Shared, Chars, &Bg, &Font) {}
 
-void TMatchTextureSet::LoadJawsAndAssign(const TAllObTx& Block) {
+void TMatchTextureSet::LoadJawsAndAssign(const TAllObTx& block) {
   Chars.LoadJaws();
   TCharFaceLoader faces(Chars);
-  Block.AssignCharTextures(faces);
+  block.AssignCharTextures(faces);
 }
 
-void TMatchTextureArt::DrawCursor(int32_t X, int32_t Y, int32_t Layer) {
-  DrawItem(sheet::kMenuCursor, X, Y, Layer);
+void TMatchTextureArt::DrawCursor(int32_t x, int32_t y, int32_t layer) {
+  DrawItem(sheet::kMenuCursor, x, y, layer);
 }
 
 // The menu bands are the three background sheets, one per connection kind.
-int32_t TMatchTextureArt::BandWidth(int32_t Style) const {
-  return (Style >= 0 && Style < kBands) ? shared_.BG[static_cast<size_t>(Style)].ImageWidth : 0;
+int32_t TMatchTextureArt::BandWidth(int32_t style) const {
+  return (style >= 0 && style < kBands) ? shared_.BG[static_cast<size_t>(style)].ImageWidth : 0;
 }
 
-void TMatchTextureArt::DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) {
-  if (Style < 0 || Style >= kBands) {
+void TMatchTextureArt::DrawBand(int32_t style, int32_t x, int32_t y, int32_t layer) {
+  if (style < 0 || style >= kBands) {
     return;
   }
-  const TALTexture& band = shared_.BG[static_cast<size_t>(Style)];
-  drawer_.DrawAt(band, 0, 0, band.ImageWidth, band.ImageHeight, X, Y, Layer, 255, kWhite, 0, 0, 0);
+  const TALTexture& band = shared_.BG[static_cast<size_t>(style)];
+  drawer_.DrawAt(band, 0, 0, band.ImageWidth, band.ImageHeight, x, y, layer, 255, kWhite, 0, 0, 0);
 }
 
-void TMatchTextureArt::DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) {
-  drawer_.DrawAt(shared_.Item, Piece.X, Piece.Y, Piece.W, Piece.H, X, Y, Layer, 255, kWhite, 0, 0,
+void TMatchTextureArt::DrawItem(const sheet::Place& piece, int32_t x, int32_t y, int32_t layer) {
+  drawer_.DrawAt(shared_.Item, piece.X, piece.Y, piece.W, piece.H, x, y, layer, 255, kWhite, 0, 0,
                  0);
 }
 

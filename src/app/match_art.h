@@ -23,11 +23,11 @@ class TSceneData;
 // The character texture set as the roster registers its characters with it.
 class TCharFaceLoader final : public TCharFaceSink {
  public:
-  explicit TCharFaceLoader(TALLtxChar& Chars) : chars_(Chars) {}
+  explicit TCharFaceLoader(TALLtxChar& chars) : chars_(chars) {}
   // Row arguments as the roster passes them: A, the row set E, rows 2, 1 and 3, F, the face.
-  void LoadAllFace(int32_t Team, int32_t Member, int32_t A, int32_t RowSet, int32_t Row2,
-                   int32_t Row1, int32_t Row3, int32_t F, int32_t Face) override;
-  void SwapChars(int32_t IndexA, int32_t IndexB) override;
+  void LoadAllFace(int32_t team, int32_t member, int32_t a, int32_t row_set, int32_t row2,
+                   int32_t row1, int32_t row3, int32_t f, int32_t face) override;
+  void SwapChars(int32_t index_a, int32_t index_b) override;
 
  private:
   TALLtxChar& chars_;
@@ -35,42 +35,42 @@ class TCharFaceLoader final : public TCharFaceSink {
 
 // Before every match: forgets the cached bodies, loads each side's seven players (colours from
 // their roster records, face from their player objects) and the court of the match.
-void ReloadMatchTextures(TALLtxChar& Chars, TAllTx& Shared, TAllObTx& Block,
-                         const TSceneData& Scene);
+void ReloadMatchTextures(TALLtxChar& chars, TAllTx& shared, TAllObTx& block,
+                         const TSceneData& scene);
 
 class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, public TMenuPainter {
  public:
   // None is owned; Bg and Font may be null (no court, no text or numbers).
-  TMatchTextureArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars, TBGCtrlVEK* Bg,
-                   TFontDraw* Font);
+  TMatchTextureArt(TAlpha32VEK& drawer, TAllTx& shared, TALLtxChar& chars, TBGCtrlVEK* bg,
+                   TFontDraw* font);
 
   // TCharTextures
-  const TALTexture* MatchFace(int32_t Side, int32_t Member) const override;
-  const TALTexture* BodyFor(int32_t Side, int32_t Member) const override;
+  const TALTexture* MatchFace(int32_t side, int32_t member) const override;
+  const TALTexture* BodyFor(int32_t side, int32_t member) const override;
   const TALTexture* SingleBody() const override;
   const TALTexture* SingleFace() const override;
   const TALTexture* Item() const override;
 
   // TMatchSceneArt
   const TCharTextures* CharTextures() const override { return this; }
-  void DrawCourt(int32_t Court) override;
-  void DrawTitlePicture(bool English) override;
-  void DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) override;
-  void DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) override;
-  void DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) override;
+  void DrawCourt(int32_t court) override;
+  void DrawTitlePicture(bool english) override;
+  void DrawFace(int32_t side, int32_t position, int32_t x, int32_t y) override;
+  void DrawJaw(int32_t side, int32_t position, int32_t x, int32_t y) override;
+  void DrawLifeGauge(int32_t x, int32_t y, int32_t width) override;
   void ClearNumbers() override;
   void StepNumbers() override;
   void DrawNumbers() override;
 
   // TMenuPainter
-  void DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                int32_t ColourVariant) override;
-  void DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value,
-                  int32_t ColourVariant) override;
-  void DrawCursor(int32_t X, int32_t Y, int32_t Layer) override;
-  int32_t BandWidth(int32_t Style) const override;
-  void DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) override;
-  void DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) override;
+  void DrawText(int32_t x, int32_t y, int32_t layer, std::string_view text,
+                int32_t colour_variant) override;
+  void DrawNumber(int32_t x, int32_t y, int32_t layer, int32_t value,
+                  int32_t colour_variant) override;
+  void DrawCursor(int32_t x, int32_t y, int32_t layer) override;
+  int32_t BandWidth(int32_t style) const override;
+  void DrawBand(int32_t style, int32_t x, int32_t y, int32_t layer) override;
+  void DrawItem(const sheet::Place& piece, int32_t x, int32_t y, int32_t layer) override;
 
  private:
   TAlpha32VEK& drawer_;
@@ -84,9 +84,9 @@ class TMatchTextureArt final : public TCharTextures, public TMatchSceneArt, publ
 // the shared set (loaded at once), the court background, the character set, the font and
 // the match art over them.
 struct TMatchTextureSet {
-  TMatchTextureSet(TAlpha32VEK& Drawer, TGlobal& Glb, TGrpData* Grp);
+  TMatchTextureSet(TAlpha32VEK& drawer, TGlobal& glb, TGrpData* grp);
   // The jaw sheets, then every roster character's face and colours registered.
-  void LoadJawsAndAssign(const TAllObTx& Block);
+  void LoadJawsAndAssign(const TAllObTx& block);
 
   TAllTx Shared;
   TBGCtrlVEK Bg;

@@ -27,40 +27,40 @@ int32_t NextStreak(int32_t streak, int32_t step) {
 
 }  // namespace
 
-int32_t OwnSideOfMember(const TGlobalVEK& Glb, int32_t OwnMember) {
-  if (OwnMember < 0 || OwnMember >= kMembers) {
+int32_t OwnSideOfMember(const TGlobalVEK& glb, int32_t own_member) {
+  if (own_member < 0 || own_member >= kMembers) {
     return -1;
   }
-  const uint32_t slot = Glb.MemberToSlot[static_cast<size_t>(OwnMember)];
+  const uint32_t slot = glb.MemberToSlot[static_cast<size_t>(own_member)];
   if (slot == kNoSlot || slot >= static_cast<uint32_t>(kPlayerSlots)) {
     return -1;
   }
   return static_cast<int32_t>(slot % 2);
 }
 
-void ApplyMatchToRecord(TQXGameRecord& Record, const TQXMatchResult& Result,
-                        const TQXGameRecord& Opponent) {
-  uint32_t* t = Record.Totals;
+void ApplyMatchToRecord(TQXGameRecord& record, const TQXMatchResult& result,
+                        const TQXGameRecord& opponent) {
+  uint32_t* t = record.Totals;
   AddSaturating(t[kTotalMatches], 1);
-  if (Result.Result == moWon) {
+  if (result.Result == moWon) {
     AddSaturating(t[kTotalWins], 1);
-    const int32_t streak = NextStreak(GetStreak(Record), 1);
-    SetStreak(Record, streak);
+    const int32_t streak = NextStreak(GetStreak(record), 1);
+    SetStreak(record, streak);
     t[kTotalLongestStreak] = std::max(t[kTotalLongestStreak], static_cast<uint32_t>(streak));
-  } else if (Result.Result == moLost) {
-    SetStreak(Record, NextStreak(GetStreak(Record), -1));
+  } else if (result.Result == moLost) {
+    SetStreak(record, NextStreak(GetStreak(record), -1));
   }
-  if (Result.Lost == 0) {
+  if (result.Lost == 0) {
     AddSaturating(t[kTotalShutouts], 1);
   }
-  AddSaturating(t[5], Result.KnockedOut);
-  AddSaturating(t[6], Result.Lost);
-  std::memmove(&Record.History[1], &Record.History[0], sizeof(TQXMatchResult) * 99);
-  TQXMatchResult& e = Record.History[0];
-  e = Result;
+  AddSaturating(t[5], result.KnockedOut);
+  AddSaturating(t[6], result.Lost);
+  std::memmove(&record.History[1], &record.History[0], sizeof(TQXMatchResult) * 99);
+  TQXMatchResult& e = record.History[0];
+  e = result;
   // The name arrives from a peer: the field is copied whole, never read past its 64 bytes.
-  std::memcpy(e.OpponentName, Opponent.Name, sizeof(e.OpponentName));
-  e.OpponentSeed = Opponent.Seed;
+  std::memcpy(e.OpponentName, opponent.Name, sizeof(e.OpponentName));
+  e.OpponentSeed = opponent.Seed;
   const uint16_t own[14] = {
       e.Shots,         e.NiceShots,        e.SpecialShots,      e.OutfieldShots, e.JumpShots,
       e.HoldTime,      e.Passes,           e.Intercepts,        e.Catches,       e.HitsTaken,

@@ -13,11 +13,11 @@ class TGlobalVEK;
 
 // The side (0 or 1) whose result block a member fills: the parity of its player slot;
 // -1 for a member without a player slot (a spectator), who records nothing.
-int32_t OwnSideOfMember(const TGlobalVEK& Glb, int32_t OwnMember);
+int32_t OwnSideOfMember(const TGlobalVEK& glb, int32_t own_member);
 
 // Folds one finished match into a record: totals, streaks, the history (newest first,
 // the oldest entry dropped) with the opponent's name and seed copied from its record.
-void ApplyMatchToRecord(TQXGameRecord& Record, const TQXMatchResult& Result,
-                        const TQXGameRecord& Opponent);
+void ApplyMatchToRecord(TQXGameRecord& record, const TQXMatchResult& result,
+                        const TQXGameRecord& opponent);
 
 }  // namespace qx

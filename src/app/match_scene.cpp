@@ -46,21 +46,21 @@ std::string FieldText(const char* field, size_t size) {
 
 }  // namespace
 
-std::string FramesToTime(int32_t Frames) {
+std::string FramesToTime(int32_t frames) {
   static const std::string digits[10] = {Sjis("０"), Sjis("１"), Sjis("２"), Sjis("３"),
                                          Sjis("４"), Sjis("５"), Sjis("６"), Sjis("７"),
                                          Sjis("８"), Sjis("９")};
   static const std::string colon = Sjis("：");
-  const int32_t s = (std::max(Frames, 0) + 59) / 60;
+  const int32_t s = (std::max(frames, 0) + 59) / 60;
   const int32_t minutes = std::min(s / 60, 99);
   const int32_t seconds = s % 60;
   return digits[minutes / 10] + digits[minutes % 10] + colon + digits[seconds / 10] +
          digits[seconds % 10];
 }
 
-TQXScene::TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
-                   TMatchNet* Net)
-    : TTitleMenuScene(Links, scMatch, Services), art_(Art), net_(Net) {}
+TQXScene::TQXScene(const TSceneLinks& links, const TMenuServices& services, TMatchSceneArt* art,
+                   TMatchNet* net)
+    : TTitleMenuScene(links, scMatch, services), art_(art), net_(net) {}
 
 TMatchEnv& TQXScene::Env() const {
   return AllObTx->Env;
@@ -117,9 +117,9 @@ void TQXScene::ClearLag() {
   }
 }
 
-void TQXScene::Log(const char* What) {
+void TQXScene::Log(const char* what) {
   if (Glb != nullptr) {
-    Glb->AddLog(Sjis(What) + std::to_string(Glb->LDt.Loop_c.load()));
+    Glb->AddLog(Sjis(what) + std::to_string(Glb->LDt.Loop_c.load()));
   }
 }
 
@@ -305,7 +305,7 @@ void TQXScene::DemoMenu() {
   Env().DemoMode = false;
 }
 
-void TQXScene::MakeSyncHash(int32_t OwnMember) {
+void TQXScene::MakeSyncHash(int32_t own_member) {
   if (AllObTx == nullptr || AllObTx->AllObj == nullptr || Glb == nullptr) {
     return;
   }
@@ -316,20 +316,20 @@ void TQXScene::MakeSyncHash(int32_t OwnMember) {
   if (Glb->MirrorTest.exchange(0) != 0) {
     sent = 255;
   }
-  if (Glb->Pads != nullptr && OwnMember >= 0 && OwnMember < kMembers) {
-    if (TDIVEK* pad = Glb->Pads->PadOfMember(OwnMember)) {
+  if (Glb->Pads != nullptr && own_member >= 0 && own_member < kMembers) {
+    if (TDIVEK* pad = Glb->Pads->PadOfMember(own_member)) {
       pad->SetHash(sent);
     }
   }
 }
 
-void TQXScene::CheckSyncHash(int32_t OwnMember) {
+void TQXScene::CheckSyncHash(int32_t own_member) {
   if (Glb == nullptr || net_ == nullptr) {
     return;
   }
   const int32_t loop = Glb->LDt.Loop_c.load();
   for (int32_t i = 1; i <= 3; ++i) {
-    if (i == OwnMember || !net_->IsMember(i)) {
+    if (i == own_member || !net_->IsMember(i)) {
       continue;
     }
     const TKeyRecordBytes& rec = Glb->UseRcvDtAll[static_cast<size_t>(i)];
@@ -463,7 +463,7 @@ void TQXScene::DrawHud() {
         }
       }
     }
-    const int32_t teamNo = data.Settings.Team[side] < kRosterTeams ? data.Settings.Team[side] : 0;
+    const int32_t team_no = data.Settings.Team[side] < kRosterTeams ? data.Settings.Team[side] : 0;
     for (int32_t i = 0; i < 4; ++i) {
       const int32_t m = data.Settings.MemberOfSlot[side][i];
       // An order entry from a file or a peer outside the roster shows nobody.
@@ -476,7 +476,7 @@ void TQXScene::DrawHud() {
         art_->DrawFace(side, i, x + l.FACE_BX, y + l.FACE_BY);
         art_->DrawJaw(side, i, x + l.FACE_BX + 3, y + l.FACE_BY + 10);
       }
-      const TQXCharRec& c = AllObTx->ActiveChar(side, teamNo, m);
+      const TQXCharRec& c = AllObTx->ActiveChar(side, team_no, m);
       std::span<const uint8_t, 8> first(c.Name, 8);
       std::span<const uint8_t, 8> second(c.Unread8, 8);
       const std::string name =

@@ -30,14 +30,14 @@ class TMatchSceneArt {
   // The character drawer's textures (null draws no characters).
   virtual const TCharTextures* CharTextures() const = 0;
   // The court picture of court 0..4.
-  virtual void DrawCourt(int32_t Court) = 0;
+  virtual void DrawCourt(int32_t court) = 0;
   // The title picture (English or Japanese) whole on layer 12.
-  virtual void DrawTitlePicture(bool English) = 0;
+  virtual void DrawTitlePicture(bool english) = 0;
   // The face and the jaw sprite of the player in (side, position 0..3), top-left at (x, y).
-  virtual void DrawFace(int32_t Side, int32_t Position, int32_t X, int32_t Y) = 0;
-  virtual void DrawJaw(int32_t Side, int32_t Position, int32_t X, int32_t Y) = 0;
+  virtual void DrawFace(int32_t side, int32_t position, int32_t x, int32_t y) = 0;
+  virtual void DrawJaw(int32_t side, int32_t position, int32_t x, int32_t y) = 0;
   // The life gauge strip (shared menu texture at (0, 128), 6 high) of the given width.
-  virtual void DrawLifeGauge(int32_t X, int32_t Y, int32_t Width) = 0;
+  virtual void DrawLifeGauge(int32_t x, int32_t y, int32_t width) = 0;
   // The floating numbers: clear, one step, draw.
   virtual void ClearNumbers() = 0;
   virtual void StepNumbers() = 0;
@@ -53,21 +53,21 @@ class TMatchNet {
   // This peer's member slot (0 the host).
   virtual int32_t OwnSlot() const = 0;
   // Member slot i is present in the room.
-  virtual bool IsMember(int32_t Slot) const = 0;
+  virtual bool IsMember(int32_t slot) const = 0;
   // The key-send thread's average round trip, milliseconds.
   virtual int32_t AvgRttMs() const = 0;
   // The loop thread waits this long.
-  virtual void SleepMs(int32_t Ms) = 0;
+  virtual void SleepMs(int32_t ms) = 0;
 };
 
 // "MM：SS" in full-width digits (Shift-JIS) for a frame count, seconds rounded up.
-std::string FramesToTime(int32_t Frames);
+std::string FramesToTime(int32_t frames);
 
 class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
  public:
   // Art and Net may be null (nothing drawn; offline).
-  TQXScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
-           TMatchNet* Net);
+  TQXScene(const TSceneLinks& links, const TMenuServices& services, TMatchSceneArt* art,
+           TMatchNet* net);
 
   void Enter() override;
   void Start() override { Enter(); }
@@ -76,12 +76,12 @@ class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
   // The match picture alone (court, players, ball, effects, display or demo overlay), as
   // Draw queues it once the first step is done; the headless runner's frames use it.
   void DrawFrame();
-  void MakeSyncHash(int32_t OwnMember) override;
-  void CheckSyncHash(int32_t OwnMember) override;
+  void MakeSyncHash(int32_t own_member) override;
+  void CheckSyncHash(int32_t own_member) override;
 
  private:
   // TMatchRunHooks
-  void Log(const char* What) override;
+  void Log(const char* what) override;
   void StartWhistle() override;
   void StartMusic() override;
   void StopMusic() override;

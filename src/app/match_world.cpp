@@ -16,12 +16,12 @@ constexpr int32_t kIndexSlots = 5;
 
 }  // namespace
 
-TMatchWorld::TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound,
-                         TGlbConst* SharedConst)
-    : glb_(Glb), drawer_(Drawer), const_(SharedConst != nullptr ? *SharedConst : own_const_) {
+TMatchWorld::TMatchWorld(TGlobalVEK& glb, TAlpha32VEK* drawer, TSoundService* sound,
+                         TGlbConst* shared_const)
+    : glb_(glb), drawer_(drawer), const_(shared_const != nullptr ? *shared_const : own_const_) {
   env_.Const = &const_.Block;
   env_.GrpData = &grp_;
-  env_.Sound = Sound;
+  env_.Sound = sound;
   env_.BtlMsg = &btl_msg_;
   env_.Glb = &glb_;
 }
@@ -32,9 +32,9 @@ TMatchWorld::~TMatchWorld() {
   block_.reset();
 }
 
-void TMatchWorld::CreateObjects(TSceneData& SceneData) {
-  scene_ = &SceneData;
-  env_.SceneData = &SceneData;
+void TMatchWorld::CreateObjects(TSceneData& scene_data) {
+  scene_ = &scene_data;
+  env_.SceneData = &scene_data;
   block_ = std::make_unique<TAllObTx>(env_);
   objs_ = std::make_unique<TAllObj>(*block_, env_, [](TAllObTx& b, TMatchEnv& e) {
     return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
@@ -67,21 +67,21 @@ void TMatchWorld::LoadJawsAndAssign() {
   }
 }
 
-void TMatchWorld::LoadAllBody(int32_t Team) {
+void TMatchWorld::LoadAllBody(int32_t team) {
   if (tex_ != nullptr) {
-    tex_->Chars.LoadAllBody(Team);
+    tex_->Chars.LoadAllBody(team);
   }
 }
 
-void TMatchWorld::LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) {
-  if (tex_ == nullptr || block_ == nullptr || Team < 0 || Team >= kRosterTeams || Player < 0 ||
-      Player >= kRosterMembers) {
+void TMatchWorld::LoadSingleChar(int32_t slot, int32_t team, int32_t player, int32_t mode) {
+  if (tex_ == nullptr || block_ == nullptr || team < 0 || team >= kRosterTeams || player < 0 ||
+      player >= kRosterMembers) {
     return;
   }
   // The rows as the body reuse test reads them: B = byte 133, C = byte 131, D = byte 132.
-  const TQXCharRec& c = block_->CharTable[Team][Player];
-  tex_->Chars.LoadSingleChar(Slot, Team, Player, c.Face, 0, c.ColourRow3, c.ColourRow1,
-                             c.ColourRow2, Mode, 0);
+  const TQXCharRec& c = block_->CharTable[team][player];
+  tex_->Chars.LoadSingleChar(slot, team, player, c.Face, 0, c.ColourRow3, c.ColourRow1,
+                             c.ColourRow2, mode, 0);
 }
 
 uint8_t TMatchWorld::MatchPhase() const {

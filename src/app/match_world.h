@@ -27,17 +27,17 @@ class TMatchWorld final : public TSceneWorld {
  public:
   // Drawer may be null: a run that draws nothing creates no textures. SharedConst: the
   // game's one constant table (saved when the game ends); null: a table of the world's own.
-  TMatchWorld(TGlobalVEK& Glb, TAlpha32VEK* Drawer, TSoundService* Sound,
-              TGlbConst* SharedConst = nullptr);
+  TMatchWorld(TGlobalVEK& glb, TAlpha32VEK* drawer, TSoundService* sound,
+              TGlbConst* shared_const = nullptr);
   ~TMatchWorld() override;
 
-  void CreateObjects(TSceneData& SceneData) override;
+  void CreateObjects(TSceneData& scene_data) override;
   TAllObTx* AllObTx() override { return block_.get(); }
   void ResetCharTextureSlots() override;
   bool LoadGameData() override;
   void LoadJawsAndAssign() override;
-  void LoadAllBody(int32_t Team) override;
-  void LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) override;
+  void LoadAllBody(int32_t team) override;
+  void LoadSingleChar(int32_t slot, int32_t team, int32_t player, int32_t mode) override;
   uint8_t MatchPhase() const override;
   void ReloadBattleMessages() override;
 
@@ -71,7 +71,7 @@ class TMatchWorld final : public TSceneWorld {
 class TMatchLoadDispatcher final : public TSessionDispatcher {
  public:
   static constexpr uint8_t kLoadEnd = 22;
-  TMatchLoadDispatcher(TGlobalVEK& Glb, TMatchWorld& World) : glb_(Glb), world_(World) {}
+  TMatchLoadDispatcher(TGlobalVEK& glb, TMatchWorld& world) : glb_(glb), world_(world) {}
   void Dispatch() override;
 
  private:

@@ -24,20 +24,20 @@ class TMenuPainter {
  public:
   virtual ~TMenuPainter() = default;
   // Text (Shift-JIS) with its top-left at (x, y) in the font's colour variant 0..4, on a layer.
-  virtual void DrawText(int32_t X, int32_t Y, int32_t Layer, std::string_view Text,
-                        int32_t ColourVariant) = 0;
+  virtual void DrawText(int32_t x, int32_t y, int32_t layer, std::string_view text,
+                        int32_t colour_variant) = 0;
   // A decimal number at (x, y) in a colour variant.
-  virtual void DrawNumber(int32_t X, int32_t Y, int32_t Layer, int32_t Value,
-                          int32_t ColourVariant) = 0;
+  virtual void DrawNumber(int32_t x, int32_t y, int32_t layer, int32_t value,
+                          int32_t colour_variant) = 0;
   // The 16 x 16 cursor cell of the shared menu texture with its top-left at (x, y).
-  virtual void DrawCursor(int32_t X, int32_t Y, int32_t Layer) = 0;
+  virtual void DrawCursor(int32_t x, int32_t y, int32_t layer) = 0;
   // Width in pixels of band texture `Style` of the shared textures (0 when missing).
-  virtual int32_t BandWidth(int32_t Style) const = 0;
+  virtual int32_t BandWidth(int32_t style) const = 0;
   // Band texture `Style` with its top-left at (x, y).
-  virtual void DrawBand(int32_t Style, int32_t X, int32_t Y, int32_t Layer) = 0;
+  virtual void DrawBand(int32_t style, int32_t x, int32_t y, int32_t layer) = 0;
   // A piece of the item sheet (cursor arrow, court diagram, markers) with its top-left at (x, y).
-  virtual void DrawItem(const sheet::Place& Piece, int32_t X, int32_t Y, int32_t Layer) {
-    (void)Piece, (void)X, (void)Y, (void)Layer;
+  virtual void DrawItem(const sheet::Place& piece, int32_t x, int32_t y, int32_t layer) {
+    (void)piece, (void)x, (void)y, (void)layer;
   }
 };
 
@@ -50,21 +50,21 @@ class TRosterView {
   virtual ~TRosterView() = default;
   // The ability record of roster member `Member` (0..6) of team `Team` (0..23)
   // in side `Side`'s table; null when out of range or not loaded.
-  virtual const TQXCharAbility* Ability(int32_t Side, int32_t Team, int32_t Member) const = 0;
+  virtual const TQXCharAbility* Ability(int32_t side, int32_t team, int32_t member) const = 0;
   // The member's name (Shift-JIS) in the language; empty when out of range.
-  virtual std::string Name(int32_t Side, int32_t Team, int32_t Member, bool English) const = 0;
+  virtual std::string Name(int32_t side, int32_t team, int32_t member, bool english) const = 0;
   // The name of special shot number `Shot` (ability bytes 10 and 11); empty for none (below 2)
   // and for a number past the shot table. At most the name field, up to its first NUL.
-  virtual std::string ShotName(int32_t Shot, bool English) const = 0;
+  virtual std::string ShotName(int32_t shot, bool english) const = 0;
   // The member's face cell (16 x 10) at (x, y), with its jaw piece at (x + 3, y + 10) when
   // asked; mirrored for side 1.
-  virtual void DrawHead(int32_t Side, int32_t Team, int32_t Member, int32_t X, int32_t Y,
-                        int32_t Layer, bool WithJaw) = 0;
+  virtual void DrawHead(int32_t side, int32_t team, int32_t member, int32_t x, int32_t y,
+                        int32_t layer, bool with_jaw) = 0;
   // The team's standing figure (22 x 23) at (x, y); mirrored for side 1.
-  virtual void DrawBody(int32_t Side, int32_t Team, int32_t X, int32_t Y, int32_t Layer) = 0;
+  virtual void DrawBody(int32_t side, int32_t team, int32_t x, int32_t y, int32_t layer) = 0;
   // The item-sheet cell at (SrcX, SrcY) of W x H with its top-left at (x, y).
-  virtual void DrawItem(int32_t SrcX, int32_t SrcY, int32_t W, int32_t H, int32_t X, int32_t Y,
-                        int32_t Layer, bool Mirrored) = 0;
+  virtual void DrawItem(int32_t src_x, int32_t src_y, int32_t w, int32_t h, int32_t x, int32_t y,
+                        int32_t layer, bool mirrored) = 0;
 };
 
 // The microphone as the mode select uses it: capture starts on its first frame and stops when a

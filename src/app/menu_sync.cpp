@@ -13,8 +13,8 @@ constexpr int32_t kPslStatesAt = 2 * sizeof(TTslSideState);  // after the team s
 static_assert(kPslStatesAt + 2 * sizeof(TPslSideState) <= TGlobalVEK::kSideBytesAt - 2);
 
 // Where each scene's block of records starts (a block: 4 records sent, 4 received).
-int32_t BlockStart(TSceneNo Scene) {
-  switch (Scene) {
+int32_t BlockStart(TSceneNo scene) {
+  switch (scene) {
     case scModeSelect:
       return 284;
     case scVersus:
@@ -30,52 +30,52 @@ int32_t BlockStart(TSceneNo Scene) {
   }
 }
 
-size_t RecordAt(TSceneNo Scene, int32_t I, bool Received) {
-  const int32_t start = BlockStart(Scene);
-  const int32_t i = (I >= 0 && I < kSyncRecords) ? I : 0;
+size_t RecordAt(TSceneNo scene, int32_t index, bool received) {
+  const int32_t start = BlockStart(scene);
+  const int32_t i = (index >= 0 && index < kSyncRecords) ? index : 0;
   // A scene without a block uses the mode select's; callers only pass menu scenes.
   const int32_t base = start >= 0 ? start : BlockStart(scModeSelect);
-  return static_cast<size_t>(base + (Received ? kSyncRecords * kSyncRecordSize : 0) +
+  return static_cast<size_t>(base + (received ? kSyncRecords * kSyncRecordSize : 0) +
                              i * kSyncRecordSize);
 }
 
 template <typename T>
-T LoadAt(const TGlobalVEK& Glb, size_t At) {
+T LoadAt(const TGlobalVEK& glb, size_t at) {
   T t;
-  std::memcpy(&t, Glb.SceneSync.data() + At, sizeof(T));
+  std::memcpy(&t, glb.SceneSync.data() + at, sizeof(T));
   return t;
 }
 
 template <typename T>
-void StoreAt(TGlobalVEK& Glb, size_t At, const T& t) {
-  std::memcpy(Glb.SceneSync.data() + At, &t, sizeof(T));
+void StoreAt(TGlobalVEK& glb, size_t at, const T& t) {
+  std::memcpy(glb.SceneSync.data() + at, &t, sizeof(T));
 }
 
-size_t SideIndex(int32_t Side) {
-  return Side == 1 ? 1 : 0;
+size_t SideIndex(int32_t side) {
+  return side == 1 ? 1 : 0;
 }
 
 }  // namespace
 
-TTslSideState LoadTslSide(const TGlobalVEK& Glb, int32_t Side) {
-  return LoadAt<TTslSideState>(Glb, SideIndex(Side) * sizeof(TTslSideState));
+TTslSideState LoadTslSide(const TGlobalVEK& glb, int32_t side) {
+  return LoadAt<TTslSideState>(glb, SideIndex(side) * sizeof(TTslSideState));
 }
 
-void StoreTslSide(TGlobalVEK& Glb, int32_t Side, const TTslSideState& State) {
-  StoreAt(Glb, SideIndex(Side) * sizeof(TTslSideState), State);
+void StoreTslSide(TGlobalVEK& glb, int32_t side, const TTslSideState& state) {
+  StoreAt(glb, SideIndex(side) * sizeof(TTslSideState), state);
 }
 
-TPslSideState LoadPslSide(const TGlobalVEK& Glb, int32_t Side) {
-  return LoadAt<TPslSideState>(Glb, kPslStatesAt + SideIndex(Side) * sizeof(TPslSideState));
+TPslSideState LoadPslSide(const TGlobalVEK& glb, int32_t side) {
+  return LoadAt<TPslSideState>(glb, kPslStatesAt + SideIndex(side) * sizeof(TPslSideState));
 }
 
-void StorePslSide(TGlobalVEK& Glb, int32_t Side, const TPslSideState& State) {
-  StoreAt(Glb, kPslStatesAt + SideIndex(Side) * sizeof(TPslSideState), State);
+void StorePslSide(TGlobalVEK& glb, int32_t side, const TPslSideState& state) {
+  StoreAt(glb, kPslStatesAt + SideIndex(side) * sizeof(TPslSideState), state);
 }
 
-uint8_t PslFormation(const TGlobalVEK& Glb, int32_t Side) {
+uint8_t PslFormation(const TGlobalVEK& glb, int32_t side) {
   constexpr uint8_t kLastFormation = 3;
-  const uint8_t f = LoadPslSide(Glb, Side).Formation;
+  const uint8_t f = LoadPslSide(glb, side).Formation;
   return f <= kLastFormation ? f : 1;
 }
 
@@ -104,16 +104,16 @@ int32_t TMenuRoom::OwnSide() const {
   return slot < kPlayerSlots - 1 ? static_cast<int32_t>(slot % 2) : -1;
 }
 
-bool TMenuRoom::IsMember(int32_t M) const {
-  if (M < 0 || M >= kMembers) {
+bool TMenuRoom::IsMember(int32_t m) const {
+  if (m < 0 || m >= kMembers) {
     return false;
   }
   if (!InRoom()) {
-    return M == 0;
+    return m == 0;
   }
   // The room's own view of who is in it; a network view that cannot tell counts everyone.
   const auto* room = dynamic_cast<const TRoomNet*>(net_);
-  return room == nullptr || room->IsMember(M);
+  return room == nullptr || room->IsMember(m);
 }
 
 int32_t TMenuRoom::MemberCount() const {
@@ -124,20 +124,20 @@ int32_t TMenuRoom::MemberCount() const {
   return n;
 }
 
-TSyncRecord OwnSyncRecord(TGlobalVEK& Glb, TSceneNo Scene, int32_t I) {
-  return TSyncRecord(Glb.SceneSync.data() + RecordAt(Scene, I, false), kSyncRecordSize);
+TSyncRecord OwnSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i) {
+  return TSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, false), kSyncRecordSize);
 }
 
-TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& Glb, TSceneNo Scene, int32_t I) {
-  return TConstSyncRecord(Glb.SceneSync.data() + RecordAt(Scene, I, true), kSyncRecordSize);
+TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& glb, TSceneNo scene, int32_t i) {
+  return TConstSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
 }
 
-TSyncRecord ReceivedSyncRecord(TGlobalVEK& Glb, TSceneNo Scene, int32_t I) {
-  return TSyncRecord(Glb.SceneSync.data() + RecordAt(Scene, I, true), kSyncRecordSize);
+TSyncRecord ReceivedSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i) {
+  return TSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
 }
 
-bool SyncRecordPresent(TConstSyncRecord Rec) {
-  const uint8_t scene = Rec[kSyncSceneByte];
+bool SyncRecordPresent(TConstSyncRecord rec) {
+  const uint8_t scene = rec[kSyncSceneByte];
   return scene == scMatch || (scene >= scModeSelect && scene <= scOption);
 }
 

@@ -54,18 +54,18 @@ struct TPslSideState {
 static_assert(sizeof(TPslSideState) == 76);
 
 // The two selections live at the start of the area (each scene clears the area on entry).
-TTslSideState LoadTslSide(const TGlobalVEK& Glb, int32_t Side);
-void StoreTslSide(TGlobalVEK& Glb, int32_t Side, const TTslSideState& State);
-TPslSideState LoadPslSide(const TGlobalVEK& Glb, int32_t Side);
-void StorePslSide(TGlobalVEK& Glb, int32_t Side, const TPslSideState& State);
+TTslSideState LoadTslSide(const TGlobalVEK& glb, int32_t side);
+void StoreTslSide(TGlobalVEK& glb, int32_t side, const TTslSideState& state);
+TPslSideState LoadPslSide(const TGlobalVEK& glb, int32_t side);
+void StorePslSide(TGlobalVEK& glb, int32_t side, const TPslSideState& state);
 
 // The formation of a side as the position select left it (0..3; 1 when out of range).
-uint8_t PslFormation(const TGlobalVEK& Glb, int32_t Side);
+uint8_t PslFormation(const TGlobalVEK& glb, int32_t side);
 
 // The menu scene's view of the room: whether its lock-step exchange runs, and who we are.
 class TMenuRoom {
  public:
-  TMenuRoom(TGlobalVEK* Glb, TNetView* Net) : glb_(Glb), net_(Net) {}
+  TMenuRoom(TGlobalVEK* glb, TNetView* net) : glb_(glb), net_(net) {}
   // A room is open and the lock-step exchange runs: the scene exchanges sync records.
   bool Online() const;
   // A room session is open (whether or not the exchange runs yet).
@@ -75,7 +75,7 @@ class TMenuRoom {
   // The side this member plays (0 or 1), or -1 when it watches or its side byte is bad.
   int32_t OwnSide() const;
   // Member slot m (0..3) is in the room (offline: only member 0).
-  bool IsMember(int32_t M) const;
+  bool IsMember(int32_t m) const;
   // Members in the room (1 offline).
   int32_t MemberCount() const;
 
@@ -85,17 +85,17 @@ class TMenuRoom {
 };
 
 // Record i (0..3) of the block of scene `Scene` (12..16) that this peer sends.
-TSyncRecord OwnSyncRecord(TGlobalVEK& Glb, TSceneNo Scene, int32_t I);
+TSyncRecord OwnSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i);
 // Record i (0..3) of the block received last (a host: member i's record; a guest: the host's).
-TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& Glb, TSceneNo Scene, int32_t I);
+TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& glb, TSceneNo scene, int32_t i);
 // The same record to reset it.
-TSyncRecord ReceivedSyncRecord(TGlobalVEK& Glb, TSceneNo Scene, int32_t I);
+TSyncRecord ReceivedSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i);
 
 // A received record that names a menu scene: its sender is in the room and has sent.
-bool SyncRecordPresent(TConstSyncRecord Rec);
+bool SyncRecordPresent(TConstSyncRecord rec);
 // A flag byte is 0 or 1.
-inline bool IsFlagByte(uint8_t B) {
-  return B <= 1;
+inline bool IsFlagByte(uint8_t b) {
+  return b <= 1;
 }
 
 }  // namespace qx

@@ -9,8 +9,8 @@
 
 namespace qx {
 
-TQXOPCHMover::TQXOPCHMover(TSpriteQueue* Renderer, TAllObTx* Block)
-    : renderer_(Renderer), block_(Block) {}
+TQXOPCHMover::TQXOPCHMover(TSpriteQueue* renderer, TAllObTx* block)
+    : renderer_(renderer), block_(block) {}
 
 void TQXOPCHMover::Init() {
   if (block_ != nullptr && block_->AllObj != nullptr) {
@@ -18,13 +18,13 @@ void TQXOPCHMover::Init() {
   }
 }
 
-void TQXOPCHMover::Step(TMicSource* Mic) {
+void TQXOPCHMover::Step(TMicSource* mic) {
   if (block_ != nullptr && block_->AllObj != nullptr) {
-    UpdateWalker(block_->AllObj->Walker(), Mic);
+    UpdateWalker(block_->AllObj->Walker(), mic);
   }
 }
 
-void TQXOPCHMover::Draw(const TCharTextures* Textures) {
+void TQXOPCHMover::Draw(const TCharTextures* textures) {
   if (block_ == nullptr || block_->AllObj == nullptr || renderer_ == nullptr) {
     return;
   }
@@ -39,7 +39,7 @@ void TQXOPCHMover::Draw(const TCharTextures* Textures) {
   params.Z = z.Z;
   params.FacingX = z.FacingX;
   params.Frame = &w.FrameRec();
-  TGenCharDraw drawer(renderer_, Textures, *block_, block_->Env);
+  TGenCharDraw drawer(renderer_, textures, *block_, block_->Env);
   drawer.SetParams(params);
   drawer.Draw();
 }

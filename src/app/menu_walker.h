@@ -13,14 +13,14 @@ class TSpriteQueue;
 class TQXOPCHMover {
  public:
   // None is owned; Renderer may be null (nothing drawn).
-  TQXOPCHMover(TSpriteQueue* Renderer, TAllObTx* Block);
+  TQXOPCHMover(TSpriteQueue* renderer, TAllObTx* block);
 
   // Puts the walker at its start, off the left edge, dashing in.
   void Init();
   // One frame of the walk; Mic may be null (the walker never hears anything).
-  void Step(TMicSource* Mic);
+  void Step(TMicSource* mic);
   // Queues the walker's sprite.
-  void Draw(const TCharTextures* Textures);
+  void Draw(const TCharTextures* textures);
 
  private:
   TSpriteQueue* renderer_;

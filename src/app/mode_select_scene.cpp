@@ -9,8 +9,8 @@
 #include "app/scene_input.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
-#include "data/scene_data.h"
 #include "data/int_math.h"
+#include "data/scene_data.h"
 #include "graphics/sheet_places.h"
 #include "match/all_ob_tx.h"
 #include "match/char_draw.h"
@@ -102,11 +102,11 @@ std::span<const int32_t> OfflineRows() {
 
 }  // namespace
 
-TQXMSLScene::TQXMSLScene(const TSceneLinks& Links, const TMenuServices& Services,
-                         TMatchSceneArt* Art, const TRoomNet* Room)
-    : TBaseScene(Links, scModeSelect, Services),
-      art_(Art),
-      room_(Room),
+TQXMSLScene::TQXMSLScene(const TSceneLinks& links, const TMenuServices& services,
+                         TMatchSceneArt* art, const TRoomNet* room)
+    : TBaseScene(links, scModeSelect, services),
+      art_(art),
+      room_(room),
       walker_(Renderer, AllObTx) {
   Enter();
 }
@@ -135,16 +135,16 @@ TSceneData& TQXMSLScene::Data() const {
   return *AllObTx->Env.SceneData;
 }
 
-uint8_t& TQXMSLScene::Sync(size_t Byte) const {
-  return OwnSyncRecord(*Glb, scModeSelect, 0)[Byte];
+uint8_t& TQXMSLScene::Sync(size_t byte) const {
+  return OwnSyncRecord(*Glb, scModeSelect, 0)[byte];
 }
 
 int32_t TQXMSLScene::ModeCursor() const {
   return Glb != nullptr ? Sync(kSyncCursor) : 0;
 }
 
-uint8_t TQXMSLScene::SideByte(int32_t Member) const {
-  return Member >= 0 && Member < kMembers ? Sync(kSyncSides + static_cast<size_t>(Member)) : 0;
+uint8_t TQXMSLScene::SideByte(int32_t member) const {
+  return member >= 0 && member < kMembers ? Sync(kSyncSides + static_cast<size_t>(member)) : 0;
 }
 
 bool TQXMSLScene::InRoom() const {
@@ -159,11 +159,11 @@ int32_t TQXMSLScene::OwnSlot() const {
   return room_ != nullptr && room_->IsActive() ? room_->OwnSlot() : 0;
 }
 
-bool TQXMSLScene::IsMember(int32_t Member) const {
+bool TQXMSLScene::IsMember(int32_t member) const {
   if (room_ == nullptr || !room_->IsActive()) {
-    return Member == 0;
+    return member == 0;
   }
-  return room_->IsMember(Member);
+  return room_->IsMember(member);
 }
 
 int32_t TQXMSLScene::MemberCount() const {
@@ -240,9 +240,9 @@ void TQXMSLScene::Step() {
   }
 }
 
-void TQXMSLScene::StepInput(TDIVEK* Pad) {
-  const auto dir = [Pad](TPadDir d) { return Pad != nullptr && Pad->DirPressed(d); };
-  const auto pressed = [Pad](int32_t b) { return Pad != nullptr && Pad->ButtonPressed(b); };
+void TQXMSLScene::StepInput(TDIVEK* pad) {
+  const auto dir = [pad](TPadDir d) { return pad != nullptr && pad->DirPressed(d); };
+  const auto pressed = [pad](int32_t b) { return pad != nullptr && pad->ButtonPressed(b); };
   const int32_t last = LastItem();
   uint8_t& cursor = Sync(kSyncCursor);
   if (cursor > last) {
@@ -256,7 +256,7 @@ void TQXMSLScene::StepInput(TDIVEK* Pad) {
     Sound();
   }
   if (NoRecordMode == 1) {
-    StepLevel(Pad);
+    StepLevel(pad);
   } else if (InRoom()) {
     StepSides();
   }
@@ -272,12 +272,12 @@ void TQXMSLScene::StepInput(TDIVEK* Pad) {
   }
 }
 
-void TQXMSLScene::StepLevel(TDIVEK* Pad) {
+void TQXMSLScene::StepLevel(TDIVEK* pad) {
   int32_t& level = Data().Options[0].ComLevel;
   const int32_t before = level;
-  if (Pad != nullptr && Pad->DirPressed(TPadDir::Left)) {
+  if (pad != nullptr && pad->DirPressed(TPadDir::Left)) {
     level = std::max(kLevelMin, level - 1);
-  } else if (Pad != nullptr && Pad->DirPressed(TPadDir::Right)) {
+  } else if (pad != nullptr && pad->DirPressed(TPadDir::Right)) {
     level = std::min(kLevelMax, level + 1);
   } else {
     for (int32_t k = 0; k < kLevelMax; ++k) {
@@ -352,10 +352,10 @@ void TQXMSLScene::ConfirmAction() {
   }
 }
 
-void TQXMSLScene::ConfirmOffline(int32_t Item) {
+void TQXMSLScene::ConfirmOffline(int32_t item) {
   TQXSceneSettings& s = Data().Settings;
   s.NetMatch = 0;
-  switch (OfflineItems()[static_cast<size_t>(Item)]) {
+  switch (OfflineItems()[static_cast<size_t>(item)]) {
     case itTournament:
       s.Mode = 0, s.Control = mcSide1Cpu, NextSceneNo = scTeamSelect;
       break;
@@ -380,15 +380,15 @@ void TQXMSLScene::ConfirmOffline(int32_t Item) {
   }
 }
 
-void TQXMSLScene::ConfirmRoom(int32_t Item) {
+void TQXMSLScene::ConfirmRoom(int32_t item) {
   TQXSceneSettings& s = Data().Settings;
-  if (Item == 0) {
+  if (item == 0) {
     const bool alone = MemberCount() < 2;
     s.Mode = alone ? 0 : 1;
     s.Control = alone ? mcSide1Cpu : mcBothHuman;
     s.NetMatch = 1;
     NextSceneNo = scTeamSelect;
-  } else if (Item == 1) {
+  } else if (item == 1) {
     NextSceneNo = scOption;
   } else {
     Glb->NetEvents.LeaveFlag = 1;
@@ -520,11 +520,11 @@ void TQXMSLScene::Draw() {
   }
 }
 
-void TQXMSLScene::DrawOffline(bool English, bool Blink) {
+void TQXMSLScene::DrawOffline(bool english, bool blink) {
   const std::span<const TItem> items = OfflineItems();
   const std::span<const int32_t> rows = OfflineRows();
   const int32_t cursor = ModeCursor();
-  const int32_t mode_x = English ? 168 : 184;
+  const int32_t mode_x = english ? 168 : 184;
   int32_t cursor_x = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem item = items[i];
@@ -533,44 +533,44 @@ void TQXMSLScene::DrawOffline(bool English, bool Blink) {
     const bool chosen = static_cast<int32_t>(i) == cursor;
     const TItemText& t = kItemTexts[item];
     DrawMenuText(static_cast<int32_t>(i), x, rows[i], kTextLayer,
-                 Sjis(English ? t.English : t.Japanese),
+                 Sjis(english ? t.English : t.Japanese),
                  (item != itTeamCustom && chosen) ? kLit : kUnlit, kRowCells);
     cursor_x = chosen ? x - kArrowGap : cursor_x;
   }
   // The arrow stands just left of the chosen item, whichever column it starts in.
-  if (Blink && Services.Painter != nullptr && cursor < static_cast<int32_t>(rows.size())) {
+  if (blink && Services.Painter != nullptr && cursor < static_cast<int32_t>(rows.size())) {
     Services.Painter->DrawItem(sheet::kCursorArrow, cursor_x, rows[static_cast<size_t>(cursor)],
                                kTextLayer);
   }
   walker_.Draw(art_ != nullptr ? art_->CharTextures() : nullptr);
 }
 
-void TQXMSLScene::DrawLevels(bool English, bool Blink) {
-  DrawMenuLine(Sjis(English ? "ＳＥＬＥＣＴ＿ＳＫＩＬＬ" : "なんいど＿を＿えらんでください"), 22,
+void TQXMSLScene::DrawLevels(bool english, bool blink) {
+  DrawMenuLine(Sjis(english ? "ＳＥＬＥＣＴ＿ＳＫＩＬＬ" : "なんいど＿を＿えらんでください"), 22,
                kTextLayer, 0, false, kHeadingVariant);
   static const char* const kEnglish[3] = {"ＥＡＳＹ", "ＮＯＲＭＡＬ", "ＨＡＲＤ"};
   static const char* const kJapanese[3] = {"やさしい", "ふつう", "むずかしい"};
-  const int32_t* offset = English ? kLevelOffsetEnglish : kLevelOffsetJapanese;
+  const int32_t* offset = english ? kLevelOffsetEnglish : kLevelOffsetJapanese;
   const int32_t level = Data().Options[0].ComLevel;
   for (int32_t k = 0; k < kLevelMax; ++k) {
     DrawMenuText(kLevelRect + k, kLevelX + offset[k], kLevelY, kTextLayer,
-                 Sjis(English ? kEnglish[k] : kJapanese[k]), level == k + 1 ? kLit : kUnlit,
+                 Sjis(english ? kEnglish[k] : kJapanese[k]), level == k + 1 ? kLit : kUnlit,
                  kRowCells);
   }
-  if (Blink && Services.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
+  if (blink && Services.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
     Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - 1],
                                kLevelY, kTextLayer);
   }
 }
 
-void TQXMSLScene::DrawRoom(bool Blink) {
+void TQXMSLScene::DrawRoom(bool blink) {
   const int32_t cursor = ModeCursor();
   for (int32_t i = 0; i <= kRoomItems; ++i) {
     DrawMenuText(i, 184, kRowsRoom[i], kTextLayer, Sjis(kRoomTexts[i]), i == cursor ? kLit : kUnlit,
                  kRowCells);
   }
   TMenuPainter* paint = Services.Painter;
-  if (Blink && paint != nullptr && cursor <= kRoomItems) {
+  if (blink && paint != nullptr && cursor <= kRoomItems) {
     paint->DrawItem(sheet::kCursorArrow, 184 - kArrowGap, kRowsRoom[cursor], kTextLayer);
   }
   DrawMenuLine(Sjis("さいど＿を＿えらんでください"), 18, kTextLayer, 0, false, kHeadingVariant);

@@ -28,8 +28,8 @@ inline constexpr size_t kSyncSides = 2;
 class TQXMSLScene final : public TBaseScene {
  public:
   // Art and Room may be null (nothing but text drawn; never in a room).
-  TQXMSLScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
-              const TRoomNet* Room = nullptr);
+  TQXMSLScene(const TSceneLinks& links, const TMenuServices& services, TMatchSceneArt* art,
+              const TRoomNet* room = nullptr);
 
   void Enter() override;
   void Step() override;
@@ -38,7 +38,7 @@ class TQXMSLScene final : public TBaseScene {
   // The mode cursor (an item of the shown menu).
   int32_t ModeCursor() const;
   // The side byte of member m (0..3).
-  uint8_t SideByte(int32_t Member) const;
+  uint8_t SideByte(int32_t member) const;
   // The microphone runs (from the first frame until a confirm or leaving).
   bool MicOpen() const { return mic_open_; }
 
@@ -46,23 +46,23 @@ class TQXMSLScene final : public TBaseScene {
   bool InRoom() const;
   bool Online() const;
   int32_t OwnSlot() const;
-  bool IsMember(int32_t Member) const;
+  bool IsMember(int32_t member) const;
   int32_t MemberCount() const;
   int32_t LastItem() const;
   TSceneData& Data() const;
-  uint8_t& Sync(size_t Byte) const;
+  uint8_t& Sync(size_t byte) const;
   void Sound();
   void StartMic();
   void StopMic();
 
-  void StepInput(TDIVEK* Pad);
-  void StepLevel(TDIVEK* Pad);
+  void StepInput(TDIVEK* pad);
+  void StepLevel(TDIVEK* pad);
   void StepSides();
   bool StepMouseItems();
   void Confirm();
   void ConfirmAction();
-  void ConfirmOffline(int32_t Item);
-  void ConfirmRoom(int32_t Item);
+  void ConfirmOffline(int32_t item);
+  void ConfirmRoom(int32_t item);
   bool SidesFilled() const;
 
   void ApplyPeerRecords();
@@ -71,9 +71,9 @@ class TQXMSLScene final : public TBaseScene {
   void FollowHost();
   void WriteOwnRecord();
 
-  void DrawOffline(bool English, bool Blink);
-  void DrawRoom(bool Blink);
-  void DrawLevels(bool English, bool Blink);
+  void DrawOffline(bool english, bool blink);
+  void DrawRoom(bool blink);
+  void DrawLevels(bool english, bool blink);
 
   TMatchSceneArt* art_;
   const TRoomNet* room_;

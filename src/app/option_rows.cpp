@@ -41,14 +41,14 @@ constexpr int32_t kBallTimeMaxShown = 12;  // attack time: value x 5 seconds
 constexpr int32_t kVolumeStep = 5;
 constexpr int32_t kPanMax = 4;
 
-constexpr TOptionRow Opt(size_t Offset, int32_t Max, const char* En, const char* Jp,
-                         const char* Help, const char* const* Words) {
-  return {TKind::Option, Offset, 0, Max, 1, En, Jp, Help, Words, false};
+constexpr TOptionRow Opt(size_t offset, int32_t max, const char* en, const char* jp,
+                         const char* help, const char* const* words) {
+  return {TKind::Option, offset, 0, max, 1, en, jp, help, words, false};
 }
 
-constexpr TOptionRow Time(size_t Offset, int32_t Max, const char* En, const char* Jp,
-                          const char* Help) {
-  return {TKind::Option, Offset, 0, Max, 1, En, Jp, Help, nullptr, true};
+constexpr TOptionRow Time(size_t offset, int32_t max, const char* en, const char* jp,
+                          const char* help) {
+  return {TKind::Option, offset, 0, max, 1, en, jp, help, nullptr, true};
 }
 
 constexpr TOptionRow kGameTimeRow =
@@ -106,8 +106,8 @@ constexpr TOptionRow kNetPage[] = {kComLevelRow, kGameTimeRow, kBallTimeRow, kSh
 
 }  // namespace
 
-std::span<const TOptionRow> OptionPageRows(bool NetPage) {
-  if (NetPage) {
+std::span<const TOptionRow> OptionPageRows(bool net_page) {
+  if (net_page) {
     return kNetPage;
   }
   if constexpr (NoRecordMode == 1) {
@@ -117,14 +117,14 @@ std::span<const TOptionRow> OptionPageRows(bool NetPage) {
   }
 }
 
-int32_t ReadOptionField(const TQXOptionRec& Rec, size_t Offset) {
+int32_t ReadOptionField(const TQXOptionRec& rec, size_t offset) {
   int32_t v = 0;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&Rec) + Offset, sizeof(v));
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&rec) + offset, sizeof(v));
   return v;
 }
 
-void WriteOptionField(TQXOptionRec& Rec, size_t Offset, int32_t V) {
-  std::memcpy(reinterpret_cast<uint8_t*>(&Rec) + Offset, &V, sizeof(V));
+void WriteOptionField(TQXOptionRec& rec, size_t offset, int32_t v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&rec) + offset, &v, sizeof(v));
 }
 
 }  // namespace qx

@@ -29,10 +29,10 @@ inline constexpr const char* kHelpEnter = "せっていを＿しゅうりょう�
 inline constexpr const char* kHelpSoundDefault = "おんきょうせってい＿を＿でふぉるとに＿もどします";
 
 // The item rows of the game page (its rows depend on the edition) or of the network page.
-std::span<const TOptionRow> OptionPageRows(bool NetPage);
+std::span<const TOptionRow> OptionPageRows(bool net_page);
 
 // A 32-bit field of the option record at a byte offset.
-int32_t ReadOptionField(const TQXOptionRec& Rec, size_t Offset);
-void WriteOptionField(TQXOptionRec& Rec, size_t Offset, int32_t V);
+int32_t ReadOptionField(const TQXOptionRec& rec, size_t offset);
+void WriteOptionField(TQXOptionRec& rec, size_t offset, int32_t v);
 
 }  // namespace qx

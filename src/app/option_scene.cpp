@@ -45,23 +45,23 @@ constexpr std::array<size_t, 7> kNetFields = {
     offsetof(TQXOptionRec, SuprRng)};
 
 // "M：SS" in full-width digits for a number of seconds.
-std::string TimeText(int32_t Seconds) {
+std::string TimeText(int32_t seconds) {
   static constexpr const char* kDigits[10] = {"０", "１", "２", "３", "４",
                                               "５", "６", "７", "８", "９"};
   std::string t;
-  for (const char c : std::to_string(Seconds / 60)) {
+  for (const char c : std::to_string(seconds / 60)) {
     t += kDigits[c - '0'];
   }
   t += "：";
-  t += kDigits[(Seconds % 60) / 10];
-  t += kDigits[Seconds % 10];
+  t += kDigits[(seconds % 60) / 10];
+  t += kDigits[seconds % 10];
   return Sjis(t.c_str());
 }
 
 }  // namespace
 
-TQXOptionScene::TQXOptionScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TSetupScene(Links, scOption, Services), HelpLine(Services.Glyphs) {
+TQXOptionScene::TQXOptionScene(const TSceneLinks& links, const TMenuServices& services)
+    : TSetupScene(links, scOption, services), HelpLine(services.Glyphs) {
   Enter();
 }
 
@@ -83,8 +83,8 @@ int32_t TQXOptionScene::RowCount() const {
   return OptLast + 3;  // the items, DEFAULT and ENTER
 }
 
-const TOptionRow& TQXOptionScene::RowAt(int32_t I) const {
-  return OptionPageRows(OptPage == kNetPage)[static_cast<size_t>(std::clamp(I, 0, OptLast))];
+const TOptionRow& TQXOptionScene::RowAt(int32_t i) const {
+  return OptionPageRows(OptPage == kNetPage)[static_cast<size_t>(std::clamp(i, 0, OptLast))];
 }
 
 bool TQXOptionScene::IsRuleMode134() const {
@@ -92,19 +92,19 @@ bool TQXOptionScene::IsRuleMode134() const {
   return rule == 1 || rule == 3 || rule == 4;
 }
 
-bool TQXOptionScene::RowDisabled(int32_t I) const {
-  if (I < 0 || I > OptLast) {
+bool TQXOptionScene::RowDisabled(int32_t i) const {
+  if (i < 0 || i > OptLast) {
     return false;
   }
-  const size_t offset = RowAt(I).Offset;
-  return RowAt(I).Kind == TKind::Option &&
+  const size_t offset = RowAt(i).Offset;
+  return RowAt(i).Kind == TKind::Option &&
          (offset == offsetof(TQXOptionRec, SuprTrig) ||
           offset == offsetof(TQXOptionRec, SuprRng)) &&
          IsRuleMode134();
 }
 
-int32_t TQXOptionScene::Value(const TOptionRow& R) const {
-  switch (R.Kind) {
+int32_t TQXOptionScene::Value(const TOptionRow& r) const {
+  switch (r.Kind) {
     case TKind::BgmVolume:
       return Glb->CfgData.BgmVolume;
     case TKind::SeVolume:
@@ -112,13 +112,13 @@ int32_t TQXOptionScene::Value(const TOptionRow& R) const {
     case TKind::SePanWidth:
       return Glb->CfgData.SePanWidth;
     default:
-      return ReadOptionField(Data().Opt(), R.Offset);
+      return ReadOptionField(Data().Opt(), r.Offset);
   }
 }
 
-void TQXOptionScene::SetValue(const TOptionRow& R, int32_t V) {
-  const int32_t v = std::clamp(V, R.Min, R.Max);
-  switch (R.Kind) {
+void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
+  const int32_t v = std::clamp(value, r.Min, r.Max);
+  switch (r.Kind) {
     case TKind::BgmVolume:
       Glb->CfgData.BgmVolume = static_cast<uint16_t>(v);
       break;
@@ -129,7 +129,7 @@ void TQXOptionScene::SetValue(const TOptionRow& R, int32_t V) {
       Glb->CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
-      WriteOptionField(Data().Opt(), R.Offset, v);
+      WriteOptionField(Data().Opt(), r.Offset, v);
       return;
   }
   ApplySound();
@@ -144,30 +144,30 @@ void TQXOptionScene::ApplySound() {
   }
 }
 
-void TQXOptionScene::SetHelp(const char* Text) {
-  if (Text == nullptr) {
+void TQXOptionScene::SetHelp(const char* text) {
+  if (text == nullptr) {
     return;  // a row without help keeps the line as it was
   }
-  help_ = Sjis(Text);
+  help_ = Sjis(text);
   // Centred on the screen's last text row, inside the screen.
   HelpLine.SetOrigin(kScreenCentreX - SjisCharCount(help_) * kCharPixels / 2, kHelpY);
   HelpLine.SetCaption(help_);
 }
 
-void TQXOptionScene::MoveCursor(int32_t Dir) {
+void TQXOptionScene::MoveCursor(int32_t dir) {
   const int32_t n = RowCount();
   for (int32_t tries = 0; tries < n; ++tries) {
-    OptCursor = (OptCursor + Dir + n) % n;
+    OptCursor = (OptCursor + dir + n) % n;
     if (OptPage != kGamePage || !RowDisabled(OptCursor)) {
       return;
     }
   }
 }
 
-void TQXOptionScene::EditRow(int32_t Dx) {
+void TQXOptionScene::EditRow(int32_t dx) {
   const TOptionRow& r = RowAt(OptCursor);
   const int32_t before = Value(r);
-  const int32_t after = std::clamp(before + Dx * r.Step, r.Min, r.Max);
+  const int32_t after = std::clamp(before + dx * r.Step, r.Min, r.Max);
   if (after != before) {
     SetValue(r, after);
     Effect();
@@ -314,9 +314,9 @@ void TQXOptionScene::ApplyHost() {
   }
 }
 
-int32_t TQXOptionScene::RowY(int32_t I) const {
-  const bool gap = NoRecordMode == 1 && OptPage == kGamePage && I > OptLast;
-  return kRowsTopY + kRowStep * (I + (gap ? 1 : 0));
+int32_t TQXOptionScene::RowY(int32_t i) const {
+  const bool gap = NoRecordMode == 1 && OptPage == kGamePage && i > OptLast;
+  return kRowsTopY + kRowStep * (i + (gap ? 1 : 0));
 }
 
 void TQXOptionScene::Draw() {
@@ -356,28 +356,28 @@ void TQXOptionScene::Draw() {
   HelpLine.DrawCaption();
 }
 
-void TQXOptionScene::DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English) {
+void TQXOptionScene::DrawValue(const TOptionRow& r, int32_t y, bool disabled, bool english) {
   TMenuPainter& paint = *Services.Painter;
-  const int32_t v = Value(R);
-  if (R.Time) {
-    const bool game_time = R.Offset == offsetof(TQXOptionRec, GameTime);
+  const int32_t v = Value(r);
+  if (r.Time) {
+    const bool game_time = r.Offset == offsetof(TQXOptionRec, GameTime);
     const int32_t seconds = game_time
                                 ? kGameTimeMinutes[static_cast<size_t>(std::clamp(v, 0, 16))] * 60
                                 : v * kSecondsPerBallTime;
     const char* no_limit =
-        English ? (NoRecordMode == 1 ? "ＮＯ＿ＬＩＭＩＴ" : "ＮＯ＿ＴＩＭＥ＿ＬＩＭＩＴ")
+        english ? (NoRecordMode == 1 ? "ＮＯ＿ＬＩＭＩＴ" : "ＮＯ＿ＴＩＭＥ＿ＬＩＭＩＴ")
                 : "むせいげん";
-    paint.DrawText(kValueX, Y, kMenuTextLayer, v == 0 ? Sjis(no_limit) : TimeText(seconds), 0);
+    paint.DrawText(kValueX, y, kMenuTextLayer, v == 0 ? Sjis(no_limit) : TimeText(seconds), 0);
     return;
   }
-  if (R.Words == nullptr) {
-    paint.DrawNumber(kValueX, Y, kMenuTextLayer, v, 0);
+  if (r.Words == nullptr) {
+    paint.DrawNumber(kValueX, y, kMenuTextLayer, v, 0);
     return;
   }
   int32_t x = kValueX;
   for (int32_t w = 0; w < kGrades; ++w) {
-    const std::string word = Sjis(R.Words[(English ? 0 : kGrades) + w]);
-    paint.DrawText(x, Y, kMenuTextLayer, word, (w == v && !Disabled) ? 0 : 1);
+    const std::string word = Sjis(r.Words[(english ? 0 : kGrades) + w]);
+    paint.DrawText(x, y, kMenuTextLayer, word, (w == v && !disabled) ? 0 : 1);
     x += SjisCharCount(word) * kCharPixels + 16;
   }
 }

@@ -19,7 +19,7 @@ class TQXOptionScene final : public TSetupScene {
   static constexpr int32_t kGamePage = 3;
   static constexpr int32_t kNetPage = 4;
 
-  TQXOptionScene(const TSceneLinks& Links, const TMenuServices& Services);
+  TQXOptionScene(const TSceneLinks& links, const TMenuServices& services);
 
   void Enter() override;
   void Step() override;
@@ -33,19 +33,19 @@ class TQXOptionScene final : public TSetupScene {
 
  private:
   int32_t RowCount() const;
-  const TOptionRow& RowAt(int32_t I) const;
-  int32_t Value(const TOptionRow& R) const;
-  void SetValue(const TOptionRow& R, int32_t V);
-  bool RowDisabled(int32_t I) const;
-  void MoveCursor(int32_t Dir);
-  void EditRow(int32_t Dx);
+  const TOptionRow& RowAt(int32_t i) const;
+  int32_t Value(const TOptionRow& r) const;
+  void SetValue(const TOptionRow& r, int32_t value);
+  bool RowDisabled(int32_t i) const;
+  void MoveCursor(int32_t dir);
+  void EditRow(int32_t dx);
   void Defaults();
   void ApplySound();
-  void SetHelp(const char* Text);
+  void SetHelp(const char* text);
   void ApplyHost();
   void WriteHost();
-  int32_t RowY(int32_t I) const;
-  void DrawValue(const TOptionRow& R, int32_t Y, bool Disabled, bool English);
+  int32_t RowY(int32_t i) const;
+  void DrawValue(const TOptionRow& r, int32_t y, bool disabled, bool english);
 
   int32_t OptPage = kGamePage;
   int32_t OptCursor = -1;  // -1 before the first step

@@ -13,10 +13,10 @@ namespace qx {
 
 class TPlaceholderScene final : public TBaseScene {
  public:
-  TPlaceholderScene(const TSceneLinks& Links, TSceneNo SceneNo, const TMenuServices& Services)
-      : TBaseScene(Links, SceneNo, Services) {
+  TPlaceholderScene(const TSceneLinks& links, TSceneNo scene_no, const TMenuServices& services)
+      : TBaseScene(links, scene_no, services) {
     // Menu scenes are entered by their constructor; the match only by its Start or a switch.
-    if (SceneNo != scMatch) {
+    if (scene_no != scMatch) {
       Enter();
     }
   }
@@ -29,9 +29,9 @@ class TPlaceholderScene final : public TBaseScene {
 
 class TPlaceholderSceneFactory final : public TSceneFactory {
  public:
-  explicit TPlaceholderSceneFactory(const TMenuServices& Services = {}) : services_(Services) {}
-  std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) override {
-    return std::make_unique<TPlaceholderScene>(Links, SceneNo, services_);
+  explicit TPlaceholderSceneFactory(const TMenuServices& services = {}) : services_(services) {}
+  std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
+    return std::make_unique<TPlaceholderScene>(links, scene_no, services_);
   }
 
  private:

@@ -59,30 +59,30 @@ void TQXPSLScene::Draw() {
   DrawSide(1, english, watch && St[0].AllPlaced == 0);
 }
 
-void TQXPSLScene::DrawSide(int32_t Side, bool English, bool HidePanel) {
-  const TPslSideState& s = St[Side];
-  const int32_t team = TeamInRange(Data().Settings.Team[Side]);
-  const int32_t x0 = kSideDx * Side;
+void TQXPSLScene::DrawSide(int32_t side, bool english, bool hide_panel) {
+  const TPslSideState& s = St[side];
+  const int32_t team = TeamInRange(Data().Settings.Team[side]);
+  const int32_t x0 = kSideDx * side;
   const bool blink_on = Cursor < kBlinkOn;
   for (int32_t row = 0; row < kSlots; ++row) {
-    SetClickRect(kSlots * Side + row, x0 + 112, kRowsTop + kRowDy * row, 64, 8);
+    SetClickRect(kSlots * side + row, x0 + 112, kRowsTop + kRowDy * row, 64, 8);
   }
   if (Services.Painter == nullptr || Services.Roster == nullptr) {
     return;
   }
   TMenuPainter& paint = *Services.Painter;
   TRosterView& roster = *Services.Roster;
-  DrawRatingLabels(paint, English, Side, s.Done != 0 ? 1 : 0);
+  DrawRatingLabels(paint, english, side, s.Done != 0 ? 1 : 0);
   // The court diagram: placed members' heads, numbered markers for the places still open.
   const uint8_t formation = s.Formation <= kLastFormation ? s.Formation : kStartFormation;
   const int32_t placed = std::clamp(s.PlacedCount, 0, kSlots);
   const sheet::Place& marker = sheet::kPlaceMarker0;
   for (int32_t slot = 0; slot < kSlots; ++slot) {
-    const int32_t px = Side == 0 ? kFormationPoints[formation][slot][0]
+    const int32_t px = side == 0 ? kFormationPoints[formation][slot][0]
                                  : kMirrorX - kFormationPoints[formation][slot][0];
     const int32_t py = kFormationPoints[formation][slot][1];
     if (slot < placed) {
-      roster.DrawHead(Side, team, s.MemberOfSlot[slot], px, py, kMenuTextLayer + slot, true);
+      roster.DrawHead(side, team, s.MemberOfSlot[slot], px, py, kMenuTextLayer + slot, true);
     } else if (slot > placed || blink_on) {
       roster.DrawItem(marker.X + marker.W * slot, marker.Y, marker.W, marker.H, px + 4, py,
                       kMenuTextLayer + slot, false);
@@ -92,16 +92,16 @@ void TQXPSLScene::DrawSide(int32_t Side, bool English, bool HidePanel) {
   for (int32_t row = 0; row < kSlots; ++row) {
     const int32_t y = kRowsTop + kRowDy * row;
     if (s.Placed[row] == 0) {
-      roster.DrawHead(Side, team, row, x0 + 112, y - 4, kMenuLayer, true);
+      roster.DrawHead(side, team, row, x0 + 112, y - 4, kMenuLayer, true);
     } else {
       const int32_t slot = std::clamp(s.SlotOfMember[row], 0, kLastRow);
       roster.DrawItem(marker.X + marker.W * slot, marker.Y, marker.W, marker.H, x0 + 116, y - 4,
                       kMenuLayer, false);
     }
     const bool on_cursor = row == s.CursorRow && s.Done == 0;
-    DrawMemberRow(paint, roster, English, Side, team, row, on_cursor ? 0 : 1, false);
+    DrawMemberRow(paint, roster, english, side, team, row, on_cursor ? 0 : 1, false);
   }
-  if (HidePanel) {
+  if (hide_panel) {
     return;
   }
   if (blink_on && s.AllPlaced == 0) {
@@ -111,21 +111,21 @@ void TQXPSLScene::DrawSide(int32_t Side, bool English, bool HidePanel) {
                     false);
   }
   if (s.Done != 0) {
-    DrawTeamStats(Side, team, true);
+    DrawTeamStats(side, team, true);
   } else {
-    DrawPanel(Side, team, s, English);
+    DrawPanel(side, team, s, english);
   }
 }
 
-void TQXPSLScene::DrawPanel(int32_t Side, int32_t Team, const TPslSideState& St_, bool English) {
+void TQXPSLScene::DrawPanel(int32_t side, int32_t team, const TPslSideState& st, bool english) {
   TRosterView& roster = *Services.Roster;
-  const int32_t x0 = kSideDx * Side;
-  const TQXCharAbility* a = roster.Ability(Side, Team, std::clamp(St_.CursorRow, 0, kLastRow));
+  const int32_t x0 = kSideDx * side;
+  const TQXCharAbility* a = roster.Ability(side, team, std::clamp(st.CursorRow, 0, kLastRow));
   if (a == nullptr) {
     return;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(a);
-  const int32_t* rows = English ? kRatingBytesEnglish : kRatingBytesJapanese;
+  const int32_t* rows = english ? kRatingBytesEnglish : kRatingBytesJapanese;
   for (int32_t row = 0; row < kRatingRows; ++row) {
     DrawItemDigits(roster, bytes[rows[row]], x0 + 232, kRowsTop + kRowDy * row, false);
   }
@@ -133,10 +133,10 @@ void TQXPSLScene::DrawPanel(int32_t Side, int32_t Team, const TPslSideState& St_
   const sheet::Place& dash = sheet::kDashIcon;
   roster.DrawItem(jump.X, jump.Y, jump.W, jump.H, x0 + 112, 220, kMenuTextLayer, false);
   roster.DrawItem(dash.X, dash.Y, dash.W, dash.H, x0 + 184, 220, kMenuTextLayer, false);
-  const std::string none = Sjis(English ? "ＮＯＮＥ" : "なし");
+  const std::string none = Sjis(english ? "ＮＯＮＥ" : "なし");
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t shot = a->Specials[k];
-    std::string name = shot >= kFirstShot ? roster.ShotName(shot, English) : std::string();
+    std::string name = shot >= kFirstShot ? roster.ShotName(shot, english) : std::string();
     Services.Painter->DrawText(x0 + 128 + 72 * k, 224, kMenuTextLayer, name.empty() ? none : name,
                                0);
   }

@@ -21,39 +21,39 @@ constexpr int kRecReady = 4;
 constexpr int kRecSlots = 5;     // 7 bytes SlotOfMember
 constexpr int kRecMembers = 12;  // 7 bytes MemberOfSlot
 
-TPslPeerOrder OrderOf(TConstSyncRecord R) {
-  TPslPeerOrder o{R[kRecCursor], R[kRecFormation], R[kRecDone], {}, {}};
+TPslPeerOrder OrderOf(TConstSyncRecord r) {
+  TPslPeerOrder o{r[kRecCursor], r[kRecFormation], r[kRecDone], {}, {}};
   for (int32_t i = 0; i < TQXPSLScene::kSlots; ++i) {
-    o.SlotOfMember[i] = R[kRecSlots + i];
-    o.MemberOfSlot[i] = R[kRecMembers + i];
+    o.SlotOfMember[i] = r[kRecSlots + i];
+    o.MemberOfSlot[i] = r[kRecMembers + i];
   }
   return o;
 }
 
 }  // namespace
 
-bool PslPeerOrderInRange(const TPslPeerOrder& O) {
-  if (O.CursorRow > kLastRow || O.Formation > TQXPSLScene::kLastFormation || !IsFlagByte(O.Done)) {
+bool PslPeerOrderInRange(const TPslPeerOrder& o) {
+  if (o.CursorRow > kLastRow || o.Formation > TQXPSLScene::kLastFormation || !IsFlagByte(o.Done)) {
     return false;
   }
   int32_t placed = 0;
   for (int32_t i = 0; i < TQXPSLScene::kSlots; ++i) {
-    const uint8_t slot = O.SlotOfMember[i];
-    const uint8_t member = O.MemberOfSlot[i];
+    const uint8_t slot = o.SlotOfMember[i];
+    const uint8_t member = o.MemberOfSlot[i];
     if ((slot > kLastRow && slot != kSyncNoSlot) || (member > kLastRow && member != kSyncNoSlot)) {
       return false;
     }
-    if (slot != kSyncNoSlot && O.MemberOfSlot[slot] != i) {
+    if (slot != kSyncNoSlot && o.MemberOfSlot[slot] != i) {
       return false;
     }
-    if (member != kSyncNoSlot && O.SlotOfMember[member] != i) {
+    if (member != kSyncNoSlot && o.SlotOfMember[member] != i) {
       return false;
     }
     placed += slot != kSyncNoSlot ? 1 : 0;
   }
   // The places fill from 0 up: exactly the first `placed` slots hold a member.
   for (int32_t slot = 0; slot < TQXPSLScene::kSlots; ++slot) {
-    if ((O.MemberOfSlot[slot] != kSyncNoSlot) != (slot < placed)) {
+    if ((o.MemberOfSlot[slot] != kSyncNoSlot) != (slot < placed)) {
       return false;
     }
   }
@@ -70,9 +70,9 @@ void TQXPSLScene::ResetSyncRecords() {
   }
 }
 
-void TQXPSLScene::ApplyOrder(int32_t Side, TConstSyncRecord Rec) {
-  TPslSideState& s = St[Side];
-  const TPslPeerOrder o = OrderOf(Rec);
+void TQXPSLScene::ApplyOrder(int32_t side, TConstSyncRecord rec) {
+  TPslSideState& s = St[side];
+  const TPslPeerOrder o = OrderOf(rec);
   s.CursorRow = o.CursorRow;
   s.Formation = o.Formation;
   s.Done = o.Done;
@@ -87,9 +87,9 @@ void TQXPSLScene::ApplyOrder(int32_t Side, TConstSyncRecord Rec) {
       s.AllPlaced = 0;
     }
   }
-  if (Rec[kSyncCheckByte] != s.LastPeerCheck) {
-    s.LastPeerCheck = Rec[kSyncCheckByte];
-    SideSound(Side);
+  if (rec[kSyncCheckByte] != s.LastPeerCheck) {
+    s.LastPeerCheck = rec[kSyncCheckByte];
+    SideSound(side);
   }
 }
 

@@ -29,11 +29,11 @@ constexpr uint8_t kModeWatch = 2;
 constexpr int32_t kLevelEasy = 1;
 constexpr int32_t kLevelNormal = 2;
 
-bool IsComplete(const TPslSideState& S) {
+bool IsComplete(const TPslSideState& s) {
   std::array<bool, TQXPSLScene::kSlots> seen{};
   for (int32_t slot = 0; slot < TQXPSLScene::kSlots; ++slot) {
-    const int32_t m = S.MemberOfSlot[slot];
-    if (m < 0 || m > kLastRow || seen[m] || S.SlotOfMember[m] != slot) {
+    const int32_t m = s.MemberOfSlot[slot];
+    if (m < 0 || m > kLastRow || seen[m] || s.SlotOfMember[m] != slot) {
       return false;
     }
     seen[m] = true;
@@ -43,8 +43,8 @@ bool IsComplete(const TPslSideState& S) {
 
 }  // namespace
 
-TQXPSLScene::TQXPSLScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TSetupScene(Links, scPosSelect, Services) {
+TQXPSLScene::TQXPSLScene(const TSceneLinks& links, const TMenuServices& services)
+    : TSetupScene(links, scPosSelect, services) {
   Enter();
 }
 
@@ -181,8 +181,8 @@ void TQXPSLScene::ConfirmAction() {
   Glb->RsvEv = kEventLoadEnd;
 }
 
-void TQXPSLScene::CursorUp(int32_t Side) {
-  TPslSideState& s = St[Side];
+void TQXPSLScene::CursorUp(int32_t side) {
+  TPslSideState& s = St[side];
   for (int32_t n = 0; n < kSlots; ++n) {
     s.CursorRow = s.CursorRow <= 0 ? kLastRow : std::min(s.CursorRow - 1, kLastRow);
     if (s.PlacedCount >= kSlots || s.Placed[s.CursorRow] == 0) {
@@ -191,8 +191,8 @@ void TQXPSLScene::CursorUp(int32_t Side) {
   }
 }
 
-void TQXPSLScene::CursorDown(int32_t Side) {
-  TPslSideState& s = St[Side];
+void TQXPSLScene::CursorDown(int32_t side) {
+  TPslSideState& s = St[side];
   for (int32_t n = 0; n < kSlots; ++n) {
     s.CursorRow = (s.CursorRow >= kLastRow || s.CursorRow < 0) ? 0 : s.CursorRow + 1;
     if (s.PlacedCount >= kSlots || s.Placed[s.CursorRow] == 0) {
@@ -201,21 +201,21 @@ void TQXPSLScene::CursorDown(int32_t Side) {
   }
 }
 
-void TQXPSLScene::FormationPrev(int32_t Side) {
-  uint8_t& f = St[Side].Formation;
+void TQXPSLScene::FormationPrev(int32_t side) {
+  uint8_t& f = St[side].Formation;
   f = (f == 0 || f > kLastFormation) ? kLastFormation : f - 1;
 }
 
-void TQXPSLScene::FormationNext(int32_t Side) {
-  uint8_t& f = St[Side].Formation;
+void TQXPSLScene::FormationNext(int32_t side) {
+  uint8_t& f = St[side].Formation;
   f = f >= kLastFormation ? 0 : f + 1;
 }
 
-void TQXPSLScene::Place(int32_t Side, bool PlaceAll, bool Silent) {
-  TPslSideState& s = St[Side];
+void TQXPSLScene::Place(int32_t side, bool place_all, bool silent) {
+  TPslSideState& s = St[side];
   for (;;) {
     if (s.AllPlaced != 0) {
-      SideSound(Side);
+      SideSound(side);
       s.Done = 1;
       return;
     }
@@ -228,22 +228,22 @@ void TQXPSLScene::Place(int32_t Side, bool PlaceAll, bool Silent) {
     s.Placed[m] = 1;
     ++s.PlacedCount;
     if (s.PlacedCount >= kSlots) {
-      SideSound(Side);
+      SideSound(side);
       s.AllPlaced = 1;
       return;
     }
-    CursorDown(Side);
-    if (!PlaceAll) {
-      if (!Silent) {
-        SideSound(Side);
+    CursorDown(side);
+    if (!place_all) {
+      if (!silent) {
+        SideSound(side);
       }
       return;
     }
   }
 }
 
-void TQXPSLScene::Undo(int32_t Side) {
-  TPslSideState& s = St[Side];
+void TQXPSLScene::Undo(int32_t side) {
+  TPslSideState& s = St[side];
   if (s.PlacedCount <= 0) {
     return;
   }
@@ -257,19 +257,19 @@ void TQXPSLScene::Undo(int32_t Side) {
     s.SlotOfMember[m] = -1;
   }
   s.MemberOfSlot[s.PlacedCount] = -1;
-  SideSound(Side);
+  SideSound(side);
 }
 
-void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
-  TPslSideState& s = St[Side];
+void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
+  TPslSideState& s = St[side];
   // Unhurried, the side confirms at the next beat after the one that placed its last member.
   const bool was_all_placed = s.AllPlaced != 0;
   do {
     if (s.PlacedCount >= kSlots) {
       break;
     }
-    if (PaceCount == kPaceFirst || Fast) {
-      const int32_t seed = CpuSeed[Side];
+    if (PaceCount == kPaceFirst || fast) {
+      const int32_t seed = CpuSeed[side];
       bool place = true;
       if (DevDataMode != 1) {
         switch (s.PlacedCount) {
@@ -291,32 +291,32 @@ void TQXPSLScene::AutoPlace(int32_t Side, bool Fast) {
       }
       if (!place) {
         // A skip passes over the member under the cursor; the fast pick then takes the next.
-        CursorDown(Side);
-        if (!Fast) {
-          SideSound(Side);
+        CursorDown(side);
+        if (!fast) {
+          SideSound(side);
         }
       }
-      if (place || Fast) {
-        Place(Side, false, false);
+      if (place || fast) {
+        Place(side, false, false);
       }
     } else if (PaceCount == kPaceSecond) {
-      Place(Side, false, false);
+      Place(side, false, false);
     }
-  } while (Fast && s.PlacedCount < kSlots);
+  } while (fast && s.PlacedCount < kSlots);
   if (s.AllPlaced != 0 && s.Done == 0) {
-    if (Fast) {
+    if (fast) {
       s.Done = 1;
     } else if (was_all_placed && (PaceCount == kPaceFirst || PaceCount == kPaceSecond)) {
       s.Done = 1;
-      SideSound(Side);
+      SideSound(side);
     }
   }
 }
 
-void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
-  TPslSideState& s = St[Side];
-  const TMenuPad pad{Glb->InputForPlayer(Player)};
-  const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(Player)];
+void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
+  TPslSideState& s = St[side];
+  const TMenuPad pad{Glb->InputForPlayer(player)};
+  const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
   const bool own_mouse =
       member >= 0 && member == Room().OwnSlot() && Services.Input != nullptr && MouseLocked == 0;
@@ -324,29 +324,29 @@ void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
   // A click on the court diagram changes the formation and does nothing else.
   bool click_used = false;
   if (s.Done == 0) {
-    const bool on_diagram = IsMouseInRect(kRectDiagram + Side, member, false);
+    const bool on_diagram = IsMouseInRect(kRectDiagram + side, member, false);
     if (pad.Dir(TPadDir::Left) || (on_diagram && mouse.LeftClick != 0)) {
-      FormationPrev(Side);
-      SideSound(Side);
+      FormationPrev(side);
+      SideSound(side);
       click_used = on_diagram && mouse.LeftClick != 0;
     } else if (pad.Dir(TPadDir::Right) || (on_diagram && mouse.RightClick != 0)) {
-      FormationNext(Side);
-      SideSound(Side);
+      FormationNext(side);
+      SideSound(side);
       click_used = on_diagram && mouse.RightClick != 0;
     }
   }
   if (s.AllPlaced == 0) {
     if (pad.Dir(TPadDir::Up)) {
-      CursorUp(Side);
-      SideSound(Side);
+      CursorUp(side);
+      SideSound(side);
     } else if (pad.Dir(TPadDir::Down)) {
-      CursorDown(Side);
-      SideSound(Side);
+      CursorDown(side);
+      SideSound(side);
     } else {
       for (int32_t row = 0; row < kSlots; ++row) {
-        if (s.Placed[row] == 0 && IsMouseInRect(kSlots * Side + row, member, true)) {
+        if (s.Placed[row] == 0 && IsMouseInRect(kSlots * side + row, member, true)) {
           s.CursorRow = row;
-          SideSound(Side);
+          SideSound(side);
         }
       }
     }
@@ -354,18 +354,18 @@ void TQXPSLScene::HumanSide(int32_t Side, int32_t Player) {
   const bool left_click = mouse.LeftClick != 0 && !click_used;
   if (s.Done == 0 && (pad.Pressed(kButton1) || pad.Pressed(kButton3) || left_click)) {
     if (s.AllPlaced != 0) {
-      SideSound(Side);
+      SideSound(side);
       s.Done = 1;
     } else if (pad.Pressed(kButton3)) {
-      Place(Side, true, false);
+      Place(side, true, false);
       s.Done = 1;
     } else {
-      Place(Side, false, false);
+      Place(side, false, false);
     }
     return;
   }
   if (pad.Pressed(kButton2) || (mouse.RightClick != 0 && !click_used)) {
-    Undo(Side);
+    Undo(side);
   }
 }
 

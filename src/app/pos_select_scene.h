@@ -24,7 +24,7 @@ struct TPslPeerOrder {
 // True when the order may be applied: cursor 0..6, formation 0..3, Done 0 or 1, every slot
 // byte 0..6 or 255, the two tables each other's inverse, and the places filled 0, 1, 2 ...
 // without a gap.
-bool PslPeerOrderInRange(const TPslPeerOrder& Order);
+bool PslPeerOrderInRange(const TPslPeerOrder& order);
 
 class TQXPSLScene final : public TSetupScene {
  public:
@@ -34,7 +34,7 @@ class TQXPSLScene final : public TSetupScene {
   // Click rectangles 14 and 15: each side's half of the court diagram (7 side + row: the lists).
   static constexpr int32_t kRectDiagram = 14;
 
-  TQXPSLScene(const TSceneLinks& Links, const TMenuServices& Services);
+  TQXPSLScene(const TSceneLinks& links, const TMenuServices& services);
 
   void Enter() override;
   void Step() override;
@@ -44,23 +44,23 @@ class TQXPSLScene final : public TSetupScene {
   void InitSelections();
 
  private:
-  void Place(int32_t Side, bool PlaceAll, bool Silent);
-  void CursorUp(int32_t Side);
-  void CursorDown(int32_t Side);
-  void FormationPrev(int32_t Side);
-  void FormationNext(int32_t Side);
-  void AutoPlace(int32_t Side, bool Fast);
-  void Undo(int32_t Side);
+  void Place(int32_t side, bool place_all, bool silent);
+  void CursorUp(int32_t side);
+  void CursorDown(int32_t side);
+  void FormationPrev(int32_t side);
+  void FormationNext(int32_t side);
+  void AutoPlace(int32_t side, bool fast);
+  void Undo(int32_t side);
   // A human side edited with player slot `Player`'s pad and mouse.
-  void HumanSide(int32_t Side, int32_t Player);
+  void HumanSide(int32_t side, int32_t player);
   void Watch();
   void ConfirmAction();
   void ResetSyncRecords();
   void ApplyPeers();
-  void ApplyOrder(int32_t Side, TConstSyncRecord Rec);
+  void ApplyOrder(int32_t side, TConstSyncRecord rec);
   void WriteOwnRecords();
-  void DrawSide(int32_t Side, bool English, bool HidePanel);
-  void DrawPanel(int32_t Side, int32_t Team, const TPslSideState& St, bool English);
+  void DrawSide(int32_t side, bool english, bool hide_panel);
+  void DrawPanel(int32_t side, int32_t team, const TPslSideState& st, bool english);
 
   std::array<TPslSideState, 2> St{};  // the sides' selections during a step
   int32_t PaceCount = 0;              // 0..30, the clock of computer placement

@@ -16,13 +16,13 @@ class TRoomNet : public TNetView {
   // This machine hosts the room.
   virtual bool IsHost() const = 0;
   // Member slot m (0..3) is present in the room.
-  virtual bool IsMember(int32_t Member) const = 0;
+  virtual bool IsMember(int32_t member) const = 0;
   // Guest: polls the TCP connection once; true when anything was read.
   virtual bool PollClient() = 0;
   // Processes the window messages pending for the loop thread after a poll read something.
   virtual void ProcessPendingMessages() = 0;
   // Appends a line (Shift-JIS) to the room window's log.
-  virtual void AddRoomLog(std::string_view Text) = 0;
+  virtual void AddRoomLog(std::string_view text) = 0;
 };
 
 // Offline: no room, member 0 is this machine.
@@ -31,7 +31,7 @@ class TOfflineNet final : public TRoomNet {
   bool IsActive() const override { return false; }
   int32_t OwnSlot() const override { return 0; }
   bool IsHost() const override { return false; }
-  bool IsMember(int32_t Member) const override { return Member == 0; }
+  bool IsMember(int32_t member) const override { return member == 0; }
   bool PollClient() override { return false; }
   void ProcessPendingMessages() override {}
   void AddRoomLog(std::string_view) override {}

@@ -20,75 +20,76 @@ constexpr int32_t kJawColourings = 16;
 constexpr int32_t kEnglishNameLast = 5;
 constexpr int32_t kJapaneseNameLast = 7;
 
-bool InRoster(int32_t Side, int32_t Team, int32_t Member) {
-  return Side >= 0 && Side <= 1 && Team >= 0 && Team < kRosterTeams && Member >= 0 &&
-         Member < kRosterMembers;
+bool InRoster(int32_t side, int32_t team, int32_t member) {
+  return side >= 0 && side <= 1 && team >= 0 && team < kRosterTeams && member >= 0 &&
+         member < kRosterMembers;
 }
 
 // The bytes of a text field up to its first NUL, never past the field.
-std::string FieldText(const char* Field, size_t Size) {
-  const void* nul = std::memchr(Field, 0, Size);
+std::string FieldText(const char* field, size_t size) {
+  const void* nul = std::memchr(field, 0, size);
   return std::string(
-      Field, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - Field) : Size);
+      field, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);
 }
 
 }  // namespace
 
-TRosterArt::TRosterArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars, TAllObTx& Block)
-    : drawer_(Drawer), shared_(Shared), chars_(Chars), block_(Block) {}
+TRosterArt::TRosterArt(TAlpha32VEK& drawer, TAllTx& shared, TALLtxChar& chars, TAllObTx& block)
+    : drawer_(drawer), shared_(shared), chars_(chars), block_(block) {}
 
-const TQXCharAbility* TRosterArt::Ability(int32_t Side, int32_t Team, int32_t Member) const {
-  return InRoster(Side, Team, Member) ? &block_.ActiveAbility(Side, Team, Member) : nullptr;
+const TQXCharAbility* TRosterArt::Ability(int32_t side, int32_t team, int32_t member) const {
+  return InRoster(side, team, member) ? &block_.ActiveAbility(side, team, member) : nullptr;
 }
 
-std::string TRosterArt::Name(int32_t Side, int32_t Team, int32_t Member, bool English) const {
-  if (!InRoster(Side, Team, Member)) {
+std::string TRosterArt::Name(int32_t side, int32_t team, int32_t member, bool english) const {
+  if (!InRoster(side, team, member)) {
     return {};
   }
-  const TQXCharRec& c = block_.ActiveChar(Side, Team, Member);
+  const TQXCharRec& c = block_.ActiveChar(side, team, member);
   const std::span<const uint8_t, 8> first(c.Name, 8);
   const std::span<const uint8_t, 8> second(c.Unread8, 8);
-  return English ? KanaCodePairToName(second, first, kEnglishNameLast)
+  return english ? KanaCodePairToName(second, first, kEnglishNameLast)
                  : KanaCodeToName(first, kJapaneseNameLast);
 }
 
-std::string TRosterArt::ShotName(int32_t Shot, bool English) const {
-  if (Shot < kFirstShot || Shot - kFirstShot >= kShotRecCount) {
+std::string TRosterArt::ShotName(int32_t shot, bool english) const {
+  if (shot < kFirstShot || shot - kFirstShot >= kShotRecCount) {
     return {};
   }
-  const TQXShotRec& rec = block_.ShotTable[Shot - kFirstShot];
+  const TQXShotRec& rec = block_.ShotTable[shot - kFirstShot];
   // Never past the field, whatever the table holds.
-  return English ? FieldText(rec.Name2, sizeof(rec.Name2)) : FieldText(rec.Name, sizeof(rec.Name));
+  return english ? FieldText(rec.Name2, sizeof(rec.Name2)) : FieldText(rec.Name, sizeof(rec.Name));
 }
 
-void TRosterArt::DrawHead(int32_t Side, int32_t Team, int32_t Member, int32_t X, int32_t Y,
-                          int32_t Layer, bool WithJaw) {
-  if (!InRoster(Side, Team, Member)) {
+void TRosterArt::DrawHead(int32_t side, int32_t team, int32_t member, int32_t x, int32_t y,
+                          int32_t layer, bool with_jaw) {
+  if (!InRoster(side, team, member)) {
     return;
   }
-  const uint8_t mirror = Side == 1 ? 1 : 0;
-  drawer_.DrawAt(chars_.AllFaces[Team][Member], 0, 0, 16, 10, X, Y, Layer, 255, kWhite, 0, mirror,
+  const uint8_t mirror = side == 1 ? 1 : 0;
+  drawer_.DrawAt(chars_.AllFaces[team][member], 0, 0, 16, 10, x, y, layer, 255, kWhite, 0, mirror,
                  0);
-  if (WithJaw) {
+  if (with_jaw) {
     const sheet::Place& jaw = sheet::kJawPiece;
-    const int32_t colouring = block_.ActiveChar(Side, Team, Member).Face % kJawColourings;
-    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], jaw.X, jaw.Y, jaw.W, jaw.H, X + 3,
-                   Y + 10, Layer, 255, kWhite, 0, mirror, 0);
+    const int32_t colouring = block_.ActiveChar(side, team, member).Face % kJawColourings;
+    drawer_.DrawAt(chars_.Jaws[static_cast<size_t>(colouring)], jaw.X, jaw.Y, jaw.W, jaw.H, x + 3,
+                   y + 10, layer, 255, kWhite, 0, mirror, 0);
   }
 }
 
-void TRosterArt::DrawBody(int32_t Side, int32_t Team, int32_t X, int32_t Y, int32_t Layer) {
-  if (Side < 0 || Side > 1 || Team < 0 || Team >= kRosterTeams) {
+void TRosterArt::DrawBody(int32_t side, int32_t team, int32_t x, int32_t y, int32_t layer) {
+  if (side < 0 || side > 1 || team < 0 || team >= kRosterTeams) {
     return;
   }
   const sheet::Place& body = sheet::kAllBodyFigure;
-  drawer_.DrawAt(chars_.AllBodies[Team], body.X, body.Y, body.W, body.H, X, Y, Layer, 255, kWhite,
-                 0, Side == 1 ? 1 : 0, 0);
+  drawer_.DrawAt(chars_.AllBodies[team], body.X, body.Y, body.W, body.H, x, y, layer, 255, kWhite,
+                 0, side == 1 ? 1 : 0, 0);
 }
 
-void TRosterArt::DrawItem(int32_t SrcX, int32_t SrcY, int32_t W, int32_t H, int32_t X, int32_t Y,
-                          int32_t Layer, bool Mirrored) {
-  drawer_.DrawAt(shared_.Item, SrcX, SrcY, W, H, X, Y, Layer, 255, kWhite, 0, Mirrored ? 1 : 0, 0);
+void TRosterArt::DrawItem(int32_t src_x, int32_t src_y, int32_t w, int32_t h, int32_t x, int32_t y,
+                          int32_t layer, bool mirrored) {
+  drawer_.DrawAt(shared_.Item, src_x, src_y, w, h, x, y, layer, 255, kWhite, 0, mirrored ? 1 : 0,
+                 0);
 }
 
 }  // namespace qx

@@ -14,16 +14,16 @@ class TAllObTx;
 class TRosterArt final : public TRosterView {
  public:
   // None is owned.
-  TRosterArt(TAlpha32VEK& Drawer, TAllTx& Shared, TALLtxChar& Chars, TAllObTx& Block);
+  TRosterArt(TAlpha32VEK& drawer, TAllTx& shared, TALLtxChar& chars, TAllObTx& block);
 
-  const TQXCharAbility* Ability(int32_t Side, int32_t Team, int32_t Member) const override;
-  std::string Name(int32_t Side, int32_t Team, int32_t Member, bool English) const override;
-  std::string ShotName(int32_t Shot, bool English) const override;
-  void DrawHead(int32_t Side, int32_t Team, int32_t Member, int32_t X, int32_t Y, int32_t Layer,
-                bool WithJaw) override;
-  void DrawBody(int32_t Side, int32_t Team, int32_t X, int32_t Y, int32_t Layer) override;
-  void DrawItem(int32_t SrcX, int32_t SrcY, int32_t W, int32_t H, int32_t X, int32_t Y,
-                int32_t Layer, bool Mirrored) override;
+  const TQXCharAbility* Ability(int32_t side, int32_t team, int32_t member) const override;
+  std::string Name(int32_t side, int32_t team, int32_t member, bool english) const override;
+  std::string ShotName(int32_t shot, bool english) const override;
+  void DrawHead(int32_t side, int32_t team, int32_t member, int32_t x, int32_t y, int32_t layer,
+                bool with_jaw) override;
+  void DrawBody(int32_t side, int32_t team, int32_t x, int32_t y, int32_t layer) override;
+  void DrawItem(int32_t src_x, int32_t src_y, int32_t w, int32_t h, int32_t x, int32_t y,
+                int32_t layer, bool mirrored) override;
 
  private:
   TAlpha32VEK& drawer_;

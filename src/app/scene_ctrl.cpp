@@ -53,10 +53,10 @@ void ReportTrouble(const std::string& text) {
 
 }  // namespace
 
-TSceneCtrl::TSceneCtrl(const TSceneCtrlLinks& Links, std::unique_ptr<TSceneWorld> World,
-                       TSceneFactory& Factory)
-    : links_(Links), world_(std::move(World)) {
-  Build(Factory);
+TSceneCtrl::TSceneCtrl(const TSceneCtrlLinks& links, std::unique_ptr<TSceneWorld> world,
+                       TSceneFactory& factory)
+    : links_(links), world_(std::move(world)) {
+  Build(factory);
 }
 
 TSceneCtrl::~TSceneCtrl() {
@@ -67,12 +67,12 @@ TSceneCtrl::~TSceneCtrl() {
   }
 }
 
-void TSceneCtrl::Progress(const char* Text, int32_t Count) {
+void TSceneCtrl::Progress(const char* text, int32_t count) {
   // The step text shows in the caption beside the dots, and goes to the display log.
-  links_.Glb->ShowProgress(Text, Count, Text);
+  links_.Glb->ShowProgress(text, count, text);
 }
 
-void TSceneCtrl::Build(TSceneFactory& Factory) {
+void TSceneCtrl::Build(TSceneFactory& factory) {
   TGlobalVEK& glb = *links_.Glb;
   SceneNo = scTitle;
   SaveSlot = 0;
@@ -119,7 +119,7 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
 
   const TSceneLinks scene_links{links_.Renderer, world_->AllObTx(), links_.Glb};
   for (const TSceneNo n : kFilledScenes) {
-    Scenes[n] = Factory.CreateScene(n, scene_links);
+    Scenes[n] = factory.CreateScene(n, scene_links);
     if (Scenes[n] == nullptr) {
       glb.ReportError(TErrorKind::kInitFailed, "Scene " + std::to_string(n));
       return;
@@ -133,19 +133,19 @@ void TSceneCtrl::Build(TSceneFactory& Factory) {
   Progress(kProgressLoaded, 8);
 }
 
-TGenScene* TSceneCtrl::Scene(int N) const {
-  if (N < 0 || N >= kSceneSlots) {
+TGenScene* TSceneCtrl::Scene(int n) const {
+  if (n < 0 || n >= kSceneSlots) {
     return nullptr;
   }
-  return Scenes[N].get();
+  return Scenes[n].get();
 }
 
-void TSceneCtrl::LogBadScene(int N, const char* Where) {
-  if (N == last_bad_scene_) {
+void TSceneCtrl::LogBadScene(int n, const char* where) {
+  if (n == last_bad_scene_) {
     return;
   }
-  last_bad_scene_ = N;
-  const std::string line = std::string(Where) + ": no scene " + std::to_string(N);
+  last_bad_scene_ = n;
+  const std::string line = std::string(where) + ": no scene " + std::to_string(n);
   links_.Glb->AddLog(line);
   DisplayLog().Add(line);
 }
@@ -181,12 +181,12 @@ void TSceneCtrl::SwitchScene() {
   Scenes[SceneNo]->Enter();
 }
 
-void TSceneCtrl::SetScene(TSceneNo N) {
-  if (!IsFilled(N) || Scene(N) == nullptr) {
-    LogBadScene(N, "SetScene");
+void TSceneCtrl::SetScene(TSceneNo n) {
+  if (!IsFilled(n) || Scene(n) == nullptr) {
+    LogBadScene(n, "SetScene");
     return;
   }
-  SceneNo = N;
+  SceneNo = n;
   Scenes[SceneNo]->Enter();
 }
 
@@ -233,8 +233,8 @@ void TSceneCtrl::CheckSyncHash() {
   }
 }
 
-bool TSceneCtrl::PadButtonPressed(int Pad, int Button) const {
-  return links_.Input->ButtonPressed(Pad, Button);
+bool TSceneCtrl::PadButtonPressed(int pad, int button) const {
+  return links_.Input->ButtonPressed(pad, button);
 }
 
 bool TSceneCtrl::BothSidesHuman() const {

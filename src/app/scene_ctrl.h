@@ -46,8 +46,8 @@ class TSceneCtrl final : public TFrameScenes {
   // Builds everything in the start-up order. When a load fails the global
   // state's error text says why and no scene is created (Built() is false);
   // the caller then shows the error and closes.
-  TSceneCtrl(const TSceneCtrlLinks& Links, std::unique_ptr<TSceneWorld> World,
-             TSceneFactory& Factory);
+  TSceneCtrl(const TSceneCtrlLinks& links, std::unique_ptr<TSceneWorld> world,
+             TSceneFactory& factory);
   // Saves the options (only when they were loaded), then frees the scenes and the match data.
   ~TSceneCtrl() override;
   TSceneCtrl(const TSceneCtrl&) = delete;
@@ -57,7 +57,7 @@ class TSceneCtrl final : public TFrameScenes {
   bool Built() const { return built_; }
 
   // TFrameScenes: one logic frame: the input update, the scene step, the sound tick.
-  void Step(bool CatchUp) override;
+  void Step(bool catch_up) override;
   void ReadPadsOnly() override;
   // Enters the scene the current one asked for, when it differs from the current
   // number. A number outside the nine filled slots is logged and ignored.
@@ -67,11 +67,11 @@ class TSceneCtrl final : public TFrameScenes {
   bool IsMatchScene() const override { return SceneNo == scMatch; }
   bool IsMatchPlaying() const override;
   bool IsNetMatchPlaying() const override;
-  bool PadButtonPressed(int Pad, int Button) const override;
+  bool PadButtonPressed(int pad, int button) const override;
   bool BothSidesHuman() const override;
 
   // Makes scene n current and enters it (game reset); unknown numbers are logged and ignored.
-  void SetScene(TSceneNo N);
+  void SetScene(TSceneNo n);
   // Reloads the battle messages and enters the current scene again (game reset).
   void ReEnterScene();
   // The current scene's Start.
@@ -94,7 +94,7 @@ class TSceneCtrl final : public TFrameScenes {
 
   TSceneNo CurrentSceneNo() const { return SceneNo; }
   // The scene in slot n, or null for an empty slot or a number out of range.
-  TGenScene* Scene(int N) const;
+  TGenScene* Scene(int n) const;
   TSceneData& GetSceneData() { return SceneData; }
   TSceneWorld& World() { return *world_; }
 
@@ -102,9 +102,9 @@ class TSceneCtrl final : public TFrameScenes {
   int32_t SaveSlot = 0;
 
  private:
-  void Build(TSceneFactory& Factory);
-  void Progress(const char* Text, int32_t Count);
-  void LogBadScene(int N, const char* Where);
+  void Build(TSceneFactory& factory);
+  void Progress(const char* text, int32_t count);
+  void LogBadScene(int n, const char* where);
   TGenScene* Current() const { return Scene(SceneNo); }
 
   const TSceneCtrlLinks links_;

@@ -14,7 +14,7 @@ class TSceneFactory {
  public:
   virtual ~TSceneFactory() = default;
   // The scene for number SceneNo (one of the nine filled numbers), or null for none.
-  virtual std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) = 0;
+  virtual std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) = 0;
 };
 
 }  // namespace qx

@@ -28,11 +28,11 @@ class TSceneInput {
   virtual ~TSceneInput() = default;
 
   // Reads every pad once for this frame (Record: append to the key records).
-  virtual void UpdateKeys(bool Record, TSceneNo SceneNo, uint8_t ResyncFlag) = 0;
+  virtual void UpdateKeys(bool record, TSceneNo scene_no, uint8_t resync_flag) = 0;
   // Local pad `Pad` newly pressed button index `Button` this frame.
-  virtual bool ButtonPressed(int32_t Pad, int32_t Button) const = 0;
+  virtual bool ButtonPressed(int32_t pad, int32_t button) const = 0;
   // The mouse as seen for network member `Player` this frame.
-  virtual TSceneMouse Mouse(int32_t Player) const = 0;
+  virtual TSceneMouse Mouse(int32_t player) const = 0;
 };
 
 // No pads, no mouse: every query answers "nothing" (tests only).

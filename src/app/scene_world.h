@@ -18,7 +18,7 @@ class TSceneWorld {
 
   // Creates the match objects and texture sets (the shared textures load at
   // once) and links the match-state block to them and to the scene data.
-  virtual void CreateObjects(TSceneData& SceneData) = 0;
+  virtual void CreateObjects(TSceneData& scene_data) = 0;
   // The match-state block handed to every scene (null before CreateObjects).
   virtual TAllObTx* AllObTx() = 0;
   // The character textures' five index slots i := i.
@@ -28,10 +28,10 @@ class TSceneWorld {
   // Loads the jaw sheets and assigns the character textures to the match objects.
   virtual void LoadJawsAndAssign() = 0;
   // Loads the all-body sheet of roster team `Team` (0..23).
-  virtual void LoadAllBody(int32_t Team) = 0;
+  virtual void LoadAllBody(int32_t team) = 0;
   // Loads single-character texture slot `Slot` for roster player `Player` of
   // team `Team` (body, colour and face from the roster) in character mode `Mode`.
-  virtual void LoadSingleChar(int32_t Slot, int32_t Team, int32_t Player, int32_t Mode) = 0;
+  virtual void LoadSingleChar(int32_t slot, int32_t team, int32_t player, int32_t mode) = 0;
   // The match phase (2 = play); meaningful while the match scene is current.
   virtual uint8_t MatchPhase() const = 0;
   // Reloads the battle-message lines (game reset).

@@ -28,8 +28,8 @@ bool TSetupScene::BeginStep() {
   return true;
 }
 
-void TSetupScene::Confirm(bool Online) {
-  if (Online) {
+void TSetupScene::Confirm(bool online) {
+  if (online) {
     Flag2 = 1;  // waiting for the room
     Ready = 1;
   } else {
@@ -37,11 +37,11 @@ void TSetupScene::Confirm(bool Online) {
   }
 }
 
-void TSetupScene::FollowHost(int32_t Wait) {
+void TSetupScene::FollowHost(int32_t wait) {
   Ready = 1;
   if (Decided == 0) {
     Decided = 1;
-    WaitCount = Wait;
+    WaitCount = wait;
   }
 }
 
@@ -51,9 +51,9 @@ void TSetupScene::CountDown() {
   }
 }
 
-void TSetupScene::SideSound(int32_t Side) {
+void TSetupScene::SideSound(int32_t side) {
   if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSESide(0, Side);
+    Services.Sound->PlaySSESide(0, side);
   }
 }
 
@@ -63,9 +63,9 @@ void TSetupScene::Effect() {
   }
 }
 
-bool TSetupScene::RightClicked(int32_t Member) const {
-  return Member >= 0 && Member == Room().OwnSlot() && MouseLocked == 0 &&
-         Services.Input != nullptr && Services.Input->Mouse(Member).RightClick != 0;
+bool TSetupScene::RightClicked(int32_t member) const {
+  return member >= 0 && member == Room().OwnSlot() && MouseLocked == 0 &&
+         Services.Input != nullptr && Services.Input->Mouse(member).RightClick != 0;
 }
 
 }  // namespace qx

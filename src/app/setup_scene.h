@@ -28,16 +28,16 @@ class TSetupScene : public TBaseScene {
   bool BeginStep();
   // The player confirmed: offline the scene leaves; in a room it is ready and waits for the
   // others (the waiting flag).
-  void Confirm(bool Online);
+  void Confirm(bool online);
   // A guest follows the host: ready, and leaving after Wait frames unless it already leaves.
-  void FollowHost(int32_t Wait);
+  void FollowHost(int32_t wait);
   // While confirmed the wait counter steps toward 0.
   void CountDown();
   // Menu effect 0 on side 0's or side 1's channel (-1 centred), or through the frame's request.
-  void SideSound(int32_t Side);
+  void SideSound(int32_t side);
   void Effect();
   // The own member's right button went down this frame (never while the mouse is locked).
-  bool RightClicked(int32_t Member) const;
+  bool RightClicked(int32_t member) const;
 
   uint8_t Ready = 0;  // this member is ready (room)
 };

@@ -25,6 +25,6 @@ struct TShellCommands {
   bool ResetShortcut = true;         // F1 resets (the developer edition keeps F1 for itself)
 };
 
-std::vector<platform::Menu> BuildShellMenus(TLang Lang, const TShellCommands& Commands);
+std::vector<platform::Menu> BuildShellMenus(TLang lang, const TShellCommands& commands);
 
 }  // namespace qx

@@ -25,33 +25,33 @@ const TNames& EditionNames() {
 }
 
 // A version number as the player reads it: 20600 -> "2.6".
-std::string VersionText(int Version) {
-  return std::to_string(Version / 10000) + "." + std::to_string(Version / 100 % 100) +
-         (Version % 100 != 0 ? "." + std::to_string(Version % 100) : "");
+std::string VersionText(int version) {
+  return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) +
+         (version % 100 != 0 ? "." + std::to_string(version % 100) : "");
 }
 
 }  // namespace
 
-TLang LangOf(unsigned Language) {
-  return Language == 2 ? TLang::English : TLang::Japanese;
+TLang LangOf(unsigned language) {
+  return language == 2 ? TLang::English : TLang::Japanese;
 }
 
-std::string GetAppName(bool ConfigKnown, TLang Lang) {
-  if (!ConfigKnown) {
+std::string GetAppName(bool config_known, TLang lang) {
+  if (!config_known) {
     return kProgramName;
   }
-  return Lang == TLang::English ? EditionNames().AppEnglish : EditionNames().AppJapanese;
+  return lang == TLang::English ? EditionNames().AppEnglish : EditionNames().AppJapanese;
 }
 
-std::string GetWindowTitle(bool ConfigKnown, TLang Lang) {
-  if (!ConfigKnown) {
+std::string GetWindowTitle(bool config_known, TLang lang) {
+  if (!config_known) {
     return kTitleNoConfig;
   }
-  return Lang == TLang::English ? EditionNames().TitleEnglish : EditionNames().TitleJapanese;
+  return lang == TLang::English ? EditionNames().TitleEnglish : EditionNames().TitleJapanese;
 }
 
-std::string CfgMissingText(TLang Lang) {
-  return Lang == TLang::English ? "At first start \"qxztcfg.exe\", and set it."
+std::string CfgMissingText(TLang lang) {
+  return lang == TLang::English ? "At first start \"qxztcfg.exe\", and set it."
                                 : "「qxztcfg.exe」を起動して、設定をおこなってください";
 }
 
@@ -59,24 +59,24 @@ std::string CfgMissingBothLanguages() {
   return CfgMissingText(TLang::Japanese) + "\n" + CfgMissingText(TLang::English);
 }
 
-std::string FormCreateErrorText(TLang Lang, std::string_view Trace) {
-  return (Lang == TLang::English ? "Error FormCreate:" : "エラーですな FormCreate:") +
-         std::string(Trace);
+std::string FormCreateErrorText(TLang lang, std::string_view trace) {
+  return (lang == TLang::English ? "Error FormCreate:" : "エラーですな FormCreate:") +
+         std::string(trace);
 }
 
-std::string InitErrorText(TLang Lang, std::string_view Utf8Detail) {
-  return (Lang == TLang::English ? "Error DDDD1Init:" : "エラーですな DDDD1Init:") +
-         std::string(Utf8Detail);
+std::string InitErrorText(TLang lang, std::string_view utf8_detail) {
+  return (lang == TLang::English ? "Error DDDD1Init:" : "エラーですな DDDD1Init:") +
+         std::string(utf8_detail);
 }
 
-std::string NotFoundText(TLang Lang, std::string_view Path) {
-  return std::string(Path) + (Lang == TLang::English ? " not found" : " が見つかりません。");
+std::string NotFoundText(TLang lang, std::string_view path) {
+  return std::string(path) + (lang == TLang::English ? " not found" : " が見つかりません。");
 }
 
-std::string NewerVersionText(TLang Lang, int Version) {
-  return Lang == TLang::English ? "The latest version was found: Ver." + VersionText(Version) +
+std::string NewerVersionText(TLang lang, int version) {
+  return lang == TLang::English ? "The latest version was found: Ver." + VersionText(version) +
                                       "\nGet it from the game's release page."
-                                : "最新バージョンが見つかりました。Ver." + VersionText(Version) +
+                                : "最新バージョンが見つかりました。Ver." + VersionText(version) +
                                       "\nゲームの配布ページから入手してください。";
 }
 

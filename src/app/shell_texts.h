@@ -10,23 +10,23 @@ namespace qx {
 
 // The language of the configuration record: 2 English, anything else Japanese.
 enum class TLang : unsigned char { Japanese, English };
-TLang LangOf(unsigned Language);
+TLang LangOf(unsigned language);
 
 // "qxz2.5" before a configuration is known; then by edition and language.
-std::string GetAppName(bool ConfigKnown, TLang Lang);
+std::string GetAppName(bool config_known, TLang lang);
 // The main window's caption when no message is shown.
-std::string GetWindowTitle(bool ConfigKnown, TLang Lang);
+std::string GetWindowTitle(bool config_known, TLang lang);
 
 // The program's name on the command line and as the single-instance socket.
 inline constexpr char kProgramName[] = "qxz2.5";
 
 // Messages; both languages where the player has not chosen yet.
-std::string CfgMissingText(TLang Lang);
+std::string CfgMissingText(TLang lang);
 std::string CfgMissingBothLanguages();
-std::string FormCreateErrorText(TLang Lang, std::string_view Trace);
-std::string InitErrorText(TLang Lang, std::string_view Utf8Detail);
-std::string NotFoundText(TLang Lang, std::string_view Path);
-std::string NewerVersionText(TLang Lang, int Version);
+std::string FormCreateErrorText(TLang lang, std::string_view trace);
+std::string InitErrorText(TLang lang, std::string_view utf8_detail);
+std::string NotFoundText(TLang lang, std::string_view path);
+std::string NewerVersionText(TLang lang, int version);
 std::string LanguageQuestionText();
 
 }  // namespace qx

@@ -18,33 +18,33 @@ struct TSimFrameWriter::TParts {
   int32_t Blink = 0;
 };
 
-TSimFrameWriter::TSimFrameWriter(THeadlessMatch& Match) {
-  parts_ = std::make_unique<TParts>(Match);
+TSimFrameWriter::TSimFrameWriter(THeadlessMatch& match) {
+  parts_ = std::make_unique<TParts>(match);
   TParts& p = *parts_;
   p.Display.ChangeToWindow(512, 240);
-  p.Tex.LoadJawsAndAssign(*Match.Block);
-  ReloadMatchTextures(p.Tex.Chars, p.Tex.Shared, *Match.Block, Match.Scene);
+  p.Tex.LoadJawsAndAssign(*match.Block);
+  ReloadMatchTextures(p.Tex.Chars, p.Tex.Shared, *match.Block, match.Scene);
   TMenuServices services;
   services.Painter = &p.Tex.Art;
-  p.Scene = std::make_unique<TQXScene>(TSceneLinks{&p.Drawer, Match.Block.get(), &Match.Glb},
+  p.Scene = std::make_unique<TQXScene>(TSceneLinks{&p.Drawer, match.Block.get(), &match.Glb},
                                        services, &p.Tex.Art, nullptr);
 }
 
 TSimFrameWriter::~TSimFrameWriter() = default;
 
-bool TSimFrameWriter::Write(const std::filesystem::path& File, std::string& Why) {
+bool TSimFrameWriter::Write(const std::filesystem::path& file, std::string& why) {
   TParts& p = *parts_;
   // The marker's blink counter lives in the match settings, which the snapshot (and so the
   // match hash) carries; the pictures keep a counter of their own so drawing changes nothing.
   int32_t& blink = p.Match.Scene.Settings.MarkerBlink;
-  const int32_t matchBlink = blink;
+  const int32_t match_blink = blink;
   blink = p.Blink;
   p.Drawer.ClearScreen();
   p.Scene->DrawFrame();
   p.Drawer.Flush();
   p.Blink = blink;
-  blink = matchBlink;
-  return p.Display.SaveBackBufferPng(File, &Why);
+  blink = match_blink;
+  return p.Display.SaveBackBufferPng(file, &why);
 }
 
 }  // namespace qx

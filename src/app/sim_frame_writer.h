@@ -14,13 +14,13 @@ class TSimFrameWriter {
  public:
   // Builds a windowless display and loads the textures of the match's two sides and court
   // from the data folder the match was loaded from.
-  explicit TSimFrameWriter(THeadlessMatch& Match);
+  explicit TSimFrameWriter(THeadlessMatch& match);
   ~TSimFrameWriter();
   TSimFrameWriter(const TSimFrameWriter&) = delete;
   TSimFrameWriter& operator=(const TSimFrameWriter&) = delete;
 
   // Draws the current state and writes it; false with the reason in Why.
-  bool Write(const std::filesystem::path& File, std::string& Why);
+  bool Write(const std::filesystem::path& file, std::string& why);
 
  private:
   struct TParts;

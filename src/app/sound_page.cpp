@@ -16,30 +16,30 @@ constexpr int kEvenStep = 10;
 
 }  // namespace
 
-platform::SoundPageTexts SoundPageTexts(TLang Lang, const std::string& Title) {
-  if (Lang == TLang::English) {
-    return {Title, "Sound", {"BGM", "SE", "Surround"}};
+platform::SoundPageTexts SoundPageTexts(TLang lang, const std::string& title) {
+  if (lang == TLang::English) {
+    return {title, "Sound", {"BGM", "SE", "Surround"}};
   }
-  return {Title, "サウンド設定", {"BGM", "SE", "サラウンド"}};
+  return {title, "サウンド設定", {"BGM", "SE", "サラウンド"}};
 }
 
-std::array<int, platform::SoundDialog::kBars> SoundBarPositions(const TGlobalVEK& Glb) {
-  return {Glb.CfgData.BgmVolume / kVolumeStep, Glb.CfgData.SeVolume / kVolumeStep,
-          Glb.CfgData.SePanWidth};
+std::array<int, platform::SoundDialog::kBars> SoundBarPositions(const TGlobalVEK& glb) {
+  return {glb.CfgData.BgmVolume / kVolumeStep, glb.CfgData.SeVolume / kVolumeStep,
+          glb.CfgData.SePanWidth};
 }
 
-void ApplySoundBar(TGlobalVEK& Glb, TSoundService& Sound, int Bar, int Position) {
-  TQXCfgRec& cfg = Glb.CfgData;
-  if (Bar == kMusicBar || Bar == kEffectsBar) {
-    (Bar == kMusicBar ? cfg.BgmVolume : cfg.SeVolume) =
-        static_cast<uint16_t>(Position * kVolumeStep);
-    Sound.SetVolume(cfg.BgmVolume, cfg.SeVolume);
-    if (Bar == kEffectsBar) {
-      Sound.RequestSSE(cfg.BgmVolume % kEvenStep == 0 ? kTestEffectEven : kTestEffectOdd);
+void ApplySoundBar(TGlobalVEK& glb, TSoundService& sound, int bar, int position) {
+  TQXCfgRec& cfg = glb.CfgData;
+  if (bar == kMusicBar || bar == kEffectsBar) {
+    (bar == kMusicBar ? cfg.BgmVolume : cfg.SeVolume) =
+        static_cast<uint16_t>(position * kVolumeStep);
+    sound.SetVolume(cfg.BgmVolume, cfg.SeVolume);
+    if (bar == kEffectsBar) {
+      sound.RequestSSE(cfg.BgmVolume % kEvenStep == 0 ? kTestEffectEven : kTestEffectOdd);
     }
     return;
   }
-  cfg.SePanWidth = static_cast<uint16_t>(Position);  // the spread is taken at the next start
+  cfg.SePanWidth = static_cast<uint16_t>(position);  // the spread is taken at the next start
 }
 
 }  // namespace qx

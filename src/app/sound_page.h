@@ -15,11 +15,11 @@ class TGlobalVEK;
 class TSoundService;
 
 // The page's texts in the player's language.
-platform::SoundPageTexts SoundPageTexts(TLang Lang, const std::string& Title);
+platform::SoundPageTexts SoundPageTexts(TLang lang, const std::string& title);
 // The bars' positions for a configuration.
-std::array<int, platform::SoundDialog::kBars> SoundBarPositions(const TGlobalVEK& Glb);
+std::array<int, platform::SoundDialog::kBars> SoundBarPositions(const TGlobalVEK& glb);
 // One bar moved: music and effects take position x 5 and the sound service hears it
 // (effects with a test sound); the surround is only stored.
-void ApplySoundBar(TGlobalVEK& Glb, TSoundService& Sound, int Bar, int Position);
+void ApplySoundBar(TGlobalVEK& glb, TSoundService& sound, int bar, int position);
 
 }  // namespace qx

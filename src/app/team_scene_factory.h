@@ -19,12 +19,12 @@ namespace qx {
 class TTeamSceneFactory final : public TSceneFactory {
  public:
   // World gives the pictures once its objects exist.
-  TTeamSceneFactory(const TMenuServices& Services, TMatchWorld& World)
-      : services_(Services), world_(World), placeholders_(Services) {}
+  TTeamSceneFactory(const TMenuServices& services, TMatchWorld& world)
+      : services_(services), world_(world), placeholders_(services) {}
 
-  std::unique_ptr<TGenScene> CreateScene(TSceneNo SceneNo, const TSceneLinks& Links) override {
-    if (SceneNo < scVersus || SceneNo > scOption) {
-      return placeholders_.CreateScene(SceneNo, Links);
+  std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
+    if (scene_no < scVersus || scene_no > scOption) {
+      return placeholders_.CreateScene(scene_no, links);
     }
     TMenuServices services = services_;
     if (services.Painter == nullptr) {
@@ -45,15 +45,15 @@ class TTeamSceneFactory final : public TSceneFactory {
     if (services.Glyphs == nullptr) {
       services.Glyphs = glyphs_.get();
     }
-    switch (SceneNo) {
+    switch (scene_no) {
       case scVersus:
-        return std::make_unique<TQXVSScene>(Links, services);
+        return std::make_unique<TQXVSScene>(links, services);
       case scTeamSelect:
-        return std::make_unique<TQXTSLScene>(Links, services);
+        return std::make_unique<TQXTSLScene>(links, services);
       case scPosSelect:
-        return std::make_unique<TQXPSLScene>(Links, services);
+        return std::make_unique<TQXPSLScene>(links, services);
       default:
-        return std::make_unique<TQXOptionScene>(Links, services);
+        return std::make_unique<TQXOptionScene>(links, services);
     }
   }
 

@@ -21,61 +21,61 @@ constexpr int32_t kTensBase = 10;
 
 }  // namespace
 
-std::string Sjis(const char* Utf8) {
-  return platform::Utf8ToCp932(Utf8);
+std::string Sjis(const char* utf8) {
+  return platform::Utf8ToCp932(utf8);
 }
 
-bool TMenuPad::Pressed(int Button) const {
-  return Pad != nullptr && Pad->ButtonPressed(Button);
+bool TMenuPad::Pressed(int button) const {
+  return Pad != nullptr && Pad->ButtonPressed(button);
 }
 
-bool TMenuPad::Dir(TPadDir D) const {
-  return Pad != nullptr && Pad->DirPressed(D);
+bool TMenuPad::Dir(TPadDir d) const {
+  return Pad != nullptr && Pad->DirPressed(d);
 }
 
-bool TMenuPad::Repeat(TPadDir D) const {
-  return Pad != nullptr && Pad->DirRepeat(D);
+bool TMenuPad::Repeat(TPadDir d) const {
+  return Pad != nullptr && Pad->DirRepeat(d);
 }
 
-void DrawRatingLabels(TMenuPainter& Painter, bool English, int32_t Side, int32_t Variant) {
-  const char* const* labels = English ? kLabelsEnglish : kLabelsJapanese;
+void DrawRatingLabels(TMenuPainter& painter, bool english, int32_t side, int32_t variant) {
+  const char* const* labels = english ? kLabelsEnglish : kLabelsJapanese;
   for (int32_t row = 0; row < kRatingRows; ++row) {
-    Painter.DrawText(kSideDx * Side + 184, kRowsTop + kRowDy * row, kMenuTextLayer,
-                     Sjis(labels[row]), Variant);
+    painter.DrawText(kSideDx * side + 184, kRowsTop + kRowDy * row, kMenuTextLayer,
+                     Sjis(labels[row]), variant);
   }
 }
 
-void DrawMemberRow(TMenuPainter& Painter, TRosterView& Roster, bool English, int32_t Side,
-                   int32_t Team, int32_t Member, int32_t Variant, bool WithHead) {
-  const int32_t y = kRowsTop + kRowDy * Member;
-  if (WithHead) {
-    Roster.DrawHead(Side, Team, Member, kSideDx * Side + 112, y - 4, kMenuTextLayer, true);
+void DrawMemberRow(TMenuPainter& painter, TRosterView& roster, bool english, int32_t side,
+                   int32_t team, int32_t member, int32_t variant, bool with_head) {
+  const int32_t y = kRowsTop + kRowDy * member;
+  if (with_head) {
+    roster.DrawHead(side, team, member, kSideDx * side + 112, y - 4, kMenuTextLayer, true);
   }
-  Painter.DrawText(kSideDx * Side + 128, y, kMenuTextLayer,
-                   Roster.Name(Side, Team, Member, English), Variant);
+  painter.DrawText(kSideDx * side + 128, y, kMenuTextLayer,
+                   roster.Name(side, team, member, english), variant);
 }
 
-void DrawItemDigits(TRosterView& Roster, int32_t Value, int32_t X, int32_t Y, bool ShowTens) {
+void DrawItemDigits(TRosterView& roster, int32_t value, int32_t x, int32_t y, bool show_tens) {
   constexpr int32_t kMaxShown = 99;
-  const int32_t v = Value < 0 ? 0 : (Value > kMaxShown ? kMaxShown : Value);
+  const int32_t v = value < 0 ? 0 : (value > kMaxShown ? kMaxShown : value);
   const sheet::Place& d = sheet::kDigit0;
-  if (ShowTens || v >= kTensBase) {
-    Roster.DrawItem(d.X + kDigitCell * (v / kTensBase), d.Y, d.W, d.H, X, Y, kMenuTextLayer, false);
+  if (show_tens || v >= kTensBase) {
+    roster.DrawItem(d.X + kDigitCell * (v / kTensBase), d.Y, d.W, d.H, x, y, kMenuTextLayer, false);
   }
-  Roster.DrawItem(d.X + kDigitCell * (v % kTensBase), d.Y, d.W, d.H, X + kDigitCell, Y,
+  roster.DrawItem(d.X + kDigitCell * (v % kTensBase), d.Y, d.W, d.H, x + kDigitCell, y,
                   kMenuTextLayer, false);
 }
 
-std::string TwoDigits(int32_t Value) {
+std::string TwoDigits(int32_t value) {
   static constexpr const char* kDigits[kTensBase] = {"０", "１", "２", "３", "４",
                                                      "５", "６", "７", "８", "９"};
   constexpr int32_t kMaxShown = 99;
-  const int32_t v = Value < 0 ? 0 : (Value > kMaxShown ? kMaxShown : Value);
+  const int32_t v = value < 0 ? 0 : (value > kMaxShown ? kMaxShown : value);
   return Sjis(kDigits[v / kTensBase]) + Sjis(kDigits[v % kTensBase]);
 }
 
-int32_t TeamInRange(int32_t Team) {
-  return (Team >= 0 && Team < kTeams) ? Team : 0;
+int32_t TeamInRange(int32_t team) {
+  return (team >= 0 && team < kTeams) ? team : 0;
 }
 
 }  // namespace qx

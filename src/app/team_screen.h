@@ -31,28 +31,28 @@ inline constexpr int kButton2 = 1;
 inline constexpr int kButton3 = 2;
 
 // Shift-JIS text of a UTF-8 literal.
-std::string Sjis(const char* Utf8);
+std::string Sjis(const char* utf8);
 
 // One player's pad as the menus read it; a missing pad reads nothing.
 struct TMenuPad {
   TDIVEK* Pad = nullptr;
-  bool Pressed(int Button) const;
-  bool Dir(TPadDir D) const;
-  bool Repeat(TPadDir D) const;
+  bool Pressed(int button) const;
+  bool Dir(TPadDir d) const;
+  bool Repeat(TPadDir d) const;
 };
 
 // The eight rating labels of a side at x = 152 side + 184, y = 96 + 16 row.
-void DrawRatingLabels(TMenuPainter& Painter, bool English, int32_t Side, int32_t Variant);
+void DrawRatingLabels(TMenuPainter& painter, bool english, int32_t side, int32_t variant);
 // The member's name at (152 side + 128, 96 + 16 row), and its head at (152 side + 112,
 // 92 + 16 row) when asked.
-void DrawMemberRow(TMenuPainter& Painter, TRosterView& Roster, bool English, int32_t Side,
-                   int32_t Team, int32_t Member, int32_t Variant, bool WithHead);
+void DrawMemberRow(TMenuPainter& painter, TRosterView& roster, bool english, int32_t side,
+                   int32_t team, int32_t member, int32_t variant, bool with_head);
 // A number 0..99 as item-sheet digits: the tens cell at x (only when ShowTens or the value has
 // two digits), the units cell at x + 8.
-void DrawItemDigits(TRosterView& Roster, int32_t Value, int32_t X, int32_t Y, bool ShowTens);
+void DrawItemDigits(TRosterView& roster, int32_t value, int32_t x, int32_t y, bool show_tens);
 // A number 0..99 as two full-width digits (Shift-JIS), "０３" for 3.
-std::string TwoDigits(int32_t Value);
+std::string TwoDigits(int32_t value);
 // A team number from the settings or a peer, kept inside the roster (0 when out of range).
-int32_t TeamInRange(int32_t Team);
+int32_t TeamInRange(int32_t team);
 
 }  // namespace qx

@@ -37,41 +37,41 @@ void TQXTSLScene::Draw() {
   }
 }
 
-void TQXTSLScene::DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English) {
-  const int32_t x0 = kSideDx * Side;
-  const int32_t team = TeamInRange(St.Team);
+void TQXTSLScene::DrawSide(int32_t side, const TTslSideState& st, bool choosing, bool english) {
+  const int32_t x0 = kSideDx * side;
+  const int32_t team = TeamInRange(st.Team);
   if (Services.Painter != nullptr) {
-    DrawRatingLabels(*Services.Painter, English, Side, 0);
+    DrawRatingLabels(*Services.Painter, english, side, 0);
   }
-  DrawTeamStats(Side, team, false);
+  DrawTeamStats(side, team, false);
   if (MouseLocked == 0) {
-    SetClickRect(kRectName + Side, x0 + 144, 44, 72, 32);
-    SetClickRect(kRectLeft + Side, x0 + 128, 52, 8, 16);
-    SetClickRect(kRectRight + Side, x0 + 224, 52, 8, 16);
+    SetClickRect(kRectName + side, x0 + 144, 44, 72, 32);
+    SetClickRect(kRectLeft + side, x0 + 128, 52, 8, 16);
+    SetClickRect(kRectRight + side, x0 + 224, 52, 8, 16);
   } else {
-    SetClickRect(kRectName + Side, 0, 0, 0, 0);
-    SetClickRect(kRectLeft + Side, 0, 0, 0, 0);
-    SetClickRect(kRectRight + Side, 0, 0, 0, 0);
+    SetClickRect(kRectName + side, 0, 0, 0, 0);
+    SetClickRect(kRectLeft + side, 0, 0, 0, 0);
+    SetClickRect(kRectRight + side, 0, 0, 0, 0);
   }
   const int32_t own = Room().OwnSlot();
-  const bool over_name = IsMouseInRect(kRectName + Side, own, false);
+  const bool over_name = IsMouseInRect(kRectName + side, own, false);
   if (Services.Sound != nullptr &&
-      (IsMouseInRect(kRectName + Side, own, true) || IsMouseInRect(kRectLeft + Side, own, true) ||
-       IsMouseInRect(kRectRight + Side, own, true))) {
+      (IsMouseInRect(kRectName + side, own, true) || IsMouseInRect(kRectLeft + side, own, true) ||
+       IsMouseInRect(kRectRight + side, own, true))) {
     Services.Sound->RequestSSE(0);
   }
   if (Services.Painter == nullptr) {
     return;
   }
   TMenuPainter& paint = *Services.Painter;
-  const int32_t variant = Choosing && Cursor >= kBlinkOn && !over_name ? 1 : 0;
-  paint.DrawText(x0 + 144, 56, kMenuTextLayer, Sjis(English ? "ＴＥＡＭ" : "ちーむ"), variant);
+  const int32_t variant = choosing && Cursor >= kBlinkOn && !over_name ? 1 : 0;
+  paint.DrawText(x0 + 144, 56, kMenuTextLayer, Sjis(english ? "ＴＥＡＭ" : "ちーむ"), variant);
   paint.DrawText(x0 + 176, 56, kMenuTextLayer, TwoDigits(team), variant);
-  if (Choosing) {
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectLeft + Side, own, false)) {
+  if (choosing) {
+    if (Cursor < kBlinkOn || IsMouseInRect(kRectLeft + side, own, false)) {
       paint.DrawText(x0 + 128, 56, kMenuTextLayer, Sjis("←"), 0);
     }
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectRight + Side, own, false)) {
+    if (Cursor < kBlinkOn || IsMouseInRect(kRectRight + side, own, false)) {
       paint.DrawText(x0 + 224, 56, kMenuTextLayer, Sjis("→"), 0);
     }
   }
@@ -79,10 +79,10 @@ void TQXTSLScene::DrawSide(int32_t Side, const TTslSideState& St, bool Choosing,
     return;
   }
   for (int32_t m = 0; m < kMembersPerTeam; ++m) {
-    DrawMemberRow(paint, *Services.Roster, English, Side, team, m, 1, true);
+    DrawMemberRow(paint, *Services.Roster, english, side, team, m, 1, true);
   }
-  Services.Roster->DrawHead(Side, team, 0, x0 + 198, 44, kMenuTextLayer, false);
-  Services.Roster->DrawBody(Side, team, x0 + 195, 53, kMenuTextLayer);
+  Services.Roster->DrawHead(side, team, 0, x0 + 198, 44, kMenuTextLayer, false);
+  Services.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
 }
 
 }  // namespace qx

@@ -33,16 +33,16 @@ constexpr uint8_t kWatcherSide = 255;
 
 enum class TEdit { None, Decided, Back };
 
-bool RecordInRange(TConstSyncRecord R) {
-  const bool side_ok = R[kRecSide] <= 1 || R[kRecSide] == kWatcherSide;
-  return side_ok && R[kRecTeam] < kTeams && IsFlagByte(R[kRecDecided]) &&
-         IsFlagByte(R[kRecReady]) && IsFlagByte(R[kRecBack]);
+bool RecordInRange(TConstSyncRecord r) {
+  const bool side_ok = r[kRecSide] <= 1 || r[kRecSide] == kWatcherSide;
+  return side_ok && r[kRecTeam] < kTeams && IsFlagByte(r[kRecDecided]) &&
+         IsFlagByte(r[kRecReady]) && IsFlagByte(r[kRecBack]);
 }
 
 }  // namespace
 
-TQXTSLScene::TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TSetupScene(Links, scTeamSelect, Services) {
+TQXTSLScene::TQXTSLScene(const TSceneLinks& links, const TMenuServices& services)
+    : TSetupScene(links, scTeamSelect, services) {
   Enter();
 }
 
@@ -125,28 +125,28 @@ void TQXTSLScene::Step() {
   StoreTslSide(*Glb, 1, st[1]);
 }
 
-bool TQXTSLScene::EditSide(int32_t Side, int32_t Player, std::array<TTslSideState, 2>& St,
-                           bool BackUndoes) {
-  const TMenuPad pad{Glb->InputForPlayer(Player)};
-  const uint32_t member = Glb->SlotToMember[static_cast<size_t>(Player)];
+bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideState, 2>& st,
+                           bool back_undoes) {
+  const TMenuPad pad{Glb->InputForPlayer(player)};
+  const uint32_t member = Glb->SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
-  TTslSideState& s = St[static_cast<size_t>(Side)];
-  if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + Side, mouse, false, false)) {
+  TTslSideState& s = st[static_cast<size_t>(side)];
+  if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team == 0 ? kTeams - 1 : s.Team - 1);
-    SideSound(Side);
-  } else if (pad.Dir(TPadDir::Right) || IsRectClicked(kRectRight + Side, mouse, false, false)) {
+    SideSound(side);
+  } else if (pad.Dir(TPadDir::Right) || IsRectClicked(kRectRight + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team >= kTeams - 1 ? 0 : s.Team + 1);
-    SideSound(Side);
+    SideSound(side);
   }
   if (pad.Pressed(kButton1) || pad.Pressed(kButton3) ||
-      IsRectClicked(kRectName + Side, mouse, false, false)) {
+      IsRectClicked(kRectName + side, mouse, false, false)) {
     s.TeamDecided = 1;
-    SideSound(Side);
+    SideSound(side);
     return true;
   }
   if (pad.Pressed(kButton2) || RightClicked(mouse)) {
-    if (BackUndoes) {
-      St[0].TeamDecided = 0;
+    if (back_undoes) {
+      st[0].TeamDecided = 0;
     } else {
       s.Back = 1;
     }
@@ -154,21 +154,21 @@ bool TQXTSLScene::EditSide(int32_t Side, int32_t Player, std::array<TTslSideStat
   return false;
 }
 
-void TQXTSLScene::Tournament(std::array<TTslSideState, 2>& St) {
+void TQXTSLScene::Tournament(std::array<TTslSideState, 2>& st) {
   // Player 1 picks its own team, then the computer's; going back from the
   // computer's team re-opens its own.
-  if (St[0].TeamDecided == 0) {
-    EditSide(0, 0, St, false);
+  if (st[0].TeamDecided == 0) {
+    EditSide(0, 0, st, false);
   } else {
-    EditSide(1, 0, St, true);
+    EditSide(1, 0, st, true);
   }
 }
 
-void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& St) {
+void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& st) {
   bool first_player_decided = false;
   for (int32_t side = 0; side < 2; ++side) {
     const uint32_t member = Glb->SlotToMember[static_cast<size_t>(side)];
-    TTslSideState& s = St[static_cast<size_t>(side)];
+    TTslSideState& s = st[static_cast<size_t>(side)];
     if (member >= kMembers) {
       // Nobody plays this side: the computer does, with the team shown, so the room never
       // waits for a side nobody can decide.
@@ -179,23 +179,23 @@ void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& St) {
       continue;  // the other side waits for the next frame
     }
     if (s.TeamDecided == 0) {
-      if (EditSide(side, side, St, false) && member == 0) {
+      if (EditSide(side, side, st, false) && member == 0) {
         first_player_decided = true;
       }
       continue;
     }
     const TMenuPad pad{Glb->InputForPlayer(side)};
     if (pad.Pressed(kButton2) || RightClicked(static_cast<int32_t>(member))) {
-      TTslSideState& undone = (side == 1 && St[0].TeamDecided != 0) ? St[0] : s;
+      TTslSideState& undone = (side == 1 && st[0].TeamDecided != 0) ? st[0] : s;
       undone.TeamDecided = 0;
     }
   }
 }
 
-void TQXTSLScene::Watch(std::array<TTslSideState, 2>& St) {
+void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
   TQXSceneSettings& settings = Data().Settings;
   if (settings.TeamSelectFresh == 0) {
-    Tournament(St);
+    Tournament(st);
     return;
   }
   const TMenuPad pad{Glb->InputForPlayer(0)};
@@ -204,8 +204,8 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& St) {
       Services.Input != nullptr && MouseLocked == 0 ? Services.Input->Mouse(own) : TSceneMouse{};
   if (pad.Pressed(kButton3)) {
     for (int32_t side = 0; side < 2; ++side) {
-      St[static_cast<size_t>(side)].Team = static_cast<uint8_t>(TeamSeed[side]);
-      St[static_cast<size_t>(side)].TeamDecided = 1;
+      st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(TeamSeed[side]);
+      st[static_cast<size_t>(side)].TeamDecided = 1;
     }
     settings.TeamSelectFresh = 0;
     return;
@@ -213,41 +213,41 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& St) {
   if (pad.Dir(TPadDir::Left) || pad.Dir(TPadDir::Right) || pad.Pressed(kButton1) ||
       (own == 0 && mouse.LeftClick != 0)) {
     settings.TeamSelectFresh = 0;
-    St[0].TeamDecided = 0;
-    St[1].TeamDecided = 0;
+    st[0].TeamDecided = 0;
+    st[1].TeamDecided = 0;
     return;
   }
   if (pad.Pressed(kButton2) || (own == 0 && mouse.RightClick != 0)) {
-    St[0].Back = 1;
+    st[0].Back = 1;
     return;
   }
   for (int32_t side = 0; side < 2; ++side) {
-    if (St[static_cast<size_t>(side)].TeamDecided == 0) {
-      Roulette(St[static_cast<size_t>(side)], side);
+    if (st[static_cast<size_t>(side)].TeamDecided == 0) {
+      Roulette(st[static_cast<size_t>(side)], side);
     }
   }
 }
 
-void TQXTSLScene::Roulette(TTslSideState& Side, int32_t SideNo) {
+void TQXTSLScene::Roulette(TTslSideState& side, int32_t side_no) {
   if (RouletteCount < kRouletteSpinEnd && RouletteCount % kRouletteEvery == 0) {
     int32_t t = Random(kTeams);
-    if (t == Side.Team) {
+    if (t == side.Team) {
       t = Random(kTeams);
     }
     if (RouletteCount > 0) {
-      SideSound(SideNo);
+      SideSound(side_no);
     }
-    Side.Team = static_cast<uint8_t>(t);
+    side.Team = static_cast<uint8_t>(t);
   }
   if (RouletteCount == kRouletteDecide) {
-    Side.TeamDecided = 1;
+    side.TeamDecided = 1;
   }
 }
 
-void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
+void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
   const TMenuRoom room = Room();
-  const auto apply = [this, &St](TConstSyncRecord r) {
-    TTslSideState& s = St[r[kRecSide]];
+  const auto apply = [this, &st](TConstSyncRecord r) {
+    TTslSideState& s = st[r[kRecSide]];
     s.Team = r[kRecTeam];
     s.TeamDecided = r[kRecDecided];
     s.Back = r[kRecBack];
@@ -280,7 +280,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
   const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scTeamSelect, 0);
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scVersus || scene == scModeSelect) {
-    St[0].Back = scene == scModeSelect ? 1 : 0;
+    st[0].Back = scene == scModeSelect ? 1 : 0;
   } else if (scene == scTeamSelect) {
     const int32_t own = room.OwnSide();
     for (int32_t i = 0; i < 2; ++i) {
@@ -298,7 +298,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& St) {
   FollowHost(kGuestFollowWait);
 }
 
-void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& St) {
+void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& st) {
   const TMenuRoom room = Room();
   const auto fill = [this](TSyncRecord rec, int32_t side, const TTslSideState* s) {
     rec[kRecSide] = side >= 0 ? static_cast<uint8_t>(side) : kWatcherSide;
@@ -309,13 +309,13 @@ void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& St) {
     rec[kSyncSceneByte] = scTeamSelect;
   };
   if (room.Host()) {
-    fill(OwnSyncRecord(*Glb, scTeamSelect, 0), 0, &St[0]);
-    fill(OwnSyncRecord(*Glb, scTeamSelect, 1), 1, &St[1]);
+    fill(OwnSyncRecord(*Glb, scTeamSelect, 0), 0, &st[0]);
+    fill(OwnSyncRecord(*Glb, scTeamSelect, 1), 1, &st[1]);
     return;
   }
   const int32_t side = room.OwnSide();
   fill(OwnSyncRecord(*Glb, scTeamSelect, 0), side,
-       side >= 0 ? &St[static_cast<size_t>(side)] : nullptr);
+       side >= 0 ? &st[static_cast<size_t>(side)] : nullptr);
 }
 
 void TQXTSLScene::UpdateMouseLock() {

@@ -19,7 +19,7 @@ class TQXTSLScene final : public TSetupScene {
   static constexpr int32_t kRectLeft = 2;
   static constexpr int32_t kRectRight = 4;
 
-  TQXTSLScene(const TSceneLinks& Links, const TMenuServices& Services);
+  TQXTSLScene(const TSceneLinks& links, const TMenuServices& services);
 
   void Enter() override;
   void Step() override;
@@ -27,15 +27,15 @@ class TQXTSLScene final : public TSetupScene {
 
  private:
   // One side's editing by player slot `Player` this frame; true when it decided the side.
-  bool EditSide(int32_t Side, int32_t Player, std::array<TTslSideState, 2>& St, bool BackUndoes);
-  void Tournament(std::array<TTslSideState, 2>& St);
-  void OneToOne(std::array<TTslSideState, 2>& St);
-  void Watch(std::array<TTslSideState, 2>& St);
-  void Roulette(TTslSideState& Side, int32_t SideNo);
-  void ApplyPeers(std::array<TTslSideState, 2>& St);
-  void WriteOwnRecords(const std::array<TTslSideState, 2>& St);
+  bool EditSide(int32_t side, int32_t player, std::array<TTslSideState, 2>& st, bool back_undoes);
+  void Tournament(std::array<TTslSideState, 2>& st);
+  void OneToOne(std::array<TTslSideState, 2>& st);
+  void Watch(std::array<TTslSideState, 2>& st);
+  void Roulette(TTslSideState& side, int32_t side_no);
+  void ApplyPeers(std::array<TTslSideState, 2>& st);
+  void WriteOwnRecords(const std::array<TTslSideState, 2>& st);
   void UpdateMouseLock();
-  void DrawSide(int32_t Side, const TTslSideState& St, bool Choosing, bool English);
+  void DrawSide(int32_t side, const TTslSideState& st, bool choosing, bool english);
 
   int32_t RouletteCount = 0;          // frames since entering, the roulette's clock
   std::array<int32_t, 2> TeamSeed{};  // the watch mode's quick pick per side, 0..22

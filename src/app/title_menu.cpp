@@ -52,17 +52,17 @@ void TTitleMenuScene::CursorSound() {
   }
 }
 
-void TTitleMenuScene::StepTitleMenu(TDIVEK* Pad) {
+void TTitleMenuScene::StepTitleMenu(TDIVEK* pad) {
   Cursor = Cursor + 1 >= kBlinkFrames ? 0 : Cursor + 1;
-  StepChoice(Pad);
-  if (ConfirmPressed(Pad)) {
+  StepChoice(pad);
+  if (ConfirmPressed(pad)) {
     Decided = 1;
   }
 }
 
-void TTitleMenuScene::StepChoice(TDIVEK* Pad) {
+void TTitleMenuScene::StepChoice(TDIVEK* pad) {
   TQXOptionRec& opt = TitleOptions();
-  const auto dir = [Pad](TPadDir d) { return Pad != nullptr && Pad->DirPressed(d); };
+  const auto dir = [pad](TPadDir d) { return pad != nullptr && pad->DirPressed(d); };
   if constexpr (RegionalEdition == 1) {
     opt.TitleCursor = 0;
     if (dir(TPadDir::Left) || dir(TPadDir::Right)) {
@@ -87,8 +87,8 @@ void TTitleMenuScene::StepChoice(TDIVEK* Pad) {
   }
 }
 
-bool TTitleMenuScene::ConfirmPressed(TDIVEK* Pad) {
-  const auto pressed = [Pad](int32_t b) { return Pad != nullptr && Pad->ButtonPressed(b); };
+bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
+  const auto pressed = [pad](int32_t b) { return pad != nullptr && pad->ButtonPressed(b); };
   const bool buttons = pressed(kButton1) || pressed(kButton3);
   const TQXOptionRec& opt = TitleOptions();
   if (opt.TitleCursor == 0) {
@@ -144,22 +144,22 @@ void TTitleMenuScene::ConfirmTitleMenu() {
   }
 }
 
-void TTitleMenuScene::DrawCredit(int32_t Layer) {
-  DrawMenuLine(Sjis("（Ｃ）＿ＱＸ＿ＰＲＯＪＥＣＴ"), kCreditRow, Layer, kCreditDy, false, kOn);
+void TTitleMenuScene::DrawCredit(int32_t layer) {
+  DrawMenuLine(Sjis("（Ｃ）＿ＱＸ＿ＰＲＯＪＥＣＴ"), kCreditRow, layer, kCreditDy, false, kOn);
 }
 
-void TTitleMenuScene::DrawTitleMenu(int32_t Layer) {
+void TTitleMenuScene::DrawTitleMenu(int32_t layer) {
   const bool arrows = Cursor % kBlinkFrames < kArrowFrames;
   if constexpr (RegionalEdition == 1) {
-    DrawLevelLine(Layer, arrows);
+    DrawLevelLine(layer, arrows);
   } else if constexpr (NoRecordMode == 0) {
-    DrawConnectionLine(Layer, arrows);
+    DrawConnectionLine(layer, arrows);
   } else {
     (void)arrows;
   }
 }
 
-void TTitleMenuScene::DrawLevelLine(int32_t Layer, bool Arrows) {
+void TTitleMenuScene::DrawLevelLine(int32_t layer, bool arrows) {
   TMenuPainter* paint = Services.Painter;
   if (paint == nullptr) {
     return;
@@ -177,15 +177,15 @@ void TTitleMenuScene::DrawLevelLine(int32_t Layer, bool Arrows) {
   static const TLine kEnglish{"ＳＫＩＬＬ：", 208, "＿ＥＡＳＹ", "ＮＯＲＭＡＬ", 192, 312};
   static const TLine kJapanese{"なんいど：", 216, "やさしい", "ふつう＿", 200, 296};
   const TLine& l = english ? kEnglish : kJapanese;
-  paint->DrawText(l.LabelX, kLineY, Layer, Sjis(l.Label), kOn);
-  paint->DrawText(256, kLineY, Layer, Sjis(easy ? l.Easy : l.Normal), kOn);
-  if (Arrows) {
-    paint->DrawText(l.LeftX, kLineY, Layer, Sjis("←"), kOn);
-    paint->DrawText(l.RightX, kLineY, Layer, Sjis("→"), kOn);
+  paint->DrawText(l.LabelX, kLineY, layer, Sjis(l.Label), kOn);
+  paint->DrawText(256, kLineY, layer, Sjis(easy ? l.Easy : l.Normal), kOn);
+  if (arrows) {
+    paint->DrawText(l.LeftX, kLineY, layer, Sjis("←"), kOn);
+    paint->DrawText(l.RightX, kLineY, layer, Sjis("→"), kOn);
   }
 }
 
-void TTitleMenuScene::DrawConnectionLine(int32_t Layer, bool Arrows) {
+void TTitleMenuScene::DrawConnectionLine(int32_t layer, bool arrows) {
   SetClickRectCells(kRectLine, 216, kLineY, 10, 2);
   SetClickRectCells(kRectLeft, 200, kLineY, 1, 2);
   SetClickRectCells(kRectRight, 304, kLineY, 1, 2);
@@ -202,15 +202,15 @@ void TTitleMenuScene::DrawConnectionLine(int32_t Layer, bool Arrows) {
   static const char* const kChoice[3] = {"おふらいん", "＿ろびー＿", "だいれくと"};
   const uint8_t at = TitleOptions().TitleCursor;
   const int32_t v = IsMouseInRect(kRectLine, 0, false) ? kOn : kOff;
-  paint->DrawText(216, kLineY, Layer, Sjis("せつぞく："), v);
-  paint->DrawText(256, kLineY, Layer, Sjis(kChoice[at <= kLastConnection ? at : 0]), v);
+  paint->DrawText(216, kLineY, layer, Sjis("せつぞく："), v);
+  paint->DrawText(256, kLineY, layer, Sjis(kChoice[at <= kLastConnection ? at : 0]), v);
   const int32_t x[2] = {200, 304};
   const char* const arrow[2] = {"←", "→"};
   for (int32_t a = 0; a < 2; ++a) {
     if (IsMouseInRect(kRectLeft + a, 0, false)) {
-      paint->DrawText(x[a], kLineY, Layer, Sjis(arrow[a]), kOn);
-    } else if (Arrows) {
-      paint->DrawText(x[a], kLineY, Layer, Sjis(arrow[a]), kOff);
+      paint->DrawText(x[a], kLineY, layer, Sjis(arrow[a]), kOn);
+    } else if (arrows) {
+      paint->DrawText(x[a], kLineY, layer, Sjis(arrow[a]), kOff);
     }
   }
 }

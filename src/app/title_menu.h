@@ -21,16 +21,16 @@ class TTitleMenuScene : public TBaseScene {
  protected:
   // One frame of the menu: the blink counter, the choice and the confirm (Decided). Pad is
   // player 1's pad (null: no pad input).
-  void StepTitleMenu(TDIVEK* Pad);
+  void StepTitleMenu(TDIVEK* pad);
   // ConnectionChoice := the title's cursor (offline for a cursor out of range).
   void TakeConnectionChoice();
   // A player's confirm: the connection choice, the next scene and the match settings it
   // starts from.
   void ConfirmTitleMenu();
   // The choice line under the title (level or connection, with its arrows) on Layer.
-  void DrawTitleMenu(int32_t Layer);
+  void DrawTitleMenu(int32_t layer);
   // The credit on the bottom text row.
-  void DrawCredit(int32_t Layer);
+  void DrawCredit(int32_t layer);
 
   TSceneData& Data() const;
   // Option record 0, the one the title edits.
@@ -38,10 +38,10 @@ class TTitleMenuScene : public TBaseScene {
   void CursorSound();
 
  private:
-  void StepChoice(TDIVEK* Pad);
-  bool ConfirmPressed(TDIVEK* Pad);
-  void DrawLevelLine(int32_t Layer, bool Arrows);
-  void DrawConnectionLine(int32_t Layer, bool Arrows);
+  void StepChoice(TDIVEK* pad);
+  bool ConfirmPressed(TDIVEK* pad);
+  void DrawLevelLine(int32_t layer, bool arrows);
+  void DrawConnectionLine(int32_t layer, bool arrows);
 };
 
 }  // namespace qx

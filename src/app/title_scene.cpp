@@ -6,9 +6,9 @@
 #include "app/menu_sync.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
+#include "data/int_math.h"
 #include "data/random.h"
 #include "data/scene_data.h"
-#include "data/int_math.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/char_draw.h"
@@ -38,11 +38,11 @@ constexpr int32_t kBallZ = 5600;
 
 }  // namespace
 
-TQXOPScene::TQXOPScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
-                       std::function<void()> ShuffleRosters)
-    : TTitleMenuScene(Links, scTitle, Services),
-      art_(Art),
-      shuffle_rosters_(std::move(ShuffleRosters)) {
+TQXOPScene::TQXOPScene(const TSceneLinks& links, const TMenuServices& services, TMatchSceneArt* art,
+                       std::function<void()> shuffle_rosters)
+    : TTitleMenuScene(links, scTitle, services),
+      art_(art),
+      shuffle_rosters_(std::move(shuffle_rosters)) {
   Enter();
 }
 

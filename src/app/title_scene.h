@@ -21,8 +21,8 @@ class TQXOPScene final : public TTitleMenuScene {
  public:
   // Art may be null (nothing but text is drawn). ShuffleRosters shuffles the rosters for the
   // demo and registers them with the character textures; empty: the block's own shuffle.
-  TQXOPScene(const TSceneLinks& Links, const TMenuServices& Services, TMatchSceneArt* Art,
-             std::function<void()> ShuffleRosters = {});
+  TQXOPScene(const TSceneLinks& links, const TMenuServices& services, TMatchSceneArt* art,
+             std::function<void()> shuffle_rosters = {});
 
   void Enter() override;
   void Step() override;

@@ -19,29 +19,29 @@ namespace {
 constexpr long kTimeoutMs = 4000;
 constexpr size_t kMaxAnswerBytes = 4096;
 
-std::optional<int> WholeNumber(std::string_view Line) {
-  while (!Line.empty() && (Line.back() == ' ' || Line.back() == '\t')) {
-    Line.remove_suffix(1);
+std::optional<int> WholeNumber(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
   }
-  while (!Line.empty() && (Line.front() == ' ' || Line.front() == '\t')) {
-    Line.remove_prefix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    line.remove_prefix(1);
   }
   int value = 0;
-  const auto [end, ec] = std::from_chars(Line.data(), Line.data() + Line.size(), value);
-  if (Line.empty() || ec != std::errc() || end != Line.data() + Line.size()) {
+  const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (line.empty() || ec != std::errc() || end != line.data() + line.size()) {
     return std::nullopt;
   }
   return value;
 }
 
-void LogCheck(const std::string& Text) {
-  DisplayLog().Add("version check: " + Text);
+void LogCheck(const std::string& text) {
+  DisplayLog().Add("version check: " + text);
 }
 
 }  // namespace
 
-std::optional<int> ParseVersionFile(std::string_view Text) {
-  const std::vector<std::string_view> lines = SplitTextLines(Text);
+std::optional<int> ParseVersionFile(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitTextLines(text);
   if (lines.empty() || !WholeNumber(lines[0])) {
     return std::nullopt;
   }
@@ -51,18 +51,18 @@ std::optional<int> ParseVersionFile(std::string_view Text) {
   return WholeNumber(lines[1]);
 }
 
-std::optional<int> CheckVersion(std::string_view Address) {
-  if (Address.empty()) {
+std::optional<int> CheckVersion(std::string_view address) {
+  if (address.empty()) {
     return std::nullopt;
   }
-  const platform::HttpsText answer = platform::HttpsGetText(Address, kTimeoutMs, kMaxAnswerBytes);
+  const platform::HttpsText answer = platform::HttpsGetText(address, kTimeoutMs, kMaxAnswerBytes);
   if (!answer.ok) {
-    LogCheck("no answer from " + std::string(Address) + ": " + answer.reason);
+    LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
     return std::nullopt;
   }
   const std::optional<int> latest = ParseVersionFile(answer.body);
   if (!latest) {
-    LogCheck("the answer from " + std::string(Address) + " is not a version file");
+    LogCheck("the answer from " + std::string(address) + " is not a version file");
     return std::nullopt;
   }
   if (*latest <= kOwnVersion) {

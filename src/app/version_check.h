@@ -16,11 +16,11 @@ inline constexpr int kOwnVersion = 20500;
 // The latest version of the file's text: the first line must be a whole number
 // (not used), the second the version (0 when there is no second line). Empty
 // when the text is not of that form.
-std::optional<int> ParseVersionFile(std::string_view Text);
+std::optional<int> ParseVersionFile(std::string_view text);
 
 // The newer version the address offers, or empty (no address, a failure, or
 // nothing newer). Failures are written to the log.
-std::optional<int> CheckVersion(std::string_view Address);
+std::optional<int> CheckVersion(std::string_view address);
 
 // The address the game was built with ("" when the check is off).
 std::string_view VersionCheckAddress();

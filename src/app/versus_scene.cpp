@@ -26,31 +26,31 @@ constexpr int32_t kNetMatchKinds = 4;
 constexpr int kRecSlot = 0;
 constexpr int kRecReady = 1;
 
-const char* Caption(const TQXSceneSettings& S, bool InRoom, bool English) {
+const char* Caption(const TQXSceneSettings& s, bool in_room, bool english) {
   static constexpr const char* kJapaneseOneToOne[kNetMatchKinds] = {
       "たいせんじあい＿（＿１Ｐ＿ＶＳ＿２Ｐ＿）", "せっていじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）",
       "かすたむじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）", "いべんとじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）"};
-  if (S.Mode == kModeOneToOne) {
-    if (English) {
+  if (s.Mode == kModeOneToOne) {
+    if (english) {
       return "ＯＮＥ＿ＴＯ＿ＯＮＥ＿（＿１Ｐ＿ＶＳ＿２Ｐ＿）";
     }
-    if (InRoom) {
+    if (in_room) {
       return "たいせんじあい＿（＿ＭＵＬＴＩ＿ＰＬＡＹ＿）";
     }
-    return kJapaneseOneToOne[S.NetMatch < kNetMatchKinds ? S.NetMatch : 0];
+    return kJapaneseOneToOne[s.NetMatch < kNetMatchKinds ? s.NetMatch : 0];
   }
-  if (S.Mode == kModeWatch) {
-    return English ? "ＷＡＴＣＨ＿ＧＡＭＥ＿（ＣＯＭ＿ＶＳ＿ＣＯＭ）"
+  if (s.Mode == kModeWatch) {
+    return english ? "ＷＡＴＣＨ＿ＧＡＭＥ＿（ＣＯＭ＿ＶＳ＿ＣＯＭ）"
                    : "かんせんじあい＿（ＣＯＭ＿ＶＳ＿ＣＯＭ）";
   }
-  return English ? "ＴＯＵＲＮＡＭＥＮＴ＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）"
+  return english ? "ＴＯＵＲＮＡＭＥＮＴ＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）"
                  : "かちぬきじあい＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）";
 }
 
 }  // namespace
 
-TQXVSScene::TQXVSScene(const TSceneLinks& Links, const TMenuServices& Services)
-    : TSetupScene(Links, scVersus, Services) {
+TQXVSScene::TQXVSScene(const TSceneLinks& links, const TMenuServices& services)
+    : TSetupScene(links, scVersus, services) {
   Enter();
 }
 
@@ -164,27 +164,27 @@ void TQXVSScene::Draw() {
   DrawSide(1, english);
 }
 
-void TQXVSScene::DrawSide(int32_t Side, bool English) {
+void TQXVSScene::DrawSide(int32_t side, bool english) {
   const TQXSceneSettings& s = Data().Settings;
-  const int32_t team = TeamInRange(s.Team[Side]);
-  const int32_t x0 = kSideDx * Side;
+  const int32_t team = TeamInRange(s.Team[side]);
+  const int32_t x0 = kSideDx * side;
   if (Services.Painter != nullptr) {
-    DrawRatingLabels(*Services.Painter, English, Side, 0);
+    DrawRatingLabels(*Services.Painter, english, side, 0);
   }
-  DrawTeamStats(Side, team, false);
+  DrawTeamStats(side, team, false);
   if (Services.Roster == nullptr || Services.Painter == nullptr) {
     return;
   }
   DrawItemDigits(*Services.Roster, team, x0 + 176, 56, true);
   for (int32_t m = 0; m < kMembersPerTeam; ++m) {
-    DrawMemberRow(*Services.Painter, *Services.Roster, English, Side, team, m, 1, true);
+    DrawMemberRow(*Services.Painter, *Services.Roster, english, side, team, m, 1, true);
   }
   // The order tables are reset on arrival: until an order exists the team's first member
   // stands for it.
-  const int32_t first = s.MemberOfSlot[Side][0];
+  const int32_t first = s.MemberOfSlot[side][0];
   const int32_t member = (first >= 0 && first < kMembersPerTeam) ? first : 0;
-  Services.Roster->DrawHead(Side, team, member, x0 + 198, 44, kMenuTextLayer, false);
-  Services.Roster->DrawBody(Side, team, x0 + 195, 53, kMenuTextLayer);
+  Services.Roster->DrawHead(side, team, member, x0 + 198, 44, kMenuTextLayer, false);
+  Services.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
 }
 
 }  // namespace qx

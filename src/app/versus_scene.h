@@ -10,7 +10,7 @@ namespace qx {
 
 class TQXVSScene final : public TSetupScene {
  public:
-  TQXVSScene(const TSceneLinks& Links, const TMenuServices& Services);
+  TQXVSScene(const TSceneLinks& links, const TMenuServices& services);
 
   void Enter() override;
   void Step() override;
@@ -18,7 +18,7 @@ class TQXVSScene final : public TSetupScene {
 
  private:
   void ApplyPeers();
-  void DrawSide(int32_t Side, bool English);
+  void DrawSide(int32_t side, bool english);
 };
 
 }  // namespace qx

@@ -37,8 +37,8 @@ class TFixturePads final : public TPadHub {
 class TTextPainter final : public TMenuPainter {
  public:
   std::vector<std::string> Texts;
-  void DrawText(int32_t, int32_t, int32_t, std::string_view Text, int32_t) override {
-    Texts.emplace_back(Text);
+  void DrawText(int32_t, int32_t, int32_t, std::string_view text, int32_t) override {
+    Texts.emplace_back(text);
   }
   void DrawNumber(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void DrawCursor(int32_t, int32_t, int32_t) override {}
@@ -276,7 +276,7 @@ class TFakeNet final : public TMatchNet {
   int32_t Own = 0;
   bool Active() const override { return true; }
   int32_t OwnSlot() const override { return Own; }
-  bool IsMember(int32_t Slot) const override { return Slot == 1; }
+  bool IsMember(int32_t slot) const override { return slot == 1; }
   int32_t AvgRttMs() const override { return 0; }
   void SleepMs(int32_t) override {}
 };

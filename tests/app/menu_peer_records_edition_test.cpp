@@ -19,17 +19,17 @@ using test::TMenuRig;
 
 // Bytes that often look right (the scene's number, small values), so the records get past
 // the first checks and reach the deeper ones.
-void FillReceived(TGlobalVEK& Glb, TSceneNo Scene, std::mt19937& Rng) {
+void FillReceived(TGlobalVEK& glb, TSceneNo scene, std::mt19937& rng) {
   for (int32_t m = 0; m < kSyncRecords; ++m) {
-    TSyncRecord rec = ReceivedSyncRecord(Glb, Scene, m);
+    TSyncRecord rec = ReceivedSyncRecord(glb, scene, m);
     for (uint8_t& b : rec) {
-      const uint32_t r = Rng();
+      const uint32_t r = rng();
       b = static_cast<uint8_t>(r % 4 == 0 ? r >> 8 : (r >> 8) % 9);
     }
-    if (Rng() % 4 != 0) {
-      rec[kSyncSceneByte] = Scene;
+    if (rng() % 4 != 0) {
+      rec[kSyncSceneByte] = scene;
     }
-    if (Rng() % 3 == 0) {
+    if (rng() % 3 == 0) {
       // Now and then a whole order, so applied records take the other paths too.
       for (int i = 0; i < 7; ++i) {
         rec[5 + i] = static_cast<uint8_t>(i);
@@ -39,57 +39,57 @@ void FillReceived(TGlobalVEK& Glb, TSceneNo Scene, std::mt19937& Rng) {
   }
 }
 
-void ExpectSidesInRange(const TMenuRig& Rig, const char* Where) {
+void ExpectSidesInRange(const TMenuRig& rig, const char* where) {
   for (int side = 0; side < 2; ++side) {
-    const TTslSideState t = LoadTslSide(Rig.Glb, side);
-    const TPslSideState p = LoadPslSide(Rig.Glb, side);
+    const TTslSideState t = LoadTslSide(rig.Glb, side);
+    const TPslSideState p = LoadPslSide(rig.Glb, side);
     (void)t;
-    EXPECT_LT(Rig.F.Scene.Settings.Team[side], 24) << Where;
-    EXPECT_LE(Rig.F.Scene.Settings.Formation[side], 3) << Where;
-    if (std::string_view(Where) == "position") {
-      ASSERT_LE(p.Formation, 3) << Where;
-      ASSERT_GE(p.CursorRow, 0) << Where;
-      ASSERT_LE(p.CursorRow, 6) << Where;
-      ASSERT_GE(p.PlacedCount, 0) << Where;
-      ASSERT_LE(p.PlacedCount, 7) << Where;
+    EXPECT_LT(rig.F.Scene.Settings.Team[side], 24) << where;
+    EXPECT_LE(rig.F.Scene.Settings.Formation[side], 3) << where;
+    if (std::string_view(where) == "position") {
+      ASSERT_LE(p.Formation, 3) << where;
+      ASSERT_GE(p.CursorRow, 0) << where;
+      ASSERT_LE(p.CursorRow, 6) << where;
+      ASSERT_GE(p.PlacedCount, 0) << where;
+      ASSERT_LE(p.PlacedCount, 7) << where;
       for (int i = 0; i < 7; ++i) {
-        ASSERT_GE(p.MemberOfSlot[i], -1) << Where;
-        ASSERT_LE(p.MemberOfSlot[i], 6) << Where;
+        ASSERT_GE(p.MemberOfSlot[i], -1) << where;
+        ASSERT_LE(p.MemberOfSlot[i], 6) << where;
         if (p.MemberOfSlot[i] >= 0) {
-          ASSERT_EQ(p.SlotOfMember[p.MemberOfSlot[i]], i) << Where;
+          ASSERT_EQ(p.SlotOfMember[p.MemberOfSlot[i]], i) << where;
         }
       }
     }
-    if (std::string_view(Where) == "team") {
-      ASSERT_LT(t.Team, 24) << Where;
+    if (std::string_view(where) == "team") {
+      ASSERT_LT(t.Team, 24) << where;
     }
   }
 }
 
 template <typename TScene>
-void RunScene(const char* Where, TSceneNo Scene, int32_t Own, uint32_t Seed) {
+void RunScene(const char* where, TSceneNo scene_no, int32_t own, uint32_t seed) {
   TMenuRig rig(1, mcBothHuman);
   rig.Net.Active = true;
-  rig.Net.Own = Own;
-  rig.Net.Host = Own == 0;
+  rig.Net.Own = own;
+  rig.Net.Host = own == 0;
   rig.Net.Members = {true, true, true, true};
   rig.Glb.LockStepOn = 1;
   rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
   rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
   rig.Glb.BuildSlotMaps();
-  std::mt19937 rng(Seed);
+  std::mt19937 rng(seed);
   TScene scene(rig.Links(), rig.Services());
   for (int frame = 0; frame < 400; ++frame) {
-    if (scene.GetNextSceneNo() != Scene) {
+    if (scene.GetNextSceneNo() != scene_no) {
       scene.Enter();  // back again, so every frame runs the scene
     }
-    FillReceived(rig.Glb, Scene, rng);
+    FillReceived(rig.Glb, scene_no, rng);
     const auto [a, b] = test::TokenWords(frame % 7 == 0 ? "R" : (frame % 11 == 0 ? "1" : "."));
     rig.Frame(scene, a, b);
-    ExpectSidesInRange(rig, Where);
+    ExpectSidesInRange(rig, where);
     TQXOptionRec opt = rig.F.Scene.Opt();
-    ASSERT_EQ(ClampOptionRec(opt), 0) << Where << " frame " << frame;
+    ASSERT_EQ(ClampOptionRec(opt), 0) << where << " frame " << frame;
   }
 }
 

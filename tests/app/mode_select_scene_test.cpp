@@ -26,8 +26,8 @@ struct TModeRig : test::TTitleModeRig {
   explicit TModeRig(bool with_room = false) {
     Scene = std::make_unique<TQXMSLScene>(Links, Services, nullptr, with_room ? &Net : nullptr);
   }
-  void Run(const std::vector<TKeyWord>& Keys) {
-    for (TKeyWord k : Keys) {
+  void Run(const std::vector<TKeyWord>& keys) {
+    for (TKeyWord k : keys) {
       MenuFrame(*this, *Scene, k);
     }
   }

@@ -25,12 +25,12 @@ constexpr TRows kRows = NoRecordMode == 1 ? TRows{-1, 0, 1, 2, 3, 4, 5, -1, 9, 1
                                           : TRows{0, 1, 2, 3, 4, 5, 6, 7, 10, 11};
 
 // "D" pressed n times, then the rest.
-std::string Down(int n, const std::string& Rest) {
+std::string Down(int n, const std::string& rest) {
   std::string s;
   for (int i = 0; i < n; ++i) {
     s += "D ";
   }
-  return s + Rest;
+  return s + rest;
 }
 
 struct TOptionRig : TMenuRig {

@@ -24,30 +24,30 @@ constexpr TOrder kIdentity = {0, 1, 2, 3, 4, 5, 6};
 
 // Frames until the scene asks for the match load, then the load's end: the scene must then
 // ask for the match. False when it never got there.
-bool RunToMatch(TMenuRig& Rig, TQXPSLScene& Scene, int32_t Max = 400) {
-  for (int32_t i = 0; i < Max && Rig.Glb.RsvEv.load() == 0; ++i) {
-    Rig.Frame(Scene);
+bool RunToMatch(TMenuRig& rig, TQXPSLScene& scene, int32_t max = 400) {
+  for (int32_t i = 0; i < max && rig.Glb.RsvEv.load() == 0; ++i) {
+    rig.Frame(scene);
   }
-  if (Rig.Glb.RsvEv.load() != 22 || Rig.Glb.NetEvents.RoomRequested.load() != 1) {
+  if (rig.Glb.RsvEv.load() != 22 || rig.Glb.NetEvents.RoomRequested.load() != 1) {
     return false;
   }
-  Rig.Frame(Scene);  // nothing until the load has ended
-  if (Scene.GetNextSceneNo() != scPosSelect) {
+  rig.Frame(scene);  // nothing until the load has ended
+  if (scene.GetNextSceneNo() != scPosSelect) {
     return false;
   }
-  Rig.Glb.NetEvents.SyncStarted = 1;
-  Rig.Frame(Scene);
-  return Scene.GetNextSceneNo() == scMatch;
+  rig.Glb.NetEvents.SyncStarted = 1;
+  rig.Frame(scene);
+  return scene.GetNextSceneNo() == scMatch;
 }
 
-TOrder Order(const TMenuRig& Rig, int Side) {
+TOrder Order(const TMenuRig& rig, int side) {
   TOrder o{};
-  std::copy_n(Rig.F.Scene.Settings.MemberOfSlot[Side], 7, o.begin());
+  std::copy_n(rig.F.Scene.Settings.MemberOfSlot[side], 7, o.begin());
   return o;
 }
 
-bool IsPermutation(const TOrder& O) {
-  TOrder sorted = O;
+bool IsPermutation(const TOrder& o) {
+  TOrder sorted = o;
   std::sort(sorted.begin(), sorted.end());
   return sorted == kIdentity;
 }
@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PosSelectPaths, testing::ValuesIn(kPosCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A seed for RandSeed whose second Random(100) (side 1's computer seed) is `Want`.
-uint32_t SeedGivingSide1(int32_t Want) {
+uint32_t SeedGivingSide1(int32_t want) {
   for (uint32_t s = 1;; ++s) {
     RandSeed = s;
     Random(100);
-    if (Random(100) == Want) {
+    if (Random(100) == want) {
       return s;
     }
   }
@@ -186,8 +186,8 @@ TEST(PosSelectTest, ShotNamesAndNumbersOfTheCursorMember) {
   // Member 0 has shot numbers 5 and 30 (past the shot table) and ball power 12.
   class TAbilityRoster final : public test::TStubRoster {
    public:
-    const TQXCharAbility* Ability(int32_t, int32_t, int32_t Member) const override {
-      return Member == 0 ? &Row : nullptr;
+    const TQXCharAbility* Ability(int32_t, int32_t, int32_t member) const override {
+      return member == 0 ? &Row : nullptr;
     }
     TQXCharAbility Row{};
   };
@@ -233,23 +233,23 @@ TEST(PosSelectTest, RegionalEditionSetsTheShotWindowsByLevel) {
 }
 
 TEST(PslPeerOrderTest, OnlyWholeConsistentOrdersAreApplied) {
-  constexpr uint8_t N = kSyncNoSlot;
+  constexpr uint8_t n = kSyncNoSlot;
   struct TCase {
     const char* Name;
     TPslPeerOrder Order;
     bool Ok;
   };
   const TCase cases[] = {
-      {"Empty", {0, 1, 0, {N, N, N, N, N, N, N}, {N, N, N, N, N, N, N}}, true},
-      {"TwoPlaced", {3, 2, 0, {1, N, N, 0, N, N, N}, {3, 0, N, N, N, N, N}}, true},
+      {"Empty", {0, 1, 0, {n, n, n, n, n, n, n}, {n, n, n, n, n, n, n}}, true},
+      {"TwoPlaced", {3, 2, 0, {1, n, n, 0, n, n, n}, {3, 0, n, n, n, n, n}}, true},
       {"Whole", {6, 3, 1, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}}, true},
-      {"CursorPastTheList", {7, 1, 0, {N, N, N, N, N, N, N}, {N, N, N, N, N, N, N}}, false},
-      {"FormationFour", {0, 4, 0, {N, N, N, N, N, N, N}, {N, N, N, N, N, N, N}}, false},
-      {"DoneTwo", {0, 1, 2, {N, N, N, N, N, N, N}, {N, N, N, N, N, N, N}}, false},
-      {"SlotSeven", {0, 1, 0, {7, N, N, N, N, N, N}, {N, N, N, N, N, N, N}}, false},
-      {"NotInverse", {0, 1, 0, {0, N, N, N, N, N, N}, {1, N, N, N, N, N, N}}, false},
-      {"GapInThePlaces", {0, 1, 0, {1, N, N, N, N, N, N}, {N, 0, N, N, N, N, N}}, false},
-      {"MemberTwice", {0, 1, 0, {0, N, N, N, N, N, N}, {0, 0, N, N, N, N, N}}, false},
+      {"CursorPastTheList", {7, 1, 0, {n, n, n, n, n, n, n}, {n, n, n, n, n, n, n}}, false},
+      {"FormationFour", {0, 4, 0, {n, n, n, n, n, n, n}, {n, n, n, n, n, n, n}}, false},
+      {"DoneTwo", {0, 1, 2, {n, n, n, n, n, n, n}, {n, n, n, n, n, n, n}}, false},
+      {"SlotSeven", {0, 1, 0, {7, n, n, n, n, n, n}, {n, n, n, n, n, n, n}}, false},
+      {"NotInverse", {0, 1, 0, {0, n, n, n, n, n, n}, {1, n, n, n, n, n, n}}, false},
+      {"GapInThePlaces", {0, 1, 0, {1, n, n, n, n, n, n}, {n, 0, n, n, n, n, n}}, false},
+      {"MemberTwice", {0, 1, 0, {0, n, n, n, n, n, n}, {0, 0, n, n, n, n, n}}, false},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(PslPeerOrderInRange(c.Order), c.Ok) << c.Name;

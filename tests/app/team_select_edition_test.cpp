@@ -123,23 +123,23 @@ TEST(TeamSelectTest, PickedSideBlinksAndShowsItsArrows) {
 }
 
 // A room with this member as the host (member 0) and one guest (member 1) on side 1.
-void OpenRoom(TMenuRig& Rig, int32_t Own) {
-  Rig.Net.Active = true;
-  Rig.Net.Members = {true, true, false, false};
-  Rig.Net.Own = Own;
-  Rig.Net.Host = Own == 0;
-  Rig.Glb.LockStepOn = 1;
-  Rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  Rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
-  Rig.Glb.BuildSlotMaps();
+void OpenRoom(TMenuRig& rig, int32_t own) {
+  rig.Net.Active = true;
+  rig.Net.Members = {true, true, false, false};
+  rig.Net.Own = own;
+  rig.Net.Host = own == 0;
+  rig.Glb.LockStepOn = 1;
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
+  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
+  rig.Glb.BuildSlotMaps();
 }
 
-void PutGuestRecord(TMenuRig& Rig, TSceneNo Scene, int32_t Member,
-                    std::initializer_list<uint8_t> Bytes) {
-  TSyncRecord rec = ReceivedSyncRecord(Rig.Glb, Scene, Member);
+void PutGuestRecord(TMenuRig& rig, TSceneNo scene, int32_t member,
+                    std::initializer_list<uint8_t> bytes) {
+  TSyncRecord rec = ReceivedSyncRecord(rig.Glb, scene, member);
   std::fill(rec.begin(), rec.end(), uint8_t{0});
-  std::copy(Bytes.begin(), Bytes.end(), rec.begin());
-  rec[kSyncSceneByte] = Scene;
+  std::copy(bytes.begin(), bytes.end(), rec.begin());
+  rec[kSyncSceneByte] = scene;
 }
 
 TEST(TeamSelectTest, HostTakesOnlyGuestRecordsInRange) {

@@ -24,8 +24,8 @@ using test::Presses;
 
 struct TTitleRig : test::TTitleModeRig {
   TTitleRig() { Scene = std::make_unique<TQXOPScene>(Links, Services, nullptr); }
-  void Run(const std::vector<TKeyWord>& Keys) {
-    for (TKeyWord k : Keys) {
+  void Run(const std::vector<TKeyWord>& keys) {
+    for (TKeyWord k : keys) {
       MenuFrame(*this, *Scene, k);
     }
   }
@@ -155,7 +155,7 @@ TEST(TitleScene, MusicStartsOnceAndNotAgainAfterTheDemo) {
 }
 
 // The demo's settings; Court and teams checked against the generator's own draws.
-void ExpectDemoPrepared(TTitleRig& r, uint32_t Seed) {
+void ExpectDemoPrepared(TTitleRig& r, uint32_t seed) {
   const TQXSceneSettings& s = r.Settings();
   EXPECT_EQ(s.Mode, 2);
   EXPECT_EQ(s.Control, mcBothCpu);
@@ -178,7 +178,7 @@ void ExpectDemoPrepared(TTitleRig& r, uint32_t Seed) {
     EXPECT_EQ(o.NiceRng, 4);
   } else {
     // Side 0's team, side 1's team, then the court, in that order.
-    RandSeed = Seed;
+    RandSeed = seed;
     const int32_t t0 = Random(24);
     const int32_t t1 = Random(24);
     const int32_t court = Random(5);

@@ -55,8 +55,8 @@ class TStepClock final : public platform::Clock {
 // Records each call in order; answers the loop's questions from its fields.
 class TRecordingScenes : public TFrameScenes {
  public:
-  void Step(bool CatchUp) override {
-    Calls.push_back(CatchUp ? "Step(catch-up)" : "Step");
+  void Step(bool catch_up) override {
+    Calls.push_back(catch_up ? "Step(catch-up)" : "Step");
     if (ThrowOnStep) {
       throw std::runtime_error("step failed");
     }
@@ -68,8 +68,8 @@ class TRecordingScenes : public TFrameScenes {
   bool IsMatchScene() const override { return MatchScene; }
   bool IsMatchPlaying() const override { return MatchScene && Playing; }
   bool IsNetMatchPlaying() const override { return NetMatch && IsMatchPlaying(); }
-  bool PadButtonPressed(int Pad, int Button) const override {
-    return Button == 2 && Pad >= 0 && Pad < 2 && PausePressed[Pad];
+  bool PadButtonPressed(int pad, int button) const override {
+    return button == 2 && pad >= 0 && pad < 2 && PausePressed[pad];
   }
   bool BothSidesHuman() const override { return BothHuman; }
 
@@ -101,7 +101,7 @@ class TRecordingGlue final : public TLockStepGlue {
     return Hold;
   }
   void SendSceneSync() override { calls_.push_back("SendSceneSync"); }
-  void SetHostLagWords(const std::array<int16_t, 4>& Words) override { LagWords = Words; }
+  void SetHostLagWords(const std::array<int16_t, 4>& words) override { LagWords = words; }
 
   bool Hold = false;
   std::array<int16_t, 4> LagWords{};

@@ -10,10 +10,10 @@ namespace qx::test {
 
 // Key words of one frame from a token: U D L R (directions), 1 2 3 (buttons), "." nothing;
 // "a/b" gives pad 0 word a and pad 1 word b.
-inline std::pair<TKeyWord, TKeyWord> TokenWords(std::string_view Token) {
+inline std::pair<TKeyWord, TKeyWord> TokenWords(std::string_view token) {
   TKeyWord w[2] = {0, 0};
   int pad = 0;
-  for (const char c : Token) {
+  for (const char c : token) {
     switch (c) {
       case '/':
         pad = 1;

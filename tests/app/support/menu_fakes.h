@@ -13,20 +13,20 @@ namespace qx::test {
 class TStubRoster : public TRosterView {
  public:
   const TQXCharAbility* Ability(int32_t, int32_t, int32_t) const override { return nullptr; }
-  std::string Name(int32_t, int32_t Team, int32_t Member, bool) const override {
-    return "t" + std::to_string(Team) + "m" + std::to_string(Member);
+  std::string Name(int32_t, int32_t team, int32_t member, bool) const override {
+    return "t" + std::to_string(team) + "m" + std::to_string(member);
   }
-  std::string ShotName(int32_t Shot, bool) const override {
-    return Shot >= 2 && Shot <= 22 ? "s" + std::to_string(Shot) : std::string();
+  std::string ShotName(int32_t shot, bool) const override {
+    return shot >= 2 && shot <= 22 ? "s" + std::to_string(shot) : std::string();
   }
-  void DrawHead(int32_t, int32_t, int32_t Member, int32_t X, int32_t Y, int32_t, bool) override {
-    Heads.push_back(std::to_string(Member) + "@" + std::to_string(X) + "," + std::to_string(Y));
+  void DrawHead(int32_t, int32_t, int32_t member, int32_t x, int32_t y, int32_t, bool) override {
+    Heads.push_back(std::to_string(member) + "@" + std::to_string(x) + "," + std::to_string(y));
   }
   void DrawBody(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void DrawItem(int32_t SrcX, int32_t SrcY, int32_t, int32_t, int32_t X, int32_t Y, int32_t,
+  void DrawItem(int32_t src_x, int32_t src_y, int32_t, int32_t, int32_t x, int32_t y, int32_t,
                 bool) override {
-    Items.push_back(std::to_string(SrcX) + "," + std::to_string(SrcY) + "@" + std::to_string(X) +
-                    "," + std::to_string(Y));
+    Items.push_back(std::to_string(src_x) + "," + std::to_string(src_y) + "@" + std::to_string(x) +
+                    "," + std::to_string(y));
   }
   std::vector<std::string> Heads;
   std::vector<std::string> Items;

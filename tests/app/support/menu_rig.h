@@ -27,20 +27,20 @@ namespace qx::test {
 // Records what a menu scene draws as lines of text.
 class TTextLog final : public TMenuPainter {
  public:
-  void DrawText(int32_t X, int32_t Y, int32_t, std::string_view Text, int32_t V) override {
-    Lines.push_back(std::to_string(X) + "," + std::to_string(Y) + " v" + std::to_string(V) + " " +
-                    std::string(Text));
+  void DrawText(int32_t x, int32_t y, int32_t, std::string_view text, int32_t v) override {
+    Lines.push_back(std::to_string(x) + "," + std::to_string(y) + " v" + std::to_string(v) + " " +
+                    std::string(text));
   }
-  void DrawNumber(int32_t X, int32_t Y, int32_t, int32_t Value, int32_t V) override {
-    Lines.push_back(std::to_string(X) + "," + std::to_string(Y) + " v" + std::to_string(V) + " #" +
-                    std::to_string(Value));
+  void DrawNumber(int32_t x, int32_t y, int32_t, int32_t value, int32_t v) override {
+    Lines.push_back(std::to_string(x) + "," + std::to_string(y) + " v" + std::to_string(v) + " #" +
+                    std::to_string(value));
   }
   void DrawCursor(int32_t, int32_t, int32_t) override {}
   int32_t BandWidth(int32_t) const override { return 64; }
   void DrawBand(int32_t, int32_t, int32_t, int32_t) override {}
-  bool Has(std::string_view Part) const {
+  bool Has(std::string_view part) const {
     for (const std::string& l : Lines) {
-      if (l.find(Part) != std::string::npos) {
+      if (l.find(part) != std::string::npos) {
         return true;
       }
     }
@@ -52,9 +52,9 @@ class TTextLog final : public TMenuPainter {
 // Keeps the font cells drawn at each height in the last frame (blank cells left out).
 class TGlyphLog final : public TGlyphDrawer {
  public:
-  void DrawGlyph(int32_t, int32_t Y, int32_t, uint16_t Glyph, uint8_t, uint8_t, uint32_t) override {
-    if (Glyph != 0) {
-      ++Cells[Y];
+  void DrawGlyph(int32_t, int32_t y, int32_t, uint16_t glyph, uint8_t, uint8_t, uint32_t) override {
+    if (glyph != 0) {
+      ++Cells[y];
     }
   }
   std::map<int32_t, int32_t> Cells;
@@ -84,7 +84,7 @@ class TScriptMouse final : public TSceneInput {
 
 class TRigPads final : public TPadHub {
  public:
-  TRigPads(TDIVEK& A, TDIVEK& B, TDIVEK& Spare) : a_(A), b_(B), spare_(Spare) {}
+  TRigPads(TDIVEK& a, TDIVEK& b, TDIVEK& spare) : a_(a), b_(b), spare_(spare) {}
   TDIVEK* PadByNumber(int32_t i) override { return i == 0 ? &a_ : (i == 1 ? &b_ : &spare_); }
   TDIVEK* PadOfMember(int32_t m) override { return PadByNumber(m); }
   TDIVEK* SparePad() override { return &spare_; }
@@ -96,12 +96,12 @@ class TRigPads final : public TPadHub {
 };
 
 struct TMenuRig {
-  explicit TMenuRig(uint8_t Mode, uint8_t Control = mcSide1Cpu)
-      : F(Control),
+  explicit TMenuRig(uint8_t mode, uint8_t control = mcSide1Cpu)
+      : F(control),
         Glb(TGlobalVEK::NoFile{}),
         Spare(F.Input, 3, false, 512, 240),
         Pads(F.Pad0, F.Pad1, Spare) {
-    F.Scene.Settings.Mode = Mode;
+    F.Scene.Settings.Mode = mode;
     Glb.Pads = &Pads;
     Glb.NetState = &Net;
     Glb.BuildSlotMaps();
@@ -120,13 +120,13 @@ struct TMenuRig {
   TSceneLinks Links() { return TSceneLinks{nullptr, F.Block.get(), &Glb}; }
 
   // One frame: the words, the scene's step and draw; the mouse's clicks last one frame.
-  void Frame(TGenScene& Scene, TKeyWord P0 = 0, TKeyWord P1 = 0) {
-    F.Pad0.HandIn(P0);
-    F.Pad1.HandIn(P1);
+  void Frame(TGenScene& scene, TKeyWord p0 = 0, TKeyWord p1 = 0) {
+    F.Pad0.HandIn(p0);
+    F.Pad1.HandIn(p1);
     Painter.Lines.clear();
     Glyphs.Cells.clear();
-    Scene.Step();
-    Scene.Draw();
+    scene.Step();
+    scene.Draw();
     Mouse.M.PrevX = Mouse.M.X;
     Mouse.M.PrevY = Mouse.M.Y;
     Mouse.M.LeftClick = Mouse.M.RightClick = Mouse.M.LeftRepeat = Mouse.M.RightRepeat = 0;
@@ -134,34 +134,34 @@ struct TMenuRig {
   }
   // Each token is one frame of words followed by a frame of nothing (so the next press is
   // new); stops early when the scene asks for another scene.
-  void Play(TGenScene& Scene, std::string_view Script) {
-    std::istringstream in{std::string(Script)};
+  void Play(TGenScene& scene, std::string_view script) {
+    std::istringstream in{std::string(script)};
     std::string token;
-    while (in >> token && Scene.GetNextSceneNo() == Scene.GetSceneNo()) {
+    while (in >> token && scene.GetNextSceneNo() == scene.GetSceneNo()) {
       const auto [a, b] = TokenWords(token);
-      Frame(Scene, a, b);
-      if (Scene.GetNextSceneNo() == Scene.GetSceneNo()) {
-        Frame(Scene);
+      Frame(scene, a, b);
+      if (scene.GetNextSceneNo() == scene.GetSceneNo()) {
+        Frame(scene);
       }
     }
   }
   // Frames of nothing until the scene asks to leave; the frames run, or -1 when it never did.
-  int32_t Idle(TGenScene& Scene, int32_t Max) {
-    for (int32_t i = 1; i <= Max; ++i) {
-      Frame(Scene);
-      if (Scene.GetNextSceneNo() != Scene.GetSceneNo()) {
+  int32_t Idle(TGenScene& scene, int32_t max) {
+    for (int32_t i = 1; i <= max; ++i) {
+      Frame(scene);
+      if (scene.GetNextSceneNo() != scene.GetSceneNo()) {
         return i;
       }
     }
     return -1;
   }
   // A click (left or right) at screen point (x, y) in the next frame.
-  void Click(int32_t X, int32_t Y, bool Right = false) {
+  void Click(int32_t x, int32_t y, bool right = false) {
     Mouse.M.PrevX = Mouse.M.X;
     Mouse.M.PrevY = Mouse.M.Y;
-    Mouse.M.X = X;
-    Mouse.M.Y = Y;
-    (Right ? Mouse.M.RightClick : Mouse.M.LeftClick) = 1;
+    Mouse.M.X = x;
+    Mouse.M.Y = y;
+    (right ? Mouse.M.RightClick : Mouse.M.LeftClick) = 1;
   }
 
   TMatchFixture F;

@@ -16,16 +16,16 @@ namespace qx::test {
 
 // The configuration the tool would write, normal size, in a language (2 English,
 // 1 Japanese, 0 not chosen yet).
-inline void WriteStartConfig(const std::filesystem::path& Folder, uint32_t Language = 2) {
+inline void WriteStartConfig(const std::filesystem::path& folder, uint32_t language = 2) {
   TQXCfgRec cfg = DefaultConfig();
-  cfg.Language = Language;
-  std::ofstream(Folder / "data" / "qxcfg.vek", std::ios::binary)
+  cfg.Language = language;
+  std::ofstream(folder / "data" / "qxcfg.vek", std::ios::binary)
       .write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
 }
 
-inline void WriteStartData(const std::filesystem::path& Folder) {
-  THandDataPack{}.Write(Folder);
-  const std::filesystem::path bmp = Folder / "data" / "bmp";
+inline void WriteStartData(const std::filesystem::path& folder) {
+  THandDataPack{}.Write(folder);
+  const std::filesystem::path bmp = folder / "data" / "bmp";
   std::filesystem::create_directories(bmp);
   const std::vector<uint32_t> pixels(64 * 64, 0);
   for (const char* name :
@@ -33,7 +33,7 @@ inline void WriteStartData(const std::filesystem::path& Folder) {
     platform::WritePngRgb(bmp / name, 64, 64, pixels.data(), 64);
   }
   const std::vector<uint8_t> pal = QdaWriteArchive("PAL", 0, 1, 0, false, {}).bytes;
-  std::ofstream(Folder / "data" / "pal.nk2", std::ios::binary)
+  std::ofstream(folder / "data" / "pal.nk2", std::ios::binary)
       .write(reinterpret_cast<const char*>(pal.data()), static_cast<std::streamsize>(pal.size()));
 }
 

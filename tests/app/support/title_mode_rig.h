@@ -60,14 +60,14 @@ class TTitleModeMouse final : public TSceneInput {
  public:
   void UpdateKeys(bool, TSceneNo, uint8_t) override {}
   bool ButtonPressed(int32_t, int32_t) const override { return false; }
-  TSceneMouse Mouse(int32_t Player) const override { return Player == 0 ? Now : TSceneMouse{}; }
+  TSceneMouse Mouse(int32_t player) const override { return player == 0 ? Now : TSceneMouse{}; }
   // Moves to (x, y), optionally clicking, for the next frame.
-  void MoveTo(int32_t X, int32_t Y, bool Click) {
+  void MoveTo(int32_t x, int32_t y, bool click) {
     Now.PrevX = Now.X;
     Now.PrevY = Now.Y;
-    Now.X = X;
-    Now.Y = Y;
-    Now.LeftClick = Click ? 1 : 0;
+    Now.X = x;
+    Now.Y = y;
+    Now.LeftClick = click ? 1 : 0;
   }
   TSceneMouse Now;
 };
@@ -113,17 +113,17 @@ struct TTitleModeRig {
 
 // One frame of a menu scene: the key word, the step, the draw.
 template <class Scene>
-void MenuFrame(TTitleModeRig& r, Scene& s, TKeyWord Key = 0) {
-  r.F.Pad0.HandIn(Key);
+void MenuFrame(TTitleModeRig& r, Scene& s, TKeyWord key = 0) {
+  r.F.Pad0.HandIn(key);
   r.F.Pad1.HandIn(0);
   s.Step();
   s.Draw();
 }
 
 // Key words of a script: one per frame, with a released frame after each press.
-inline std::vector<TKeyWord> Presses(std::initializer_list<TKeyWord> Keys) {
+inline std::vector<TKeyWord> Presses(std::initializer_list<TKeyWord> keys) {
   std::vector<TKeyWord> out;
-  for (TKeyWord k : Keys) {
+  for (TKeyWord k : keys) {
     out.push_back(k);
     out.push_back(0);
   }
