@@ -47,7 +47,9 @@ std::filesystem::path ShotsFolder() {
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = ShotsFolder() / ("road_" + Edition() + "_program");
+    // ctest runs the cases side by side, so each plays from a program folder of its own.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = ShotsFolder() / ("road_" + Edition() + "_program_" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "data");
     const std::string command = "bin/qxdata build '" + folder_.string() + "' > /dev/null";

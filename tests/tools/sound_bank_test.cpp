@@ -2,6 +2,10 @@
 // game's own decoder and loader, is neither clipped nor silent, effects are
 // short, music loops without a click, every number the game plays is there,
 // and the banks are only rebuilt when their sources change.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +68,16 @@ class SoundBanks : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(qx::BindVorbis(&error)) << error;
-    BuildSoundBanks(ReadSoundSources(RepoSoundFolder(), {}), Folder(), {});
+    {
+      // ctest runs this suite's cases as programs side by side: one builds, the others wait.
+      fs::create_directories(Folder());
+      const int lock = open((Folder() / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+      ASSERT_GE(lock, 0);
+      flock(lock, LOCK_EX);
+      BuildSoundBanks(ReadSoundSources(RepoSoundFolder(), {}), Folder(), {});
+      flock(lock, LOCK_UN);
+      close(lock);
+    }
     for (const auto& entry : fs::recursive_directory_iterator(Folder() / "data" / "wav")) {
       if (entry.path().extension() != ".ogg") {
         continue;
