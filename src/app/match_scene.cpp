@@ -226,7 +226,7 @@ void TQXScene::AnnounceResult() {
   }
   const int32_t w = AllObTx->BallRec.Winner;
   const int32_t n =
-      w == kWinnerDraw ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == 0) ? 8 : 7);
+      w == kWinnerDraw ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == mmTournament) ? 8 : 7);
   Services.Sound->PlaySSE(n, true, 0);
 }
 
@@ -271,7 +271,7 @@ void TQXScene::LeaveAfterMatch() {
     NextSceneNo = scTitle;
   } else {
     TQXSceneSettings& s = Env().SceneData->Settings;
-    if (AllObTx->BallRec.Winner == 0 && s.Mode == 0) {
+    if (AllObTx->BallRec.Winner == 0 && s.Mode == mmTournament) {
       s.Team[1] = static_cast<uint8_t>(s.Team[1] >= kRosterTeams - 1 ? 0 : s.Team[1] + 1);
       NextSceneNo = scTeamSelect;
     } else {

@@ -357,13 +357,13 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
   s.NetMatch = 0;
   switch (OfflineItems()[static_cast<size_t>(item)]) {
     case itTournament:
-      s.Mode = 0, s.Control = mcSide1Cpu, NextSceneNo = scTeamSelect;
+      s.Mode = mmTournament, s.Control = mcSide1Cpu, NextSceneNo = scTeamSelect;
       break;
     case itOneToOne:
-      s.Mode = 1, s.Control = mcBothHuman, NextSceneNo = scTeamSelect;
+      s.Mode = mmOneToOne, s.Control = mcBothHuman, NextSceneNo = scTeamSelect;
       break;
     case itWatch:
-      s.Mode = 2, s.Control = mcBothCpu, NextSceneNo = scTeamSelect;
+      s.Mode = mmWatch, s.Control = mcBothCpu, NextSceneNo = scTeamSelect;
       break;
     case itTeamCustom:
       // Shown but not offered: the confirm is taken back and the menu goes on.
@@ -384,7 +384,7 @@ void TQXMSLScene::ConfirmRoom(int32_t item) {
   TQXSceneSettings& s = Data().Settings;
   if (item == 0) {
     const bool alone = MemberCount() < 2;
-    s.Mode = alone ? 0 : 1;
+    s.Mode = alone ? mmTournament : mmOneToOne;
     s.Control = alone ? mcSide1Cpu : mcBothHuman;
     s.NetMatch = 1;
     NextSceneNo = scTeamSelect;

@@ -17,7 +17,6 @@ constexpr int32_t kLastRow = TQXPSLScene::kSlots - 1;
 constexpr int32_t kLoadingRow = 14;
 constexpr int32_t kMirrorX = 496;  // side 1's diagram points: 496 - x
 constexpr int32_t kFirstShot = 2;  // shot numbers below are "none"
-constexpr uint8_t kModeWatch = 2;
 
 // Small court diagram: per formation the (x, y) of slots 0..6 for side 0.
 constexpr int32_t kFormationPoints[4][7][2] = {
@@ -54,7 +53,7 @@ void TQXPSLScene::Draw() {
     Services.Roster->DrawItem(d.X, d.Y, d.W, d.H, 168, 48, kMenuLayer, false);
   }
   St = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
-  const bool watch = Data().Settings.Mode == kModeWatch;
+  const bool watch = Data().Settings.Mode == mmWatch;
   DrawSide(0, english, false);
   DrawSide(1, english, watch && St[0].AllPlaced == 0);
 }

@@ -8,11 +8,7 @@
 
 namespace qx {
 
-namespace {
-
-constexpr uint8_t kModeOneToOne = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 void TQXTSLScene::Draw() {
   TBaseScene::Draw();
@@ -31,7 +27,7 @@ void TQXTSLScene::Draw() {
   const std::array<TTslSideState, 2> st = {LoadTslSide(*Glb, 0), LoadTslSide(*Glb, 1)};
   for (int32_t side = 0; side < 2; ++side) {
     const TTslSideState& own = st[static_cast<size_t>(side)];
-    const bool follows_side0 = s.Mode == kModeOneToOne || side == 0 || st[0].TeamDecided != 0;
+    const bool follows_side0 = s.Mode == mmOneToOne || side == 0 || st[0].TeamDecided != 0;
     const bool choosing = own.TeamDecided == 0 && follows_side0;
     DrawSide(side, own, choosing, english);
   }

@@ -14,8 +14,6 @@ namespace qx {
 
 namespace {
 
-constexpr uint8_t kModeOneToOne = 1;
-constexpr uint8_t kModeWatch = 2;
 constexpr int32_t kQuickPickTeams = 23;    // the quick pick never lands on the last team
 constexpr int32_t kRouletteSpinEnd = 106;  // the roulette shows a new team until here
 constexpr int32_t kRouletteEvery = 15;
@@ -65,7 +63,7 @@ void TQXTSLScene::Enter() {
     if (Glb->ConnectionChoice.load() == ckOffline) {
       st.Team = static_cast<uint8_t>(TeamInRange(s.Team[side]));
     }
-    if (AltPresetMode == 1 && s.Mode == kModeOneToOne) {
+    if (AltPresetMode == 1 && s.Mode == mmOneToOne) {
       st.Team = 0;
       s.Team[side] = 0;
     }
@@ -100,10 +98,10 @@ void TQXTSLScene::Step() {
   }
   if (Decided == 0 && Flag2 == 0) {
     switch (Data().Settings.Mode) {
-      case kModeOneToOne:
+      case mmOneToOne:
         OneToOne(st);
         break;
-      case kModeWatch:
+      case mmWatch:
         Watch(st);
         break;
       default:  // the tournament
@@ -321,7 +319,7 @@ void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& st) {
 void TQXTSLScene::UpdateMouseLock() {
   // Offline one-to-one leaves the mouse out: two players share one screen. Worked out
   // afresh each frame, so no earlier visit leaves the lock behind.
-  const bool one_to_one = Data().Settings.Mode == kModeOneToOne;
+  const bool one_to_one = Data().Settings.Mode == mmOneToOne;
   MouseLocked = (one_to_one && !Room().InRoom()) ? 1 : 0;
 }
 

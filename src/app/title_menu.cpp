@@ -130,7 +130,7 @@ void TTitleMenuScene::ConfirmTitleMenu() {
     data.Settings.Team[0] = 0;
     data.Settings.Team[1] = 1;
     // The fixed-order build offers a match of two human players instead of the tournament.
-    data.Settings.Mode = FixedOrderMode == 1 ? 1 : 0;
+    data.Settings.Mode = FixedOrderMode == 1 ? mmOneToOne : mmTournament;
     data.Settings.Control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
   } else if constexpr (NoRecordMode == 1) {
     opt.TitleCursor = 0;

@@ -117,7 +117,7 @@ void TQXOPScene::Step() {
 void TQXOPScene::StartDemo() {
   Glb->NetEvents.DemoMode = 1;
   TQXSceneSettings& s = Data().Settings;
-  s.Mode = 2;
+  s.Mode = mmWatch;
   s.Control = mcBothCpu;
   if (shuffle_rosters_) {
     shuffle_rosters_();
@@ -143,7 +143,7 @@ void TQXOPScene::ConfirmAction() {
 void TQXOPScene::PrepareDemo() {
   TSceneData& data = Data();
   TQXSceneSettings& s = data.Settings;
-  s.Mode = 2;
+  s.Mode = mmWatch;
   s.Control = mcBothCpu;
   // The draws come in this order: side 0's team, side 1's team, the court.
   for (int32_t side = 0; side < kSides; ++side) {

@@ -18,8 +18,6 @@ constexpr int32_t kShowFrames = 360;  // six seconds
 constexpr int32_t kGuestFollowWait = 8;
 constexpr int32_t kLoadingRow = 14;  // y 112
 constexpr int32_t kCaptionRow = 2;
-constexpr uint8_t kModeOneToOne = 1;
-constexpr uint8_t kModeWatch = 2;
 constexpr int32_t kNetMatchKinds = 4;
 
 // Sync record bytes of this scene.
@@ -30,7 +28,7 @@ const char* Caption(const TQXSceneSettings& s, bool in_room, bool english) {
   static constexpr const char* kJapaneseOneToOne[kNetMatchKinds] = {
       "たいせんじあい＿（＿１Ｐ＿ＶＳ＿２Ｐ＿）", "せっていじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）",
       "かすたむじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）", "いべんとじあい＿（＿１Ｐ＿ＶＳ＿ＮＥＴ＿）"};
-  if (s.Mode == kModeOneToOne) {
+  if (s.Mode == mmOneToOne) {
     if (english) {
       return "ＯＮＥ＿ＴＯ＿ＯＮＥ＿（＿１Ｐ＿ＶＳ＿２Ｐ＿）";
     }
@@ -39,7 +37,7 @@ const char* Caption(const TQXSceneSettings& s, bool in_room, bool english) {
     }
     return kJapaneseOneToOne[s.NetMatch < kNetMatchKinds ? s.NetMatch : 0];
   }
-  if (s.Mode == kModeWatch) {
+  if (s.Mode == mmWatch) {
     return english ? "ＷＡＴＣＨ＿ＧＡＭＥ＿（ＣＯＭ＿ＶＳ＿ＣＯＭ）"
                    : "かんせんじあい＿（ＣＯＭ＿ＶＳ＿ＣＯＭ）";
   }

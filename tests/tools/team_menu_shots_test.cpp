@@ -128,7 +128,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     TQXSceneSettings& s = rig.Data().Settings;
 
     // Tournament: side 0 picks team 3, the computer's team waits.
-    s.Mode = 0;
+    s.Mode = mmTournament;
     s.Control = mcSide1Cpu;
     s.Team[0] = 0;
     s.Team[1] = 7;
@@ -147,7 +147,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
 
     // Position select, one-to-one: side 0 has placed two members, side 1 moves its cursor;
     // then side 0 is done and shows its team's averages.
-    s.Mode = 1;
+    s.Mode = mmOneToOne;
     s.Control = mcBothHuman;
     if constexpr (RegionalEdition == 1) {
       // This edition's title leads here with teams 0 and 1, the ones it has faces for.
@@ -166,7 +166,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     EXPECT_EQ(rig.Glb.RsvEv.load(), 22);
 
     // Watch mode: the roulette spins for both sides.
-    s.Mode = 2;
+    s.Mode = mmWatch;
     s.Control = mcBothCpu;
     rig.Ctrl->SetScene(scTeamSelect);
     for (int i = 0; i < 40; ++i) {
