@@ -10,7 +10,7 @@
 #include "app/pos_select_scene.h"
 #include "app/team_select_scene.h"
 #include "app/versus_scene.h"
-#include "support/menu_rig.h"
+#include "support/menu_peer_rig.h"
 
 namespace qx {
 namespace {
@@ -39,45 +39,10 @@ void FillReceived(TGlobalVEK& Glb, TSceneNo Scene, std::mt19937& Rng) {
   }
 }
 
-void ExpectSidesInRange(const TMenuRig& Rig, const char* Where) {
-  for (int side = 0; side < 2; ++side) {
-    const TTslSideState t = LoadTslSide(Rig.Glb, side);
-    const TPslSideState p = LoadPslSide(Rig.Glb, side);
-    (void)t;
-    EXPECT_LT(Rig.F.Scene.Settings.Team[side], 24) << Where;
-    EXPECT_LE(Rig.F.Scene.Settings.Formation[side], 3) << Where;
-    if (std::string_view(Where) == "position") {
-      ASSERT_LE(p.Formation, 3) << Where;
-      ASSERT_GE(p.CursorRow, 0) << Where;
-      ASSERT_LE(p.CursorRow, 6) << Where;
-      ASSERT_GE(p.PlacedCount, 0) << Where;
-      ASSERT_LE(p.PlacedCount, 7) << Where;
-      for (int i = 0; i < 7; ++i) {
-        ASSERT_GE(p.MemberOfSlot[i], -1) << Where;
-        ASSERT_LE(p.MemberOfSlot[i], 6) << Where;
-        if (p.MemberOfSlot[i] >= 0) {
-          ASSERT_EQ(p.SlotOfMember[p.MemberOfSlot[i]], i) << Where;
-        }
-      }
-    }
-    if (std::string_view(Where) == "team") {
-      ASSERT_LT(t.Team, 24) << Where;
-    }
-  }
-}
-
 template <typename TScene>
 void RunScene(const char* Where, TSceneNo Scene, int32_t Own, uint32_t Seed) {
   TMenuRig rig(1, mcBothHuman);
-  rig.Net.Active = true;
-  rig.Net.Own = Own;
-  rig.Net.Host = Own == 0;
-  rig.Net.Members = {true, true, true, true};
-  rig.Glb.LockStepOn = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
-  rig.Glb.BuildSlotMaps();
+  test::SeatInRoom(rig, Own, {true, true, true, true});
   std::mt19937 rng(Seed);
   TScene scene(rig.Links(), rig.Services());
   for (int frame = 0; frame < 400; ++frame) {
@@ -87,9 +52,7 @@ void RunScene(const char* Where, TSceneNo Scene, int32_t Own, uint32_t Seed) {
     FillReceived(rig.Glb, Scene, rng);
     const auto [a, b] = test::TokenWords(frame % 7 == 0 ? "R" : (frame % 11 == 0 ? "1" : "."));
     rig.Frame(scene, a, b);
-    ExpectSidesInRange(rig, Where);
-    TQXOptionRec opt = rig.F.Scene.Opt();
-    ASSERT_EQ(ClampOptionRec(opt), 0) << Where << " frame " << frame;
+    ASSERT_STREQ(test::BrokenMenuRange(rig, Scene), "") << Where << " frame " << frame;
   }
 }
 
