@@ -20,6 +20,7 @@ inline constexpr int32_t kRigMembers = kMembersPerTeam;
 inline constexpr int32_t kRigLastMember = kRigMembers - 1;
 inline constexpr int32_t kRigLastModeItem = 2;
 inline constexpr uint8_t kRigLastSideByte = 3;
+inline constexpr uint8_t kRigLastMode = 3;  // the one-team mode
 
 // Opens a room with the lock-step exchange running, the rig's member sitting in slot Own
 // (slot 0 hosts); members 0 and 1 play sides 0 and 1, member 2 watches.
@@ -58,15 +59,26 @@ inline const char* BrokenPslSide(const TPslSideState& P) {
   return "";
 }
 
-// Every value the scene Scene keeps through the menu-sync area and the match settings:
+// Every value the scene Scene keeps through the menu-sync area and the match settings (teams,
+// formations, the order of each side, the mode and control, the options):
 // "" when all are in range, else the first one out of it.
 inline const char* BrokenMenuRange(TMenuRig& Rig, TSceneNo Scene) {
+  if (Rig.F.Scene.Settings.Mode > kRigLastMode || Rig.F.Scene.Settings.Control > mcBothCpu) {
+    return "settings mode";
+  }
   for (int32_t side = 0; side < 2; ++side) {
     if (Rig.F.Scene.Settings.Team[side] >= kRigTeams) {
       return "settings team";
     }
     if (Rig.F.Scene.Settings.Formation[side] > kRigLastFormation) {
       return "settings formation";
+    }
+    for (int32_t i = 0; i < kRigMembers; ++i) {
+      const int32_t slot = Rig.F.Scene.Settings.SlotOfMember[side][i];
+      const int32_t member = Rig.F.Scene.Settings.MemberOfSlot[side][i];
+      if (slot < -1 || slot > kRigLastMember || member < -1 || member > kRigLastMember) {
+        return "settings order";
+      }
     }
     if (Scene == scTeamSelect && LoadTslSide(Rig.Glb, side).Team >= kRigTeams) {
       return "team cursor";
