@@ -45,4 +45,6 @@ for at in 300 1500 3400; do
   { head -c 148 "$out/work/save0.vek"; tail -c +52565 "$out/work/save0.vek"; } \
     > "$out/seeds/snapshot/frame$at"
 done
+# Menu-sync records: a few frames of well-formed records for each menu scene.
+"$(dirname "$0")/menu_sync_seeds.py" "$out/seeds/menu_sync"
 echo "seeds in $out/seeds; game data in $out/data-pack (QX_FUZZ_DATA)"

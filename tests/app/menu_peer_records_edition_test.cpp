@@ -10,7 +10,7 @@
 #include "app/pos_select_scene.h"
 #include "app/team_select_scene.h"
 #include "app/versus_scene.h"
-#include "support/menu_rig.h"
+#include "support/menu_peer_rig.h"
 
 namespace qx {
 namespace {
@@ -39,45 +39,10 @@ void FillReceived(TGlobalVEK& glb, TSceneNo scene, std::mt19937& rng) {
   }
 }
 
-void ExpectSidesInRange(const TMenuRig& rig, const char* where) {
-  for (int side = 0; side < 2; ++side) {
-    const TTslSideState t = LoadTslSide(rig.Glb, side);
-    const TPslSideState p = LoadPslSide(rig.Glb, side);
-    (void)t;
-    EXPECT_LT(rig.F.Scene.Settings.Team[side], 24) << where;
-    EXPECT_LE(rig.F.Scene.Settings.Formation[side], 3) << where;
-    if (std::string_view(where) == "position") {
-      ASSERT_LE(p.Formation, 3) << where;
-      ASSERT_GE(p.CursorRow, 0) << where;
-      ASSERT_LE(p.CursorRow, 6) << where;
-      ASSERT_GE(p.PlacedCount, 0) << where;
-      ASSERT_LE(p.PlacedCount, 7) << where;
-      for (int i = 0; i < 7; ++i) {
-        ASSERT_GE(p.MemberOfSlot[i], -1) << where;
-        ASSERT_LE(p.MemberOfSlot[i], 6) << where;
-        if (p.MemberOfSlot[i] >= 0) {
-          ASSERT_EQ(p.SlotOfMember[p.MemberOfSlot[i]], i) << where;
-        }
-      }
-    }
-    if (std::string_view(where) == "team") {
-      ASSERT_LT(t.Team, 24) << where;
-    }
-  }
-}
-
 template <typename TScene>
 void RunScene(const char* where, TSceneNo scene_no, int32_t own, uint32_t seed) {
   TMenuRig rig(1, mcBothHuman);
-  rig.Net.Active = true;
-  rig.Net.Own = own;
-  rig.Net.Host = own == 0;
-  rig.Net.Members = {true, true, true, true};
-  rig.Glb.LockStepOn = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
-  rig.Glb.BuildSlotMaps();
+  test::SeatInRoom(rig, own, {true, true, true, true});
   std::mt19937 rng(seed);
   TScene scene(rig.Links(), rig.Services());
   for (int frame = 0; frame < 400; ++frame) {
@@ -87,9 +52,7 @@ void RunScene(const char* where, TSceneNo scene_no, int32_t own, uint32_t seed) 
     FillReceived(rig.Glb, scene_no, rng);
     const auto [a, b] = test::TokenWords(frame % 7 == 0 ? "R" : (frame % 11 == 0 ? "1" : "."));
     rig.Frame(scene, a, b);
-    ExpectSidesInRange(rig, where);
-    TQXOptionRec opt = rig.F.Scene.Opt();
-    ASSERT_EQ(ClampOptionRec(opt), 0) << where << " frame " << frame;
+    ASSERT_STREQ(test::BrokenMenuRange(rig, scene_no), "") << where << " frame " << frame;
   }
 }
 

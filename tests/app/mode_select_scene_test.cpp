@@ -11,6 +11,7 @@
 #include "data/random.h"
 #include "match/all_obj.h"
 #include "support/frame_fakes.h"
+#include "support/menu_peer_rig.h"
 #include "support/title_mode_rig.h"
 
 namespace qx {
@@ -289,11 +290,7 @@ TEST(ModeSelectScene, RandomPeerRecordsNeverLeaveTheRanges) {
         rec[kSyncSceneByte] = (next() & 3) != 0 ? scModeSelect : next();
       }
       MenuFrame(r, *r.Scene, (frame % 7 == 0) ? kKeyRight : 0);
-      ASSERT_LE(r.Scene->ModeCursor(), 2) << frame;
-      for (int32_t m = 0; m < 4; ++m) {
-        ASSERT_LE(r.Scene->SideByte(m), 3) << frame;
-      }
-      ASSERT_LE(OwnSyncRecord(r.Glb, scModeSelect, 0)[kSyncReady], 1) << frame;
+      ASSERT_STREQ(test::BrokenModeRange(*r.Scene, r.Glb), "") << frame;
       if (r.Scene->GetNextSceneNo() != scModeSelect) {
         r.Scene->Enter();
       }

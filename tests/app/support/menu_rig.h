@@ -3,8 +3,6 @@
 // global state offline unless a test opens a room.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <sstream>
