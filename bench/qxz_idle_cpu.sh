@@ -9,7 +9,8 @@ build=$(cd "$1" && pwd)
 seconds=${2:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'kill "$game" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 "$build/bin/qxdata" build "$work" --src "$root/data-src" >/dev/null
 cp "$build/bin/qxz" "$work/"
 # The configuration record: keyboard pads, default keys, volumes 25/50, window size 0
@@ -22,7 +23,6 @@ cp "$build/bin/qxz" "$work/"
 } >"$work/data/qxcfg.vek"
 export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/qxz" >"$work/game.log" 2>&1 &
-game=$!
 sleep 5
 pid=$(pgrep -n -f "$work/qxz" || true)
 [ -n "$pid" ] || { echo "qxz did not start" >&2; cat "$work/game.log" >&2; exit 1; }
