@@ -137,4 +137,35 @@ platform::PcmRef WaveToPcm(const TWaveParse& wave, TSoundBudget* budget) {
   return pcm;
 }
 
+std::vector<uint8_t> MixToWaveFile(std::span<const int16_t> stereo) {
+  constexpr uint32_t kFmtBytes = 16;
+  constexpr uint16_t kPcm = 1;
+  constexpr uint16_t kBits = 16;
+  const auto data = static_cast<uint32_t>(stereo.size() * sizeof(int16_t));
+  std::vector<uint8_t> out;
+  out.reserve(44 + data);
+  const auto text = [&](std::string_view t) { out.insert(out.end(), t.begin(), t.end()); };
+  const auto little = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+  };
+  text("RIFF");
+  little(36 + data, 4);
+  text("WAVEfmt ");
+  little(kFmtBytes, 4);
+  little(kPcm, 2);
+  little(platform::kMixChannels, 2);
+  little(platform::kMixRate, 4);
+  little(platform::kMixRate * platform::kMixBytesPerFrame, 4);
+  little(platform::kMixBytesPerFrame, 2);
+  little(kBits, 2);
+  text("data");
+  little(data, 4);
+  for (const int16_t s : stereo) {
+    little(static_cast<uint16_t>(s), 2);
+  }
+  return out;
+}
+
 }  // namespace qx

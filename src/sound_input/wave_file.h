@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/audio_mixer.h"
 
@@ -73,5 +74,9 @@ TWaveParse ParseWave(std::span<const uint8_t> file);
 // The samples of a parsed WAVE at the mixer's format (16-bit stereo, 44,100 Hz; other rates by
 // nearest sample). Null when the parse failed, or when the sound does not fit in the budget.
 platform::PcmRef WaveToPcm(const TWaveParse& wave, TSoundBudget* budget = nullptr);
+
+// A whole WAVE file of 16-bit stereo samples at the mixer's rate (what qxsim and the tests
+// write so that a mix can be listened to).
+std::vector<uint8_t> MixToWaveFile(std::span<const int16_t> stereo);
 
 }  // namespace qx

@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/support/ogg_encode.h"
+#include "sound_input/wave_file.h"
 
 namespace qx {
 namespace {
@@ -50,23 +52,7 @@ class SoundService : public ::testing::Test {
     }
     const fs::path file = platform::DataPath(game_name);
     fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto data = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + data);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(data);
-    out.write(reinterpret_cast<const char*>(samples.data()), data);
+    ASSERT_TRUE(platform::WriteFileAtomic(file, MixToWaveFile(samples)).ok()) << file;
   }
   void Ogg(const std::string& game_name, const std::vector<uint8_t>& bytes) {
     const fs::path file = platform::DataPath(game_name);
@@ -365,23 +351,8 @@ TEST_F(SoundService, AMixCanBeWrittenToAWaveFile) {
   }
   EXPECT_GT(peak, 8000);
   EXPECT_LT(peak, 32767);
-  std::ofstream out(previous_ / "sound_service_mix.wav", std::ios::binary);
-  const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<uint32_t>(mix.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data);
-  out.write(reinterpret_cast<const char*>(mix.data()), data);
+  EXPECT_TRUE(
+      platform::WriteFileAtomic(previous_ / "sound_service_mix.wav", MixToWaveFile(mix)).ok());
 }
 
 }  // namespace

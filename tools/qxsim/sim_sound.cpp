@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <ostream>
 
 #include "match/headless_match.h"
 #include "match/match_run.h"
 #include "platform/audio_mixer.h"
+#include "platform/file_io.h"
 #include "qxsim/sim_run.h"
 #include "sound_input/ddsd.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/wave_file.h"
 
 namespace qx {
 
@@ -58,48 +59,6 @@ class SoundHooks final : public TMatchRunHooks {
   bool whistled_ = false;
 };
 
-// A 16-bit stereo 44,100 Hz WAVE file, its sizes filled in when it is closed.
-class WaveWriter {
- public:
-  explicit WaveWriter(const fs::path& file) : out_(file, std::ios::binary) { Header(0); }
-  void Append(const std::vector<int16_t>& samples) {
-    for (const int16_t s : samples) {
-      Little(static_cast<uint16_t>(s), 2);
-    }
-    bytes_ += static_cast<uint32_t>(samples.size() * 2);
-  }
-  bool Close() {
-    out_.seekp(0);
-    Header(bytes_);
-    out_.close();
-    return !out_.fail();
-  }
-
- private:
-  void Little(uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) {
-      out_.put(static_cast<char>(v >> (8 * i)));
-    }
-  }
-  void Header(uint32_t data) {
-    out_.write("RIFF", 4);
-    Little(36 + data, 4);
-    out_.write("WAVEfmt ", 8);
-    Little(16, 4);
-    Little(1, 2);  // PCM
-    Little(platform::kMixChannels, 2);
-    Little(platform::kMixRate, 4);
-    Little(platform::kMixRate * platform::kMixBytesPerFrame, 4);
-    Little(platform::kMixBytesPerFrame, 2);
-    Little(16, 2);
-    out_.write("data", 4);
-    Little(data, 4);
-  }
-
-  std::ofstream out_;
-  uint32_t bytes_ = 0;
-};
-
 }  // namespace
 
 int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) {
@@ -127,12 +86,12 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
   m->Env.Sound = &sound;
   m->Start({args.Seed, args.TeamA, args.TeamB, args.Level, -1});
   SoundHooks hooks(sound, *m);
-  WaveWriter writer(wav);
+  std::vector<int16_t> whole;  // the match's sound, written as one WAVE file at the end
   std::vector<int16_t> mix(kSoundPerFrame * platform::kMixChannels);
   const auto mix_frame = [&] {
     sound.Update();
     device.Mixer().Render(mix);
-    writer.Append(mix);
+    whole.insert(whole.end(), mix.begin(), mix.end());
   };
   int64_t frame = 0;
   bool over = false;
@@ -145,7 +104,7 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
     mix_frame();
   }
   m->Env.Sound = nullptr;
-  if (!writer.Close()) {
+  if (!platform::WriteFileAtomic(wav, MixToWaveFile(whole)).ok()) {
     err << "qxsim: cannot write " << wav.string() << "\n";
     return 1;
   }
