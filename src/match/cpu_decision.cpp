@@ -7,6 +7,7 @@
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
 #include "match/auto_action.h"
+#include "match/ball_math.h"
 #include "match/match_env.h"
 #include "match/player.h"
 #include "match/team.h"
@@ -15,9 +16,7 @@ namespace qx {
 
 namespace {
 
-int32_t Abs(int32_t v) {
-  return v < 0 ? -v : v;
-}
+using ballmath::Abs;
 
 // Points of a line between end 0 and end 1: the two ends and the two third points.
 struct TLine {

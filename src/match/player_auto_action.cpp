@@ -13,6 +13,7 @@
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
 #include "match/auto_action.h"
+#include "match/ball_math.h"
 #include "match/court.h"
 #include "match/match_env.h"
 #include "match/player.h"
@@ -23,9 +24,7 @@ namespace qx {
 
 namespace {
 
-int32_t Abs(int32_t v) {
-  return v < 0 ? -v : v;
-}
+using ballmath::Abs;
 
 // The pad direction that walks from `from` to `to`: dcLess when the target lies
 // more than dead below, dcMore when more than dead above, else keep.
