@@ -75,7 +75,17 @@ TEST(GameRun, ATerminationSignalClosesThroughTheStagedExitAndSavesEverything) {
     test::WriteStartData(folder);
     test::WriteStartConfig(folder);
     std::thread killer([signal] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      // Only once the game has taken the signal over (a slow start must not end the test
+      // program instead), and a moment later, while it runs its frames.
+      struct sigaction now {};
+      for (int i = 0; i < 3000; ++i) {
+        sigaction(signal, nullptr, &now);
+        if (now.sa_handler != SIG_DFL) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       kill(getpid(), signal);
     });
     EXPECT_EQ(RunQxz({}), 0) << "signal " << signal;
