@@ -26,7 +26,9 @@ constexpr int kSaveButton = 4;
 constexpr int kLoadButton = 5;
 constexpr int kKeyF2 = platform::kKeyF1 + 1;
 constexpr int kKeyF3 = platform::kKeyF1 + 2;
+constexpr int kKeyF4 = platform::kKeyF1 + 3;
 constexpr int kKeyF5 = platform::kKeyF1 + 4;
+constexpr int kKeyF6 = platform::kKeyF1 + 5;
 constexpr int kKeyF7 = platform::kKeyF1 + 6;
 constexpr int kKeyF8 = platform::kKeyF1 + 7;
 constexpr int kKeyF9 = platform::kKeyF1 + 8;
@@ -101,9 +103,20 @@ void TDevKeys::OnKey(int key, bool shift) {
     } else {
       ChangeSpeed(1);
     }
+  } else if (key == kKeyF4) {
+    app_.Post([this] {
+      constexpr int32_t kAllPads = 3;
+      TADIVEK& hub = app_.Devices().Hub();
+      hub.SetPadCount(hub.PadCount() != 0 ? 0 : kAllPads);
+    });
+    Message("ＣＰＵ切り替えっ…！");
   } else if (key == kKeyF5) {
     app_.Post([this, shift] { app_.ResetGame(true, !shift, scTitle); });
     Message("スクリプト＆アイテム更新");
+  } else if (key == kKeyF6) {
+    std::atomic<uint8_t>& hit = app_.Glb().HitDisplay;
+    hit.store(hit.load() != 0 ? 0 : 1);
+    Message("判定表示切り替えっ…！");
   } else if (key == kKeyF7) {
     flags.DebugTextOn.store(flags.DebugTextOn.load() != 0 ? 0 : 1);
     Message("デバッグ表示切り替えっ…！");

@@ -91,6 +91,7 @@ class TGlobal {
   void WatchBool(std::string_view name, bool flag);
   std::array<std::string, kWatchSlots> WatchNames;
   std::array<std::string, kWatchSlots> WatchTexts;
+  std::atomic<uint8_t> HitDisplay{0};  // developer edition: toggled by a key, read by nothing
 
   // Links to long-lived services, set by the main window's start-up; not owned.
   TCaptionView* OwnerForm = nullptr;

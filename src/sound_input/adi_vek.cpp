@@ -42,6 +42,15 @@ TADIVEK::TADIVEK(TInputDevice& input, const platform::KeyMouseState& mouse, TGlo
     lock_step_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, true, width, height);
   }
   spare_ = std::make_unique<TDIVEK>(input, 0, false, width, height);
+  SetPadCount(3);
+  SetPadCount(2);
+}
+
+void TADIVEK::SetPadCount(int32_t n) {
+  constexpr int32_t kMaxPadCount = 4;
+  constexpr int32_t kLastPadIndex = 3;
+  pad_count_ = std::clamp(n, 0, kMaxPadCount);
+  last_replay_pad_ = kLastPadIndex - pad_count_;
 }
 
 bool TADIVEK::InRoom() const {

@@ -63,6 +63,11 @@ class TADIVEK final : public TPadHub {
   TMouseState MouseFor(int32_t p) const;
   bool InRoom() const;
   int32_t OwnSlot() const;
+  // The pad count of replay playback (0..4) and with it the last pad a replay plays; the
+  // developer edition's key switches it between 0 and 3.
+  void SetPadCount(int32_t n);
+  int32_t PadCount() const { return pad_count_; }
+  int32_t LastReplayPad() const { return last_replay_pad_; }
 
   TDIVEK& LocalPad(int k) { return *local_[static_cast<size_t>(k)]; }
   TDIVEK& LockStepPad(int k) { return *lock_step_[static_cast<size_t>(k)]; }
@@ -89,6 +94,8 @@ class TADIVEK final : public TPadHub {
   std::array<std::unique_ptr<TDIVEK>, kLocalPads> local_;
   std::array<std::unique_ptr<TDIVEK>, kLocalPads> lock_step_;
   std::unique_ptr<TDIVEK> spare_;
+  int32_t pad_count_ = 0;
+  int32_t last_replay_pad_ = 3;
 };
 
 // Applies the configuration record's key configuration to the hub (the game's CfgBtn): the

@@ -13,13 +13,13 @@
 #include "app/game_config.h"
 #include "app/game_devices.h"
 #include "app/scene_ctrl.h"
-#include "data/scene_data.h"
-#include "match/player_rec.h"
 #include "app/scene_world.h"
 #include "app/shell_flags.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
+#include "data/scene_data.h"
 #include "match/all_ob_tx.h"
+#include "match/player_rec.h"
 #include "platform/game_window.h"
 #include "platform/text_codec.h"
 #include "sound_input/adi_vek.h"
@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 constexpr int kF1 = platform::kKeyF1;
 constexpr int kF2 = platform::kKeyF1 + 1;
 constexpr int kF3 = platform::kKeyF1 + 2;
+constexpr int kF4 = platform::kKeyF1 + 3;
+constexpr int kF6 = platform::kKeyF1 + 5;
 constexpr int kF8 = platform::kKeyF1 + 7;
 constexpr int kF9 = platform::kKeyF1 + 8;
 constexpr int kF11 = platform::kKeyF1 + 10;
@@ -82,6 +84,24 @@ class DevKeys : public ::testing::Test {
   std::unique_ptr<TGameApp> game_;
   TDevKeys* keys_ = nullptr;
 };
+
+// F4 switches the pads a replay plays between none and three; F6 the hit display byte.
+TEST_F(DevKeys, F4SwitchesTheReplayPadsAndF6TheHitDisplay) {
+  const TADIVEK& hub = game_->Devices().Hub();
+  EXPECT_EQ(hub.PadCount(), 2);
+  for (const int expected : {0, 3, 0}) {
+    keys_->OnKey(kF4, false);
+    game_->RunFramesInline(1);
+    EXPECT_EQ(hub.PadCount(), expected);
+    EXPECT_EQ(hub.LastReplayPad(), 3 - expected);
+    EXPECT_EQ(Status(), "ＣＰＵ切り替えっ…！");
+  }
+  for (const uint8_t expected : {1, 0}) {
+    keys_->OnKey(kF6, false);
+    EXPECT_EQ(game_->Glb().HitDisplay.load(), expected);
+    EXPECT_EQ(Status(), "判定表示切り替えっ…！");
+  }
+}
 
 TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {
   for (int i = 0; i < 5; ++i) {
