@@ -412,6 +412,26 @@ void TFrameLoop::DrawFrame() {
   draw_max_us_ = std::max(draw_max_us_, NowUs() - start);
   ++frames_drawn_;
   UpdateCaption();
+  if constexpr (DevDataMode == 1) {
+    UpdateWatchText();
+  }
+}
+
+void TFrameLoop::UpdateWatchText() {
+  const TGlobalVEK& glb = *links_.Glb;
+  std::vector<std::string> lines;
+  if (links_.Flags->DebugTextOn.load() != 0) {
+    for (size_t i = 0; i < glb.WatchNames.size(); ++i) {
+      if (!glb.WatchNames[i].empty()) {
+        lines.resize(i + 1);
+        lines[i] = glb.WatchTexts[i];
+      }
+    }
+  }
+  if (lines != watch_shown_) {
+    links_.View->SetWatchText(lines);
+    watch_shown_ = std::move(lines);
+  }
 }
 
 void TFrameLoop::UpdateCaption() {

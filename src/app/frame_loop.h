@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/frame_pacing.h"
 
@@ -114,19 +115,22 @@ class TFrameLoop {
   void RunSteps();
   void RestoreVolumes();
   std::string DeveloperCaption() const;
+  // The developer watches over the picture while the debug text is on.
+  void UpdateWatchText();
   void MeasureProc(int64_t start_us);
   void Log(const std::string& text, bool to_room_log);
   int64_t TickMs() const;
 
   const TFrameLoopLinks links_;
   const TPacing pacing_;
-  double last_frame_time_ = 0;   // when the previous frame's wait ended: the schedule's base
-  double now_time_ = 0;          // the latest clock reading
-  double overrun_ = 0;           // how far the clock is beyond one period past the base
-  int32_t poll_count_ = 0;       // guest: frames toward the next TCP poll
-  int32_t frames_drawn_ = 0;     // frames drawn since the caption was refreshed
-  int64_t caption_tick_ = 0;     // when the caption was last refreshed, ms
-  bool due_now_ = false;         // the next frame starts without a wait
+  double last_frame_time_ = 0;  // when the previous frame's wait ended: the schedule's base
+  double now_time_ = 0;         // the latest clock reading
+  double overrun_ = 0;          // how far the clock is beyond one period past the base
+  int32_t poll_count_ = 0;      // guest: frames toward the next TCP poll
+  int32_t frames_drawn_ = 0;    // frames drawn since the caption was refreshed
+  std::vector<std::string> watch_shown_;  // the watch lines last handed to the view
+  int64_t caption_tick_ = 0;              // when the caption was last refreshed, ms
+  bool due_now_ = false;                  // the next frame starts without a wait
   bool volumes_halved_ = false;  // the pause halved the volumes; only then are they doubled
   int32_t draw_countdown_ = 0;   // frames left of one DrawDivisor cycle
   int64_t proc_start_us_ = -1;   // start of the processing time being measured

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -26,6 +27,10 @@ class TFrameView {
   virtual std::string WindowTitle() const = 0;
   // Sets the main window's caption (Shift-JIS).
   virtual void SetCaption(std::string_view text) = 0;
+  // Lines (Shift-JIS) written over the picture: the developer edition's watches, line i in
+  // place i, empty lines leaving their place free; no lines: none. Views without a window
+  // show nothing.
+  virtual void SetWatchText(const std::vector<std::string>& lines) { (void)lines; }
 };
 
 }  // namespace qx

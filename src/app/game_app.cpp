@@ -73,6 +73,11 @@ class TDisplayFrameView final : public TFrameView {
       config_.SetCaption(text);
     }
   }
+  void SetWatchText(const std::vector<std::string>& lines) override {
+    if (config_.SetWatchLines) {
+      config_.SetWatchLines(lines);
+    }
+  }
 
  private:
   TAlpha32VEK& renderer_;

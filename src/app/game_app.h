@@ -40,6 +40,8 @@ struct TGameAppConfig {
   platform::Presenter* Presenter = nullptr;
   // Sets the window caption (Shift-JIS); may be empty.
   std::function<void(std::string_view)> SetCaption;
+  // Writes the developer watches over the picture (Shift-JIS lines); empty: not shown.
+  std::function<void(const std::vector<std::string>&)> SetWatchLines;
   // The window is minimised; may be empty (never minimised).
   std::function<bool()> IsMinimised;
   // The game window whose keyboard and mouse the game reads and whose minimising mutes the

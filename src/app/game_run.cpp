@@ -220,6 +220,9 @@ int RunGame(int argc, char** argv) {
   config.Presenter = &window;
   config.Window = &window;
   config.SetCaption = [&window](std::string_view text) { window.SetCaptionCp932(text); };
+  config.SetWatchLines = [&window](const std::vector<std::string>& lines) {
+    window.SetWatchLinesCp932(lines);
+  };
   config.IsMinimised = [&window] { return window.IsMinimised(); };
   config.Cfg = cfg;
   TGameApp game(config);

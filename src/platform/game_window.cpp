@@ -173,6 +173,27 @@ void GameWindow::Hide() {
   }
 }
 
+void GameWindow::SetWatchLinesCp932(const std::vector<std::string>& cp932_lines) {
+  std::vector<QString> lines;
+  lines.reserve(cp932_lines.size());
+  for (const std::string& line : cp932_lines) {
+    const std::string utf8 = Cp932ToUtf8(line);
+    lines.push_back(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+  }
+  QPointer<QtPresenter> widget = GameWidget();
+  if (widget == nullptr) {
+    return;
+  }
+  QMetaObject::invokeMethod(
+      widget.data(),
+      [widget, lines = std::move(lines)]() mutable {
+        if (widget != nullptr) {
+          widget->SetOverlayLines(std::move(lines));
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 void GameWindow::SetCaptionCp932(std::string_view cp932) {
   const std::string utf8 = Cp932ToUtf8(cp932);
   QPointer<FrameWindow> w = impl_->window;

@@ -81,6 +81,8 @@ class GameWindow final : public Presenter {
   void Hide();
   // Sets the caption from Shift-JIS text; safe from any thread.
   void SetCaptionCp932(std::string_view cp932);
+  // Writes Shift-JIS lines over the picture (developer watches; empty: none); any thread.
+  void SetWatchLinesCp932(const std::vector<std::string>& cp932_lines);
   // The window is minimised; safe from any thread.
   bool IsMinimised() const { return minimised_.load(); }
   // Called on the window thread when the user asks to close the window; the

@@ -1,5 +1,8 @@
 #include "platform/qt_presenter.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -54,6 +57,23 @@ void QtPresenter::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(rect(), frame_);
+  if (!overlay_.empty()) {
+    constexpr int kMargin = 2;
+    const QFontMetrics metrics(font());
+    const int size = QFontInfo(font()).pixelSize();
+    painter.setPen(Qt::white);
+    for (size_t i = 0; i < overlay_.size(); ++i) {
+      const int top = 2 * static_cast<int>(i) * size + kMargin;
+      painter.drawText(kMargin, top + metrics.ascent(), overlay_[i]);
+    }
+  }
+}
+
+void QtPresenter::SetOverlayLines(std::vector<QString> lines) {
+  if (lines != overlay_) {
+    overlay_ = std::move(lines);
+    update();
+  }
 }
 
 void QtPresenter::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "platform/presenter.h"
 
@@ -26,6 +27,10 @@ class QtPresenter : public QWidget, public Presenter {
   // The last frame presented (what the next paint shows); it reads the
   // presented pixels in place.
   const QImage& Frame() const { return frame_; }
+  // Lines written over the picture (developer watches): line i at x = 2, y = 2 i (font size)
+  // + 2; empty lines leave their place free. Window thread.
+  void SetOverlayLines(std::vector<QString> lines);
+  const std::vector<QString>& OverlayLines() const { return overlay_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -37,6 +42,7 @@ class QtPresenter : public QWidget, public Presenter {
   std::function<void()> on_lost_;
   std::function<void()> on_repaint_;
   bool was_hidden_ = false;
+  std::vector<QString> overlay_;
 };
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 // written back when the game ends. The other editions have no such keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/dev_keys.h"
@@ -21,6 +23,7 @@
 #include "match/all_ob_tx.h"
 #include "match/player_rec.h"
 #include "platform/game_window.h"
+#include "platform/presenter.h"
 #include "platform/text_codec.h"
 #include "sound_input/adi_vek.h"
 #include "support/start_data.h"
@@ -36,6 +39,7 @@ constexpr int kF2 = platform::kKeyF1 + 1;
 constexpr int kF3 = platform::kKeyF1 + 2;
 constexpr int kF4 = platform::kKeyF1 + 3;
 constexpr int kF6 = platform::kKeyF1 + 5;
+constexpr int kF7 = platform::kKeyF1 + 6;
 constexpr int kF8 = platform::kKeyF1 + 7;
 constexpr int kF9 = platform::kKeyF1 + 8;
 constexpr int kF11 = platform::kKeyF1 + 10;
@@ -101,6 +105,33 @@ TEST_F(DevKeys, F4SwitchesTheReplayPadsAndF6TheHitDisplay) {
     EXPECT_EQ(game_->Glb().HitDisplay.load(), expected);
     EXPECT_EQ(Status(), "判定表示切り替えっ…！");
   }
+}
+
+// The watches are written over the picture while the debug text is on; F7 turns it off and on.
+TEST_F(DevKeys, F7HidesAndShowsTheWatchesOverThePicture) {
+  // A game that draws its frames, onto a presenter that shows nothing.
+  platform::NullPresenter presenter;
+  std::vector<std::string> watch;
+  TGameAppConfig config{TPacing::Unpaced};
+  config.Presenter = &presenter;
+  config.SetWatchLines = [&watch](const std::vector<std::string>& lines) { watch = lines; };
+  game_.reset();
+  game_ = std::make_unique<TGameApp>(config);
+  ASSERT_TRUE(game_->Start()) << game_->Error();
+  keys_ = game_->DevKeys();
+  const auto shows_ball = [&] {
+    return std::find(watch.begin(), watch.end(), "ball: = 5") != watch.end();
+  };
+  game_->Glb().WatchInt("ball:", 5);
+  game_->RunFramesInline(1);
+  EXPECT_TRUE(shows_ball());
+  keys_->OnKey(kF7, false);
+  game_->RunFramesInline(1);
+  EXPECT_TRUE(watch.empty());
+  keys_->OnKey(kF7, false);
+  game_->RunFramesInline(1);
+  EXPECT_TRUE(shows_ball());
+  game_.reset();  // before the presenter goes
 }
 
 TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {

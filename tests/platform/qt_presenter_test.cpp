@@ -4,11 +4,14 @@
 #include "platform/qt_presenter.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -52,6 +55,39 @@ TEST(QtPresenter, PaintsTheNewestPixelsInPlaceUntilReleased) {
   widget.ReleaseFrame();  // the buffer is going away: nothing reads it any more
   EXPECT_TRUE(widget.Frame().isNull());
   EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(1, 0), 0xFF000000u);
+}
+
+// Overlay lines (the developer watches) are written over the picture from its top-left corner,
+// an empty line leaving its place free, and go again when no lines are set.
+TEST(QtPresenter, WritesOverlayLinesOverThePicture) {
+  App();
+  QtPresenter widget;
+  constexpr int kW = 160;
+  constexpr int kH = 120;
+  widget.SetClientSize(kW, kH);
+  std::vector<uint32_t> black(kW * kH, 0);
+  widget.Present(black.data(), kW, kH, kW);
+  const auto lit_rows = [&] {
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<bool> lit(kH, false);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        lit[y] = lit[y] || (shown.pixel(x, y) & 0xFFFFFF) != 0;
+      }
+    }
+    return lit;
+  };
+  const std::vector<bool> none = lit_rows();
+  EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+  widget.SetOverlayLines({QString(), QStringLiteral("ball = 5")});
+  const std::vector<bool> one = lit_rows();
+  const auto first = std::find(one.begin(), one.end(), true) - one.begin();
+  const int size = QFontInfo(widget.font()).pixelSize();
+  EXPECT_GE(first, 2 * size);  // place 0 is free, place 1 starts at 2 x the font size + 2
+  EXPECT_LT(first, 4 * size + 2);
+  widget.SetOverlayLines({});
+  const std::vector<bool> gone = lit_rows();
+  EXPECT_EQ(std::count(gone.begin(), gone.end(), true), 0);
 }
 
 TEST(QtPresenter, HideThenShowReportsALostDisplayAndRepaintsRestore) {
