@@ -24,16 +24,6 @@ namespace {
 constexpr int32_t kMessageFrames = 60;
 constexpr int kSaveButton = 4;
 constexpr int kLoadButton = 5;
-constexpr int kKeyF2 = platform::kKeyF1 + 1;
-constexpr int kKeyF3 = platform::kKeyF1 + 2;
-constexpr int kKeyF4 = platform::kKeyF1 + 3;
-constexpr int kKeyF5 = platform::kKeyF1 + 4;
-constexpr int kKeyF6 = platform::kKeyF1 + 5;
-constexpr int kKeyF7 = platform::kKeyF1 + 6;
-constexpr int kKeyF8 = platform::kKeyF1 + 7;
-constexpr int kKeyF9 = platform::kKeyF1 + 8;
-constexpr int kKeyF10 = platform::kKeyF1 + 9;
-constexpr int kKeyF11 = platform::kKeyF1 + 10;
 constexpr int32_t kDrawDivisorLimit = 5;  // the divisor runs 1, 2, 3, 4, 1, ...
 
 std::filesystem::path SlotFile(int32_t slot) {
@@ -93,40 +83,40 @@ void TDevKeys::OnKey(int key, bool shift) {
     Message("セーブスロット #" + std::to_string(slot));
   } else if (key == platform::kKeyF1) {
     ChangeSpeed(-1);
-  } else if (key == kKeyF2) {
+  } else if (key == platform::kKeyF2) {
     const bool pause = flags.Paused.load() == 0;
     flags.Paused.store(pause ? 1 : 0);
     Message(pause ? "止まれー" : "動けー");
-  } else if (key == kKeyF3) {
+  } else if (key == platform::kKeyF3) {
     if (flags.Paused.load() != 0) {
       flags.Paused.store(2);  // one step, then paused again
     } else {
       ChangeSpeed(1);
     }
-  } else if (key == kKeyF4) {
+  } else if (key == platform::kKeyF4) {
     app_.Post([this] {
       constexpr int32_t kAllPads = 3;
       TADIVEK& hub = app_.Devices().Hub();
       hub.SetPadCount(hub.PadCount() != 0 ? 0 : kAllPads);
     });
     Message("ＣＰＵ切り替えっ…！");
-  } else if (key == kKeyF5) {
+  } else if (key == platform::kKeyF5) {
     app_.Post([this, shift] { app_.ResetGame(true, !shift, scTitle); });
     Message("スクリプト＆アイテム更新");
-  } else if (key == kKeyF6) {
+  } else if (key == platform::kKeyF6) {
     std::atomic<uint8_t>& hit = app_.Glb().HitDisplay;
     hit.store(hit.load() != 0 ? 0 : 1);
     Message("判定表示切り替えっ…！");
-  } else if (key == kKeyF7) {
+  } else if (key == platform::kKeyF7) {
     flags.DebugTextOn.store(flags.DebugTextOn.load() != 0 ? 0 : 1);
     Message("デバッグ表示切り替えっ…！");
-  } else if (key == kKeyF8) {
+  } else if (key == platform::kKeyF8) {
     PostSave();
-  } else if (key == kKeyF9) {
+  } else if (key == platform::kKeyF9) {
     PostLoad();
-  } else if (key == kKeyF10) {
+  } else if (key == platform::kKeyF10) {
     Message("マウス表示非表示（フルスクリーンのみ）");  // the window is never full screen
-  } else if (key == kKeyF11) {
+  } else if (key == platform::kKeyF11) {
     int32_t divisor = flags.DrawDivisor.load() + 1;
     if (divisor >= kDrawDivisorLimit) {
       divisor = 1;

@@ -59,6 +59,16 @@ struct Menu {
 
 // Keys of the main window's own key handler: '0'..'9', and F1..F12 as 0x70..0x7B.
 inline constexpr int kKeyF1 = 0x70;
+inline constexpr int kKeyF2 = kKeyF1 + 1;
+inline constexpr int kKeyF3 = kKeyF1 + 2;
+inline constexpr int kKeyF4 = kKeyF1 + 3;
+inline constexpr int kKeyF5 = kKeyF1 + 4;
+inline constexpr int kKeyF6 = kKeyF1 + 5;
+inline constexpr int kKeyF7 = kKeyF1 + 6;
+inline constexpr int kKeyF8 = kKeyF1 + 7;
+inline constexpr int kKeyF9 = kKeyF1 + 8;
+inline constexpr int kKeyF10 = kKeyF1 + 9;
+inline constexpr int kKeyF11 = kKeyF1 + 10;
 
 // The main window: its client area is the display's presenter widget, so the
 // window is exactly the size of the picture (512k x 240k).

@@ -34,16 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kF1 = platform::kKeyF1;
-constexpr int kF2 = platform::kKeyF1 + 1;
-constexpr int kF3 = platform::kKeyF1 + 2;
-constexpr int kF4 = platform::kKeyF1 + 3;
-constexpr int kF6 = platform::kKeyF1 + 5;
-constexpr int kF7 = platform::kKeyF1 + 6;
-constexpr int kF8 = platform::kKeyF1 + 7;
-constexpr int kF9 = platform::kKeyF1 + 8;
-constexpr int kF11 = platform::kKeyF1 + 10;
-
 class DevKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,14 +84,14 @@ TEST_F(DevKeys, F4SwitchesTheReplayPadsAndF6TheHitDisplay) {
   const TADIVEK& hub = game_->Devices().Hub();
   EXPECT_EQ(hub.PadCount(), 2);
   for (const int expected : {0, 3, 0}) {
-    keys_->OnKey(kF4, false);
+    keys_->OnKey(platform::kKeyF4, false);
     game_->RunFramesInline(1);
     EXPECT_EQ(hub.PadCount(), expected);
     EXPECT_EQ(hub.LastReplayPad(), 3 - expected);
     EXPECT_EQ(Status(), "ＣＰＵ切り替えっ…！");
   }
   for (const uint8_t expected : {1, 0}) {
-    keys_->OnKey(kF6, false);
+    keys_->OnKey(platform::kKeyF6, false);
     EXPECT_EQ(game_->Glb().HitDisplay.load(), expected);
     EXPECT_EQ(Status(), "判定表示切り替えっ…！");
   }
@@ -125,10 +115,10 @@ TEST_F(DevKeys, F7HidesAndShowsTheWatchesOverThePicture) {
   game_->Glb().WatchInt("ball:", 5);
   game_->RunFramesInline(1);
   EXPECT_TRUE(shows_ball());
-  keys_->OnKey(kF7, false);
+  keys_->OnKey(platform::kKeyF7, false);
   game_->RunFramesInline(1);
   EXPECT_TRUE(watch.empty());
-  keys_->OnKey(kF7, false);
+  keys_->OnKey(platform::kKeyF7, false);
   game_->RunFramesInline(1);
   EXPECT_TRUE(shows_ball());
   game_.reset();  // before the presenter goes
@@ -136,18 +126,18 @@ TEST_F(DevKeys, F7HidesAndShowsTheWatchesOverThePicture) {
 
 TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {
   for (int i = 0; i < 5; ++i) {
-    keys_->OnKey(kF3, false);
+    keys_->OnKey(platform::kKeyF3, false);
   }
   EXPECT_EQ(game_->Flags().GameSpeed.load(), 3);
   EXPECT_EQ(Status(), "げーむすぴーど - ○○○◎○○●");
   for (int i = 0; i < 7; ++i) {
-    keys_->OnKey(kF1, false);
+    keys_->OnKey(platform::kKeyF1, false);
   }
   EXPECT_EQ(game_->Flags().GameSpeed.load(), -3);
   EXPECT_EQ(GameSpeedLine(0), "げーむすぴーど - ○○○●○○○");
   EXPECT_EQ(GameSpeedLine(2), "げーむすぴーど - ○○○◎○●○");
   for (const int expected : {2, 3, 4, 1}) {
-    keys_->OnKey(kF11, false);
+    keys_->OnKey(platform::kKeyF11, false);
     EXPECT_EQ(game_->Flags().DrawDivisor.load(), expected);
   }
   EXPECT_EQ(Status(), "描画回数1/1");
@@ -156,48 +146,48 @@ TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {
 TEST_F(DevKeys, AFastFrameRunsSpeedPlusOneStepsAndAPausedFrameStepsOnce) {
   EnterMatch();
   keys_->OnKey('4', false);
-  keys_->OnKey(kF8, false);
+  keys_->OnKey(platform::kKeyF8, false);
   ASSERT_EQ(Status(), "ばっちりおぼえとくぜ！！ : #4");
   ASSERT_TRUE(fs::exists(folder_.Path / "data" / "SaveData4.qxsv"));
   game_->RunFramesInline(40);
   const std::vector<uint8_t> normal = MatchBytes();
 
-  keys_->OnKey(kF9, false);
+  keys_->OnKey(platform::kKeyF9, false);
   ASSERT_EQ(Status(), "ばっちりおもいだしたぜ！！ : #4");
   for (int i = 0; i < 3; ++i) {
-    keys_->OnKey(kF3, false);
+    keys_->OnKey(platform::kKeyF3, false);
   }
   game_->RunFramesInline(10);  // four steps a frame
   EXPECT_EQ(MatchBytes(), normal);
 
   // Paused, frames change nothing; each F3 runs exactly one step.
-  keys_->OnKey(kF9, false);
+  keys_->OnKey(platform::kKeyF9, false);
   for (int i = 0; i < 3; ++i) {
-    keys_->OnKey(kF1, false);
+    keys_->OnKey(platform::kKeyF1, false);
   }
   game_->RunFramesInline(1);
   const std::vector<uint8_t> one_step = MatchBytes();
-  keys_->OnKey(kF9, false);
-  keys_->OnKey(kF2, false);
+  keys_->OnKey(platform::kKeyF9, false);
+  keys_->OnKey(platform::kKeyF2, false);
   EXPECT_EQ(Status(), "止まれー");
   game_->RunFramesInline(5);
-  keys_->OnKey(kF3, false);
+  keys_->OnKey(platform::kKeyF3, false);
   game_->RunFramesInline(5);
   EXPECT_EQ(MatchBytes(), one_step);
   EXPECT_EQ(game_->Flags().Paused.load(), 1);
 }
 
 TEST_F(DevKeys, ABadOrMissingSaveStateLeavesTheMatchAlone) {
-  keys_->OnKey(kF8, false);  // outside a match: nothing is written
+  keys_->OnKey(platform::kKeyF8, false);  // outside a match: nothing is written
   EXPECT_EQ(Status(), "ばっちりおぼえられません : #0");
   EXPECT_FALSE(fs::exists(folder_.Path / "data" / "SaveData0.qxsv"));
   EnterMatch();
   const std::vector<uint8_t> before = MatchBytes();
-  keys_->OnKey(kF9, false);
+  keys_->OnKey(platform::kKeyF9, false);
   EXPECT_EQ(Status(), "ばっちりおもいだせません : #0");
   std::ofstream(folder_.Path / "data" / "SaveData0.qxsv", std::ios::binary)
       << std::string(1000, '\x7f');
-  keys_->OnKey(kF9, false);
+  keys_->OnKey(platform::kKeyF9, false);
   EXPECT_EQ(Status(), "ばっちりおもいだせません : #0");
   EXPECT_EQ(MatchBytes(), before);
 }
