@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/frame_scenes.h"
-#include "app/game_app.h"
-#include "app/lock_step_glue.h"
-#include "app/room_net.h"
-#include "app/session_dispatcher.h"
-#include "app/shell_flags.h"
+#include "app/loop/frame_loop.h"
+#include "app/loop/frame_scenes.h"
+#include "app/shell/game_app.h"
+#include "app/net/lock_step_glue.h"
+#include "app/net/room_net.h"
+#include "app/net/session_dispatcher.h"
+#include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"

@@ -28,7 +28,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/parallel_jobs.h"
 #include "platform/paths.h"
-#include "sound_input/ddsd.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
 #include "sound_input/support/ogg_encode.h"

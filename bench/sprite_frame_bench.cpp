@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/alpha32_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 
 namespace {
 

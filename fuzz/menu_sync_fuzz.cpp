@@ -9,12 +9,12 @@
 #include <cstring>
 #include <memory>
 
-#include "app/mode_select_scene.h"
-#include "app/option_scene.h"
-#include "app/pos_select_scene.h"
-#include "app/team_select_scene.h"
-#include "app/title_scene.h"
-#include "app/versus_scene.h"
+#include "app/scenes/mode_select/mode_select_scene.h"
+#include "app/scenes/options/option_scene.h"
+#include "app/scenes/pos_select/pos_select_scene.h"
+#include "app/scenes/team_select/team_select_scene.h"
+#include "app/scenes/title/title_scene.h"
+#include "app/scenes/versus/versus_scene.h"
 #include "fuzz_support.h"
 #include "support/menu_peer_rig.h"
 

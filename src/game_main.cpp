@@ -1,5 +1,5 @@
 // The game executable: everything it does is started from the app layer.
-#include "app/game_run.h"
+#include "app/shell/game_run.h"
 
 int main(int argc, char** argv) {
   return qx::RunGame(argc, argv);

@@ -1,7 +1,7 @@
 #include "graphics/al_texture.h"
 
 #include "graphics/alpha32.h"
-#include "graphics/dddd_surface.h"
+#include "graphics/display_surface.h"
 
 namespace qx {
 

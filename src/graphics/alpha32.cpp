@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/proc_counter.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "platform/paths.h"
 
 namespace qx {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "sound_input/ddsd.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {

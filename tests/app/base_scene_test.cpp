@@ -1,11 +1,11 @@
-#include "app/base_scene.h"
+#include "app/scene/base_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/scene_input.h"
+#include "app/scene/scene_input.h"
 #include "match/char_rec.h"
 #include "support/frame_fakes.h"
 #include "support/menu_fakes.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/game_config.h"
+#include "app/shell/game_config.h"
 #include "platform/config_dialog.h"
 #include "support/temp_program_folder.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/dev_keys.h"
-#include "app/game_app.h"
-#include "app/game_config.h"
-#include "app/game_devices.h"
-#include "app/scene_ctrl.h"
-#include "app/scene_world.h"
-#include "app/shell_flags.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_app.h"
+#include "app/shell/game_config.h"
+#include "app/loop/game_devices.h"
+#include "app/scene/scene_ctrl.h"
+#include "app/scene/scene_world.h"
+#include "app/shell/shell_flags.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
@@ -25,7 +25,7 @@
 #include "platform/game_window.h"
 #include "platform/presenter.h"
 #include "platform/text_codec.h"
-#include "sound_input/adi_vek.h"
+#include "sound_input/input_hub.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/frame_loop.h"
+#include "app/loop/frame_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell_flags.h"
+#include "app/shell/shell_flags.h"
 #include "data/display_log.h"
 #include "data/glb_record.h"
 #include "support/frame_fakes.h"

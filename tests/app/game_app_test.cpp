@@ -1,10 +1,10 @@
-#include "app/game_app.h"
+#include "app/shell/game_app.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/scene_ctrl.h"
+#include "app/scene/scene_ctrl.h"
 #include "data/glb_record.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/game_devices.h"
+#include "app/loop/game_devices.h"
 #include "data/glb_record.h"
 #include "platform/game_window.h"
 #include "platform/joysticks.h"
 #include "platform/qt_presenter.h"
-#include "sound_input/adi_vek.h"
-#include "sound_input/ddsd.h"
+#include "sound_input/input_hub.h"
+#include "sound_input/sound_channels.h"
 #include "support/temp_program_folder.h"
 
 namespace qx {

@@ -1,4 +1,4 @@
-#include "app/game_run.h"
+#include "app/shell/game_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/game_config.h"
+#include "app/shell/game_config.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"
 #include "support/start_data.h"

@@ -1,4 +1,4 @@
-#include "app/main_loop_thread.h"
+#include "app/loop/main_loop_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/shell_flags.h"
+#include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "support/frame_fakes.h"
 #include "support/temp_program_folder.h"

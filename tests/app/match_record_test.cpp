@@ -1,7 +1,7 @@
 // A finished match folded into a record whose totals sit at the ends of their
 // fields (a record file anyone can rewrite and redigest): every count stops
 // at its end instead of overflowing or wrapping round.
-#include "app/match_record.h"
+#include "app/scenes/match/match_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The match scene: the clock text, the phases of an offline match and of the
 // attract demo, the skip after the whistle, the next scene by edition, and the
 // record a networked match leaves.
-#include "app/match_scene.h"
+#include "app/scenes/match/match_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/match_record.h"
+#include "app/scenes/match/match_record.h"
 #include "data/edition.h"
 #include "data/glb_links.h"
 #include "data/glb_record.h"

@@ -1,14 +1,14 @@
 // The game's match world and scene factory: the controller builds over the
 // real loaders and match objects, the match number gets the match scene, and
 // the load-end event reloads the match textures and nothing else.
-#include "app/match_world.h"
+#include "app/scenes/match/match_world.h"
 
 #include <gtest/gtest.h>
 
-#include "app/game_scene_factory.h"
-#include "app/room_net.h"
-#include "app/scene_ctrl.h"
-#include "app/scene_input.h"
+#include "app/scene/game_scene_factory.h"
+#include "app/net/room_net.h"
+#include "app/scene/scene_ctrl.h"
+#include "app/scene/scene_input.h"
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "app/menu_sync.h"
-#include "app/option_scene.h"
-#include "app/pos_select_scene.h"
-#include "app/team_select_scene.h"
-#include "app/versus_scene.h"
+#include "app/scene/menu_sync.h"
+#include "app/scenes/options/option_scene.h"
+#include "app/scenes/pos_select/pos_select_scene.h"
+#include "app/scenes/team_select/team_select_scene.h"
+#include "app/scenes/versus/versus_scene.h"
 #include "support/menu_peer_rig.h"
 
 namespace qx {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_app.h"
-#include "app/scene_ctrl.h"
+#include "app/shell/game_app.h"
+#include "app/scene/scene_ctrl.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/image_codec.h"

@@ -2,11 +2,11 @@
 // leads to with the match settings it leaves, the level choice, the
 // microphone's life and the walker's jump, and the room menu kept in step
 // through the menu-sync records (bad peer bytes ignored).
-#include "app/mode_select_scene.h"
+#include "app/scenes/mode_select/mode_select_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "app/menu_sync.h"
+#include "app/scene/menu_sync.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "match/all_obj.h"

@@ -1,14 +1,14 @@
 // The options screen driven by scripted key words: the values each path
 // leaves in the option record and the sound settings, the rows the pad skips,
 // the help line, the time words, and the host's record a guest takes.
-#include "app/option_scene.h"
+#include "app/scenes/options/option_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/menu_sync.h"
-#include "app/team_screen.h"
+#include "app/scene/menu_sync.h"
+#include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
 #include "support/menu_rig.h"
 

@@ -1,15 +1,15 @@
 // The position select driven by scripted key words: the orders and formations
 // each path hands to the match, the computer's placement by its seed, the
 // mouse, the match load it asks for, and the peer records it accepts.
-#include "app/pos_select_scene.h"
+#include "app/scenes/pos_select/pos_select_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
-#include "app/menu_sync.h"
-#include "app/team_screen.h"
+#include "app/scene/menu_sync.h"
+#include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "support/menu_rig.h"

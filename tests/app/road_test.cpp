@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "app/game_app.h"
-#include "app/scene_ctrl.h"
-#include "app/scene_world.h"
+#include "app/shell/game_app.h"
+#include "app/scene/scene_ctrl.h"
+#include "app/scene/scene_world.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"

@@ -3,7 +3,7 @@
 // regional one skips the sheets and uses mode 4.
 #include <gtest/gtest.h>
 
-#include "app/scene_ctrl.h"
+#include "app/scene/scene_ctrl.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "support/scene_probes.h"

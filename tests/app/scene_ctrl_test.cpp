@@ -1,4 +1,4 @@
-#include "app/scene_ctrl.h"
+#include "app/scene/scene_ctrl.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "app/scene_factory.h"
-#include "app/scene_world.h"
+#include "app/scene/scene_factory.h"
+#include "app/scene/scene_world.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "support/scene_probes.h"

@@ -1,5 +1,5 @@
 // Frames of a headless match written as PNG files.
-#include "app/sim_frame_writer.h"
+#include "app/scenes/match/sim_frame_writer.h"
 #include "qxsim/sim_run.h"
 
 #include <gtest/gtest.h>

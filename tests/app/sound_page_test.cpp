@@ -1,6 +1,6 @@
 // The sound page: its bars start from the configuration, and moving one changes the
 // configuration and the sound service at once (effects with a test sound).
-#include "app/sound_page.h"
+#include "app/shell/sound_page.h"
 
 #include <QApplication>
 #include <QSlider>

@@ -1,13 +1,13 @@
 // The team select and the versus card driven by scripted key words: the next
 // scene and the teams each path leaves, the watch mode's roulette, the mouse,
 // and the records a room member sends.
-#include "app/team_select_scene.h"
+#include "app/scenes/team_select/team_select_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "app/menu_sync.h"
-#include "app/team_screen.h"
-#include "app/versus_scene.h"
+#include "app/scene/menu_sync.h"
+#include "app/scenes/team_screens/team_screen.h"
+#include "app/scenes/versus/versus_scene.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "support/menu_rig.h"

@@ -2,13 +2,13 @@
 // and the match settings it leaves, by edition; the attract demo after 5,340
 // idle frames or on button 2, its preparation, the hand-over to the match and
 // the way back to the title on a key.
-#include "app/title_scene.h"
+#include "app/scenes/title/title_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/match_scene.h"
+#include "app/scenes/match/match_scene.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "support/title_mode_rig.h"

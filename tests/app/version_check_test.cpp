@@ -1,6 +1,6 @@
 // The version check never stops the game: no address means no network, and a
 // refused, silent or unrelated answer means "no newer version".
-#include "app/version_check.h"
+#include "app/shell/version_check.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

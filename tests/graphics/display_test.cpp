@@ -1,6 +1,6 @@
 // The display: back buffer and client area by window scale, present through
 // the presenter, the window's lost and repaint notices, errors, PNG frames.
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/alpha32_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "graphics/support/gfx_fixture.h"
 
 namespace qx {

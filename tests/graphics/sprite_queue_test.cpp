@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/alpha32_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "graphics/support/gfx_fixture.h"
 
 namespace qx {

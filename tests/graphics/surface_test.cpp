@@ -1,5 +1,5 @@
 // Pixel-exact checks of the surface blitter on small surfaces.
-#include "graphics/dddd_surface.h"
+#include "graphics/display_surface.h"
 
 #include <gtest/gtest.h>
 

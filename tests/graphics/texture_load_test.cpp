@@ -5,7 +5,7 @@
 
 #include "data/qd_arc.h"
 #include "graphics/alpha32_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "graphics/support/gfx_fixture.h"
 #include "platform/paths.h"
 

@@ -11,7 +11,7 @@
 #include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
 #include "graphics/bg_ctrl_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "graphics/support/gfx_fixture.h"
 #include "platform/paths.h"
 

@@ -1,6 +1,6 @@
 // The microphone through SDL's real capture path: the disk driver reads a file
 // as if it were the microphone; the dummy driver has no microphone at all.
-#include "sound_input/ddsd_capture.h"
+#include "sound_input/sound_capture.h"
 
 #include <gtest/gtest.h>
 

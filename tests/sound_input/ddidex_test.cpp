@@ -1,7 +1,7 @@
 // The input component over the window's published keyboard: key-code tables
 // onto buttons and directions, the joystick dead zone, and devices that are
 // not there.
-#include "sound_input/ddidex.h"
+#include "sound_input/input_devices.h"
 
 #include <gtest/gtest.h>
 

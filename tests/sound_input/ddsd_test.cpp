@@ -1,7 +1,7 @@
 // The sound component over the real mixer, rendered without a device: the
 // volume scale, format flags, channels that share one sound, and the channel
 // numbers it refuses.
-#include "sound_input/ddsd.h"
+#include "sound_input/sound_channels.h"
 
 #include <gtest/gtest.h>
 

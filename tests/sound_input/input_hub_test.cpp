@@ -1,6 +1,6 @@
 // The input hub over an input component that tests set: the key configuration
 // with its range checks, the mouse repeat, and the pads in a room.
-#include "sound_input/adi_vek.h"
+#include "sound_input/input_hub.h"
 
 #include <gtest/gtest.h>
 

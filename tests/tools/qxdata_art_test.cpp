@@ -15,7 +15,7 @@
 #include "graphics/all_tx.h"
 #include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
-#include "graphics/dddd.h"
+#include "graphics/display.h"
 #include "graphics/font_draw.h"
 #include "graphics/sheet_places.h"
 #include "match/char_rec.h"

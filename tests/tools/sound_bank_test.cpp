@@ -22,7 +22,7 @@
 #include "qxsim/sim_args.h"
 #include "qxsim/sim_sound.h"
 #include "sound_banks.h"
-#include "sound_input/ddsd.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
 #include "text_table.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sim_frame_writer.h"
+#include "app/scenes/match/sim_frame_writer.h"
 #include "data/random.h"
 #include "match/match_hash.h"
 #include "platform/paths.h"

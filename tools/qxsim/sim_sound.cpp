@@ -9,7 +9,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/file_io.h"
 #include "qxsim/sim_run.h"
-#include "sound_input/ddsd.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data_ctrl.h"
 #include "sound_input/wave_file.h"
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/game_config.h"
+#include "app/shell/game_config.h"
 #include "platform/config_dialog.h"
 #include "platform/desktop.h"
 #include "platform/game_window.h"

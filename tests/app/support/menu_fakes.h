@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_services.h"
+#include "app/scene/menu_services.h"
 
 namespace qx::test {
 

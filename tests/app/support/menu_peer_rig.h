@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "app/menu_sync.h"
-#include "app/mode_select_scene.h"
-#include "app/team_screen.h"
+#include "app/scene/menu_sync.h"
+#include "app/scenes/mode_select/mode_select_scene.h"
+#include "app/scenes/team_screens/team_screen.h"
 #include "data/scene_data.h"
 #include "menu_rig.h"
 

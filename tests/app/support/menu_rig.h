@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base_scene.h"
-#include "app/scene_input.h"
+#include "app/scene/base_scene.h"
+#include "app/scene/scene_input.h"
 #include "data/glb_links.h"
 #include "data/glb_record.h"
 #include "data/glyph_drawer.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_ctrl.h"
-#include "app/scene_factory.h"
-#include "app/scene_input.h"
-#include "app/scene_world.h"
+#include "app/scene/scene_ctrl.h"
+#include "app/scene/scene_factory.h"
+#include "app/scene/scene_input.h"
+#include "app/scene/scene_world.h"
 #include "data/glb_record.h"
 #include "frame_fakes.h"
 #include "graphics/alpha32_vek.h"

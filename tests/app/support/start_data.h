@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <fstream>
-#include "app/game_config.h"
+#include "app/shell/game_config.h"
 #include "data/qd_arc.h"
 #include "match/support/hand_data_pack.h"
 #include "platform/image_codec.h"

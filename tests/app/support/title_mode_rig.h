@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/menu_services.h"
-#include "app/scene_input.h"
+#include "app/scene/menu_services.h"
+#include "app/scene/scene_input.h"
 #include "data/glb_record.h"
 #include "match/support/match_fixture.h"
 #include "sound_input/key_word.h"

@@ -1,0 +1,49 @@
+// The game's scene factory: the match, title and mode-select scenes over the
+// game's match art; the scenes that set up a match come from their own factory.
+#pragma once
+
+#include <memory>
+
+#include "app/scene/team_scene_factory.h"  // the scenes that set up a match
+
+#include "app/scenes/match/match_scene.h"
+#include "app/scenes/match/match_world.h"
+#include "app/scenes/mode_select/mode_select_scene.h"
+#include "app/scene/placeholder_scenes.h"
+#include "app/scenes/title/title_scene.h"
+
+namespace qx {
+
+class TGameSceneFactory final : public TSceneFactory {
+ public:
+  // World gives the match art once its objects exist; Net may be null (offline).
+  TGameSceneFactory(const TMenuServices& services, TMatchWorld& world, TMatchNet* net = nullptr)
+      : services_(services), world_(world), net_(net), placeholders_(services, world) {}
+
+  std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
+    TMenuServices services = services_;
+    TMatchTextureArt* art = world_.Art();
+    if (services.Painter == nullptr) {
+      services.Painter = art;
+    }
+    switch (scene_no) {
+      case scMatch:
+        return std::make_unique<TQXScene>(links, services, art, net_);
+      case scTitle:
+        return std::make_unique<TQXOPScene>(links, services, art,
+                                            [this] { world_.ShuffleRostersAndAssign(); });
+      case scModeSelect:
+        return std::make_unique<TQXMSLScene>(links, services, art);
+      default:
+        return placeholders_.CreateScene(scene_no, links);
+    }
+  }
+
+ private:
+  const TMenuServices services_;
+  TMatchWorld& world_;
+  TMatchNet* net_;
+  TTeamSceneFactory placeholders_;  // the set-up scenes, then placeholders
+};
+
+}  // namespace qx

@@ -1,0 +1,62 @@
+// The abstract scene. Every screen of the game is a scene that the frame loop
+// drives through the scene controller: one Step and one Draw per frame. A scene
+// asks to leave by writing NextSceneNo; the controller switches at the end of
+// the frame's logic.
+#pragma once
+
+#include <cstdint>
+
+#include "app/scene/scene_no.h"
+
+namespace qx {
+
+class TSpriteQueue;
+class TAllObTx;
+class TGlobalVEK;
+
+// What a scene is given at construction; none of it is owned by the scene.
+struct TSceneLinks {
+  TSpriteQueue* Renderer = nullptr;  // the sprite queue every draw goes through
+  TAllObTx* AllObTx = nullptr;       // the match-state block
+  TGlobalVEK* Glb = nullptr;         // the global state object
+};
+
+class TGenScene {
+ public:
+  TGenScene(const TSceneLinks& links, TSceneNo scene_no);
+  virtual ~TGenScene() = default;
+  TGenScene(const TGenScene&) = delete;
+  TGenScene& operator=(const TGenScene&) = delete;
+
+  // (Re)initialises the scene when it becomes current.
+  virtual void Enter();
+  // Computes this frame's lock-step hash (only the match scene has one).
+  virtual void MakeSyncHash(int32_t own_member);
+  // Compares the peers' hashes (only the match scene has one).
+  virtual void CheckSyncHash(int32_t own_member);
+  // One logic frame; overrides call the inherited Step first (it runs the fade).
+  virtual void Step();
+  // Queues this frame's sprites; overrides call the inherited Draw first.
+  virtual void Draw();
+  // Called once on the start scene when the controller has been built.
+  virtual void Start();
+
+  // FadeSpeed := |N|.
+  void SetFadeSpeed(int32_t n);
+
+  TSceneNo GetSceneNo() const { return SceneNo; }
+  TSceneNo GetNextSceneNo() const { return NextSceneNo; }
+  uint8_t GetFadeLevel() const { return FadeLevel; }
+  int32_t GetFadeSpeed() const { return FadeSpeed; }
+
+ protected:
+  TSpriteQueue* Renderer;  // not owned
+  TAllObTx* AllObTx;       // not owned
+  TGlobalVEK* Glb;         // not owned
+  uint8_t FadeLevel = 0;   // 0 black .. 255 fully visible
+  int32_t FadeSpeed = 0;   // > 0 fades in by that much per step, < 0 fades out, 0 holds
+  TSceneNo SceneNo;        // this scene's own number
+  TSceneNo NextSceneNo;    // the number asked for; SceneNo while the scene stays
+};
+
+}  // namespace qx

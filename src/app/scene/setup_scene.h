@@ -1,0 +1,45 @@
+// The base of the screens that set up the coming match (team select, versus
+// card, position select, options): their links to the match settings and the
+// room, the opening of each step, the confirm and wait of the menu, and the
+// sounds they play.
+#pragma once
+
+#include <cstdint>
+
+#include "app/scene/base_scene.h"
+#include "app/scene/menu_sync.h"
+
+namespace qx {
+
+class TSceneData;
+
+class TSetupScene : public TBaseScene {
+ public:
+  using TBaseScene::TBaseScene;
+
+ protected:
+  // The scene has its match settings and global state (always, in the game).
+  bool Linked() const;
+  TSceneData& Data() const;
+  TMenuRoom Room() const { return TMenuRoom(Glb, Services.Net); }
+
+  // The base step, then false when nothing more may happen this frame: the scene is not
+  // linked, or the room's connection is gone (the scene then asks for the disconnect screen).
+  bool BeginStep();
+  // The player confirmed: offline the scene leaves; in a room it is ready and waits for the
+  // others (the waiting flag).
+  void Confirm(bool online);
+  // A guest follows the host: ready, and leaving after Wait frames unless it already leaves.
+  void FollowHost(int32_t wait);
+  // While confirmed the wait counter steps toward 0.
+  void CountDown();
+  // Menu effect 0 on side 0's or side 1's channel (-1 centred), or through the frame's request.
+  void SideSound(int32_t side);
+  void Effect();
+  // The own member's right button went down this frame (never while the mouse is locked).
+  bool RightClicked(int32_t member) const;
+
+  uint8_t Ready = 0;  // this member is ready (room)
+};
+
+}  // namespace qx

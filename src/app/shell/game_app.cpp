@@ -1,0 +1,334 @@
+#include "app/shell/game_app.h"
+
+#include <filesystem>
+#include <span>
+
+#include "app/shell/dev_keys.h"
+#include "app/loop/frame_view.h"
+#include "app/shell/game_config.h"
+#include "app/loop/game_devices.h"
+#include "app/scene/game_scene_factory.h"
+#include "app/net/lock_step_glue.h"
+#include "app/loop/main_loop_thread.h"
+#include "app/scenes/match/match_world.h"
+#include "app/net/room_net.h"
+#include "app/scene/scene_ctrl.h"
+#include "app/scene/scene_input.h"
+#include "app/scene/scene_world.h"
+#include "app/net/session_dispatcher.h"
+#include "app/shell/shell_flags.h"
+#include "app/shell/shell_texts.h"
+#include "data/edition.h"
+#include "data/file_beside_exe.h"
+#include "data/glb_const.h"
+#include "data/glb_record.h"
+#include "data/random.h"
+#include "graphics/alpha32_vek.h"
+#include "graphics/display.h"
+#include "platform/clock.h"
+#include "platform/game_window.h"
+#include "platform/paths.h"
+#include "platform/sync_call.h"
+#include "platform/text_codec.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kScreenWidth = 512;
+constexpr int32_t kScreenHeight = 240;
+constexpr int32_t kQueueCapacity = 10'000;
+
+// The main window's caption as the loading progress sets it.
+class TCaptionAdapter final : public TCaptionView {
+ public:
+  explicit TCaptionAdapter(std::function<void(std::string_view)> set) : set_(std::move(set)) {}
+  void SetCaption(std::string_view text) override {
+    if (set_) {
+      set_(text);
+    }
+  }
+
+ private:
+  std::function<void(std::string_view)> set_;
+};
+
+// The drawn frame: the texture manager's flush, the display's present, the caption.
+class TDisplayFrameView final : public TFrameView {
+ public:
+  TDisplayFrameView(TAlpha32VEK& renderer, TDDDD& display, TGlobalVEK& glb,
+                    const TGameAppConfig& config)
+      : renderer_(renderer), display_(display), glb_(glb), config_(config) {}
+  bool IsMinimised() const override { return config_.IsMinimised && config_.IsMinimised(); }
+  void Flush() override { renderer_.Flush(); }
+  void Present() override { display_.Present(); }
+  bool IsWindowed() const override { return true; }
+  std::string RendererMessage() const override { return {}; }
+  std::string WindowTitle() const override {
+    return GetWindowTitle(true, LangOf(glb_.CfgData.Language));
+  }
+  void SetCaption(std::string_view text) override {
+    if (config_.SetCaption) {
+      config_.SetCaption(text);
+    }
+  }
+  void SetWatchText(const std::vector<std::string>& lines) override {
+    if (config_.SetWatchLines) {
+      config_.SetWatchLines(lines);
+    }
+  }
+
+ private:
+  TAlpha32VEK& renderer_;
+  TDDDD& display_;
+  TGlobalVEK& glb_;
+  const TGameAppConfig& config_;
+};
+
+// The frame's window jobs: the session events, then what the menus and keys posted.
+class TShellDispatcher final : public TSessionDispatcher {
+ public:
+  TShellDispatcher(std::unique_ptr<TSessionDispatcher> inner, TGameApp& app)
+      : inner_(std::move(inner)), app_(app) {}
+  void Dispatch() override {
+    inner_->Dispatch();
+    app_.RunPosted();
+  }
+
+ private:
+  std::unique_ptr<TSessionDispatcher> inner_;
+  TGameApp& app_;
+};
+
+}  // namespace
+
+// The services the game runs on: its sound and input devices, and stand-ins for the parts
+// (network, lock-step glue) that are not built yet.
+struct TGameApp::Services {
+  explicit Services(const TGameAppConfig& config) : caption(config.SetCaption) {}
+  TCaptionAdapter caption;
+  TOfflineNet net;
+  TOfflineLockStepGlue glue;
+  std::unique_ptr<TShellDispatcher> dispatcher;
+  TGameDevices devices;
+  std::unique_ptr<TGameSceneFactory> factory;
+  std::unique_ptr<TDisplayFrameView> view;
+};
+
+TGameApp::TGameApp(TGameAppConfig config) : config_(std::move(config)) {}
+
+TGameApp::~TGameApp() {
+  StopLoopThread();
+  if (services_ != nullptr) {
+    services_->devices.Close();
+  }
+  loop_.reset();
+  dev_keys_.reset();
+  ctrl_.reset();  // saves the options
+  renderer_.reset();
+  display_.reset();
+  if (glb_ != nullptr) {
+    glb_->OwnerForm = nullptr;
+    glb_->NetState = nullptr;
+  }
+  services_.reset();  // the devices unlink themselves from the global state
+  const_.reset();     // saves the constants (developer edition: the ini file)
+  glb_.reset();       // saves the player record
+}
+
+bool TGameApp::Fail(std::string_view text) {
+  error_ = std::string(text);
+  return false;
+}
+
+void TGameApp::LoadConfiguration() {
+  TQXCfgRec& cfg = glb_->CfgData;
+  if (config_.Cfg) {
+    cfg = *config_.Cfg;
+  } else if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
+    // A run without the shell (headless) and no configuration: default volumes.
+    glb_->DefaultSound();
+  }
+  window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
+  glb_->ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
+  glb_->ClientHeight = static_cast<uint32_t>(kScreenHeight * window_scale_);
+}
+
+bool TGameApp::Start() {
+  const std::filesystem::path data = platform::DataPath("data");
+  std::error_code ec;
+  if (data.empty() || !std::filesystem::is_directory(data, ec)) {
+    return Fail("The game data folder is missing: " + data.string() +
+                "\nBuild the data pack first (scripts/play builds it), then start the game "
+                "again.");
+  }
+
+  flags_ = std::make_unique<TShellFlags>();
+  const_ = std::make_unique<TGlbConst>();
+  services_ = std::make_unique<Services>(config_);
+  glb_ = std::make_unique<TGlobalVEK>();
+  glb_->OwnerForm = &services_->caption;
+  glb_->NetState = &services_->net;
+  LoadConfiguration();
+
+  display_ = std::make_unique<TDDDD>(config_.Presenter);
+  display_->HaltOnError = false;  // a failed display call is reported, never fatal here
+  if (!display_->ChangeToWindow(kScreenWidth * window_scale_, kScreenHeight * window_scale_)) {
+    return Fail("The display could not be opened.");
+  }
+  renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, glb_.get(), window_scale_,
+                                            kQueueCapacity);
+
+  TGameDevicesConfig devices;
+  devices.Window = config_.Window;
+  devices.OpenAudio = config_.Window != nullptr;
+  std::string device_error;
+  if (!services_->devices.Create(*glb_, devices, &device_error)) {
+    return Fail(
+        platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
+  }
+  TGameDevices& game_devices = services_->devices;
+
+  // The session's seed comes from the clock; the global state keeps it.
+  RandomizeFromClock();
+  glb_->SessionSeed.store(RandSeed);
+
+  TSceneCtrlLinks links;
+  links.Renderer = renderer_.get();
+  links.Glb = glb_.get();
+  links.Net = &services_->net;
+  links.Input = &game_devices.SceneInput();
+  links.Sound = &game_devices.Sound();
+  links.SetPanWidth = [&game_devices](int32_t w) { game_devices.SetPanWidth(w); };
+  auto world =
+      std::make_unique<TMatchWorld>(*glb_, renderer_.get(), &game_devices.Sound(), const_.get());
+  TMatchWorld& match_world = *world;
+  TMenuServices menu;
+  menu.Input = &game_devices.SceneInput();
+  menu.Sound = &game_devices.Sound();
+  menu.Mic = &game_devices.Mic();
+  menu.WindowScale = window_scale_;
+  menu.SetPanWidth = links.SetPanWidth;
+  // Offline: the match scene has no room to ask.
+  services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
+  services_->dispatcher = std::make_unique<TShellDispatcher>(
+      std::make_unique<TMatchLoadDispatcher>(*glb_, match_world), *this);
+  ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
+  if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
+    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->CfgData.Language), "")) +
+                glb_->ErrMsg());
+  }
+  display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
+  game_devices.UseConstants(const_.get());
+  game_devices.CfgBtn();  // again, now that the tuning constants are loaded
+
+  services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
+  TFrameLoopLinks loop_links;
+  loop_links.Clock = &platform::SystemClock();
+  loop_links.Scenes = ctrl_.get();
+  loop_links.Glb = glb_.get();
+  loop_links.Flags = flags_.get();
+  loop_links.Net = &services_->net;
+  loop_links.Glue = &services_->glue;
+  loop_links.Sound = &game_devices.Sound();
+  loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
+  loop_links.Dispatcher = services_->dispatcher.get();
+  if constexpr (DevDataMode == 1) {
+    dev_keys_ = std::make_unique<TDevKeys>(*this);
+    loop_links.StateKeys = dev_keys_.get();
+  }
+  loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);
+  loop_->StartScheduleNow();  // the first frame is drawn at once, without catching up
+  flags_->DisplayReady.store(1);
+  return true;
+}
+
+void TGameApp::StartLoopThread(TSyncCaller sync, std::function<void()> on_fatal) {
+  if (loop_ == nullptr || thread_ != nullptr) {
+    return;
+  }
+  thread_ = std::make_unique<TMainLoopThread>(*loop_, std::move(sync), std::move(on_fatal));
+}
+
+void TGameApp::StopLoopThread() {
+  if (thread_ == nullptr) {
+    return;
+  }
+  thread_->Terminate();
+  flags_->NoDraw.store(1);
+  // A loop thread waiting for the window thread is let go instead of waited on.
+  platform::StopSyncCalls();
+  thread_->Join();
+  thread_.reset();
+}
+
+void TGameApp::Post(std::function<void()> job) {
+  if (thread_ == nullptr) {
+    job();
+    return;
+  }
+  const std::lock_guard<std::mutex> guard(posted_lock_);
+  posted_.push_back(std::move(job));
+}
+
+void TGameApp::RunPosted() {
+  std::vector<std::function<void()>> jobs;
+  {
+    const std::lock_guard<std::mutex> guard(posted_lock_);
+    jobs.swap(posted_);
+  }
+  for (const auto& job : jobs) {
+    job();
+  }
+}
+
+bool TGameApp::CanReset() const {
+  if (ctrl_ == nullptr || glb_->NetEvents.DemoMode.load() != 0) {
+    return false;
+  }
+  const TSceneNo scene = ctrl_->CurrentSceneNo();
+  if constexpr (RegionalEdition == 1) {
+    return scene == scMatch || scene == scPosSelect;
+  }
+  return !services_->net.IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
+}
+
+void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
+  if (ctrl_ == nullptr) {
+    return;
+  }
+  flags_->Resetting.store(1);
+  glb_->SetErrText("");
+  TGameDevices& devices = services_->devices;
+  if (switch_scene) {
+    devices.Sound().StopAll();
+    ctrl_->SetScene(scTitle);
+    ctrl_->SetScene(target);
+  }
+  TQXCfgRec reread{};
+  if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
+    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+  }
+  devices.CfgBtn();
+  if constexpr (DevDataMode == 1) {
+    ctrl_->World().LoadGameData();
+  }
+  if (reload) {
+    ctrl_->ReEnterScene();
+  }
+  devices.Sound().StopAll();
+  flags_->Resetting.store(0);
+}
+
+TGameDevices& TGameApp::Devices() {
+  return services_->devices;
+}
+
+void TGameApp::RunFramesInline(int64_t count) {
+  if (loop_ != nullptr) {
+    loop_->RunFramesInline(count);
+  }
+}
+
+}  // namespace qx

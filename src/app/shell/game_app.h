@@ -1,0 +1,124 @@
+// The game as one object: the global state, the display and texture manager,
+// the scene controller, the frame loop and its thread, with the services that
+// other parts of the game provide wired in (or their stand-ins while those
+// parts are not built). The windowed program and headless runs both start
+// here; neither needs Qt to be seen from this side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/loop/frame_loop.h"
+#include "data/cfg_rec.h"
+
+namespace platform {
+class GameWindow;
+class Presenter;
+}  // namespace platform
+
+namespace qx {
+
+class TAlpha32VEK;
+class TDDDD;
+class TDevKeys;
+class TGameDevices;
+class TGlbConst;
+class TGlobalVEK;
+class TMainLoopThread;
+class TSceneCtrl;
+struct TShellFlags;
+
+struct TGameAppConfig {
+  TPacing Pacing = TPacing::Paced;
+  // Where frames are shown (not owned); null for a run without a window.
+  platform::Presenter* Presenter = nullptr;
+  // Sets the window caption (Shift-JIS); may be empty.
+  std::function<void(std::string_view)> SetCaption;
+  // Writes the developer watches over the picture (Shift-JIS lines); empty: not shown.
+  std::function<void(const std::vector<std::string>&)> SetWatchLines;
+  // The window is minimised; may be empty (never minimised).
+  std::function<bool()> IsMinimised;
+  // The game window whose keyboard and mouse the game reads and whose minimising mutes the
+  // music; null for a run without a window (no keyboard, mouse, sound card or microphone).
+  // It must outlive the game.
+  platform::GameWindow* Window = nullptr;
+  // The configuration record the shell read; empty: read here (defaults when missing).
+  std::optional<TQXCfgRec> Cfg;
+};
+
+class TGameApp {
+ public:
+  explicit TGameApp(TGameAppConfig config);
+  // Stops the loop thread, then frees everything (the controller saves the
+  // options, the global state the player record).
+  ~TGameApp();
+  TGameApp(const TGameApp&) = delete;
+  TGameApp& operator=(const TGameApp&) = delete;
+
+  // Builds the game on the window thread. False when it cannot start; Error()
+  // then says why (Shift-JIS) and nothing runs.
+  bool Start();
+  const std::string& Error() const { return error_; }
+
+  // Runs frames on the main-loop thread; Sync carries the window jobs to the
+  // window thread, OnFatal ends the application after a failed window job.
+  void StartLoopThread(TSyncCaller sync, std::function<void()> on_fatal);
+  // Asks the loop thread to stop, releases it from a pending window job and waits for it.
+  void StopLoopThread();
+  // Runs Count frames on the calling thread (headless runs).
+  void RunFramesInline(int64_t count);
+
+  // Runs Job on the window thread between the logic and the draw of the next frame, while the
+  // loop thread waits (menu commands and keys that change the game); at once when no loop runs.
+  void Post(std::function<void()> job);
+  // Serves the posted jobs (the frame's window jobs call it).
+  void RunPosted();
+
+  // The reset of the menu and F1 is allowed in the current scene.
+  bool CanReset() const;
+  // The game reset: the scene starts again from Target with the configuration reloaded
+  // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
+  // The pads are reset with the key configuration (no recording streams exist to renew).
+  void ResetGame(bool reload, bool switch_scene, uint8_t target);
+
+  TGameDevices& Devices();
+  // The developer edition's keys and save states; null in the other editions.
+  TDevKeys* DevKeys() { return dev_keys_.get(); }
+  int32_t WindowScale() const { return window_scale_; }
+  TGlobalVEK& Glb() { return *glb_; }
+  TSceneCtrl& Scenes() { return *ctrl_; }
+  TFrameLoop& Loop() { return *loop_; }
+  TShellFlags& Flags() { return *flags_; }
+  TDDDD& Display() { return *display_; }
+
+ private:
+  struct Services;
+
+  void LoadConfiguration();
+  bool Fail(std::string_view text);
+  bool BuildGame();
+
+  const TGameAppConfig config_;
+  std::string error_;
+  int32_t window_scale_ = 1;
+  std::unique_ptr<TShellFlags> flags_;
+  std::unique_ptr<TGlbConst> const_;  // the one constant table; saved when the game ends
+  std::unique_ptr<TGlobalVEK> glb_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<TDDDD> display_;
+  std::unique_ptr<TAlpha32VEK> renderer_;
+  std::unique_ptr<TSceneCtrl> ctrl_;
+  std::unique_ptr<TFrameLoop> loop_;
+  std::unique_ptr<TDevKeys> dev_keys_;
+  std::unique_ptr<TMainLoopThread> thread_;
+  std::mutex posted_lock_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace qx

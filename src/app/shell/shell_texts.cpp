@@ -1,0 +1,87 @@
+#include "app/shell/shell_texts.h"
+
+#include "data/edition.h"
+
+namespace qx {
+
+namespace {
+
+constexpr char kTitleNoConfig[] = "Pellmarrow!! (Ver.2.5)";
+
+// One row per edition: English name, Japanese name, English title, Japanese title.
+struct TNames {
+  const char* AppEnglish;
+  const char* AppJapanese;
+  const char* TitleEnglish;
+  const char* TitleJapanese;
+};
+constexpr TNames kFullEdition = {"qxa2.5", "qxz2.5", "Pellmarrow!! (Ver.2.5)",
+                                 "Ketterwick!! (Ver.2.5)"};
+constexpr TNames kRegionalEdition = {"qxa2.5t", "qxz2.5t", "Corvastel!! (Ver.2.5)",
+                                     "Orrinsby!! (Ver.2.5)"};
+
+const TNames& EditionNames() {
+  return RegionalEdition == 1 ? kRegionalEdition : kFullEdition;
+}
+
+// A version number as the player reads it: 20600 -> "2.6".
+std::string VersionText(int version) {
+  return std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) +
+         (version % 100 != 0 ? "." + std::to_string(version % 100) : "");
+}
+
+}  // namespace
+
+TLang LangOf(unsigned language) {
+  return language == 2 ? TLang::English : TLang::Japanese;
+}
+
+std::string GetAppName(bool config_known, TLang lang) {
+  if (!config_known) {
+    return kProgramName;
+  }
+  return lang == TLang::English ? EditionNames().AppEnglish : EditionNames().AppJapanese;
+}
+
+std::string GetWindowTitle(bool config_known, TLang lang) {
+  if (!config_known) {
+    return kTitleNoConfig;
+  }
+  return lang == TLang::English ? EditionNames().TitleEnglish : EditionNames().TitleJapanese;
+}
+
+std::string CfgMissingText(TLang lang) {
+  return lang == TLang::English ? "At first start \"qxztcfg.exe\", and set it."
+                                : "「qxztcfg.exe」を起動して、設定をおこなってください";
+}
+
+std::string CfgMissingBothLanguages() {
+  return CfgMissingText(TLang::Japanese) + "\n" + CfgMissingText(TLang::English);
+}
+
+std::string FormCreateErrorText(TLang lang, std::string_view trace) {
+  return (lang == TLang::English ? "Error FormCreate:" : "エラーですな FormCreate:") +
+         std::string(trace);
+}
+
+std::string InitErrorText(TLang lang, std::string_view utf8_detail) {
+  return (lang == TLang::English ? "Error DDDD1Init:" : "エラーですな DDDD1Init:") +
+         std::string(utf8_detail);
+}
+
+std::string NotFoundText(TLang lang, std::string_view path) {
+  return std::string(path) + (lang == TLang::English ? " not found" : " が見つかりません。");
+}
+
+std::string NewerVersionText(TLang lang, int version) {
+  return lang == TLang::English ? "The latest version was found: Ver." + VersionText(version) +
+                                      "\nGet it from the game's release page."
+                                : "最新バージョンが見つかりました。Ver." + VersionText(version) +
+                                      "\nゲームの配布ページから入手してください。";
+}
+
+std::string LanguageQuestionText() {
+  return "言語を選んでください / Choose your language";
+}
+
+}  // namespace qx

@@ -1,0 +1,79 @@
+#include "app/shell/version_check.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "data/display_log.h"
+#include "data/game_text.h"
+#include "platform/https_get.h"
+
+#ifndef QX_VERSION_URL
+#define QX_VERSION_URL ""
+#endif
+
+namespace qx {
+
+namespace {
+
+constexpr long kTimeoutMs = 4000;
+constexpr size_t kMaxAnswerBytes = 4096;
+
+std::optional<int> WholeNumber(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    line.remove_prefix(1);
+  }
+  int value = 0;
+  const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (line.empty() || ec != std::errc() || end != line.data() + line.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void LogCheck(const std::string& text) {
+  DisplayLog().Add("version check: " + text);
+}
+
+}  // namespace
+
+std::optional<int> ParseVersionFile(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitTextLines(text);
+  if (lines.empty() || !WholeNumber(lines[0])) {
+    return std::nullopt;
+  }
+  if (lines.size() < 2) {
+    return 0;
+  }
+  return WholeNumber(lines[1]);
+}
+
+std::optional<int> CheckVersion(std::string_view address) {
+  if (address.empty()) {
+    return std::nullopt;
+  }
+  const platform::HttpsText answer = platform::HttpsGetText(address, kTimeoutMs, kMaxAnswerBytes);
+  if (!answer.ok) {
+    LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
+    return std::nullopt;
+  }
+  const std::optional<int> latest = ParseVersionFile(answer.body);
+  if (!latest) {
+    LogCheck("the answer from " + std::string(address) + " is not a version file");
+    return std::nullopt;
+  }
+  if (*latest <= kOwnVersion) {
+    return std::nullopt;
+  }
+  LogCheck("version " + std::to_string(*latest) + " is available");
+  return latest;
+}
+
+std::string_view VersionCheckAddress() {
+  return QX_VERSION_URL;
+}
+
+}  // namespace qx

@@ -1,0 +1,153 @@
+#include "graphics/display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/image_codec.h"
+#include "platform/numbered_log.h"
+#include "platform/paths.h"
+#include "platform/presenter.h"
+#include "platform/screen_saver.h"
+
+namespace qx {
+
+TDDDD::TDDDD(platform::Presenter* presenter)
+    : presenter_(presenter), log_(platform::ProgramFolder() / "dddebug.txt") {
+  Halt = [](const std::string& text) {
+    std::fprintf(stderr, "display error: %s\n", text.c_str());
+    std::_Exit(1);
+  };
+  SetDisplayLog(&log_);
+  if (presenter_ != nullptr) {
+    presenter_->SetDisplayHandlers([this] { MarkAllLost(); }, [this] { Repaint(); });
+  }
+}
+
+TDDDD::~TDDDD() {
+  if (presenter_ != nullptr) {
+    presenter_->SetDisplayHandlers({}, {});
+    presenter_->ReleaseFrame();  // the window repaints from the back buffer
+  }
+  if (&DisplayLog() == &log_)
+    SetDisplayLog(nullptr);
+  // Surfaces that outlive the display must not call back into it.
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_)
+    s->ForgetOwner();
+  kept_.clear();
+}
+
+void TDDDD::Loaded() {
+  if (DisableScreenSaver && screen_saver_ == nullptr) {
+    screen_saver_ = std::make_unique<platform::ScreenSaverInhibitor>();
+  }
+}
+
+bool TDDDD::ChangeToWindow(int32_t width, int32_t height) {
+  auto back = std::make_unique<TDDDDGenSurface>(width, height);
+  if (back->Width() != width || back->Height() != height || width < 1 || height < 1) {
+    CheckResult(-1, "バックバッファの作成に失敗しました");
+    return false;
+  }
+  if (presenter_ != nullptr) {
+    presenter_->ReleaseFrame();  // the window repaints from the old back buffer
+  }
+  back_ = std::move(back);
+  width_ = width;
+  height_ = height;
+  if (presenter_ != nullptr) {
+    presenter_->SetClientSize(width, height);
+    // Open in a window, the game is running: the screen saver stays off from now on.
+    Loaded();
+  }
+  return true;
+}
+
+void TDDDD::Present() {
+  if (back_ == nullptr)
+    return;
+  // A lost back buffer shows nothing new until the next repaint restores it.
+  if (presenter_ != nullptr && !back_->IsLost()) {
+    presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch());
+  }
+}
+
+void TDDDD::ClearBackBuffer() {
+  if (back_ != nullptr)
+    back_->Fill(TDrawRect{0, 0, width_, height_}, BackColor);
+}
+
+void TDDDD::FillRect(const TDrawRect& rect) {
+  if (back_ != nullptr)
+    back_->Fill(rect, BackColor);
+}
+
+void TDDDD::AddSurface(TDDDDSurface* surface) {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  if (std::find(kept_.begin(), kept_.end(), surface) == kept_.end())
+    kept_.push_back(surface);
+}
+
+void TDDDD::RemoveSurface(TDDDDSurface* surface) {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  kept_.erase(std::remove(kept_.begin(), kept_.end(), surface), kept_.end());
+}
+
+size_t TDDDD::KeptSurfaces() const {
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  return kept_.size();
+}
+
+int32_t TDDDD::RestoreSurfaces() {
+  std::lock_guard<std::recursive_mutex> surfaces(surface_mutex_);
+  int32_t restored = 0;
+  if (back_ != nullptr && back_->RestoreIfLost()) {
+    // The back buffer is redrawn whole every frame; it needs no Restored mark.
+    back_->ClearRestored();
+    ++restored;
+  }
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_) {
+    if (s->RestoreIfLost())
+      ++restored;
+  }
+  return restored;
+}
+
+void TDDDD::Repaint() {
+  if (RestoreSurfaces() > 0 && OnRestore)
+    OnRestore();
+}
+
+void TDDDD::MarkAllLost() {
+  if (back_ != nullptr)
+    back_->MarkLost();
+  std::lock_guard<std::mutex> lock(keep_mutex_);
+  for (TDDDDSurface* s : kept_)
+    s->MarkLost();
+}
+
+int32_t TDDDD::CheckResult(int32_t result, std::string_view text) {
+  if (result == 0)
+    return result;
+  const std::string line =
+      std::string(text) + platform::ErrorCodeText(static_cast<uint32_t>(result));
+  log_.Add(line);
+  if (HaltOnError && Halt)
+    Halt(line);
+  return result;
+}
+
+bool TDDDD::SaveBackBufferPng(const std::filesystem::path& file, std::string* error) const {
+  if (back_ == nullptr) {
+    if (error != nullptr)
+      *error = "the display is not open";
+    return false;
+  }
+  return platform::WritePngRgb(file, back_->Width(), back_->Height(), back_->Bits(), back_->Pitch(),
+                               error);
+}
+
+}  // namespace qx

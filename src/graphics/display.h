@@ -1,0 +1,123 @@
+// The display: the back buffer every frame is drawn into, the keep list of
+// texture surfaces that a lost display restores, the present that hands the
+// finished frame to the window, and the display's diagnostic log. Windowed
+// only: the game never enters a full-screen mode and has no 3D device.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/display_log.h"
+#include "graphics/display_surface.h"
+#include "graphics/draw_rect.h"
+#include "platform/numbered_log.h"
+
+namespace platform {
+class Presenter;
+class ScreenSaverInhibitor;
+}  // namespace platform
+
+namespace qx {
+
+// The display's trace log "dddebug.txt" beside the program: lines
+// "debug#%.5d ... %s", the file rewritten at the first line of a run. Off
+// unless switched on.
+class TDDDDLog : public TDisplayLog {
+ public:
+  explicit TDDDDLog(std::filesystem::path file)
+      : log_(std::move(file), platform::NumberedLog::Form::kDebug, false) {}
+  void Add(std::string_view text) override { log_.Write(text); }
+  void SetEnabled(bool on) { log_.SetEnabled(on); }
+  bool Enabled() const { return log_.Enabled(); }
+
+ private:
+  platform::NumberedLog log_;
+};
+
+class TDDDD {
+ public:
+  // presenter: where Present shows the frame (not owned; null when headless).
+  explicit TDDDD(platform::Presenter* presenter = nullptr);
+  ~TDDDD();
+  TDDDD(const TDDDD&) = delete;
+  TDDDD& operator=(const TDDDD&) = delete;
+
+  // Applies the settings made after construction: with DisableScreenSaver the
+  // screen saver is held off for as long as this display lives (or the process).
+  void Loaded();
+
+  // Opens the display in the window with a back buffer of Width x Height and
+  // sets the client area to that size; with a window (a presenter) it also
+  // applies Loaded. False (after CheckResult) when refused.
+  bool ChangeToWindow(int32_t width, int32_t height);
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+
+  // Shows the back buffer in the window; the profiling counter's counter 0 times it.
+  void Present();
+  // Colour-fills the whole back buffer / a rectangle of it with BackColor.
+  void ClearBackBuffer();
+  void FillRect(const TDrawRect& rect);
+
+  // The back buffer (null before ChangeToWindow).
+  TDDDDGenSurface* BackBuffer() { return back_.get(); }
+  const TDDDDGenSurface* BackBuffer() const { return back_.get(); }
+
+  // Keep list of texture surfaces; a surface adds and removes itself.
+  void AddSurface(TDDDDSurface* surface);
+  void RemoveSurface(TDDDDSurface* surface);
+  size_t KeptSurfaces() const;
+
+  // Restores the back buffer and every kept surface that was lost (marking the
+  // kept ones Restored). Returns how many surfaces came back.
+  int32_t RestoreSurfaces();
+  // Held while surfaces are restored; the texture manager holds it while it
+  // fills or remakes surfaces, so a restore on the window thread never clears
+  // a surface that a load on the loop thread is writing.
+  std::recursive_mutex& SurfaceMutex() { return surface_mutex_; }
+  // The window's repaint: restores what was lost and fires OnRestore only when
+  // something was really restored.
+  void Repaint();
+  // The window was hidden and shown again (and tests): every surface is lost.
+  void MarkAllLost();
+
+  // In full screen this would switch the cursor; in a window nothing happens.
+  void ToggleCursor() {}
+
+  // For a failed display call (Result not 0): logs Text + "(Error Code(%x))"
+  // and, with HaltOnError, writes one line of error and ends the program.
+  int32_t CheckResult(int32_t result, std::string_view text);
+  TDDDDLog& Log() { return log_; }
+
+  // Writes the back buffer to a PNG file (RGB, 8 bits a channel).
+  bool SaveBackBufferPng(const std::filesystem::path& file, std::string* error = nullptr) const;
+
+  uint32_t BackColor = 0;                     // fill colour of ClearBackBuffer and FillRect
+  bool DisableScreenSaver = true;             // applied by Loaded
+  bool HaltOnError = true;                    // CheckResult ends the program on a failed call
+  std::function<void()> OnRestore;            // something lost was restored: make textures again
+  std::function<void()> OnChangeDisplayMode;  // never fires in a window
+  // What CheckResult calls to end the program (tests replace it).
+  std::function<void(const std::string&)> Halt;
+
+ private:
+  platform::Presenter* presenter_;
+  std::unique_ptr<TDDDDGenSurface> back_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::recursive_mutex surface_mutex_;
+  // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
+  mutable std::mutex keep_mutex_;
+  std::vector<TDDDDSurface*> kept_;
+  TDDDDLog log_;
+  std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;
+};
+
+}  // namespace qx
