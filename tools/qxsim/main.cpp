@@ -1,5 +1,6 @@
 // qxsim: plays a computer-against-computer match without a screen and prints
 // its hashes and result (see ParseSimArgs for the command line).
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ int main(int argc, char** argv) {
   std::string why;
   if (!qx::ParseSimArgs(args, sim, why)) {
     std::cerr << "qxsim: " << why << "\n";
+    return 2;
+  }
+  if (sim.Help) {
+    std::cout << qx::SimUsage() << "\n";
+    return 0;
+  }
+  if (!sim.DumpDir.empty() && !std::filesystem::is_directory(sim.DumpDir)) {
+    std::cerr << "qxsim: --dump-dir " << sim.DumpDir.string() << " is not a folder\n";
     return 2;
   }
   if (!sim.Wav.empty()) {

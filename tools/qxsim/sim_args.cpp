@@ -18,6 +18,11 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
 
 }  // namespace
 
+std::string SimUsage() {
+  return "usage: qxsim --data DIR --seed N [--teams A,B] [--level L] [--frames N] "
+         "[--hash-every K] [--restore-at F [--dump-dir DIR]] [--png-every K OUT] [--wav FILE]";
+}
+
 bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::string& why) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -31,6 +36,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
     };
     std::string v;
     int64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      out.Help = true;
+      return true;
+    }
     if (a == "--data") {
       if (!value(v))
         return false;
@@ -89,9 +98,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
     }
   }
   if (out.DataDir.empty() || !out.HaveSeed) {
-    why =
-        "usage: qxsim --data DIR --seed N [--teams A,B] [--level L] [--frames N] "
-        "[--hash-every K] [--restore-at F [--dump-dir DIR]] [--png-every K OUT] [--wav FILE]";
+    why = SimUsage();
     return false;
   }
   return true;

@@ -23,7 +23,12 @@ struct TSimArgs {
   std::filesystem::path DumpDir;
   // Where the match's sound goes as a WAVE file; empty: played without sound.
   std::filesystem::path Wav;
+  // --help: print the usage and play nothing.
+  bool Help = false;
 };
+
+// The command line's one-line summary.
+std::string SimUsage();
 
 // Reads the arguments after the program name; false with a one-line reason (or the usage).
 bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::string& why);

@@ -84,11 +84,20 @@ bool PlayToEnd(TSimRun& r) {
   return true;
 }
 
+// The exit status of a restore point the match never reached: the command line asked for it.
+constexpr int kPastTheEnd = 2;
+
 // Restores the save point and plays on to the same end: 0 when every frame's fingerprint
-// and the final snapshot agree with the first run, 1 (and the first differing frame) when not.
+// and the final snapshot agree with the first run, 1 (and the first differing frame) when not,
+// 2 when the match ended before the save point.
 int CheckRestore(TSimRun& r, int32_t end_frame, const TQXSnapshot& end) {
   THeadlessMatch& m = r.Match;
-  if (!r.Saved || !m.RestorePacked(r.Packed)) {
+  if (!r.Saved) {
+    r.Err << "qxsim: --restore-at " << r.Args.RestoreAt << " is past the end of the match (frame "
+          << end_frame << ")\n";
+    return kPastTheEnd;
+  }
+  if (!m.RestorePacked(r.Packed)) {
     r.Out << "restore mismatch at frame " << r.Args.RestoreAt << "\n";
     return 1;
   }
