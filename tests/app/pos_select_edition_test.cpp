@@ -76,6 +76,13 @@ const TPosCase kPosCases[] = {
     {"UndoAfterDoneReopensTheFormation", 1, mcBothHuman, "3 2 L 1 1 ./3", kIdentity, 0, 1},
     {"TournamentComputerPlacesAtOnceAfterButtonThree", 0, mcSide1Cpu, "3", kIdentity, 1, 1},
     {"WatchTakenOverByThePlayer", 2, mcBothCpu, "L 3 3", kIdentity, 1, 1},
+    {"WatchBackToSideZeroTakesBackItsLastMember",
+     2,
+     mcBothCpu,
+     "L 3 2 2 D 1 1 3",
+     {0, 1, 2, 3, 4, 6, 5},
+     1,
+     1},
 };
 
 class PosSelectPaths : public testing::TestWithParam<TPosCase> {};

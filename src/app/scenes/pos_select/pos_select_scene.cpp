@@ -391,8 +391,9 @@ void TQXPSLScene::Watch() {
     return;
   }
   if (St[1].PlacedCount == 0 && St[1].Done == 0 && pad1.Pressed(kButton2)) {
-    St[0].Done = 0;  // back to side 0
-    SideSound(0);
+    // Back to side 0: its last member comes off the court, so the side stays open to edits
+    // (with all seven still placed, the next frame would mark it done again).
+    Undo(0);
     return;
   }
   HumanSide(1, 0);
