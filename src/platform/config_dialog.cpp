@@ -24,9 +24,21 @@ constexpr int kJoysticks = 4;
 constexpr int kJoyButtonsShown = 3;
 constexpr int kDeviceButtons = 32;
 constexpr char kPressAKey[] = "press a key";
-constexpr std::array<const char*, 12> kKeyLabels = {"Up",       "Down",     "Left",     "Right",
-                                                    "Button 1", "Button 2", "Button 3", "Button 4",
-                                                    "Button 5", "Button 6", "Button 7", "Button 8"};
+// Each button is named by what it does in a match and in the menus; buttons 4 to 8 do
+// nothing in play.
+constexpr std::array<const char*, 12> kKeyLabels = {
+    "Up",
+    "Down",
+    "Left",
+    "Right",
+    "Button 1: pass, duck (menus: confirm)",
+    "Button 2: throw, catch (menus: back)",
+    "Button 3: pause (menus: confirm)",
+    "Button 4 (unused)",
+    "Button 5 (unused)",
+    "Button 6 (unused)",
+    "Button 7 (unused)",
+    "Button 8 (unused)"};
 
 // A button that shows a key; clicked, it waits for the next key press and keeps its code.
 class KeyButtonWidget final : public QPushButton {
@@ -127,7 +139,7 @@ QGroupBox* ConfigDialog::Impl::KeysBox(const ConfigFields& f) {
 }
 
 QGroupBox* ConfigDialog::Impl::JoysticksBox(const ConfigFields& f) {
-  auto* box = new QGroupBox("Joystick buttons for buttons 1, 2 and 3");
+  auto* box = new QGroupBox("Joystick buttons for button 1 (pass, duck), 2 (throw, catch) and 3 (pause); 1 and 2 together jump");
   auto* grid = new QGridLayout(box);
   for (int j = 0; j < kJoysticks; ++j) {
     grid->addWidget(new QLabel(QString("Joystick %1").arg(j + 1)), j, 0);
