@@ -89,6 +89,12 @@ DataPack MakeDataPack(const PackSources& sources) {
   const std::string messages = BuildMessageFile("qxmsg.txt", sources.Text("qxmsg.txt"));
   pack.files.push_back({"data/qxmsg.txt", BytesOf(messages.data(), messages.size())});
 
+  // The manual the game's Manual item opens, in each language, as written.
+  for (const char* manual : {"manual_ENG.txt", "manual_JPN.txt"}) {
+    const std::string& text = sources.Text(manual);
+    pack.files.push_back({std::string("manual/") + manual, BytesOf(text.data(), text.size())});
+  }
+
   const qx::TQXCfgRec cfg = BuildCfgRec(Table(sources, "config.txt"));
   pack.files.push_back({"data/qxcfg.vek", BytesOf(&cfg, sizeof cfg), true});
 

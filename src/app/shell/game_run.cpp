@@ -12,6 +12,7 @@
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
+#include "app/shell/manual.h"
 #include "app/loop/game_devices.h"
 #include "app/scene/scene_no.h"
 #include "app/shell/shell_flags.h"
@@ -36,8 +37,6 @@ namespace qx {
 namespace {
 
 constexpr char kConfigTool[] = "qxztcfg";
-constexpr char kManualEnglish[] = "manual\\manual_ENG.txt";
-constexpr char kManualJapanese[] = "manual\\manual_JPN.txt";
 constexpr int kExitNotStarted = 1;
 constexpr int kExitBadOption = 2;
 constexpr int kExitFrameFailed = 3;
@@ -90,8 +89,7 @@ bool RunTool(TLang lang, std::string_view title) {
 }
 
 void OpenManual(TLang lang, std::string_view title) {
-  const std::filesystem::path manual =
-      platform::DataPath(lang == TLang::English ? kManualEnglish : kManualJapanese);
+  const std::filesystem::path manual = ManualPath(lang);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(manual, ec) || !platform::OpenDocument(manual)) {
     ShowBox(title, NotFoundText(lang, manual.string()), false);
