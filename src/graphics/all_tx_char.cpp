@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/glb_record.h"
+#include "data/uniform_colour.h"
 #include "graphics/alpha32_vek.h"
 #include "platform/paths.h"
 
@@ -173,7 +174,7 @@ void TALLtxChar::LoadAllFace(int32_t team, int32_t member, int32_t face, int32_t
     return;
   const int32_t palette = CharPalette(a, b, c, d, e, f);
   MemberPalettes[team][member] = palette;
-  MemberRows[team][member] = TMemberRows{team, b, c, d};
+  MemberRows[team][member] = TMemberRows{team, a, b, c, d, e, f};
   const int32_t x = (face / 16) * 16;
   const int32_t y = (face % 16) * 10;
   drawer_.LoadTextureQDA(AllFaces[team][member], "qxallface.png", Archive, true, true, 0, 2,
@@ -199,8 +200,22 @@ void TALLtxChar::LoadJaws() {
   }
 }
 
+int32_t TALLtxChar::AwayRow(int32_t home_row) const {
+  const uint32_t home = ColourRows[ClampRow(home_row)][kUniformPlace];
+  int32_t best = kFirstSpareRow;
+  int64_t best_distance = -1;
+  for (int32_t row = kFirstSpareRow; row < kColourRows; ++row) {
+    const int64_t distance = UniformDistanceSq256(home, ColourRows[row][kUniformPlace]);
+    if (distance > best_distance) {
+      best = row;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 void TALLtxChar::LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32_t team,
-                                 int32_t member, std::span<const uint8_t> appearance) {
+                                 int32_t member, std::span<const uint8_t> appearance, bool away) {
   // Slot and member numbers can come from peers and rosters from user files:
   // a bad one loads nothing rather than writing outside the tables.
   if (!ValidSide(side) || !ValidMember(slot) || !ValidTeam(team) || !ValidMember(member) ||
@@ -218,7 +233,9 @@ void TALLtxChar::LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32
       break;
     }
   }
-  const int32_t palette = MemberPalettes[team][member];
+  const TMemberRows& own = MemberRows[team][member];
+  const int32_t palette = away ? CharPalette(own.A, own.B, own.C, own.D, AwayRow(own.E), own.F)
+                               : MemberPalettes[team][member];
   if (reuse >= 0) {
     BodyFor[side][slot] = &MatchBodies[side][reuse];
   } else {

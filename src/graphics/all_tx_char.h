@@ -25,12 +25,19 @@ inline constexpr int32_t kCharMembers = 7;
 inline constexpr int32_t kColourRows = 32;
 inline constexpr int32_t kColoursPerRow = 17;
 
-// The team and colour-row selectors B, C and D a member's palette was built with.
+inline constexpr int32_t kFirstSpareRow = 24;  // rows no team's uniform takes
+inline constexpr int32_t kUniformPlace = 12;   // the uniform's place in a colour row
+
+// The team and colour-row selectors A to F a member's palette was built with
+// (E chooses the uniform).
 struct TMemberRows {
   int32_t Team = 0;
+  int32_t A = 0;
   int32_t B = 0;
   int32_t C = 0;
   int32_t D = 0;
+  int32_t E = 0;
+  int32_t F = 0;
 };
 
 class TALLtxChar {
@@ -62,8 +69,12 @@ class TALLtxChar {
   // One player of the coming match: body (shared with an earlier member of the
   // side with the same rows B, C, D) and face strip. Appearance: the character's
   // appearance bytes (B = byte 5, C = byte 3, D = byte 4). Bad indices are skipped.
+  // Away: the member wears its team's away kit (a side that meets its own team).
   void LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32_t team, int32_t member,
-                       std::span<const uint8_t> appearance);
+                       std::span<const uint8_t> appearance, bool away = false);
+  // The spare row whose uniform lies farthest from the uniform of `home_row` (the lowest
+  // of equals): the away kit of the teams that wear that row.
+  int32_t AwayRow(int32_t home_row) const;
 
   // Colour rows; a selector outside 0..31 is clamped.
   TPalRecord BuildCharPalette(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,

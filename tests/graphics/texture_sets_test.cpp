@@ -7,6 +7,7 @@
 
 #include "data/glb_record.h"
 #include "data/qd_arc.h"
+#include "data/uniform_colour.h"
 #include "graphics/all_tx.h"
 #include "graphics/all_tx_char.h"
 #include "graphics/alpha32_vek.h"
@@ -202,6 +203,37 @@ TEST_F(TextureSetsTest, RosterFacesTakeTheirRowsAsTheSingleCharacterDoes) {
   set.LoadMatchMember(1, 0, 37, 2, 4, appearance);
   set.LoadMatchMember(1, 1, 37, 2, 5, appearance);
   EXPECT_EQ(set.BodyFor[1][1], &set.MatchBodies[1][4]);
+}
+
+// A team that meets itself: side 1 wears the spare uniform farthest from the team's own,
+// in body and face, and every other colour of its members stays theirs.
+TEST_F(TextureSetsTest, ASideMeetingItsOwnTeamWearsTheFarthestSpareUniform) {
+  TALLtxChar set(*drawer_, glb_, nullptr);
+  const uint8_t appearance[6] = {1, 0, 0, 11, 12, 13};  // face 1, rows 11, 12, 13
+  constexpr int32_t kRowSet = 6;
+  set.LoadRosterFace(2, 4, 0, kRowSet, appearance[4], appearance[3], appearance[5], 0, 1);
+  const int32_t away = set.AwayRow(kRowSet);
+  ASSERT_GE(away, kFirstSpareRow);
+  ASSERT_LT(away, kColourRows);
+  const uint32_t home = set.ColourRow(kRowSet, kUniformPlace);
+  for (int32_t row = kFirstSpareRow; row < kColourRows; ++row) {
+    EXPECT_LE(UniformDistanceSq256(home, set.ColourRow(row, kUniformPlace)),
+              UniformDistanceSq256(home, set.ColourRow(away, kUniformPlace)));
+  }
+  set.ResetBodySlots();
+  set.LoadMatchMember(0, 0, 1, 2, 4, appearance);
+  set.LoadMatchMember(1, 0, 1, 2, 4, appearance, true);
+  const TPalRecord* own = drawer_->Palettes().Find(set.BodyFor[0][0]->LoadState.Palette);
+  const TPalRecord* kit = drawer_->Palettes().Find(set.BodyFor[1][0]->LoadState.Palette);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(set.MatchFaces[1][0].LoadState.Palette, set.BodyFor[1][0]->LoadState.Palette);
+  EXPECT_EQ(own->Colours[11], home);
+  EXPECT_EQ(kit->Colours[11], set.ColourRow(away, kUniformPlace));
+  EXPECT_NE(kit->Colours[11], own->Colours[11]);
+  for (const int place : {0, 1, 2, 3, 8, 13}) {
+    EXPECT_EQ(kit->Colours[place], own->Colours[place]) << place;
+  }
 }
 
 TEST_F(TextureSetsTest, OutOfRangeIndicesLoadNothing) {

@@ -82,6 +82,11 @@ int UniformDistance(uint32_t a, uint32_t b);
 void CheckUniformColours(std::span<const uint32_t> uniforms);
 // The teams' uniform colours, team number order.
 std::span<const uint32_t> TeamUniforms();
+// The uniforms of the rows no team takes; a side meeting its own team wears the one
+// farthest from its uniform.
+std::span<const uint32_t> SpareUniforms();
+// Throws DataError when a team has no spare uniform at least kMinUniformDistance away.
+void CheckAwayKits(std::span<const uint32_t> uniforms, std::span<const uint32_t> spares);
 
 // ---- the bitmap font ("data/bmp/font.png") ----
 

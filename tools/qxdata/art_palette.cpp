@@ -3,6 +3,7 @@
 // the hair row, uniform from the team's row), so every row carries a full
 // set and the members pick rows for skin, hair and eyes while each team's
 // number picks its uniform.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "art.h"
 #include "data/qd_arc.h"
+#include "data/uniform_colour.h"
 #include "data_error.h"
 
 namespace qxdata {
@@ -123,14 +125,7 @@ std::array<uint32_t, 16> CharPalette(int a, int b, int c, int d, int e, int f) {
 }
 
 int UniformDistance(uint32_t a, uint32_t b) {
-  const auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
-  const int mean_red = (channel(a, 16) + channel(b, 16)) / 2;
-  const int dr = channel(a, 16) - channel(b, 16);
-  const int dg = channel(a, 8) - channel(b, 8);
-  const int db = channel(a, 0) - channel(b, 0);
-  const double sum = (2.0 + mean_red / 256.0) * dr * dr + 4.0 * dg * dg +
-                     (2.0 + (255 - mean_red) / 256.0) * db * db;
-  return static_cast<int>(std::sqrt(sum));
+  return static_cast<int>(std::sqrt(static_cast<double>(qx::UniformDistanceSq256(a, b)) / 256.0));
 }
 
 void CheckUniformColours(std::span<const uint32_t> uniforms) {
@@ -147,12 +142,33 @@ void CheckUniformColours(std::span<const uint32_t> uniforms) {
   }
 }
 
+void CheckAwayKits(std::span<const uint32_t> uniforms, std::span<const uint32_t> spares) {
+  for (size_t team = 0; team < uniforms.size(); ++team) {
+    int farthest = 0;
+    for (const uint32_t spare : spares) {
+      farthest = std::max(farthest, UniformDistance(uniforms[team], spare));
+    }
+    if (farthest < kMinUniformDistance) {
+      throw DataError("pal.nk2", 0,
+                      "no spare row is far enough from the uniform of team " +
+                          std::to_string(team) + " to be its away kit (farthest " +
+                          std::to_string(farthest) + ", at least " +
+                          std::to_string(kMinUniformDistance) + ")");
+    }
+  }
+}
+
+std::span<const uint32_t> SpareUniforms() {
+  return std::span<const uint32_t>(kTeams + kUniformTeams, kPaletteRows - kUniformTeams);
+}
+
 std::span<const uint32_t> TeamUniforms() {
   return std::span<const uint32_t>(kTeams, kUniformTeams);
 }
 
 std::vector<uint8_t> DrawPaletteArchive() {
   CheckUniformColours(TeamUniforms());
+  CheckAwayKits(TeamUniforms(), SpareUniforms());
   const std::vector<uint8_t> pal0 = PalFile(0);
   const std::vector<uint8_t> pal1 = PalFile(1);
   const qx::QdaMember members[] = {{"qxpal0.pal", pal0}, {"qxpal1.pal", pal1}};

@@ -38,9 +38,12 @@ void ReloadMatchTextures(TALLtxChar& chars, TAllTx& shared, TAllObTx& block,
                          const TSceneData& scene) {
   const TQXSceneSettings& s = scene.Settings;
   chars.ResetBodySlots();
+  // Settings from a file or a peer are kept inside the roster.
+  const auto team_of = [&s](int side) { return s.Team[side] < kRosterTeams ? s.Team[side] : 0; };
+  // A team that meets itself: side 1 wears the away kit, so the sides are told apart.
+  const bool mirror = team_of(0) == team_of(1);
   for (int side = 0; side < 2; ++side) {
-    // Settings from a file or a peer are kept inside the roster.
-    const int32_t team = s.Team[side] < kRosterTeams ? s.Team[side] : 0;
+    const int32_t team = team_of(side);
     for (int pos = 0; pos < kCharMembers; ++pos) {
       const int32_t order = s.MemberOfSlot[side][pos];
       const int32_t m = (order >= 0 && order <= 6) ? order : 0;
@@ -48,7 +51,8 @@ void ReloadMatchTextures(TALLtxChar& chars, TAllTx& shared, TAllObTx& block,
       const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
       const int32_t face = block.AllObj != nullptr ? block.AllObj->Player(side, pos).Face : c.Face;
       chars.LoadMatchMember(side, pos, face, team, m,
-                            std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128));
+                            std::span<const uint8_t>(bytes + 128, sizeof(TQXCharRec) - 128),
+                            mirror && side == 1);
     }
   }
   shared.LoadCourt((s.Court >= 0 && s.Court <= 4) ? s.Court : 0);
