@@ -59,7 +59,7 @@ struct Variant {
 // 0 plain white, 1 dimmed, 2 gold, 3 sky, 4 the red of hit numbers.
 constexpr Variant kVariantInks[kVariants] = {
     {Rgb(255, 255, 255), Rgb(206, 222, 255), Rgb(20, 22, 44)},
-    {Rgb(196, 202, 222), Rgb(140, 148, 178), Rgb(16, 16, 30)},
+    {Rgb(150, 158, 186), Rgb(104, 112, 146), Rgb(16, 16, 30)},
     {Rgb(255, 246, 150), Rgb(250, 184, 30), Rgb(60, 30, 0)},
     {Rgb(200, 250, 255), Rgb(70, 196, 255), Rgb(0, 30, 70)},
     {Rgb(255, 200, 140), Rgb(240, 50, 30), Rgb(60, 0, 0)},

@@ -209,10 +209,11 @@ Canvas DrawItemSheet() {
     c.Fill(kCursorArrow.X + 1, kCursorArrow.Y + y, len + 1, 1, Rgb(255, 220, 40));
     c.Set(kCursorArrow.X + 1 + len + 1, kCursorArrow.Y + y, Rgb(120, 60, 0));
   }
-  // Digits.
+  // Digits, with a blank column on the left: the rating screens put a digit straight
+  // after the eight-pixel cells of a label.
   for (int d = 0; d < 10; ++d) {
     Canvas cell(8, 8, kKeyColour);
-    Digit5x7(cell, 1, 0, d, Rgb(255, 255, 255));
+    Digit5x7(cell, 2, 0, d, Rgb(255, 255, 255));
     cell.Outline(kKeyColour, Rgb(20, 22, 44));
     c.Blit(cell, kDigit0.X + kDigit0.W * d, kDigit0.Y, kKeyColour);
   }

@@ -265,6 +265,9 @@ Canvas DrawCourt(int n) {
   return c;
 }
 
+constexpr int kBandHeadLine = 28;
+constexpr int kBandFootLine = 237;
+
 Canvas DrawBand(int style) {
   static constexpr uint32_t kTop[3] = {Rgb(20, 40, 110), Rgb(20, 90, 60), Rgb(120, 50, 20)};
   static constexpr uint32_t kBottom[3] = {Rgb(40, 90, 170), Rgb(40, 140, 90), Rgb(180, 100, 30)};
@@ -280,13 +283,13 @@ Canvas DrawBand(int style) {
       if ((x + y) % 16 == 0) {
         col = Scale(col, 1.18);
       }
-      // A lighter head strip under the heading line, a darker foot strip
-      // under the bottom line of text.
-      if (y < 28) {
+      // A lighter head strip under the heading line, and a thin frame line
+      // with a darker foot below the lowest texts and icons (they reach y 236).
+      if (y < kBandHeadLine) {
         col = Mix(col, Rgb(255, 255, 255), 0.18);
-      } else if (y == 28 || y == 215) {
+      } else if (y == kBandHeadLine || y == kBandFootLine) {
         col = Rgb(250, 230, 120);
-      } else if (y > 215) {
+      } else if (y > kBandFootLine) {
         col = Scale(col, 0.6);
       }
       c.Set(x, y, col);
