@@ -87,10 +87,14 @@ void THeadlessMatch::Start(const TMatchSetup& setup) {
 }
 
 bool THeadlessMatch::Step() {
+  return Step(hooks_);
+}
+
+bool THeadlessMatch::Step(TMatchRunHooks& hooks) {
   if (over_) {
     return true;
   }
-  over_ = Run->Step(hooks_);
+  over_ = Run->Step(hooks);
   frame_ += 1;
   return over_;
 }

@@ -44,6 +44,8 @@ class THeadlessMatch {
   void Start(const TMatchSetup& setup);
   // One frame; true once the match is over (450 frames after the whistle).
   bool Step();
+  // The same frame with the caller's hooks (a run that plays the match's sounds).
+  bool Step(TMatchRunHooks& hooks);
 
   // Saves the current state into the block's snapshot (Block->Snapshot), as a
   // resynchronisation does, and returns that snapshot.

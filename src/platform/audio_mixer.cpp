@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace platform {
@@ -175,6 +176,38 @@ void AudioMixer::MixVoice(Voice& voice, int channel, size_t frames) {
   }
 }
 
+void AudioMixer::Limit(size_t frames, int16_t* dst) {
+  // A peak limiter: a frame whose sum would pass kLimitLevel lowers the gain at once to just
+  // reach it; the gain then holds for 20 ms, so the next peaks of the same loud sound stay
+  // under the level instead of being pressed flat against it, and returns to 1.0 over about
+  // 100 ms. While the sums stay below the level and the gain is back at 1.0, samples pass
+  // unchanged.
+  constexpr int32_t kUnity = 1 << 16;
+  constexpr int32_t kHoldFrames = kMixRate / 50;
+  constexpr int kReleaseShift = 12;  // 1/4096 of the way back each frame
+  for (size_t f = 0; f < frames; ++f) {
+    const int32_t left = accumulator_[2 * f];
+    const int32_t right = accumulator_[2 * f + 1];
+    const int64_t peak = std::max(std::abs(static_cast<int64_t>(left)),
+                                  std::abs(static_cast<int64_t>(right)));
+    if (peak * limiter_gain_ > static_cast<int64_t>(kLimitLevel) << 16) {
+      limiter_gain_ = static_cast<int32_t>((static_cast<int64_t>(kLimitLevel) << 16) / peak);
+      limiter_hold_ = kHoldFrames;
+    }
+    const auto scaled = [this](int32_t sum) {
+      const int64_t v = (static_cast<int64_t>(sum) * limiter_gain_) >> 16;
+      return static_cast<int16_t>(std::clamp<int64_t>(v, -kLimitLevel, kLimitLevel));
+    };
+    dst[2 * f] = scaled(left);
+    dst[2 * f + 1] = scaled(right);
+    if (limiter_hold_ > 0) {
+      --limiter_hold_;
+    } else if (limiter_gain_ < kUnity) {
+      limiter_gain_ += std::max(1, (kUnity - limiter_gain_) >> kReleaseShift);
+    }
+  }
+}
+
 void AudioMixer::Render(std::span<int16_t> out) {
   {
     std::unique_lock<std::mutex> hold(commands_lock_, std::try_to_lock);
@@ -197,10 +230,7 @@ void AudioMixer::Render(std::span<int16_t> out) {
         MixVoice(voice, ch, frames);
       }
     }
-    int16_t* dst = out.data() + start * kMixChannels;
-    for (size_t i = 0; i < frames * kMixChannels; ++i) {
-      dst[i] = static_cast<int16_t>(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
-    }
+    Limit(frames, out.data() + start * kMixChannels);
   }
   // An odd trailing sample (never asked for by a stereo device) stays silent.
   if (out.size() % kMixChannels != 0) {

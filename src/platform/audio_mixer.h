@@ -74,6 +74,10 @@ class AudioMixer {
   // Gain factor (1.0 = 65,536) of an attenuation in hundredths of a decibel.
   static int32_t GainQ16(int32_t hundredths_db);
 
+  // The loudest sample the output reaches: sums above it are turned down by the limiter
+  // (about -1 dB of full scale), so a busy moment never clips.
+  static constexpr int32_t kLimitLevel = 29204;
+
  private:
   enum class Op : uint8_t { kBuffer, kPlay, kStop, kAttenuation, kPan, kPosition };
   struct Command {
@@ -107,6 +111,8 @@ class AudioMixer {
   void Apply(Command& command);
   void UpdateGains(Voice& voice);
   void MixVoice(Voice& voice, int channel, size_t frames);
+  // Writes the accumulator's first `frames` stereo frames to dst through the limiter.
+  void Limit(size_t frames, int16_t* dst);
 
   const int channel_count_;
   std::mutex commands_lock_;     // guards queued_ and next_sequence_
@@ -118,6 +124,8 @@ class AudioMixer {
   std::vector<Command> taking_;  // the queue swapped out by Render
   std::vector<Voice> voices_;
   std::vector<int32_t> accumulator_;  // kChunkFrames stereo sums
+  int32_t limiter_gain_ = 1 << 16;     // Q16; 1.0 while the sum stays below kLimitLevel
+  int32_t limiter_hold_ = 0;           // frames the lowered gain is still held
 };
 
 }  // namespace platform

@@ -113,17 +113,35 @@ TEST(AudioMixer, SilentAndPannedFullySideAreExact) {
   }
 }
 
-TEST(AudioMixer, LoudChannelsClipInsteadOfWrapping) {
+// Sums past full scale are turned down by the limiter: no sample reaches full scale, none
+// wraps, and the gain comes back so that normal levels then pass unchanged.
+TEST(AudioMixer, LoudSumsAreLimitedBelowFullScaleAndTheGainComesBack) {
   AudioMixer mixer(3);
   auto loud = std::make_shared<PcmData>();
-  loud->samples = {30000, -30000};
+  for (int i = 0; i < 4410; ++i) {  // 0.1 s of a square wave at 30,000 on each channel
+    const int16_t v = (i / 50) % 2 == 0 ? 30000 : -30000;
+    loud->samples.push_back(v);
+    loud->samples.push_back(static_cast<int16_t>(-v));
+  }
   for (int ch = 0; ch < 3; ++ch) {
     mixer.SetBuffer(ch, loud);
     mixer.Play(ch, false, true);
   }
-  const std::vector<int16_t> out = Render(mixer, 1);
-  EXPECT_EQ(out[0], 32767);
-  EXPECT_EQ(out[1], -32768);
+  const std::vector<int16_t> burst = Render(mixer, 4410);
+  EXPECT_NEAR(burst[0], AudioMixer::kLimitLevel, 1);  // the gain is rounded down
+  EXPECT_NEAR(burst[1], -AudioMixer::kLimitLevel, 1);
+  for (const int16_t v : burst) {
+    ASSERT_LE(std::abs(v), AudioMixer::kLimitLevel);
+  }
+  // A quiet sound after half a second of silence is as it was mixed.
+  Render(mixer, 22050);
+  mixer.SetBuffer(0, Ramp(64, 12000));
+  mixer.Play(0, false, true);
+  const std::vector<int16_t> after = Render(mixer, 64);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(after[2 * i], 12000 + i);
+    EXPECT_EQ(after[2 * i + 1], -(12000 + i));
+  }
 }
 
 TEST(AudioMixer, PositionAndChannelNumbersOutsideTheTableAreHarmless) {

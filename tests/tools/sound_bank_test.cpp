@@ -19,7 +19,9 @@
 
 #include "data_error.h"
 #include "platform/paths.h"
+#include "platform/audio_mixer.h"
 #include "qxsim/sim_args.h"
+#include "qxsim/sim_run.h"
 #include "qxsim/sim_sound.h"
 #include "sound_banks.h"
 #include "sound_input/sound_channels.h"
@@ -343,6 +345,33 @@ TEST_F(SoundBanks, AMatchWithItsSoundIsWrittenToAWaveFile) {
   std::ostringstream text2, err2;
   EXPECT_EQ(qx::RunSimWithSound(sim, text2, err2), 1);
   EXPECT_NE(err2.str().find("no sound banks"), std::string::npos) << err2.str();
+}
+
+// Whole matches mixed at the volumes the data pack ships (its configuration's): the limiter
+// keeps every sample below full scale, and the result line is the one qxsim prints without
+// sound.
+TEST_F(SoundBanks, WholeMatchesAtTheShippedVolumesNeverReachFullScale) {
+  testing::InstallRepoPack(Folder());
+  ScratchFolder out;
+  for (const uint32_t seed : {3u, 7u, 11u}) {
+    qx::TSimArgs sim;
+    sim.DataDir = Folder();
+    sim.Seed = seed;
+    sim.HaveSeed = true;
+    std::ostringstream plain, plain_err;
+    ASSERT_EQ(qx::RunSim(sim, plain, plain_err), 0) << plain_err.str();
+    sim.Wav = out.Path() / "match.wav";
+    std::ostringstream text, err;
+    ASSERT_EQ(qx::RunSimWithSound(sim, text, err), 0) << err.str();
+    EXPECT_EQ(text.str().substr(0, text.str().find('\n')),
+              plain.str().substr(0, plain.str().find('\n')))
+        << "seed " << seed;
+    const std::vector<uint8_t> b = ReadAll(sim.Wav);
+    ASSERT_GT(b.size(), 44u);
+    const auto [peak, rms] = Levels(b, 0.0, 1e9);
+    EXPECT_LE(peak, platform::AudioMixer::kLimitLevel) << "seed " << seed;
+    EXPECT_GT(rms, 300.0) << "seed " << seed;
+  }
 }
 
 void WriteText(const fs::path& p, const std::string& text) {

@@ -20,7 +20,8 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
 
 std::string SimUsage() {
   return "usage: qxsim --data DIR --seed N [--teams A,B] [--level L] [--frames N] "
-         "[--hash-every K] [--restore-at F [--dump-dir DIR]] [--png-every K OUT] [--wav FILE]";
+         "[--hash-every K] [--restore-at F [--dump-dir DIR]] [--png-every K OUT] "
+         "[--wav FILE [--volume MUSIC,EFFECTS]]";
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::string& why) {
@@ -81,6 +82,20 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
       if (!value(v))
         return false;
       out.DumpDir = v;
+    } else if (a == "--volume") {
+      if (!value(v)) {
+        return false;
+      }
+      const size_t comma = v.find(',');
+      int64_t music = 0;
+      int64_t effects = 0;
+      if (comma == std::string::npos || !ParseInt(v.substr(0, comma), 0, 100, music) ||
+          !ParseInt(v.substr(comma + 1), 0, 100, effects)) {
+        why = "--volume takes MUSIC,EFFECTS in percent 0..100";
+        return false;
+      }
+      out.MusicVolume = static_cast<int32_t>(music);
+      out.EffectVolume = static_cast<int32_t>(effects);
     } else if (a == "--wav") {
       if (!value(v))
         return false;

@@ -23,6 +23,10 @@ struct TSimArgs {
   std::filesystem::path DumpDir;
   // Where the match's sound goes as a WAVE file; empty: played without sound.
   std::filesystem::path Wav;
+  // --volume: the music and effect volumes (percent) of --wav; -1: the data pack's
+  // configuration's.
+  int32_t MusicVolume = -1;
+  int32_t EffectVolume = -1;
   // --help: print the usage and play nothing.
   bool Help = false;
 };

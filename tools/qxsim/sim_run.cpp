@@ -130,6 +130,11 @@ std::string WinnerText(const THeadlessMatch& m) {
   return w == 0 ? "0" : (w == 1 ? "1" : (w == kWinnerDraw ? "draw" : "none"));
 }
 
+std::string ResultLine(THeadlessMatch& m) {
+  return "result winner=" + WinnerText(m) + " frames=" + std::to_string(m.Frame()) +
+         " hash=" + Hex16(m.Hash());
+}
+
 int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
            const TFrameWriter& write_png) {
   if (args.PngEvery > 0 && !write_png) {
@@ -158,9 +163,7 @@ int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
     return 1;
   }
   const int32_t end_frame = m->Frame();
-  const uint64_t end_hash = m->Hash();
-  out << "result winner=" << WinnerText(*m) << " frames=" << end_frame
-      << " hash=" << Hex16(end_hash) << "\n";
+  out << ResultLine(*m) << "\n";
   if (args.RestoreAt < 0) {
     return 0;
   }

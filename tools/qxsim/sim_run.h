@@ -24,6 +24,8 @@ int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
 
 // The result line's winner: "0", "1", "draw", or "none" while the match is not over.
 std::string WinnerText(const THeadlessMatch& m);
+// "result winner=W frames=N hash=H" for the match as it stands, with or without sound.
+std::string ResultLine(THeadlessMatch& m);
 
 // The frame writer qxsim hands to RunSim: made on its first frame (after the match started).
 TFrameWriter MakeSimFrameWriter();

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <ostream>
 
+#include "app/shell/game_config.h"
 #include "match/headless_match.h"
 #include "match/match_run.h"
 #include "platform/audio_mixer.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "qxsim/sim_run.h"
 #include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data_ctrl.h"
@@ -22,10 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 60;
 constexpr size_t kSoundPerFrame = platform::kMixRate / kFramesPerSecond;  // 735 stereo frames
 constexpr int kTailFrames = 3 * kFramesPerSecond;  // the result jingle rings on after the match
-// The first configuration's sound settings: music 25 %, effects 50 %, stereo.
-constexpr int32_t kMusicVolume = 25;
-constexpr int32_t kEffectVolume = 50;
-constexpr int32_t kPanWidth = 2;
 constexpr int32_t kWhistle = 6;
 constexpr int32_t kWinJingle = 7;
 constexpr int32_t kDrawJingle = 9;
@@ -81,8 +79,16 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
     err << "qxsim: no sound banks in " << (args.DataDir / "data" / "wav").string() << "\n";
     return 1;
   }
-  sound.SetVolume(kMusicVolume, kEffectVolume);
-  sound.SetPanWidth(kPanWidth);
+  // The sound settings of the data pack's configuration (a player's first), as the game
+  // would start with them, unless the command line names the volumes.
+  platform::SetProgramFolder(args.DataDir);
+  TQXCfgRec cfg = DefaultConfig();
+  if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
+    cfg = DefaultConfig();
+  }
+  sound.SetVolume(args.MusicVolume >= 0 ? args.MusicVolume : cfg.BgmVolume,
+                  args.EffectVolume >= 0 ? args.EffectVolume : cfg.SeVolume);
+  sound.SetPanWidth(cfg.SePanWidth);
   m->Env.Sound = &sound;
   m->Start({args.Seed, args.TeamA, args.TeamB, args.Level, -1});
   SoundHooks hooks(sound, *m);
@@ -93,11 +99,8 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
     device.Mixer().Render(mix);
     whole.insert(whole.end(), mix.begin(), mix.end());
   };
-  int64_t frame = 0;
-  bool over = false;
-  while (!over && !(args.Frames >= 0 && frame >= args.Frames)) {
-    over = m->Run->Step(hooks);
-    ++frame;
+  while (!m->Over() && !(args.Frames >= 0 && m->Frame() >= args.Frames)) {
+    m->Step(hooks);
     mix_frame();
   }
   for (int tail = 0; tail < kTailFrames; ++tail) {
@@ -108,8 +111,7 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
     err << "qxsim: cannot write " << wav.string() << "\n";
     return 1;
   }
-  out << "result winner=" << WinnerText(*m) << " frames=" << frame << " sound=" << wav.string()
-      << "\n";
+  out << ResultLine(*m) << "\nsound " << wav.string() << "\n";
   return 0;
 }
 
