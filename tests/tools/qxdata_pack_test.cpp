@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "roster_source.h"
+#include "sound_banks.h"
 #include "tools/support/pack_fixture.h"
 
 namespace qxdata {
@@ -226,6 +228,25 @@ TEST(PackRebuild, KeepsThePlayersFilesAndRewritesTheRest) {
   const std::vector<uint8_t> first = ReadAll(root / "data/QXData.nk2");
   WriteDataPack(MakeDataPack(RepoSources()), root);
   EXPECT_EQ(ReadAll(root / "data/QXData.nk2"), first);
+}
+
+// Two builds of the whole pack, sound banks included (their tunes rendered side by side on
+// several threads), give every file byte for byte the same.
+TEST(PackRebuild, EveryFileComesOutTheSameInEveryBuild) {
+  const auto same = [](const std::vector<PackFile>& a, const std::vector<PackFile>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].path, b[i].path);
+      EXPECT_TRUE(a[i].bytes == b[i].bytes) << a[i].path;
+    }
+  };
+  same(MakeDataPack(RepoSources()).files, MakeDataPack(RepoSources()).files);
+  const char* root = std::getenv("QX_SOURCE_DIR");
+  SoundBuildOptions options;
+  options.threads = 4;
+  const SoundSources sounds = ReadSoundSources(
+      std::filesystem::path(root != nullptr ? root : ".") / "data-src" / "sound", options);
+  same(MakeSoundBanks(sounds, options), MakeSoundBanks(sounds, options));
 }
 
 TEST(PackRebuild, RefusedSourceWritesNothing) {

@@ -198,6 +198,9 @@ std::vector<PackFile> MakeSoundBanks(const SoundSources& sources,
   };
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = options.threads > 0 ? options.threads : std::min(cores, kMaxThreads);
+  if (!sources.tunes.empty()) {
+    PrepareSynthesisers();
+  }
   platform::ForEachOnThreads(jobs.size(), threads, work);
   std::vector<PackFile> files;
   for (size_t i = 0; i < jobs.size(); ++i) {

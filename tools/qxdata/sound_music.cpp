@@ -67,6 +67,15 @@ class Synth {
 
 }  // namespace
 
+void PrepareSynthesisers() {
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (synth != nullptr) {
+    delete_fluid_synth(synth);
+  }
+  delete_fluid_settings(settings);
+}
+
 StereoSound RenderTune(const TuneDef& tune, const std::filesystem::path& sound_font) {
   const Synth synth(sound_font);
   fluid_synth_t* s = synth.Get();

@@ -63,4 +63,10 @@ std::vector<TuneDef> ParseTunes(const std::string& file, std::string_view text);
 // font cannot be loaded.
 StereoSound RenderTune(const TuneDef& tune, const std::filesystem::path& sound_font);
 
+// FluidSynth fills tables that every synthesiser shares when the first one is made, and marks
+// them filled before it has: a synthesiser made on another thread meanwhile renders from
+// half-filled tables, and the tune comes out different from one build to the next. Called
+// once on one thread before tunes are rendered side by side.
+void PrepareSynthesisers();
+
 }  // namespace qxdata
