@@ -8,7 +8,8 @@ out=$2
 "$bin/qxdata" build "$out/data-pack" >/dev/null
 data=$out/data-pack/data
 mkdir -p "$out/seeds/msg_script" "$out/seeds/ini" "$out/seeds/image" "$out/seeds/team_file" \
-         "$out/seeds/snapshot" "$out/work"
+         "$out/seeds/snapshot" "$out/seeds/ogg" "$out/seeds/wave" "$out/seeds/bpe" \
+         "$out/seeds/archive" "$out/seeds/cfg" "$out/work"
 
 # Message scripts: the battle messages of the pack.
 cp "$data/qxmsg.txt" "$out/seeds/msg_script/"
@@ -45,6 +46,30 @@ for at in 300 1500 3400; do
   { head -c 148 "$out/work/save0.vek"; tail -c +52565 "$out/work/save0.vek"; } \
     > "$out/seeds/snapshot/frame$at"
 done
+# Ogg: a few bank files of each kind, each as it is (selector byte 0) and behind a loop
+# header whose 16 loop points are zero (selector byte 1, then the header's 192 bytes).
+for f in se/se/se000.ogg se/yse/yse010.ogg sse/sse007.ogg bgm/bgm001.ogg; do
+  name=$(basename "$f" .ogg)
+  { printf '\000'; cat "$data/wav/$f"; } > "$out/seeds/ogg/$name-plain"
+  { printf '\001'; head -c 192 /dev/zero; cat "$data/wav/$f"; } > "$out/seeds/ogg/$name-headed"
+done
+
+# WAVE: half a second of a match's sound as qxsim mixes it.
+"$bin/qxsim" --data "$out/data-pack" --seed 7 --frames 30 --wav "$out/seeds/wave/match.wav" \
+  >/dev/null
+
+# Byte-pair streams: the packed snapshot and rosters of a resynchronisation dump.
+"$bin/qxsim" --data "$out/data-pack" --seed 7 --frames 301 --restore-at 300 \
+  --dump-dir "$out/work" >/dev/null
+cp "$out/work/save1.vek" "$out/seeds/bpe/packed-snapshot"
+cp "$out/work/load2.vek" "$out/seeds/bpe/packed-load"
+
+# Archives and record files: every archive of the pack.
+cp "$data"/*.nk2 "$out/seeds/archive/"
+
+# Configuration: the pack's first configuration.
+cp "$data/qxcfg.vek" "$out/seeds/cfg/"
+
 # Menu-sync records: a few frames of well-formed records for each menu scene.
 "$(dirname "$0")/menu_sync_seeds.py" "$out/seeds/menu_sync"
 echo "seeds in $out/seeds; game data in $out/data-pack (QX_FUZZ_DATA)"

@@ -8,7 +8,7 @@ import sys
 root = pathlib.Path(__file__).resolve().parent.parent
 out = pathlib.Path(sys.argv[1])
 out.mkdir(parents=True, exist_ok=True)
-numbers = (root / "src/app/scene_no.h").read_text()
+numbers = (root / "src/app/scene/scene_no.h").read_text()
 
 
 def scene_no(name):

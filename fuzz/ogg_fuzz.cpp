@@ -1,5 +1,7 @@
-// The Ogg loader on arbitrary bytes, loop header included: the first bytes pick
-// whether the input goes behind an "ALPHAOGG" header with loop points of its own.
+// The Ogg loader on arbitrary bytes, loop header included: the first byte only
+// picks whether the rest of the input goes behind an "ALPHAOGG" header (its
+// loop points from the input's next 192 bytes) or is taken as the file itself,
+// so plain Ogg files are reached whatever byte they start with.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kFuzzMaxSeconds = 20;  // keeps each run's memory small
+constexpr uint8_t kHeaderSelector = 1;     // in the first byte: the rest is behind a header
 
 }  // namespace
 
@@ -19,14 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bound) {
     __builtin_trap();
   }
-  std::vector<uint8_t> file(data, data + size);
-  if (size > 0 && (data[0] & 1) != 0 && size >= 1 + 192) {
-    // Header from the input's next 192 bytes, Ogg data after it.
-    std::vector<uint8_t> headed(8);
-    std::memcpy(headed.data(), "ALPHAOGG", 8);
-    headed.insert(headed.end(), data + 1, data + size);
-    file = std::move(headed);
+  if (size == 0) {
+    return 0;
   }
+  const bool headed = (data[0] & kHeaderSelector) != 0;
+  std::vector<uint8_t> file;
+  if (headed) {
+    file.resize(8);
+    std::memcpy(file.data(), "ALPHAOGG", 8);
+  }
+  file.insert(file.end(), data + 1, data + size);
   const qx::TOggDecodeResult r = qx::DecodeOggStream(file, kFuzzMaxSeconds);
   if (r.Pcm != nullptr && r.Pcm->samples.size() % 512 != 0) {
     __builtin_trap();  // decoded sizes are whole kilobytes
