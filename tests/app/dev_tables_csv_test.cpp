@@ -40,7 +40,7 @@ std::vector<uint8_t> Bytes(const T& table) {
   return {p, p + sizeof table};
 }
 
-TEST(DevTablesCsv, ExportedTablesComeBackByteForByte) {
+TEST(DevTablesCsv, EveryLooseFileTheDeveloperBuildReadsIsWrittenFromTheArchive) {
   test::TTempProgramFolder folder;
   test::THandDataPack{}.Write(folder.Path);
   const std::string command = "bin/qxdevcsv " + folder.Path.string();
@@ -58,6 +58,12 @@ TEST(DevTablesCsv, ExportedTablesComeBackByteForByte) {
   ParseShotCsv(shot_csv, shots);
   EXPECT_EQ(Bytes(shots), Member("QXShootdata.vek"));
   EXPECT_EQ(FormatShotCsv(shots), shot_csv);
+
+  // The cell and motion tables as the loose dumps the developer edition reads.
+  for (const char* name : {"QXBMPData.vek", "QXMotionData.vek"}) {
+    const std::string loose = Text(folder.Path / "data" / name);
+    EXPECT_EQ(std::vector<uint8_t>(loose.begin(), loose.end()), Member(name)) << name;
+  }
 }
 
 TEST(DevTablesCsv, CommentsEmptyLinesExtraRowsAndBadFieldsNeverOverflow) {

@@ -1,7 +1,8 @@
-// qxdevcsv FOLDER: writes the rank and special-shot tables of FOLDER/data/QXData.nk2 as the
-// developer edition's CSV files in FOLDER/data/dbg (QXRankData.csv, QXRankData2.csv,
-// QXShootData.csv), so a developer build starts from the shipped tables. The game's CSV
-// reader gives the same bytes back.
+// qxdevcsv FOLDER: writes every loose file the developer edition reads instead of
+// FOLDER/data/QXData.nk2, so a developer build starts from the shipped tables: the rank and
+// special-shot tables as CSV files in FOLDER/data/dbg (QXRankData.csv, QXRankData2.csv,
+// QXShootData.csv; the game's CSV reader gives the same bytes back), and the cell and motion
+// tables as the loose dumps FOLDER/data/QXBMPData.vek and FOLDER/data/QXMotionData.vek.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -23,13 +24,16 @@ void TakeTable(const std::vector<uint8_t>& bytes, T (&table)[N]) {
   std::memcpy(table, bytes.data(), std::min(bytes.size(), sizeof table));
 }
 
-bool Write(const std::filesystem::path& file, const std::string& text) {
-  const platform::FileResult written = platform::WriteFileAtomic(
-      file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool Write(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  const platform::FileResult written = platform::WriteFileAtomic(file, bytes);
   if (!written.ok()) {
     std::cerr << "qxdevcsv: " << written.reason << '\n';
   }
   return written.ok();
+}
+
+bool Write(const std::filesystem::path& file, const std::string& text) {
+  return Write(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace
@@ -41,7 +45,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   const qx::TGameDataMembers read =
-      qx::ReadGameDataMembers({"QXRankdata.vek", "QXRankdata2.vek", "QXShootdata.vek"}, folder);
+      qx::ReadGameDataMembers({"QXRankdata.vek", "QXRankdata2.vek", "QXShootdata.vek",
+                               "QXBMPData.vek", "QXMotionData.vek"},
+                              folder);
   if (!read.ok()) {
     std::cerr << "qxdevcsv: " << read.reason << '\n';
     return 1;
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dbg, ec);
   const bool ok = Write(dbg / "QXRankData.csv", qx::FormatRankCsv(rank)) &&
                   Write(dbg / "QXRankData2.csv", qx::FormatRankCsv(rank2)) &&
-                  Write(dbg / "QXShootData.csv", qx::FormatShotCsv(shots));
+                  Write(dbg / "QXShootData.csv", qx::FormatShotCsv(shots)) &&
+                  Write(platform::MapGamePath(folder, "data\\QXBMPData.vek"), read.members[3]) &&
+                  Write(platform::MapGamePath(folder, "data\\QXMotionData.vek"), read.members[4]);
   return ok ? 0 : 1;
 }
