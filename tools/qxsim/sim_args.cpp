@@ -16,6 +16,23 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
   return true;
 }
 
+// "A,B" with both numbers in 0..hi; the outputs change only when both are good.
+bool ParsePair(const std::string& s, int64_t hi, int32_t& first, int32_t& second) {
+  const size_t comma = s.find(',');
+  int64_t a = 0;
+  int64_t b = 0;
+  if (comma == std::string::npos || !ParseInt(s.substr(0, comma), 0, hi, a) ||
+      !ParseInt(s.substr(comma + 1), 0, hi, b)) {
+    return false;
+  }
+  first = static_cast<int32_t>(a);
+  second = static_cast<int32_t>(b);
+  return true;
+}
+
+constexpr int64_t kLastTeam = 23;
+constexpr int64_t kFullVolume = 100;
+
 }  // namespace
 
 std::string SimUsage() {
@@ -53,18 +70,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
       out.Seed = static_cast<uint32_t>(n);
       out.HaveSeed = true;
     } else if (a == "--teams") {
-      if (!value(v))
-        return false;
-      const size_t comma = v.find(',');
-      int64_t x = 0;
-      int64_t y = 0;
-      if (comma == std::string::npos || !ParseInt(v.substr(0, comma), 0, 23, x) ||
-          !ParseInt(v.substr(comma + 1), 0, 23, y)) {
+      if (!value(v) || !ParsePair(v, kLastTeam, out.TeamA, out.TeamB)) {
         why = "--teams takes A,B with team numbers 0..23";
         return false;
       }
-      out.TeamA = static_cast<int32_t>(x);
-      out.TeamB = static_cast<int32_t>(y);
     } else if (a == "--level") {
       if (!value(v) || !ParseInt(v, 0, 4, n)) {
         why = why.empty() ? "--level takes 0..4" : why;
@@ -83,19 +92,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
         return false;
       out.DumpDir = v;
     } else if (a == "--volume") {
-      if (!value(v)) {
-        return false;
-      }
-      const size_t comma = v.find(',');
-      int64_t music = 0;
-      int64_t effects = 0;
-      if (comma == std::string::npos || !ParseInt(v.substr(0, comma), 0, 100, music) ||
-          !ParseInt(v.substr(comma + 1), 0, 100, effects)) {
+      if (!value(v) || !ParsePair(v, kFullVolume, out.MusicVolume, out.EffectVolume)) {
         why = "--volume takes MUSIC,EFFECTS in percent 0..100";
         return false;
       }
-      out.MusicVolume = static_cast<int32_t>(music);
-      out.EffectVolume = static_cast<int32_t>(effects);
     } else if (a == "--wav") {
       if (!value(v))
         return false;
