@@ -72,6 +72,8 @@ const TPosCase kPosCases[] = {
      1,
      1},
     {"FormationsStepAndWrap", 1, mcBothHuman, "L/R L/R L/. 3/3", kIdentity, 2, 3},
+    {"UpSkipsAPlacedMember", 1, mcBothHuman, "D D 1 U 1 3/3", {2, 1, 3, 4, 5, 6, 0}, 1, 1},
+    {"UpWrapsToTheLastPastPlacedMembers", 1, mcBothHuman, "1 1 U 3/3", {0, 1, 6, 2, 3, 4, 5}, 1, 1},
     {"UndoTakesBackTheLastPlace", 1, mcBothHuman, "1 1 2 D 3/3", {0, 2, 3, 4, 5, 6, 1}, 1, 1},
     {"UndoAfterDoneReopensTheFormation", 1, mcBothHuman, "3 2 L 1 1 ./3", kIdentity, 0, 1},
     {"TournamentComputerPlacesAtOnceAfterButtonThree", 0, mcSide1Cpu, "3", kIdentity, 1, 1},

@@ -1,5 +1,6 @@
 // Hit and catch: shots and passes at a standing, catching, crouching, jumping,
-// knocked-back and recovering target, friendly contact, damage and piercing.
+// knocked-back and recovering target, friendly contact, damage and piercing, and
+// whether a knock-back rebounds by the life a hit leaves.
 #include <gtest/gtest.h>
 
 #include "match/support/fake_ball_peers.h"
@@ -142,6 +143,36 @@ TEST(BallHit, ShotsAtATargetInEachPose) {
         EXPECT_EQ(r.pos.DY, 11);
         break;
     }
+  }
+}
+
+// A target whose life falls below its rank row's threshold flies on until it lands; at or
+// above it the knock-back turns into a rebound after the row's down time.
+TEST(BallHit, LifeLeftBelowTheThresholdKnocksBackWithoutARebound) {
+  constexpr int kReboundLifeCol = 71;  // life below which a knock-back never rebounds
+  constexpr int32_t kLifeLeft = 40;    // 50 less the hit of 10 Aim sets up
+  constexpr int32_t kDownTime = 20;    // Aim's down time for power row 2
+  constexpr int32_t kNoRebound = -1;
+  const struct {
+    const char* name;
+    int32_t threshold;
+    int32_t knockTime;
+  } cases[] = {
+      {"life left just below", kLifeLeft + 1, kNoRebound},
+      {"life left at the threshold", kLifeLeft, kDownTime},
+      {"life left above it", kLifeLeft - 1, kDownTime},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallRig r;
+    Aim(r, TQXBallState::Shot, 1200);
+    r.peers.rows[1][0].Col[kReboundLifeCol] = c.threshold;
+    r.ball.UpdateHitBox();
+    r.ball.CheckCollision();
+    const TQXPlayerRec& t = r.peers.players[1][0];
+    ASSERT_EQ(t.Life, kLifeLeft);
+    EXPECT_EQ(t.MType, mtKnock8);
+    EXPECT_EQ(t.KnockTime, c.knockTime);
   }
 }
 

@@ -146,6 +146,27 @@ TEST_F(OggData, LoopPointsBeyondTheSoundAreClampedToItsEnd) {
   EXPECT_NEAR(p[1].Start, p[1].End, 1e-6);
 }
 
+TEST_F(OggData, ALoopWhoseStartLiesAfterItsEndInsideTheSoundPlaysStraightOn) {
+  // A 2-second ramp with a loop point that ends at 0.5 s but starts after that, at 0.8 s: the
+  // start is held back to the end, so the loop jumps nowhere and nothing of the sound is lost.
+  constexpr int64_t kFrames = 2 * 44100;
+  constexpr float kLoopEnd = 0.5f;
+  constexpr float kStartAfterEnd = 0.8f;
+  constexpr int32_t kOnce = 1;
+  const std::vector<uint8_t> plain = EncodeOgg({.Frames = kFrames, .Frequency = 0});
+  const TOggDecodeResult straight = DecodeOggStream(plain);
+  const TOggDecodeResult looped =
+      DecodeOggStream(WithLoopHeader(plain, {{kStartAfterEnd, kLoopEnd, kOnce}}));
+  ASSERT_NE(straight.Pcm, nullptr);
+  ASSERT_NE(looped.Pcm, nullptr);
+  ASSERT_EQ(Bytes(straight.Pcm), Bytes(looped.Pcm));
+  const auto& a = straight.Pcm->samples;
+  const auto& b = looped.Pcm->samples;
+  for (size_t i = 0; i < static_cast<size_t>(2 * kFrames); ++i) {
+    ASSERT_EQ(a[i], b[i]) << "sample " << i;
+  }
+}
+
 TEST_F(OggData, SeveralLoopPointsInOneReadNeverWritePastIt) {
   const std::vector<uint8_t> file = WithLoopHeader(
       EncodeOgg({.Frames = 3 * 44100}), {{0.5f, 1.0f, 3}, {0.2f, 1.5f, -1}, {0.0f, 2.0f, 5}});

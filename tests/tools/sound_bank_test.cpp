@@ -405,6 +405,34 @@ TEST(SoundBankBuild, RebuildsOnlyWhenASourceChanges) {
   EXPECT_TRUE(fs::exists(out / "data/wav/se/zse/zse001.ogg"));
 }
 
+// A sound source that is missing, or a folder in its place, is refused by its path.
+TEST(SoundBankBuild, AMissingOrUnreadableSourceIsNamed) {
+  const struct {
+    const char* file;  // the source that cannot be read
+    bool folder;       // a folder stands in its place
+  } cases[] = {{"effects.txt", false}, {"music.txt", false}, {"music.txt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.folder ? " as a folder" : " missing"));
+    ScratchFolder folder;
+    const fs::path src = folder.Path() / "sound";
+    for (const auto& [name, text] :
+         {std::pair{"effects.txt", kSmallEffects}, std::pair{"music.txt", kSmallMusic}}) {
+      if (std::string_view(name) != c.file) {
+        WriteText(src / name, text);
+      } else if (c.folder) {
+        fs::create_directories(src / name);
+      }
+    }
+    try {
+      ReadSoundSources(src, {});
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.File(), (src / c.file).string()) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+  }
+}
+
 // A source that breaks a rule is refused with its file and line, never rendered half.
 TEST(SoundBankBuild, BrokenSourcesAreRefusedWithTheirLine) {
   struct Case {

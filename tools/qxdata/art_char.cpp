@@ -225,18 +225,17 @@ FaceLook LookOf(int face) {
 
 enum class Mood { kPlain, kEffort, kHurt, kHappy, kSad, kOut };
 
-void HeadFront(Canvas& c, int x0, const FaceLook& look, Mood mood) {
-  c.Ellipse(x0 + 8, 7.4, 8.0, 7.8, kInkLine);
-  c.Ellipse(x0 + 8, 7.4, 7.0, 6.9, kInkSkin2);
-  c.Ellipse(x0 + 6, 5.5, 3.0, 2.0, kInkSkin1);
-  // Hair.
-  const auto hair_row = [&](int y, int from, int to, uint8_t ink) {
-    for (int x = from; x <= to; ++x) {
-      if (c.At(x0 + x, y) != kInkKey || y <= 1) {
-        c.Set(x0 + x, y, ink);
-      }
+// One row of hair from x `from` to `to`: over the head itself, and anywhere on the top two rows.
+void HairRow(Canvas& c, int x0, int y, int from, int to, uint8_t ink) {
+  for (int x = from; x <= to; ++x) {
+    if (c.At(x0 + x, y) != kInkKey || y <= 1) {
+      c.Set(x0 + x, y, ink);
     }
-  };
+  }
+}
+
+// The hair style seen from the front, its highlight and the headband.
+void FrontHair(Canvas& c, int x0, const FaceLook& look) {
   switch (look.hair) {
     case 0:  // spiky
       for (int x = 1; x < 15; ++x) {
@@ -244,105 +243,105 @@ void HeadFront(Canvas& c, int x0, const FaceLook& look, Mood mood) {
         for (int y = top; y <= 3; ++y)
           c.Set(x0 + x, y, kInkHair);
       }
-      hair_row(3, 2, 13, kInkHairLo);
+      HairRow(c, x0, 3, 2, 13, kInkHairLo);
       for (int x = 3; x < 13; x += 3)
         c.Set(x0 + x, 4, kInkHair);
       break;
     case 1:  // bowl
       for (int y = 0; y <= 4; ++y)
-        hair_row(y, 1, 14, kInkHair);
-      hair_row(4, 1, 14, kInkHairLo);
-      hair_row(5, 1, 2, kInkHair);
-      hair_row(5, 13, 14, kInkHair);
+        HairRow(c, x0, y, 1, 14, kInkHair);
+      HairRow(c, x0, 4, 1, 14, kInkHairLo);
+      HairRow(c, x0, 5, 1, 2, kInkHair);
+      HairRow(c, x0, 5, 13, 14, kInkHair);
       break;
     case 2:  // side parting
       for (int y = 0; y <= 3; ++y)
-        hair_row(y, 1, 14, kInkHair);
-      hair_row(4, 1, 7, kInkHair);
-      hair_row(5, 1, 4, kInkHairLo);
+        HairRow(c, x0, y, 1, 14, kInkHair);
+      HairRow(c, x0, 4, 1, 7, kInkHair);
+      HairRow(c, x0, 5, 1, 4, kInkHairLo);
       break;
     case 3:  // cropped
       for (int y = 0; y <= 1; ++y)
-        hair_row(y, 2, 13, kInkHair);
-      hair_row(2, 2, 13, kInkHairLo);
+        HairRow(c, x0, y, 2, 13, kInkHair);
+      HairRow(c, x0, 2, 2, 13, kInkHairLo);
       break;
     case 4:  // long
       for (int y = 0; y <= 3; ++y)
-        hair_row(y, 1, 14, kInkHair);
+        HairRow(c, x0, y, 1, 14, kInkHair);
       for (int y = 3; y <= 9; ++y) {
         c.Fill(x0 + 0, y, 3, 1, kInkHair);
         c.Fill(x0 + 13, y, 3, 1, kInkHair);
       }
-      hair_row(4, 3, 12, kInkHairLo);
+      HairRow(c, x0, 4, 3, 12, kInkHairLo);
       break;
     case 5:  // bun on top
       c.Disc(x0 + 8, 1.2, 2.6, kInkHair);
       for (int y = 1; y <= 3; ++y)
-        hair_row(y, 1, 14, kInkHair);
-      hair_row(4, 2, 13, kInkHairLo);
+        HairRow(c, x0, y, 1, 14, kInkHair);
+      HairRow(c, x0, 4, 2, 13, kInkHairLo);
       break;
     default:  // tall crest
       c.Fill(x0 + 6, 0, 4, 3, kInkHair);
       for (int y = 2; y <= 3; ++y)
-        hair_row(y, 2, 13, kInkHair);
-      hair_row(4, 3, 12, kInkHairLo);
+        HairRow(c, x0, y, 2, 13, kInkHair);
+      HairRow(c, x0, 4, 3, 12, kInkHairLo);
       break;
   }
   c.Set(x0 + 4, 1, kInkHairHi);
   c.Set(x0 + 5, 1, kInkHairHi);
   if (look.extra == 1) {
-    hair_row(3, 1, 14, kInkTeam);
+    HairRow(c, x0, 3, 1, 14, kInkTeam);
   }
-  // Eyes at rows 5..7, x 4..5 and 10..11.
-  const int ey = 5;
-  const int ex[2] = {4, 10};
-  for (int k = 0; k < 2; ++k) {
-    const int x = x0 + ex[k];
-    switch (mood) {
-      case Mood::kHappy:  // closed, curved up
-        c.Set(x, ey + 1, kInkLine);
-        c.Set(x + 1, ey, kInkLine);
-        c.Set(x + 2, ey + 1, kInkLine);
-        break;
-      case Mood::kOut:  // crosses
-        c.Set(x, ey, kInkLine);
-        c.Set(x + 2, ey, kInkLine);
-        c.Set(x + 1, ey + 1, kInkLine);
-        c.Set(x, ey + 2, kInkLine);
-        c.Set(x + 2, ey + 2, kInkLine);
-        break;
-      case Mood::kSad:  // looking down
+}
+
+// Eye k (0 left, 1 right) with its top-left at (x, ey), and its brow, which shows the mood.
+void FrontEye(Canvas& c, int x, int ey, int k, const FaceLook& look, Mood mood) {
+  switch (mood) {
+    case Mood::kHappy:  // closed, curved up
+      c.Set(x, ey + 1, kInkLine);
+      c.Set(x + 1, ey, kInkLine);
+      c.Set(x + 2, ey + 1, kInkLine);
+      break;
+    case Mood::kOut:  // crosses
+      c.Set(x, ey, kInkLine);
+      c.Set(x + 2, ey, kInkLine);
+      c.Set(x + 1, ey + 1, kInkLine);
+      c.Set(x, ey + 2, kInkLine);
+      c.Set(x + 2, ey + 2, kInkLine);
+      break;
+    case Mood::kSad:  // looking down
+      c.Fill(x, ey + 1, 2, 1, kInkLine);
+      c.Fill(x, ey + 2, 2, 1, kInkEye);
+      break;
+    default:
+      if (look.eyes == 2) {
         c.Fill(x, ey + 1, 2, 1, kInkLine);
-        c.Fill(x, ey + 2, 2, 1, kInkEye);
-        break;
-      default:
-        if (look.eyes == 2) {
-          c.Fill(x, ey + 1, 2, 1, kInkLine);
-          c.Set(x + (k == 0 ? 1 : 0), ey + 1, kInkEye);
-        } else {
-          if (look.eyes == 1 || look.eyes == 3) {
-            c.Fill(x - (k == 0 ? 1 : 0), ey, 3, 3, kInkWhite);
-          }
-          c.Fill(x, ey, 2, look.eyes == 0 ? 2 : 3, kInkEye);
-          c.Set(x + (k == 0 ? 1 : 0), ey + (look.eyes == 0 ? 1 : 2), kInkLine);
-          if (look.eyes == 3)
-            c.Set(x, ey, kInkWhite);
+        c.Set(x + (k == 0 ? 1 : 0), ey + 1, kInkEye);
+      } else {
+        if (look.eyes == 1 || look.eyes == 3) {
+          c.Fill(x - (k == 0 ? 1 : 0), ey, 3, 3, kInkWhite);
         }
-        break;
-    }
-    // Brows show the mood.
-    if (mood == Mood::kEffort) {
-      c.Set(x - (k == 0 ? 0 : -1), ey - 2 + (k == 0 ? 0 : 1), kInkLine);
-      c.Set(x + (k == 0 ? 1 : 0), ey - 1 - (k == 0 ? 0 : 0), kInkLine);
-      c.Set(x + (k == 0 ? 2 : -1), ey - 1 + (k == 0 ? 1 : 0), kInkLine);
-    } else if (mood == Mood::kSad) {
-      c.Set(x + (k == 0 ? 0 : 2), ey - 1, kInkHairLo);
-      c.Set(x + 1, ey - 2, kInkHairLo);
-    } else if (look.extra == 5) {
-      c.Fill(x - 1, ey - 1, 4, 1, kInkHairLo);
-    }
+        c.Fill(x, ey, 2, look.eyes == 0 ? 2 : 3, kInkEye);
+        c.Set(x + (k == 0 ? 1 : 0), ey + (look.eyes == 0 ? 1 : 2), kInkLine);
+        if (look.eyes == 3)
+          c.Set(x, ey, kInkWhite);
+      }
+      break;
   }
-  // Cheeks and marks.
+  if (mood == Mood::kEffort) {
+    c.Set(x - (k == 0 ? 0 : -1), ey - 2 + (k == 0 ? 0 : 1), kInkLine);
+    c.Set(x + (k == 0 ? 1 : 0), ey - 1 - (k == 0 ? 0 : 0), kInkLine);
+    c.Set(x + (k == 0 ? 2 : -1), ey - 1 + (k == 0 ? 1 : 0), kInkLine);
+  } else if (mood == Mood::kSad) {
+    c.Set(x + (k == 0 ? 0 : 2), ey - 1, kInkHairLo);
+    c.Set(x + 1, ey - 2, kInkHairLo);
+  } else if (look.extra == 5) {
+    c.Fill(x - 1, ey - 1, 4, 1, kInkHairLo);
+  }
+}
+
+// Cheeks and marks below the eyes.
+void FrontMarks(Canvas& c, int x0, const FaceLook& look, Mood mood) {
   if (look.extra == 2 || mood == Mood::kHappy) {
     c.Set(x0 + 2, 8, kInkMouth);
     c.Set(x0 + 13, 8, kInkMouth);
@@ -354,7 +353,10 @@ void HeadFront(Canvas& c, int x0, const FaceLook& look, Mood mood) {
     c.Set(x0 + 3, 8, kInkSkinLo);
     c.Set(x0 + 12, 8, kInkSkinLo);
   }
-  // Mouth on the last rows (the chin continues on the body).
+}
+
+// The mouth on the last rows (the chin continues on the body).
+void FrontMouth(Canvas& c, int x0, Mood mood) {
   switch (mood) {
     case Mood::kHappy:
       c.Fill(x0 + 6, 8, 4, 1, kInkLine);
@@ -376,6 +378,21 @@ void HeadFront(Canvas& c, int x0, const FaceLook& look, Mood mood) {
       c.Fill(x0 + 7, 9, 2, 1, kInkSkinLo);
       break;
   }
+}
+
+void HeadFront(Canvas& c, int x0, const FaceLook& look, Mood mood) {
+  c.Ellipse(x0 + 8, 7.4, 8.0, 7.8, kInkLine);
+  c.Ellipse(x0 + 8, 7.4, 7.0, 6.9, kInkSkin2);
+  c.Ellipse(x0 + 6, 5.5, 3.0, 2.0, kInkSkin1);
+  FrontHair(c, x0, look);
+  // Eyes at rows 5..7, x 4..5 and 10..11.
+  const int ey = 5;
+  const int ex[2] = {4, 10};
+  for (int k = 0; k < 2; ++k) {
+    FrontEye(c, x0 + ex[k], ey, k, look, mood);
+  }
+  FrontMarks(c, x0, look, mood);
+  FrontMouth(c, x0, mood);
 }
 
 void HeadSide(Canvas& c, int x0, const FaceLook& look, Mood mood) {

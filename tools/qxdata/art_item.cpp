@@ -168,15 +168,11 @@ void CourtDiagram(Canvas& c, int x0, int y0) {
   }
 }
 
-}  // namespace
-
-Canvas DrawItemSheet() {
-  Canvas c(256, 176, kKeyColour);
-  const uint32_t red = Rgb(220, 40, 40);
-  const uint32_t seam = Rgb(250, 240, 220);
+// The ordinary ball in eight spin steps with its special-shot flash below, the special-shot
+// cells with theirs, and the giant ball, 32 x 32, in eight spin steps.
+void Balls(Canvas& c, uint32_t red, uint32_t seam) {
   using namespace qx::sheet;
   const int flash = kFlashDY;
-  // The ordinary ball, eight spin steps, and its special-shot flash below.
   for (int s = 0; s < 8; ++s) {
     const int x = (s % 4) * kBallSize + kBallSize / 2;
     const int y = (s / 4) * kBallSize + kBallSize / 2;
@@ -187,13 +183,16 @@ Canvas DrawItemSheet() {
     SpecialCell(c, cell, (cell - 1) * 16 + kSpecialCellX, 0, false);
     SpecialCell(c, cell, (cell - 1) * 16 + kSpecialCellX, flash, true);
   }
-  // The giant ball, 32 x 32, eight spin steps.
   for (int s = 0; s < 8; ++s) {
     const int y = kGiantBallY + 16;
     Ball(c, s * 32 + 16, y, 14, s * kPi / 8, Rgb(200, 30, 60), seam, false);
     Ball(c, s * 32 + 16, y + flash, 13.5, s * kPi / 8, Rgb(255, 150, 40), Rgb(255, 255, 220), true);
   }
-  // Life gauge: the game cuts it to 4 dots a step from the left.
+}
+
+// The life gauge: the game cuts it to 4 dots a step from the left.
+void LifeGauge(Canvas& c) {
+  using namespace qx::sheet;
   for (int i = 0; i < kLifeGauge.W; ++i) {
     const int x = kLifeGauge.X + i;
     const int y = kLifeGauge.Y;
@@ -203,45 +202,63 @@ Canvas DrawItemSheet() {
     c.Fill(x, y + 2, 1, 3, (i % 4 == 3) ? Scale(body, 0.8) : body);
     c.Set(x, y + 5, Rgb(20, 30, 20));
   }
-  // Cursor arrow.
+}
+
+// The cursor arrow.
+void CursorArrow(Canvas& c) {
+  using namespace qx::sheet;
   for (int y = 0; y < 7; ++y) {
     const int len = y < 4 ? y + 1 : 7 - y;
     c.Fill(kCursorArrow.X + 1, kCursorArrow.Y + y, len + 1, 1, Rgb(255, 220, 40));
     c.Set(kCursorArrow.X + 1 + len + 1, kCursorArrow.Y + y, Rgb(120, 60, 0));
   }
-  // Digits, with a blank column on the left: the rating screens put a digit straight
-  // after the eight-pixel cells of a label.
+}
+
+// The digit cells 0..9, outlined, with a blank column on the left: the rating screens put a
+// digit straight after the eight-pixel cells of a label.
+void DigitCells(Canvas& c) {
+  using namespace qx::sheet;
   for (int d = 0; d < 10; ++d) {
     Canvas cell(8, 8, kKeyColour);
     Digit5x7(cell, 2, 0, d, Rgb(255, 255, 255));
     cell.Outline(kKeyColour, Rgb(20, 22, 44));
     c.Blit(cell, kDigit0.X + kDigit0.W * d, kDigit0.Y, kKeyColour);
   }
-  // Shadows of a player and of the ball.
+}
+
+// Shadows of a player and of the ball.
+void Shadows(Canvas& c) {
+  using namespace qx::sheet;
   c.Ellipse(kPlayerShadow.X + kPlayerShadow.W / 2, kPlayerShadow.Y + kPlayerShadow.H / 2, 7.5, 3.5,
             Rgb(34, 34, 44));
   c.Ellipse(kBallShadow.X + kBallShadow.W / 2, kBallShadow.Y + kBallShadow.H / 2, 5.5, 2.6,
             Rgb(34, 34, 44));
-  // Icons of the two special shots shown in the position select.
-  {
-    Canvas icon(16, 16, kKeyColour);
-    icon.Disc(8, 8, 7.5, Rgb(60, 90, 200));
-    for (int i = 0; i < 5; ++i) {  // an arrow rising to the right: the dash-jump
-      icon.Capsule(4 + i, 12 - i, 5 + i, 12 - i, 0.8, Rgb(255, 255, 255));
-    }
-    icon.Capsule(4, 12, 11, 5, 1.0, Rgb(255, 255, 255));
-    icon.Fill(8, 4, 4, 1, Rgb(255, 255, 255));
-    icon.Fill(11, 4, 1, 4, Rgb(255, 255, 255));
-    c.Blit(icon, kDashJumpIcon.X, kDashJumpIcon.Y, kKeyColour);
-    Canvas dash(16, 16, kKeyColour);
-    dash.Disc(8, 8, 7.5, Rgb(200, 60, 40));
-    for (int k = 0; k < 3; ++k) {  // speed lines: the dash
-      dash.Fill(3 + k, 5 + k * 3, 6 - k, 1, Rgb(255, 255, 255));
-    }
-    dash.Capsule(9, 8, 12, 8, 1.2, Rgb(255, 255, 255));
-    c.Blit(dash, kDashIcon.X, kDashIcon.Y, kKeyColour);
+}
+
+// Icons of the two special shots shown in the position select.
+void ShotIcons(Canvas& c) {
+  using namespace qx::sheet;
+  Canvas icon(16, 16, kKeyColour);
+  icon.Disc(8, 8, 7.5, Rgb(60, 90, 200));
+  for (int i = 0; i < 5; ++i) {  // an arrow rising to the right: the dash-jump
+    icon.Capsule(4 + i, 12 - i, 5 + i, 12 - i, 0.8, Rgb(255, 255, 255));
   }
-  // Numbered place markers 1..7.
+  icon.Capsule(4, 12, 11, 5, 1.0, Rgb(255, 255, 255));
+  icon.Fill(8, 4, 4, 1, Rgb(255, 255, 255));
+  icon.Fill(11, 4, 1, 4, Rgb(255, 255, 255));
+  c.Blit(icon, kDashJumpIcon.X, kDashJumpIcon.Y, kKeyColour);
+  Canvas dash(16, 16, kKeyColour);
+  dash.Disc(8, 8, 7.5, Rgb(200, 60, 40));
+  for (int k = 0; k < 3; ++k) {  // speed lines: the dash
+    dash.Fill(3 + k, 5 + k * 3, 6 - k, 1, Rgb(255, 255, 255));
+  }
+  dash.Capsule(9, 8, 12, 8, 1.2, Rgb(255, 255, 255));
+  c.Blit(dash, kDashIcon.X, kDashIcon.Y, kKeyColour);
+}
+
+// Numbered place markers 1..7.
+void PlaceMarkers(Canvas& c) {
+  using namespace qx::sheet;
   for (int slot = 0; slot < 7; ++slot) {
     const int x = kPlaceMarker0.X + kPlaceMarker0.W * slot;
     const int top = kPlaceMarker0.Y;
@@ -255,12 +272,19 @@ Canvas DrawItemSheet() {
       c.Set(x + 7 - y, top + 9 + y, Rgb(30, 20, 40));
     }
   }
-  // Menu cursor: a small ball with a sparkle.
+}
+
+// The menu cursor: a small ball with a sparkle.
+void MenuCursor(Canvas& c, uint32_t red, uint32_t seam) {
+  using namespace qx::sheet;
   Ball(c, kMenuCursor.X + 8, kMenuCursor.Y + 8, 6.0, 0.4, red, seam, false);
   c.Fill(kMenuCursor.X + 13, kMenuCursor.Y + 1, 1, 5, Rgb(255, 255, 150));
   c.Fill(kMenuCursor.X + 11, kMenuCursor.Y + 3, 5, 1, Rgb(255, 255, 150));
-  CourtDiagram(c, kCourtDiagram.X, kCourtDiagram.Y);
-  // Player markers: the computer's, then players 1..4.
+}
+
+// Player markers: the computer's, then players 1..4.
+void PlayerMarkers(Canvas& c) {
+  using namespace qx::sheet;
   const uint32_t kMarks[5] = {Rgb(180, 180, 190), Rgb(240, 60, 50), Rgb(50, 110, 240),
                               Rgb(40, 190, 70), Rgb(240, 200, 30)};
   for (int m = 0; m < 5; ++m) {
@@ -280,6 +304,25 @@ Canvas DrawItemSheet() {
       c.Fill(x + 3, top + 1, 2, 3, Rgb(60, 60, 70));
     }
   }
+}
+
+}  // namespace
+
+Canvas DrawItemSheet() {
+  Canvas c(256, 176, kKeyColour);
+  const uint32_t red = Rgb(220, 40, 40);
+  const uint32_t seam = Rgb(250, 240, 220);
+  using namespace qx::sheet;
+  Balls(c, red, seam);
+  LifeGauge(c);
+  CursorArrow(c);
+  DigitCells(c);
+  Shadows(c);
+  ShotIcons(c);
+  PlaceMarkers(c);
+  MenuCursor(c, red, seam);
+  CourtDiagram(c, kCourtDiagram.X, kCourtDiagram.Y);
+  PlayerMarkers(c);
   return c;
 }
 

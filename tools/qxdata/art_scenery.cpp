@@ -51,134 +51,154 @@ uint32_t Noise(int x, int y, int seed) {
   return h ^ (h >> 16);
 }
 
+// Gym: a panelled wall, high windows and a banner.
+void GymWall(Canvas& c, const CourtStyle& s) {
+  for (int x = 0; x < kW; x += 64) {
+    c.Fill(x, 60, 2, 68, Scale(s.sky_bottom, 0.85));
+  }
+  for (int x = 24; x < kW; x += 96) {
+    c.Fill(x, 62, 48, 20, Rgb(150, 200, 240));
+    c.Fill(x, 71, 48, 2, Rgb(110, 110, 120));
+    c.Fill(x + 23, 62, 2, 20, Rgb(110, 110, 120));
+  }
+  c.Fill(0, 100, kW, 28, Rgb(60, 120, 80));
+  c.Fill(0, 100, kW, 2, Rgb(40, 80, 50));
+  for (int x = 0; x < kW; x += 32) {
+    c.Fill(x, 104, 1, 24, Rgb(50, 100, 66));
+  }
+}
+
+// Schoolyard: clouds, trees, a fence and the school.
+void Schoolyard(Canvas& c) {
+  for (int k = 0; k < 6; ++k) {
+    const double cx = 40 + k * 90 + (k % 2) * 20;
+    c.Ellipse(cx, 70 + (k % 3) * 6, 24, 8, Rgb(250, 252, 255));
+    c.Ellipse(cx + 14, 64 + (k % 3) * 6, 14, 8, Rgb(250, 252, 255));
+  }
+  c.Fill(300, 84, 180, 44, Rgb(236, 226, 206));
+  for (int x = 308; x < 470; x += 18) {
+    c.Fill(x, 92, 10, 10, Rgb(120, 170, 220));
+    c.Fill(x, 110, 10, 10, Rgb(120, 170, 220));
+  }
+  c.Fill(380, 70, 20, 14, Rgb(236, 226, 206));
+  c.Disc(390, 76, 5, Rgb(250, 250, 250));
+  for (int k = 0; k < 7; ++k) {
+    const double tx = 20 + k * 40;
+    c.Fill(static_cast<int>(tx) - 2, 104, 4, 24, Rgb(110, 70, 40));
+    c.Disc(tx, 98, 14, Rgb(50, 130 + (k % 3) * 15, 60));
+  }
+  for (int x = 0; x < kW; x += 6) {
+    c.Fill(x, 112, 1, 16, Rgb(90, 100, 110));
+  }
+  c.Fill(0, 112, kW, 1, Rgb(90, 100, 110));
+}
+
+// Night stadium: stars, floodlights and stands with a crowd.
+void NightStadium(Canvas& c, int n) {
+  for (int k = 0; k < 90; ++k) {
+    const uint32_t h = Noise(k, 7, n);
+    c.Set(static_cast<int>(h % kW), static_cast<int>((h >> 9) % 60), Rgb(255, 255, 220));
+  }
+  for (int k = 0; k < 4; ++k) {
+    const int x = 40 + k * 144;
+    // A glow, the mast and a panel of lamps.
+    for (int y = 0; y < 50; ++y) {
+      for (int i = x - 40; i < x + 43; ++i) {
+        const double d = std::hypot(i - (x + 1.0), (y - 16.0) * 1.5);
+        if (d < 40) {
+          c.Set(i, y, Mix(c.At(i, y), Rgb(200, 200, 150), 0.45 * (1 - d / 40)));
+        }
+      }
+    }
+    c.Fill(x, 22, 3, 62, Rgb(80, 80, 100));
+    c.Fill(x - 13, 8, 29, 15, Rgb(60, 60, 80));
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 6; ++i) {
+        c.Fill(x - 11 + i * 4 + 1, 10 + j * 4, 3, 3, Rgb(255, 252, 220));
+      }
+    }
+  }
+  for (int y = 84; y < 128; ++y) {
+    c.Fill(0, y, kW, 1, Mix(Rgb(50, 50, 80), Rgb(30, 30, 60), (y - 84) / 44.0));
+    if (y % 6 == 0) {
+      c.Fill(0, y, kW, 1, Rgb(70, 70, 110));
+    }
+  }
+  for (int k = 0; k < 400; ++k) {
+    const uint32_t h = Noise(k, 3, n);
+    const int x = static_cast<int>(h % kW);
+    const int y = 86 + static_cast<int>((h >> 10) % 36);
+    static constexpr uint32_t kCrowd[] = {Rgb(220, 80, 80), Rgb(240, 220, 90), Rgb(90, 160, 240),
+                                          Rgb(240, 240, 240)};
+    c.Fill(x, y, 2, 2, kCrowd[(h >> 20) % 4]);
+  }
+}
+
+// Snow field: mountains and pines under falling snow.
+void SnowField(Canvas& c, int n) {
+  for (int x = 0; x < kW; ++x) {
+    const double hgt = 40 + 26 * std::sin(x * 0.015) + 14 * std::sin(x * 0.043 + 1);
+    for (int y = static_cast<int>(kFloorTop - hgt); y < kFloorTop; ++y) {
+      const bool cap = y < kFloorTop - hgt + 10;
+      c.Set(x, y, cap ? Rgb(250, 252, 255) : Rgb(120, 140, 180));
+    }
+  }
+  for (int k = 0; k < 12; ++k) {
+    const int tx = 16 + k * 44;
+    for (int y = 0; y < 26; ++y) {
+      c.Fill(tx - y / 3, 100 + y, 2 * (y / 3) + 1, 1, Rgb(30, 90, 70));
+    }
+    c.Fill(tx - 1, 100, 3, 2, Rgb(250, 250, 255));
+  }
+  for (int k = 0; k < 120; ++k) {
+    const uint32_t h = Noise(k, 11, n);
+    c.Set(static_cast<int>(h % kW), static_cast<int>((h >> 9) % 100), Rgb(255, 255, 255));
+  }
+}
+
+// Beach: the sun, the sea and palms.
+void Beach(Canvas& c) {
+  c.Disc(440, 76, 14, Rgb(255, 240, 150));
+  for (int y = 96; y < kFloorTop; ++y) {
+    c.Fill(0, y, kW, 1, Mix(Rgb(30, 110, 200), Rgb(80, 190, 230), (y - 96) / 32.0));
+    if ((y * 7) % 5 == 0) {
+      for (int x = (y * 13) % 23; x < kW; x += 23) {
+        c.Fill(x, y, 6, 1, Rgb(200, 240, 255));
+      }
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int px = 30 + k * 220;
+    c.Capsule(px, 128, px + 10, 70, 2.2, Rgb(130, 90, 50));
+    for (int a = 0; a < 5; ++a) {
+      const double ang = -2.6 + a * 0.9;
+      c.Capsule(px + 10, 70, px + 10 + 22 * std::cos(ang), 70 + 12 * std::sin(ang) + 8, 2.0,
+                Rgb(40, 150, 60));
+    }
+  }
+}
+
 void Backdrop(Canvas& c, const CourtStyle& s, int n) {
   for (int y = 0; y < kFloorTop; ++y) {
     const uint32_t col = Mix(s.sky_top, s.sky_bottom, y / double(kFloorTop - 1));
     c.Fill(0, y, kW, 1, col);
   }
   switch (s.kind) {
-    case 0: {  // gym: panelled wall, high windows, banner
-      for (int x = 0; x < kW; x += 64) {
-        c.Fill(x, 60, 2, 68, Scale(s.sky_bottom, 0.85));
-      }
-      for (int x = 24; x < kW; x += 96) {
-        c.Fill(x, 62, 48, 20, Rgb(150, 200, 240));
-        c.Fill(x, 71, 48, 2, Rgb(110, 110, 120));
-        c.Fill(x + 23, 62, 2, 20, Rgb(110, 110, 120));
-      }
-      c.Fill(0, 100, kW, 28, Rgb(60, 120, 80));
-      c.Fill(0, 100, kW, 2, Rgb(40, 80, 50));
-      for (int x = 0; x < kW; x += 32) {
-        c.Fill(x, 104, 1, 24, Rgb(50, 100, 66));
-      }
+    case 0:
+      GymWall(c, s);
       break;
-    }
-    case 1: {  // schoolyard: clouds, trees, a fence and the school
-      for (int k = 0; k < 6; ++k) {
-        const double cx = 40 + k * 90 + (k % 2) * 20;
-        c.Ellipse(cx, 70 + (k % 3) * 6, 24, 8, Rgb(250, 252, 255));
-        c.Ellipse(cx + 14, 64 + (k % 3) * 6, 14, 8, Rgb(250, 252, 255));
-      }
-      c.Fill(300, 84, 180, 44, Rgb(236, 226, 206));
-      for (int x = 308; x < 470; x += 18) {
-        c.Fill(x, 92, 10, 10, Rgb(120, 170, 220));
-        c.Fill(x, 110, 10, 10, Rgb(120, 170, 220));
-      }
-      c.Fill(380, 70, 20, 14, Rgb(236, 226, 206));
-      c.Disc(390, 76, 5, Rgb(250, 250, 250));
-      for (int k = 0; k < 7; ++k) {
-        const double tx = 20 + k * 40;
-        c.Fill(static_cast<int>(tx) - 2, 104, 4, 24, Rgb(110, 70, 40));
-        c.Disc(tx, 98, 14, Rgb(50, 130 + (k % 3) * 15, 60));
-      }
-      for (int x = 0; x < kW; x += 6) {
-        c.Fill(x, 112, 1, 16, Rgb(90, 100, 110));
-      }
-      c.Fill(0, 112, kW, 1, Rgb(90, 100, 110));
+    case 1:
+      Schoolyard(c);
       break;
-    }
-    case 2: {  // night stadium: stars, floodlights, stands with a crowd
-      for (int k = 0; k < 90; ++k) {
-        const uint32_t h = Noise(k, 7, n);
-        c.Set(static_cast<int>(h % kW), static_cast<int>((h >> 9) % 60), Rgb(255, 255, 220));
-      }
-      for (int k = 0; k < 4; ++k) {
-        const int x = 40 + k * 144;
-        // A glow, the mast and a panel of lamps.
-        for (int y = 0; y < 50; ++y) {
-          for (int i = x - 40; i < x + 43; ++i) {
-            const double d = std::hypot(i - (x + 1.0), (y - 16.0) * 1.5);
-            if (d < 40) {
-              c.Set(i, y, Mix(c.At(i, y), Rgb(200, 200, 150), 0.45 * (1 - d / 40)));
-            }
-          }
-        }
-        c.Fill(x, 22, 3, 62, Rgb(80, 80, 100));
-        c.Fill(x - 13, 8, 29, 15, Rgb(60, 60, 80));
-        for (int j = 0; j < 3; ++j) {
-          for (int i = 0; i < 6; ++i) {
-            c.Fill(x - 11 + i * 4 + 1, 10 + j * 4, 3, 3, Rgb(255, 252, 220));
-          }
-        }
-      }
-      for (int y = 84; y < 128; ++y) {
-        c.Fill(0, y, kW, 1, Mix(Rgb(50, 50, 80), Rgb(30, 30, 60), (y - 84) / 44.0));
-        if (y % 6 == 0) {
-          c.Fill(0, y, kW, 1, Rgb(70, 70, 110));
-        }
-      }
-      for (int k = 0; k < 400; ++k) {
-        const uint32_t h = Noise(k, 3, n);
-        const int x = static_cast<int>(h % kW);
-        const int y = 86 + static_cast<int>((h >> 10) % 36);
-        static constexpr uint32_t kCrowd[] = {Rgb(220, 80, 80), Rgb(240, 220, 90),
-                                              Rgb(90, 160, 240), Rgb(240, 240, 240)};
-        c.Fill(x, y, 2, 2, kCrowd[(h >> 20) % 4]);
-      }
+    case 2:
+      NightStadium(c, n);
       break;
-    }
-    case 3: {  // snow field: mountains and pines
-      for (int x = 0; x < kW; ++x) {
-        const double hgt = 40 + 26 * std::sin(x * 0.015) + 14 * std::sin(x * 0.043 + 1);
-        for (int y = static_cast<int>(kFloorTop - hgt); y < kFloorTop; ++y) {
-          const bool cap = y < kFloorTop - hgt + 10;
-          c.Set(x, y, cap ? Rgb(250, 252, 255) : Rgb(120, 140, 180));
-        }
-      }
-      for (int k = 0; k < 12; ++k) {
-        const int tx = 16 + k * 44;
-        for (int y = 0; y < 26; ++y) {
-          c.Fill(tx - y / 3, 100 + y, 2 * (y / 3) + 1, 1, Rgb(30, 90, 70));
-        }
-        c.Fill(tx - 1, 100, 3, 2, Rgb(250, 250, 255));
-      }
-      for (int k = 0; k < 120; ++k) {
-        const uint32_t h = Noise(k, 11, n);
-        c.Set(static_cast<int>(h % kW), static_cast<int>((h >> 9) % 100), Rgb(255, 255, 255));
-      }
+    case 3:
+      SnowField(c, n);
       break;
-    }
-    default: {  // beach: sun, sea, palms
-      c.Disc(440, 76, 14, Rgb(255, 240, 150));
-      for (int y = 96; y < kFloorTop; ++y) {
-        c.Fill(0, y, kW, 1, Mix(Rgb(30, 110, 200), Rgb(80, 190, 230), (y - 96) / 32.0));
-        if ((y * 7) % 5 == 0) {
-          for (int x = (y * 13) % 23; x < kW; x += 23) {
-            c.Fill(x, y, 6, 1, Rgb(200, 240, 255));
-          }
-        }
-      }
-      for (int k = 0; k < 3; ++k) {
-        const int px = 30 + k * 220;
-        c.Capsule(px, 128, px + 10, 70, 2.2, Rgb(130, 90, 50));
-        for (int a = 0; a < 5; ++a) {
-          const double ang = -2.6 + a * 0.9;
-          c.Capsule(px + 10, 70, px + 10 + 22 * std::cos(ang), 70 + 12 * std::sin(ang) + 8, 2.0,
-                    Rgb(40, 150, 60));
-        }
-      }
+    default:
+      Beach(c);
       break;
-    }
   }
 }
 

@@ -13,6 +13,15 @@ constexpr std::size_t kMaxSourceBytes = 64u << 20;
 
 }  // namespace
 
+std::string ReadTextFile(const std::filesystem::path& file) {
+  const platform::FileBytes read =
+      platform::ReadFile(file, kMaxSourceBytes, platform::SizeRule::kRefuse);
+  if (!read.ok()) {
+    throw DataError(file.string(), 0, "cannot be read: " + read.reason);
+  }
+  return std::string(read.bytes.begin(), read.bytes.end());
+}
+
 PackSources PackSources::ReadFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
@@ -23,13 +32,7 @@ PackSources PackSources::ReadFolder(const std::filesystem::path& folder) {
     if (!entry.is_regular_file()) {
       continue;
     }
-    const platform::FileBytes read =
-        platform::ReadFile(entry.path(), kMaxSourceBytes, platform::SizeRule::kRefuse);
-    if (!read.ok()) {
-      throw DataError(entry.path().string(), 0, "cannot be read: " + read.reason);
-    }
-    sources.files_[entry.path().filename().string()] =
-        std::string(read.bytes.begin(), read.bytes.end());
+    sources.files_[entry.path().filename().string()] = ReadTextFile(entry.path());
   }
   if (ec) {
     throw DataError(folder.string(), 0, "cannot be listed: " + ec.message());

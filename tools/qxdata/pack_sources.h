@@ -9,6 +9,10 @@
 
 namespace qxdata {
 
+// The text of a file the tool reads (a source, the sound banks' stamp) through the game's file
+// reader. Throws DataError when it is missing, cannot be read or is larger than any source.
+std::string ReadTextFile(const std::filesystem::path& file);
+
 class PackSources {
  public:
   // Reads every file of the folder (not its subfolders). Throws DataError.

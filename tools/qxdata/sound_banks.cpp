@@ -1,17 +1,15 @@
 #include "sound_banks.h"
-#include "platform/parallel_jobs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "data_error.h"
 #include "ogg_encode.h"
+#include "pack_sources.h"
 #include "platform/parallel_jobs.h"
 #include "text_table.h"
 
@@ -46,16 +44,6 @@ std::string FileName(std::string_view bank, int n) {
     }
   }
   return {};
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw DataError(file.string(), 0, "cannot be read");
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // FNV-1a, 64 bits: enough to notice a changed source.
@@ -110,8 +98,8 @@ void CheckNumbers(const SoundSources& s) {
 
 SoundSources ReadSoundSources(const fs::path& folder, const SoundBuildOptions& options) {
   SoundSources s;
-  const std::string effects = ReadText(folder / kEffectsFile);
-  const std::string music = ReadText(folder / kMusicFile);
+  const std::string effects = ReadTextFile(folder / kEffectsFile);
+  const std::string music = ReadTextFile(folder / kMusicFile);
   s.effects = ParseEffects(kEffectsFile, effects);
   s.tunes = ParseTunes(kMusicFile, music);
   CheckNumbers(s);
@@ -218,7 +206,7 @@ SoundBuildReport BuildSoundBanks(const SoundSources& sources, const fs::path& pr
                                  const SoundBuildOptions& options) {
   const fs::path stamp = program_folder / kStampFile;
   std::error_code ec;
-  if (fs::exists(stamp, ec) && ReadText(stamp) == sources.fingerprint + "\n") {
+  if (fs::exists(stamp, ec) && ReadTextFile(stamp) == sources.fingerprint + "\n") {
     return {false, 0};
   }
   DataPack pack;
