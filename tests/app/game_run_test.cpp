@@ -39,6 +39,12 @@ struct TRunFolder {
     fs::permissions(Runtime, fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
   }
+  // The start data and a configuration in a language (2 English, 1 Japanese).
+  const fs::path& ReadyToStart(uint32_t language = 2) {
+    test::WriteStartData(Folder.Path);
+    test::WriteStartConfig(Folder.Path, language);
+    return Folder.Path;
+  }
   test::TTempProgramFolder Folder;
   fs::path Runtime = Folder.Path / "runtime";
 };
@@ -218,9 +224,7 @@ void PlaceConfigTool(const fs::path& folder, const TQXCfgRec& saves) {
 
 TEST(GameRun, WhatTheToolSavedIsPutToUseWhenItEndsAndKeptAtTheClose) {
   TRunFolder run;
-  const fs::path& folder = run.Folder.Path;
-  test::WriteStartData(folder);
-  test::WriteStartConfig(folder, 2);
+  const fs::path& folder = run.ReadyToStart();
   TQXCfgRec tool_saves = DefaultConfig();
   tool_saves.Language = 1;
   tool_saves.BgmVolume = 60;
@@ -246,9 +250,7 @@ TEST(GameRun, WhatTheToolSavedIsPutToUseWhenItEndsAndKeptAtTheClose) {
 
 TEST(GameRun, TheCloseNeverWritesOverAConfigurationSavedWhileTheGameRan) {
   TRunFolder run;
-  const fs::path& folder = run.Folder.Path;
-  test::WriteStartData(folder);
-  test::WriteStartConfig(folder, 2);
+  const fs::path& folder = run.ReadyToStart();
   TQXCfgRec saved_meanwhile = DefaultConfig();
   saved_meanwhile.Language = 2;
   saved_meanwhile.SeVolume = 90;
@@ -268,9 +270,7 @@ TEST(GameRun, TheCloseNeverWritesOverAConfigurationSavedWhileTheGameRan) {
 // own pattern and nothing else.
 TEST(GameRun, TheStartRemovesTheTemporaryFilesOfKilledSaves) {
   TRunFolder run;
-  const fs::path& folder = run.Folder.Path;
-  test::WriteStartData(folder);
-  test::WriteStartConfig(folder);
+  const fs::path& folder = run.ReadyToStart();
   const fs::path data = folder / "data";
   const char* const ours[] = {".qxcfg.vek.a1B2c3", ".qxoption.vek.Zz9Yy8",
                               ".qxz-write-probe.Q1w2E3"};
@@ -314,9 +314,7 @@ TEST(GameRun, AMissingDataPackIsSaidOnceInThePlayersLanguage) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TRunFolder run;
-    const fs::path& folder = run.Folder.Path;
-    test::WriteStartData(folder);
-    test::WriteStartConfig(folder, 2);
+    const fs::path& folder = run.ReadyToStart();
     c.Break(folder);
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);

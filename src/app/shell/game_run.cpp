@@ -151,7 +151,9 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
   const TCfgLoad load = cfg_file.Load(&cfg);
   if (load != TCfgLoad::Loaded) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
-    RunTool(TLang::Japanese, kProgramName);
+    if (!signals.Received()) {  // a box closed by a quit signal starts nothing
+      RunTool(TLang::Japanese, kProgramName);
+    }
     return false;
   }
   if (cfg.Language == 0) {
@@ -296,14 +298,14 @@ int RunGame(int argc, char** argv) {
     SayDataPackMissing();
     return kExitNotStarted;
   }
-  // Only now that no other game runs here: the leftovers of a save that was killed.
+  // The leftovers of saves that were killed; a save begun since this start is left alone.
   platform::RemoveStaleTempFiles(platform::DataPath("data"), started_at);
 
   const bool writable = DataFolderWritable();
   TConfigKeeper cfg_file;
   TQXCfgRec cfg{};
   if (!StartConfiguration(cfg_file, cfg, writable, signals)) {
-    return kExitNotStarted;
+    return signals.Received() ? 0 : kExitNotStarted;
   }
   if (signals.Received()) {
     return 0;
