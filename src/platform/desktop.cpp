@@ -1,11 +1,19 @@
 #include "platform/desktop.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QString>
 #include <QUrl>
 
@@ -22,11 +30,46 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Tells the window thread when a process that is not our child ends: its pidfd becomes
+// readable then. The watcher deletes itself after telling.
+void WatchProcessEnd(qint64 pid, std::function<void()> on_end) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (fd < 0) {
+    if (errno == ESRCH) {
+      on_end();  // it has ended already
+    }
+    return;  // a kernel without pidfds: the end goes unnoticed
+  }
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [notifier, fd, on_end = std::move(on_end)] {
+                     notifier->setEnabled(false);
+                     ::close(fd);
+                     notifier->deleteLater();
+                     on_end();
+                   });
+}
+
 }  // namespace
 
-bool StartProgram(const std::filesystem::path& program) {
+bool StartProgram(const std::filesystem::path& program, std::function<void()> on_end) {
   const QString path = QString::fromStdString(program.string());
-  return QProcess::startDetached(path, {}, QString::fromStdString(program.parent_path().string()));
+  qint64 pid = 0;
+  if (!QProcess::startDetached(path, {}, QString::fromStdString(program.parent_path().string()),
+                               &pid)) {
+    return false;
+  }
+  if (on_end) {
+    WatchProcessEnd(pid, std::move(on_end));
+  }
+  return true;
+}
+
+void CancelModalDialogs() {
+  // The game opens one at a time; the one on top is the one open.
+  if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    dialog->reject();
+  }
 }
 
 bool OpenDocument(const std::filesystem::path& file) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,12 @@
 namespace platform {
 
 // Starts the program detached (it outlives the game); false when it could not start.
-bool StartProgram(const std::filesystem::path& program);
+// on_end, when given, runs on the window thread once the program has ended (while the
+// application still runs).
+bool StartProgram(const std::filesystem::path& program, std::function<void()> on_end = {});
+
+// Closes the modal dialogs and boxes that are open, as if each were cancelled.
+void CancelModalDialogs();
 
 // Opens the file with the desktop's viewer for its type; false when nothing could open it.
 bool OpenDocument(const std::filesystem::path& file);

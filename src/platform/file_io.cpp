@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +44,37 @@ FileResult Failed(FileError error, std::string reason) {
   return result;
 }
 
+// Our temporary files: "." + the name they stand in for + "." + mkstemp's six characters.
+constexpr char kTempSuffix[] = ".XXXXXX";
+constexpr size_t kTempSuffixLength = sizeof(kTempSuffix) - 1;
+constexpr char kProbeName[] = "qxz-write-probe";
+
+std::string TempPattern(const std::filesystem::path& folder, const std::string& name) {
+  return (folder / ("." + name + kTempSuffix)).string();
+}
+
+bool IsTempName(const std::string& name) {
+  if (name.size() <= 1 + kTempSuffixLength || name.front() != '.') {
+    return false;
+  }
+  const size_t dot = name.size() - kTempSuffixLength;
+  if (name[dot] != '.') {
+    return false;
+  }
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string temp = TempPattern(folder, file.filename().string());
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     return Failed(FileError::kWriteFailed, ErrnoText("cannot create a file in", folder));
@@ -80,6 +107,44 @@ FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const ui
     ::close(dir_fd);
   }
   return result;
+}
+
+int RemoveStaleTempFiles(const std::filesystem::path& folder,
+                         std::filesystem::file_time_type before) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code entry_ec;
+    if (!IsTempName(name) || !entry.is_regular_file(entry_ec) ||
+        entry.last_write_time(entry_ec) >= before || entry_ec) {
+      continue;
+    }
+    if (std::filesystem::remove(entry.path(), entry_ec)) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+FileResult ProbeWritable(const std::filesystem::path& folder) {
+  std::string probe = TempPattern(folder, kProbeName);
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    return Failed(FileError::kWriteFailed, ErrnoText("cannot create a file in", folder));
+  }
+  constexpr uint8_t kProbeByte = 'w';
+  FileResult result;
+  if (!WriteAll(fd, std::span<const uint8_t>(&kProbeByte, 1))) {
+    result = Failed(FileError::kWriteFailed, ErrnoText("cannot write", probe));
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return result;
+}
+
+void IgnoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 FileBytes ReadFile(const std::filesystem::path& file, size_t max_bytes, SizeRule rule) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/outcome.h"
@@ -40,6 +41,19 @@ FileBytes ReadFile(const std::filesystem::path& file, size_t max_bytes, SizeRule
 // and renames it over `file`. On any failure the old file is left as it was,
 // the temporary file is removed and the reason returned; nothing is thrown.
 FileResult WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
+// The temporary files WriteFileAtomic and ProbeWritable leave behind when the process
+// is killed in the middle: those in folder last changed before `before` are removed (a
+// writer that started since may still be busy with its own). Returns how many went.
+int RemoveStaleTempFiles(const std::filesystem::path& folder,
+                         std::filesystem::file_time_type before);
+
+// Whether files can be written in folder: a temporary file is written and removed again.
+FileResult ProbeWritable(const std::filesystem::path& folder);
+
+// A write past the process's file-size limit fails with a reason like any other instead
+// of ending the process (SIGXFSZ ignored). Once, at the start.
+void IgnoreFileSizeSignal();
 
 // Copies a file, keeping the original.
 FileResult CopyFileKeep(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,6 +1,7 @@
-// One running game per user: the first start listens on a local socket in the
-// user's runtime folder; a later start asks it to raise its window and, unless
-// the edition lets several run, ends.
+// One running game per user. The first start takes a lock file in the user's
+// runtime folder (the kernel lets it go when the process ends, however it ends)
+// and listens on a local socket beside it; a later start finds the lock taken
+// and asks the running game, through that socket, to raise its window.
 #pragma once
 
 #include <functional>
@@ -11,17 +12,23 @@ namespace platform {
 
 class SingleInstance {
  public:
-  // name: the socket's file name (no folder).
+  enum class Claim : unsigned char {
+    kFirst,     // this process is the running game now
+    kRaised,    // another one runs and raised its window
+    kNoAnswer,  // another one runs (its lock is held) but did not answer in time
+  };
+
+  // name: the lock's and the socket's file name (no folder).
   explicit SingleInstance(std::string name);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Asks a running instance to raise its window; true when one answered.
-  bool AskRunningToRaise();
-  // Listens for later starts; on_raise runs on the window thread for each.
-  // A socket left by a crashed run is removed first. False when listening fails.
-  bool Listen(std::function<void()> on_raise);
+  // Takes the instance and starts listening for later starts, or asks the running one to
+  // raise its window. Needs the application object; call it before any dialog or load.
+  Claim ClaimOrRaise();
+  // What a later start's request does (window thread); until set, requests are answered only.
+  void OnRaise(std::function<void()> on_raise);
 
  private:
   struct Impl;

@@ -1,9 +1,14 @@
 #include "platform/sound_dialog.h"
 
+#include "platform/game_window.h"
+#include "platform/qt_presenter.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSlider>
 
 namespace platform {
@@ -51,8 +56,14 @@ SoundDialog::SoundDialog(const SoundPageTexts& texts, std::array<int, kBars> pos
 
 SoundDialog::~SoundDialog() = default;
 
-void SoundDialog::Exec() {
-  impl_->dialog.exec();
+void SoundDialog::Exec(const GameWindow* over) {
+  QDialog& dialog = impl_->dialog;
+  if (over != nullptr && over->GameWidget() != nullptr) {
+    const QRect main = over->GameWidget()->window()->frameGeometry();
+    dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));  // its size when shown
+    dialog.move(main.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+  }
+  dialog.exec();
 }
 
 QWidget* SoundDialog::Bar(int index) const {

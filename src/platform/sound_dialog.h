@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+class GameWindow;
+
 struct SoundPageTexts {
   std::string title;                  // the window's caption
   std::string heading;                // the page's title
@@ -27,8 +29,9 @@ class SoundDialog {
   SoundDialog(const SoundDialog&) = delete;
   SoundDialog& operator=(const SoundDialog&) = delete;
 
-  // Runs modally until "OK" or the window is closed.
-  void Exec();
+  // Runs modally until "OK" or the window is closed, centred over the main window (null:
+  // where the desktop puts it).
+  void Exec(const GameWindow* over = nullptr);
   // For tests that move the bars.
   QWidget* Bar(int index) const;
 

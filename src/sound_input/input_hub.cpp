@@ -178,7 +178,13 @@ bool TADIVEK::AnyPadPressed(int32_t button) const {
 
 TMouseState TADIVEK::MouseFor(int32_t p) const {
   if (p != OwnSlot()) {
-    return TMouseState{};  // another member's mouse is never this machine's
+    // Another member's mouse is never this machine's: nothing pressed, every position 0.
+    TMouseState none{};
+    none.X = 0;
+    none.Y = 0;
+    none.PrevX = 0;
+    none.PrevY = 0;
+    return none;
   }
   return mouse_state_;
 }

@@ -61,6 +61,7 @@ TEST(ConfigTool, APressedKeyIsStoredAsTheRecordsCodeAndSaved) {
     ++saves;
     return std::string();
   });
+  const platform::ConfigFields shown = dialog.Fields();
   QWidget* up = dialog.KeyButton(0);
   Click(up);
   EXPECT_EQ(static_cast<QPushButton*>(up)->text(), "press a key");
@@ -73,7 +74,7 @@ TEST(ConfigTool, APressedKeyIsStoredAsTheRecordsCodeAndSaved) {
   EXPECT_EQ(dialog.Fields().keys[4], 0xC8);
   static_cast<QPushButton*>(dialog.SaveButton())->click();
   ASSERT_EQ(saves, 1);
-  const TQXCfgRec out = FieldsToConfig(saved, base);
+  const TQXCfgRec out = FieldsToConfig(saved, shown, base);
   EXPECT_EQ(out.KeyCodes[0], 0x2C);
   EXPECT_EQ(out.KeyCodes[4], 0xC8);
   EXPECT_EQ(out.BgmVolume, 77);       // not shown: kept
@@ -89,8 +90,50 @@ TEST(ConfigTool, FieldsRoundTripThroughTheRecord) {
   cfg.InputInBackground = 1;
   cfg.WindowSize = 0;
   cfg.Language = 2;
-  const TQXCfgRec back = FieldsToConfig(ConfigToFields(cfg), cfg);
+  const TQXCfgRec back =
+      FieldsToConfig(ConfigToFields(cfg), ConfigToFields(DefaultConfig()), DefaultConfig());
   EXPECT_EQ(std::memcmp(&back, &cfg, sizeof cfg), 0);
+}
+
+constexpr uint16_t kNoButton = 255;            // a joystick button the game reads as none
+constexpr uint16_t kButtonPastTheDialog = 40;  // beyond the buttons the dialog offers
+constexpr uint32_t kLanguageNotChosen = 0;     // the game asks at its next start
+constexpr uint32_t kDeviceOutOfRange = 7;      // the game reads it as the keyboard
+
+// Opening the tool and saving without an edit writes the file back byte for byte, values
+// the dialog cannot show as they stand among them; an edit changes only what it touched.
+TEST(ConfigTool, SavingKeepsEveryValueThePlayerDidNotChange) {
+  App();
+  TQXCfgRec stored = DefaultConfig();
+  stored.Joy[0].Buttons[0] = kNoButton;
+  stored.Joy[1].Buttons[2] = kButtonPastTheDialog;
+  stored.Language = kLanguageNotChosen;
+  stored.PadDevice[1] = kDeviceOutOfRange;
+  stored.Unused8[3] = 0x33;
+  struct TCase {
+    const char* Name;
+    bool PressZOnUp;
+  };
+  for (const TCase c : {TCase{"no edit", false}, TCase{"the up key changed", true}}) {
+    SCOPED_TRACE(c.Name);
+    platform::ConfigFields saved;
+    platform::ConfigDialog dialog(ConfigToFields(stored), [&](const platform::ConfigFields& f) {
+      saved = f;
+      return std::string();
+    });
+    const platform::ConfigFields shown = dialog.Fields();
+    if (c.PressZOnUp) {
+      Click(dialog.KeyButton(0));
+      PressNative(dialog.KeyButton(0), Qt::Key_Z, kLinuxKeyZ);
+    }
+    static_cast<QPushButton*>(dialog.SaveButton())->click();
+    TQXCfgRec expected = stored;
+    if (c.PressZOnUp) {
+      expected.KeyCodes[0] = 0x2C;
+    }
+    const TQXCfgRec out = FieldsToConfig(saved, shown, stored);
+    EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0);
+  }
 }
 
 TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
@@ -107,10 +150,27 @@ TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
   EXPECT_EQ(cfg.PadDevice[0], 0u);
   EXPECT_EQ(cfg.Language, 0u);
   EXPECT_EQ(cfg.SeVolume, 100);
-  for (const size_t size : {size_t{0}, size_t{119}, size_t{121}}) {
+  for (const size_t size : {size_t{0}, size_t{119}}) {
     std::ofstream(folder.Path / "data" / "qxcfg.vek", std::ios::binary) << std::string(size, 'x');
     EXPECT_EQ(LoadConfigFile(&cfg), TCfgLoad::Damaged) << size;
   }
+}
+
+// A longer file is read for its first 120 bytes; the rest is not the game's.
+TEST(ConfigTool, ALongerFileIsReadForItsFirstRecord) {
+  test::TTempProgramFolder folder;
+  TQXCfgRec written = DefaultConfig();
+  written.Language = 2;
+  written.BgmVolume = 40;
+  constexpr size_t kTailBytes = 80;
+  {
+    std::ofstream out(folder.Path / "data" / "qxcfg.vek", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&written), sizeof written);
+    out << std::string(kTailBytes, '\xff');
+  }
+  TQXCfgRec cfg{};
+  ASSERT_EQ(LoadConfigFile(&cfg), TCfgLoad::Loaded);
+  EXPECT_EQ(std::memcmp(&cfg, &written, sizeof cfg), 0);
 }
 
 }  // namespace

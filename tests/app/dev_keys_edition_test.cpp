@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dev_keys.h"
-#include "app/shell/game_app.h"
-#include "app/shell/game_config.h"
 #include "app/loop/game_devices.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_app.h"
+#include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -141,6 +141,30 @@ TEST_F(DevKeys, SpeedStaysWithinItsRangeAndShowsItsMarks) {
     EXPECT_EQ(game_->Flags().DrawDivisor.load(), expected);
   }
   EXPECT_EQ(Status(), "描画回数1/1");
+}
+
+// A speed change counts the drawn frames afresh, so the caption's rate is the new speed's.
+TEST(DevCaption, ASpeedKeyCountsTheDrawnFramesAfresh) {
+  if constexpr (DevDataMode != 1) {
+    GTEST_SKIP() << "only the developer edition has these keys";
+  }
+  constexpr int kFramesBefore = 10;
+  test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
+  platform::NullPresenter presenter;
+  TGameAppConfig config;
+  config.Pacing = TPacing::Unpaced;
+  config.Presenter = &presenter;
+  TGameApp game(config);
+  ASSERT_TRUE(game.Start()) << game.Error();
+  TDevKeys& keys = *game.DevKeys();
+  for (const int key : {platform::kKeyF1, platform::kKeyF3}) {
+    game.RunFramesInline(kFramesBefore);
+    keys.OnKey(key, false);
+    game.RunFramesInline(1);  // the count starts again before this frame is drawn
+    // (0 when the once-a-second caption refresh fell on this very frame)
+    EXPECT_LE(game.Loop().FramesDrawn(), 1) << key;
+  }
 }
 
 TEST_F(DevKeys, AFastFrameRunsSpeedPlusOneStepsAndAPausedFrameStepsOnce) {

@@ -12,6 +12,7 @@
 #include "app/shell/shell_flags.h"
 #include "data/display_log.h"
 #include "data/glb_record.h"
+#include "platform/clock.h"
 #include "support/frame_fakes.h"
 #include "support/temp_program_folder.h"
 
@@ -35,9 +36,10 @@ class FrameLoopTest : public ::testing::Test {
     flags.DisplayReady.store(1);
   }
 
-  TFrameLoop& MakeLoop(TPacing pacing = TPacing::Paced, bool with_view = false) {
+  TFrameLoop& MakeLoop(TPacing pacing = TPacing::Paced, bool with_view = false,
+                       platform::Clock* real_clock = nullptr) {
     TFrameLoopLinks links;
-    links.Clock = &clock;
+    links.Clock = real_clock != nullptr ? real_clock : &clock;
     links.Scenes = &scenes;
     links.Glb = glb.get();
     links.Flags = &flags;
@@ -543,4 +545,17 @@ TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
 }
 
 }  // namespace
+// The developer caption's processing time is the frame's work: the wait for the frame's
+// period (most of a paced frame that does little) is left out.
+TEST_F(FrameLoopTest, ProcessingTimeLeavesOutTheWaitForThePeriod) {
+  constexpr int kFrames = 5;
+  constexpr int64_t kWellUnderAPeriodUs = kPeriodUs / 2;
+  TFrameLoop& loop = MakeLoop(TPacing::Paced, false, &platform::SystemClock());
+  loop.RestartSchedule();
+  for (int i = 0; i < kFrames; ++i) {
+    loop.FrameStep();
+  }
+  EXPECT_LT(loop.ProcMaxUs(), kWellUnderAPeriodUs);
+}
+
 }  // namespace qx

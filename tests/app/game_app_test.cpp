@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/scene/scene_ctrl.h"
+#include "app/shell/game_config.h"
+#include "data/game_text.h"
 #include "data/glb_record.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"
 #include "platform/presenter.h"
+#include "platform/text_codec.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"
 
@@ -55,6 +60,39 @@ TEST(GameApp, FramesAreDrawnAndPresentedThroughTheWindow) {
   EXPECT_EQ(presenter.Height(), 480);
   game.RunFramesInline(20);
   EXPECT_EQ(presenter.Frames(), 20);
+}
+
+// The start-up's own steps show in the caption before the scene controller's, and a
+// Japanese start says it is ready ("初期化完了" and the time it took) for 60 frames.
+TEST(GameApp, TheStartShowsItsStepsInTheCaptionAndSaysWhenItIsReady) {
+  constexpr int32_t kReadyFrames = 60;
+  struct TCase {
+    uint32_t Language;
+    bool SaysReady;
+  };
+  for (const TCase c : {TCase{1, true}, TCase{2, false}}) {
+    SCOPED_TRACE(c.Language);
+    test::TTempProgramFolder folder;
+    test::WriteStartData(folder.Path);
+    std::vector<std::string> captions;
+    TGameAppConfig config;
+    config.Pacing = TPacing::Unpaced;
+    config.SetCaption = [&captions](std::string_view text) { captions.emplace_back(text); };
+    TQXCfgRec cfg = DefaultConfig();
+    cfg.Language = c.Language;
+    config.Cfg = cfg;
+    TGameApp game(config);
+    ASSERT_TRUE(game.Start()) << game.Error();
+    const std::vector<std::string> steps = {
+        ProgressDots(0) + " " + platform::Utf8ToCp932("DDDD初期化"),
+        ProgressDots(1) + " " + platform::Utf8ToCp932("Window初期化"),
+        ProgressDots(2) + " " + platform::Utf8ToCp932("DDID初期化")};
+    ASSERT_GE(captions.size(), steps.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(captions.begin(), captions.begin() + 3), steps);
+    const std::string ready = platform::Utf8ToCp932("初期化完了");
+    EXPECT_EQ(game.Glb().StatusMsg().rfind(ready, 0) == 0, c.SaysReady) << game.Glb().StatusMsg();
+    EXPECT_EQ(game.Glb().StatusFrames(), c.SaysReady ? kReadyFrames : 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "app/shell/game_run.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,13 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/shell/game_config.h"
+#include "app/shell/shell_texts.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"
+#include "support/game_process.h"
 #include "support/start_data.h"
 #include "support/temp_program_folder.h"
 
@@ -30,6 +38,12 @@ struct TRunFolder {
     fs::create_directories(Runtime);
     fs::permissions(Runtime, fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
+  }
+  // The start data and a configuration in a language (2 English, 1 Japanese).
+  const fs::path& ReadyToStart(uint32_t language = 2) {
+    test::WriteStartData(Folder.Path);
+    test::WriteStartConfig(Folder.Path, language);
+    return Folder.Path;
   }
   test::TTempProgramFolder Folder;
   fs::path Runtime = Folder.Path / "runtime";
@@ -74,18 +88,9 @@ TEST(GameRun, ATerminationSignalClosesThroughTheStagedExitAndSavesEverything) {
     const fs::path& folder = run.Folder.Path;
     test::WriteStartData(folder);
     test::WriteStartConfig(folder);
-    std::thread killer([signal] {
-      // Only once the game has taken the signal over (a slow start must not end the test
-      // program instead), and a moment later, while it runs its frames.
-      struct sigaction now {};
-      for (int i = 0; i < 3000; ++i) {
-        sigaction(signal, nullptr, &now);
-        if (now.sa_handler != SIG_DFL) {
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread killer([signal, &run] {
+      // Once the game runs its frames (its window thread answers a later start).
+      test::WaitUntilRunning(run.Runtime);
       kill(getpid(), signal);
     });
     EXPECT_EQ(RunQxz({}), 0) << "signal " << signal;
@@ -162,6 +167,172 @@ TEST(GameRun, ABadOptionEndsWithAnErrorCode) {
   test::WriteStartData(run.Folder.Path);
   test::WriteStartConfig(run.Folder.Path);
   EXPECT_EQ(RunQxz({"--frames=x"}), 2);
+}
+
+// Runs fn on the window thread and waits for it (from a helper thread while the game runs).
+void OnWindowThread(const std::function<void()>& fn) {
+  QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
+}
+
+// The menu item or menu with this text, as the menu bar shows it now.
+QAction* MenuAction(const QString& text) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    for (QAction* action : widget->actions()) {
+      if (action->text() == text) {
+        return action;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Chooses a menu item as a click on it does.
+void ChooseMenuItem(const QString& text) {
+  OnWindowThread([text] {
+    QAction* item = MenuAction(text);
+    ASSERT_NE(item, nullptr) << text.toStdString();
+    item->trigger();
+  });
+}
+
+// Waits (at most a minute) until the window shows a menu with this text.
+bool WaitForMenu(const QString& text) {
+  for (int i = 0; i < 3000; ++i) {
+    bool shown = false;
+    OnWindowThread([&] { shown = MenuAction(text) != nullptr; });
+    if (shown) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void WriteConfig(const fs::path& file, const TQXCfgRec& cfg) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&cfg), sizeof cfg);
+}
+
+// The configuration tool, as the game starts it from its Option menu: this one saves a
+// Japanese configuration with other volumes and ends.
+void PlaceConfigTool(const fs::path& folder, const TQXCfgRec& saves) {
+  WriteConfig(folder / "tool_saves.vek", saves);
+  const fs::path tool = folder / "qxztcfg";
+  std::ofstream(tool) << "#!/bin/sh\ncp tool_saves.vek data/qxcfg.vek.new\n"
+                         "mv data/qxcfg.vek.new data/qxcfg.vek\n";
+  fs::permissions(tool, fs::perms::owner_all);
+}
+
+TEST(GameRun, WhatTheToolSavedIsPutToUseWhenItEndsAndKeptAtTheClose) {
+  TRunFolder run;
+  const fs::path& folder = run.ReadyToStart();
+  TQXCfgRec tool_saves = DefaultConfig();
+  tool_saves.Language = 1;
+  tool_saves.BgmVolume = 60;
+  tool_saves.KeyCodes[4] = 0x39;
+  PlaceConfigTool(folder, tool_saves);
+  bool japanese_menus = false;
+  std::string app_name;
+  std::thread player([&] {
+    test::WaitUntilRunning(run.Runtime);
+    ChooseMenuItem("Configuration(&C)");
+    // The tool's language reaches the menus (every Japanese menu has this item) and the
+    // application name.
+    japanese_menus = WaitForMenu("おわり(&X)");
+    OnWindowThread([&] { app_name = QApplication::applicationName().toStdString(); });
+    ChooseMenuItem(japanese_menus ? "おわり(&X)" : "End(&X)");
+  });
+  EXPECT_EQ(RunQxz({"--unpaced"}), 0);
+  player.join();
+  EXPECT_TRUE(japanese_menus);
+  EXPECT_EQ(app_name, GetAppName(true, TLang::Japanese));
+  EXPECT_EQ(FileBytes(folder / "data" / "qxcfg.vek"), FileBytes(folder / "tool_saves.vek"));
+}
+
+TEST(GameRun, TheCloseNeverWritesOverAConfigurationSavedWhileTheGameRan) {
+  TRunFolder run;
+  const fs::path& folder = run.ReadyToStart();
+  TQXCfgRec saved_meanwhile = DefaultConfig();
+  saved_meanwhile.Language = 2;
+  saved_meanwhile.SeVolume = 90;
+  std::thread player([&] {
+    test::WaitUntilRunning(run.Runtime);
+    WriteConfig(folder / "data" / "qxcfg.vek", saved_meanwhile);
+    ChooseMenuItem("End(&X)");
+  });
+  EXPECT_EQ(RunQxz({"--unpaced"}), 0);
+  player.join();
+  TQXCfgRec now{};
+  ASSERT_EQ(LoadConfigFile(&now), TCfgLoad::Loaded);
+  EXPECT_EQ(now.SeVolume, saved_meanwhile.SeVolume);
+}
+
+// A save killed half-way leaves a hidden temporary file; the next start removes those of its
+// own pattern and nothing else.
+TEST(GameRun, TheStartRemovesTheTemporaryFilesOfKilledSaves) {
+  TRunFolder run;
+  const fs::path& folder = run.ReadyToStart();
+  const fs::path data = folder / "data";
+  const char* const ours[] = {".qxcfg.vek.a1B2c3", ".qxoption.vek.Zz9Yy8",
+                              ".qxz-write-probe.Q1w2E3"};
+  const char* const others[] = {".hidden", ".qxcfg.vek.tmp", "notes.txt"};
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : ours) {
+    std::ofstream(data / name) << "half";
+    fs::last_write_time(data / name, an_hour_ago);
+  }
+  for (const char* name : others) {
+    std::ofstream(data / name) << "someone else's";
+    fs::last_write_time(data / name, an_hour_ago);
+  }
+  EXPECT_EQ(RunQxz({"--frames=3", "--unpaced"}), 0);
+  for (const char* name : ours) {
+    EXPECT_FALSE(fs::exists(data / name)) << name;
+  }
+  for (const char* name : others) {
+    EXPECT_TRUE(fs::exists(data / name)) << name;
+  }
+}
+
+// Without the data pack the player reads one message, in the configuration's language when
+// there is one and in both otherwise, saying what is missing and how to make it.
+TEST(GameRun, AMissingDataPackIsSaidOnceInThePlayersLanguage) {
+  struct TCase {
+    const char* Name;
+    void (*Break)(const fs::path& folder);
+    bool English;
+    bool Japanese;
+  };
+  const TCase cases[] = {
+      {"no data folder", [](const fs::path& f) { fs::remove_all(f / "data"); }, true, true},
+      {"an English configuration but no archives",
+       [](const fs::path& f) {
+         fs::remove(f / "data" / "QXData.nk2");
+         fs::remove(f / "data" / "defteam.nk2");
+       },
+       true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRunFolder run;
+    const fs::path& folder = run.ReadyToStart();
+    c.Break(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string english = DataPackMissingText(TLang::English, folder.string());
+    const std::string japanese = DataPackMissingText(TLang::Japanese, folder.string());
+    EXPECT_EQ(said.find(english) != std::string::npos, c.English) << said;
+    EXPECT_EQ(said.find(japanese) != std::string::npos, c.Japanese) << said;
+    EXPECT_EQ(said.find("not writable"), std::string::npos) << said;
+    EXPECT_EQ(said.find("qxztcfg"), std::string::npos) << said;
+    // Said once: one "how to make it" per language shown.
+    size_t hows = 0;
+    for (size_t at = said.find("qxdata build"); at != std::string::npos;
+         at = said.find("qxdata build", at + 1)) {
+      ++hows;
+    }
+    EXPECT_EQ(hows, static_cast<size_t>(c.English) + static_cast<size_t>(c.Japanese)) << said;
+  }
 }
 
 }  // namespace

@@ -175,6 +175,46 @@ TEST(OptionSceneTest, VolumeRowsStepByFiveAndApplyAtOnce) {
   EXPECT_EQ(pan, 3);
 }
 
+// The volumes confirmed with ENTER are handed on to be kept in the configuration file once,
+// as the page is left (a reset reads that file again); edits not confirmed are not.
+TEST(OptionSceneTest, ConfirmedVolumesAreKeptOnceWhenThePageIsLeft) {
+  if constexpr (NoRecordMode == 1) {
+    GTEST_SKIP() << "this edition has no sound rows";
+  }
+  constexpr uint16_t kBgmBefore = 50;
+  constexpr uint16_t kBgmRaised = 55;
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    int Kept;
+  };
+  const TCase cases[] = {
+      {"ENTER after raising the music", Down(kRows.Bgm, "R 2 1"), 1},
+      {"button 3 after raising the music", Down(kRows.Bgm, "R 3"), 1},
+      {"raised but not confirmed", Down(kRows.Bgm, "R"), 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOptionRig rig;
+    rig.Glb.CfgData.BgmVolume = kBgmBefore;
+    TMenuServices services = rig.Services();
+    int kept = 0;
+    uint16_t kept_bgm = 0;
+    services.KeepConfig = [&] {
+      ++kept;
+      kept_bgm = rig.Glb.CfgData.BgmVolume;
+    };
+    TQXOptionScene scene(rig.Links(), services);
+    rig.Play(scene, c.Script);
+    rig.Frame(scene);
+    rig.Frame(scene);
+    EXPECT_EQ(kept, c.Kept);
+    if (c.Kept != 0) {
+      EXPECT_EQ(kept_bgm, kBgmRaised);
+    }
+  }
+}
+
 TEST(OptionSceneTest, GuestTakesTheHostsRulesOnlyWhenAllAreInRange) {
   struct TCase {
     uint8_t GameTime;

@@ -3,13 +3,18 @@
 #include "app/shell/sound_page.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPoint>
 #include <QSlider>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "data/glb_record.h"
+#include "platform/game_window.h"
+#include "platform/qt_presenter.h"
 #include "support/frame_fakes.h"
 
 namespace qx {
@@ -56,6 +61,33 @@ TEST(SoundPage, MovingABarChangesTheConfigurationAndTheSoundAtOnce) {
   surround->setValue(4);
   EXPECT_EQ(glb.CfgData.SePanWidth, 4);
   EXPECT_EQ(sound.Effects, 20);  // the spread is not sent to the running sound
+}
+
+// The page opens over the main window (centred on it), wherever that window stands.
+TEST(SoundPage, OpensCentredOverTheMainWindow) {
+  App();
+  constexpr int kAllowedOffset = 2;  // pixels of rounding
+  platform::GameWindow window;
+  window.SetClientSize(512, 240);
+  window.Show();
+  QWidget* main = window.GameWidget()->window();
+  main->move(40, 30);
+  QCoreApplication::processEvents();
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  platform::SoundDialog page(SoundPageTexts(TLang::English, "qxa2.5"), SoundBarPositions(glb),
+                             [](int, int) {});
+  QPoint page_centre;
+  QTimer::singleShot(0, [&page_centre] {
+    QWidget* open = QApplication::activeModalWidget();
+    ASSERT_NE(open, nullptr);
+    page_centre = open->frameGeometry().center();
+    static_cast<QDialog*>(open)->accept();
+  });
+  page.Exec(&window);
+  const QPoint main_centre = main->frameGeometry().center();
+  EXPECT_LE((page_centre - main_centre).manhattanLength(), kAllowedOffset)
+      << page_centre.x() << "," << page_centre.y() << " vs " << main_centre.x() << ","
+      << main_centre.y();
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ std::string FreshRuntime() {
 }
 
 // Asks from another thread while this one serves the first instance's events.
-bool AskWhileServing(const std::string& name) {
+SingleInstance::Claim ClaimWhileServing(const std::string& name) {
   auto asked = std::async(std::launch::async, [name] {
     SingleInstance second(name);
-    return second.AskRunningToRaise();
+    return second.ClaimOrRaise();
   });
   while (asked.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
     QCoreApplication::processEvents();
@@ -49,19 +49,24 @@ bool AskWhileServing(const std::string& name) {
   return asked.get();
 }
 
+using Claim = SingleInstance::Claim;
+
 TEST(SingleInstance, ALaterStartRaisesTheRunningOneUntilItEnds) {
   App();
   const std::string runtime = FreshRuntime();
-  EXPECT_FALSE(AskWhileServing("qxz-test")) << "nobody runs yet";
   std::atomic<int> raised{0};
   {
     SingleInstance first("qxz-test");
-    ASSERT_TRUE(first.Listen([&raised] { ++raised; }));
-    EXPECT_TRUE(AskWhileServing("qxz-test"));
-    EXPECT_TRUE(AskWhileServing("qxz-test"));
+    ASSERT_EQ(first.ClaimOrRaise(), Claim::kFirst);
+    first.OnRaise([&raised] { ++raised; });
+    EXPECT_EQ(ClaimWhileServing("qxz-test"), Claim::kRaised);
+    EXPECT_EQ(ClaimWhileServing("qxz-test"), Claim::kRaised);
     EXPECT_EQ(raised.load(), 2);
   }
-  EXPECT_FALSE(AskWhileServing("qxz-test")) << "the first one has ended";
+  {
+    SingleInstance next("qxz-test");
+    EXPECT_EQ(next.ClaimOrRaise(), Claim::kFirst) << "the first one has ended";
+  }
   std::filesystem::remove_all(runtime);
 }
 
@@ -71,8 +76,24 @@ TEST(SingleInstance, ASocketLeftByACrashedRunIsTakenOver) {
   // A plain file where the socket would be: no one answers on it.
   std::ofstream(std::filesystem::path(runtime) / "qxz-test") << "left over";
   SingleInstance first("qxz-test");
-  EXPECT_TRUE(first.Listen([] {}));
-  EXPECT_TRUE(AskWhileServing("qxz-test"));
+  EXPECT_EQ(first.ClaimOrRaise(), Claim::kFirst);
+  EXPECT_EQ(ClaimWhileServing("qxz-test"), Claim::kRaised);
+  std::filesystem::remove_all(runtime);
+}
+
+// A running game that cannot answer (busy loading, or stopped) keeps its claim and its
+// socket: the later start ends without taking either, and the next one reaches the first.
+TEST(SingleInstance, ARunningGameThatDoesNotAnswerKeepsItsSocket) {
+  App();
+  const std::string runtime = FreshRuntime();
+  SingleInstance first("qxz-test");
+  ASSERT_EQ(first.ClaimOrRaise(), Claim::kFirst);
+  auto busy = std::async(std::launch::async, [] {
+    SingleInstance second("qxz-test");
+    return second.ClaimOrRaise();
+  });
+  EXPECT_EQ(busy.get(), Claim::kNoAnswer);  // this thread served nothing meanwhile
+  EXPECT_EQ(ClaimWhileServing("qxz-test"), Claim::kRaised);
   std::filesystem::remove_all(runtime);
 }
 

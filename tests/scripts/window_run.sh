@@ -5,7 +5,8 @@
 # start by raising its window, takes a menu command and Esc and SIGTERM, and
 # each time closes through the staged exit with exit code 0 and its files
 # saved. A missing configuration shows its box, ends with code 1 and starts the
-# configuration tool without writing anything. Screenshots of the window at
+# configuration tool without writing anything. Under a file-size limit the
+# caption and stderr say once that nothing is saved. Screenshots of the window at
 # scale 1 and 2, the box and the tool land in BUILD_DIR/shots.
 #
 #   xvfb-run -a tests/scripts/window_run.sh BUILD_DIR
@@ -111,8 +112,10 @@ echo "window_run: Scale 1"
 write_config 1
 start_game "Pellmarrow"
 shoot "$wid" window_scale1
-timeout 30 "$work/prog/qxz" >/dev/null 2>&1 || fail "the second start did not end by itself"
+timeout 30 "$work/prog/qxz" >"$work/second.log" 2>&1 || fail "the second start did not end by itself"
 kill -0 "$game" || fail "the second start ended the first"
+grep -q "already running: its window was raised" "$work/second.log" ||
+  { cat "$work/second.log" >&2; fail "the second start did not say it raised the game"; }
 xdotool mousemove --window "$wid" 20 10 click 1  # File
 sleep 1
 import -window root "$shots/menu_file.png"
@@ -138,6 +141,23 @@ start_game "Pellmarrow"
 kill -TERM "$game"
 expect_exit 0
 files_saved
+
+echo "window_run: Unwritable data folder"
+# Under a file-size limit of nothing the data folder cannot be written: the caption says
+# so, stderr says so once, and the game still runs and closes with code 0.
+mkfifo "$work/limited.fifo"
+cat "$work/limited.fifo" >"$work/limited.log" &
+reader=$!
+(ulimit -f 0 && exec "$work/prog/qxz") >"$work/limited.fifo" 2>&1 &
+game=$!
+wid=$(find_window "not writable")
+import -window "$wid" "$shots/not_writable.png"
+xdotool windowfocus --sync "$wid"
+xdotool key Escape
+expect_exit 0
+wait "$reader"
+[ "$(grep -c "is not writable" "$work/limited.log")" -eq 1 ] ||
+  { cat "$work/limited.log" >&2; fail "the unwritable folder was not said exactly once"; }
 
 echo "window_run: No configuration"
 # No configuration: the box in both languages, exit 1, the tool starts, nothing written.

@@ -98,6 +98,29 @@ TEST_F(InputHub, AHeldMouseButtonClicksOnceAndRepeatsAtFrame66) {
   EXPECT_EQ(hub_.Mouse().Valid, 0);
 }
 
+// Only the own member sees this machine's mouse; any other reads no buttons and every
+// position as 0, wherever the cursor is.
+TEST_F(InputHub, AnotherMembersMouseReadsNothingAndZeroPositions) {
+  constexpr int32_t kOwnPlayer = 0;
+  constexpr int32_t kOtherPlayer = 1;
+  mouse_.foreground.store(1);
+  mouse_.mouse_inside.store(1);
+  mouse_.mouse_x.store(100);
+  mouse_.mouse_y.store(50);
+  device_.SetButtons(kDeviceMouse, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(hub_.MouseFor(kOwnPlayer).X, 100);
+  const TMouseState other = hub_.MouseFor(kOtherPlayer);
+  EXPECT_EQ(other.Valid, 0);
+  EXPECT_EQ(other.LeftDown, 0);
+  EXPECT_EQ(other.LeftClick, 0);
+  EXPECT_EQ(other.X, 0);
+  EXPECT_EQ(other.Y, 0);
+  EXPECT_EQ(other.PrevX, 0);
+  EXPECT_EQ(other.PrevY, 0);
+}
+
 TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   TRoom room;
   room.slot = 1;  // a guest
@@ -125,8 +148,8 @@ TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   std::memcpy(&published, glb_.UseRcvDtAll[1].data(), sizeof(published));
   EXPECT_EQ(published.Frame, 100u);
   const int16_t lag = hub_.LockStepPad(1).OwnRecord().Lag[0];
-  EXPECT_EQ(lag, 10);                 // a guest fills its lag words
-  EXPECT_EQ(hub_.MouseFor(0).X, -1);  // another member's mouse is never ours
+  EXPECT_EQ(lag, 10);                // a guest fills its lag words
+  EXPECT_EQ(hub_.MouseFor(0).X, 0);  // another member's mouse is never ours
   Frame(true);
   const std::vector<std::string> log = glb_.ConnectLog();
   ASSERT_GE(log.size(), 16u);

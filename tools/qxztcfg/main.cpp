@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   platform::GuiApp gui(argc, argv);
   gui.SetTitle("qxztcfg");
   qx::TQXCfgRec cfg{};
-  const qx::TCfgLoad load = qx::LoadConfigFile(&cfg);
+  // As stored: what the player does not change is written back byte for byte.
+  const qx::TCfgLoad load = qx::LoadConfigFileAsStored(&cfg);
   if (load != qx::TCfgLoad::Loaded) {
     if (load == qx::TCfgLoad::Damaged) {
       platform::ShowInfoBox("qxztcfg",
@@ -24,13 +25,15 @@ int main(int argc, char** argv) {
     cfg = qx::DefaultConfig();
   }
   const qx::TQXCfgRec base = cfg;
-  platform::ConfigDialog dialog(qx::ConfigToFields(cfg), [&base](const platform::ConfigFields& f) {
+  platform::ConfigFields shown;
+  platform::ConfigDialog dialog(qx::ConfigToFields(cfg), [&](const platform::ConfigFields& f) {
     std::string reason;
-    if (!qx::SaveConfigFile(qx::FieldsToConfig(f, base), &reason)) {
+    if (!qx::SaveConfigFile(qx::FieldsToConfig(f, shown, base), &reason)) {
       std::cerr << "qxztcfg: configuration not saved: " << reason << '\n';
       return "The configuration could not be saved: " + reason;
     }
     return std::string();
   });
+  shown = dialog.Fields();
   return dialog.Exec() ? 0 : 1;
 }

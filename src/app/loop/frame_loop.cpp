@@ -101,10 +101,10 @@ void TFrameLoop::Log(const std::string& text, bool to_room_log) {
 void TFrameLoop::FrameStep() {
   // The rest of a failed frame is dropped; what failed goes to the display log
   // and stderr, and the next close request closes at once.
-  const int64_t start = NowUs();
+  step_start_us_ = NowUs();
   try {
     FrameStepBody();
-    MeasureProc(start);
+    MeasureProc(step_start_us_);
   } catch (const std::exception& e) {
     StopOnFailure(e.what());
   } catch (...) {
@@ -134,6 +134,7 @@ void TFrameLoop::FrameStepBody() {
   }
   if (waits) {
     LagWait();
+    step_start_us_ = NowUs();  // the wait for the period is not processing time
   }
   last_frame_time_ = now_time_;
   if (glb.ResyncMode.load() != 1) {

@@ -100,6 +100,11 @@ class TFrameLoop {
   double LastFrameTime() const { return last_frame_time_; }
   double NowTime() const { return now_time_; }
   int32_t FramesDrawn() const { return frames_drawn_; }
+  // The developer's speed keys count the drawn frames afresh (window jobs, loop waiting).
+  void ResetFramesDrawn() { frames_drawn_ = 0; }
+  // The longest processing time of a frame since the caption refresh, the wait for the
+  // frame's period left out.
+  int64_t ProcMaxUs() const { return proc_max_us_; }
 
  private:
   void FrameStepBody();
@@ -134,6 +139,7 @@ class TFrameLoop {
   bool volumes_halved_ = false;  // the pause halved the volumes; only then are they doubled
   int32_t draw_countdown_ = 0;   // frames left of one DrawDivisor cycle
   int64_t proc_start_us_ = -1;   // start of the processing time being measured
+  int64_t step_start_us_ = 0;    // when this frame's work began, after its period's wait
   int64_t proc_max_us_ = 0;      // longest processing time since the caption refresh
   int64_t draw_max_us_ = 0;      // longest draw since the caption refresh
 };

@@ -86,6 +86,10 @@ struct TMenuServices {
   // Applies the effects' pan width (0..4) to the sound service; may be empty.
   std::function<void(int32_t)> SetPanWidth;
   TGlyphDrawer* Glyphs = nullptr;  // font cells of the help lines; may be null: none drawn
+  // Keeps the configuration the player confirmed on the options page (its volumes) in the
+  // configuration file, so a reset, which reads the file again, brings them back; may be
+  // empty (nothing kept).
+  std::function<void()> KeepConfig;
 };
 
 }  // namespace qx

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <span>
 
-#include "app/shell/game_app.h"
 #include "app/loop/game_devices.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/shell/game_app.h"
 #include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
@@ -58,6 +58,7 @@ void TDevKeys::ChangeSpeed(int32_t delta) {
   TShellFlags& flags = app_.Flags();
   const int32_t speed = std::clamp(flags.GameSpeed.load() + delta, kMinSpeed, kMaxSpeed);
   flags.GameSpeed.store(speed);
+  app_.Post([this] { app_.Loop().ResetFramesDrawn(); });  // the rate shown is the new speed's
   Message(GameSpeedLine(speed));
 }
 

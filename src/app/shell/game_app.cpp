@@ -3,23 +3,26 @@
 #include <filesystem>
 #include <span>
 
-#include "app/shell/dev_keys.h"
 #include "app/loop/frame_view.h"
-#include "app/shell/game_config.h"
 #include "app/loop/game_devices.h"
-#include "app/scene/game_scene_factory.h"
-#include "app/net/lock_step_glue.h"
 #include "app/loop/main_loop_thread.h"
-#include "app/scenes/match/match_world.h"
+#include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
+#include "app/net/session_dispatcher.h"
+#include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
 #include "app/scene/scene_world.h"
-#include "app/net/session_dispatcher.h"
+#include "app/scenes/match/match_world.h"
+#include "app/shell/config_keeper.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_texts.h"
+#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/file_beside_exe.h"
+#include "data/game_text.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "data/random.h"
@@ -39,6 +42,14 @@ namespace {
 constexpr int32_t kScreenWidth = 512;
 constexpr int32_t kScreenHeight = 240;
 constexpr int32_t kQueueCapacity = 10'000;
+
+// The start-up's own progress steps before the scene controller's, Shift-JIS.
+constexpr char kProgressDisplay[] = "DDDD\x8f\x89\x8a\xfa\x89\xbb";            // DDDD初期化
+constexpr char kProgressWindow[] = "Window\x8f\x89\x8a\xfa\x89\xbb";           // Window初期化
+constexpr char kProgressInput[] = "DDID\x8f\x89\x8a\xfa\x89\xbb";              // DDID初期化
+constexpr char kStartedStatus[] = "\x8f\x89\x8a\xfa\x89\xbb\x8a\xae\x97\xb9";  // 初期化完了
+constexpr int32_t kStartedStatusFrames = 60;
+constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 // The main window's caption as the loading progress sets it.
 class TCaptionAdapter final : public TCaptionView {
@@ -146,7 +157,7 @@ void TGameApp::LoadConfiguration() {
   TQXCfgRec& cfg = glb_->CfgData;
   if (config_.Cfg) {
     cfg = *config_.Cfg;
-  } else if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
+  } else if (ReadConfigFile(&cfg) != TCfgLoad::Loaded) {
     // A run without the shell (headless) and no configuration: default volumes.
     glb_->DefaultSound();
   }
@@ -171,12 +182,16 @@ bool TGameApp::Start() {
   glb_->OwnerForm = &services_->caption;
   glb_->NetState = &services_->net;
   LoadConfiguration();
+  const platform::Clock& clock = platform::SystemClock();
+  const int64_t init_started = clock.Now();
+  glb_->ShowProgress(kProgressDisplay, 0, kProgressDisplay);
 
   display_ = std::make_unique<TDDDD>(config_.Presenter);
   display_->HaltOnError = false;  // a failed display call is reported, never fatal here
   if (!display_->ChangeToWindow(kScreenWidth * window_scale_, kScreenHeight * window_scale_)) {
     return Fail("The display could not be opened.");
   }
+  glb_->ShowProgress(kProgressWindow, 1, kProgressWindow);
   renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, glb_.get(), window_scale_,
                                             kQueueCapacity);
 
@@ -189,6 +204,7 @@ bool TGameApp::Start() {
         platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
   }
   TGameDevices& game_devices = services_->devices;
+  glb_->ShowProgress(kProgressInput, 2, kProgressInput);
 
   // The session's seed comes from the clock; the global state keeps it.
   RandomizeFromClock();
@@ -210,6 +226,7 @@ bool TGameApp::Start() {
   menu.Mic = &game_devices.Mic();
   menu.WindowScale = window_scale_;
   menu.SetPanWidth = links.SetPanWidth;
+  menu.KeepConfig = [this] { KeepConfiguration(); };
   // Offline: the match scene has no room to ask.
   services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
   services_->dispatcher = std::make_unique<TShellDispatcher>(
@@ -222,6 +239,11 @@ bool TGameApp::Start() {
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
   game_devices.UseConstants(const_.get());
   game_devices.CfgBtn();  // again, now that the tuning constants are loaded
+  if (LangOf(glb_->CfgData.Language) == TLang::Japanese) {
+    const int64_t micros = (clock.Now() - init_started) * kMicrosPerSecond / clock.Frequency();
+    glb_->SetStatusMsg(std::string(kStartedStatus) + MicrosecText(static_cast<uint32_t>(micros)),
+                       kStartedStatusFrames);
+  }
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;
@@ -306,11 +328,7 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
     ctrl_->SetScene(scTitle);
     ctrl_->SetScene(target);
   }
-  TQXCfgRec reread{};
-  if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
-    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
-  }
-  devices.CfgBtn();
+  ReloadConfiguration();
   if constexpr (DevDataMode == 1) {
     ctrl_->World().LoadGameData();
   }
@@ -319,6 +337,30 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   }
   devices.Sound().StopAll();
   flags_->Resetting.store(0);
+}
+
+TCfgLoad TGameApp::ReadConfigFile(TQXCfgRec* out) {
+  return config_.CfgFile != nullptr ? config_.CfgFile->Load(out) : LoadConfigFile(out);
+}
+
+void TGameApp::ReloadConfiguration() {
+  if (ctrl_ == nullptr) {
+    return;
+  }
+  TQXCfgRec reread{};
+  if (ReadConfigFile(&reread) == TCfgLoad::Loaded) {
+    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+  }
+  services_->devices.CfgBtn();
+  ctrl_->ApplySoundVolumes();
+}
+
+void TGameApp::KeepConfiguration() {
+  std::string reason;
+  if (config_.CfgFile != nullptr &&
+      config_.CfgFile->Save(glb_->CfgData, &reason) == TCfgSave::Failed) {
+    DisplayLog().Add("configuration not saved: " + reason);
+  }
 }
 
 TGameDevices& TGameApp::Devices() {

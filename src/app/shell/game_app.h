@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/loop/frame_loop.h"
+#include "app/shell/game_config.h"
 #include "data/cfg_rec.h"
 
 namespace platform {
@@ -25,6 +26,7 @@ class Presenter;
 namespace qx {
 
 class TAlpha32VEK;
+class TConfigKeeper;
 class TDDDD;
 class TDevKeys;
 class TGameDevices;
@@ -50,6 +52,9 @@ struct TGameAppConfig {
   platform::GameWindow* Window = nullptr;
   // The configuration record the shell read; empty: read here (defaults when missing).
   std::optional<TQXCfgRec> Cfg;
+  // The configuration file as the shell read it, read again through it by a reset; null:
+  // read directly.
+  TConfigKeeper* CfgFile = nullptr;
 };
 
 class TGameApp {
@@ -86,6 +91,10 @@ class TGameApp {
   // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
   // The pads are reset with the key configuration (no recording streams exist to renew).
   void ResetGame(bool reload, bool switch_scene, uint8_t target);
+  // The configuration file read again and put to use (the key configuration, the volumes;
+  // the window size takes effect at the next start); a file that cannot be read keeps the
+  // one in use. Window thread, loop waiting.
+  void ReloadConfiguration();
 
   TGameDevices& Devices();
   // The developer edition's keys and save states; null in the other editions.
@@ -101,6 +110,9 @@ class TGameApp {
   struct Services;
 
   void LoadConfiguration();
+  TCfgLoad ReadConfigFile(TQXCfgRec* out);
+  // What the player confirmed in the game's own menus into the configuration file.
+  void KeepConfiguration();
   bool Fail(std::string_view text);
   bool BuildGame();
 

@@ -44,10 +44,10 @@ void ClampConfig(TQXCfgRec& cfg) {
   }
 }
 
-TCfgLoad LoadConfigFile(TQXCfgRec* out) {
+TCfgLoad LoadConfigFileAsStored(TQXCfgRec* out) {
   *out = TQXCfgRec{};
   const platform::FileBytes read = platform::ReadFile(
-      platform::DataPath(kConfigFile), sizeof(TQXCfgRec) + 1, platform::SizeRule::kRefuse);
+      platform::DataPath(kConfigFile), sizeof(TQXCfgRec), platform::SizeRule::kPrefix);
   if (!read.ok()) {
     return read.error == platform::FileError::kMissing ? TCfgLoad::Missing : TCfgLoad::Damaged;
   }
@@ -55,8 +55,15 @@ TCfgLoad LoadConfigFile(TQXCfgRec* out) {
     return TCfgLoad::Damaged;
   }
   std::memcpy(out, read.bytes.data(), sizeof(TQXCfgRec));
-  ClampConfig(*out);
   return TCfgLoad::Loaded;
+}
+
+TCfgLoad LoadConfigFile(TQXCfgRec* out) {
+  const TCfgLoad load = LoadConfigFileAsStored(out);
+  if (load == TCfgLoad::Loaded) {
+    ClampConfig(*out);
+  }
+  return load;
 }
 
 bool SaveConfigFile(const TQXCfgRec& cfg, std::string* reason) {
@@ -106,24 +113,38 @@ platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg) {
   return f;
 }
 
-TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const TQXCfgRec& base) {
+TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const platform::ConfigFields& shown,
+                         const TQXCfgRec& base) {
   TQXCfgRec cfg = base;
   for (size_t p = 0; p < fields.pad_device.size(); ++p) {
-    cfg.PadDevice[p] = fields.pad_device[p];
+    if (fields.pad_device[p] != shown.pad_device[p]) {
+      cfg.PadDevice[p] = fields.pad_device[p];
+    }
   }
   for (size_t i = 0; i < fields.keys.size(); ++i) {
-    cfg.KeyCodes[i] = fields.keys[i];
+    if (fields.keys[i] != shown.keys[i]) {
+      cfg.KeyCodes[i] = fields.keys[i];
+    }
   }
   for (size_t j = 0; j < fields.joy_buttons.size(); ++j) {
     for (size_t b = 0; b < fields.joy_buttons[j].size(); ++b) {
-      cfg.Joy[j].Buttons[b] = fields.joy_buttons[j][b];
+      if (fields.joy_buttons[j][b] != shown.joy_buttons[j][b]) {
+        cfg.Joy[j].Buttons[b] = fields.joy_buttons[j][b];
+      }
     }
   }
-  cfg.JoyAutoAssign = fields.auto_assign ? 1 : 0;
-  cfg.InputInBackground = fields.background ? 1 : 0;
-  cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
-  cfg.Language = fields.language;
-  ClampConfig(cfg);
+  if (fields.auto_assign != shown.auto_assign) {
+    cfg.JoyAutoAssign = fields.auto_assign ? 1 : 0;
+  }
+  if (fields.background != shown.background) {
+    cfg.InputInBackground = fields.background ? 1 : 0;
+  }
+  if (fields.double_size != shown.double_size) {
+    cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
+  }
+  if (fields.language != shown.language) {
+    cfg.Language = fields.language;
+  }
   return cfg;
 }
 

@@ -14,10 +14,13 @@ inline constexpr char kConfigFile[] = "data\\qxcfg.vek";
 
 enum class TCfgLoad : unsigned char { Loaded, Missing, Damaged };
 
-// Reads the record; a file of any other size than 120 bytes is Damaged and
-// leaves *Out zeroed, as does a missing one. Words out of their range are
-// clamped (device words to 0..4, window size and language to their values).
+// Reads the record: the first 120 bytes of the file (a longer file's tail is not
+// read); a shorter file is Damaged and leaves *Out zeroed, as does a missing one.
+// Words out of their range are clamped (device words to 0..4, window size and
+// language to their values).
 TCfgLoad LoadConfigFile(TQXCfgRec* out);
+// The same bytes as they stand, nothing clamped (the tool keeps what it does not edit).
+TCfgLoad LoadConfigFileAsStored(TQXCfgRec* out);
 
 // The record into the file (temporary file renamed over the old one). False
 // with the reason when it could not be written; the old file is then untouched.
@@ -30,9 +33,13 @@ TQXCfgRec DefaultConfig();
 // Out-of-range words set to what the game reads them as.
 void ClampConfig(TQXCfgRec& cfg);
 
-// The record's fields as the configuration tool edits them, and back. FieldsToConfig keeps
-// every byte the tool does not show (volumes, spread, unused bytes) from Base.
+// The record's fields as the configuration tool edits them, and back. FieldsToConfig writes
+// into Base only the fields the player changed (Fields differing from Shown, what the dialog
+// showed at first): every byte the tool does not show (volumes, spread, unused bytes) and
+// every value it shows but could not show as it stands (a button number past the dialog's
+// range, a language not chosen yet) stays as it was.
 platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg);
-TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const TQXCfgRec& base);
+TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const platform::ConfigFields& shown,
+                         const TQXCfgRec& base);
 
 }  // namespace qx

@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/loop/game_devices.h"
+#include "app/scene/scene_no.h"
+#include "app/shell/config_keeper.h"
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
 #include "app/shell/manual.h"
-#include "app/loop/game_devices.h"
-#include "app/scene/scene_no.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_menus.h"
 #include "app/shell/shell_texts.h"
@@ -24,6 +25,7 @@
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/desktop.h"
+#include "platform/file_io.h"
 #include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
@@ -40,6 +42,8 @@ constexpr char kConfigTool[] = "qxztcfg";
 constexpr int kExitNotStarted = 1;
 constexpr int kExitBadOption = 2;
 constexpr int kExitFrameFailed = 3;
+// How long the caption says that nothing will be saved (five seconds).
+constexpr int32_t kNotWritableFrames = 300;
 
 struct TRunOptions {
   int64_t Frames = -1;  // -1: until the window is closed
@@ -77,11 +81,13 @@ void ShowBox(std::string_view title, std::string_view utf8, bool error) {
   }
 }
 
-// Another program of the game's own folder; never one of the working folder.
-bool RunTool(TLang lang, std::string_view title) {
+// Another program of the game's own folder; never one of the working folder. on_end, when
+// given, runs on the window thread once the tool has ended.
+bool RunTool(TLang lang, std::string_view title, std::function<void()> on_end = {}) {
   const std::filesystem::path tool = platform::ProgramFolder() / kConfigTool;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(tool, ec) && platform::StartProgram(tool)) {
+  if (std::filesystem::is_regular_file(tool, ec) &&
+      platform::StartProgram(tool, std::move(on_end))) {
     return true;
   }
   ShowBox(title, NotFoundText(lang, tool.string()), true);
@@ -96,45 +102,104 @@ void OpenManual(TLang lang, std::string_view title) {
   }
 }
 
-// The player's files live in the data folder beside the program; when it cannot be
-// written the game says so once and goes on (nothing will be saved).
-bool DataFolderWritable() {
-  const std::filesystem::path probe = platform::DataPath("data\\.qxz-write-probe");
-  bool writable = false;
-  {
-    std::ofstream out(probe, std::ios::binary);
-    writable = out.good() && static_cast<bool>(out << 'w');
-  }
+// The pack's archives: a data folder with neither was never made by the data build.
+constexpr const char* kPackMarkers[] = {"data\\QXData.nk2", "data\\defteam.nk2"};
+
+bool DataPackPresent() {
   std::error_code ec;
-  std::filesystem::remove(probe, ec);
-  if (!writable) {
-    DisplayLog().Add("the data folder beside the program is not writable (" +
-                     probe.parent_path().string() +
-                     "): settings, options and records are not saved");
-    std::cerr << kProgramName << ": the data folder beside the program is not writable\n";
+  for (const char* marker : kPackMarkers) {
+    if (std::filesystem::exists(platform::DataPath(marker), ec)) {
+      return true;
+    }
   }
-  return writable;
+  return false;
+}
+
+// Without the data pack nothing else can be said usefully: one message, in the player's
+// language when a configuration says it, else in both.
+void SayDataPackMissing() {
+  TQXCfgRec cfg{};
+  const bool language_known = LoadConfigFile(&cfg) == TCfgLoad::Loaded && cfg.Language != 0;
+  const std::string folder = platform::ProgramFolder().string();
+  ShowBox(kProgramName,
+          language_known ? DataPackMissingText(LangOf(cfg.Language), folder)
+                         : DataPackMissingBothLanguages(folder),
+          true);
+}
+
+// The player's files live in the data folder beside the program; when it cannot be
+// written the game says so (stderr now, on screen once the window shows) and goes on
+// (nothing will be saved).
+bool DataFolderWritable() {
+  const std::filesystem::path folder = platform::DataPath("data");
+  const platform::FileResult probe = platform::ProbeWritable(folder);
+  if (!probe.ok()) {
+    DisplayLog().Add("the data folder is not writable: " + probe.reason);
+    std::cerr << kProgramName << ": " << NotWritableText(TLang::English, folder.string()) << " ("
+              << probe.reason << ")\n";
+  }
+  return probe.ok();
 }
 
 // The configuration at start: missing or damaged, the tool is offered and the game ends
-// without writing anything; language not chosen yet, the player is asked and it is saved.
-bool StartConfiguration(TQXCfgRec& cfg, bool writable) {
-  const TCfgLoad load = LoadConfigFile(&cfg);
+// without writing anything; language not chosen yet, the player is asked and it is saved
+// (not when a quit signal came meanwhile: the start ends with nothing written).
+bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
+                        const platform::QuitSignals& signals) {
+  const TCfgLoad load = cfg_file.Load(&cfg);
   if (load != TCfgLoad::Loaded) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
-    RunTool(TLang::Japanese, kProgramName);
+    if (!signals.Received()) {  // a box closed by a quit signal starts nothing
+      RunTool(TLang::Japanese, kProgramName);
+    }
     return false;
   }
   if (cfg.Language == 0) {
     const int choice =
         platform::AskChoice(kProgramName, LanguageQuestionText(), {"日本語", "English"}, 0);
+    if (signals.Received()) {
+      return true;
+    }
     cfg.Language = choice == 1 ? 2 : 1;
     std::string reason;
-    if (writable && !SaveConfigFile(cfg, &reason)) {
+    if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::Failed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   }
   return true;
+}
+
+// One game per user, claimed before any dialog or load. A later start raises the running
+// game and says so; unless the edition lets several run, it then ends.
+bool ClaimInstance(platform::SingleInstance& instance) {
+  const platform::SingleInstance::Claim claim = instance.ClaimOrRaise();
+  if (claim == platform::SingleInstance::Claim::kFirst) {
+    return true;
+  }
+  std::cerr << kProgramName << ": "
+            << (claim == platform::SingleInstance::Claim::kRaised
+                    ? "the game is already running: its window was raised"
+                    : "the game is already running (busy: it did not answer, its window was "
+                      "not raised)")
+            << (AllowMultiInstance == 1 ? "; this one runs beside it\n" : "\n");
+  return AllowMultiInstance == 1;
+}
+
+// The configuration at the close: written only over the file the game read, never over a
+// save of the tool made meanwhile.
+void SaveConfigAtClose(TConfigKeeper& cfg_file, const TQXCfgRec& cfg) {
+  std::string reason;
+  switch (cfg_file.Save(cfg, &reason)) {
+    case TCfgSave::Saved:
+      break;
+    case TCfgSave::ChangedOnDisk:
+      DisplayLog().Add("configuration changed on disk while the game ran: kept as it is");
+      break;
+    case TCfgSave::Failed:
+      DisplayLog().Add("configuration not saved: " + reason);
+      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
+      break;
+  }
 }
 
 void CheckForNewerVersion(TLang lang, std::string_view title) {
@@ -145,39 +210,60 @@ void CheckForNewerVersion(TLang lang, std::string_view title) {
   }
 }
 
-// The sound page; its moves reach the game inside frames, and its close saves the configuration.
-void ShowSoundPage(TGameApp& game, TLang lang, const std::string& title, bool writable) {
-  platform::SoundDialog page(SoundPageTexts(lang, title), SoundBarPositions(game.Glb()),
+// What the shell says in the player's language; a reset or the tool's save may change it.
+struct TShellLanguage {
+  TLang Lang = TLang::Japanese;
+  std::string Title;  // the application name
+};
+
+// The sound page over the main window; its moves reach the game inside frames, and its
+// close saves the configuration.
+void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TShellLanguage& shell,
+                   TConfigKeeper& cfg_file, bool writable) {
+  platform::SoundDialog page(SoundPageTexts(shell.Lang, shell.Title), SoundBarPositions(game.Glb()),
                              [&game](int bar, int position) {
                                game.Post([&game, bar, position] {
                                  ApplySoundBar(game.Glb(), game.Devices().Sound(), bar, position);
                                });
                              });
-  page.Exec();
-  game.Post([&game, writable] {  // after the last move
+  page.Exec(&window);
+  game.Post([&game, &cfg_file, writable] {  // after the last move
     std::string reason;
-    if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
+    if (writable && cfg_file.Save(game.Glb().CfgData, &reason) == TCfgSave::Failed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   });
 }
 
-// What the menu items do.
-TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TLang lang,
-                             const std::string& title, bool writable,
-                             const std::function<void()>& request_close) {
+// What the menu items do; follow_language runs after anything that may have changed the
+// language (window thread).
+TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window,
+                             const TShellLanguage& shell, TConfigKeeper& cfg_file, bool writable,
+                             const std::function<void()>& request_close,
+                             const std::function<void()>& follow_language) {
   TShellCommands commands;
-  commands.Reset = [&game] {
-    game.Post([&game] {
+  commands.Reset = [&game, follow_language] {
+    game.Post([&game, follow_language] {
       if (game.CanReset()) {
         game.ResetGame(true, true, scTitle);
+        follow_language();
       }
     });
   };
   commands.Close = request_close;
-  commands.ConfigTool = [lang, title] { RunTool(lang, title); };
-  commands.Manual = [lang, title] { OpenManual(lang, title); };
-  commands.Sound = [&game, lang, title, writable] { ShowSoundPage(game, lang, title, writable); };
+  // The tool's save is put to use as soon as the tool ends.
+  commands.ConfigTool = [&game, &shell, follow_language] {
+    RunTool(shell.Lang, shell.Title, [&game, follow_language] {
+      game.Post([&game, follow_language] {
+        game.ReloadConfiguration();
+        follow_language();
+      });
+    });
+  };
+  commands.Manual = [&shell] { OpenManual(shell.Lang, shell.Title); };
+  commands.Sound = [&game, &window, &shell, &cfg_file, writable] {
+    ShowSoundPage(game, window, shell, cfg_file, writable);
+  };
   commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
   commands.Mirroring = [&game] { game.Glb().MirrorTest.store(1); };
@@ -188,29 +274,43 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TLang
 }  // namespace
 
 int RunGame(int argc, char** argv) {
+  // First of all: a quit signal from here on ends the start cleanly, and a write past the
+  // file-size limit fails like any other instead of ending the game.
+  platform::QuitSignals signals;
+  platform::IgnoreFileSizeSignal();
+  const auto started_at = std::filesystem::file_time_type::clock::now();
   const TRunOptions options = ParseOptions(argc, argv);
   platform::GuiApp gui(argc, argv);
   gui.SetTitle(kProgramName);
   platform::ResumeSyncCalls();  // a fresh run: window jobs are accepted again
+  signals.Watch([] { platform::CancelModalDialogs(); });  // a box of the start gives way
   if (!options.Error.empty()) {
     ShowBox(kProgramName, options.Error, true);
     return kExitBadOption;
   }
   platform::SingleInstance instance(kProgramName);
-  const bool another_runs = instance.AskRunningToRaise();
-  if (another_runs && AllowMultiInstance == 0) {
-    return 0;  // the running game came to the front
+  if (!ClaimInstance(instance)) {
+    return 0;
   }
-
-  const bool writable = DataFolderWritable();
-  TQXCfgRec cfg{};
-  if (!StartConfiguration(cfg, writable)) {
+  if (!DataPackPresent()) {
+    SayDataPackMissing();
     return kExitNotStarted;
   }
-  const TLang lang = LangOf(cfg.Language);
-  const std::string title = GetAppName(true, lang);
-  gui.SetTitle(title);
-  CheckForNewerVersion(lang, title);
+  // The leftovers of saves that were killed; a save begun since this start is left alone.
+  platform::RemoveStaleTempFiles(platform::DataPath("data"), started_at);
+
+  const bool writable = DataFolderWritable();
+  TConfigKeeper cfg_file;
+  TQXCfgRec cfg{};
+  if (!StartConfiguration(cfg_file, cfg, writable, signals)) {
+    return signals.Received() ? 0 : kExitNotStarted;
+  }
+  if (signals.Received()) {
+    return 0;
+  }
+  TShellLanguage shell{LangOf(cfg.Language), GetAppName(true, LangOf(cfg.Language))};
+  gui.SetTitle(shell.Title);
+  CheckForNewerVersion(shell.Lang, shell.Title);
 
   platform::GameWindow window;
   TGameAppConfig config;
@@ -223,17 +323,27 @@ int RunGame(int argc, char** argv) {
   };
   config.IsMinimised = [&window] { return window.IsMinimised(); };
   config.Cfg = cfg;
+  config.CfgFile = &cfg_file;
   TGameApp game(config);
   // The window title replaces the name once frames are drawn.
-  window.SetCaptionCp932(title);
+  window.SetCaptionCp932(shell.Title);
+  if (signals.Received()) {
+    return 0;
+  }
   window.Show();
   if (!game.Start()) {
     window.Hide();
-    ShowBox(title, platform::Cp932ToUtf8(game.Error()), true);
+    ShowBox(shell.Title, platform::Cp932ToUtf8(game.Error()), true);
     return kExitNotStarted;
   }
-  if (!another_runs) {
-    instance.Listen([&window] { window.Raise(); });  // the first one keeps the socket
+  if (signals.Received()) {
+    return 0;  // the game was built but never ran: it ends as it started
+  }
+  instance.OnRaise([&window] { window.Raise(); });
+  if (!writable) {
+    game.Glb().SetStatusMsg(
+        platform::Utf8ToCp932(NotWritableText(shell.Lang, platform::DataPath("data").string())),
+        kNotWritableFrames);
   }
 
   // The close: the first request starts the staged exit, which offline ends with the next
@@ -257,10 +367,23 @@ int RunGame(int argc, char** argv) {
     game.Post([&] { finish(0); });  // no room to leave: the last stage follows at once
   };
   window.SetCloseHandler(request_close);
-  const platform::QuitSignals signals(request_close);
+  signals.Watch(request_close);
 
-  window.SetMenus(
-      BuildShellMenus(lang, ShellCommands(game, window, lang, title, writable, request_close)));
+  // The menus, the application name and the boxes follow the configuration's language.
+  std::function<void()> follow_language;
+  const TShellCommands commands =
+      ShellCommands(game, window, shell, cfg_file, writable, request_close,
+                    [&follow_language] { follow_language(); });
+  follow_language = [&] {
+    const TLang now = LangOf(game.Glb().CfgData.Language);
+    if (now == shell.Lang) {
+      return;
+    }
+    shell = {now, GetAppName(true, now)};
+    gui.SetTitle(shell.Title);
+    window.SetMenus(BuildShellMenus(shell.Lang, commands));
+  };
+  window.SetMenus(BuildShellMenus(shell.Lang, commands));
   if (TDevKeys* dev_keys = game.DevKeys()) {
     window.SetKeyHandler([dev_keys](int key, bool shift) { dev_keys->OnKey(key, shift); });
   }
@@ -288,10 +411,8 @@ int RunGame(int argc, char** argv) {
   if (game.Glb().ErrFlag.load() != 0 && code == 0) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
-  std::string reason;
-  if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
-    DisplayLog().Add("configuration not saved: " + reason);
-    std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
+  if (writable) {
+    SaveConfigAtClose(cfg_file, game.Glb().CfgData);
   }
   return code;
 }

@@ -80,6 +80,30 @@ std::string NewerVersionText(TLang lang, int version) {
                                       "\nゲームの配布ページから入手してください。";
 }
 
+std::string DataPackMissingText(TLang lang, std::string_view folder) {
+  const std::string at(folder);
+  return lang == TLang::English
+             ? "The game's data pack is missing from " + at +
+                   "/data.\nMake it with \"qxdata build " + at +
+                   "\" (scripts/play makes it and starts the game), then start the game again."
+             : "ゲームのデータパックがありません（" + at + "/data）。\n「qxdata build " + at +
+                   "」で作ってから（scripts/play "
+                   "なら作って起動します）、もう一度起動してください。";
+}
+
+std::string DataPackMissingBothLanguages(std::string_view folder) {
+  return DataPackMissingText(TLang::Japanese, folder) + "\n" +
+         DataPackMissingText(TLang::English, folder);
+}
+
+std::string NotWritableText(TLang lang, std::string_view data_folder) {
+  const std::string at(data_folder);
+  return lang == TLang::English
+             ? "The data folder " + at +
+                   " is not writable: settings, options and records are not saved"
+             : "データフォルダ " + at + " に書き込めません。設定・オプション・記録は保存されません";
+}
+
 std::string LanguageQuestionText() {
   return "言語を選んでください / Choose your language";
 }

@@ -28,5 +28,10 @@ std::string InitErrorText(TLang lang, std::string_view utf8_detail);
 std::string NotFoundText(TLang lang, std::string_view path);
 std::string NewerVersionText(TLang lang, int version);
 std::string LanguageQuestionText();
+// No data pack beside the program (folder: the program's folder), and how to make it.
+std::string DataPackMissingText(TLang lang, std::string_view folder);
+std::string DataPackMissingBothLanguages(std::string_view folder);
+// The data folder refuses writes: nothing the player changes is kept.
+std::string NotWritableText(TLang lang, std::string_view data_folder);
 
 }  // namespace qx

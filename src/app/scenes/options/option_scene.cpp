@@ -194,6 +194,9 @@ void TQXOptionScene::Step() {
     ApplyHost();
   }
   if (WaitCount == 0) {
+    if (NextSceneNo != scModeSelect && Services.KeepConfig) {
+      Services.KeepConfig();  // once, as the page is left with what the player confirmed
+    }
     NextSceneNo = scModeSelect;
     return;
   }

@@ -1,0 +1,42 @@
+#include "app/shell/config_keeper.h"
+
+#include <span>
+
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace qx {
+
+namespace {
+
+// Far beyond any configuration file; a longer one is compared by its first bytes.
+constexpr size_t kCompareLimit = 64 * 1024;
+
+}  // namespace
+
+std::vector<uint8_t> TConfigKeeper::FileNow() {
+  platform::FileBytes read = platform::ReadFile(platform::DataPath(kConfigFile), kCompareLimit,
+                                                platform::SizeRule::kPrefix);
+  return std::move(read.bytes);
+}
+
+TCfgLoad TConfigKeeper::Load(TQXCfgRec* out) {
+  // Remembered first: a save of the tool between the two reads makes the file look
+  // changed, which keeps it, never the other way round.
+  known_ = FileNow();
+  return LoadConfigFile(out);
+}
+
+TCfgSave TConfigKeeper::Save(const TQXCfgRec& cfg, std::string* reason) {
+  if (FileNow() != known_) {
+    return TCfgSave::ChangedOnDisk;
+  }
+  if (!SaveConfigFile(cfg, reason)) {
+    return TCfgSave::Failed;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&cfg);
+  known_.assign(bytes, bytes + sizeof cfg);
+  return TCfgSave::Saved;
+}
+
+}  // namespace qx
