@@ -9,8 +9,8 @@
 #include "platform/audio_mixer.h"
 #include "platform/file_io.h"
 #include "qxsim/sim_run.h"
-#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/wave_file.h"
 
 namespace qx {
@@ -64,17 +64,16 @@ class SoundHooks final : public TMatchRunHooks {
 int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) {
   const fs::path& wav = args.Wav;
   auto m = std::make_unique<THeadlessMatch>();
-  std::string why;
-  if (!m->Load(args.DataDir, why)) {
-    err << "qxsim: " << why << "\n";
+  if (const THeadlessLoad loaded = m->Load(args.DataDir); !loaded.ok()) {
+    err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
   TDDSD device;
   device.InitializeWithoutDevice();
   TOggDataCtrl sound(device);
   sound.GameFolder = args.DataDir;
-  if (!sound.Load(&why)) {
-    err << "qxsim: " << why << "\n";
+  if (const SoundLoadResult loaded = sound.Load(); !loaded.ok()) {
+    err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
   if (sound.Highest(TSoundBankId::Se) < 0) {

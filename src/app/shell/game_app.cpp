@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <span>
 
-#include "app/shell/dev_keys.h"
 #include "app/loop/frame_view.h"
-#include "app/shell/game_config.h"
 #include "app/loop/game_devices.h"
-#include "app/scene/game_scene_factory.h"
-#include "app/net/lock_step_glue.h"
 #include "app/loop/main_loop_thread.h"
-#include "app/scenes/match/match_world.h"
+#include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
+#include "app/net/session_dispatcher.h"
+#include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
 #include "app/scene/scene_world.h"
-#include "app/net/session_dispatcher.h"
+#include "app/scenes/match/match_world.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_texts.h"
 #include "data/edition.h"
@@ -146,9 +146,13 @@ void TGameApp::LoadConfiguration() {
   TQXCfgRec& cfg = glb_->CfgData;
   if (config_.Cfg) {
     cfg = *config_.Cfg;
-  } else if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
-    // A run without the shell (headless) and no configuration: default volumes.
-    glb_->DefaultSound();
+  } else {
+    const TCfgLoad load = LoadConfigFile();
+    cfg = load.Cfg;
+    if (!load.ok()) {
+      // A run without the shell (headless) and no configuration: default volumes.
+      glb_->DefaultSound();
+    }
   }
   window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
   glb_->ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
@@ -306,9 +310,8 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
     ctrl_->SetScene(scTitle);
     ctrl_->SetScene(target);
   }
-  TQXCfgRec reread{};
-  if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
-    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+  if (const TCfgLoad reread = LoadConfigFile(); reread.ok()) {
+    glb_->CfgData = reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
   }
   devices.CfgBtn();
   if constexpr (DevDataMode == 1) {

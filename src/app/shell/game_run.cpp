@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/loop/game_devices.h"
+#include "app/scene/scene_no.h"
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
-#include "app/loop/game_devices.h"
-#include "app/scene/scene_no.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_menus.h"
 #include "app/shell/shell_texts.h"
@@ -118,11 +118,24 @@ bool DataFolderWritable() {
   return writable;
 }
 
+// Saves the configuration when the data folder is writable; a failure goes to the log.
+platform::FileResult SaveConfiguration(const TQXCfgRec& cfg, bool writable) {
+  if (!writable) {
+    return {};
+  }
+  const platform::FileResult saved = SaveConfigFile(cfg);
+  if (!saved.ok()) {
+    DisplayLog().Add("configuration not saved: " + saved.reason);
+  }
+  return saved;
+}
+
 // The configuration at start: missing or damaged, the tool is offered and the game ends
 // without writing anything; language not chosen yet, the player is asked and it is saved.
 bool StartConfiguration(TQXCfgRec& cfg, bool writable) {
-  const TCfgLoad load = LoadConfigFile(&cfg);
-  if (load != TCfgLoad::Loaded) {
+  const TCfgLoad load = LoadConfigFile();
+  cfg = load.Cfg;
+  if (!load.ok()) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
     RunTool(TLang::Japanese, kProgramName);
     return false;
@@ -131,10 +144,7 @@ bool StartConfiguration(TQXCfgRec& cfg, bool writable) {
     const int choice =
         platform::AskChoice(kProgramName, LanguageQuestionText(), {"日本語", "English"}, 0);
     cfg.Language = choice == 1 ? 2 : 1;
-    std::string reason;
-    if (writable && !SaveConfigFile(cfg, &reason)) {
-      DisplayLog().Add("configuration not saved: " + reason);
-    }
+    SaveConfiguration(cfg, writable);
   }
   return true;
 }
@@ -157,10 +167,7 @@ void ShowSoundPage(TGameApp& game, TLang lang, const std::string& title, bool wr
                              });
   page.Exec();
   game.Post([&game, writable] {  // after the last move
-    std::string reason;
-    if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
-      DisplayLog().Add("configuration not saved: " + reason);
-    }
+    SaveConfiguration(game.Glb().CfgData, writable);
   });
 }
 
@@ -290,10 +297,9 @@ int RunGame(int argc, char** argv) {
   if (game.Glb().ErrFlag.load() != 0 && code == 0) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
-  std::string reason;
-  if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
-    DisplayLog().Add("configuration not saved: " + reason);
-    std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
+  const platform::FileResult saved = SaveConfiguration(game.Glb().CfgData, writable);
+  if (!saved.ok()) {
+    std::cerr << kProgramName << ": configuration not saved: " << saved.reason << '\n';
   }
   return code;
 }
