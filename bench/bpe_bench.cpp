@@ -41,7 +41,8 @@ const std::vector<Bytes>& RealSnapshots(std::string& why) {
       return out;
     }
     qx::THeadlessMatch m;
-    if (!m.Load(dir, error)) {
+    if (const qx::THeadlessLoad loaded = m.Load(dir); !loaded.ok()) {
+      error = loaded.reason;
       return out;
     }
     m.Block->WriteDumps = false;

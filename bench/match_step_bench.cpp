@@ -23,9 +23,8 @@ std::unique_ptr<qx::THeadlessMatch> LoadedMatch(benchmark::State& state) {
     return nullptr;
   }
   auto m = std::make_unique<qx::THeadlessMatch>();
-  std::string why;
-  if (!m->Load(dir, why)) {
-    state.SkipWithError(why.c_str());
+  if (const qx::THeadlessLoad loaded = m->Load(dir); !loaded.ok()) {
+    state.SkipWithError(loaded.reason.c_str());
     return nullptr;
   }
   m->Block->WriteDumps = false;

@@ -28,9 +28,9 @@
 #include "platform/audio_mixer.h"
 #include "platform/parallel_jobs.h"
 #include "platform/paths.h"
-#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/support/ogg_encode.h"
 
 namespace {
@@ -120,9 +120,8 @@ void LoadAllBanks(benchmark::State& state, int threads) {
     qx::TDDSD sound;
     sound.InitializeWithoutDevice();
     qx::TOggDataCtrl service(sound);
-    std::string error;
-    if (!service.Load(&error, threads)) {
-      state.SkipWithError(error.c_str());
+    if (const qx::SoundLoadResult loaded = service.Load(threads); !loaded.ok()) {
+      state.SkipWithError(loaded.reason.c_str());
       return;
     }
     files = 0;

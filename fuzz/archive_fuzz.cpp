@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   qx::TQDAStream archive;
-  if (archive.OpenBytes(std::vector<std::uint8_t>(data, data + size)) == qx::QdaError::kNone) {
+  if (archive.OpenBytes(std::vector<std::uint8_t>(data, data + size)).ok()) {
     (void)archive.CheckDigest();
     (void)archive.CheckHeader("PAL", 0, 1, 0);
     for (const qx::TQDADirEntry& entry : archive.Entries()) {

@@ -36,10 +36,9 @@ inline std::filesystem::path DataFolder() {
 inline THeadlessMatch& LoadedMatch() {
   static const std::unique_ptr<THeadlessMatch> match = [] {
     auto m = std::make_unique<THeadlessMatch>();
-    std::string why;
-    if (!m->Load(DataFolder(), why)) {
+    if (const THeadlessLoad loaded = m->Load(DataFolder()); !loaded.ok()) {
       std::fprintf(stderr, "no game data (%s): set QX_FUZZ_DATA to a `qxdata build` folder\n",
-                   why.c_str());
+                   loaded.reason.c_str());
       std::exit(2);
     }
     return m;

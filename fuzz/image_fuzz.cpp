@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "fuzz_support.h"
 #include "graphics/bmp_reader.h"
@@ -12,8 +11,11 @@
 
 namespace {
 
-void CheckPicture(const std::string& error, const platform::Image& image) {
-  if (!error.empty()) {
+void CheckPicture(const platform::DecodedImage& decoded) {
+  const platform::Image& image = decoded.image;
+  if (!decoded.ok()) {
+    qx::fuzz::Require(image.Empty(), "a refused picture kept pixels");
+    qx::fuzz::Require(!decoded.reason.empty(), "a refusal without a reason");
     return;
   }
   qx::fuzz::Require(image.width > 0 && image.height > 0, "an empty picture was accepted");
@@ -31,11 +33,8 @@ void CheckPicture(const std::string& error, const platform::Image& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  platform::Image png;
-  CheckPicture(platform::DecodePng(bytes, png), png);
-  platform::Image jpeg;
-  CheckPicture(platform::DecodeJpeg(bytes, jpeg), jpeg);
-  platform::Image bmp;
-  CheckPicture(qx::ReadBmp(bytes, bmp), bmp);
+  CheckPicture(platform::DecodePng(bytes));
+  CheckPicture(platform::DecodeJpeg(bytes));
+  CheckPicture(qx::ReadBmp(bytes));
   return 0;
 }

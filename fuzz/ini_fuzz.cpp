@@ -30,13 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path file = qx::fuzz::ScratchFolder() / "fuzz.ini";
   qx::TNkMemIniFile saved(file);
   saved.ParseText(bytes);
-  try {
-    saved.WriteString(parts[0], parts[1], parts[2]);
-  } catch (const qx::ENkMemIniFileError&) {
-    return 0;  // refused names and values leave the file as it was
+  if (const qx::IniResult set = saved.WriteString(parts[0], parts[1], parts[2]); !set.ok()) {
+    qx::fuzz::Require(!set.reason.empty(), "a refused write without a reason");
+    return 0;  // refused names and values leave the keys as they were
   }
-  std::string error;
-  qx::fuzz::Require(saved.UpdateFile(error), "the ini file could not be saved");
+  qx::fuzz::Require(saved.UpdateFile().ok(), "the ini file could not be saved");
   const qx::TNkMemIniFile reread(file);
   qx::fuzz::Require(reread.ReadString(parts[0], parts[1], "\x01-unset") == parts[2],
                     "a value set and saved reads back differently");

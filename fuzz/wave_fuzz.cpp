@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qx::TWaveParse wave = qx::ParseWave(std::span<const uint8_t>(data, size));
   const platform::PcmRef pcm = qx::WaveToPcm(wave);
-  if (wave.Error == qx::TWaveError::None && pcm == nullptr) {
+  if (wave.ok() && pcm == nullptr) {
     __builtin_trap();  // a playable file always gives sound data
   }
   return 0;

@@ -464,16 +464,16 @@ enum class BpeOverflow : std::uint8_t { kRefuse, kKeepPrefix };
 BpeResult Expand(std::span<const std::uint8_t> source, std::size_t size_hint, std::size_t max_size,
                  BpeOverflow overflow) {
   BpeResult result;
-  if (size_hint > max_size) {
-    result.error = BpeError::kTooLong;
-    return result;
-  }
   const auto fail = [&result](BpeError error) {
     result.bytes.clear();
     result.bytes.shrink_to_fit();
     result.error = error;
+    result.reason = BpeErrorText(error);
     return std::move(result);
   };
+  if (size_hint > max_size) {
+    return fail(BpeError::kTooLong);
+  }
 
   // `out` keeps kCopySlack spare bytes past what the blocks may write.
   std::vector<std::uint8_t>& out = result.bytes;

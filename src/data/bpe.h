@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace qx {
 
 // Most input bytes the encoder puts in one block, and so the most output bytes
@@ -50,10 +52,9 @@ enum class BpeError : std::uint8_t {
 // A short English reason for logs and tools ("pair table cut short", ...).
 const char* BpeErrorText(BpeError error);
 
-struct BpeResult {
+// The expanded bytes, or the error and BpeErrorText(error) as reason.
+struct BpeResult : platform::Outcome<BpeError> {
   std::vector<std::uint8_t> bytes;  // empty unless ok()
-  BpeError error = BpeError::kNone;
-  bool ok() const { return error == BpeError::kNone; }
 };
 
 // Decodes every block of `source`. On success `bytes` holds

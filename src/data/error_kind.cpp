@@ -23,4 +23,13 @@ std::string ErrorText(TErrorKind kind, std::string_view name) {
   return prefix + std::string(name);
 }
 
+GameDataError GameDataErrorOf(TErrorKind kind) {
+  return kind == TErrorKind::kFileNotFound ? GameDataError::kFileNotFound
+                                           : GameDataError::kFileVerErr;
+}
+
+GameDataResult GameDataFailure(TErrorKind kind, std::string_view name) {
+  return {GameDataErrorOf(kind), ErrorText(kind, name)};
+}
+
 }  // namespace qx

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace qx {
 
 enum class TErrorKind : int32_t {
@@ -17,5 +19,21 @@ enum class TErrorKind : int32_t {
 
 // The kind's prefix followed by name ("File Not Found : QXData.nk2").
 std::string ErrorText(TErrorKind kind, std::string_view name);
+
+// Why a game-data table (constants, cells, motions) was not loaded or saved;
+// the reason is the game's error text ("File Not Found : data\\QXData.nk2").
+enum class GameDataError : std::uint8_t {
+  kNone = 0,
+  kFileNotFound,  // the archive, its member or the file is missing
+  kFileVerErr,    // unreadable, damaged, or a table the match could not use
+  kWriteFailed,   // a save could not write its file
+};
+using GameDataResult = platform::Outcome<GameDataError>;
+
+// kFileNotFound for TErrorKind::kFileNotFound, kFileVerErr for the others.
+GameDataError GameDataErrorOf(TErrorKind kind);
+
+// The failure with the game's text: ErrorText(kind, name).
+GameDataResult GameDataFailure(TErrorKind kind, std::string_view name);
 
 }  // namespace qx

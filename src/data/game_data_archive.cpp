@@ -9,7 +9,7 @@ std::filesystem::path GameFilePath(const std::filesystem::path& folder,
   return folder.empty() ? platform::DataPath(game_name) : platform::MapGamePath(folder, game_name);
 }
 
-QdaError OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder) {
+QdaResult OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder) {
   return QdaOpenChecked(archive, GameFilePath(folder, kGameDataArchive), "QXDT", 0, 5, 0);
 }
 
@@ -17,10 +17,10 @@ TGameDataMembers ReadGameDataMembers(std::initializer_list<std::string_view> nam
                                      const std::filesystem::path& folder) {
   TGameDataMembers result;
   TQDAStream archive;
-  const QdaError opened = OpenGameDataArchive(archive, folder);
-  if (opened != QdaError::kNone) {
-    result.error = opened;
-    result.reason = QdaFailText(opened, kGameDataArchive);
+  const QdaResult opened = OpenGameDataArchive(archive, folder);
+  if (!opened.ok()) {
+    result.error = opened.error;
+    result.reason = QdaFailText(opened.error, kGameDataArchive);
     return result;
   }
   for (const std::string_view name : names) {

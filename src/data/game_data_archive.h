@@ -22,7 +22,7 @@ std::filesystem::path GameFilePath(const std::filesystem::path& folder, std::str
 
 // Opens the archive from the data folder below folder (see GameFilePath) and
 // demands its digest, tag and version; kNone when its members may be read.
-QdaError OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder = {});
+QdaResult OpenGameDataArchive(TQDAStream& archive, const std::filesystem::path& folder = {});
 
 // Members of the archive, one per name in the order asked; on failure the
 // error of the open or of the first member that failed, and as reason the

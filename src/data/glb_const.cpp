@@ -7,6 +7,7 @@
 
 #include "data/data_ranges.h"
 #include "data/edition.h"
+#include "data/error_kind.h"
 #include "data/game_data_archive.h"
 #include "data/glb_const_keys.h"
 #include "data/nk_mem_ini_file.h"
@@ -172,51 +173,51 @@ const char* ConstMemberName(std::uint8_t variant) {
 }
 
 TGlbConst::TGlbConst() : save_on_destroy_(true) {
-  LoadSaveConst(true, 0, last_error_);
+  LoadSaveConst(true, 0);
 }
 
 TGlbConst::TGlbConst(NoLoad) : save_on_destroy_(false) {}
 
 TGlbConst::~TGlbConst() {
   // A table that never loaded is not written over the files it could not read.
-  if (!save_on_destroy_ || !last_error_.empty()) {
+  if (!save_on_destroy_ || !last_load_.ok()) {
     return;
   }
-  std::string error;
-  if (!LoadSaveConst(false, Variant, error)) {
-    std::cerr << "constant table save: " << error << '\n';
+  if (const GameDataResult saved = LoadSaveConst(false, Variant); !saved.ok()) {
+    std::cerr << "constant table save: " << saved.reason << '\n';
   }
   if constexpr (DevDataMode != 0) {
-    if (ini_ && !ini_->UpdateFile(error)) {
-      std::cerr << "constant table ini: " << error << '\n';
+    if (ini_) {
+      if (const platform::FileResult written = ini_->UpdateFile(); !written.ok()) {
+        std::cerr << "constant table ini: " << written.reason << '\n';
+      }
     }
   }
 }
 
-bool TGlbConst::LoadSaveConst(bool read, std::uint8_t variant, std::string& error) {
+GameDataResult TGlbConst::LoadSaveConst(bool read, std::uint8_t variant) {
   Variant = variant;
-  bool ok = true;
+  GameDataResult result;
   if constexpr (DevDataMode != 0) {
-    ok = ExchangeIni(read, variant, error);
+    result = ExchangeIni(read, variant);
   } else {
     if (read) {
-      ok = LoadFromArchive(variant, error);
+      result = LoadFromArchive(variant);
     } else {
       SavedFlag = 1;  // the shipped game never writes the table back
     }
   }
   if (read) {
-    last_error_ = ok ? std::string() : error;
+    last_load_ = result;
   }
-  return ok;
+  return result;
 }
 
-bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
+GameDataResult TGlbConst::LoadFromArchive(std::uint8_t variant) {
   const char* member = ConstMemberName(variant);
   const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
   if (!read.ok()) {
-    error = read.reason;
-    return false;
+    return {GameDataErrorOf(QdaErrorKind(read.error)), read.reason};
   }
   const std::vector<std::uint8_t>& bytes = read.members[0];
   // A short member leaves the tail zero, a longer one is cut.
@@ -225,14 +226,13 @@ bool TGlbConst::LoadFromArchive(std::uint8_t variant, std::string& error) {
     std::memcpy(&block, bytes.data(), std::min(bytes.size(), sizeof block));
   }
   if (!DivisorsPositive(block) || !ConstBlockOutOfRange(block).empty()) {
-    error = std::string("File Ver Err : ") + member;
-    return false;
+    return GameDataFailure(TErrorKind::kFileVerErr, member);
   }
   Block = block;
-  return true;
+  return {};
 }
 
-bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error) {
+GameDataResult TGlbConst::ExchangeIni(bool read, std::uint8_t variant) {
   const char* ini_name = IniName(variant);
   ini_ = std::make_unique<TNkMemIniFile>(GameFilePath(GameFolder, ini_name));
   TNkMemIniFile& ini = *ini_;
@@ -259,19 +259,20 @@ bool TGlbConst::ExchangeIni(bool read, std::uint8_t variant, std::string& error)
   }
   if (read) {
     if (!DivisorsPositive(loaded) || !ConstBlockOutOfRange(loaded).empty()) {
-      error = std::string("File Ver Err : ") + ini_name;
-      return false;
+      return GameDataFailure(TErrorKind::kFileVerErr, ini_name);
     }
     Block = loaded;
-    return true;
+    return {};
   }
   SavedFlag = 1;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&Block);
   const std::filesystem::path dump = platform::ProgramFolder() / ConstMemberName(variant);
   const platform::FileResult written =
       platform::WriteFileAtomic(dump, std::span<const std::uint8_t>(bytes, sizeof Block));
-  error = written.reason;
-  return written.ok();
+  if (!written.ok()) {
+    return {GameDataError::kWriteFailed, written.reason};
+  }
+  return {};
 }
 
 }  // namespace qx

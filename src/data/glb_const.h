@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "data/error_kind.h"
+
 namespace qx {
 
 class TNkMemIniFile;
@@ -417,7 +419,7 @@ const char* ConstMemberName(std::uint8_t variant);  // "qxini.vek" or "qxini2.ve
 class TGlbConst {
  public:
   // SavedFlag 0, Variant 0, then loads variant 0. A failed load leaves the
-  // block zero and its text in LastError(); creating the table never fails.
+  // block zero and its outcome in LastLoad(); creating the table never fails.
   TGlbConst();
   // A table that is not loaded: the block all zero, and nothing is saved when
   // it is destroyed (tests, tools).
@@ -429,14 +431,14 @@ class TGlbConst {
   TGlbConst& operator=(const TGlbConst&) = delete;
 
   // Read: loads the variant's block (the archive, or the developer edition's
-  // ini file); false with "File Not Found : " or "File Ver Err : " + the name
-  // in error when nothing usable was loaded, the block then keeps what it held.
+  // ini file); fails with "File Not Found : " or "File Ver Err : " + the name
+  // as reason when nothing usable was loaded, the block then keeps what it held.
   // Without Read: marks the table saved (the developer edition also writes the
   // ini keys and the raw block file). Called at creation and by the game-data load.
-  bool LoadSaveConst(bool read, std::uint8_t variant, std::string& error);
+  GameDataResult LoadSaveConst(bool read, std::uint8_t variant);
 
-  // The text of the last failed load, empty after a good one.
-  const std::string& LastError() const { return last_error_; }
+  // The outcome of the last load.
+  const GameDataResult& LastLoad() const { return last_load_; }
 
   TQXConstBlock Block{};             // the constants; readers take keys by name
   std::uint8_t SavedFlag = 0;        // 1 after the first save
@@ -444,11 +446,11 @@ class TGlbConst {
   std::filesystem::path GameFolder;  // below which the files lie; empty: the program's folder
 
  private:
-  bool LoadFromArchive(std::uint8_t variant, std::string& error);
-  bool ExchangeIni(bool read, std::uint8_t variant, std::string& error);
+  GameDataResult LoadFromArchive(std::uint8_t variant);
+  GameDataResult ExchangeIni(bool read, std::uint8_t variant);
 
   std::unique_ptr<TNkMemIniFile> ini_;  // developer edition only
-  std::string last_error_;
+  GameDataResult last_load_;
   bool save_on_destroy_;
 };
 

@@ -208,9 +208,9 @@ void TGlobalVEK::LoadRecord() {
   OwnRecord.Seed = seed;
   if (!record_file_.empty()) {
     const TRecordLoadResult loaded = LoadGameRecordFile(record_file_);
-    if (loaded.status == TRecordLoadStatus::kLoaded) {
+    if (loaded.ok()) {
       OwnRecord = loaded.record;
-    } else if (loaded.status == TRecordLoadStatus::kDamaged) {
+    } else if (loaded.error == TRecordLoadError::kDamaged) {
       // Treated like a missing file; the damaged bytes stay in the copy, so
       // the next save cannot destroy the player's history.
       std::string text = "record file refused (" + loaded.reason + ")";

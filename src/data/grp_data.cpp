@@ -93,36 +93,34 @@ const TQXMotionFrame& TGrpData::Frame(std::uint32_t motion, std::uint32_t frame)
   return ValidFrame(motion, frame) ? Motion.Motions[motion].Frames[frame] : kZeroFrame;
 }
 
-bool TGrpData::SetTables(std::span<const std::uint8_t> cells, std::span<const std::uint8_t> motions,
-                         std::string& error) {
+GameDataResult TGrpData::SetTables(std::span<const std::uint8_t> cells,
+                                   std::span<const std::uint8_t> motions) {
   std::string why;
   if (!ValidateMotionMember(motions, why)) {
-    error = std::string("File Ver Err : ") + kMotionMember;
-    return false;
+    return GameDataFailure(TErrorKind::kFileVerErr, kMotionMember);
   }
   Cells = {};
   CopyInto(Cells.data(), kCellMemberBytes, cells);
   Motion = TQXMotionArea{};
   CopyInto(&Motion, kMotionMemberBytes, motions);
-  return true;
+  return {};
 }
 
-bool TGrpData::LoadDt(std::string& error) {
+GameDataResult TGrpData::LoadDt() {
   if constexpr (DevDataMode != 0) {
-    return LoadLooseFiles(error);
+    return LoadLooseFiles();
   }
   const TGameDataMembers read = ReadGameDataMembers({kCellMember, kMotionMember}, GameFolder);
   if (!read.ok()) {
-    error = read.reason;
-    return false;
+    return {GameDataErrorOf(QdaErrorKind(read.error)), read.reason};
   }
-  return SetTables(read.members[0], read.members[1], error);
+  return SetTables(read.members[0], read.members[1]);
 }
 
 // The developer edition reads the loose dumps beside the program: each file
 // that exists overwrites the start of its table, one that is missing leaves
 // its table as it was.
-bool TGrpData::LoadLooseFiles(std::string& error) {
+GameDataResult TGrpData::LoadLooseFiles() {
   const std::string cell_name = std::string("data\\") + kCellMember;
   const std::string motion_name = std::string("data\\") + kMotionMember;
   std::vector<std::uint8_t> cells;
@@ -135,8 +133,7 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
     cells = std::move(cell_read.bytes);
     have_cells = true;
   } else if (cell_read.error != platform::FileError::kMissing) {
-    error = "File Ver Err : " + cell_name;
-    return false;
+    return GameDataFailure(TErrorKind::kFileVerErr, cell_name);
   }
   platform::FileBytes motion_read = platform::ReadFile(
       GameFilePath(GameFolder, motion_name), kMotionMemberBytes, platform::SizeRule::kPrefix);
@@ -144,22 +141,20 @@ bool TGrpData::LoadLooseFiles(std::string& error) {
     motions = std::move(motion_read.bytes);
     have_motions = true;
   } else if (motion_read.error != platform::FileError::kMissing) {
-    error = "File Ver Err : " + motion_name;
-    return false;
+    return GameDataFailure(TErrorKind::kFileVerErr, motion_name);
   }
   if (have_motions) {
     auto area = std::make_unique<TQXMotionArea>(Motion);
     CopyInto(area.get(), kMotionMemberBytes, motions);
     if (FirstBadFrame(*area) >= 0) {
-      error = "File Ver Err : " + motion_name;
-      return false;
+      return GameDataFailure(TErrorKind::kFileVerErr, motion_name);
     }
     Motion = *area;
   }
   if (have_cells) {
     CopyInto(Cells.data(), kCellMemberBytes, cells);
   }
-  return true;
+  return {};
 }
 
 }  // namespace qx

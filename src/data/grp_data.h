@@ -121,16 +121,16 @@ class TGrpData {
   TGrpData();
 
   // Loads both tables from "data\QXData.nk2" (the developer edition: from the
-  // loose files). False with "File Not Found : " or "File Ver Err : " + the
-  // name in error; the tables are then left as they were.
-  bool LoadDt(std::string& error);
+  // loose files). Fails with "File Not Found : " or "File Ver Err : " + the
+  // name as reason; the tables are then left as they were.
+  GameDataResult LoadDt();
   std::filesystem::path GameFolder;  // below which LoadDt reads; empty: the program's folder
 
   // Takes both members' bytes after checking them (a member shorter than its
   // table leaves the rest zero, a longer one is cut). The tables change only
   // when both pass.
-  bool SetTables(std::span<const std::uint8_t> cells, std::span<const std::uint8_t> motions,
-                 std::string& error);
+  GameDataResult SetTables(std::span<const std::uint8_t> cells,
+                           std::span<const std::uint8_t> motions);
 
   static bool ValidCell(std::uint32_t index) { return index < kCellCount; }
   static bool ValidFrame(std::uint32_t motion, std::uint32_t frame) {
@@ -149,7 +149,7 @@ class TGrpData {
   std::array<std::uint8_t, 2048> TecData{};    // kept with the tables; nothing fills or reads it
 
  private:
-  bool LoadLooseFiles(std::string& error);
+  GameDataResult LoadLooseFiles();
 
   TQXMotionFrame scratch_{};
 };

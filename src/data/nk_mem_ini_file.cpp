@@ -109,24 +109,26 @@ std::vector<std::string> CommentLines(std::string_view text) {
   return out;
 }
 
-void CheckName(std::string_view name) {
+// Whether a trimmed key name can be written as a key line that reads back as itself.
+IniResult CheckName(std::string_view name) {
   if (name.empty()) {
-    throw ENkMemIniFileInvalidName("空の名前");
+    return {IniError::kInvalidName, "空の名前"};
   }
   if (name.find('=') != std::string_view::npos) {
-    throw ENkMemIniFileInvalidName("名前が \"=\" を含んでいる");
+    return {IniError::kInvalidName, "名前が \"=\" を含んでいる"};
   }
   if (name.front() == ';') {
-    throw ENkMemIniFileInvalidName("名前の先頭が \";\"");
+    return {IniError::kInvalidName, "名前の先頭が \";\""};
   }
   // A key line "[a=b]" would come back as a section header.
   if (name.front() == '[') {
-    throw ENkMemIniFileInvalidName("名前の先頭が \"[\"");
+    return {IniError::kInvalidName, "名前の先頭が \"[\""};
   }
   // A line break would split the key line in two.
   if (HasLineBreak(name)) {
-    throw ENkMemIniFileInvalidName("名前が改行を含む");
+    return {IniError::kInvalidName, "名前が改行を含む"};
   }
+  return {};
 }
 
 }  // namespace
@@ -184,10 +186,8 @@ bool TNkMemIniFile::SectionExists(std::string_view section) const {
 }
 
 int TNkMemIniFile::WriteValue(Section& section, std::string_view name, std::string_view value) {
-  const std::string_view n = IniTrim(name);
-  CheckName(n);
-  std::string line = std::string(n) + "=" + QuoteIfNeeded(value);
-  const int at = section.keys.IndexOf(n);
+  std::string line = std::string(name) + "=" + QuoteIfNeeded(value);
+  const int at = section.keys.IndexOf(name);
   if (at >= 0) {
     section.keys.Put(at, std::move(line));
     return at;
@@ -231,15 +231,10 @@ void TNkMemIniFile::ParseText(std::string_view text) {
     const std::string_view name = IniTrim(t.substr(0, eq));
     const std::string value =
         eq == std::string_view::npos ? std::string() : Dequote(IniTrim(t.substr(eq + 1)));
-    if (name.empty()) {
-      continue;
-    }
-    int at = -1;
-    try {
-      at = WriteValue(*current, name, value);
-    } catch (const ENkMemIniFileError&) {
+    if (!CheckName(name).ok()) {
       continue;  // a line no write could have made is dropped
     }
+    const int at = WriteValue(*current, name, value);
     if (!pending.empty()) {
       current->key_notes[static_cast<std::size_t>(at)] = std::move(pending);
       pending.clear();
@@ -277,17 +272,15 @@ std::string TNkMemIniFile::BuildText() const {
   return out;
 }
 
-bool TNkMemIniFile::UpdateFile(std::string& error) const {
+platform::FileResult TNkMemIniFile::UpdateFile() const {
   const std::string text = BuildText();
   std::error_code ec;
   if (file_name_.has_parent_path()) {
     std::filesystem::create_directories(file_name_.parent_path(), ec);
   }
-  const platform::FileResult written = platform::WriteFileAtomic(
+  return platform::WriteFileAtomic(
       file_name_, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                 text.size()));
-  error = written.reason;
-  return written.ok();
 }
 
 std::string TNkMemIniFile::ReadString(std::string_view section, std::string_view name,
@@ -304,22 +297,29 @@ std::string TNkMemIniFile::ReadString(std::string_view section, std::string_view
   return Dequote(s->keys.Value(at));
 }
 
-void TNkMemIniFile::WriteString(std::string_view section, std::string_view name,
-                                std::string_view value) {
+IniResult TNkMemIniFile::WriteString(std::string_view section, std::string_view name,
+                                     std::string_view value) {
   const std::string_view sn = IniTrim(section);
   if (sn.empty()) {
-    throw ENkMemIniFileInvalidSection("空のセクション名");
+    return {IniError::kInvalidSection, "空のセクション名"};
   }
   if (HasLineBreak(sn)) {
-    throw ENkMemIniFileInvalidSection("セクション名が改行を含む");
+    return {IniError::kInvalidSection, "セクション名が改行を含む"};
   }
   if (value.find('\r') != std::string_view::npos) {
-    throw ENkMemIniFileInvalidValue("値が CR を含む");
+    return {IniError::kInvalidValue, "値が CR を含む"};
   }
   if (value.find('\n') != std::string_view::npos) {
-    throw ENkMemIniFileInvalidValue("値が LF を含む");
+    return {IniError::kInvalidValue, "値が LF を含む"};
   }
-  WriteValue(FindOrAddSection(sn), name, value);
+  // The section is added before the name is looked at: a refused name still leaves it.
+  Section& target = FindOrAddSection(sn);
+  const std::string_view n = IniTrim(name);
+  IniResult checked = CheckName(n);
+  if (checked.ok()) {
+    WriteValue(target, n, value);
+  }
+  return checked;
 }
 
 std::int32_t TNkMemIniFile::ReadInteger(std::string_view section, std::string_view name,
@@ -366,9 +366,9 @@ std::int32_t TNkMemIniFile::ReadInteger(std::string_view section, std::string_vi
   return static_cast<std::int32_t>(v);
 }
 
-void TNkMemIniFile::WriteInteger(std::string_view section, std::string_view name,
-                                 std::int32_t value) {
-  WriteString(section, name, std::to_string(value));
+IniResult TNkMemIniFile::WriteInteger(std::string_view section, std::string_view name,
+                                      std::int32_t value) {
+  return WriteString(section, name, std::to_string(value));
 }
 
 void TNkMemIniFile::SetSectionComment(std::string_view section, std::string_view text) {

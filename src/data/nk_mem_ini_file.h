@@ -8,34 +8,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/nk_hashed_string_list.h"
+#include "platform/file_io.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
-class ENkMemIniFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// Why a write was refused; the reason is the ini file's own text.
+enum class IniError : std::uint8_t {
+  kNone = 0,
+  kInvalidSection,  // an empty section name, or one holding a line break
+  kInvalidValue,    // a value holding a CR or an LF
+  kInvalidName,     // an empty name, "=" or a line break in it, or ";" or "[" at its start
 };
-// An empty section name.
-class ENkMemIniFileInvalidSection : public ENkMemIniFileError {
- public:
-  using ENkMemIniFileError::ENkMemIniFileError;
-};
-// A value holding a CR or an LF.
-class ENkMemIniFileInvalidValue : public ENkMemIniFileError {
- public:
-  using ENkMemIniFileError::ENkMemIniFileError;
-};
-// An empty name, "=" in it, or ";" or "[" at its start.
-class ENkMemIniFileInvalidName : public ENkMemIniFileError {
- public:
-  using ENkMemIniFileError::ENkMemIniFileError;
-};
+using IniResult = platform::Outcome<IniError>;
 
 class TNkMemIniFile {
  public:
@@ -52,19 +42,20 @@ class TNkMemIniFile {
   // each header and each section, CR LF line ends; the unnamed section's
   // comments last.
   std::string BuildText() const;
-  // Writes BuildText() over the file (via a temporary file). False with the reason.
-  bool UpdateFile(std::string& error) const;
+  // Writes BuildText() over the file (via a temporary file).
+  platform::FileResult UpdateFile() const;
 
   // The value of the key, one level of double quotes removed, or def.
   std::string ReadString(std::string_view section, std::string_view name,
                          std::string_view def) const;
   // Sets the key, adding the section and key at the end when new; an existing
-  // key keeps its place and comment. Throws the ENkMemIniFile* errors.
-  void WriteString(std::string_view section, std::string_view name, std::string_view value);
+  // key keeps its place and comment. A refused value or section changes
+  // nothing; a refused name still adds a new section.
+  IniResult WriteString(std::string_view section, std::string_view name, std::string_view value);
   // Optional sign, then decimal or "0x" hexadecimal, the whole text, within
   // 32 bits; anything else gives def.
   std::int32_t ReadInteger(std::string_view section, std::string_view name, std::int32_t def) const;
-  void WriteInteger(std::string_view section, std::string_view name, std::int32_t value);
+  IniResult WriteInteger(std::string_view section, std::string_view name, std::int32_t value);
 
   // Replace the comment lines of an existing section or key (nothing happens
   // when it does not exist). The text is split at CR, LF or CR LF; a line whose
@@ -80,7 +71,8 @@ class TNkMemIniFile {
 
   Section* FindSection(std::string_view trimmed_name) const;
   Section& FindOrAddSection(std::string_view trimmed_name);
-  // Writes name=value into the section (the name trimmed and checked). Returns the key's position.
+  // Writes name=value into the section (the name trimmed and checked by the
+  // caller). Returns the key's position.
   static int WriteValue(Section& section, std::string_view name, std::string_view value);
 
   std::filesystem::path file_name_;

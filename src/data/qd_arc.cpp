@@ -227,7 +227,7 @@ bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, st
   return version[0] == v0 && version[1] == v1 && version[2] == v2;
 }
 
-QdaError TQDAStream::Open(const std::filesystem::path& file_name) {
+QdaResult TQDAStream::Open(const std::filesystem::path& file_name) {
   *this = TQDAStream();
   std::error_code ec;
   file_name_ = std::filesystem::absolute(file_name, ec);
@@ -236,32 +236,32 @@ QdaError TQDAStream::Open(const std::filesystem::path& file_name) {
   }
   QdaBytes read = QdaReadFile(file_name);
   if (read.error == QdaError::kFileNotFound) {
-    return QdaError::kNone;  // a missing archive simply has no members
+    return {};  // a missing archive simply has no members
   }
   if (!read.ok()) {
     exists_ = true;  // there, but unreadable
-    reason_ = read.reason;
-    return read.error;
+    return read;
   }
   std::filesystem::path keep = file_name_;
-  const QdaError error = OpenBytes(std::move(read.bytes));
+  QdaResult opened = OpenBytes(std::move(read.bytes));
   file_name_ = std::move(keep);
-  return error;
+  return opened;
 }
 
-QdaError TQDAStream::OpenBytes(std::vector<std::uint8_t> bytes) {
+QdaResult TQDAStream::OpenBytes(std::vector<std::uint8_t> bytes) {
   *this = TQDAStream();
   exists_ = true;
   ParsedArchive parsed;
-  const QdaError error = ParseArchive(bytes, parsed, reason_);
-  if (error != QdaError::kNone) {
-    return error;
+  QdaResult parse;
+  parse.error = ParseArchive(bytes, parsed, parse.reason);
+  if (!parse.ok()) {
+    return parse;
   }
   bytes_ = std::move(bytes);
   header_ = parsed.header;
   entries_ = std::move(parsed.entries);
   open_ = true;
-  return QdaError::kNone;
+  return {};
 }
 
 bool TQDAStream::CheckDigest() const {
@@ -278,22 +278,24 @@ QdaBytes TQDAStream::GetStream(std::string_view entry_name) const {
   return LookUp(bytes_, header_, entries_, entry_name);
 }
 
-QdaError QdaOpenChecked(TQDAStream& archive, const std::filesystem::path& file_name,
-                        std::string_view tag, std::uint8_t v0, std::uint8_t v1, std::uint8_t v2) {
-  const QdaError error = archive.Open(file_name);
-  if (error != QdaError::kNone) {
-    return error;
+QdaResult QdaOpenChecked(TQDAStream& archive, const std::filesystem::path& file_name,
+                         std::string_view tag, std::uint8_t v0, std::uint8_t v1, std::uint8_t v2) {
+  QdaResult opened = archive.Open(file_name);
+  if (!opened.ok()) {
+    return opened;
   }
+  const std::string name = file_name.string();
   if (!archive.Exists()) {
-    return QdaError::kFileNotFound;
+    return {QdaError::kFileNotFound, "file not found: " + name};
   }
   if (!archive.CheckDigest()) {
-    return QdaError::kBadDigest;
+    return {QdaError::kBadDigest, "digest does not match: " + name};
   }
   if (!archive.CheckHeader(tag, v0, v1, v2)) {
-    return QdaError::kBadTagOrVersion;
+    return {QdaError::kBadTagOrVersion,
+            "not a " + std::string(tag) + " archive of the version read: " + name};
   }
-  return QdaError::kNone;
+  return {};
 }
 
 QdaBytes QdaExtractFromStream(std::span<const std::uint8_t> archive, std::string_view entry_name) {

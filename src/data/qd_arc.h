@@ -94,6 +94,9 @@ enum class QdaError : std::uint8_t {
   kBadArgument,      // writer input the format cannot hold (name too long, ...)
 };
 
+// A failure with a one-line reason for logs and tools.
+using QdaResult = platform::Outcome<QdaError>;
+
 // Bytes or a failure, with a one-line reason for logs and tools.
 struct QdaBytes : platform::Outcome<QdaError> {
   std::vector<std::uint8_t> bytes;
@@ -134,16 +137,15 @@ class TQDAStream {
   // Loads the file whole and checks its directory against it. A missing file
   // is no error: the archive then has no entries and Exists() is false. Any
   // other failure leaves the archive empty and returns the reason.
-  QdaError Open(const std::filesystem::path& file_name);
+  QdaResult Open(const std::filesystem::path& file_name);
   // The same over bytes already in memory (a file read once and checked).
-  QdaError OpenBytes(std::vector<std::uint8_t> bytes);
+  QdaResult OpenBytes(std::vector<std::uint8_t> bytes);
 
   // A file of that name is there (even if it could not be read or was refused).
   bool Exists() const { return exists_; }
   // True when Open succeeded and members can be looked up.
   bool IsOpen() const { return open_; }
   const std::filesystem::path& FileName() const { return file_name_; }
-  const std::string& Reason() const { return reason_; }  // why the last Open failed
   const TQDAHeader& Header() const { return header_; }
   std::span<const TQDADirEntry> Entries() const { return entries_; }
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
@@ -162,7 +164,6 @@ class TQDAStream {
   std::vector<std::uint8_t> bytes_;
   TQDAHeader header_{};
   std::vector<TQDADirEntry> entries_;
-  std::string reason_;
   bool exists_ = false;
   bool open_ = false;
 };
@@ -170,8 +171,8 @@ class TQDAStream {
 // Opens an archive and demands the digest (8 words), magic, tag and version:
 // kFileNotFound, kBadDigest, kBadTagOrVersion, kBadHeader or kBadDirectory.
 // Members are then extracted from this checked copy in memory.
-QdaError QdaOpenChecked(TQDAStream& archive, const std::filesystem::path& file_name,
-                        std::string_view tag, std::uint8_t v0, std::uint8_t v1, std::uint8_t v2);
+QdaResult QdaOpenChecked(TQDAStream& archive, const std::filesystem::path& file_name,
+                         std::string_view tag, std::uint8_t v0, std::uint8_t v1, std::uint8_t v2);
 
 // Member lookup on any bytes that hold a whole archive (directory checked first).
 QdaBytes QdaExtractFromStream(std::span<const std::uint8_t> archive, std::string_view entry_name);

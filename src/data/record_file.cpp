@@ -13,7 +13,7 @@ namespace {
 
 TRecordLoadResult Damaged(const std::filesystem::path& file, std::string reason) {
   TRecordLoadResult result;
-  result.status = TRecordLoadStatus::kDamaged;
+  result.error = TRecordLoadError::kDamaged;
   result.reason = std::move(reason);
   const std::filesystem::path copy = DamagedCopyPath(file);
   if (copy.empty()) {
@@ -53,13 +53,15 @@ TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
   const QdaBytes loaded =
       QdaLoadPackedRecordFile(file, kGameRecordSize, platform::SizeRule::kPrefix);
   if (loaded.error == QdaError::kFileNotFound) {
-    return {};
+    TRecordLoadResult missing;
+    missing.error = TRecordLoadError::kMissing;
+    missing.reason = loaded.reason;
+    return missing;
   }
   if (!loaded.ok()) {
     return Damaged(file, loaded.reason);
   }
   TRecordLoadResult result;
-  result.status = TRecordLoadStatus::kLoaded;
   if (!loaded.bytes.empty()) {
     std::memcpy(&result.record, loaded.bytes.data(),
                 std::min<size_t>(loaded.bytes.size(), kGameRecordSize));

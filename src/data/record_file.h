@@ -15,16 +15,14 @@ namespace qx {
 inline constexpr char kRecordFileName[] = "data\\qxrecord.nk2";
 inline constexpr char kRecordTag[] = "GREC";
 
-enum class TRecordLoadStatus {
-  kLoaded,   // the record bytes were read (Valid still to be checked by the caller)
-  kMissing,  // no file
-  kDamaged,  // unreadable, failed its digest, or refused while expanding
+enum class TRecordLoadError : uint8_t {
+  kNone = 0,  // the record bytes were read (Valid still to be checked by the caller)
+  kMissing,   // no file
+  kDamaged,   // unreadable, failed its digest, or refused while expanding
 };
 
-struct TRecordLoadResult {
-  TRecordLoadStatus status = TRecordLoadStatus::kMissing;
+struct TRecordLoadResult : platform::Outcome<TRecordLoadError> {
   TQXGameRecord record{};           // the stored record when loaded, else zero
-  std::string reason;               // why the file was refused
   std::filesystem::path kept_copy;  // where a damaged file was copied (empty if it could not be)
 };
 

@@ -103,38 +103,34 @@ void TSceneData::ResetTenLevels() {
   }
 }
 
-bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
+platform::FileResult LoadOptionFile(TSceneData& data, const std::filesystem::path& file) {
   data.SelectSide(0);
   TQXOptionRec& rec = data.Opt();
   rec = TQXOptionRec{};
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     data.SetDefaults();
-    return true;
+    return {};
   }
   const platform::FileBytes read =
       platform::ReadFile(file, sizeof(TQXOptionRec), platform::SizeRule::kPrefix);
   if (!read.ok()) {
-    error = read.reason;
     data.SetDefaults();
-    return false;
+    return read;
   }
   const std::vector<std::uint8_t>& bytes = read.bytes;
   if (!bytes.empty()) {
     std::memcpy(&rec, bytes.data(), bytes.size());
   }
   ClampOptionRec(rec);
-  return true;
+  return {};
 }
 
-bool SaveOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error) {
+platform::FileResult SaveOptionFile(TSceneData& data, const std::filesystem::path& file) {
   TQXOptionRec& rec = data.Opt();
   rec.Version = kOptionVersion;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rec);
-  const platform::FileResult written =
-      platform::WriteFileAtomic(file, std::span<const std::uint8_t>(bytes, sizeof rec));
-  error = written.reason;
-  return written.ok();
+  return platform::WriteFileAtomic(file, std::span<const std::uint8_t>(bytes, sizeof rec));
 }
 
 }  // namespace qx

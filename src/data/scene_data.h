@@ -12,6 +12,7 @@
 #include <string>
 
 #include "data/edition.h"
+#include "platform/file_io.h"
 
 namespace qx {
 
@@ -172,14 +173,13 @@ class TSceneData {
 // The option load of the scene controller: selects record 0, zeroes it and
 // reads up to 136 bytes of the file into it (a short file leaves the rest
 // zero; the version is not checked), or gives it the defaults when the file
-// does not exist; then every field out of range takes its default. False with
-// the reason in error only when an existing file cannot be read (the record
-// then holds the defaults).
-bool LoadOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error);
+// does not exist; then every field out of range takes its default. Fails only
+// when an existing file cannot be read (the record then holds the defaults).
+platform::FileResult LoadOptionFile(TSceneData& data, const std::filesystem::path& file);
 
 // The option save: Version := 20500 on the current record, then its 136 bytes
-// replace the file (written beside it and renamed over it). False with the
-// reason when the file cannot be written; the old file is then untouched.
-bool SaveOptionFile(TSceneData& data, const std::filesystem::path& file, std::string& error);
+// replace the file (written beside it and renamed over it). When the file
+// cannot be written the old file is untouched.
+platform::FileResult SaveOptionFile(TSceneData& data, const std::filesystem::path& file);
 
 }  // namespace qx

@@ -83,12 +83,12 @@ void TALLtxChar::LoadTeamPalettes() {
   // Palettes built from the old rows would no longer match their selectors.
   palette_cache_.clear();
   TQDAStream pal;
-  const QdaError opened = pal.Open(platform::DataPath("data\\pal.nk2"));
+  const QdaResult opened = pal.Open(platform::DataPath("data\\pal.nk2"));
   if (!pal.Exists()) {
     glb_.ReportError(TErrorKind::kFileNotFound, "pal.nk2");
     return;
   }
-  if (opened != QdaError::kNone || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
+  if (!opened.ok() || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
     glb_.ReportError(TErrorKind::kFileVerErr, "pal.nk2");
     return;
   }

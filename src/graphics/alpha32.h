@@ -18,6 +18,7 @@
 #include "graphics/pal_list.h"
 #include "graphics/sprite_queue.h"
 #include "platform/numbered_log.h"
+#include "platform/outcome.h"
 
 namespace platform {
 struct Image;
@@ -28,6 +29,16 @@ namespace qx {
 class TDDDD;
 class TProcCounter;
 class TQDAStream;
+
+// Why a texture load failed.
+enum class TextureError : uint8_t {
+  kNone = 0,
+  kFileNotFound,  // no such file or archive member
+  kReadFailed,    // the file or member is there but could not be read
+  kBadPicture,    // the decoder refused it, its extension is unknown, or it is empty
+  kBadArgument,   // a palette number or rectangle the picture cannot use
+  kNoSurface,     // the surfaces for its size could not be made
+};
 
 // A 32-bit bitmap: 0xAARRGGBB per pixel (in memory blue, green, red, alpha).
 struct TBitmap32 {
@@ -146,8 +157,9 @@ class TAlpha32 : public TSpriteQueue {
   // Loads by the short forms that failed, since creation. A reader compares it
   // with the count before its own loads, so an old failure is never seen twice.
   uint32_t FailedLoads = 0;
-  // The reason the last load failed (a decoder's or the bitmap reader's text).
-  const std::string& LastError() const { return last_error_; }
+  // Why the last load failed (as reason a decoder's or the bitmap reader's
+  // text); ok after a good one.
+  const platform::Outcome<TextureError>& LastFailure() const { return last_failure_; }
   // The manager's trace log "AL32DEBUG.TXT" (off unless switched on).
   platform::NumberedLog& Log() { return log_; }
 
@@ -170,7 +182,7 @@ class TAlpha32 : public TSpriteQueue {
   void EnqueueQuad(int32_t list_number, uint32_t generation, bool from_mirror, const float u[4],
                    const float v[4], float x[4], float y[4], int layer, uint32_t colour,
                    uint8_t blend, const std::array<uint32_t, 4>* vertex_colours);
-  void Fail(std::string text);
+  void Fail(TextureError error, std::string text);
 
   TDDDD* display_;
   TProcCounter* timer_;
@@ -188,7 +200,7 @@ class TAlpha32 : public TSpriteQueue {
   std::recursive_mutex* mutex_;
   std::vector<TALTexture*> textures_;  // not owned; null where a texture was freed
   TPalList palettes_;
-  std::string last_error_;
+  platform::Outcome<TextureError> last_failure_;
   platform::NumberedLog log_;
 };
 

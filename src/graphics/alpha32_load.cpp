@@ -67,9 +67,9 @@ TDrawRect PictureArea(const platform::Image& picture, const TDrawRect& rect) {
 
 }  // namespace
 
-void TAlpha32::Fail(std::string text) {
+void TAlpha32::Fail(TextureError error, std::string text) {
   log_.Write(text);
-  last_error_ = std::move(text);
+  last_failure_ = {error, std::move(text)};
 }
 
 bool TAlpha32::NoteFailure(bool ok) {
@@ -131,7 +131,7 @@ bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
                            platform::Image& picture, uint32_t& key_colour) {
   const std::filesystem::path path = args.Kind == 0 ? platform::DataPath(name) : "";
   if (args.Kind == 0 && path.empty()) {
-    Fail("File Not Found : " + std::string(name));
+    Fail(TextureError::kFileNotFound, "File Not Found : " + std::string(name));
     return false;
   }
   const QdaBytes read =
@@ -139,35 +139,37 @@ bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
   if (!read.ok()) {
     const bool missing =
         read.error == QdaError::kFileNotFound || read.error == QdaError::kMemberNotFound;
-    Fail((missing ? "File Not Found : " : "Cannot read : ") + std::string(name) + " (" +
-         read.reason + ")");
+    Fail(missing ? TextureError::kFileNotFound : TextureError::kReadFailed,
+         (missing ? "File Not Found : " : "Cannot read : ") + std::string(name) + " (" +
+             read.reason + ")");
     return false;
   }
   const std::vector<uint8_t>& bytes = read.bytes;
   const TPalRecord* palette = args.Palette == -1 ? nullptr : palettes_.Find(args.Palette);
   const std::string_view ext = Extension(name);
-  std::string error;
   bool palette_capable = false;
+  platform::DecodedImage decoded;
   if (ext == ".jpg") {
-    error = platform::DecodeJpeg(bytes, picture);
+    decoded = platform::DecodeJpeg(bytes);
   } else if (ext == ".png") {
-    error = platform::DecodePng(bytes, picture);
+    decoded = platform::DecodePng(bytes);
     palette_capable = true;
   } else if (ext == ".bmp") {
-    error = ReadBmp(bytes, picture);
+    decoded = ReadBmp(bytes);
     // A member's colour table is overwritten in place before it is read, so
     // its key colour is not taken from the palette.
     palette_capable = args.Kind == 0;
   } else {
-    Fail("Empty picture (unknown extension) : " + std::string(name));
+    Fail(TextureError::kBadPicture, "Empty picture (unknown extension) : " + std::string(name));
     return false;
   }
-  if (!error.empty()) {
-    Fail(error);
+  if (!decoded.ok()) {
+    Fail(TextureError::kBadPicture, std::move(decoded.reason));
     return false;
   }
+  picture = std::move(decoded.image);
   if (picture.Empty()) {
-    Fail("Empty picture : " + std::string(name));
+    Fail(TextureError::kBadPicture, "Empty picture : " + std::string(name));
     return false;
   }
   // An 8-bit picture takes the palette's 256 colours as its colour table; the
@@ -205,7 +207,8 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
     FreeTexture(texture);
   }
   if (args.Palette != -1 && !palettes_.IsIndex(args.Palette)) {
-    Fail("Palette number out of range : " + std::to_string(args.Palette));
+    Fail(TextureError::kBadArgument,
+         "Palette number out of range : " + std::to_string(args.Palette));
     return false;
   }
   const std::string& name = args.Kind == 0 ? args.Name : args.Member;
@@ -215,7 +218,7 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
     return false;
   const TDrawRect area = PictureArea(picture, args.Rect);
   if (area.Width() <= 0 || area.Height() <= 0) {
-    Fail("Rect outside the picture : " + name);
+    Fail(TextureError::kBadArgument, "Rect outside the picture : " + name);
     return false;
   }
   TBitmap32 bitmap;
@@ -257,7 +260,7 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
                           static_cast<uint8_t>(key_colour >> 8), static_cast<uint8_t>(key_colour)};
   BitmapToTexture(texture, bitmap, TDrawRect{}, args.KeyMode, key, false);
   Enlist(texture, 2, bitmap.Width, bitmap.Height, args);
-  last_error_.clear();
+  last_failure_ = {};
   return true;
 }
 
@@ -267,7 +270,7 @@ bool TAlpha32::MakeSurfaces(TALTexture& texture, int32_t image_width, int32_t im
   const int64_t wide_w = int64_t{image_width} * scale_;
   const int64_t wide_h = int64_t{image_height} * scale_;
   if (wide_w <= 0 || wide_h <= 0 || wide_w > kMaxSurfaceEdge || wide_h > kMaxSurfaceEdge) {
-    Fail("Cannot make a surface for " + name);
+    Fail(TextureError::kNoSurface, "Cannot make a surface for " + name);
     return false;
   }
   const int32_t w = static_cast<int32_t>(wide_w);
@@ -281,8 +284,8 @@ bool TAlpha32::MakeSurfaces(TALTexture& texture, int32_t image_width, int32_t im
   if (!made(texture.Tile) || (mirror && !made(texture.Mirror))) {
     texture.Tile.reset();
     texture.Mirror.reset();
-    Fail("Cannot make a surface of " + std::to_string(w) + " x " + std::to_string(h) + " for " +
-         name);
+    Fail(TextureError::kNoSurface, "Cannot make a surface of " + std::to_string(w) + " x " +
+                                       std::to_string(h) + " for " + name);
     return false;
   }
   return true;
@@ -362,7 +365,7 @@ bool TAlpha32::MakeEmptyTexture(TALTexture& texture, std::string_view name, int3
   if (image_w <= 0 || image_h <= 0 || image_w > kMaxSurfaceEdge || image_h > kMaxSurfaceEdge ||
       !MakeSurfaces(texture, static_cast<int32_t>(image_w), static_cast<int32_t>(image_h),
                     name_text, false)) {
-    Fail("Cannot make an empty texture : " + name_text);
+    Fail(TextureError::kNoSurface, "Cannot make an empty texture : " + name_text);
     return false;
   }
   const TALTLoadState state{.Kind = 2,

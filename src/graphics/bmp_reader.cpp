@@ -103,9 +103,11 @@ struct TBmpInfo {
   bool Rle = false;
 };
 
+bool IsBitmapFile(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
 std::string ReadHeaders(std::span<const uint8_t> bytes, TBmpInfo& h) {
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-    return kFileTypeInvalid;
   if (bytes.size() < 18)
     return kReadError;
   h.OffBits = U32(bytes, 10);
@@ -248,10 +250,8 @@ std::string ReadRows(std::span<const uint8_t> bytes, const TBmpInfo& h, const ui
   return {};
 }
 
-}  // namespace
-
-std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
-  out = platform::Image{};
+// A bitmap file after its signature: "" when read, else the message of the check that failed.
+std::string ReadBitmap(std::span<const uint8_t> bytes, platform::Image& out) {
   TBmpInfo h;
   if (std::string why = ReadHeaders(bytes, h); !why.empty())
     return why;
@@ -279,6 +279,23 @@ std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out) {
     return {};
   }
   return ReadRows(bytes, h, masks, out);
+}
+
+}  // namespace
+
+platform::DecodedImage ReadBmp(std::span<const uint8_t> bytes) {
+  platform::DecodedImage out;
+  if (!IsBitmapFile(bytes)) {
+    out.error = platform::ImageError::kWrongFormat;
+    out.reason = kFileTypeInvalid;
+    return out;
+  }
+  out.reason = ReadBitmap(bytes, out.image);
+  if (!out.reason.empty()) {
+    out.error = platform::ImageError::kRefused;
+    out.image = platform::Image{};
+  }
+  return out;
 }
 
 }  // namespace qx

@@ -6,13 +6,12 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "platform/image_codec.h"
 
 namespace qx {
 
-// Reads a bitmap file. Returns "" on success, else the refusal message.
-std::string ReadBmp(std::span<const uint8_t> bytes, platform::Image& out);
+// Reads a bitmap file; a refused file gives the refusal message as reason.
+platform::DecodedImage ReadBmp(std::span<const uint8_t> bytes);
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "match/all_obj.h"
 
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 #include "match/all_ob_tx.h"
 
@@ -15,7 +16,10 @@ TAllObj::TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& make_ball)
   }
   ball_ = make_ball(block, env);
   if (!ball_) {
-    throw std::invalid_argument("the match needs a ball");
+    // A factory that makes no ball is a fault in the code that built the
+    // match, never in its input: no frame could step, so stop here.
+    std::fputs("TAllObj: the ball factory made no ball\n", stderr);
+    std::abort();
   }
   for (int i = 0; i < kEffectCount; ++i) {
     effects_[i] = std::make_unique<TQXObj>(block, env, i);

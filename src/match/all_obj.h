@@ -21,6 +21,7 @@ struct TMatchEnv;
 class TAllObj {
  public:
   // Makes the ball object (the ball code's MatchBallFactory; tests may install a simpler one).
+  // It must make one: the match stops the program when it gives none.
   using TBallFactory = std::function<std::unique_ptr<TBallObj>(TAllObTx&, TMatchEnv&)>;
 
   TAllObj(TAllObTx& block, TMatchEnv& env, const TBallFactory& make_ball);

@@ -79,11 +79,11 @@ TGameDataLoader::TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& 
       Glb_(glb) {}
 
 bool TGameDataLoader::LoadGameData() {
-  std::string error;
   Const_.GameFolder = GameFolder;
   Grp_.GameFolder = GameFolder;
-  if (!Const_.LoadSaveConst(true, Scene_.Settings.DataVariant, error)) {
-    Glb_.SetError(error);
+  if (const GameDataResult loaded = Const_.LoadSaveConst(true, Scene_.Settings.DataVariant);
+      !loaded.ok()) {
+    Glb_.SetError(loaded.reason);
   }
   if (!QXCharDataLoad()) {
     Glb_.SetError("QXCharDataLoad NG");
@@ -109,7 +109,7 @@ bool TGameDataLoader::LoadGameData() {
     return false;
   }
   Glb_.ShowProgress("QXShootDataLoad OK", 5);
-  if (!Grp_.LoadDt(error)) {
+  if (!Grp_.LoadDt().ok()) {
     Glb_.SetError("GDtLoadDt NG");
     return false;
   }
@@ -121,17 +121,17 @@ bool TGameDataLoader::QXCharDataLoad() {
   constexpr const char* kName = "QXCharDataLoad";
   // Both archives must be there and pass their checks, even where only the second is read.
   TQDAStream archive;
-  const QdaError def =
+  const QdaResult def =
       QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\defteam.nk2"), "DEFT", 0, 2, 0);
-  if (def != QdaError::kNone) {
-    Glb_.ReportError(QdaErrorKind(def), kName);
+  if (!def.ok()) {
+    Glb_.ReportError(QdaErrorKind(def.error), kName);
     return false;
   }
   if constexpr (RegionalEdition == 0) {
-    const QdaError fix =
+    const QdaResult fix =
         QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\fixteam.nk2"), "FIXT", 0, 0, 0);
-    if (fix != QdaError::kNone) {
-      Glb_.ReportError(QdaErrorKind(fix), kName);
+    if (!fix.ok()) {
+      Glb_.ReportError(QdaErrorKind(fix.error), kName);
       return false;
     }
   }

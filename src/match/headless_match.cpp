@@ -19,11 +19,10 @@ THeadlessMatch::THeadlessMatch() {
   Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 
-bool THeadlessMatch::Load(const std::filesystem::path& data_dir, std::string& why) {
+THeadlessLoad THeadlessMatch::Load(const std::filesystem::path& data_dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(data_dir / "data", ec)) {
-    why = "no data folder in " + data_dir.string();
-    return false;
+    return {THeadlessLoadError::kNoDataFolder, "no data folder in " + data_dir.string()};
   }
   // The roster shuffle draws from the generator: every load starts it alike.
   RandSeed = 0;
@@ -33,14 +32,13 @@ bool THeadlessMatch::Load(const std::filesystem::path& data_dir, std::string& wh
   const bool ok = loader.LoadGameData();
   const std::string err = Glb.ErrMsg();
   if (!ok || !err.empty()) {
-    why = err.empty() ? "the game data could not be loaded" : err;
-    return false;
+    return {THeadlessLoadError::kGameDataRefused,
+            err.empty() ? "the game data could not be loaded" : err};
   }
   if (!DivisorsPositive(Const.Block)) {
-    why = "File Ver Err : constants";
-    return false;
+    return {THeadlessLoadError::kBadConstants, "File Ver Err : constants"};
   }
-  return true;
+  return {};
 }
 
 void THeadlessMatch::TeamsFromSeed(uint32_t seed, int32_t& a, int32_t& b) {

@@ -19,6 +19,7 @@
 #include "match/all_obj.h"
 #include "match/match_env.h"
 #include "match/match_run.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -30,6 +31,15 @@ struct TMatchSetup {
   int32_t GameTime = -1;  // game-time index 0..16; -1: the option default (10 minutes)
 };
 
+// Why a data folder was refused for a headless match.
+enum class THeadlessLoadError : uint8_t {
+  kNone = 0,
+  kNoDataFolder,     // no data/ below the folder
+  kGameDataRefused,  // the game-data load failed (the reason is the game's error text)
+  kBadConstants,     // the constants hold a divisor that is not positive
+};
+using THeadlessLoad = platform::Outcome<THeadlessLoadError>;
+
 class THeadlessMatch {
  public:
   THeadlessMatch();
@@ -37,8 +47,8 @@ class THeadlessMatch {
   THeadlessMatch& operator=(const THeadlessMatch&) = delete;
 
   // Loads the game data below DataDir (the folder that holds data/); the program's folder
-  // stays where it is. False with a one-line reason when the folder is refused.
-  bool Load(const std::filesystem::path& data_dir, std::string& why);
+  // stays where it is. Fails with a one-line reason when the folder is refused.
+  THeadlessLoad Load(const std::filesystem::path& data_dir);
 
   // A new match: the option defaults, both sides CPU, the teams and level, the seed.
   void Start(const TMatchSetup& setup);

@@ -274,30 +274,36 @@ bool EncodePngInner(const Image& image, std::vector<uint8_t>& out, std::vector<u
 
 }  // namespace
 
-std::string DecodePng(std::span<const uint8_t> bytes, Image& out) {
+DecodedImage DecodePng(std::span<const uint8_t> bytes) {
   PngReadState state;
   state.bytes = bytes;
   std::vector<uint8_t> rows;
   std::vector<png_bytep> row_ptrs;
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
-    return "Not a PNG file";
-  if (!DecodePngInner(state, out, rows, row_ptrs)) {
-    out = Image{};
-    return state.error.empty() ? std::string("PNG error") : state.error;
+  DecodedImage out;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    out.error = ImageError::kWrongFormat;
+    out.reason = "Not a PNG file";
+  } else if (!DecodePngInner(state, out.image, rows, row_ptrs)) {
+    out.image = Image{};
+    out.error = ImageError::kRefused;
+    out.reason = state.error.empty() ? std::string("PNG error") : state.error;
   }
-  return {};
+  return out;
 }
 
-std::string DecodeJpeg(std::span<const uint8_t> bytes, Image& out) {
+DecodedImage DecodeJpeg(std::span<const uint8_t> bytes) {
   JpegError err{};
   std::vector<uint8_t> row;
-  if (bytes.empty())
-    return "Empty JPEG data";
-  if (!DecodeJpegInner(bytes, out, err, row)) {
-    out = Image{};
-    return err.message[0] != '\0' ? std::string(err.message) : std::string("JPEG error");
+  DecodedImage out;
+  if (bytes.empty()) {
+    out.error = ImageError::kWrongFormat;
+    out.reason = "Empty JPEG data";
+  } else if (!DecodeJpegInner(bytes, out.image, err, row)) {
+    out.image = Image{};
+    out.error = ImageError::kRefused;
+    out.reason = err.message[0] != '\0' ? std::string(err.message) : std::string("JPEG error");
   }
-  return {};
+  return out;
 }
 
 std::vector<uint8_t> EncodePng(const Image& image) {

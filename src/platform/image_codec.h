@@ -1,6 +1,6 @@
 // PNG and JPEG through libpng and libjpeg, into and out of our own pixel and
-// index buffers. Decoders never throw: a refused image gives the decoder's own
-// error text.
+// index buffers. Decoders never throw: a refused image gives an Outcome with
+// the decoder's own error text as its reason.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/outcome.h"
 
 namespace platform {
 
@@ -26,13 +28,24 @@ struct Image {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// Why a picture was refused.
+enum class ImageError : uint8_t {
+  kNone = 0,
+  kWrongFormat,  // the bytes do not start as the decoder's format does
+  kRefused,      // damaged, cut short, too large or of a kind the decoder does not read
+};
+
+// A decoded picture, or why not (the picture is then empty).
+struct DecodedImage : Outcome<ImageError> {
+  Image image;
+};
+
 // Decodes a PNG. Grey images come back paletted with a grey colour table, as a
 // device-independent bitmap holds them; 16-bit channels are cut to 8 bits.
-// Returns "" on success, else the decoder's error text.
-std::string DecodePng(std::span<const uint8_t> bytes, Image& out);
+DecodedImage DecodePng(std::span<const uint8_t> bytes);
 
-// Decodes a JPEG into 24-bit RGB. Returns "" on success, else the error text.
-std::string DecodeJpeg(std::span<const uint8_t> bytes, Image& out);
+// Decodes a JPEG into 24-bit RGB.
+DecodedImage DecodeJpeg(std::span<const uint8_t> bytes);
 
 // Encodes a PNG: paletted images with their bit depth and colour table, 24-bit
 // as RGB, 32-bit as RGBA. Empty on failure.

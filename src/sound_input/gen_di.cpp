@@ -101,7 +101,7 @@ void TGenDI::SetPadButtons(const std::array<uint16_t, kPadButtonCount>& buttons)
 }
 
 bool TGenDI::SetRecvKeys(const TRcvDtRec& rec) {
-  if (!CheckRcvDtRec(rec).empty()) {
+  if (!CheckRcvDtRec(rec).ok()) {
     return false;
   }
   own_record_ = rec;

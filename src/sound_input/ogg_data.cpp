@@ -323,32 +323,40 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t max_sec
   size_t header = 0;
   ReadAlphaHeader(file, unused, &header);
   TOggData decoder;
+  const auto refuse = [](TOggError error, std::string reason) {
+    TOggDecodeResult refused;
+    refused.error = error;
+    refused.reason = std::move(reason);
+    return refused;
+  };
   if (!WholeOggPages(file.subspan(header)) || !decoder.Open(file)) {
-    return {nullptr, kOpenFailedText};
+    return refuse(TOggError::kUnreadable, kOpenFailedText);
   }
   decoder.SetGain(1.0);
   decoder.Play(false);
   const int64_t bytes = decoder.OutputBytes();
   // The length comes from the file's last page: check it before a byte is allocated.
   if (bytes < 0) {
-    return {nullptr, "length of the stream unknown"};
+    return refuse(TOggError::kLengthUnknown, "length of the stream unknown");
   }
   if (bytes > int64_t{max_seconds} * kOutputBytesPerSecond) {
-    return {nullptr, "longer than " + std::to_string(max_seconds) + " s"};
+    return refuse(TOggError::kTooLong, "longer than " + std::to_string(max_seconds) + " s");
   }
   int64_t size = std::max(bytes, kMinDecodeBytes);
   size = (size + kDecodeRounding - 1) / kDecodeRounding * kDecodeRounding;
   if (budget != nullptr && !budget->Take(size)) {
-    return {nullptr, kOverBudgetText};
+    return refuse(TOggError::kOverBudget, kOverBudgetText);
   }
   auto pcm = std::make_shared<platform::PcmData>();
   pcm->samples.resize(static_cast<size_t>(size) / sizeof(int16_t));
   auto* raw = reinterpret_cast<uint8_t*>(pcm->samples.data());
   decoder.Read(std::span<uint8_t>(raw, static_cast<size_t>(bytes)));
   if (decoder.Damaged()) {
-    return {nullptr, kOpenFailedText};
+    return refuse(TOggError::kUnreadable, kOpenFailedText);
   }
-  return {std::move(pcm), {}};
+  TOggDecodeResult decoded;
+  decoded.Pcm = std::move(pcm);
+  return decoded;
 }
 
 }  // namespace qx

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/audio_mixer.h"
+#include "platform/outcome.h"
 #include "platform/vorbis_file.h"
 #include "sound_input/wave_file.h"
 
@@ -105,9 +106,19 @@ class TOggData {
   TOggLoopTable loops_{};
 };
 
-struct TOggDecodeResult {
+// Why an Ogg file gave no sound.
+enum class TOggError : uint8_t {
+  kNone = 0,
+  kUnreadable,     // not Ogg Vorbis, cut short or damaged
+  kLengthUnknown,  // the stream does not say how long it is
+  kTooLong,        // longer than the caller's limit
+  kOverBudget,     // the decoded sound does not fit in the budget
+};
+
+// The decoded sound, or why not; the reason is the text the game logs after
+// the file name.
+struct TOggDecodeResult : platform::Outcome<TOggError> {
   platform::PcmRef Pcm;  // null on failure
-  std::string Error;     // why, when Pcm is null
 };
 
 // Decodes a whole ".ogg" file (bytes in memory) into sound data: the decoded length rounded up

@@ -56,15 +56,15 @@ TSoundFileResult DecodeOne(const TSoundFileJob& job, TSoundBudget& budget) {
   }
   const platform::FileBytes read =
       platform::ReadFile(job.File, kMaxOggFileBytes, platform::SizeRule::kRefuse);
-  TOggDecodeResult decoded;
-  if (read.ok()) {
-    decoded = DecodeOggStream(read.bytes, kMaxSoundSeconds, &budget);
-  } else {
-    decoded.Error = ": " + read.reason;
-  }
-  if (decoded.Pcm == nullptr) {
+  if (!read.ok()) {
     // The file name, then why; start-up stops on it.
-    out.OggError = job.File.string() + decoded.Error;
+    out.OggError = job.File.string() + ": " + read.reason;
+    DSDebugMessage(out.OggError);
+    return out;
+  }
+  TOggDecodeResult decoded = DecodeOggStream(read.bytes, kMaxSoundSeconds, &budget);
+  if (!decoded.ok()) {
+    out.OggError = job.File.string() + decoded.reason;
     DSDebugMessage(out.OggError);
     return out;
   }
@@ -103,14 +103,11 @@ TOggDataCtrl::~TOggDataCtrl() {
   }
 }
 
-bool TOggDataCtrl::Load(std::string* error, int threads) {
+SoundLoadResult TOggDataCtrl::Load(int threads) {
   std::string bind_error;
   if (!BindVorbis(&bind_error)) {
     DSDebugMessage(bind_error);
-    if (error != nullptr) {
-      *error = bind_error;
-    }
-    return false;
+    return {SoundLoadError::kNoDecoder, bind_error};
   }
   // Which files exist: each bank up to its first missing number; yse only after some se,
   // zse only after some yse.
@@ -145,17 +142,14 @@ bool TOggDataCtrl::Load(std::string* error, int threads) {
   }
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (!results[i].OggError.empty()) {
-      if (error != nullptr) {
-        *error = results[i].OggError;
-      }
-      return false;
+      return {SoundLoadError::kBadOgg, results[i].OggError};
     }
     const auto [bank, n] = places[i];
     auto wave = std::make_unique<TDDSDWaveData>(sound_, std::move(results[i].Pcm));
     Channel(bank, n)->SetWaveData(wave.get());
     waves_[Index(bank)][static_cast<size_t>(n)] = std::move(wave);
   }
-  return true;
+  return {};
 }
 
 TDDSDChannel* TOggDataCtrl::Channel(TSoundBankId bank, int32_t n) const {

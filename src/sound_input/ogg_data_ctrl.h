@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "sound_input/sound_channels.h"
 #include "sound_input/sound_service.h"
 
@@ -62,14 +63,22 @@ struct TSoundFileResult {
 std::vector<TSoundFileResult> DecodeSoundFiles(std::span<const TSoundFileJob> jobs, int threads,
                                                int64_t budget_bytes = kMaxBankBytes);
 
+// Why the sound banks were not loaded; the game must not start.
+enum class SoundLoadError : uint8_t {
+  kNone = 0,
+  kNoDecoder,  // the Ogg Vorbis decoder library could not be bound
+  kBadOgg,     // an ".ogg" file could not be read or is not Ogg Vorbis
+};
+using SoundLoadResult = platform::Outcome<SoundLoadError>;
+
 class TOggDataCtrl final : public TSoundService {
  public:
   explicit TOggDataCtrl(TDDSD& sound);
   ~TOggDataCtrl() override;
 
-  // Binds the decoder and loads every bank. False when the decoder cannot be bound or an
-  // ".ogg" file is not Ogg Vorbis; *error then says why (UTF-8) and the game must not start.
-  bool Load(std::string* error, int threads = 0);
+  // Binds the decoder and loads every bank. Fails when the decoder cannot be bound or an
+  // ".ogg" file is not Ogg Vorbis, with the reason in UTF-8.
+  SoundLoadResult Load(int threads = 0);
 
   std::filesystem::path GameFolder;  // below which data/wav lies; empty: the program's folder
 

@@ -11,10 +11,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
+
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -43,15 +42,25 @@ static_assert(offsetof(TRcvDtRec, Unused) == 28);
 
 inline constexpr size_t kRcvDtRecSize = sizeof(TRcvDtRec);
 
-// Why a record cannot be replayed; empty when every byte is in range. Refused:
-// a hash byte of 252..254, an input byte holding two opposite directions (no
-// device can produce one), a non-zero unused byte.
-std::string CheckRcvDtRec(const TRcvDtRec& rec);
+// Why a record cannot be replayed.
+enum class RcvDtError : uint8_t {
+  kNone = 0,
+  kWrongSize,           // not exactly kRcvDtRecSize wire bytes
+  kHashOutOfRange,      // a hash byte of 252..254
+  kOppositeDirections,  // an input byte holding two opposite directions (no device makes one)
+  kUnusedNotZero,       // a non-zero unused byte
+};
+using RcvDtCheck = platform::Outcome<RcvDtError>;
 
-// The record held in exactly 32 wire bytes, or nothing (and the reason in
-// *error when given) when the size is wrong or CheckRcvDtRec refuses it.
-std::optional<TRcvDtRec> DecodeRcvDtRec(std::span<const uint8_t> bytes,
-                                        std::string* error = nullptr);
+// Whether every byte of the record is in range.
+RcvDtCheck CheckRcvDtRec(const TRcvDtRec& rec);
+
+// The record held in exactly 32 wire bytes, refused when the size is wrong or
+// CheckRcvDtRec refuses it.
+struct TRcvDtDecode : RcvDtCheck {
+  TRcvDtRec Rec{};  // zero unless ok()
+};
+TRcvDtDecode DecodeRcvDtRec(std::span<const uint8_t> bytes);
 
 // The 32 wire bytes of a record.
 void EncodeRcvDtRec(const TRcvDtRec& rec, std::span<uint8_t, kRcvDtRecSize> out);

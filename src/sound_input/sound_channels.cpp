@@ -28,17 +28,17 @@ constexpr uint32_t kFlagStereo = 2;
 // What a WAVE read that failed writes after the file name.
 const char* WaveErrorText(TWaveError e) {
   switch (e) {
-    case TWaveError::NotWave:
+    case TWaveError::kNotWave:
       return "は、WAVEファイルではありません";
-    case TWaveError::NoFmt:
+    case TWaveError::kNoFmt:
       return "には、fmtチャンクが有りません";
-    case TWaveError::BadFmt:
+    case TWaveError::kBadFmt:
       return "のfmtチャンクが不正です";
-    case TWaveError::NoData:
+    case TWaveError::kNoData:
       return "には、dataチャンクが有りません";
-    case TWaveError::TooLong:
+    case TWaveError::kTooLong:
       return "は、長すぎます";
-    case TWaveError::None:
+    case TWaveError::kNone:
       break;
   }
   return "";
@@ -88,8 +88,8 @@ platform::PcmRef LoadWAV(const std::filesystem::path& file, TSoundBudget& budget
     return nullptr;
   }
   const TWaveParse wave = ParseWave(read.bytes);
-  if (wave.Error != TWaveError::None) {
-    DSDebugMessage(file.string() + WaveErrorText(wave.Error));
+  if (!wave.ok()) {
+    DSDebugMessage(file.string() + WaveErrorText(wave.error));
     return nullptr;
   }
   platform::PcmRef pcm = WaveToPcm(wave, &budget);

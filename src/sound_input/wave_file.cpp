@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace qx {
@@ -54,34 +55,40 @@ bool PlayableFormat(const TWaveFormat& f) {
          f.BlockAlign == f.Channels * f.BitsPerSample / 8;
 }
 
+void Refuse(TWaveParse& wave, TWaveError error, std::string reason) {
+  wave.error = error;
+  wave.reason = std::move(reason);
+  wave.Data = {};
+}
+
 }  // namespace
 
 TWaveParse ParseWave(std::span<const uint8_t> file) {
   TWaveParse out;
   if (file.size() < kRiffHeader || !IsCode(file, 0, "RIFF") || !IsCode(file, 8, "WAVE")) {
-    out.Error = TWaveError::NotWave;
+    Refuse(out, TWaveError::kNotWave, "no RIFF WAVE form");
     return out;
   }
   const size_t end =
       static_cast<size_t>(std::min<uint64_t>(file.size(), uint64_t{U32(file, 4)} + kChunkHeader));
   const TChunk fmt = FindChunk(file, kRiffHeader, end, "fmt ");
   if (!fmt.Found) {
-    out.Error = TWaveError::NoFmt;
+    Refuse(out, TWaveError::kNoFmt, "no fmt chunk");
     return out;
   }
   if (fmt.Body.size() < kFmtMinimum) {
-    out.Error = TWaveError::BadFmt;
+    Refuse(out, TWaveError::kBadFmt, "fmt chunk too short");
     return out;
   }
   // At most the record's 18 bytes; a 16-byte chunk leaves ExtraSize at 0.
   std::memcpy(&out.Format, fmt.Body.data(), std::min(fmt.Body.size(), sizeof(TWaveFormat)));
   if (!PlayableFormat(out.Format)) {
-    out.Error = TWaveError::BadFmt;
+    Refuse(out, TWaveError::kBadFmt, "not 8- or 16-bit PCM in one or two channels");
     return out;
   }
   const TChunk data = FindChunk(file, kRiffHeader, end, "data");
   if (!data.Found) {
-    out.Error = TWaveError::NoData;
+    Refuse(out, TWaveError::kNoData, "no data chunk");
     return out;
   }
   const size_t whole = data.Body.size() - data.Body.size() % out.Format.BlockAlign;
@@ -90,8 +97,7 @@ TWaveParse ParseWave(std::span<const uint8_t> file) {
   const uint64_t frames = whole / out.Format.BlockAlign;
   if (frames * platform::kMixRate / out.Format.SamplesPerSec >
       uint64_t{kMaxSoundSeconds} * platform::kMixRate) {
-    out.Error = TWaveError::TooLong;
-    out.Data = {};
+    Refuse(out, TWaveError::kTooLong, "longer than " + std::to_string(kMaxSoundSeconds) + " s");
   }
   return out;
 }
@@ -107,7 +113,7 @@ bool TSoundBudget::Take(int64_t bytes) {
 }
 
 platform::PcmRef WaveToPcm(const TWaveParse& wave, TSoundBudget* budget) {
-  if (wave.Error != TWaveError::None) {
+  if (!wave.ok()) {
     return nullptr;
   }
   const TWaveFormat& f = wave.Format;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -53,16 +54,15 @@ class TSoundBudget {
 
 // Why a WAVE file cannot be played, by the step of the read that refused it.
 enum class TWaveError : uint8_t {
-  None,
-  NotWave,  // no RIFF "WAVE" form
-  NoFmt,    // no "fmt " chunk
-  BadFmt,   // the "fmt " chunk is short, or its format is not 8/16-bit PCM, mono or stereo
-  NoData,   // no "data" chunk
-  TooLong,  // longer than kMaxSoundSeconds
+  kNone = 0,
+  kNotWave,  // no RIFF "WAVE" form
+  kNoFmt,    // no "fmt " chunk
+  kBadFmt,   // the "fmt " chunk is short, or its format is not 8/16-bit PCM, mono or stereo
+  kNoData,   // no "data" chunk
+  kTooLong,  // longer than kMaxSoundSeconds
 };
 
-struct TWaveParse {
-  TWaveError Error = TWaveError::None;
+struct TWaveParse : platform::Outcome<TWaveError> {
   TWaveFormat Format{};
   std::span<const uint8_t> Data;  // the sample bytes present (whole frames only)
   bool Truncated = false;         // the data chunk claimed more bytes than the file holds

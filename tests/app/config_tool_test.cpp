@@ -138,21 +138,25 @@ TEST(ConfigTool, SavingKeepsEveryValueThePlayerDidNotChange) {
 
 TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
   test::TTempProgramFolder folder;
-  TQXCfgRec cfg{};
-  EXPECT_EQ(LoadConfigFile(&cfg), TCfgLoad::Missing);
+  EXPECT_EQ(LoadConfigFile().error, TCfgLoadError::kMissing);
   TQXCfgRec wild = DefaultConfig();
   wild.PadDevice[0] = 9;
   wild.Language = 7;
   wild.SeVolume = 500;
-  std::string reason;
-  ASSERT_TRUE(SaveConfigFile(wild, &reason)) << reason;
-  ASSERT_EQ(LoadConfigFile(&cfg), TCfgLoad::Loaded);
+  const platform::FileResult saved = SaveConfigFile(wild);
+  ASSERT_TRUE(saved.ok()) << saved.reason;
+  const TCfgLoad load = LoadConfigFile();
+  ASSERT_TRUE(load.ok()) << load.reason;
+  const TQXCfgRec& cfg = load.Cfg;
   EXPECT_EQ(cfg.PadDevice[0], 0u);
   EXPECT_EQ(cfg.Language, 0u);
   EXPECT_EQ(cfg.SeVolume, 100);
   for (const size_t size : {size_t{0}, size_t{119}}) {
     std::ofstream(folder.Path / "data" / "qxcfg.vek", std::ios::binary) << std::string(size, 'x');
-    EXPECT_EQ(LoadConfigFile(&cfg), TCfgLoad::Damaged) << size;
+    const TCfgLoad damaged = LoadConfigFile();
+    EXPECT_EQ(damaged.error, TCfgLoadError::kDamaged) << size;
+    const TQXCfgRec zero{};
+    EXPECT_EQ(std::memcmp(&damaged.Cfg, &zero, sizeof zero), 0) << size;
   }
 }
 
@@ -168,9 +172,9 @@ TEST(ConfigTool, ALongerFileIsReadForItsFirstRecord) {
     out.write(reinterpret_cast<const char*>(&written), sizeof written);
     out << std::string(kTailBytes, '\xff');
   }
-  TQXCfgRec cfg{};
-  ASSERT_EQ(LoadConfigFile(&cfg), TCfgLoad::Loaded);
-  EXPECT_EQ(std::memcmp(&cfg, &written, sizeof cfg), 0);
+  const TCfgLoad load = LoadConfigFile();
+  ASSERT_TRUE(load.ok()) << load.reason;
+  EXPECT_EQ(std::memcmp(&load.Cfg, &written, sizeof load.Cfg), 0);
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ TEST(GameRun, ANewConfigurationWithoutALanguageIsGivenOneAndSavedAtOnce) {
   test::WriteStartData(folder);
   test::WriteStartConfig(folder, 0);
   EXPECT_EQ(RunQxz({"--frames=3", "--unpaced"}), 0);
-  TQXCfgRec saved{};
-  ASSERT_EQ(LoadConfigFile(&saved), TCfgLoad::Loaded);
-  EXPECT_EQ(saved.Language, 1u);  // nobody could answer: Japanese, as the game first sets it
+  const TCfgLoad saved = LoadConfigFile();
+  ASSERT_TRUE(saved.ok()) << saved.reason;
+  EXPECT_EQ(saved.Cfg.Language, 1u);  // nobody could answer: Japanese, as the game first sets it
 }
 
 // Start-up failures: each shows its text in the player's language (both when the
@@ -261,9 +261,9 @@ TEST(GameRun, TheCloseNeverWritesOverAConfigurationSavedWhileTheGameRan) {
   });
   EXPECT_EQ(RunQxz({"--unpaced"}), 0);
   player.join();
-  TQXCfgRec now{};
-  ASSERT_EQ(LoadConfigFile(&now), TCfgLoad::Loaded);
-  EXPECT_EQ(now.SeVolume, saved_meanwhile.SeVolume);
+  const TCfgLoad now = LoadConfigFile();
+  ASSERT_TRUE(now.ok()) << now.reason;
+  EXPECT_EQ(now.Cfg.SeVolume, saved_meanwhile.SeVolume);
 }
 
 // A save killed half-way leaves a hidden temporary file; the next start removes those of its

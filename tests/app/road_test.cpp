@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/game_app.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/shell/game_app.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
@@ -57,8 +57,8 @@ class Road : public ::testing::Test {
     // The shortest game the options offer: one minute.
     TSceneData options;
     options.Options[0].GameTime = 1;
-    std::string error;
-    ASSERT_TRUE(SaveOptionFile(options, folder_ / "data" / "qxoption.vek", error)) << error;
+    const platform::FileResult saved = SaveOptionFile(options, folder_ / "data" / "qxoption.vek");
+    ASSERT_TRUE(saved.ok()) << saved.reason;
     previous_ = platform::ProgramFolder();
     platform::SetProgramFolder(folder_);
     window_ = std::make_unique<platform::GameWindow>();

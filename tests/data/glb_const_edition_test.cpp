@@ -44,11 +44,10 @@ TEST_F(ArchiveLoad, ReadsTheVariantsMember) {
   WriteQxData(folder_,
               {{"qxini.vek", BytesOf(DefaultConstBlock())}, {"qxini2.vek", BytesOf(second)}});
   TGlbConst table;
-  EXPECT_EQ(table.LastError(), "");
+  EXPECT_EQ(table.LastLoad().reason, "");
   EXPECT_TRUE(SameBlock(table.Block, DefaultConstBlock()));
 
-  std::string error;
-  ASSERT_TRUE(table.LoadSaveConst(true, 1, error)) << error;
+  ASSERT_TRUE(table.LoadSaveConst(true, 1).ok()) << table.LastLoad().reason;
   EXPECT_EQ(table.Variant, 1);
   EXPECT_EQ(table.Block.QXJP.GRV, 99);
 }
@@ -56,8 +55,7 @@ TEST_F(ArchiveLoad, ReadsTheVariantsMember) {
 TEST_F(ArchiveLoad, StoredWithoutCompressionReadsTheSame) {
   WriteQxData(folder_, {{"qxini.vek", BytesOf(DefaultConstBlock())}}, false);
   TGlbConst table(TGlbConst::NoLoad{});
-  std::string error;
-  ASSERT_TRUE(table.LoadSaveConst(true, 0, error)) << error;
+  ASSERT_TRUE(table.LoadSaveConst(true, 0).ok()) << table.LastLoad().reason;
   EXPECT_TRUE(SameBlock(table.Block, DefaultConstBlock()));
 }
 
@@ -69,8 +67,7 @@ TEST_F(ArchiveLoad, ShortMemberLeavesTheTailZero) {
   bytes.resize(900);
   WriteQxData(folder_, {{"qxini.vek", bytes}});
   TGlbConst table(TGlbConst::NoLoad{});
-  std::string error;
-  ASSERT_TRUE(table.LoadSaveConst(true, 0, error)) << error;
+  ASSERT_TRUE(table.LoadSaveConst(true, 0).ok()) << table.LastLoad().reason;
   EXPECT_EQ(table.Block.QXLAYOUT_1.HPBAR_BY, 8);  // bytes 896..899, inside
   EXPECT_EQ(table.Block.QXLAYOUT_1.TAIDIFX, 0);   // bytes 900..903, cut
   EXPECT_EQ(table.Block.QXDBG.KESO_F, 0);         // byte 924, cut
@@ -119,17 +116,18 @@ TEST_F(ArchiveLoad, RefusalsKeepTheOldBlock) {
     TGlbConst table(TGlbConst::NoLoad{});
     table.Block.QXJP.BY = 1234;  // stands for an earlier load
     WriteQxData(folder_, c.members, true, c.tag, c.v1);
-    std::string error;
-    EXPECT_FALSE(table.LoadSaveConst(true, 0, error)) << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
-    EXPECT_EQ(table.LastError(), c.error) << c.what;
+    const GameDataResult loaded = table.LoadSaveConst(true, 0);
+    EXPECT_FALSE(loaded.ok()) << c.what;
+    EXPECT_EQ(loaded.reason, c.error) << c.what;
+    EXPECT_EQ(table.LastLoad().reason, c.error) << c.what;
     EXPECT_EQ(table.Block.QXJP.BY, 1234) << c.what;
   }
 }
 
 TEST_F(ArchiveLoad, MissingArchiveIsReportedButCreationGoesOn) {
   TGlbConst table;
-  EXPECT_EQ(table.LastError(), "File Not Found : data\\QXData.nk2");
+  EXPECT_EQ(table.LastLoad().error, GameDataError::kFileNotFound);
+  EXPECT_EQ(table.LastLoad().reason, "File Not Found : data\\QXData.nk2");
   EXPECT_TRUE(SameBlock(table.Block, TQXConstBlock{}));
 }
 
@@ -143,9 +141,8 @@ TEST_F(ArchiveLoad, DamagedArchiveIsRefused) {
   bytes[bytes.size() - 1] ^= 0x40;
   folder_.Write("data/QXData.nk2", bytes);
   TGlbConst table(TGlbConst::NoLoad{});
-  std::string error;
-  EXPECT_FALSE(table.LoadSaveConst(true, 0, error));
-  EXPECT_EQ(error, "File Ver Err : data\\QXData.nk2");
+  EXPECT_FALSE(table.LoadSaveConst(true, 0).ok());
+  EXPECT_EQ(table.LastLoad().reason, "File Ver Err : data\\QXData.nk2");
 }
 
 class IniExchange : public ::testing::Test {
@@ -163,8 +160,7 @@ TEST_F(IniExchange, MissingKeysTakeTheirDefaults) {
       "[QXJP]\r\nGRV=20\r\nBY=0x10\r\n[QXDBG]\r\nKESO_F=5\r\n[QXCPU]\r\nJPRATIO=abc\r\n";
   folder_.Write("data/dbg/qx.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
   TGlbConst table(TGlbConst::NoLoad{});
-  std::string error;
-  ASSERT_TRUE(table.LoadSaveConst(true, 0, error)) << error;
+  ASSERT_TRUE(table.LoadSaveConst(true, 0).ok()) << table.LastLoad().reason;
   TQXConstBlock expected = DefaultConstBlock();
   expected.QXJP.GRV = 20;
   expected.QXJP.BY = 16;
@@ -177,9 +173,8 @@ TEST_F(IniExchange, NonPositiveDivisorIsRefused) {
   folder_.Write("data/dbg/qx2.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
   TGlbConst table(TGlbConst::NoLoad{});
   table.Block = DefaultConstBlock();
-  std::string error;
-  EXPECT_FALSE(table.LoadSaveConst(true, 1, error));
-  EXPECT_EQ(error, "File Ver Err : data\\dbg\\qx2.ini");
+  EXPECT_FALSE(table.LoadSaveConst(true, 1).ok());
+  EXPECT_EQ(table.LastLoad().reason, "File Ver Err : data\\dbg\\qx2.ini");
   EXPECT_EQ(table.Block.QXNAIYA.POSITV, 60);
 }
 
@@ -188,7 +183,7 @@ TEST_F(IniExchange, NonPositiveDivisorIsRefused) {
 TEST_F(IniExchange, SaveWritesCommentedIniAndRawBlock) {
   {
     TGlbConst table;  // no ini yet: every key at its default
-    EXPECT_EQ(table.LastError(), "");
+    EXPECT_EQ(table.LastLoad().reason, "");
     table.Block.QXCPU.ACTWAIT = 77;
   }  // destruction saves
   const std::string ini = ReadText(folder_.Path() / "data/dbg/qx.ini");

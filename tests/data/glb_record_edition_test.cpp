@@ -81,7 +81,7 @@ TEST_F(RecordEditionTest, DamagedFileIsKeptAndAFreshRecordStarts) {
   }
   if constexpr (qx::NoRecordMode == 0) {
     // The save replaced the damaged file; the copy still holds the old bytes.
-    EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kLoaded);
+    EXPECT_EQ(qx::LoadGameRecordFile(file_).error, qx::TRecordLoadError::kNone);
     EXPECT_EQ(ReadAll(file_.string() + ".damaged"), garbage);
   } else {
     EXPECT_EQ(ReadAll(file_), garbage) << "no record file is touched";

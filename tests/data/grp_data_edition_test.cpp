@@ -39,8 +39,7 @@ class GrpDataArchive : public ::testing::Test {
 TEST_F(GrpDataArchive, LoadsBothMembers) {
   WriteQxData(folder_, {{"QXBMPData.vek", Cells(8)}, {"QXMotionData.vek", Motions(300)}});
   TGrpData g;
-  std::string error;
-  ASSERT_TRUE(g.LoadDt(error)) << error;
+  ASSERT_TRUE(g.LoadDt().ok());
   EXPECT_EQ(g.Cell(0).FacePose, 8);
   EXPECT_EQ(g.Frame(0, 0).CellIndex, 300);
 }
@@ -68,9 +67,9 @@ TEST_F(GrpDataArchive, FailuresNameTheCauseAndKeepTheTables) {
     }
     TGrpData g;
     g.Cells[0].FacePose = 5;
-    std::string error;
-    EXPECT_FALSE(g.LoadDt(error)) << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
+    const GameDataResult loaded = g.LoadDt();
+    EXPECT_FALSE(loaded.ok()) << c.what;
+    EXPECT_EQ(loaded.reason, c.error) << c.what;
     EXPECT_EQ(g.Cell(0).FacePose, 5) << c.what;
   }
 }
@@ -89,22 +88,22 @@ TEST_F(GrpDataLoose, ReadsWhatExistsAndKeepsTheRest) {
   TGrpData g;
   g.Cells[0].FacePose = 5;
   g.Motion.Motions[0].Frames[0].CellIndex = 9;
-  std::string error;
-  ASSERT_TRUE(g.LoadDt(error)) << error;  // no files: nothing changes
+  ASSERT_TRUE(g.LoadDt().ok());  // no files: nothing changes
   EXPECT_EQ(g.Cell(0).FacePose, 5);
 
   folder_.Write("data/QXMotionData.vek", Motions(44));
-  ASSERT_TRUE(g.LoadDt(error)) << error;
+  ASSERT_TRUE(g.LoadDt().ok());
   EXPECT_EQ(g.Frame(0, 0).CellIndex, 44);
   EXPECT_EQ(g.Cell(0).FacePose, 5);
 
   folder_.Write("data/QXBMPData.vek", std::vector<std::uint8_t>{2});
-  ASSERT_TRUE(g.LoadDt(error)) << error;
+  ASSERT_TRUE(g.LoadDt().ok());
   EXPECT_EQ(g.Cell(0).FacePose, 2);
 
   folder_.Write("data/QXMotionData.vek", Motions(600));
-  EXPECT_FALSE(g.LoadDt(error));
-  EXPECT_EQ(error, "File Ver Err : data\\QXMotionData.vek");
+  const GameDataResult refused = g.LoadDt();
+  EXPECT_EQ(refused.error, GameDataError::kFileVerErr);
+  EXPECT_EQ(refused.reason, "File Ver Err : data\\QXMotionData.vek");
   EXPECT_EQ(g.Frame(0, 0).CellIndex, 44);
 }
 

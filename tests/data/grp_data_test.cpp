@@ -29,8 +29,7 @@ TEST(GrpData, FramesAreReadFromTheirMemberOffsets) {
   std::vector<std::uint8_t> cells(TGrpData::kCellMemberBytes, 0);
   cells[16 * 5 + 6] = 0xF0;  // HandX of cell 5: -16
   TGrpData g;
-  std::string error;
-  ASSERT_TRUE(g.SetTables(cells, motions, error)) << error;
+  ASSERT_TRUE(g.SetTables(cells, motions).ok());
   EXPECT_EQ(g.Frame(0, 0).CellIndex, 0);
   EXPECT_EQ(g.Frame(0, 5).CellIndex, 5);
   EXPECT_EQ(g.Frame(1, 0).CellIndex, 8);
@@ -44,9 +43,8 @@ TEST(GrpData, FramesAreReadFromTheirMemberOffsets) {
 
 TEST(GrpData, ShortMembersLeaveTheRestZero) {
   TGrpData g;
-  std::string error;
   const std::vector<std::uint8_t> cells(20, 0x11);
-  ASSERT_TRUE(g.SetTables(cells, MarkedMotionMember(32 + 288), error)) << error;
+  ASSERT_TRUE(g.SetTables(cells, MarkedMotionMember(32 + 288)).ok());
   EXPECT_EQ(g.Cell(0).FacePose, 0x11);
   EXPECT_EQ(g.Cell(1).FaceOrder, 0x11);  // byte 19, the last one held
   EXPECT_EQ(g.Cell(1).BodyDX, 0);        // byte 20, cut
@@ -57,14 +55,14 @@ TEST(GrpData, ShortMembersLeaveTheRestZero) {
 // A cell index past the table is refused at load, and the tables stay as they were.
 TEST(GrpData, CellIndexOutOfRangeIsRefused) {
   TGrpData g;
-  std::string error;
-  ASSERT_TRUE(g.SetTables({}, MarkedMotionMember(1000), error));
+  ASSERT_TRUE(g.SetTables({}, MarkedMotionMember(1000)).ok());
   for (const std::uint16_t bad : {512, 513, 0xFFFF}) {
     std::vector<std::uint8_t> motions = MarkedMotionMember(TGrpData::kMotionMemberBytes);
     const std::size_t at = 32 + 288 * 52 + 36 * 3;
     std::memcpy(&motions[at], &bad, 2);
-    EXPECT_FALSE(g.SetTables({}, motions, error)) << bad;
-    EXPECT_EQ(error, "File Ver Err : QXMotionData.vek");
+    const GameDataResult refused = g.SetTables({}, motions);
+    EXPECT_EQ(refused.error, GameDataError::kFileVerErr) << bad;
+    EXPECT_EQ(refused.reason, "File Ver Err : QXMotionData.vek");
     std::string why;
     EXPECT_FALSE(ValidateMotionMember(motions, why));
     EXPECT_NE(why.find("motion 52 frame 3"), std::string::npos) << why;
@@ -73,7 +71,7 @@ TEST(GrpData, CellIndexOutOfRangeIsRefused) {
   std::vector<std::uint8_t> edge = MarkedMotionMember(TGrpData::kMotionMemberBytes);
   const std::uint16_t last = 511;
   std::memcpy(&edge[32], &last, 2);
-  EXPECT_TRUE(g.SetTables({}, edge, error));
+  EXPECT_TRUE(g.SetTables({}, edge).ok());
   EXPECT_EQ(g.Frame(0, 0).CellIndex, 511);
 }
 

@@ -67,7 +67,11 @@ TEST(NkMemIniFile, WrittenValuesReadBackTheSameAfterAReload) {
   for (const char* v : values) {
     ini.WriteString("S", "k" + std::to_string(n++), v);
   }
-  EXPECT_THROW(ini.WriteString("S", "[a", "b]"), ENkMemIniFileInvalidName);
+  const std::string before = ini.BuildText();
+  const IniResult refused = ini.WriteString("S", "[a", "b]");
+  EXPECT_EQ(refused.error, IniError::kInvalidName);
+  EXPECT_EQ(refused.reason, "名前の先頭が \"[\"");
+  EXPECT_EQ(ini.BuildText(), before);  // the section was there: nothing changes
   const auto back = Parsed(ini.BuildText());
   n = 0;
   for (const char* v : values) {
@@ -93,15 +97,15 @@ TEST(NkMemIniFile, RepeatedKeyKeepsItsCommentUnlessANewOneStandsBeforeIt) {
 TEST(NkMemIniFile, RefusedWritesChangeNothingButANewSection) {
   TNkMemIniFile ini("");
   ini.WriteString("A", "k", "1");
-  EXPECT_THROW(ini.WriteString("  ", "k", "v"), ENkMemIniFileInvalidSection);
-  EXPECT_THROW(ini.WriteString("A", "k", "line\rbreak"), ENkMemIniFileInvalidValue);
-  EXPECT_THROW(ini.WriteString("A", "k", "line\nbreak"), ENkMemIniFileInvalidValue);
-  EXPECT_THROW(ini.WriteString("New", "k", "a\nb"), ENkMemIniFileInvalidValue);
+  EXPECT_EQ(ini.WriteString("  ", "k", "v").error, IniError::kInvalidSection);
+  EXPECT_EQ(ini.WriteString("A", "k", "line\rbreak").error, IniError::kInvalidValue);
+  EXPECT_EQ(ini.WriteString("A", "k", "line\nbreak").error, IniError::kInvalidValue);
+  EXPECT_EQ(ini.WriteString("New", "k", "a\nb").error, IniError::kInvalidValue);
   EXPECT_FALSE(ini.SectionExists("New"));
   for (const char* bad : {"", "   ", "a=b", ";x", "[x"}) {
-    EXPECT_THROW(ini.WriteString("A", bad, "v"), ENkMemIniFileInvalidName) << bad;
+    EXPECT_EQ(ini.WriteString("A", bad, "v").error, IniError::kInvalidName) << bad;
   }
-  EXPECT_THROW(ini.WriteString("Left", "", "v"), ENkMemIniFileInvalidName);
+  EXPECT_EQ(ini.WriteString("Left", "", "v").error, IniError::kInvalidName);
   EXPECT_TRUE(ini.SectionExists("left"));  // the section was added before the name was checked
   EXPECT_EQ(ini.ReadString("A", "k", "d"), "1");
   EXPECT_EQ(ini.BuildText(), "[A]\r\n\r\nk=1\r\n\r\n[Left]\r\n\r\n\r\n");
@@ -161,8 +165,8 @@ TEST(NkMemIniFile, FileRoundTrip) {
     EXPECT_EQ(missing.BuildText(), "");
     missing.WriteString("S", "k", "v w");
     missing.SetKeyComment("S", "k", "note");
-    std::string error;
-    ASSERT_TRUE(missing.UpdateFile(error)) << error;
+    const platform::FileResult written = missing.UpdateFile();
+    ASSERT_TRUE(written.ok()) << written.reason;
   }
   TNkMemIniFile back(file);
   EXPECT_EQ(back.ReadString("S", "k", ""), "v w");
@@ -173,11 +177,11 @@ TEST(NkMemIniFile, FileRoundTrip) {
   const auto lone = Parsed("[A]\r\na=1\r\n[\x94 ]\r\nk=2\r\n");
   ASSERT_EQ(lone->ReadString("\x94", "k", "d"), "2");
   lone->WriteString("a\x94", "n", "3");
-  std::string error;
   const auto lone_file = folder.Path() / "dbg" / "lone.ini";
   TNkMemIniFile saved(lone_file);
   saved.ParseText(lone->BuildText());
-  ASSERT_TRUE(saved.UpdateFile(error)) << error;
+  const platform::FileResult written = saved.UpdateFile();
+  ASSERT_TRUE(written.ok()) << written.reason;
   const TNkMemIniFile reread(lone_file);
   EXPECT_EQ(reread.ReadString("\x94", "k", "d"), "2");
   EXPECT_EQ(reread.ReadString("A", "k", "d"), "d");
@@ -204,10 +208,10 @@ TEST(NkMemIniFile, ManySmallSectionsCostWhatTheyHold) {
 // Names with a line break in them would come back as two lines.
 TEST(NkMemIniFile, NamesWithALineBreakAreRefused) {
   TNkMemIniFile ini("");
-  EXPECT_THROW(ini.WriteString("S\rT", "k", "v"), ENkMemIniFileInvalidSection);
-  EXPECT_THROW(ini.WriteString("S\nT", "k", "v"), ENkMemIniFileInvalidSection);
-  EXPECT_THROW(ini.WriteString("S", "k\rx", "v"), ENkMemIniFileInvalidName);
-  EXPECT_THROW(ini.WriteString("S", "k\nx", "v"), ENkMemIniFileInvalidName);
+  EXPECT_EQ(ini.WriteString("S\rT", "k", "v").error, IniError::kInvalidSection);
+  EXPECT_EQ(ini.WriteString("S\nT", "k", "v").error, IniError::kInvalidSection);
+  EXPECT_EQ(ini.WriteString("S", "k\rx", "v").error, IniError::kInvalidName);
+  EXPECT_EQ(ini.WriteString("S", "k\nx", "v").error, IniError::kInvalidName);
   EXPECT_EQ(ini.BuildText(), "[S]\r\n\r\n\r\n");
 }
 

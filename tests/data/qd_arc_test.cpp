@@ -91,7 +91,8 @@ TEST(QdaArchive, WrittenArchivesOpenCheckAndExtractByteExact) {
   for (const bool compress : {true, false}) {
     const Bytes file = BuildArchive(compress);
     TQDAStream archive;
-    ASSERT_EQ(archive.OpenBytes(file), QdaError::kNone) << archive.Reason();
+    const QdaResult opened = archive.OpenBytes(file);
+    ASSERT_TRUE(opened.ok()) << opened.reason;
     EXPECT_TRUE(archive.CheckDigest());
     EXPECT_TRUE(archive.CheckHeader("QXDT", 0, 5, 0));
     EXPECT_EQ(archive.Header().Compressed, compress ? 1 : 0);
@@ -114,7 +115,7 @@ TEST(QdaArchive, LookupIgnoresCaseAndTakesTheFirstOfTwoNames) {
   const QdaBytes file = QdaWriteArchive("DEFT", 0, 2, 0, true, members);
   ASSERT_TRUE(file.ok());
   TQDAStream archive;
-  ASSERT_EQ(archive.OpenBytes(file.bytes), QdaError::kNone);
+  ASSERT_TRUE(archive.OpenBytes(file.bytes).ok());
   EXPECT_EQ(archive.GetStream("DUP.vek").bytes, first);
 
   const QdaBytes missing = archive.GetStream("dup.ve");
@@ -235,10 +236,11 @@ TEST(QdaArchive, CraftedDirectoriesAreRefusedBeforeUse) {
   };
   for (const Case& c : cases) {
     TQDAStream archive;
-    EXPECT_EQ(archive.OpenBytes(c.file), c.error) << c.name;
+    const QdaResult opened = archive.OpenBytes(c.file);
+    EXPECT_EQ(opened.error, c.error) << c.name;
     EXPECT_FALSE(archive.IsOpen()) << c.name;
     EXPECT_TRUE(archive.Entries().empty()) << c.name;
-    EXPECT_FALSE(archive.Reason().empty()) << c.name;
+    EXPECT_FALSE(opened.reason.empty()) << c.name;
     EXPECT_EQ(QdaExtractFromStream(c.file, "qxini.vek").error, c.error) << c.name;
   }
 }
@@ -261,7 +263,7 @@ TEST(QdaArchive, FullLengthNameIsComparedWithinItsField) {
   Bytes file = BuildArchive(true);
   std::memset(file.data() + Entry(0) + 12, 'n', kQdaNameBytes);
   TQDAStream archive;
-  ASSERT_EQ(archive.OpenBytes(file), QdaError::kNone);
+  ASSERT_TRUE(archive.OpenBytes(file).ok());
   const QdaBytes member = archive.GetStream(std::string(kQdaNameBytes, 'N'));
   ASSERT_TRUE(member.ok()) << member.reason;
   EXPECT_EQ(member.bytes, Samples()[0].bytes);
@@ -273,7 +275,7 @@ TEST(QdaArchive, EveryTruncationAndBitFlipIsHandledCleanly) {
   const Bytes file = BuildArchive(true);
   auto try_all = [](const Bytes& damaged) {
     TQDAStream archive;
-    if (archive.OpenBytes(damaged) != QdaError::kNone) {
+    if (!archive.OpenBytes(damaged).ok()) {
       return;
     }
     (void)archive.CheckDigest();
@@ -311,10 +313,10 @@ TEST(QdaArchive, WriterRefusesNamesTheFormatCannotHold) {
 TEST(QdaArchiveFile, MissingFileHasNoMembersAndCheckedOpenSaysSo) {
   const TempDir dir;
   TQDAStream archive;
-  EXPECT_EQ(archive.Open(dir.Path() / "nothere.nk2"), QdaError::kNone);
+  EXPECT_TRUE(archive.Open(dir.Path() / "nothere.nk2").ok());
   EXPECT_FALSE(archive.Exists());
   EXPECT_EQ(archive.GetStream("qxini.vek").error, QdaError::kMemberNotFound);
-  EXPECT_EQ(QdaOpenChecked(archive, dir.Path() / "nothere.nk2", "QXDT", 0, 5, 0),
+  EXPECT_EQ(QdaOpenChecked(archive, dir.Path() / "nothere.nk2", "QXDT", 0, 5, 0).error,
             QdaError::kFileNotFound);
 }
 
@@ -337,7 +339,9 @@ TEST(QdaArchiveFile, CheckedOpenNamesEachFailure) {
   for (const Case& c : cases) {
     const auto path = dir.Write("a.nk2", c.file);
     TQDAStream archive;
-    EXPECT_EQ(QdaOpenChecked(archive, path, "QXDT", 0, 5, 0), c.error) << c.name;
+    const QdaResult opened = QdaOpenChecked(archive, path, "QXDT", 0, 5, 0);
+    EXPECT_EQ(opened.error, c.error) << c.name;
+    EXPECT_EQ(opened.reason.empty(), opened.ok()) << c.name << ": " << opened.reason;
     if (c.error == QdaError::kNone) {
       EXPECT_EQ(archive.GetStream("qxini.vek").bytes, Samples()[0].bytes);
     }

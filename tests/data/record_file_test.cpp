@@ -74,14 +74,14 @@ TEST_F(RecordFileTest, SaveAndLoadRoundTripWithItsDigest) {
   EXPECT_TRUE(qx::QdaCheckFileDigest(bytes));
 
   const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
-  ASSERT_EQ(loaded.status, qx::TRecordLoadStatus::kLoaded);
+  ASSERT_EQ(loaded.error, qx::TRecordLoadError::kNone);
   EXPECT_EQ(std::memcmp(&loaded.record, &saved, sizeof(saved)), 0);
   EXPECT_EQ(qx::GetStreak(loaded.record), -2);
 }
 
 TEST_F(RecordFileTest, MissingFileIsNoDamage) {
   const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(loaded.status, qx::TRecordLoadStatus::kMissing);
+  EXPECT_EQ(loaded.error, qx::TRecordLoadError::kMissing);
   EXPECT_TRUE(loaded.kept_copy.empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
   WriteAll(file_, bytes);
 
   const qx::TRecordLoadResult first = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(first.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(first.error, qx::TRecordLoadError::kDamaged);
   EXPECT_EQ(first.kept_copy, dir_ / "qxrecord.nk2.damaged");
   EXPECT_EQ(ReadAll(first.kept_copy), bytes);
   EXPECT_EQ(ReadAll(file_), bytes) << "loading never changes the file";
@@ -107,7 +107,7 @@ TEST_F(RecordFileTest, DamagedFilesAreKeptAsCopiesThatNeverOverwriteEachOther) {
     WriteAll(dir_ / ("qxrecord.nk2.damaged-" + std::to_string(n)), {uint8_t(n)});
   }
   const qx::TRecordLoadResult full = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(full.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(full.error, qx::TRecordLoadError::kDamaged);
   EXPECT_TRUE(full.kept_copy.empty());
   EXPECT_NE(full.reason.find("no free name"), std::string::npos) << full.reason;
   EXPECT_EQ(ReadAll(dir_ / "qxrecord.nk2.damaged-99"), std::vector<uint8_t>{99});
@@ -125,7 +125,7 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   std::memcpy(long_claim.data() + 16, &too_long, 4);
   Redigest(long_claim);
   WriteAll(file_, long_claim);
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).error, qx::TRecordLoadError::kDamaged);
 
   // A size claim above one record is never an allocation of what the file
   // asks for: the record is read as one record.
@@ -135,7 +135,7 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   Redigest(huge_hint);
   WriteAll(file_, huge_hint);
   const qx::TRecordLoadResult claimed = qx::LoadGameRecordFile(file_);
-  ASSERT_EQ(claimed.status, qx::TRecordLoadStatus::kLoaded);
+  ASSERT_EQ(claimed.error, qx::TRecordLoadError::kNone);
   EXPECT_EQ(claimed.record.Seed, SampleRecord().Seed);
 
   // A packed record longer than 13,460 bytes is read as its first 13,460
@@ -154,7 +154,7 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
     }
     WriteAll(file_, built.bytes);
     const qx::TRecordLoadResult cut = qx::LoadGameRecordFile(file_);
-    ASSERT_EQ(cut.status, qx::TRecordLoadStatus::kLoaded) << cut.reason;
+    ASSERT_EQ(cut.error, qx::TRecordLoadError::kNone) << cut.reason;
     const auto* raw = reinterpret_cast<const uint8_t*>(&cut.record);
     EXPECT_EQ(raw[0], 0x11);
     EXPECT_EQ(raw[qx::kGameRecordSize - 1], 0x33);
@@ -165,17 +165,17 @@ TEST_F(RecordFileTest, SizesFromTheFileAreNotTrusted) {
   ASSERT_TRUE(built.ok());
   WriteAll(file_, built.bytes);
   const qx::TRecordLoadResult partial = qx::LoadGameRecordFile(file_);
-  ASSERT_EQ(partial.status, qx::TRecordLoadStatus::kLoaded);
+  ASSERT_EQ(partial.error, qx::TRecordLoadError::kNone);
   EXPECT_EQ(partial.record.Seed, 0x22222222u);
   EXPECT_EQ(partial.record.Valid, 0x22222222u);
   EXPECT_EQ(partial.record.Totals[0], 0u);
 
   // Shorter than a header, and far larger than any packing of one record.
   WriteAll(file_, std::vector<uint8_t>(10, 0));
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).error, qx::TRecordLoadError::kDamaged);
   WriteAll(file_, std::vector<uint8_t>(24 + 2 * qx::kGameRecordSize + 65537, 0));
   const qx::TRecordLoadResult huge_file = qx::LoadGameRecordFile(file_);
-  EXPECT_EQ(huge_file.status, qx::TRecordLoadStatus::kDamaged);
+  EXPECT_EQ(huge_file.error, qx::TRecordLoadError::kDamaged);
   EXPECT_NE(huge_file.reason.find("too large"), std::string::npos) << huge_file.reason;
 }
 
@@ -209,7 +209,7 @@ TEST_F(RecordFileTest, FailedCopyOfADamagedFileLeavesNothingAndTakesNoName) {
       const qxtest::FileSizeLimit disk_nearly_full(64);
       refused = qx::LoadGameRecordFile(file_);
     }
-    EXPECT_EQ(refused.status, qx::TRecordLoadStatus::kDamaged);
+    EXPECT_EQ(refused.error, qx::TRecordLoadError::kDamaged);
     EXPECT_TRUE(refused.kept_copy.empty());
     EXPECT_NE(refused.reason.find("cannot copy"), std::string::npos) << refused.reason;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "qxrecord.nk2.damaged")) << "start " << start;
@@ -237,14 +237,14 @@ TEST_F(RecordFileTest, TotalsOutOfRangeAreRefused) {
     edits[i](r);
     ASSERT_TRUE(qx::SaveGameRecordFile(file_, r).ok());
     const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
-    EXPECT_EQ(loaded.status, qx::TRecordLoadStatus::kDamaged) << "case " << i;
+    EXPECT_EQ(loaded.error, qx::TRecordLoadError::kDamaged) << "case " << i;
     EXPECT_NE(loaded.reason.find("totals out of range"), std::string::npos) << loaded.reason;
   }
   qx::TQXGameRecord edge = SampleRecord();
   edge.Totals[qx::kTotalLongestStreak] = 5;
   qx::SetStreak(edge, -7);
   ASSERT_TRUE(qx::SaveGameRecordFile(file_, edge).ok());
-  EXPECT_EQ(qx::LoadGameRecordFile(file_).status, qx::TRecordLoadStatus::kLoaded);
+  EXPECT_EQ(qx::LoadGameRecordFile(file_).error, qx::TRecordLoadError::kNone);
 }
 
 }  // namespace

@@ -99,8 +99,7 @@ TEST_F(OptionFile, MissingFileGivesDefaultsToRecordZero) {
   TSceneData data;
   data.SelectSide(1);
   data.Options[0].GameTime = 4;
-  std::string error;
-  ASSERT_TRUE(LoadOptionFile(data, File(), error));
+  ASSERT_TRUE(LoadOptionFile(data, File()).ok());
   EXPECT_EQ(data.CurrentSide(), 0);
   const TSceneData fresh;
   EXPECT_EQ(std::memcmp(&data.Options[0], &fresh.Options[0], sizeof(TQXOptionRec)), 0);
@@ -117,8 +116,7 @@ TEST_F(OptionFile, ShortFileStaysZeroFilled) {
   bytes.resize(20);
   folder_.Write("data/qxoption.vek", bytes);
   TSceneData data;
-  std::string error;
-  ASSERT_TRUE(LoadOptionFile(data, File(), error));
+  ASSERT_TRUE(LoadOptionFile(data, File()).ok());
   EXPECT_EQ(data.Opt().Version, 1u);
   EXPECT_EQ(data.Opt().ComLevel, 3);
   EXPECT_EQ(data.Opt().GameTime, 16);
@@ -127,7 +125,7 @@ TEST_F(OptionFile, ShortFileStaysZeroFilled) {
   EXPECT_EQ(data.Opt().NiceRng, 0);
 
   folder_.Write("data/qxoption.vek", {});
-  ASSERT_TRUE(LoadOptionFile(data, File(), error));
+  ASSERT_TRUE(LoadOptionFile(data, File()).ok());
   const TQXOptionRec zero{};
   EXPECT_EQ(std::memcmp(&data.Opt(), &zero, sizeof zero), 0);
 }
@@ -143,8 +141,7 @@ TEST_F(OptionFile, DamagedFieldsTakeDefaultsAndTheRestIsKept) {
   bytes.resize(300, 0xEE);  // longer files are cut at the record
   folder_.Write("data/qxoption.vek", bytes);
   TSceneData data;
-  std::string error;
-  ASSERT_TRUE(LoadOptionFile(data, File(), error));
+  ASSERT_TRUE(LoadOptionFile(data, File()).ok());
   EXPECT_EQ(data.Opt().GameTime, 10);
   EXPECT_EQ(data.Opt().Gravity, 2);
   EXPECT_EQ(data.Opt().SuprRng, OptionRanges[8].Default);
@@ -156,8 +153,8 @@ TEST_F(OptionFile, SaveWritesTheVersionAndReadsBack) {
   TSceneData data;
   data.Opt().GameTime = 13;
   data.Opt().BallTime = 12;
-  std::string error;
-  ASSERT_TRUE(SaveOptionFile(data, File(), error)) << error;
+  const platform::FileResult saved = SaveOptionFile(data, File());
+  ASSERT_TRUE(saved.ok()) << saved.reason;
   std::ifstream in(File(), std::ios::binary);
   const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
   ASSERT_EQ(bytes.size(), 136u);
@@ -167,16 +164,16 @@ TEST_F(OptionFile, SaveWritesTheVersionAndReadsBack) {
   EXPECT_EQ(bytes[3], 0x00);
 
   TSceneData back;
-  ASSERT_TRUE(LoadOptionFile(back, File(), error));
+  ASSERT_TRUE(LoadOptionFile(back, File()).ok());
   EXPECT_EQ(back.Opt().GameTime, 13);
   EXPECT_EQ(back.Opt().BallTime, 12);
 }
 
 TEST_F(OptionFile, FailedSaveIsReportedAndKeepsTheOldFile) {
   TSceneData data;
-  std::string error;
-  EXPECT_FALSE(SaveOptionFile(data, folder_.Path() / "missing/qxoption.vek", error));
-  EXPECT_FALSE(error.empty());
+  const platform::FileResult saved = SaveOptionFile(data, folder_.Path() / "missing/qxoption.vek");
+  EXPECT_EQ(saved.error, platform::FileError::kWriteFailed);
+  EXPECT_FALSE(saved.reason.empty());
 }
 
 TEST(SceneSettings, RangeCheckOfWhatArrivesFromAPeer) {

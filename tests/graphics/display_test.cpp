@@ -91,8 +91,9 @@ TEST(Display, SavesTheBackBufferAsAnRgbPng) {
   ASSERT_TRUE(display.SaveBackBufferPng(file));
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  platform::Image image;
-  ASSERT_EQ(platform::DecodePng(bytes, image), "");
+  const platform::DecodedImage decoded = platform::DecodePng(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.reason;
+  const platform::Image& image = decoded.image;
   EXPECT_EQ(image.bit_depth, 24);
   EXPECT_EQ(image.pixels[0], 0x00102030u);
   EXPECT_EQ(image.pixels[5], 0x00A0B0C0u);

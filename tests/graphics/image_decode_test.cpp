@@ -28,7 +28,7 @@ TEST(ImageDecode, DamagedFilesAreRefusedOrDecodedWhole) {
       test::Paletted(12, 9, {1, 2, 3, 4}, [](int x, int y) { return uint8_t((x + y) % 4); });
   struct Source {
     std::vector<uint8_t> bytes;
-    std::string (*decode)(std::span<const uint8_t>, platform::Image&);
+    platform::DecodedImage (*decode)(std::span<const uint8_t>);
   };
   const Source sources[] = {
       {platform::EncodePng(rgb), platform::DecodePng},
@@ -40,9 +40,9 @@ TEST(ImageDecode, DamagedFilesAreRefusedOrDecodedWhole) {
   std::mt19937 gen(7);
   for (const Source& s : sources) {
     ASSERT_FALSE(s.bytes.empty());
-    platform::Image image;
-    ASSERT_EQ(s.decode(s.bytes, image), "");
-    ExpectConsistent(image);
+    const platform::DecodedImage good = s.decode(s.bytes);
+    ASSERT_TRUE(good.ok()) << good.reason;
+    ExpectConsistent(good.image);
     for (int round = 0; round < 200; ++round) {
       std::vector<uint8_t> bytes = s.bytes;
       const int flips = 1 + static_cast<int>(gen() % 4);
@@ -50,12 +50,12 @@ TEST(ImageDecode, DamagedFilesAreRefusedOrDecodedWhole) {
         bytes[gen() % bytes.size()] = static_cast<uint8_t>(gen());
       if (round % 5 == 0)
         bytes.resize(gen() % bytes.size());
-      platform::Image out;
-      const std::string error = s.decode(bytes, out);
-      if (error.empty()) {
-        ExpectConsistent(out);
+      const platform::DecodedImage out = s.decode(bytes);
+      if (out.ok()) {
+        ExpectConsistent(out.image);
       } else {
-        EXPECT_TRUE(out.Empty());
+        EXPECT_TRUE(out.image.Empty());
+        EXPECT_FALSE(out.reason.empty());
       }
     }
   }
@@ -84,8 +84,9 @@ TEST(ImageDecode, RunLengthEncodedBitmapsDecodeAndCutStrayRuns) {
   // a delta past the right edge, a run that overruns the width (cut), end of bitmap.
   const std::vector<uint8_t> rle8 = {4, 1, 0, 0, 0, 3, 2, 3, 2, 0, 1,
                                      0, 0, 0, 0, 2, 3, 0, 9, 3, 0, 1};
-  platform::Image image;
-  ASSERT_EQ(ReadBmp(RleBmp(1, 8, 4, 3, rle8), image), "");
+  const platform::DecodedImage rle8_read = ReadBmp(RleBmp(1, 8, 4, 3, rle8));
+  ASSERT_TRUE(rle8_read.ok()) << rle8_read.reason;
+  const platform::Image& image = rle8_read.image;
   EXPECT_TRUE(image.run_length);
   EXPECT_EQ(image.bit_depth, 8);
   const std::vector<uint8_t> want8 = {0, 0, 0, 3,   // top row: delta to x 3, then the cut run
@@ -94,15 +95,17 @@ TEST(ImageDecode, RunLengthEncodedBitmapsDecodeAndCutStrayRuns) {
   EXPECT_EQ(image.indices, want8);
   // RLE4: two pixels a byte, alternating in a run.
   const std::vector<uint8_t> rle4 = {4, 0x12, 0, 0, 0, 3, 0x30, 0x10, 0, 1};
-  ASSERT_EQ(ReadBmp(RleBmp(2, 4, 4, 2, rle4), image), "");
-  EXPECT_EQ(image.bit_depth, 4);
+  const platform::DecodedImage rle4_read = ReadBmp(RleBmp(2, 4, 4, 2, rle4));
+  ASSERT_TRUE(rle4_read.ok()) << rle4_read.reason;
+  EXPECT_EQ(rle4_read.image.bit_depth, 4);
   const std::vector<uint8_t> want4 = {3, 0, 1, 0, 1, 2, 1, 2};
-  EXPECT_EQ(image.indices, want4);
+  EXPECT_EQ(rle4_read.image.indices, want4);
   // An absolute run that needs bytes the file lacks is refused.
-  EXPECT_EQ(ReadBmp(RleBmp(1, 8, 4, 3, {0, 9, 1, 2}), image),
-            "TNkInternalDIB.LoadFromStream: Stream read error");
+  const platform::DecodedImage cut = ReadBmp(RleBmp(1, 8, 4, 3, {0, 9, 1, 2}));
+  EXPECT_EQ(cut.error, platform::ImageError::kRefused);
+  EXPECT_EQ(cut.reason, "TNkInternalDIB.LoadFromStream: Stream read error");
   // Run-length rows only for 8 and 4 bits.
-  EXPECT_EQ(ReadBmp(RleBmp(1, 4, 4, 3, rle8), image),
+  EXPECT_EQ(ReadBmp(RleBmp(1, 4, 4, 3, rle8)).reason,
             "TNkInternalDIB.LoadFromStream: Unsupported Compression");
 }
 

@@ -31,7 +31,7 @@ class RestoreTest : public ::testing::Test {
     folder_.Write("data\\court.png", png);
     const QdaMember members[] = {{"qxface00.png", png}};
     const QdaBytes bytes = QdaWriteArchive("CHAR", 1, 0, 0, false, members);
-    ASSERT_EQ(archive_.OpenBytes(bytes.bytes), QdaError::kNone);
+    ASSERT_TRUE(archive_.OpenBytes(bytes.bytes).ok());
     ASSERT_TRUE(drawer_->LoadTexture(court_, "data\\court.png", false, false, 0, 0, -1));
     ASSERT_TRUE(drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, 1, -1));
     ASSERT_TRUE(drawer_->MakeEmptyTexture(grid_, "grid", 8, 0, 0));

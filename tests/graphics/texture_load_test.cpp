@@ -79,7 +79,7 @@ TEST_F(TextureLoadTest, PalettedPngMemberTakesTheManagersPaletteAndKeysColourZer
   const QdaBytes archive = QdaWriteArchive("CHAR", 1, 0, 0, true, members);
   ASSERT_TRUE(archive.ok());
   TQDAStream stream;
-  ASSERT_EQ(stream.OpenBytes(archive.bytes), QdaError::kNone);
+  ASSERT_TRUE(stream.OpenBytes(archive.bytes).ok());
 
   TPalRecord pal;
   pal.Colours[0] = 0x00AA0000;
@@ -234,9 +234,9 @@ TEST_F(TextureLoadTest, RefusedImagesFailWithTheirReadersText) {
     EXPECT_FALSE(drawer_->LoadTexture(t, c.name)) << c.name;
     EXPECT_FALSE(t.HasSurface());
     if (c.text != nullptr) {
-      EXPECT_EQ(drawer_->LastError(), c.text) << c.name;
+      EXPECT_EQ(drawer_->LastFailure().reason, c.text) << c.name;
     } else {
-      EXPECT_FALSE(drawer_->LastError().empty()) << c.name;
+      EXPECT_FALSE(drawer_->LastFailure().reason.empty()) << c.name;
     }
   }
   // A core-header bitmap with a bit count the core form does not allow.
@@ -245,7 +245,7 @@ TEST_F(TextureLoadTest, RefusedImagesFailWithTheirReadersText) {
   folder_.Write("data\\core.bmp", core);
   TALTexture t;
   EXPECT_FALSE(drawer_->LoadTexture(t, "data\\core.bmp"));
-  EXPECT_EQ(drawer_->LastError(), "TNkInternalDIB.LoadFromStream: Invalid BitCount");
+  EXPECT_EQ(drawer_->LastFailure().reason, "TNkInternalDIB.LoadFromStream: Invalid BitCount");
 }
 
 TEST_F(TextureLoadTest, PaletteFilesAndEmptyEntries) {

@@ -56,8 +56,8 @@ TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
   for (const TEnd end : {TEnd::Low, TEnd::High, TEnd::Alternate}) {
     for (const uint32_t seed : {1u, 2u}) {
       THeadlessMatch m;
-      std::string why;
-      ASSERT_TRUE(m.Load(Dir, why)) << why;
+      const THeadlessLoad loaded = m.Load(Dir);
+      ASSERT_TRUE(loaded.ok()) << loaded.reason;
       PushToEnds(m, end);
       EXPECT_EQ(ConstBlockOutOfRange(m.Const.Block), "");
       m.Start({seed, -1, -1, 4, -1});
@@ -81,9 +81,9 @@ TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
     pack.RankOutOfRange = !c.Constant;
     pack.Write(Dir);
     THeadlessMatch m;
-    std::string why;
-    EXPECT_FALSE(m.Load(Dir, why));
-    EXPECT_EQ(why, c.Why);
+    const THeadlessLoad loaded = m.Load(Dir);
+    EXPECT_EQ(loaded.error, THeadlessLoadError::kGameDataRefused);
+    EXPECT_EQ(loaded.reason, c.Why);
     if (!c.Constant) {
       m.Glb.SetError("");
       TGameDataLoader loader(m.Const, m.Grp, *m.Block, m.Scene, m.Glb);

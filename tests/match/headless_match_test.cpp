@@ -134,8 +134,8 @@ void ExpectRestoreHolds(THeadlessMatch& m, int frames) {
 
 TEST_F(HeadlessMatchTest, RestoreHoldsDuringSpecialShotAndKnockOut) {
   THeadlessMatch m;
-  std::string why;
-  ASSERT_TRUE(m.Load(*Dir, why)) << why;
+  const THeadlessLoad loaded = m.Load(*Dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   m.Start({21, -1, -1, 3, 1});
   // Every infielder is one hit from out, and the next shot becomes special shot 4.
   for (int side = 0; side < 2; ++side) {
@@ -168,8 +168,8 @@ TEST_F(HeadlessMatchTest, LoadAndHashLeaveWhatTheyDoNotOwn) {
   // and the snapshot TakeSnapshot saves hashes to the same value.
   const fs::path before = platform::ProgramFolder();
   THeadlessMatch m;
-  std::string why;
-  ASSERT_TRUE(m.Load(*Dir, why)) << why;
+  const THeadlessLoad loaded = m.Load(*Dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   EXPECT_EQ(platform::ProgramFolder(), before);
   m.Start({9, -1, -1, 2, 1});
   for (int i = 0; i < 300; ++i) {
@@ -187,8 +187,8 @@ TEST_F(HeadlessMatchTest, LoadAndHashLeaveWhatTheyDoNotOwn) {
 
 TEST_F(HeadlessMatchTest, FiftySeedsEndWithinTheirTimeLimit) {
   THeadlessMatch m;
-  std::string why;
-  ASSERT_TRUE(m.Load(*Dir, why)) << why;
+  const THeadlessLoad loaded = m.Load(*Dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   // One minute of play, the countdown before it and the 450 frames after the whistle.
   const int32_t limit = 3600 + 220 + 450 + 2;
   for (uint32_t seed = 100; seed < 150; ++seed) {

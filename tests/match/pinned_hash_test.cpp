@@ -36,8 +36,8 @@ TEST(PinnedHash, FixedSeedsGiveTheirKnownHashes) {
   for (const TPinned& pin : table) {
     SCOPED_TRACE(pin.Seed);
     THeadlessMatch m;
-    std::string why;
-    ASSERT_TRUE(m.Load(dir, why)) << why;
+    const THeadlessLoad loaded = m.Load(dir);
+    ASSERT_TRUE(loaded.ok()) << loaded.reason;
     m.Start({pin.Seed, -1, -1, pin.Level, -1});
     std::vector<uint8_t> bytes;
     uint8_t last = 0;

@@ -77,8 +77,8 @@ void RanksAtTheirHighEnd(THeadlessMatch& m) {
 
 TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
   THeadlessMatch m;
-  std::string why;
-  ASSERT_TRUE(m.Load(*Dir, why)) << why;
+  const THeadlessLoad loaded = m.Load(*Dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   TSilentSound sound;  // sounds are placed by the positions of what makes them
   m.Env.Sound = &sound;
   const auto pack_ranks = std::to_array(m.Block->RankTable);

@@ -222,7 +222,7 @@ TEST(LockStepReplay, OwnRecordSettersKeepTheRecordValid) {
 
   // What the own pad publishes is always a record its peers take.
   TDIVEK peer = MakeReplicaPad(device, 14);
-  EXPECT_TRUE(CheckRcvDtRec(pad.OwnRecord()).empty());
+  EXPECT_TRUE(CheckRcvDtRec(pad.OwnRecord()).ok());
   EXPECT_TRUE(peer.SetRecvKeys(pad.OwnRecord()));
 }
 

@@ -66,7 +66,7 @@ void ClaimLength(std::vector<uint8_t>& ogg, uint64_t frames) {
 
 TEST_F(OggData, ADecodedSoundIsRoundedUpWithSilenceAfterIt) {
   const TOggDecodeResult r = DecodeOggStream(EncodeOgg({.Frames = 10000}));
-  ASSERT_NE(r.Pcm, nullptr) << r.Error;
+  ASSERT_NE(r.Pcm, nullptr) << r.reason;
   EXPECT_EQ(Bytes(r.Pcm), 40960u);
   EXPECT_GT(Level(*r.Pcm, 1000, 9000), 1000.0);
   EXPECT_EQ(Level(*r.Pcm, 10000, 10240), 0.0);
@@ -116,7 +116,7 @@ TEST_F(OggData, ALoopPointPlaysItsSpanAgainAtItsEnd) {
   const TOggDecodeResult straight = DecodeOggStream(plain);
   const TOggDecodeResult looped = DecodeOggStream(WithLoopHeader(plain, {{1.0f, 3.0f, 1}}));
   ASSERT_NE(straight.Pcm, nullptr);
-  ASSERT_NE(looped.Pcm, nullptr) << looped.Error;
+  ASSERT_NE(looped.Pcm, nullptr) << looped.reason;
   ASSERT_EQ(Bytes(straight.Pcm), Bytes(looped.Pcm));
   const auto& a = straight.Pcm->samples;
   const auto& b = looped.Pcm->samples;
@@ -233,7 +233,8 @@ TEST_F(OggData, DamagedOrTruncatedFilesFailToLoad) {
   for (const auto& c : cases) {
     const TOggDecodeResult r = DecodeOggStream(c.bytes);
     EXPECT_EQ(r.Pcm, nullptr) << c.what;
-    EXPECT_EQ(r.Error, "ファイルの読み込みに失敗") << c.what;
+    EXPECT_EQ(r.error, TOggError::kUnreadable) << c.what;
+    EXPECT_EQ(r.reason, "ファイルの読み込みに失敗") << c.what;
   }
 }
 
@@ -248,7 +249,8 @@ TEST_F(OggData, AClaimedLengthIsCheckedBeforeAnythingIsAllocated) {
   const std::vector<uint8_t> two_seconds = EncodeOgg({.Frames = 2 * 44100});
   const TOggDecodeResult refused = DecodeOggStream(two_seconds, 1);
   EXPECT_EQ(refused.Pcm, nullptr);
-  EXPECT_EQ(refused.Error, "longer than 1 s");
+  EXPECT_EQ(refused.error, TOggError::kTooLong);
+  EXPECT_EQ(refused.reason, "longer than 1 s");
   EXPECT_NE(DecodeOggStream(two_seconds, 2).Pcm, nullptr);
 }
 

@@ -33,25 +33,27 @@ std::array<uint8_t, kRcvDtRecSize> GoodBytes() {
 
 TEST(RcvDtRec, DecodesTheWireLayoutAndEncodesItBack) {
   const auto bytes = GoodBytes();
-  std::string error;
-  const std::optional<TRcvDtRec> rec = DecodeRcvDtRec(bytes, &error);
-  ASSERT_TRUE(rec.has_value()) << error;
-  EXPECT_EQ(uint32_t{rec->Frame}, 0x12345678u);
-  EXPECT_EQ(int16_t{rec->Lag[0]}, -2);
-  EXPECT_EQ(int16_t{rec->Lag[3]}, 5);
-  EXPECT_EQ(rec->Hash, 200);
-  EXPECT_EQ(rec->Inputs[0], 0x50);
-  EXPECT_EQ(rec->Inputs[14], 0xAF);
+  const TRcvDtDecode decoded = DecodeRcvDtRec(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.reason;
+  const TRcvDtRec& rec = decoded.Rec;
+  EXPECT_EQ(uint32_t{rec.Frame}, 0x12345678u);
+  EXPECT_EQ(int16_t{rec.Lag[0]}, -2);
+  EXPECT_EQ(int16_t{rec.Lag[3]}, 5);
+  EXPECT_EQ(rec.Hash, 200);
+  EXPECT_EQ(rec.Inputs[0], 0x50);
+  EXPECT_EQ(rec.Inputs[14], 0xAF);
   std::array<uint8_t, kRcvDtRecSize> out{};
-  EncodeRcvDtRec(*rec, out);
+  EncodeRcvDtRec(rec, out);
   EXPECT_EQ(out, bytes);
 }
+
+constexpr RcvDtError kAccepted = RcvDtError::kNone;
 
 struct BadByte {
   const char* name;
   size_t offset;
   uint8_t value;
-  bool accepted;
+  RcvDtError error;
 };
 void PrintTo(const BadByte& c, std::ostream* os) {
   *os << c.name;
@@ -63,24 +65,29 @@ TEST_P(RcvDtRecBytes, RefusesBytesNoSenderProduces) {
   const BadByte& c = GetParam();
   auto bytes = GoodBytes();
   bytes[c.offset] = c.value;
-  std::string error;
-  const std::optional<TRcvDtRec> rec = DecodeRcvDtRec(bytes, &error);
-  EXPECT_EQ(rec.has_value(), c.accepted);
-  EXPECT_EQ(error.empty(), c.accepted) << error;
+  const TRcvDtDecode decoded = DecodeRcvDtRec(bytes);
+  EXPECT_EQ(decoded.error, c.error) << decoded.reason;
+  EXPECT_EQ(decoded.reason.empty(), decoded.ok()) << decoded.reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, RcvDtRecBytes,
-    ::testing::Values(
-        BadByte{"hash_none", 12, 0, true}, BadByte{"hash_1", 12, 1, true},
-        BadByte{"hash_251", 12, 251, true}, BadByte{"hash_252", 12, 252, false},
-        BadByte{"hash_254", 12, 254, false}, BadByte{"hash_resync", 12, 255, true},
-        BadByte{"input_up_and_down", 13, 0x30, false},
-        BadByte{"input_left_and_right_oldest", 27, 0xC3, false},
-        BadByte{"input_all_directions", 20, 0xF0, false}, BadByte{"input_diagonal", 20, 0x9F, true},
-        BadByte{"input_neutral", 20, 0x00, true}, BadByte{"unused_first", 28, 1, false},
-        BadByte{"unused_last", 31, 0x80, false}, BadByte{"lag_any_value", 6, 0x80, true},
-        BadByte{"frame_any_value", 3, 0xFF, true}),
+    ::testing::Values(BadByte{"hash_none", 12, kRcvHashNone, kAccepted},
+                      BadByte{"hash_1", 12, 1, kAccepted},
+                      BadByte{"hash_251", 12, kRcvHashMax, kAccepted},
+                      BadByte{"hash_252", 12, kRcvHashMax + 1, RcvDtError::kHashOutOfRange},
+                      BadByte{"hash_254", 12, kRcvHashResync - 1, RcvDtError::kHashOutOfRange},
+                      BadByte{"hash_resync", 12, kRcvHashResync, kAccepted},
+                      BadByte{"input_up_and_down", 13, 0x30, RcvDtError::kOppositeDirections},
+                      BadByte{"input_left_and_right_oldest", 27, 0xC3,
+                              RcvDtError::kOppositeDirections},
+                      BadByte{"input_all_directions", 20, 0xF0, RcvDtError::kOppositeDirections},
+                      BadByte{"input_diagonal", 20, 0x9F, kAccepted},
+                      BadByte{"input_neutral", 20, 0x00, kAccepted},
+                      BadByte{"unused_first", 28, 1, RcvDtError::kUnusedNotZero},
+                      BadByte{"unused_last", 31, 0x80, RcvDtError::kUnusedNotZero},
+                      BadByte{"lag_any_value", 6, 0x80, kAccepted},
+                      BadByte{"frame_any_value", 3, 0xFF, kAccepted}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RcvDtRec, RefusesAWrongSize) {
@@ -88,9 +95,9 @@ TEST(RcvDtRec, RefusesAWrongSize) {
   for (const size_t n : {size_t{0}, size_t{31}, size_t{33}}) {
     std::vector<uint8_t> bytes(good.begin(), good.end());
     bytes.resize(n);
-    std::string error;
-    EXPECT_FALSE(DecodeRcvDtRec(bytes, &error).has_value()) << n;
-    EXPECT_FALSE(error.empty());
+    const TRcvDtDecode decoded = DecodeRcvDtRec(bytes);
+    EXPECT_EQ(decoded.error, RcvDtError::kWrongSize) << n;
+    EXPECT_FALSE(decoded.reason.empty());
   }
 }
 

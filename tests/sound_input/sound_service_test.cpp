@@ -83,8 +83,8 @@ TEST_F(SoundService, BanksEndAtTheirFirstMissingNumberAndOggWinsOverWave) {
   Wave("data\\wav\\sse\\sse000.wav", 10, 1, 1);
   Ogg("data\\wav\\sse\\sse000.ogg", test::EncodeOgg({.Frames = 441}));
   TOggDataCtrl service(sound_);
-  std::string error;
-  ASSERT_TRUE(service.Load(&error)) << error;
+  const SoundLoadResult loaded = service.Load();
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   EXPECT_EQ(service.Highest(TSoundBankId::Se), 4);
   EXPECT_EQ(service.Highest(TSoundBankId::Yse), 0);
   EXPECT_EQ(service.Highest(TSoundBankId::Zse), -1);
@@ -100,7 +100,7 @@ TEST_F(SoundService, BanksEndAtTheirFirstMissingNumberAndOggWinsOverWave) {
 TEST_F(SoundService, LayersWithoutSeFilesAreNotLoaded) {
   Wave("data\\wav\\se\\yse\\yse000.wav", 10, 1, 1);
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr, 1));
+  ASSERT_TRUE(service.Load(1).ok());
   EXPECT_EQ(service.Highest(TSoundBankId::Yse), -1);
 }
 
@@ -111,7 +111,7 @@ TEST_F(SoundService, TwoEffectsAndALoopingTrackMixSampleBySample) {
   Wave("data\\wav\\sse\\sse000.wav", 20, -2000, 2000);
   Wave("data\\wav\\bgm\\bgm000.wav", 30, 100, -100, true);
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   service.SetPanWidth(2);
   service.SetVolume(50, 100);
   service.PlaySE(0, -1000, 100, 50, 0);  // toward the left; zse silent
@@ -146,7 +146,7 @@ TEST_F(SoundService, MonoPlaysOnlyTheFirstLayerCentred) {
   Wave("data\\wav\\se\\yse\\yse000.wav", 10, 1000, 1000);
   Wave("data\\wav\\se\\zse\\zse000.wav", 10, 1000, 1000);
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   service.PlaySE(0, -3000, 10, 100, 100);
   EXPECT_NE(sound_.GetChannel(512)->IsPlaying(), 0u);  // restarted, at volume 0
   const std::vector<int16_t> out = Render(1);
@@ -158,7 +158,7 @@ TEST_F(SoundService, NumbersOutsideTheirBankAreIgnored) {
   Wave("data\\wav\\sse\\sse000.wav", 10, 1000, 1000);
   Wave("data\\wav\\bgm\\bgm000.wav", 10, 1000, 1000);
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   service.PlaySSE(70, false, 0);  // would be bgm channel 710
   service.PlaySSE(-1, false, 0);
   service.PlaySE(300, 0, 100, 100, 100);
@@ -178,7 +178,7 @@ TEST_F(SoundService, VolumesHalveDoubleAndMuteOnTheLoadedChannels) {
   Wave("data\\wav\\se\\se\\se000.wav", 10, 1000, 1000);
   Wave("data\\wav\\bgm\\bgm000.wav", 10, 1000, 1000);
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   TDDSDChannel& bgm = *sound_.GetChannel(704);
   EXPECT_EQ(bgm.Volume(), 100);  // never set: full
   service.SetVolume(25, 150);
@@ -202,10 +202,10 @@ TEST_F(SoundService, AnOggFileThatIsNotOggVorbisStopsTheStart) {
   const std::vector<uint8_t> junk(400, 'j');
   Ogg("data\\wav\\bgm\\bgm000.ogg", junk);
   TOggDataCtrl service(sound_);
-  std::string error;
-  EXPECT_FALSE(service.Load(&error));
-  EXPECT_NE(error.find("bgm000.ogg"), std::string::npos);
-  EXPECT_NE(error.find("ファイルの読み込みに失敗"), std::string::npos);
+  const SoundLoadResult loaded = service.Load();
+  EXPECT_EQ(loaded.error, SoundLoadError::kBadOgg);
+  EXPECT_NE(loaded.reason.find("bgm000.ogg"), std::string::npos);
+  EXPECT_NE(loaded.reason.find("ファイルの読み込みに失敗"), std::string::npos);
 }
 
 TEST_F(SoundService, ACutOggFileIsLoggedAndStopsTheStart) {
@@ -214,9 +214,9 @@ TEST_F(SoundService, ACutOggFileIsLoggedAndStopsTheStart) {
   Ogg("data\\wav\\sse\\sse001.ogg",
       std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
   TOggDataCtrl service(sound_);
-  std::string error;
-  EXPECT_FALSE(service.Load(&error));
-  EXPECT_NE(error.find("sse001.ogg"), std::string::npos);
+  const SoundLoadResult loaded = service.Load();
+  EXPECT_EQ(loaded.error, SoundLoadError::kBadOgg);
+  EXPECT_NE(loaded.reason.find("sse001.ogg"), std::string::npos);
   std::ifstream log(root_ / "dsdebug.txt", std::ios::binary);
   std::string line;
   std::getline(log, line);
@@ -277,7 +277,7 @@ TEST_F(SoundService, ALostDeviceIsLoggedOnceAndTheSoundComesBackOnTheNextOne) {
       GTEST_SKIP() << "SDL's disk driver cannot open /dev/full here";
     }
     TOggDataCtrl service(card);
-    ASSERT_TRUE(service.Load(nullptr));
+    ASSERT_TRUE(service.Load().ok());
     service.PlayBGM(0);
     service.PlaySSE(0, false, 0);
     const TDDSDChannel& sse = *card.GetChannel(640);
@@ -319,7 +319,7 @@ TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "RIFF\x04\0\0\0WAVE";
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   EXPECT_EQ(service.Highest(TSoundBankId::Sse), 0);
   service.PlaySSE(0, false, 0);
   EXPECT_EQ(sound_.GetChannel(640)->IsPlaying(), 0u);
@@ -337,7 +337,7 @@ TEST_F(SoundService, AMixCanBeWrittenToAWaveFile) {
   Ogg("data\\wav\\bgm\\bgm000.ogg", test::WithLoopHeader(track, {{0.25f, 0.75f, -1}}));
   Ogg("data\\wav\\se\\se\\se000.ogg", test::EncodeOgg({.Frames = 8820, .Frequency = 880}));
   TOggDataCtrl service(sound_);
-  ASSERT_TRUE(service.Load(nullptr));
+  ASSERT_TRUE(service.Load().ok());
   service.SetPanWidth(2);
   service.PlayBGM(0);
   std::vector<int16_t> mix = Render(44100);

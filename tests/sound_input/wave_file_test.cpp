@@ -75,27 +75,27 @@ TEST(WaveFile, FormatsThatAreRefusedSayWhichStepRefusedThem) {
   };
   const std::vector<uint8_t> four = {0, 0, 0, 0};
   std::vector<Case> cases = {
-      {"not PCM", {.Tag = 3, .Data = four}, TWaveError::BadFmt},
-      {"24-bit", {.Bits = 24, .Data = std::vector<uint8_t>(6)}, TWaveError::BadFmt},
-      {"no channels", {.Channels = 0, .BlockAlign = 0, .Data = four}, TWaveError::BadFmt},
-      {"six channels", {.Channels = 6, .Data = std::vector<uint8_t>(12)}, TWaveError::BadFmt},
-      {"rate 0", {.Rate = 0, .Data = four}, TWaveError::BadFmt},
-      {"wrong block align", {.BlockAlign = 3, .Data = four}, TWaveError::BadFmt},
-      {"short fmt", {.FmtSize = 14, .Data = four}, TWaveError::BadFmt},
-      {"no data chunk", {.HasData = false}, TWaveError::NoData},
+      {"not PCM", {.Tag = 3, .Data = four}, TWaveError::kBadFmt},
+      {"24-bit", {.Bits = 24, .Data = std::vector<uint8_t>(6)}, TWaveError::kBadFmt},
+      {"no channels", {.Channels = 0, .BlockAlign = 0, .Data = four}, TWaveError::kBadFmt},
+      {"six channels", {.Channels = 6, .Data = std::vector<uint8_t>(12)}, TWaveError::kBadFmt},
+      {"rate 0", {.Rate = 0, .Data = four}, TWaveError::kBadFmt},
+      {"wrong block align", {.BlockAlign = 3, .Data = four}, TWaveError::kBadFmt},
+      {"short fmt", {.FmtSize = 14, .Data = four}, TWaveError::kBadFmt},
+      {"no data chunk", {.HasData = false}, TWaveError::kNoData},
       {"longer than the game keeps",
        {.Rate = 1, .Data = std::vector<uint8_t>(4000)},
-       TWaveError::TooLong},
+       TWaveError::kTooLong},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseWave(MakeWave(c.spec)).Error, c.error) << c.name;
+    EXPECT_EQ(ParseWave(MakeWave(c.spec)).error, c.error) << c.name;
     EXPECT_EQ(WaveToPcm(ParseWave(MakeWave(c.spec))), nullptr) << c.name;
   }
   const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'};
-  EXPECT_EQ(ParseWave(text).Error, TWaveError::NotWave);
+  EXPECT_EQ(ParseWave(text).error, TWaveError::kNotWave);
   std::vector<uint8_t> no_fmt = MakeWave({.Data = four});
   std::memcpy(no_fmt.data() + 24, "fmx ", 4);
-  EXPECT_EQ(ParseWave(no_fmt).Error, TWaveError::NoFmt);
+  EXPECT_EQ(ParseWave(no_fmt).error, TWaveError::kNoFmt);
 }
 
 TEST(WaveFile, SixteenBitStereoAt44100PlaysAsItIs) {
@@ -105,7 +105,7 @@ TEST(WaveFile, SixteenBitStereoAt44100PlaysAsItIs) {
   }
   const std::vector<uint8_t> file = MakeWave(spec);
   const TWaveParse wave = ParseWave(file);
-  ASSERT_EQ(wave.Error, TWaveError::None);
+  ASSERT_TRUE(wave.ok()) << wave.reason;
   EXPECT_EQ(static_cast<int>(wave.Format.ExtraSize),
             0);  // a 16-byte fmt chunk leaves it unset, read as 0
   const platform::PcmRef pcm = WaveToPcm(wave);
@@ -126,7 +126,7 @@ TEST(WaveFile, ADataChunkClaimingMoreThanTheFileHoldsIsCutToTheBytesPresent) {
   TWaveSpec spec{.Data = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0}, .DeclaredData = 0x7FFFFFF0};
   const std::vector<uint8_t> file = MakeWave(spec);
   const TWaveParse wave = ParseWave(file);
-  ASSERT_EQ(wave.Error, TWaveError::None);
+  ASSERT_TRUE(wave.ok()) << wave.reason;
   EXPECT_TRUE(wave.Truncated);
   EXPECT_EQ(wave.Data.size(), 8u);  // whole frames only
   EXPECT_EQ(WaveToPcm(wave)->samples, (std::vector<int16_t>{1, 2, 3, 4}));
@@ -136,7 +136,7 @@ TEST(WaveFile, AnEighteenByteFmtChunkIsReadWhole) {
   TWaveSpec spec{.FmtSize = 18, .Data = {1, 0, 2, 0}};
   const std::vector<uint8_t> file = MakeWave(spec);
   const TWaveParse wave = ParseWave(file);
-  ASSERT_EQ(wave.Error, TWaveError::None);
+  ASSERT_TRUE(wave.ok()) << wave.reason;
   EXPECT_EQ(wave.Data.size(), 4u);
 }
 

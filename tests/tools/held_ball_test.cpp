@@ -80,8 +80,8 @@ class HeldBall : public testing::RepoPackSuite {
  protected:
   static TBallKeeping Play(const qx::TMatchSetup& setup) {
     qx::THeadlessMatch m;
-    std::string why;
-    EXPECT_TRUE(m.Load(Folder(), why)) << why;
+    const qx::THeadlessLoad loaded = m.Load(Folder());
+    EXPECT_TRUE(loaded.ok()) << loaded.reason;
     m.Start(setup);
     TBallKeeping out;
     TKeepingWatch watch;

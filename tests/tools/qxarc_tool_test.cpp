@@ -119,7 +119,7 @@ TEST_F(QxarcTool, PackedArchivesVerifyListAndExtractByteExact) {
 
     const Bytes archive = Read("out.nk2");
     TQDAStream opened;
-    ASSERT_EQ(opened.OpenBytes(archive), QdaError::kNone);
+    ASSERT_TRUE(opened.OpenBytes(archive).ok());
     const auto& e = opened.Entries();
     ASSERT_EQ(e.size(), 2u);
     const std::string expected = std::string("tag QXDT\nversion 0.5.0\ncompressed ") +

@@ -51,8 +51,7 @@ class BuiltPack : public ::testing::Test {
 
 TEST_F(BuiltPack, ConstantsAndMotionTablesLoadThroughTheGame) {
   qx::TGlbConst constants{qx::TGlbConst::NoLoad{}};
-  std::string error;
-  ASSERT_TRUE(constants.LoadSaveConst(true, 0, error)) << error;
+  ASSERT_TRUE(constants.LoadSaveConst(true, 0).ok()) << constants.LastLoad().reason;
   const qx::TQXConstBlock& k = constants.Block;
   EXPECT_TRUE(qx::DivisorsPositive(k));
   // The listed defaults, with the nice-shot multipliers in percent.
@@ -62,10 +61,11 @@ TEST_F(BuiltPack, ConstantsAndMotionTablesLoadThroughTheGame) {
   EXPECT_EQ(k.QXDAM.DEFKURAIX, -8);
   EXPECT_EQ(k.QXCPU.ACTWAITG, 10);
   EXPECT_EQ(k.QXDBG.KESOTIME, 180);
-  ASSERT_TRUE(constants.LoadSaveConst(true, 1, error)) << error;  // "qxini2.vek"
+  ASSERT_TRUE(constants.LoadSaveConst(true, 1).ok())
+      << constants.LastLoad().reason;  // "qxini2.vek"
 
   qx::TGrpData grp;
-  ASSERT_TRUE(grp.LoadDt(error)) << error;
+  ASSERT_TRUE(grp.LoadDt().ok());
   // Stand, front view: held for ever on a real cell with a hurt box.
   const qx::TQXMotionFrame& stand = grp.Frame(0, 0);
   EXPECT_EQ(stand.LoopCode, 3);
@@ -87,7 +87,7 @@ TEST_F(BuiltPack, ConstantsAndMotionTablesLoadThroughTheGame) {
 
 TEST_F(BuiltPack, RankAndShotTablesHaveTheirSizesAndRules) {
   qx::TQDAStream arc;
-  ASSERT_EQ(qx::QdaOpenChecked(arc, Data("QXData.nk2"), "QXDT", 0, 5, 0), qx::QdaError::kNone);
+  ASSERT_TRUE(qx::QdaOpenChecked(arc, Data("QXData.nk2"), "QXDT", 0, 5, 0).ok());
   for (const char* name : {"QXRankdata.vek", "QXRankdata2.vek"}) {
     const qx::QdaBytes rank = arc.GetStream(name);
     ASSERT_TRUE(rank.ok()) << name;
@@ -125,8 +125,8 @@ TEST_F(BuiltPack, ArchivesCarryTheTagAndVersionTheGameDemands) {
                   {"fixteam.nk2", "FIXT", 0}};
   for (const auto& a : archives) {
     qx::TQDAStream arc;
-    EXPECT_EQ(qx::QdaOpenChecked(arc, Data(a.file), a.tag, 0, a.v1, 0), qx::QdaError::kNone)
-        << a.file;
+    const qx::QdaResult opened = qx::QdaOpenChecked(arc, Data(a.file), a.tag, 0, a.v1, 0);
+    EXPECT_TRUE(opened.ok()) << a.file << ": " << opened.reason;
   }
 }
 
@@ -134,8 +134,7 @@ TEST_F(BuiltPack, RosterArchivesHoldTheTwentyFourTeams) {
   for (const auto& [file, tag, v1] :
        {std::tuple{"defteam.nk2", "DEFT", 2}, std::tuple{"fixteam.nk2", "FIXT", 0}}) {
     qx::TQDAStream arc;
-    ASSERT_EQ(qx::QdaOpenChecked(arc, Data(file), tag, 0, static_cast<uint8_t>(v1), 0),
-              qx::QdaError::kNone)
+    ASSERT_TRUE(qx::QdaOpenChecked(arc, Data(file), tag, 0, static_cast<uint8_t>(v1), 0).ok())
         << file;
     ASSERT_EQ(arc.Header().EntryCount, static_cast<uint32_t>(qx::kRosterCount));
     // Member def007 is team 1, slot 0; the loader copies bytes 200..214 of its

@@ -18,8 +18,8 @@ class PlayedPack : public testing::RepoPackSuite {};
 
 TEST_F(PlayedPack, TheGamesDataLoadTakesEveryTable) {
   qx::THeadlessMatch m;
-  std::string why;
-  ASSERT_TRUE(m.Load(Folder(), why)) << why;
+  const qx::THeadlessLoad loaded = m.Load(Folder());
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
   EXPECT_EQ(m.Block->LoadedCount, qx::kRosterCount);
   EXPECT_EQ(qx::CheckShotTable(m.Block->ShotTable), "");
   for (int t = 0; t < qx::kRosterTeams; ++t) {
@@ -36,8 +36,8 @@ TEST_F(PlayedPack, ComputerMatchesAreWonByEitherSide) {
   std::set<int> winners;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     qx::THeadlessMatch m;
-    std::string why;
-    ASSERT_TRUE(m.Load(Folder(), why)) << why;
+    const qx::THeadlessLoad loaded = m.Load(Folder());
+    ASSERT_TRUE(loaded.ok()) << loaded.reason;
     m.Start({seed, -1, -1, -1, -1});
     while (!m.Over()) {
       m.Step();

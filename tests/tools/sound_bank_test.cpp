@@ -24,9 +24,9 @@
 #include "qxsim/sim_run.h"
 #include "qxsim/sim_sound.h"
 #include "sound_banks.h"
-#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_channels.h"
 #include "text_table.h"
 #include "tools/support/pack_fixture.h"
 
@@ -94,7 +94,7 @@ class SoundBanks : public ::testing::Test {
   // The file decoded by the game's decoder (once).
   static const Decoded& Decode(const std::string& path) {
     Decoded& d = files_->at(path);
-    if (d.pcm.Pcm == nullptr && d.pcm.Error.empty()) {
+    if (d.pcm.Pcm == nullptr && d.pcm.ok()) {
       d.pcm = qx::DecodeOggStream(d.bytes);
       if (d.pcm.Pcm != nullptr) {
         qx::TOggData probe;
@@ -126,7 +126,7 @@ TEST_F(SoundBanks, EveryFileDecodesUnclippedAndAudible) {
   for (const auto& [path, file] : *files_) {
     SCOPED_TRACE(path);
     const Decoded& d = Decode(path);
-    ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.Error;
+    ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.reason;
     EXPECT_LT(d.peak, kFullScale);
     EXPECT_GT(d.peak, kSilentPeak);
     const bool music = path.find("/bgm/") != std::string::npos;
@@ -153,7 +153,7 @@ TEST_F(SoundBanks, MusicLoopsCleanly) {
       continue;
     }
     const Decoded& d = Decode(path);
-    ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.Error;
+    ASSERT_NE(d.pcm.Pcm, nullptr) << d.pcm.reason;
     ++tracks;
     ASSERT_TRUE(looped);
     EXPECT_EQ(loops[0].Count, -1);
@@ -263,8 +263,8 @@ TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
   qx::TDDSD sound;
   sound.InitializeWithoutDevice();
   qx::TOggDataCtrl service(sound);
-  std::string error;
-  EXPECT_TRUE(service.Load(&error, 2)) << error;
+  const qx::SoundLoadResult loaded = service.Load(2);
+  EXPECT_TRUE(loaded.ok()) << loaded.reason;
   platform::SetProgramFolder(previous);
   EXPECT_EQ(service.Highest(qx::TSoundBankId::Se), counts["se"] - 1);
   EXPECT_EQ(service.Highest(qx::TSoundBankId::Yse), counts["se"] - 1);

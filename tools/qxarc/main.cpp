@@ -105,12 +105,12 @@ void WriteOrRefuse(const std::string& file, std::span<const std::uint8_t> bytes)
 
 qx::TQDAStream OpenOrRefuse(const std::string& file) {
   qx::TQDAStream archive;
-  archive.Open(file);
+  const qx::QdaResult opened = archive.Open(file);
   if (!archive.Exists()) {
     throw Refusal{"file not found: " + file};
   }
-  if (!archive.IsOpen()) {
-    throw Refusal{file + ": " + archive.Reason()};
+  if (!opened.ok()) {
+    throw Refusal{file + ": " + opened.reason};
   }
   return archive;
 }

@@ -142,9 +142,8 @@ int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
     return 1;
   }
   auto m = std::make_unique<THeadlessMatch>();
-  std::string why;
-  if (!m->Load(args.DataDir, why)) {
-    err << "qxsim: " << why << "\n";
+  if (const THeadlessLoad loaded = m->Load(args.DataDir); !loaded.ok()) {
+    err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
   if (args.PngEvery > 0) {

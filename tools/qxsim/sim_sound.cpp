@@ -11,8 +11,8 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "qxsim/sim_run.h"
-#include "sound_input/sound_channels.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_channels.h"
 #include "sound_input/wave_file.h"
 
 namespace qx {
@@ -62,17 +62,16 @@ class SoundHooks final : public TMatchRunHooks {
 int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) {
   const fs::path& wav = args.Wav;
   auto m = std::make_unique<THeadlessMatch>();
-  std::string why;
-  if (!m->Load(args.DataDir, why)) {
-    err << "qxsim: " << why << "\n";
+  if (const THeadlessLoad loaded = m->Load(args.DataDir); !loaded.ok()) {
+    err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
   TDDSD device;
   device.InitializeWithoutDevice();
   TOggDataCtrl sound(device);
   sound.GameFolder = args.DataDir;
-  if (!sound.Load(&why)) {
-    err << "qxsim: " << why << "\n";
+  if (const SoundLoadResult loaded = sound.Load(); !loaded.ok()) {
+    err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
   if (sound.Highest(TSoundBankId::Se) < 0) {
@@ -82,10 +81,8 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
   // The sound settings of the data pack's configuration (a player's first), as the game
   // would start with them, unless the command line names the volumes.
   platform::SetProgramFolder(args.DataDir);
-  TQXCfgRec cfg = DefaultConfig();
-  if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
-    cfg = DefaultConfig();
-  }
+  const TCfgLoad load = LoadConfigFile();
+  const TQXCfgRec cfg = load.ok() ? load.Cfg : DefaultConfig();
   sound.SetVolume(args.MusicVolume >= 0 ? args.MusicVolume : cfg.BgmVolume,
                   args.EffectVolume >= 0 ? args.EffectVolume : cfg.SeVolume);
   sound.SetPanWidth(cfg.SePanWidth);

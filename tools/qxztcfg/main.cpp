@@ -13,11 +13,11 @@
 int main(int argc, char** argv) {
   platform::GuiApp gui(argc, argv);
   gui.SetTitle("qxztcfg");
-  qx::TQXCfgRec cfg{};
   // As stored: what the player does not change is written back byte for byte.
-  const qx::TCfgLoad load = qx::LoadConfigFileAsStored(&cfg);
-  if (load != qx::TCfgLoad::Loaded) {
-    if (load == qx::TCfgLoad::Damaged) {
+  const qx::TCfgLoad load = qx::LoadConfigFileAsStored();
+  qx::TQXCfgRec cfg = load.Cfg;
+  if (!load.ok()) {
+    if (load.error == qx::TCfgLoadError::kDamaged) {
       platform::ShowInfoBox("qxztcfg",
                             "The configuration file is damaged; the dialog starts from the "
                             "defaults and replaces it when you save.");
@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
   const qx::TQXCfgRec base = cfg;
   platform::ConfigFields shown;
   platform::ConfigDialog dialog(qx::ConfigToFields(cfg), [&](const platform::ConfigFields& f) {
-    std::string reason;
-    if (!qx::SaveConfigFile(qx::FieldsToConfig(f, shown, base), &reason)) {
-      std::cerr << "qxztcfg: configuration not saved: " << reason << '\n';
-      return "The configuration could not be saved: " + reason;
+    const platform::FileResult saved = qx::SaveConfigFile(qx::FieldsToConfig(f, shown, base));
+    if (!saved.ok()) {
+      std::cerr << "qxztcfg: configuration not saved: " << saved.reason << '\n';
+      return "The configuration could not be saved: " + saved.reason;
     }
     return std::string();
   });

@@ -8,11 +8,11 @@
 #include "data/glb_record.h"
 #include "platform/game_window.h"
 #include "platform/window_input.h"
-#include "sound_input/input_hub.h"
 #include "sound_input/input_devices.h"
-#include "sound_input/sound_channels.h"
-#include "sound_input/sound_capture.h"
+#include "sound_input/input_hub.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_capture.h"
+#include "sound_input/sound_channels.h"
 
 namespace qx {
 
@@ -99,7 +99,10 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
     sound_component_->InitializeWithoutDevice();
   }
   sound_ = std::make_unique<TOggDataCtrl>(*sound_component_);
-  if (!sound_->Load(error, config.DecodeThreads)) {
+  if (const SoundLoadResult loaded = sound_->Load(config.DecodeThreads); !loaded.ok()) {
+    if (error != nullptr) {
+      *error = loaded.reason;
+    }
     return false;
   }
   sound_->SetPanWidth(glb.CfgData.SePanWidth);

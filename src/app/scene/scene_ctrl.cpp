@@ -258,13 +258,12 @@ void TSceneCtrl::ApplySoundVolumes() {
 bool TSceneCtrl::LoadOption() {
   // Both the existence test and the read use the program's folder, so a start
   // from another working directory still finds the player's options.
-  std::string error;
-  const bool ok = LoadOptionFile(SceneData, platform::DataPath(kOptionFile), error);
+  const platform::FileResult loaded = LoadOptionFile(SceneData, platform::DataPath(kOptionFile));
   options_loaded_ = true;
-  if (!ok) {
-    ReportTrouble("LoadOption: " + error);
+  if (!loaded.ok()) {
+    ReportTrouble("LoadOption: " + loaded.reason);
   }
-  return ok;
+  return loaded.ok();
 }
 
 bool TSceneCtrl::SaveOption() {
@@ -274,11 +273,10 @@ bool TSceneCtrl::SaveOption() {
   // Option set 0 is what the file holds, whichever set is current.
   const int32_t current = SceneData.CurrentSide();
   SceneData.SelectSide(0);
-  std::string error;
-  const bool ok = SaveOptionFile(SceneData, platform::DataPath(kOptionFile), error);
+  const platform::FileResult saved = SaveOptionFile(SceneData, platform::DataPath(kOptionFile));
   SceneData.SelectSide(current);
-  if (!ok) {
-    ReportTrouble("SaveOption: " + error);
+  if (!saved.ok()) {
+    ReportTrouble("SaveOption: " + saved.reason);
     return false;
   }
   return true;

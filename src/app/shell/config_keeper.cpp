@@ -20,18 +20,21 @@ std::vector<uint8_t> TConfigKeeper::FileNow() {
   return std::move(read.bytes);
 }
 
-TCfgLoad TConfigKeeper::Load(TQXCfgRec* out) {
+TCfgLoad TConfigKeeper::Load() {
   // Remembered first: a save of the tool between the two reads makes the file look
   // changed, which keeps it, never the other way round.
   known_ = FileNow();
-  return LoadConfigFile(out);
+  return LoadConfigFile();
 }
 
 TCfgSave TConfigKeeper::Save(const TQXCfgRec& cfg, std::string* reason) {
   if (FileNow() != known_) {
     return TCfgSave::ChangedOnDisk;
   }
-  if (!SaveConfigFile(cfg, reason)) {
+  if (const platform::FileResult written = SaveConfigFile(cfg); !written.ok()) {
+    if (reason != nullptr) {
+      *reason = written.reason;
+    }
     return TCfgSave::Failed;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(&cfg);

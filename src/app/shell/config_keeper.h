@@ -21,7 +21,7 @@ enum class TCfgSave : unsigned char {
 class TConfigKeeper {
  public:
   // Reads the record (as LoadConfigFile) and remembers the file as it stood.
-  TCfgLoad Load(TQXCfgRec* out);
+  TCfgLoad Load();
   // Writes cfg unless the file changed on disk since the last Load or Save here; the
   // reason when it failed.
   TCfgSave Save(const TQXCfgRec& cfg, std::string* reason);

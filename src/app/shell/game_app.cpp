@@ -157,9 +157,13 @@ void TGameApp::LoadConfiguration() {
   TQXCfgRec& cfg = glb_->CfgData;
   if (config_.Cfg) {
     cfg = *config_.Cfg;
-  } else if (ReadConfigFile(&cfg) != TCfgLoad::Loaded) {
-    // A run without the shell (headless) and no configuration: default volumes.
-    glb_->DefaultSound();
+  } else {
+    const TCfgLoad load = ReadConfigFile();
+    cfg = load.Cfg;
+    if (!load.ok()) {
+      // A run without the shell (headless) and no configuration: default volumes.
+      glb_->DefaultSound();
+    }
   }
   window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
   glb_->ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
@@ -339,17 +343,16 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   flags_->Resetting.store(0);
 }
 
-TCfgLoad TGameApp::ReadConfigFile(TQXCfgRec* out) {
-  return config_.CfgFile != nullptr ? config_.CfgFile->Load(out) : LoadConfigFile(out);
+TCfgLoad TGameApp::ReadConfigFile() {
+  return config_.CfgFile != nullptr ? config_.CfgFile->Load() : LoadConfigFile();
 }
 
 void TGameApp::ReloadConfiguration() {
   if (ctrl_ == nullptr) {
     return;
   }
-  TQXCfgRec reread{};
-  if (ReadConfigFile(&reread) == TCfgLoad::Loaded) {
-    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+  if (const TCfgLoad reread = ReadConfigFile(); reread.ok()) {
+    glb_->CfgData = reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
   }
   services_->devices.CfgBtn();
   ctrl_->ApplySoundVolumes();

@@ -110,7 +110,7 @@ class TGameApp {
   struct Services;
 
   void LoadConfiguration();
-  TCfgLoad ReadConfigFile(TQXCfgRec* out);
+  TCfgLoad ReadConfigFile();
   // What the player confirmed in the game's own menus into the configuration file.
   void KeepConfiguration();
   bool Fail(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string>
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -44,36 +45,38 @@ void ClampConfig(TQXCfgRec& cfg) {
   }
 }
 
-TCfgLoad LoadConfigFileAsStored(TQXCfgRec* out) {
-  *out = TQXCfgRec{};
+TCfgLoad LoadConfigFileAsStored() {
+  TCfgLoad load;
   const platform::FileBytes read = platform::ReadFile(
       platform::DataPath(kConfigFile), sizeof(TQXCfgRec), platform::SizeRule::kPrefix);
   if (!read.ok()) {
-    return read.error == platform::FileError::kMissing ? TCfgLoad::Missing : TCfgLoad::Damaged;
+    load.error = read.error == platform::FileError::kMissing ? TCfgLoadError::kMissing
+                                                             : TCfgLoadError::kDamaged;
+    load.reason = read.reason;
+    return load;
   }
   if (read.bytes.size() != sizeof(TQXCfgRec)) {
-    return TCfgLoad::Damaged;
+    load.error = TCfgLoadError::kDamaged;
+    load.reason = "the configuration file holds " + std::to_string(read.bytes.size()) +
+                  " bytes, not " + std::to_string(sizeof(TQXCfgRec));
+    return load;
   }
-  std::memcpy(out, read.bytes.data(), sizeof(TQXCfgRec));
-  return TCfgLoad::Loaded;
+  std::memcpy(&load.Cfg, read.bytes.data(), sizeof(TQXCfgRec));
+  return load;
 }
 
-TCfgLoad LoadConfigFile(TQXCfgRec* out) {
-  const TCfgLoad load = LoadConfigFileAsStored(out);
-  if (load == TCfgLoad::Loaded) {
-    ClampConfig(*out);
+TCfgLoad LoadConfigFile() {
+  TCfgLoad load = LoadConfigFileAsStored();
+  if (load.ok()) {
+    ClampConfig(load.Cfg);
   }
   return load;
 }
 
-bool SaveConfigFile(const TQXCfgRec& cfg, std::string* reason) {
-  const platform::FileResult written = platform::WriteFileAtomic(
+platform::FileResult SaveConfigFile(const TQXCfgRec& cfg) {
+  return platform::WriteFileAtomic(
       platform::DataPath(kConfigFile),
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&cfg), sizeof(cfg)));
-  if (!written.ok() && reason != nullptr) {
-    *reason = written.reason;
-  }
-  return written.ok();
 }
 
 TQXCfgRec DefaultConfig() {

@@ -3,28 +3,35 @@
 // tool both use these.
 #pragma once
 
-#include <string>
-
 #include "data/cfg_rec.h"
 #include "platform/config_dialog.h"
+#include "platform/file_io.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
 inline constexpr char kConfigFile[] = "data\\qxcfg.vek";
 
-enum class TCfgLoad : unsigned char { Loaded, Missing, Damaged };
+enum class TCfgLoadError : unsigned char {
+  kNone = 0,
+  kMissing,  // no configuration file
+  kDamaged,  // unreadable, or of any other size than 120 bytes
+};
 
-// Reads the record: the first 120 bytes of the file (a longer file's tail is not
-// read); a shorter file is Damaged and leaves *Out zeroed, as does a missing one.
-// Words out of their range are clamped (device words to 0..4, window size and
-// language to their values).
-TCfgLoad LoadConfigFile(TQXCfgRec* out);
+struct TCfgLoad : platform::Outcome<TCfgLoadError> {
+  TQXCfgRec Cfg{};  // all zero unless ok()
+};
+
+// Reads the record: the first 120 bytes of the file (a longer file's tail is not read; a
+// shorter one is damaged). Words out of their range are clamped (device words to 0..4,
+// window size and language to their values).
+TCfgLoad LoadConfigFile();
 // The same bytes as they stand, nothing clamped (the tool keeps what it does not edit).
-TCfgLoad LoadConfigFileAsStored(TQXCfgRec* out);
+TCfgLoad LoadConfigFileAsStored();
 
-// The record into the file (temporary file renamed over the old one). False
-// with the reason when it could not be written; the old file is then untouched.
-bool SaveConfigFile(const TQXCfgRec& cfg, std::string* reason);
+// The record into the file (temporary file renamed over the old one). When it
+// could not be written the old file is untouched.
+platform::FileResult SaveConfigFile(const TQXCfgRec& cfg);
 
 // The values a player's first configuration starts from: keyboard for both
 // pads, arrows and Z X C A S D Q W, volumes 25/50, spread 2, normal window size.

@@ -118,8 +118,9 @@ bool DataPackPresent() {
 // Without the data pack nothing else can be said usefully: one message, in the player's
 // language when a configuration says it, else in both.
 void SayDataPackMissing() {
-  TQXCfgRec cfg{};
-  const bool language_known = LoadConfigFile(&cfg) == TCfgLoad::Loaded && cfg.Language != 0;
+  const TCfgLoad load = LoadConfigFile();
+  const TQXCfgRec& cfg = load.Cfg;
+  const bool language_known = load.ok() && cfg.Language != 0;
   const std::string folder = platform::ProgramFolder().string();
   ShowBox(kProgramName,
           language_known ? DataPackMissingText(LangOf(cfg.Language), folder)
@@ -146,8 +147,9 @@ bool DataFolderWritable() {
 // (not when a quit signal came meanwhile: the start ends with nothing written).
 bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
                         const platform::QuitSignals& signals) {
-  const TCfgLoad load = cfg_file.Load(&cfg);
-  if (load != TCfgLoad::Loaded) {
+  const TCfgLoad load = cfg_file.Load();
+  cfg = load.Cfg;
+  if (!load.ok()) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
     if (!signals.Received()) {  // a box closed by a quit signal starts nothing
       RunTool(TLang::Japanese, kProgramName);
