@@ -1,11 +1,52 @@
-# One static library per subsystem: every .cpp below the folder belongs to it,
-# so adding a file needs no edit here.
+# The layers from the bottom up: a library uses only layers below its own, and
+# graphics and sound_input sit side by side, so neither uses the other.
+set(QX_LAYER_RANK_platform 0)
+set(QX_LAYER_RANK_data 1)
+set(QX_LAYER_RANK_graphics 2)
+set(QX_LAYER_RANK_sound_input 2)
+set(QX_LAYER_RANK_match 3)
+set(QX_LAYER_RANK_app 4)
+set(QX_LAYER_RANK_online 5)
+set(QX_LAYERS platform data graphics sound_input match app online)
+
+# Stops the configuration when layer `name` would use a library of its own rank
+# or above; the include roots below rest on this order.
+function(qx_check_layer_order name)
+  if(NOT DEFINED QX_LAYER_RANK_${name})
+    message(FATAL_ERROR "qx_${name}: not a layer (${QX_LAYERS})")
+  endif()
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^qx_(.+)$" AND DEFINED QX_LAYER_RANK_${CMAKE_MATCH_1})
+      if(NOT QX_LAYER_RANK_${CMAKE_MATCH_1} LESS QX_LAYER_RANK_${name})
+        message(FATAL_ERROR "qx_${name} may not use ${dep}: dependencies run one way, "
+                            "platform, data, graphics and sound_input, match, app, online")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# The include root of one layer: a folder in the build tree that holds only a
+# link to the layer's own sources, so "<layer>/file.h" is found there and no
+# other layer's folder is. A library sees its own root and, through the
+# libraries it links, the roots of the layers below; an include of a layer
+# above (or of the sibling layer) is not found and the build stops.
+function(qx_layer_include_root name out_var)
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
+# One static library per layer, qx_<name> over src/<name>: every .cpp below the
+# folder belongs to it, so adding a file needs no edit here.
 function(qx_library name)
+  qx_check_layer_order(${name} ${ARGN})
+  qx_layer_include_root(${name} include_root)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(srcs)
     add_library(qx_${name} STATIC ${srcs} ${hdrs})
-    target_include_directories(qx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_include_directories(qx_${name} PUBLIC ${include_root})
     target_link_libraries(qx_${name} PUBLIC ${ARGN})
     if(QX_EDITION_TESTS_ONLY)
       # Built only as far as an edition test needs it.
@@ -14,7 +55,7 @@ function(qx_library name)
   else()
     # Nothing built in this subsystem yet: headers only.
     add_library(qx_${name} INTERFACE)
-    target_include_directories(qx_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_include_directories(qx_${name} INTERFACE ${include_root})
     target_link_libraries(qx_${name} INTERFACE ${ARGN})
   endif()
 endfunction()
