@@ -88,7 +88,7 @@ TEST(ConfigTool, FieldsRoundTripThroughTheRecord) {
   cfg.JoyAutoAssign = 1;
   cfg.InputInBackground = 1;
   cfg.WindowSize = 0;
-  cfg.Language = 2;
+  cfg.Language = kLanguageEnglish;
   const TQXCfgRec back = FieldsToConfig(ConfigToFields(cfg), cfg);
   EXPECT_EQ(std::memcmp(&back, &cfg, sizeof cfg), 0);
 }
@@ -99,13 +99,13 @@ TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
   EXPECT_EQ(LoadConfigFile(&cfg), TCfgLoad::Missing);
   TQXCfgRec wild = DefaultConfig();
   wild.PadDevice[0] = 9;
-  wild.Language = 7;
+  wild.Language = kLanguageEnglish + 5;
   wild.SeVolume = 500;
   std::string reason;
   ASSERT_TRUE(SaveConfigFile(wild, &reason)) << reason;
   ASSERT_EQ(LoadConfigFile(&cfg), TCfgLoad::Loaded);
   EXPECT_EQ(cfg.PadDevice[0], 0u);
-  EXPECT_EQ(cfg.Language, 0u);
+  EXPECT_EQ(cfg.Language, kLanguageNotChosen);
   EXPECT_EQ(cfg.SeVolume, 100);
   for (const size_t size : {size_t{0}, size_t{119}, size_t{121}}) {
     std::ofstream(folder.Path / "data" / "qxcfg.vek", std::ios::binary) << std::string(size, 'x');

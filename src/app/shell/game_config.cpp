@@ -5,6 +5,7 @@
 #include <iterator>
 #include <span>
 
+#include "app/shell/shell_texts.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr uint32_t kLastDevice = 4;  // joystick 4
 constexpr uint16_t kNormalWindow = 1;
-constexpr uint32_t kLastLanguage = 2;
 constexpr uint16_t kMaxVolume = 100;
 constexpr uint16_t kMaxSpread = 4;
 
@@ -30,8 +30,8 @@ void ClampConfig(TQXCfgRec& cfg) {
       device = 0;
     }
   }
-  if (cfg.Language > kLastLanguage) {
-    cfg.Language = 0;
+  if (cfg.Language > kLanguageEnglish) {
+    cfg.Language = kLanguageNotChosen;
   }
   if (cfg.BgmVolume > kMaxVolume) {
     cfg.BgmVolume = kMaxVolume;
@@ -102,7 +102,7 @@ platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg) {
   f.auto_assign = cfg.JoyAutoAssign != 0;
   f.background = cfg.InputInBackground != 0;
   f.double_size = cfg.WindowSize == 0;
-  f.language = cfg.Language == kLastLanguage ? kLastLanguage : 1;
+  f.english = LangOf(cfg.Language) == TLang::English;
   return f;
 }
 
@@ -122,7 +122,7 @@ TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const TQXCfgRec& 
   cfg.JoyAutoAssign = fields.auto_assign ? 1 : 0;
   cfg.InputInBackground = fields.background ? 1 : 0;
   cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
-  cfg.Language = fields.language;
+  cfg.Language = LanguageCode(fields.english ? TLang::English : TLang::Japanese);
   ClampConfig(cfg);
   return cfg;
 }

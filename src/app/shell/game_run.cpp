@@ -127,10 +127,11 @@ bool StartConfiguration(TQXCfgRec& cfg, bool writable) {
     RunTool(TLang::Japanese, kProgramName);
     return false;
   }
-  if (cfg.Language == 0) {
+  if (cfg.Language == kLanguageNotChosen) {
     const int choice =
         platform::AskChoice(kProgramName, LanguageQuestionText(), {"日本語", "English"}, 0);
-    cfg.Language = choice == 1 ? 2 : 1;
+    cfg.Language =
+        LanguageCode(choice == static_cast<int>(TLang::English) ? TLang::English : TLang::Japanese);
     std::string reason;
     if (writable && !SaveConfigFile(cfg, &reason)) {
       DisplayLog().Add("configuration not saved: " + reason);
