@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "data/scene_data.h"
+
 namespace qx {
 
 namespace {
@@ -56,7 +58,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
       out.TeamA = static_cast<int32_t>(x);
       out.TeamB = static_cast<int32_t>(y);
     } else if (a == "--level") {
-      if (!value(v) || !ParseInt(v, 0, 4, n)) {
+      if (!value(v) || !ParseInt(v, kLevelVeryEasy, kLevelVeryHard, n)) {
         why = why.empty() ? "--level takes 0..4" : why;
         return false;
       }
