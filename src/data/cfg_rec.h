@@ -6,6 +6,11 @@
 
 namespace qx {
 
+// The record's language codes (Language).
+inline constexpr uint32_t kLanguageNotChosen = 0;
+inline constexpr uint32_t kLanguageJapanese = 1;
+inline constexpr uint32_t kLanguageEnglish = 2;
+
 #pragma pack(push, 1)
 // Joystick buttons of one joystick in the configuration record.
 struct TCfgJoyButtons {
@@ -23,7 +28,7 @@ struct TQXCfgRec {
   uint16_t SeVolume;          // +106 0-100 percent
   uint16_t SePanWidth;        // +108 stereo spread 0-4 (0 = no panning)
   uint16_t WindowSize;        // +110 0 double size (scale 2), otherwise normal (scale 1)
-  uint32_t Language;          // +112 0 not chosen yet, 1 Japanese, 2 English
+  uint32_t Language;          // +112 kLanguage... code
   uint8_t JoyAutoAssign;      // +116 non-zero: pad k takes joystick k when attached
   uint8_t InputInBackground;  // +117 joysticks read while the window is in the background
   uint8_t Unused118[2];       // +118 not read by the game

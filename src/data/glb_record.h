@@ -191,7 +191,7 @@ class TGlobalVEK : public TGlobal {
   void ClearNetEvents();
   void ClearSceneSync() { SceneSync.fill(0); }
 
-  bool IsEnglish() const { return CfgData.Language == 2; }
+  bool IsEnglish() const { return CfgData.Language == kLanguageEnglish; }
   // BGM 25, SE 50, pan width 2.
   void DefaultSound();
   // Own record into member slot 0; slots 1..3 zeroed.

@@ -65,7 +65,7 @@ void TSceneData::SelectSide(std::int32_t side) {
 void TSceneData::SetDefaults() {
   DefaultRules();
   DefaultLevels();
-  Opt().ComLevel = 2;
+  Opt().ComLevel = kLevelNormal;
 }
 
 void TSceneData::DefaultRules() {

@@ -59,6 +59,15 @@ static_assert(offsetof(TQXSceneSettings, SlotOfMember) == 20);
 static_assert(offsetof(TQXSceneSettings, MemberOfSlot) == 76);
 static_assert(offsetof(TQXSceneSettings, Court) == 136);
 
+// The computer's level (ComLevel), weakest to strongest.
+enum TComLevel : std::int32_t {
+  kLevelVeryEasy = 0,
+  kLevelEasy = 1,
+  kLevelNormal = 2,
+  kLevelHard = 3,
+  kLevelVeryHard = 4,
+};
+
 // The option record, 136 bytes: the contents of "data\qxoption.vek".
 // Fields named Unused* keep their place and defaults; nothing reads them.
 // Not part of the snapshot or the hash (the match reads record 0 live).
@@ -66,7 +75,7 @@ struct TQXOptionRec {
   std::uint32_t Version;            // 0: 20500 on every save; not checked on load
   std::uint8_t TitleCursor;         // 4: title menu cursor (connection choice 0..2)
   std::uint8_t Pad5[3];             // 5: padding
-  std::int32_t ComLevel;            // 8: CPU difficulty 0..4
+  std::int32_t ComLevel;            // 8: CPU difficulty, TComLevel
   std::uint8_t UnusedPracticeTime;  // 12: unused (0)
   std::uint8_t UnusedOutSwap;       // 13: unused (0)
   std::uint8_t Pad14[2];            // 14: padding
@@ -118,7 +127,7 @@ struct TOptionRange {
 inline constexpr std::int32_t kBallTimeMax = 2147483647 / 300;
 inline constexpr std::array<TOptionRange, 11> OptionRanges = {{
     {"TitleCursor", offsetof(TQXOptionRec, TitleCursor), 1, 0, 2, 0},
-    {"ComLevel", offsetof(TQXOptionRec, ComLevel), 4, 0, 4, 2},
+    {"ComLevel", offsetof(TQXOptionRec, ComLevel), 4, kLevelVeryEasy, kLevelVeryHard, kLevelNormal},
     {"GameTime", offsetof(TQXOptionRec, GameTime), 4, 0, 16, 10},
     {"BallTime", offsetof(TQXOptionRec, BallTime), 4, 0, kBallTimeMax, AltPresetMode ? 0 : 3},
     {"ShotSpeed", offsetof(TQXOptionRec, ShotSpeed), 4, 0, 4, 2},
@@ -148,7 +157,7 @@ class TSceneData {
 
   // The current option record := record 0 or record 1 (any other value: 1).
   void SelectSide(std::int32_t side);
-  // DefaultRules, DefaultLevels, then ComLevel := 2, on the current record.
+  // DefaultRules, DefaultLevels, then ComLevel := kLevelNormal, on the current record.
   void SetDefaults();
   // The rule fields of the current record (edition dependent BallTime).
   void DefaultRules();

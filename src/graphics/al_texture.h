@@ -16,19 +16,33 @@ class TAlpha32;
 class TDDDDSurface;
 class TQDAStream;
 
+// Where a texture's picture comes from.
+enum TALTLoadKind : uint8_t {
+  lkImageFile = 0,
+  lkArchiveMember = 1,
+  lkEmpty = 2,  // an empty texture of square tiles
+};
+
+// How a loaded picture chooses its colour key (KeyMode).
+enum TALTKeyMode : uint8_t {
+  kmOpaque = 0,       // no key
+  kmFirstClear = 1,   // the colour of the first pixel of alpha 0
+  kmGivenColour = 2,  // the colour the loader is given
+};
+
 // How a texture was made, so a rebuild can make it the same way again.
 struct TALTLoadState {
-  uint8_t Kind = 0;                     // 0 image file, 1 archive member, 2 empty texture
+  TALTLoadKind Kind = lkImageFile;
   std::string Name;                     // file name as passed / archive file name / texture name
-  const TQDAStream* Archive = nullptr;  // kind 1: the opened archive (not owned)
+  const TQDAStream* Archive = nullptr;  // lkArchiveMember: the opened archive (not owned)
   uint8_t Mirror = 0;                   // 1: a mirrored copy was asked for
   uint8_t Spare = 0;                    // passed back on a rebuild, no effect
-  uint8_t KeyMode = 0;                  // 0 opaque, 1 first pixel of alpha 0, 2 given colour
+  uint8_t KeyMode = kmOpaque;           // TALTKeyMode
   int32_t Palette = -1;                 // palette number, -1 for none
-  std::string Member;                   // kind 1: member name
-  int32_t TileSize = 0;                 // kind 2: tile edge in logical pixels
-  int32_t LastColumn = 0;               // kind 2
-  int32_t LastRow = 0;                  // kind 2
+  std::string Member;                   // lkArchiveMember: member name
+  int32_t TileSize = 0;                 // lkEmpty: tile edge in logical pixels
+  int32_t LastColumn = 0;               // lkEmpty
+  int32_t LastRow = 0;                  // lkEmpty
   TDrawRect Rect;                       // part of the image; Right or Bottom 0 = whole image
 };
 

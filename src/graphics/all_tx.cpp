@@ -16,11 +16,11 @@ void TAllTx::LoadTextures() {
   // No load of this set uses it; it only takes its place in the palette list.
   drawer_.AddPaletteFile("bmp\\hpface.pal");
   drawer_.LoadTextureMirrored(Item, "data\\bmp\\qxitem.png");
-  drawer_.LoadTexture(Ope, "data\\bmp\\qxope.png", false, false, 0, 0, -1);
-  drawer_.LoadTexture(Op, "data\\bmp\\qxop.png", false, false, 0, 0, -1);
+  drawer_.LoadTexture(Ope, "data\\bmp\\qxope.png", false, false, 0, kmOpaque, -1);
+  drawer_.LoadTexture(Op, "data\\bmp\\qxop.png", false, false, 0, kmOpaque, -1);
   for (int i = 0; i < 3; ++i) {
-    drawer_.LoadTexture(BG[i], "data\\bmp\\qxbg" + std::to_string(i) + ".png", false, false, 0, 0,
-                        -1);
+    drawer_.LoadTexture(BG[i], "data\\bmp\\qxbg" + std::to_string(i) + ".png", false, false, 0,
+                        kmOpaque, -1);
   }
   if (drawer_.FailedLoads != failed_before)
     glb_.ReportError(TErrorKind::kALibErr, "TAllTx");
@@ -28,7 +28,7 @@ void TAllTx::LoadTextures() {
 
 bool TAllTx::LoadCourt(int32_t n) {
   return drawer_.LoadTexture(Court, "data\\bmp\\qxcourt" + std::to_string(n) + ".png", true, false,
-                             0, 0, -1);
+                             0, kmOpaque, -1);
 }
 
 }  // namespace qx

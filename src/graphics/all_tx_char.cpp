@@ -152,7 +152,7 @@ bool TALLtxChar::LoadFaceStrip(TALTexture& texture, int32_t face, int32_t palett
   char member[32];
   std::snprintf(member, sizeof member, "qxface%02d.png", face / 12);
   const int32_t top = (face % 12) * 10;
-  return drawer_.LoadTextureQDA(texture, member, Archive, true, true, 0, 2, palette,
+  return drawer_.LoadTextureQDA(texture, member, Archive, true, true, 0, kmGivenColour, palette,
                                 TDrawRect{0, top, 160, top + 10});
 }
 
@@ -164,7 +164,8 @@ void TALLtxChar::LoadSingleChar(int32_t slot, int32_t team, int32_t member, int3
   if (face < 0)
     return;
   SinglePalette = CharPalette(a, b, c, d, e, f);
-  drawer_.LoadTextureQDA(SingleBody, "qxbody.png", Archive, false, true, 0, 1, SinglePalette);
+  drawer_.LoadTextureQDA(SingleBody, "qxbody.png", Archive, false, true, 0, kmFirstClear,
+                         SinglePalette);
   LoadFaceStrip(SingleFace, face, SinglePalette);
 }
 
@@ -177,8 +178,8 @@ void TALLtxChar::LoadAllFace(int32_t team, int32_t member, int32_t face, int32_t
   MemberRows[team][member] = TMemberRows{team, a, b, c, d, e, f};
   const int32_t x = (face / 16) * 16;
   const int32_t y = (face % 16) * 10;
-  drawer_.LoadTextureQDA(AllFaces[team][member], "qxallface.png", Archive, true, true, 0, 2,
-                         palette, TDrawRect{x, y, x + 16, y + 10});
+  drawer_.LoadTextureQDA(AllFaces[team][member], "qxallface.png", Archive, true, true, 0,
+                         kmGivenColour, palette, TDrawRect{x, y, x + 16, y + 10});
 }
 
 void TALLtxChar::LoadRosterFace(int32_t team, int32_t member, int32_t a, int32_t row_set,
@@ -189,14 +190,15 @@ void TALLtxChar::LoadRosterFace(int32_t team, int32_t member, int32_t a, int32_t
 void TALLtxChar::LoadAllBody(int32_t team) {
   if (!ValidTeam(team))
     return;
-  drawer_.LoadTextureQDA(AllBodies[team], "qxallbody.png", Archive, false, true, 0, 2,
+  drawer_.LoadTextureQDA(AllBodies[team], "qxallbody.png", Archive, false, true, 0, kmGivenColour,
                          MemberPalettes[team][0]);
 }
 
 void TALLtxChar::LoadJaws() {
   for (int32_t i = 0; i < 16; ++i) {
     JawPalettes[i] = CharPalette(0, 0, i, 0, 0, 0);
-    drawer_.LoadTextureQDA(Jaws[i], "qxjaw.png", Archive, false, true, 0, 2, JawPalettes[i]);
+    drawer_.LoadTextureQDA(Jaws[i], "qxjaw.png", Archive, false, true, 0, kmGivenColour,
+                           JawPalettes[i]);
   }
 }
 
@@ -239,8 +241,8 @@ void TALLtxChar::LoadMatchMember(int32_t side, int32_t slot, int32_t face, int32
   if (reuse >= 0) {
     BodyFor[side][slot] = &MatchBodies[side][reuse];
   } else {
-    drawer_.LoadTextureQDA(MatchBodies[side][member], "qxbody.png", Archive, true, true, 0, 2,
-                           palette);
+    drawer_.LoadTextureQDA(MatchBodies[side][member], "qxbody.png", Archive, true, true, 0,
+                           kmGivenColour, palette);
     BodyFor[side][slot] = &MatchBodies[side][member];
     BodyLoaded[side][member] = 1;
   }

@@ -81,7 +81,7 @@ bool TAlpha32::NoteFailure(bool ok) {
 bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
                            uint8_t spare, uint8_t key_mode, int32_t palette,
                            const TDrawRect& rect) {
-  const TALTLoadState state{.Kind = 0,
+  const TALTLoadState state{.Kind = lkImageFile,
                             .Name = std::string(file_name),
                             .Mirror = static_cast<uint8_t>(mirror),
                             .Spare = spare,
@@ -92,11 +92,13 @@ bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool
 }
 
 bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name) {
-  return NoteFailure(LoadTexture(texture, file_name, false, false, 0, 1, -1, TDrawRect{}));
+  return NoteFailure(
+      LoadTexture(texture, file_name, false, false, 0, kmFirstClear, -1, TDrawRect{}));
 }
 
 bool TAlpha32::LoadTextureMirrored(TALTexture& texture, std::string_view file_name) {
-  return NoteFailure(LoadTexture(texture, file_name, false, true, 0, 1, -1, TDrawRect{}));
+  return NoteFailure(
+      LoadTexture(texture, file_name, false, true, 0, kmFirstClear, -1, TDrawRect{}));
 }
 
 bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool force, bool mirror,
@@ -108,7 +110,7 @@ bool TAlpha32::LoadTexture(TALTexture& texture, std::string_view file_name, bool
 bool TAlpha32::LoadTextureQDA(TALTexture& texture, std::string_view member,
                               const TQDAStream& archive, bool force, bool mirror, uint8_t spare,
                               uint8_t key_mode, int32_t palette, const TDrawRect& rect) {
-  const TALTLoadState state{.Kind = 1,
+  const TALTLoadState state{.Kind = lkArchiveMember,
                             .Name = archive.FileName().string(),
                             .Archive = &archive,
                             .Mirror = static_cast<uint8_t>(mirror),
@@ -129,13 +131,13 @@ bool TAlpha32::LoadTextureQDA(TALTexture& texture, std::string_view member,
 
 bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
                            platform::Image& picture, uint32_t& key_colour) {
-  const std::filesystem::path path = args.Kind == 0 ? platform::DataPath(name) : "";
-  if (args.Kind == 0 && path.empty()) {
+  const std::filesystem::path path = args.Kind == lkImageFile ? platform::DataPath(name) : "";
+  if (args.Kind == lkImageFile && path.empty()) {
     Fail(TextureError::kFileNotFound, "File Not Found : " + std::string(name));
     return false;
   }
-  const QdaBytes read =
-      args.Kind == 0 ? QdaReadFile(path, kMaxImageFileBytes) : args.Archive->GetStream(name);
+  const QdaBytes read = args.Kind == lkImageFile ? QdaReadFile(path, kMaxImageFileBytes)
+                                                 : args.Archive->GetStream(name);
   if (!read.ok()) {
     const bool missing =
         read.error == QdaError::kFileNotFound || read.error == QdaError::kMemberNotFound;
@@ -158,7 +160,7 @@ bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
     decoded = ReadBmp(bytes);
     // A member's colour table is overwritten in place before it is read, so
     // its key colour is not taken from the palette.
-    palette_capable = args.Kind == 0;
+    palette_capable = args.Kind == lkImageFile;
   } else {
     Fail(TextureError::kBadPicture, "Empty picture (unknown extension) : " + std::string(name));
     return false;
@@ -176,7 +178,7 @@ bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
   // indices stay. Other depths keep their own table, and so does a run-length
   // encoded bitmap file; a member's table is replaced in its header whatever
   // its rows are.
-  const bool rows_allow = !picture.run_length || (ext == ".bmp" && args.Kind == 1);
+  const bool rows_allow = !picture.run_length || (ext == ".bmp" && args.Kind == lkArchiveMember);
   if (palette != nullptr && picture.bit_depth == 8 && ext != ".jpg" && rows_allow) {
     picture.palette.assign(palette->Colours.begin(), palette->Colours.end());
   }
@@ -187,7 +189,7 @@ bool TAlpha32::ReadPicture(const TALTLoadState& args, std::string_view name,
       p &= 0x00FFFFFFu;
     picture.bit_depth = 24;
   }
-  if (palette_capable && args.KeyMode == 2 && picture.bit_depth == 8) {
+  if (palette_capable && args.KeyMode == kmGivenColour && picture.bit_depth == 8) {
     key_colour = picture.palette.empty() ? 0u : (picture.palette[0] & 0x00FFFFFFu);
   }
   return true;
@@ -198,9 +200,9 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
   // Reload decision while the texture holds a surface.
   if (texture.HasSurface()) {
     if (!texture.SurfacesRestored() && !force) {
-      const bool same = args.Kind == 0 ? args.Name == texture.LoadState.Name
-                                       : args.Member == texture.LoadState.Member &&
-                                             args.Name == texture.LoadState.Name;
+      const bool same = args.Kind == lkImageFile ? args.Name == texture.LoadState.Name
+                                                 : args.Member == texture.LoadState.Member &&
+                                                       args.Name == texture.LoadState.Name;
       if (same)
         return false;  // nothing to do
     }
@@ -211,7 +213,7 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
          "Palette number out of range : " + std::to_string(args.Palette));
     return false;
   }
-  const std::string& name = args.Kind == 0 ? args.Name : args.Member;
+  const std::string& name = args.Kind == lkImageFile ? args.Name : args.Member;
   platform::Image picture;
   uint32_t key_colour = 0;
   if (!ReadPicture(args, name, picture, key_colour))
@@ -226,7 +228,7 @@ bool TAlpha32::LoadCommon(TALTexture& texture, const TALTLoadState& args, bool f
 
   // A loose image may bring its alpha plane as a second image "<name>_a<ext>":
   // its blue byte becomes the alpha of each pixel; where it is smaller, alpha is 0.
-  if (args.Kind == 0 && name.size() >= 4) {
+  if (args.Kind == lkImageFile && name.size() >= 4) {
     const std::string alpha_name =
         name.substr(0, name.size() - 4) + "_a" + name.substr(name.size() - 4);
     const std::filesystem::path alpha_path = platform::DataPath(alpha_name);
@@ -331,10 +333,10 @@ void TAlpha32::BitmapToTexture(TALTexture& texture, const TBitmap32& bitmap, TDr
       if (grey)
         a = r = g = b;
       const uint32_t v = tile.PackColor(a, r, g, b);
-      if (!key_chosen && key_mode == 1 && a == 0) {
+      if (!key_chosen && key_mode == kmFirstClear && a == 0) {
         key = v;
         key_chosen = true;
-      } else if (!key_chosen && key_mode == 2) {
+      } else if (!key_chosen && key_mode == kmGivenColour) {
         key = tile.PackColor(0, key_colour[0], key_colour[1], key_colour[2]);
         key_chosen = true;
       }
@@ -368,7 +370,7 @@ bool TAlpha32::MakeEmptyTexture(TALTexture& texture, std::string_view name, int3
     Fail(TextureError::kNoSurface, "Cannot make an empty texture : " + name_text);
     return false;
   }
-  const TALTLoadState state{.Kind = 2,
+  const TALTLoadState state{.Kind = lkEmpty,
                             .Name = name_text,
                             .TileSize = tile_size,
                             .LastColumn = last_column,
@@ -424,9 +426,9 @@ void TAlpha32::RebuildTextures() {
     if (!t->SurfacesRestored())
       continue;
     const TALTLoadState s = t->LoadState;
-    if (s.Kind == 2) {
+    if (s.Kind == lkEmpty) {
       MakeEmptyTexture(*t, s.Name, s.TileSize, s.LastColumn, s.LastRow);
-    } else if (s.Kind == 0 || s.Archive != nullptr) {
+    } else if (s.Kind == lkImageFile || s.Archive != nullptr) {
       LoadCommon(*t, s, false);
     }
   }

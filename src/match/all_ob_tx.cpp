@@ -36,7 +36,7 @@ bool InRange(int64_t v, int64_t lo, int64_t hi, const char* field, std::string& 
 // keeps a side while its member is unset, so the two are checked apart).
 bool PairInRange(int32_t side, int32_t member, const char* field, std::string& why) {
   const bool side_ok = InRange(side, -1, 1, field, why);
-  return InRange(member, -1, 6, field, why) && side_ok;
+  return InRange(member, -1, kLastMember, field, why) && side_ok;
 }
 
 // A damaged snapshot beyond this bound is refused rather than left to overflow the arithmetic
@@ -94,7 +94,7 @@ void RunsPlausible(const void* rec, std::span<const TWordRun> runs, const char* 
 // side 1, the ball, effects 0..31.
 void ForEachPositioned(TAllObj& all, void (TGenVEKObj::*op)()) {
   for (int s = 0; s < 2; ++s) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       (all.Player(s, m).*op)();
     }
   }
@@ -134,7 +134,7 @@ const TQXCharAbility& TAllObTx::ActiveAbility(int side, int team, int member) co
 
 void TAllObTx::RelinkCoords() {
   for (int s = 0; s < 2; ++s) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       PlayerRecs[s][m].PosLink = kPlayerPosIndex(s, m);
     }
   }
@@ -237,14 +237,14 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
   for (int side = 0; side < 2; ++side) {
     InRange(set.Team[side], 0, kRosterTeams - 1, "settings team", why);
     InRange(set.Formation[side], 0, 3, "settings formation", why);
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       // The order entries bind players to roster slots, so a match needs every one set.
-      InRange(set.MemberOfSlot[side][m], 0, 6, "settings order", why);
-      InRange(set.SlotOfMember[side][m], -1, 6, "settings slot", why);
+      InRange(set.MemberOfSlot[side][m], 0, kLastMember, "settings order", why);
+      InRange(set.SlotOfMember[side][m], -1, kLastMember, "settings slot", why);
     }
   }
   for (int side = 0; side < 2; ++side) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       const TQXPlayerRec& p = s.PlayerRecs[side][m];
       InRange(p.MType, 0, kMTypeCount - 1, "player motion type", why);
       InRange(p.Anim, 0, TGrpData::kMotionCount - 1, "player animation", why);
@@ -254,7 +254,7 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
       InRange(p.PadX, 0, 2, "player pad x", why);
       InRange(p.PadZ, 0, 2, "player pad z", why);
       InRange(p.Dir8, -1, 7, "player direction", why);
-      InRange(p.SupportIndex, 0, 3, "player support index", why);
+      InRange(p.SupportIndex, 0, kInfielders - 1, "player support index", why);
     }
   }
   const TQXBallRec& b = s.BallRec;
@@ -286,34 +286,34 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
     InRange(o.State, 0, 1, "effect state", why);
     if (o.State != 0) {
       InRange(o.Side, 0, 1, "effect side", why);
-      InRange(o.Member, 0, 6, "effect member", why);
+      InRange(o.Member, 0, kLastMember, "effect member", why);
     }
   }
   for (int side = 0; side < 2; ++side) {
     const TQXTeamRec& t = s.TeamRecs[side];
-    InRange(t.Controlled, -1, 6, "team controlled member", why);
-    InRange(t.Receiver, -1, 6, "team receiver", why);
-    InRange(t.Receiver2, -1, 6, "team second receiver", why);
+    InRange(t.Controlled, -1, kLastMember, "team controlled member", why);
+    InRange(t.Receiver, -1, kLastMember, "team receiver", why);
+    InRange(t.Receiver2, -1, kLastMember, "team second receiver", why);
     InRange(t.BallZone, 0, 3, "team ball zone", why);
     InRange(t.FormKind, fkHolderOffence, fkLastDefence, "team formation kind", why);
     InRange(t.Result, moNone, moDraw, "team result", why);
-    for (int i = 0; i < 4; ++i) {
-      InRange(t.Supporters[i], -1, 3, "team supporter", why);
+    for (int i = 0; i < kInfielders; ++i) {
+      InRange(t.Supporters[i], -1, kLastInfielder, "team supporter", why);
       InRange(t.MemberRow[i], 0, 2, "team member row", why);
-      InRange(t.Candidates[i], -1, 3, "team candidate", why);
+      InRange(t.Candidates[i], -1, kLastInfielder, "team candidate", why);
       InRange(t.MemberCol[i], 0, 4, "team member column", why);
     }
     for (int r = 0; r < 3; ++r) {
       InRange(t.RowCount[r], 0, 4, "team row count", why);
       for (int i = 0; i < 4; ++i) {
-        InRange(t.Grid[r][i], -1, 3, "team formation place", why);
+        InRange(t.Grid[r][i], -1, kLastInfielder, "team formation place", why);
       }
     }
   }
   // Plausible magnitudes: the players' counters, every position record, the team and effect
   // records' numbers.
   for (int side = 0; side < 2; ++side) {
-    for (int m = 0; m < 7; ++m) {
+    for (int m = 0; m < kSideMembers; ++m) {
       RunsPlausible(&s.PlayerRecs[side][m], kPlayerWordRuns, "player counter", why);
       RunsPlausible(&s.PlayerPos[side][m], {&kPositionWords, 1}, "player position", why);
     }
@@ -360,7 +360,7 @@ bool TAllObTx::SnapshotRestore(bool skip_rosters, int32_t& frame) {
     // Init made every player active again; one whose record says it has left the match must
     // stay out, or it would be stepped (and move) once more here but not on the saving peer.
     for (int s = 0; s < 2; ++s) {
-      for (int m = 0; m < 7; ++m) {
+      for (int m = 0; m < kSideMembers; ++m) {
         TQXPlayer& p = AllObj->Player(s, m);
         if (p.HasLeftMatch()) {
           p.Active = 0;

@@ -186,16 +186,7 @@ TZahyou& TQXBall::PlayerPos(int side, int member) {
 }
 
 const TQXRankRow& TQXBall::PlayerRankRow(int side, int member, int ability_byte) const {
-  const TQXPlayer& p = PlayerAt(side, member);
-  int level = 0;
-  if (p.Ability != nullptr) {
-    if (ability_byte >= 3 && ability_byte <= 7) {
-      level = RatingToLevel(p.Ability->Ratings[ability_byte - 3]);
-    } else if (ability_byte == 8 || ability_byte == 9) {
-      level = LevelAsIs(p.Ability->Levels[ability_byte - 8]);
-    }
-  }
-  return AllObTx.RankTable[level];
+  return AllObTx.RankTable[AbilityRankRow(PlayerAt(side, member).Ability, ability_byte)];
 }
 
 void TQXBall::SetMType(int side, int member, uint8_t type, bool force) {

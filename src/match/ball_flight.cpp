@@ -412,7 +412,7 @@ void TBallCore::ReboundShot() {
   if (const TQXShotRec* sr = SpecialRec()) {
     power = sr->ReboundSpeed;
   } else {
-    power = RankRow(r.PowerRow).Col[6];
+    power = RankRow(r.PowerRow).Col[kRankFloorReboundSpeed];
   }
   const long double s = ScaleSpeed(k, power);
   if (t == 0) {
@@ -514,9 +514,9 @@ void TBallCore::PredictShotLanding() {
 }
 
 int32_t TBallCore::OutfieldReach(int side, int member, int column) const {
-  // The reach values are the two columns of the outfielder's ninth-ability rank group.
-  const TQXRankRow& row = l_.Peers->PlayerRankRow(side, member, 9);
-  return row.Col[kRankGroupSpans[6].First + column];
+  // The reach values are the two columns of the outfielder's reach group.
+  const TQXRankRow& row = l_.Peers->PlayerRankRow(side, member, raReach);
+  return row.Col[kRankReachFirst + column];
 }
 
 int TBallCore::ZoneOf(int32_t a, int32_t b, int32_t c, int& owner) const {
@@ -703,7 +703,7 @@ void TBallCore::CurveControl() {
   // Vertical: pulling back lifts the shot, pushing on drops it.
   const int32_t vsign = StepCurveHold(r.CurveHoldY, pull, lag) ? 1 : -1;
   if (Abs(r.CurveHoldY) == lag) {
-    r.ExtraY = TruncSat(static_cast<long double>(vsign) * row.Col[14]);
+    r.ExtraY = TruncSat(static_cast<long double>(vsign) * row.Col[kRankCurveRise]);
   }
 
   // Lateral: a ball without horizontal speed has no side to be pushed to.
@@ -721,10 +721,10 @@ void TBallCore::CurveControl() {
   if (Abs(r.CurveHoldX) == lag) {
     int32_t m;
     if (r.ExtraY != 0) {
-      m = row.Col[15];
-      r.ExtraY = TruncSat(static_cast<long double>(vsign) * row.Col[16]);
+      m = row.Col[kRankCurveSideWithRise];
+      r.ExtraY = TruncSat(static_cast<long double>(vsign) * row.Col[kRankCurveRiseWithSide]);
     } else {
-      m = row.Col[13];
+      m = row.Col[kRankCurveSide];
     }
     r.ExtraX = TruncSat(m * nx * h / 100.0L);
     r.ExtraZ = TruncSat(m * nz * h / 100.0L);

@@ -213,16 +213,13 @@ void TBallCore::ResolveHit(int side, int member) {
 
   // An opponent catches only inside its open catch window and facing the ball.
   const int p = PowerIndex();
-  const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, 5);
-  const int32_t com_level = l_.Option != nullptr ? l_.Option->ComLevel : 2;
-  int base_col, min_col;
-  if (com_level <= 1) {
-    base_col = p >= 7 ? 48 : (p == 0 && pass ? 56 : 55 - p);
-    min_col = 57;
-  } else {
-    base_col = p >= 7 ? 37 : (p == 0 && pass ? 45 : 44 - p);
-    min_col = 46;
-  }
+  const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, raCatching);
+  const int32_t com_level = l_.Option != nullptr ? l_.Option->ComLevel : kLevelNormal;
+  const int easy = com_level <= kLevelEasy ? kRankEasyCatchOffset : 0;
+  const int base_col =
+      easy + (p >= 7 ? kRankCatchWindowSpecial
+                     : (p == 0 && pass ? kRankCatchWindowPass : kRankCatchWindowPower0 - p));
+  const int min_col = easy + kRankCatchWindowLeast;
   const bool dash = (pr.MFlags & mfDashing) != 0;
   int32_t cut = 0;
   const TQXShotRec* sr = SpecialRec();
@@ -233,7 +230,8 @@ void TBallCore::ResolveHit(int side, int member) {
                 : (dash ? sr->CatchCut25D : sr->CatchCut25);
     } else {
       const TQXRankRow& pw = RankRow(p);
-      cut = c24 ? pw.Col[dash ? 10 : 9] : pw.Col[dash ? 12 : 11];
+      cut = c24 ? pw.Col[dash ? kRankCatchCutDashing : kRankCatchCut]
+                : pw.Col[dash ? kRankJumpCatchCutDashing : kRankJumpCatchCut];
     }
   }
   const int32_t window =
@@ -267,16 +265,17 @@ void TBallCore::Catch(int side, int member, long double hv) {
     } else if (r.Special == spMeteor) {
       pr.SlideDirZ = -100;
     }
-    const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, 5);
+    const TQXRankRow& catch_row = peers.PlayerRankRow(side, member, raCatching);
     const bool dash = (pr.MFlags & mfDashing) != 0;
     const int32_t resist =
-        pr.MType == mtCatch ? catch_row.Col[dash ? 60 : 59] : catch_row.Col[dash ? 62 : 61];
+        pr.MType == mtCatch ? catch_row.Col[dash ? kRankCatchHoldDashing : kRankCatchHold]
+                            : catch_row.Col[dash ? kRankJumpCatchHoldDashing : kRankJumpCatchHold];
     int32_t push = 0;
     if (State() != TQXBallState::Pass) {
       if (const TQXShotRec* sr = SpecialRec()) {
         push = Sat(static_cast<int64_t>(sr->Push) - resist);
       } else {
-        push = Sat(static_cast<int64_t>(RankRow(r.PowerRow).Col[7]) - resist);
+        push = Sat(static_cast<int64_t>(RankRow(r.PowerRow).Col[kRankCatchPush]) - resist);
       }
     }
     if ((pr.MFlags & mfAirborne) != 0) {
@@ -309,11 +308,12 @@ void TBallCore::Catch(int side, int member, long double hv) {
 }
 
 void TBallCore::SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool pass) {
-  const TQXRankRow& rec = l_.Peers->PlayerRankRow(side, member, 7);
-  if (pr.Unhurt == 0 && pr.Life < rec.Col[71]) {
+  const TQXRankRow& rec = l_.Peers->PlayerRankRow(side, member, raGuts);
+  if (pr.Unhurt == 0 && pr.Life < rec.Col[kRankNoFlightBelowLife]) {
     pr.KnockTime = -1;
   } else {
-    const int32_t v = pass ? rec.Col[80] : rec.Col[p >= 7 ? 72 : 79 - p];
+    const int32_t v = pass ? rec.Col[kRankFlightPass]
+                           : rec.Col[p >= 7 ? kRankFlightSpecial : kRankFlightPower0 - p];
     if (v < 1) {
       pr.KnockTime = -1;
     } else {
@@ -327,8 +327,8 @@ void TBallCore::SetDownTime(TQXPlayerRec& pr, int side, int member, int p, bool 
     pr.HoldTime = 0;
   } else {
     const TQXShotRec* sr = SpecialRec();
-    const int32_t base = sr != nullptr ? sr->Push : RankRow(Rec().PowerRow).Col[8];
-    pr.HoldTime = Max(Sat(static_cast<int64_t>(base) - rec.Col[81]), 0);
+    const int32_t base = sr != nullptr ? sr->Push : RankRow(Rec().PowerRow).Col[kRankHitSlide];
+    pr.HoldTime = Max(Sat(static_cast<int64_t>(base) - rec.Col[kRankHitSlideCut]), 0);
   }
 }
 
@@ -422,19 +422,19 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
   TZahyou& pp = peers.PlayerPos(side, member);
   const TQXConstBlock& k = K();
-  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, 7);
+  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, raGuts);
   if (pass) {
     pr.Wrap = 0;
     pr.DownWait = 0;
   } else {
     pr.Wrap = (sr != nullptr && sr->Heavy != 0) ? 1 : 0;
     if (!zdom) {
-      pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(rec_row.Col[65]) * 8) : 0;
+      pr.DownWait = r.Drag != 0 ? Sat(static_cast<int64_t>(rec_row.Col[kRankDrag]) * 8) : 0;
     }
   }
   if (!pass && member <= kLastInfielder) {
-    const TQXRankRow& def = peers.PlayerRankRow(side, member, 6);
-    const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[63] / 100;
+    const TQXRankRow& def = peers.PlayerRankRow(side, member, raToughness);
+    const int64_t base = static_cast<int64_t>(r.Attack) * def.Col[kRankDamagePercent] / 100;
     const int32_t dmg = Max(Sat(base * r.AttackPercent / 100), 1);
     if (k.QXDBG.NODAMAGE_F == 0) {
       if (pr.Life > 0) {
@@ -454,22 +454,22 @@ void TBallCore::HurtPlayer(int side, int member, bool pass, bool zdom, const TQX
 void TBallCore::SetRecoveryCrouches(int side, int member) {
   TBallPeers& peers = *l_.Peers;
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
-  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, 7);
+  const TQXRankRow& rec_row = peers.PlayerRankRow(side, member, raGuts);
   if (pr.Unhurt != 0) {
     pr.RecoveryCount = 0;
   } else if (pr.Life < 5) {
-    pr.RecoveryCount = rec_row.Col[69];
+    pr.RecoveryCount = rec_row.Col[kRankRecoverCrouchesLife0To4];
   } else if (pr.Life <= 8) {
-    pr.RecoveryCount = rec_row.Col[68];
+    pr.RecoveryCount = rec_row.Col[kRankRecoverCrouchesLife5To8];
   } else if (pr.Life <= 12) {
-    pr.RecoveryCount = rec_row.Col[67];
+    pr.RecoveryCount = rec_row.Col[kRankRecoverCrouchesLife9To12];
   } else if (pr.Life <= 16) {
-    pr.RecoveryCount = rec_row.Col[66];
+    pr.RecoveryCount = rec_row.Col[kRankRecoverCrouchesLife13To16];
   } else {
     pr.RecoveryCount = 0;
   }
   if (pr.RecoveryCount > 0) {
-    pr.RecoveryValue = rec_row.Col[70];
+    pr.RecoveryValue = rec_row.Col[kRankRecoverValue];
   }
 }
 
@@ -487,8 +487,8 @@ void TBallCore::ReboundOffPlayer(long double hv, int p, const TQXShotRec* sr) {
     t = 0;
   } else {
     const TQXRankRow& pw = RankRow(p);
-    b = Rad(pw.Col[5]);
-    t = ScaleSpeed(k, pw.Col[4]);
+    b = Rad(pw.Col[kRankReboundAngle]);
+    t = ScaleSpeed(k, pw.Col[kRankReboundSpeed]);
   }
   if (r.Special == spMeteor && sr != nullptr) {
     bp.DY = ScaleSpeed(k, sr->Param[4]);
@@ -529,8 +529,8 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
     kb.Speed = sr->KnockSpeed;
   } else {
     const TQXRankRow& pw = RankRow(p);
-    kb.Angle = Rad(pw.Col[3]);
-    kb.Speed = ScaleSpeed(k, pw.Col[2]);
+    kb.Angle = Rad(pw.Col[kRankKnockAngle]);
+    kb.Speed = ScaleSpeed(k, pw.Col[kRankKnockSpeed]);
   }
 
   // 3. Motion and sound.

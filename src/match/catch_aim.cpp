@@ -238,7 +238,7 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
   const int32_t fly_max = Sat(static_cast<int64_t>(K().QXSHOOT.FLYTAGY) * 100);
   int best_a = -1, best_b = -1;
   long double dist_a = 0, dist_b = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     const TQXPlayer& e = p.OtherTeam().Player(m);
     const TQXPlayerRec& er = *e.Rec;
     if (e.Active == 0 || er.Out != 0 || (er.MFlags & mfOutOfPlay) != 0) {
@@ -282,11 +282,11 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   TQXBallRec& b = AllObTx.BallRec;
   TQXTeam& own = p.OwnTeam();
   const TZahyou& me = *p.Pos;
-  const uint8_t e = p.Side == 1 ? 1 : 0;
+  const uint8_t e = p.Side == 1 ? fxRight : fxLeft;
   int result;
   if (p.Member == kFarOutfielder || p.Member == kNearOutfielder) {
-    const uint8_t side_z =
-        p.Member == kFarOutfielder ? 0 : 2;  // the depth toward the other side outfielder
+    // The depth toward the other side outfielder.
+    const uint8_t side_z = p.Member == kFarOutfielder ? fzNear : fzFar;
     if (p.Rec->PadSide == dcNone) {
       if (me.FacingZ == side_z) {
         result = p.Member == kFarOutfielder ? kNearOutfielder : kFarOutfielder;
@@ -296,7 +296,8 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
         result = kBackOutfielder;
       }
     } else {
-      result = me.FacingZ == 2 * e ? own.PickTarget(p.Member) : kBackOutfielder;
+      const uint8_t ahead_z = e == fxRight ? fzFar : fzNear;
+      result = me.FacingZ == ahead_z ? own.PickTarget(p.Member) : kBackOutfielder;
     }
   } else if (p.Member == kBackOutfielder) {
     result = me.FacingZ == fzNear
@@ -315,8 +316,8 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
         result = kBackOutfielder;
       }
     } else {
-      result = p.Rec->PadZ == 0 ? kNearOutfielder
-                                : (p.Rec->PadZ == 2 ? kFarOutfielder : kBackOutfielder);
+      result = p.Rec->PadZ == dcLess ? kNearOutfielder
+                                     : (p.Rec->PadZ == dcMore ? kFarOutfielder : kBackOutfielder);
     }
   } else {
     result = me.FacingZ == fzNear ? kNearOutfielder
@@ -325,13 +326,13 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   for (uint8_t& mark : own.Rec().CtrlMark) {
     mark = 1;
   }
-  if (result < 0 || result > 6) {
+  if (result < 0 || result >= kSideMembers) {
     b.ReceiverSide = p.Side;
     b.ReceiverMember = 6;
   } else {
     b.ReceiverSide = p.Side;
     b.ReceiverMember = result;
-    if (result <= 3) {
+    if (result <= kLastInfielder) {
       own.Rec().CtrlMark[result] = 0;
     } else {
       b.OutfieldTarget = -1;
@@ -371,7 +372,7 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   bool ahead[4];
   int n = 0;
   bool any_ahead = false;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     TQXPlayer& c = own.Player(m);
     if (m == p.Member || !c.IsAvailable(false) || c.InFrontHalf()) {
       continue;
@@ -441,7 +442,7 @@ void TQXBall::ChoosePassDefender(TQXPlayer& p) {
   }
   const TZahyou& rp = *PlayerAt(b.ReceiverSide, b.ReceiverMember).Pos;
   long double best = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     const TZahyou& e = *p.OtherTeam().Player(m).Pos;
     const int64_t dx = static_cast<int64_t>(e.X) - rp.X;
     const int64_t dz = (static_cast<int64_t>(e.Z) - rp.Z) * 150 / 100;

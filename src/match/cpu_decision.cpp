@@ -54,7 +54,7 @@ void TPlayerThink::CpuThrowDecision() {
     const bool pass = RandomChance(cpu.PASSRATIO);
     const bool jump = RandomChance(cpu.JPRATIO);
     r_.ThrowKind = pass ? (jump ? ctJumpPass : ctPass) : (jump ? ctJumpShot : ctShot);
-    const int32_t r = CpuLevel() != 0 ? 10 : 0;
+    const int32_t r = CpuLevel() != kLevelVeryEasy ? 10 : 0;
     int32_t base = 0;
     if (RandomChance(cpu.JSH_HSTIMING)) {
       base = 23;
@@ -103,7 +103,7 @@ void TPlayerThink::CpuDefence() {
   const TDodgeVerdict v = JudgeDodge(true);
   if (v == dvDuck) {
     c.Action = aaDuck;
-    r_.ReactWait = p_.RG4()[17];
+    r_.ReactWait = p_.Rank(kRankDuckReaction);
   } else if (v == dvCatch) {
     c.Action = aaCpuCatch;
     const TConstCPU& cpu = k_.QXCPU;
@@ -111,11 +111,11 @@ void TPlayerThink::CpuDefence() {
       r_.ReactWait = 4;
     } else {
       const int32_t level = CpuLevel();
-      if (level < 2) {
+      if (level < kLevelNormal) {
         r_.ReactWait = Random(cpu.EASY_CATCH);
-      } else if (level == 2) {
+      } else if (level == kLevelNormal) {
         r_.ReactWait = Random(cpu.NML_CATCH);
-      } else if (level == 3 || level == 4) {
+      } else if (level == kLevelHard || level == kLevelVeryHard) {
         r_.ReactWait = Random(cpu.HARD_CATCH);
       }
     }
@@ -148,7 +148,6 @@ TPlace TPlayerThink::DefencePlace() const {
   const TConstFORMATION& f = k_.QXFORMATION;
   const TQXTeam& team = p_.OwnTeam();
   const TQXTeamRec& t = team.Rec();
-  const int32_t* g8 = p_.RG8();
   const int32_t i = InfieldIndex();
   const int32_t row = ClampInt(t.MemberRow[i], 0, 2);
   const int32_t col = t.MemberCol[i];
@@ -163,8 +162,8 @@ TPlace TPlayerThink::DefencePlace() const {
   const int32_t middle = along_x ? 16500 : 5700;
   TLine line{};
   if (front) {
-    const int32_t zs = (f.DFSYOKOZ + g8[7]) * 100;
-    const int32_t xs = (f.DFSTATEX + g8[11]) * 100;
+    const int32_t zs = (f.DFSYOKOZ + p_.Rank(kRankFrontSideMarginZ)) * 100;
+    const int32_t xs = (f.DFSTATEX + p_.Rank(kRankFrontSideMarginX)) * 100;
     line = along_x ? TLine{25600 - xs, 7400 + xs} : TLine{9200 - zs, 2200 + zs};
     if (n == 1) {
       const TQXPlayer& ctl = team.Player(t.Controlled);
@@ -180,12 +179,12 @@ TPlace TPlayerThink::DefencePlace() const {
     spread = line.Spread(n, col, middle);
   }
   // The other coordinate: how far the line stands from the threat, with the jitter.
-  const int32_t jitter_along = front ? g8[13] : g8[5];
-  const int32_t base_along = front ? g8[10] : g8[3];
-  const int32_t jitter_across_x = front ? g8[12] : g8[4];
-  const int32_t jitter_across = front ? g8[8] : g8[1];
-  const int32_t base_across = front ? g8[6] : g8[0];
-  const int32_t jitter_across_z = front ? g8[9] : g8[2];
+  const int32_t jitter_along = p_.Rank(front ? kRankFrontZJitterSide : kRankRearJitter);
+  const int32_t base_along = p_.Rank(front ? kRankFrontZOffset : kRankRearSideOffset);
+  const int32_t jitter_across_x = p_.Rank(front ? kRankFrontXJitterSide : kRankRearXJitter);
+  const int32_t jitter_across = p_.Rank(front ? kRankFrontXJitter : kRankRearZJitterBase);
+  const int32_t base_across = p_.Rank(front ? kRankFrontXOffset : kRankRearZFromEnd);
+  const int32_t jitter_across_z = p_.Rank(front ? kRankFrontZJitter : kRankRearZJitter);
   if (zone == 1) {
     p.Z = 9200 - (jz * jitter_along + base_along * 100);
     p.X = p.X + jitter_across_x * jx;

@@ -5,6 +5,7 @@
 
 #include "data/glb_const.h"
 #include "data/int_math.h"
+#include "match/char_rec.h"
 
 namespace qx {
 
@@ -60,6 +61,19 @@ int32_t RatingToLevel(int32_t r) {
 
 int32_t LevelAsIs(int32_t v) {
   return (v >= 0 && v <= 6) ? v : 0;
+}
+
+int32_t AbilityRankRow(const TQXCharAbility* ability, int ability_byte) {
+  if (ability == nullptr) {
+    return 0;
+  }
+  if (ability_byte >= raSpin && ability_byte <= raGuts) {
+    return RatingToLevel(ability->Ratings[ability_byte - raSpin]);
+  }
+  if (ability_byte == raFormation || ability_byte == raReach) {
+    return LevelAsIs(ability->Levels[ability_byte - raFormation]);
+  }
+  return 0;
 }
 
 }  // namespace qx

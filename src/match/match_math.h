@@ -6,6 +6,8 @@
 
 namespace qx {
 
+struct TQXCharAbility;
+
 struct TQXConstBlock;
 
 // A speed in the tables' units -> 1/100 pixel per frame (FCTOVEKMAG percent).
@@ -47,5 +49,8 @@ inline int32_t DistanceXZ(int32_t dx, int32_t dz) {
 int32_t RatingToLevel(int32_t r);
 // A level 0..6 kept as it is; anything else row 0.
 int32_t LevelAsIs(int32_t v);
+// The rank row an ability byte (TRankAbility) selects: a rating through RatingToLevel, a level
+// as it is; row 0 without an ability or for another byte.
+int32_t AbilityRankRow(const TQXCharAbility* ability, int ability_byte);
 
 }  // namespace qx

@@ -53,15 +53,19 @@ void TQXPlayer::BindToSettings() {
   const TQXSceneSettings& set = Env.SceneData->Settings;
   const int32_t order = set.MemberOfSlot[Side][Member];
   // An unset order entry would index outside the team; the first character stands in.
-  Order = static_cast<uint8_t>((order >= 0 && order <= 6) ? order : 0);
+  Order = static_cast<uint8_t>((order >= 0 && order < kSideMembers) ? order : 0);
   const int team = set.Team[Side] < kRosterTeams ? set.Team[Side] : 0;
   Ability = &AllObTx.ActiveAbility(Side, team, Order);
   Face = AllObTx.ActiveChar(Side, team, Order).Face;
-  for (int g = 0; g < 7; ++g) {
-    const uint8_t byte = g < 5 ? Ability->Ratings[g] : Ability->Levels[g - 5];
-    const int32_t row = g < 5 ? RatingToLevel(byte) : LevelAsIs(byte);
+  for (int g = 0; g < kRankGroups; ++g) {
+    const int32_t row = AbilityRankRow(Ability, raSpin + g);
     RankGroup[g] = &AllObTx.RankTable[row].Col[kRankGroupSpans[g].First];
   }
+}
+
+int32_t TQXPlayer::Rank(int column) const {
+  const int g = RankGroupOf(column);
+  return RankGroup[g][column - kRankGroupSpans[g].First];
 }
 
 void TQXPlayer::Init() {
@@ -89,8 +93,9 @@ void TQXPlayer::Init() {
   Pos->Tie = Member * 10;
   Infield = Member <= kLastInfielder ? 1 : 0;
   // Only the facings: the base facing stays as the cleared record has it until a dash sets it.
-  Pos->SetFacingX(Member <= kLastInfielder ? 1 : 0);
-  Pos->SetFacingZ(Member == kFarOutfielder ? 0 : (Member == kNearOutfielder ? 2 : 1));
+  Pos->SetFacingX(Member <= kLastInfielder ? fxRight : fxLeft);
+  Pos->SetFacingZ(Member == kFarOutfielder ? fzNear
+                                           : (Member == kNearOutfielder ? fzFar : fzAcross));
   if (Side == 1) {
     Pos->X = kCourtLength - Pos->X;
     Pos->SetFacingX(Pos->FacingX == fxLeft ? fxRight : fxLeft);

@@ -126,11 +126,9 @@ class TQXPlayer final : public TGenVEKObj {
   // --- links and values fixed at Init ---
   TQXPlayerRec* Rec = nullptr;
   const TQXCharAbility* Ability = nullptr;
-  const int32_t* RankGroup[7] = {};  // RankGroup3 .. RankGroup9
-  const int32_t* RG4() const { return RankGroup[1]; }
-  const int32_t* RG5() const { return RankGroup[2]; }
-  const int32_t* RG7() const { return RankGroup[4]; }
-  const int32_t* RG8() const { return RankGroup[5]; }
+  const int32_t* RankGroup[kRankGroups] = {};  // per group, its first column in the bound row
+  // A group column (kRank...) of the row this player's abilities select for that group.
+  int32_t Rank(int column) const;
   uint8_t OtherSide;
   uint8_t Member;
   uint8_t Infield = 0;

@@ -268,7 +268,7 @@ void TPlayerThink::ActOutfieldCatch() {
   const int32_t z_gap = Abs(bp_.Z - pos_.Z);
   const int32_t x_gap = Abs(bp_.X - pos_.X);
   if (p_.Member == kFarOutfielder || p_.Member == kNearOutfielder) {
-    const uint8_t away = p_.Member == kFarOutfielder ? 2 : 0;
+    const uint8_t away = p_.Member == kFarOutfielder ? fzFar : fzNear;
     if (other_half && ((z_gap <= 8000 && bp_.FacingZ == away) || z_gap <= 800)) {
       c.PadX = PadDirectionToward(pos_.X, bp_.X, 400, c.PadX);
     }
@@ -596,7 +596,7 @@ bool TPlayerThink::CarryOutFormation(int32_t dead, bool& moved) {
     }
   } else {
     if (Abs(bp_.X - pos_.X) > 1600) {
-      p_.SetFacingX(bp_.X > pos_.X ? 1 : 0);
+      p_.SetFacingX(bp_.X > pos_.X ? fxRight : fxLeft);
     }
     if (t == mtStand || t == mtDash || t == mtAwaitPass) {
       p_.SetMType(mtWalk, false);
@@ -620,7 +620,7 @@ void TPlayerThink::CarryOutWalkOff(bool& moved) {
   if (r_.MType == mtDash) {
     p_.DashOrBrake(p_.Ctx.PadX);
   } else if ((r_.MFlags & (mfAirborne | mfCannotAct)) == 0) {
-    p_.SetFacingX(p_.Ctx.PadX == 2 ? 1 : 0);
+    p_.SetFacingX(p_.Ctx.PadX == dcMore ? fxRight : fxLeft);
     p_.SetMType(mtDash, true);
     moved = true;
   }

@@ -136,7 +136,7 @@ void TQXPlayer::ManualControl() {
         FaceByPad(true, true);
         SetMType(mtStand, false);
       } else if (Member == kBackOutfielder) {
-        SetFacingX(Side == 0 ? 0 : 1);
+        SetFacingX(Side == 0 ? fxLeft : fxRight);
         SetMType(mtStand, false);
       } else {
         SetMType(mtStand, false);
@@ -518,7 +518,7 @@ void TQXPlayer::HumanBall() {
             b.ReceiverMember == controlled) {
           // The pass goes on to the team's receiver; a team without one keeps its control.
           const int32_t receiver = team.Rec().Receiver;
-          if (receiver >= 0 && receiver <= 3) {
+          if (receiver >= 0 && receiver <= kLastInfielder) {
             team.SetControlled(receiver);
             if (team.Rec().Controlled == receiver) {
               team.Player(receiver).Rec->PassHandOver = 1;

@@ -96,10 +96,10 @@ void TPlayerThink::ActDodge() {
   const TDodgeVerdict v = JudgeDodge(false);
   if (v == dvJump) {
     p_.Ctx.Action = aaJumpDodge;
-    r_.ReactWait = p_.RG4()[18];
+    r_.ReactWait = p_.Rank(kRankJumpDodgeReaction);
   } else if (v == dvDuck) {
     p_.Ctx.Action = aaDuck;
-    r_.ReactWait = p_.RG4()[17];
+    r_.ReactWait = p_.Rank(kRankDuckReaction);
   }
 }
 

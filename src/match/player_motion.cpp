@@ -33,42 +33,47 @@ struct TMotionDef {
   int16_t AnimZ[3];  // animations by z-facing 0, 1, 2
 };
 
+// Flag sets several motions share.
+constexpr uint16_t kFree = mfJumpable | mfRestartOnTurn;  // on foot with nothing under way
+constexpr uint16_t kKnocked = mfAirborne | mfCannotAct | mfHitTest;  // flying from a hit
+constexpr uint16_t kHurt = mfCannotAct | mfHurtPose;                 // down or getting up
+
 constexpr TMotionDef kMotions[kMTypeCount] = {
-    {0, kByFacing1, false, 0x00C0, 0, {}},          // 0 stand
-    {-1, kFrame0, false, 0x00C0, 0, {40, 41, 42}},  // 1 idle look
-    {1, kFrame0, false, 0x00C0, 2, {}},             // 2 walk
-    {2, kFrame0, false, 0x0042, 3, {}},             // 3 dash
-    {3, kByFacing2, true, 0x0005, 4, {}},           // 4 take-off
-    {23, kByFacing1, true, 0x0081, 5, {}},          // 5 jump
-    {23, kByFacing1, false, 0x0081, 5, {}},         // 6 knock-back rebound
-    {4, kByFacing1, false, 0x0004, 7, {}},          // 7 landing
-    {5, kFrame0, false, 0x0019, 8, {}},             // 8 knocked back
-    {5, kFrame1, false, 0x0019, 9, {}},             // 9 knocked back
-    {28, kFrame0, false, 0x0800, 10, {}},           // 10
-    {28, kFrame3, false, 0x0800, 11, {}},           // 11
-    {-2, kFrame0, false, 0x0008, 12, {}},           // 12 crouch
-    {8, kFrame0, false, 0x0408, 13, {}},            // 13 get up
-    {37, kByFacing1, false, 0x0408, 14, {}},        // 14 get up, second part
-    {9, kByFacing2, false, 0x0004, 15, {}},         // 15
-    {10, kByFacing2, false, 0x10C0, 16, {}},        // 16 await pass
-    {38, kFrame0, false, 0x10C0, 2, {}},            // 17 walk awaiting pass
-    {39, kFrame0, false, 0x1042, 3, {}},            // 18 dash awaiting pass
-    {11, kFrame0, false, 0x0044, 19, {}},           // 19 brake
-    {-1, kFrame0, true, 0x0004, 20, {12, 13, 14}},  // 20 shot
-    {15, kByFacing2, true, 0x0004, 21, {}},         // 21 pass
-    {-1, kFrame0, true, 0x0005, 22, {16, 17, 18}},  // 22 jump shot
-    {-1, kFrame0, true, 0x0005, 23, {24, 25, 26}},  // 23 jump pass
-    {20, kByFacing2, true, 0x0004, 24, {}},         // 24 catch
-    {21, kByFacing2, true, 0x0005, 25, {}},         // 25 jump catch
-    {22, kByFacing1, true, 0x0004, 26, {}},         // 26
-    {35, kByFacing1, true, 0x0005, 27, {}},         // 27
-    {29, kFrame0, false, 0x0408, 28, {}},           // 28 down
-    {30, kFrame0, false, 0x0408, 29, {}},           // 29 down
-    {31, kFrame0, false, 0x0319, 30, {}},           // 30 out
-    {32, kFrame0, false, 0x0200, 31, {}},           // 31 win pose
-    {33, kFrame0, false, 0x0200, 32, {}},           // 32 lose pose
-    {34, kByFacing2, true, 0x0004, 33, {}},         // 33
-    {47, kFrame0, false, 0, 34, {}},                // 34..39 walker poses
+    {0, kByFacing1, false, kFree, 0, {}},                               // 0 stand
+    {-1, kFrame0, false, kFree, 0, {40, 41, 42}},                       // 1 idle look
+    {1, kFrame0, false, kFree, 2, {}},                                  // 2 walk
+    {2, kFrame0, false, mfDashing | mfJumpable, 3, {}},                 // 3 dash
+    {3, kByFacing2, true, mfAirborne | mfAction, 4, {}},                // 4 take-off
+    {23, kByFacing1, true, mfAirborne | mfRestartOnTurn, 5, {}},        // 5 jump
+    {23, kByFacing1, false, mfAirborne | mfRestartOnTurn, 5, {}},       // 6 knock-back rebound
+    {4, kByFacing1, false, mfAction, 7, {}},                            // 7 landing
+    {5, kFrame0, false, kKnocked, 8, {}},                               // 8 knocked back
+    {5, kFrame1, false, kKnocked, 9, {}},                               // 9 knocked back
+    {28, kFrame0, false, mfNoJump, 10, {}},                             // 10
+    {28, kFrame3, false, mfNoJump, 11, {}},                             // 11
+    {-2, kFrame0, false, mfCannotAct, 12, {}},                          // 12 crouch
+    {8, kFrame0, false, kHurt, 13, {}},                                 // 13 get up
+    {37, kByFacing1, false, kHurt, 14, {}},                             // 14 get up, second part
+    {9, kByFacing2, false, mfAction, 15, {}},                           // 15
+    {10, kByFacing2, false, kFree | mfAwaitPass, 16, {}},               // 16 await pass
+    {38, kFrame0, false, kFree | mfAwaitPass, 2, {}},                   // 17 walk awaiting pass
+    {39, kFrame0, false, mfDashing | mfJumpable | mfAwaitPass, 3, {}},  // 18 dash awaiting pass
+    {11, kFrame0, false, mfAction | mfJumpable, 19, {}},                // 19 brake
+    {-1, kFrame0, true, mfAction, 20, {12, 13, 14}},                    // 20 shot
+    {15, kByFacing2, true, mfAction, 21, {}},                           // 21 pass
+    {-1, kFrame0, true, mfAirborne | mfAction, 22, {16, 17, 18}},       // 22 jump shot
+    {-1, kFrame0, true, mfAirborne | mfAction, 23, {24, 25, 26}},       // 23 jump pass
+    {20, kByFacing2, true, mfAction, 24, {}},                           // 24 catch
+    {21, kByFacing2, true, mfAirborne | mfAction, 25, {}},              // 25 jump catch
+    {22, kByFacing1, true, mfAction, 26, {}},                           // 26
+    {35, kByFacing1, true, mfAirborne | mfAction, 27, {}},              // 27
+    {29, kFrame0, false, kHurt, 28, {}},                                // 28 down
+    {30, kFrame0, false, kHurt, 29, {}},                                // 29 down
+    {31, kFrame0, false, kKnocked | mfOutOfPlay | mfLocked, 30, {}},    // 30 out
+    {32, kFrame0, false, mfLocked, 31, {}},                             // 31 win pose
+    {33, kFrame0, false, mfLocked, 32, {}},                             // 32 lose pose
+    {34, kByFacing2, true, mfAction, 33, {}},                           // 33
+    {47, kFrame0, false, 0, 34, {}},                                    // 34..39 walker poses
     {48, kFrame0, false, 0, 35, {}},
     {49, kFrame0, false, 0, 36, {}},
     {50, kFrame0, false, 0, 37, {}},
@@ -133,7 +138,7 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
       type = mtCatch;
   }
   const TMotionDef& d = kMotions[type];
-  const uint8_t fz = Pos->FacingZ <= 2 ? Pos->FacingZ : 1;
+  const uint8_t fz = Pos->FacingZ <= fzFar ? Pos->FacingZ : fzAcross;
   if (d.Anim == -1) {
     Rec->Anim = d.AnimZ[fz];
   } else if (d.Anim == -2) {
@@ -299,7 +304,9 @@ void TQXPlayer::EndOfMotion() {
       return;
     case mtCatch:
       SetMType(mtStand, false);
-      Rec->WaitTime = Env.SceneData->Options[0].ComLevel < 2 ? RG5()[21] : RG5()[10];
+      Rec->WaitTime = Env.SceneData->Options[0].ComLevel < kLevelNormal
+                          ? Rank(kRankWaitAfterCatch + kRankEasyCatchOffset)
+                          : Rank(kRankWaitAfterCatch);
       return;
     case mtDown28:
     case mtDown29:
@@ -337,20 +344,20 @@ void TQXPlayer::EndOfMotion() {
 
 void TQXPlayer::CheckCatchTimeout() {
   const TQXBallRec& b = AllObTx.BallRec;
-  const bool hard = Env.SceneData->Options[0].ComLevel >= 2;
-  const int32_t* g = RG5();
-  int32_t len;
+  const bool hard = Env.SceneData->Options[0].ComLevel >= kLevelNormal;
+  int column;
   if (b.State == static_cast<uint8_t>(TQXBallState::Shot)) {
     if (b.Special != -1) {
-      len = hard ? g[0] : g[11];
+      column = kRankCatchWindowSpecial;
     } else if (b.PowerRow >= 1 && b.PowerRow <= 6) {
-      len = hard ? g[7 - b.PowerRow] : g[18 - b.PowerRow];
+      column = kRankCatchWindowPower0 - b.PowerRow;
     } else {
-      len = hard ? g[7] : g[18];
+      column = kRankCatchWindowPower0;
     }
   } else {
-    len = hard ? g[8] : g[19];
+    column = kRankCatchWindowPass;
   }
+  const int32_t len = Rank(hard ? column : column + kRankEasyCatchOffset);
   const int32_t limit = HoldsBall() ? len / 4 : len;
   if (Rec->CatchTime > limit) {
     Rec->CatchTime = -1;
@@ -395,7 +402,7 @@ void TQXPlayer::StepMotion() {
         Rec->IdleTime = 0;
       } else {
         Rec->IdleTime += 1;
-        if (Rec->IdleTime > RG7()[18]) {
+        if (Rec->IdleTime > Rank(kRankIdleBeforeLook)) {
           Rec->IdleTime = 0;
           SetMType(mtIdleLook, false);
         }
@@ -441,7 +448,7 @@ void TQXPlayer::StepMotion() {
       break;
     case mtGetUp:
       FrameAdvance();
-      if (IncToward(Rec->DownTime, RG7()[0], 1)) {
+      if (IncToward(Rec->DownTime, Rank(kRankGetUpTime), 1)) {
         SetMType(mtGetUp2, false);
       }
       break;
@@ -520,17 +527,16 @@ void TQXPlayer::StartJump() {
       dir_x = 1;
     }
   }
-  const int32_t* rg = RG4();
   if (Dashing()) {
-    Pos->DX = ApplyPercent(rg[9], p) * dir_x;
+    Pos->DX = ApplyPercent(Rank(kRankDashJumpX), p) * dir_x;
     Pos->DZ = 0;
-    Rec->HoldTime = rg[15];
+    Rec->HoldTime = Rank(kRankDashJumpLandingSlide);
   } else if (dir_x != 0 && dir_z != 0) {
-    Pos->DX = ApplyPercent(rg[10], p) * dir_x;
-    Pos->DZ = ApplyPercent(rg[11], p) * dir_z;
+    Pos->DX = ApplyPercent(Rank(kRankJumpDiagonalX), p) * dir_x;
+    Pos->DZ = ApplyPercent(Rank(kRankJumpDiagonalZ), p) * dir_z;
   } else {
-    Pos->DX = ApplyPercent(rg[12], p) * dir_x;
-    Pos->DZ = ApplyPercent(rg[13], p) * dir_z;
+    Pos->DX = ApplyPercent(Rank(kRankJumpX), p) * dir_x;
+    Pos->DZ = ApplyPercent(Rank(kRankJumpZ), p) * dir_z;
   }
 }
 

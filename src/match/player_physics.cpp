@@ -42,32 +42,30 @@ void TQXPlayer::ApplyFriction(int32_t k) {
 void TQXPlayer::WalkSpeed() {
   const TQXConstBlock& k = *Env.Const;
   StopMoving();
-  const int32_t* rg = RG4();
   const uint8_t pad_x = PadXCode(false);
   const uint8_t pad_z = PadZCode(false);
   if (!(Member == kBackOutfielder && Rec->Action == aaNone)) {
     if (pad_x == dcLess) {
-      Pos->DX = -ScaleSpeed(k, rg[5]);
+      Pos->DX = -ScaleSpeed(k, Rank(kRankWalkX));
     } else if (pad_x == dcMore) {
-      Pos->DX = ScaleSpeed(k, rg[5]);
+      Pos->DX = ScaleSpeed(k, Rank(kRankWalkX));
     }
   }
   if (!((Member == kFarOutfielder || Member == kNearOutfielder) && Rec->Action == aaNone)) {
     if (pad_z == dcMore) {
-      Pos->DZ = ScaleSpeed(k, rg[6]);
+      Pos->DZ = ScaleSpeed(k, Rank(kRankWalkZ));
     } else if (pad_z == dcLess) {
-      Pos->DZ = -ScaleSpeed(k, rg[6]);
+      Pos->DZ = -ScaleSpeed(k, Rank(kRankWalkZ));
     }
   }
   if (Pos->DX != 0 && Pos->DZ != 0) {
-    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[7]);
-    Pos->DZ = Sign(Pos->DZ) * ScaleSpeed(k, rg[8]);
+    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, Rank(kRankWalkDiagonalX));
+    Pos->DZ = Sign(Pos->DZ) * ScaleSpeed(k, Rank(kRankWalkDiagonalZ));
   }
 }
 
 void TQXPlayer::DashSpeed() {
   const TQXConstBlock& k = *Env.Const;
-  const int32_t* rg = RG4();
   const int32_t heading = Pos->BaseFacing == fxRight ? 1 : -1;
   const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
@@ -75,22 +73,24 @@ void TQXPlayer::DashSpeed() {
   } else {
     StepTowardZero(Rec->DashHold, 1);
   }
-  Pos->DX = ScaleSpeed(k, rg[0]) * heading;
+  Pos->DX = ScaleSpeed(k, Rank(kRankDashSpeed)) * heading;
   const uint8_t pad_z = PadZCode(false);
   if (pad_z != dcNone) {
-    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, rg[1]);
-    Pos->DZ = pad_z == dcMore ? ScaleSpeed(k, rg[2]) : -ScaleSpeed(k, rg[2]);
+    Pos->DX = Sign(Pos->DX) * ScaleSpeed(k, Rank(kRankDashDiagonalX));
+    Pos->DZ = pad_z == dcMore ? ScaleSpeed(k, Rank(kRankDashDiagonalZ))
+                              : -ScaleSpeed(k, Rank(kRankDashDiagonalZ));
   } else {
     Pos->DZ = 0;
   }
   // A zero interval or step from the tables means no acceleration rather than a fault.
   const int32_t interval = k.QXNAIYA.DSACCITV;
-  const int32_t step = rg[3];
+  const int32_t step = Rank(kRankDashAccelStep);
   int32_t a = (interval > 0 && step != 0) ? (Rec->DashHold / interval) * step : 0;
   if (step != 0) {
-    if (Ctx.Action == aaReturn || Ctx.Action == aaReturn2 || a > rg[4]) {
-      Rec->DashHold = rg[4] / step;
-      a = rg[4];
+    const int32_t most = Rank(kRankDashAccelMost);
+    if (Ctx.Action == aaReturn || Ctx.Action == aaReturn2 || a > most) {
+      Rec->DashHold = most / step;
+      a = most;
     }
   }
   Pos->DX = Pos->DX + Sign(Pos->DX) * ScaleSpeed(k, a);
@@ -192,7 +192,7 @@ void TQXPlayer::FloorContact() {
       }
     }
     if (Rec->HoldTime <= 0) {
-      Rec->HoldTime2 = RG4()[14];
+      Rec->HoldTime2 = Rank(kRankLandingPause);
       StopMoving();
     }
   }
@@ -287,7 +287,7 @@ void TQXPlayer::SpeedByMotion(uint8_t t) {
       if (Rec->HoldTime < 1) {
         StepTowardZero(Rec->HoldTime2, 1);
         if (Dashing()) {
-          ApplyFriction(RG4()[16]);
+          ApplyFriction(Rank(kRankFriction));
         } else {
           StopMoving();
         }
@@ -319,18 +319,18 @@ void TQXPlayer::SpeedByMotion(uint8_t t) {
       StepTowardZero(Pos->BrakeCount, 2);
       break;
     case mtBrake:
-      ApplyFriction(RG4()[16]);
+      ApplyFriction(Rank(kRankFriction));
       break;
     case mtShot:
-      ApplyFriction(Dashing() ? k.QXFRIC.SHFRIC : RG4()[16]);
+      ApplyFriction(Dashing() ? k.QXFRIC.SHFRIC : Rank(kRankFriction));
       break;
     case mtPass:
-      ApplyFriction(Dashing() ? k.QXFRIC.PAFRIC : RG4()[16]);
+      ApplyFriction(Dashing() ? k.QXFRIC.PAFRIC : Rank(kRankFriction));
       break;
     case mtCatch:
     case mtDuck:
       if (Dashing()) {
-        ApplyFriction(RG4()[16]);
+        ApplyFriction(Rank(kRankFriction));
       } else {
         StopMoving();
       }

@@ -10,10 +10,12 @@ namespace qx {
 
 // The members of a side: 0..3 play in the infield, 4..6 outside it.
 inline constexpr int32_t kLastInfielder = 3;
+inline constexpr int32_t kInfielders = kLastInfielder + 1;
 inline constexpr int32_t kFarOutfielder = 4;   // beyond the far side line, along the depth
 inline constexpr int32_t kNearOutfielder = 5;  // before the near side line, along the depth
 inline constexpr int32_t kBackOutfielder = 6;  // behind the opponents' end line
 inline constexpr int32_t kSideMembers = 7;
+inline constexpr int32_t kLastMember = kSideMembers - 1;
 
 // Auto-action codes (byte 0 of the action word, the record's Action).
 enum TAutoAction : uint8_t {

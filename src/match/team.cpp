@@ -86,7 +86,7 @@ void TQXTeam::Checksum(uint32_t& h) const {
 }
 
 bool TQXTeam::IsBeaten() const {
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     if (Player(m).Rec->Out == 0 || Player(m).Rec->Revives != 0) {
       return false;
     }
@@ -96,7 +96,7 @@ bool TQXTeam::IsBeaten() const {
 
 bool TQXTeam::IsLastMan() const {
   int standing = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     standing += Player(m).Rec->Out == 0 ? 1 : 0;
   }
   return standing == 1;
@@ -104,7 +104,7 @@ bool TQXTeam::IsLastMan() const {
 
 int32_t TQXTeam::CountOut() const {
   int32_t n = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     n += (Player(m).Rec->Out != 0 && Player(m).Rec->Revives == 0) ? 1 : 0;
   }
   return n;
@@ -146,7 +146,7 @@ int32_t TQXTeam::PickControlled(bool set) {
   }
   int32_t pick = -1;
   int32_t best = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     const int32_t d = Player(m).Rec->DistBall;
     if (d != -1 && (pick == -1 || d < best)) {
       pick = m;
@@ -156,7 +156,7 @@ int32_t TQXTeam::PickControlled(bool set) {
   if (set) {
     // The mark exists only for infielders; an outfielder or nobody in control has none.
     const int32_t old = Rec().Controlled;
-    if (old >= 0 && old <= 3) {
+    if (old >= 0 && old <= kLastInfielder) {
       Rec().CtrlMark[old] = 0;
     }
     Rec().Controlled = pick;
@@ -166,7 +166,7 @@ int32_t TQXTeam::PickControlled(bool set) {
 
 void TQXTeam::PickReceiver(int32_t exclude, int32_t thrower, bool second) {
   TQXTeamRec& r = Rec();
-  if (thrower > 3) {
+  if (thrower > kLastInfielder) {
     if (second) {
       return;
     }
@@ -186,7 +186,7 @@ void TQXTeam::PickReceiver(int32_t exclude, int32_t thrower, bool second) {
   const int32_t current = block_.BallRec.ReceiverMember;
   int32_t pick = -1;
   int32_t best = 0;
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     const TQXPlayer& p = Player(m);
     if (p.Rec->DistBall == -1 || m == current || m == exclude || !p.IsAvailable(true)) {
       continue;
@@ -223,7 +223,7 @@ int32_t TQXTeam::TargetPlace(int32_t member, int32_t back) const {
     t = 0;
     for (int i = 0; i < count; ++i) {
       const int32_t m = r.Grid[0][i];
-      if (m < 0 || m > 6) {
+      if (m < 0 || m >= kSideMembers) {
         continue;
       }
       const int32_t d = Player(m).Pos->Z > z ? Player(m).Pos->Z - z : z - Player(m).Pos->Z;
@@ -341,10 +341,10 @@ void TQXTeam::CentreStep() {
   bool use_default = b.HolderSide != Side;
   if (!use_default) {
     const bool idle_only = !IsLastMan();
-    int32_t xs[4];
-    int32_t zs[4];
+    int32_t xs[kInfielders];
+    int32_t zs[kInfielders];
     int n = 0;
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < kInfielders; ++m) {
       const TQXPlayer& e = Enemy(m);
       if (e.IsAvailable(idle_only)) {
         xs[n] = e.GetSideX();
@@ -473,8 +473,8 @@ void TQXTeam::Update() {
     }
   }
   const int32_t dead = Side == 0 ? env_.Const->QXDBG.T1DEAD : env_.Const->QXDBG.T2DEAD;
-  for (int m = 0; m < 4; ++m) {
-    if (m > 3 - dead && Player(m).Rec->Out == 0) {
+  for (int m = 0; m < kInfielders; ++m) {
+    if (m > kLastInfielder - dead && Player(m).Rec->Out == 0) {
       Player(m).SetMType(mtOut, false);
     }
   }

@@ -134,7 +134,7 @@ void TQXTeam::MoveLastToBack() {
 
 void TQXTeam::Jitter() {
   TQXTeamRec& r = Rec();
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < kInfielders; ++m) {
     r.JitterX[m] = Random(101) - 50;
     r.JitterZ[m] = Random(101) - 50;
   }
@@ -207,7 +207,7 @@ void TQXTeam::BuildHolderOffence() {
   const int32_t h = block_.BallRec.HolderMember;
   BuildOffence(true);
   r.FormKind = fkHolderOffence;
-  if (h < 0 || h > 3) {
+  if (h < 0 || h > kLastInfielder) {
     return;
   }
   const TQXPlayer& holder = Player(h);
@@ -266,7 +266,7 @@ void TQXTeam::BuildHolderOffence() {
     s = h;
   }
   int n = 0;
-  for (int m = 0; m < 4 && n < 3; ++m) {
+  for (int m = 0; m < kInfielders && n < 3; ++m) {
     if (m != h && Player(m).IsAvailable(false)) {
       Player(m).Rec->SupportIndex = n;
       r.Supporters[n] = m;

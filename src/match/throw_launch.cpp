@@ -166,7 +166,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
 
 int32_t TQXBall::PowerRowOf(int32_t scaled_attack) const {
   for (int r = 6; r >= 1; --r) {
-    if (AllObTx.RankTable[r].Col[0] <= scaled_attack) {
+    if (AllObTx.RankTable[r].Col[kRankLeastAttack] <= scaled_attack) {
       return r;
     }
   }
@@ -210,7 +210,7 @@ int TQXBall::OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t
   if (!quiet) {
     PlayBallSound(kind <= skDashJump ? 0 : 1, true);
   }
-  speed = ScaleBallSpeed(AllObTx.RankTable[row].Col[1]);
+  speed = ScaleBallSpeed(AllObTx.RankTable[row].Col[kRankShotSpeed]);
   AllObTx.BallRec.Special = spNone;
   return row;
 }
@@ -502,7 +502,7 @@ void TQXBall::TurnThrowerToShot(TQXPlayer& p) {
   } else if (bp.DX < 0) {
     p.Pos->SetFacingX(fxLeft);
   }
-  p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? 2 : 0) : 1);
+  p.Pos->SetFacingZ(Abs(bp.DZ) > Abs(bp.DX) ? (bp.DZ > 0 ? fzFar : fzNear) : fzAcross);
   bp.FacingX = p.Pos->FacingX;
   bp.FacingZ = p.Pos->FacingZ;
 }
@@ -628,7 +628,7 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
   const int32_t h = TruncSat(Hypot(aim.X, 2.0L * static_cast<long double>(aim.Z) / 3.0L));
   const int64_t yd = aim.Y;
   bool force = false;
-  if (from <= 3 && to <= 3) {
+  if (from <= kLastInfielder && to <= kLastInfielder) {
     force = true;
   } else if (p.Airborne() && p.Rec->LightJump != 0 && recv != nullptr &&
              recv->Rec->LightJump == 0) {

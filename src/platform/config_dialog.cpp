@@ -23,6 +23,8 @@ constexpr quint32 kX11KeyOffset = 8;  // X key codes are Linux key numbers + 8
 constexpr int kJoysticks = 4;
 constexpr int kJoyButtonsShown = 3;
 constexpr int kDeviceButtons = 32;
+constexpr int kJapaneseItem = 0;  // the language list: Japanese, then English
+constexpr int kEnglishItem = 1;
 constexpr char kPressAKey[] = "press a key";
 // Each button is named by what it does in a match and in the menus; buttons 4 to 8 do
 // nothing in play.
@@ -162,7 +164,7 @@ QGroupBox* ConfigDialog::Impl::WindowBox(const ConfigFields& f) {
   size->setCurrentIndex(f.double_size ? 1 : 0);
   language = new QComboBox;
   language->addItems({"日本語", "English"});
-  language->setCurrentIndex(f.language == 2 ? 1 : 0);
+  language->setCurrentIndex(f.english ? kEnglishItem : kJapaneseItem);
   grid->addWidget(new QLabel("Window size"), 0, 0);
   grid->addWidget(size, 0, 1);
   grid->addWidget(new QLabel("Language"), 1, 0);
@@ -218,7 +220,7 @@ ConfigFields ConfigDialog::Fields() const {
   f.auto_assign = impl_->auto_assign->isChecked();
   f.background = impl_->background->isChecked();
   f.double_size = impl_->size->currentIndex() == 1;
-  f.language = impl_->language->currentIndex() == 1 ? 2 : 1;
+  f.english = impl_->language->currentIndex() == kEnglishItem;
   return f;
 }
 

@@ -21,7 +21,7 @@ struct ConfigFields {
   bool auto_assign = false;
   bool background = false;
   bool double_size = false;
-  uint32_t language = 1;  // 1 Japanese, 2 English
+  bool english = false;  // the language: English, else Japanese
 };
 
 class ConfigDialog {

@@ -89,7 +89,7 @@ TEST(ConfigTool, FieldsRoundTripThroughTheRecord) {
   cfg.JoyAutoAssign = 1;
   cfg.InputInBackground = 1;
   cfg.WindowSize = 0;
-  cfg.Language = 2;
+  cfg.Language = kLanguageEnglish;
   const TQXCfgRec back =
       FieldsToConfig(ConfigToFields(cfg), ConfigToFields(DefaultConfig()), DefaultConfig());
   EXPECT_EQ(std::memcmp(&back, &cfg, sizeof cfg), 0);
@@ -97,7 +97,6 @@ TEST(ConfigTool, FieldsRoundTripThroughTheRecord) {
 
 constexpr uint16_t kNoButton = 255;            // a joystick button the game reads as none
 constexpr uint16_t kButtonPastTheDialog = 40;  // beyond the buttons the dialog offers
-constexpr uint32_t kLanguageNotChosen = 0;     // the game asks at its next start
 constexpr uint32_t kDeviceOutOfRange = 7;      // the game reads it as the keyboard
 
 // Opening the tool and saving without an edit writes the file back byte for byte, values
@@ -141,7 +140,7 @@ TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
   EXPECT_EQ(LoadConfigFile().error, TCfgLoadError::kMissing);
   TQXCfgRec wild = DefaultConfig();
   wild.PadDevice[0] = 9;
-  wild.Language = 7;
+  wild.Language = kLanguageEnglish + 5;
   wild.SeVolume = 500;
   const platform::FileResult saved = SaveConfigFile(wild);
   ASSERT_TRUE(saved.ok()) << saved.reason;
@@ -149,7 +148,7 @@ TEST(ConfigTool, TheFileIsReadWholeClampedOrNotAtAll) {
   ASSERT_TRUE(load.ok()) << load.reason;
   const TQXCfgRec& cfg = load.Cfg;
   EXPECT_EQ(cfg.PadDevice[0], 0u);
-  EXPECT_EQ(cfg.Language, 0u);
+  EXPECT_EQ(cfg.Language, kLanguageNotChosen);
   EXPECT_EQ(cfg.SeVolume, 100);
   for (const size_t size : {size_t{0}, size_t{119}}) {
     std::ofstream(folder.Path / "data" / "qxcfg.vek", std::ios::binary) << std::string(size, 'x');

@@ -222,7 +222,7 @@ TEST_F(DevKeys, TheCsvTablesAreLoadedAndWrittenBesideTheProgram) {
   std::ifstream in(folder_.Path / "QXRankdata.vek", std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(written, std::string(rank, sizeof block.RankTable));
-  EXPECT_GT(block.RankTable[0].Col[20], 0);
+  EXPECT_GT(block.RankTable[0].Col[kRankDivisorColumn], 0);
   EXPECT_EQ(fs::file_size(folder_.Path / "QXShootdata.vek"), sizeof block.ShotTable);
 }
 

@@ -86,7 +86,7 @@ TEST(DevTablesCsv, CommentsEmptyLinesExtraRowsAndBadFieldsNeverOverflow) {
     long_row += ",1";  // more than 99 fields and longer than a line may be
   }
   ParseRankCsv(long_row, rank);
-  EXPECT_EQ(rank[0].Col[98], 1);
+  EXPECT_EQ(rank[0].Col[kRankTableColumns - 1], 1);
   EXPECT_EQ(rank[1].Col[0], 0);
 
   TQXShotRec shots[kShotRecCount];

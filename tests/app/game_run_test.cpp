@@ -104,11 +104,11 @@ TEST(GameRun, ANewConfigurationWithoutALanguageIsGivenOneAndSavedAtOnce) {
   TRunFolder run;
   const fs::path& folder = run.Folder.Path;
   test::WriteStartData(folder);
-  test::WriteStartConfig(folder, 0);
+  test::WriteStartConfig(folder, kLanguageNotChosen);
   EXPECT_EQ(RunQxz({"--frames=3", "--unpaced"}), 0);
   const TCfgLoad saved = LoadConfigFile();
   ASSERT_TRUE(saved.ok()) << saved.reason;
-  EXPECT_EQ(saved.Cfg.Language, 1u);  // nobody could answer: Japanese, as the game first sets it
+  EXPECT_EQ(saved.Cfg.Language, kLanguageJapanese);  // nobody could answer: Japanese, as the game first sets it
 }
 
 // Start-up failures: each shows its text in the player's language (both when the
@@ -153,7 +153,7 @@ TEST(GameRun, JapaneseStartUpErrorsAreInJapanese) {
   TRunFolder run;
   const fs::path& folder = run.Folder.Path;
   test::WriteStartData(folder);
-  test::WriteStartConfig(folder, 1);
+  test::WriteStartConfig(folder, kLanguageJapanese);
   fs::remove(folder / "data" / "QXData.nk2");
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);

@@ -168,11 +168,12 @@ TEST(MatchSceneTest, DisplayNamesFollowTheLanguage) {
   const std::array<uint8_t, 8> kana = {1, 2, 3, 0, 0, 0, 0, 0};
   const std::array<uint8_t, 8> latin = {60, 61, 62, 63, 0, 0, 0, 0};
   struct TCase {
-    uint8_t Language;
+    uint32_t Language;
     bool HasEnglish;
     const std::array<uint8_t, 8>& Shown;
   };
-  for (const TCase& c : {TCase{2, true, latin}, TCase{1, true, kana}, TCase{2, false, kana}}) {
+  for (const TCase& c : {TCase{kLanguageEnglish, true, latin}, TCase{kLanguageJapanese, true, kana},
+                         TCase{kLanguageEnglish, false, kana}}) {
     TSceneRig r;
     r.Glb.CfgData.Language = c.Language;
     const TQXSceneSettings& s = r.F.Scene.Settings;
@@ -185,11 +186,11 @@ TEST(MatchSceneTest, DisplayNamesFollowTheLanguage) {
     r.Scene->Enter();
     r.Step();
     r.Scene->DrawFrame();
-    const std::string expected =
-        KanaCodeToName(std::span<const uint8_t, 8>(c.Shown), c.Language == 2 ? 5 : 7);
+    const std::string expected = KanaCodeToName(std::span<const uint8_t, 8>(c.Shown),
+                                                c.Language == kLanguageEnglish ? 5 : 7);
     EXPECT_NE(std::find(r.Painter.Texts.begin(), r.Painter.Texts.end(), expected),
               r.Painter.Texts.end())
-        << "language " << int(c.Language);
+        << "language " << c.Language;
   }
 }
 

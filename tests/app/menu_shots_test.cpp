@@ -83,9 +83,9 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
                                         grabber.Width));
       EXPECT_GT(grabber.Colours(), min_colours) << file;
     };
-    for (const uint8_t language : {uint8_t{2}, uint8_t{1}}) {
+    for (const uint32_t language : {kLanguageEnglish, kLanguageJapanese}) {
       game.Glb().CfgData.Language = language;
-      const std::string lang = language == 2 ? "english" : "japanese";
+      const std::string lang = language == kLanguageEnglish ? "english" : "japanese";
       // 80 frames: the blinking arrows are on.
       shoot(scTitle, 80, "title_" + lang, 50);
       if constexpr (RegionalEdition == 0) {

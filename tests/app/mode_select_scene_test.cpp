@@ -136,13 +136,13 @@ TEST(ModeSelectScene, TheLevelStaysBetweenEasyAndHard) {
     GTEST_SKIP() << "this edition's mode select offers no level";
   } else {
     TModeRig r;
-    r.Options().ComLevel = 4;  // from the options or a damaged file
+    r.Options().ComLevel = kLevelVeryHard;  // from the options or a damaged file
     r.Scene->Enter();
-    EXPECT_EQ(r.Options().ComLevel, 3);
+    EXPECT_EQ(r.Options().ComLevel, kLevelHard);
     r.Run(Presses({kKeyRight}));
-    EXPECT_EQ(r.Options().ComLevel, 3);
+    EXPECT_EQ(r.Options().ComLevel, kLevelHard);
     r.Run(Presses({kKeyLeft, kKeyLeft, kKeyLeft}));
-    EXPECT_EQ(r.Options().ComLevel, 1);
+    EXPECT_EQ(r.Options().ComLevel, kLevelEasy);
   }
 }
 

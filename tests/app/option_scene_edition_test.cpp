@@ -72,13 +72,13 @@ TEST(OptionSceneTest, DefaultRowPutsTheRulesBack) {
   TQXOptionScene scene(rig.Links(), rig.Services());
   rig.Opt().GameTime = 3;
   rig.Opt().ShotSpeed = 0;
-  rig.Opt().ComLevel = 4;
+  rig.Opt().ComLevel = kLevelVeryHard;
   rig.Glb.CfgData.BgmVolume = 90;
   rig.Play(scene, "U U 1");  // up from the first row: ENTER, then DEFAULT
   EXPECT_EQ(scene.Row(), kRows.Default);
   EXPECT_EQ(rig.Opt().GameTime, 10);
   EXPECT_EQ(rig.Opt().ShotSpeed, 2);
-  EXPECT_EQ(rig.Opt().ComLevel, 2);
+  EXPECT_EQ(rig.Opt().ComLevel, kLevelNormal);
   EXPECT_EQ(rig.Glb.CfgData.BgmVolume, NoRecordMode == 0 ? 25 : 90);
   EXPECT_EQ(scene.GetNextSceneNo(), scOption);
 }

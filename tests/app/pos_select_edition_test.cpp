@@ -222,7 +222,7 @@ TEST(PosSelectTest, ShotNamesAndNumbersOfTheCursorMember) {
 }
 
 TEST(PosSelectTest, RegionalEditionSetsTheShotWindowsByLevel) {
-  for (const int32_t level : {1, 2, 3}) {
+  for (const int32_t level : {kLevelEasy, kLevelNormal, kLevelHard}) {
     TMenuRig rig(1, mcBothHuman);
     TQXOptionRec& opt = rig.F.Scene.Options[0];
     opt.ComLevel = level;
@@ -232,9 +232,9 @@ TEST(PosSelectTest, RegionalEditionSetsTheShotWindowsByLevel) {
     ASSERT_TRUE(RunToMatch(rig, scene));
     const std::array<int32_t, 4> got = {opt.SuprTrig, opt.SuprRng, opt.NiceTrig, opt.NiceRng};
     std::array<int32_t, 4> want = {3, 3, 3, 3};
-    if (RegionalEdition == 1 && level == 1) {
+    if (RegionalEdition == 1 && level == kLevelEasy) {
       want = {1, 4, 1, 4};
-    } else if (RegionalEdition == 1 && level == 2) {
+    } else if (RegionalEdition == 1 && level == kLevelNormal) {
       want = {2, 2, 2, 2};
     }
     EXPECT_EQ(got, want) << level;

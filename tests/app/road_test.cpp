@@ -69,7 +69,7 @@ class Road : public ::testing::Test {
     config.Window = window_.get();
     game_ = std::make_unique<TGameApp>(config);
     ASSERT_TRUE(game_->Start()) << game_->Error();
-    game_->Glb().CfgData.Language = 2;  // English
+    game_->Glb().CfgData.Language = kLanguageEnglish;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window_->GameWidget()->window(), &activate);
   }

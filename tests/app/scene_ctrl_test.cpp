@@ -186,7 +186,7 @@ TEST_F(SceneCtrlTest, DataLoadFailureStopsBeforeTheOptionsLoad) {
 TEST_F(SceneCtrlTest, FreshStartSavesDefaultOptionsAtExit) {
   Make();
   const TQXOptionRec& opt = ctrl->GetSceneData().Options[0];
-  EXPECT_EQ(opt.ComLevel, 2);
+  EXPECT_EQ(opt.ComLevel, kLevelNormal);
   EXPECT_EQ(opt.GameTime, 10);
   ctrl.reset();
   ASSERT_TRUE(std::filesystem::exists(OptionFile()));
@@ -200,7 +200,7 @@ TEST_F(SceneCtrlTest, FreshStartSavesDefaultOptionsAtExit) {
 TEST_F(SceneCtrlTest, OptionFileIsFoundFromAnyWorkingDirectoryAndClamped) {
   TQXOptionRec rec{};
   rec.GameTime = 99;  // would index past the 17-entry time table
-  rec.ComLevel = 4;
+  rec.ComLevel = kLevelVeryHard;
   rec.ShotSpeed = -3;
   {
     std::ofstream out(OptionFile(), std::ios::binary);
@@ -212,8 +212,8 @@ TEST_F(SceneCtrlTest, OptionFileIsFoundFromAnyWorkingDirectoryAndClamped) {
   Make();
   std::filesystem::current_path(cwd);
   const TQXOptionRec& opt = ctrl->GetSceneData().Options[0];
-  EXPECT_EQ(opt.ComLevel, 4);   // read from the program's folder
-  EXPECT_EQ(opt.GameTime, 10);  // out of range: default
+  EXPECT_EQ(opt.ComLevel, kLevelVeryHard);  // read from the program's folder
+  EXPECT_EQ(opt.GameTime, 10);              // out of range: default
   EXPECT_EQ(opt.ShotSpeed, 2);
 }
 

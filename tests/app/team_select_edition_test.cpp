@@ -250,7 +250,7 @@ TEST(VersusTest, ResetsTheOrdersAndShowsTheFirstMemberAsPortrait) {
   EXPECT_NE(std::find(heads.begin(), heads.end(), "0@198,44"), heads.end());
   EXPECT_NE(std::find(heads.begin(), heads.end(), "0@350,44"), heads.end());
   EXPECT_TRUE(rig.Painter.Has(Sjis("かちぬきじあい＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）")));
-  rig.Glb.CfgData.Language = 2;
+  rig.Glb.CfgData.Language = kLanguageEnglish;
   rig.Frame(scene);
   EXPECT_TRUE(rig.Painter.Has(Sjis("ＴＯＵＲＮＡＭＥＮＴ＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）")));
 }

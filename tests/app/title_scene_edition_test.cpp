@@ -52,30 +52,33 @@ std::vector<TTitleCase> TitleCases() {
     const uint8_t control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
     return {
         {"button 1: a tournament on EASY", Presses({kB1, 0}), 0, scPosSelect, 0, mode, control, 0,
-         1, 0, 1},
+         1, 0, kLevelEasy},
         {"right, then button 3: NORMAL", Presses({kKeyRight, kB3, 0}), 0, scPosSelect, 0, mode,
-         control, 0, 1, 0, 2},
+         control, 0, 1, 0, kLevelNormal},
         {"right twice: back to EASY", Presses({kKeyRight, kKeyLeft, kB1, 0}), 0, scPosSelect, 0,
-         mode, control, 0, 1, 0, 1},
-        {"nothing pressed: the title stays", Presses({0, 0}), 0, scTitle, 0, 0, 0, -1, -1, 0, 1},
+         mode, control, 0, 1, 0, kLevelEasy},
+        {"nothing pressed: the title stays", Presses({0, 0}), 0, scTitle, 0, 0, 0, -1, -1, 0,
+         kLevelEasy},
     };
   } else if constexpr (NoRecordMode == 1) {
     return {
-        {"button 1: the mode select", Presses({kB1, 0}), 0, scModeSelect, 0, 0, 0, -1, -1, 0, 2},
+        {"button 1: the mode select", Presses({kB1, 0}), 0, scModeSelect, 0, 0, 0, -1, -1, 0,
+         kLevelNormal},
         {"left and right change nothing", Presses({kKeyRight, kB3, 0}), 0, scModeSelect, 0, 0, 0,
-         -1, -1, 0, 2},
+         -1, -1, 0, kLevelNormal},
     };
   } else {
     return {
         {"button 1 offline: the mode select", Presses({kB1, 0}), 0, scModeSelect, ckOffline, 0, 0,
-         -1, -1, 0, 2},
+         -1, -1, 0, kLevelNormal},
         {"lobby without a name: the name page, the title stays", Presses({kKeyRight, kB1, 0}), 0,
-         scTitle, 0, 0, 0, -1, -1, 1, 2},
+         scTitle, 0, 0, 0, -1, -1, 1, kLevelNormal},
         {"lobby with a name: the connection menu at once", Presses({kKeyRight, 0}), 1, scLogin,
-         ckLobby, 0, 0, -1, -1, 0, 2},
-        {"left wraps to direct", Presses({kKeyLeft, 0}), 1, scLogin, ckDirect, 0, 0, -1, -1, 0, 2},
+         ckLobby, 0, 0, -1, -1, 0, kLevelNormal},
+        {"left wraps to direct", Presses({kKeyLeft, 0}), 1, scLogin, ckDirect, 0, 0, -1, -1, 0,
+         kLevelNormal},
         {"right three times wraps to offline", Presses({kKeyRight, kKeyRight, kKeyRight, kB3, 0}),
-         0, scModeSelect, ckOffline, 0, 0, -1, -1, 0, 2},
+         0, scModeSelect, ckOffline, 0, 0, -1, -1, 0, kLevelNormal},
     };
   }
 }
@@ -83,7 +86,7 @@ std::vector<TTitleCase> TitleCases() {
 TEST(TitleScene, KeyScriptsLeadWhereTheEditionSays) {
   for (const TTitleCase& c : TitleCases()) {
     TTitleRig r;
-    r.Options().ComLevel = 2;
+    r.Options().ComLevel = kLevelNormal;
     r.Scene->Enter();
     r.Glb.NameSet = c.NameSet;
     r.Run(c.Keys);
@@ -110,7 +113,7 @@ TEST(TitleScene, EnterKeepsOnlyTheTeamsAndStartsFromAFreshTitle) {
   TQXSceneSettings& s = r.Settings();
   s.Mode = 1, s.Control = 2, s.Team[0] = 5, s.Team[1] = 9, s.DataVariant = 1, s.GreetingKind = 2,
   s.Court = 3, s.Formation[1] = 2;
-  r.Options().ComLevel = 2;
+  r.Options().ComLevel = kLevelNormal;
   r.Glb.NameSet = 1;
   r.Glb.LoggedIn = 1;
   r.Glb.NetEvents.SyncStarted = 1;
@@ -125,7 +128,7 @@ TEST(TitleScene, EnterKeepsOnlyTheTeamsAndStartsFromAFreshTitle) {
   EXPECT_EQ(s.DataVariant, 1);
   EXPECT_EQ(s.GreetingKind, 2);
   for (int side = 0; side < 2; ++side) {
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kSideMembers; ++i) {
       EXPECT_EQ(s.SlotOfMember[side][i], -1);
       EXPECT_EQ(s.MemberOfSlot[side][i], -1);
     }
@@ -134,7 +137,7 @@ TEST(TitleScene, EnterKeepsOnlyTheTeamsAndStartsFromAFreshTitle) {
   EXPECT_EQ(r.Glb.NameSet.load(), 0);
   EXPECT_EQ(r.Glb.LoggedIn.load(), 0);
   EXPECT_EQ(r.Glb.NetEvents.SyncStarted.load(), 0);
-  EXPECT_EQ(r.Options().ComLevel, RegionalEdition == 1 ? 1 : 2);
+  EXPECT_EQ(r.Options().ComLevel, RegionalEdition == 1 ? kLevelEasy : kLevelNormal);
   const TZahyou& ball = r.F.Block->Positions[kBallPosIndex];
   EXPECT_EQ(ball.X, 25600);
   EXPECT_EQ(ball.Y, 0);

@@ -13,7 +13,7 @@ TEST(SceneDataDefaults, BothRecordsTakeTheEditionsDefaults) {
   const TSceneData data;
   EXPECT_EQ(data.CurrentSide(), 0);
   for (const TQXOptionRec& o : data.Options) {
-    EXPECT_EQ(o.ComLevel, 2);
+    EXPECT_EQ(o.ComLevel, kLevelNormal);
     EXPECT_EQ(o.GameTime, 10);
     EXPECT_EQ(o.ShotSpeed, 2);
     EXPECT_EQ(o.Gravity, 2);
@@ -45,13 +45,13 @@ TEST(SceneDataDefaults, BothRecordsTakeTheEditionsDefaults) {
 TEST(SceneDataDefaults, PartialResetsTouchOnlyTheirWords) {
   TSceneData data;
   data.SelectSide(1);
-  data.Opt().ComLevel = 4;
+  data.Opt().ComLevel = kLevelVeryHard;
   data.Opt().GameTime = 1;
   data.Opt().Gravity = 0;
   data.DefaultRules();
   EXPECT_EQ(data.Opt().GameTime, 10);
   EXPECT_EQ(data.Opt().Gravity, 0);
-  EXPECT_EQ(data.Opt().ComLevel, 4);
+  EXPECT_EQ(data.Opt().ComLevel, kLevelVeryHard);
   data.DefaultLevels();
   EXPECT_EQ(data.Opt().Gravity, 2);
   data.ResetTenLevels();

@@ -72,7 +72,7 @@ TEST(OptionClamp, RangesMatchTheFieldsTheMatchIndexesWith) {
   EXPECT_EQ(rec.GameTime, 10);
   EXPECT_EQ(rec.ShotRule, 2);
   EXPECT_EQ(rec.Gravity, 2);
-  EXPECT_EQ(rec.ComLevel, 2);
+  EXPECT_EQ(rec.ComLevel, kLevelNormal);
   rec.BallTime = 12;  // 60 seconds, the longest the options offer
   rec.GameTime = 16;
   EXPECT_EQ(ClampOptionRec(rec), 0);
@@ -110,7 +110,7 @@ TEST_F(OptionFile, MissingFileGivesDefaultsToRecordZero) {
 TEST_F(OptionFile, ShortFileStaysZeroFilled) {
   TQXOptionRec rec{};
   rec.Version = 1;
-  rec.ComLevel = 3;
+  rec.ComLevel = kLevelHard;
   rec.GameTime = 16;
   std::vector<std::uint8_t> bytes = BytesOf(rec);
   bytes.resize(20);
@@ -118,7 +118,7 @@ TEST_F(OptionFile, ShortFileStaysZeroFilled) {
   TSceneData data;
   ASSERT_TRUE(LoadOptionFile(data, File()).ok());
   EXPECT_EQ(data.Opt().Version, 1u);
-  EXPECT_EQ(data.Opt().ComLevel, 3);
+  EXPECT_EQ(data.Opt().ComLevel, kLevelHard);
   EXPECT_EQ(data.Opt().GameTime, 16);
   EXPECT_EQ(data.Opt().BallTime, 0);
   EXPECT_EQ(data.Opt().ShotSpeed, 0);

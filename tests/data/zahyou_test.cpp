@@ -17,30 +17,31 @@ TEST(Zahyou, DrawOrderPutsNearerObjectsLater) {
 }
 
 TEST(Zahyou, FacingSettersIgnoreOrFoldOtherValues) {
+  constexpr uint8_t kNoFacing = 7;  // no facing code
   TZahyou z;
   z.Clear();
-  EXPECT_EQ(z.FacingX, 0);
-  EXPECT_EQ(z.FacingZ, 1);
+  EXPECT_EQ(z.FacingX, fxLeft);
+  EXPECT_EQ(z.FacingZ, fzAcross);
   EXPECT_EQ(z.FacingSign(), -1);
-  z.SetFacingX(1);
-  z.SetFacingX(7);
-  EXPECT_EQ(z.FacingX, 1);
+  z.SetFacingX(fxRight);
+  z.SetFacingX(kNoFacing);
+  EXPECT_EQ(z.FacingX, fxRight);
   EXPECT_EQ(z.FacingSign(), 1);
-  z.SetFacingZ(2);
-  EXPECT_EQ(z.FacingZ, 2);
-  z.SetFacingZ(7);
-  EXPECT_EQ(z.FacingZ, 1);
-  z.ResetFacing(1);
-  EXPECT_EQ(z.BaseFacing, 1);
-  z.ResetFacing(5);  // keeps BaseFacing and FacingX
-  EXPECT_EQ(z.BaseFacing, 1);
-  EXPECT_EQ(z.FacingX, 1);
+  z.SetFacingZ(fzFar);
+  EXPECT_EQ(z.FacingZ, fzFar);
+  z.SetFacingZ(kNoFacing);
+  EXPECT_EQ(z.FacingZ, fzAcross);
+  z.ResetFacing(fxRight);
+  EXPECT_EQ(z.BaseFacing, fxRight);
+  z.ResetFacing(kNoFacing);  // keeps BaseFacing and FacingX
+  EXPECT_EQ(z.BaseFacing, fxRight);
+  EXPECT_EQ(z.FacingX, fxRight);
   z.X = 5;
   z.BrakeCount = 2;
   z.Clear();
   EXPECT_EQ(z.X, 0);
   EXPECT_EQ(z.BrakeCount, 0);
-  EXPECT_EQ(z.BaseFacing, 0);
+  EXPECT_EQ(z.BaseFacing, fxLeft);
 }
 
 }  // namespace

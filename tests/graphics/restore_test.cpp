@@ -32,8 +32,8 @@ class RestoreTest : public ::testing::Test {
     const QdaMember members[] = {{"qxface00.png", png}};
     const QdaBytes bytes = QdaWriteArchive("CHAR", 1, 0, 0, false, members);
     ASSERT_TRUE(archive_.OpenBytes(bytes.bytes).ok());
-    ASSERT_TRUE(drawer_->LoadTexture(court_, "data\\court.png", false, false, 0, 0, -1));
-    ASSERT_TRUE(drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, 1, -1));
+    ASSERT_TRUE(drawer_->LoadTexture(court_, "data\\court.png", false, false, 0, kmOpaque, -1));
+    ASSERT_TRUE(drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, kmFirstClear, -1));
     ASSERT_TRUE(drawer_->MakeEmptyTexture(grid_, "grid", 8, 0, 0));
   }
 
@@ -100,8 +100,8 @@ TEST_F(RestoreTest, LoadsAndRebuildsOnTwoThreadsTakeTurns) {
   std::atomic<bool> done{false};
   std::thread loop([&] {
     for (int i = 0; i < 150; ++i) {
-      drawer_->LoadTexture(court_, "data\\court.png", true, false, 0, 0, -1);
-      drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, 1, -1);
+      drawer_->LoadTexture(court_, "data\\court.png", true, false, 0, kmOpaque, -1);
+      drawer_->LoadTextureQDA(face_, "qxface00.png", archive_, true, true, 0, kmFirstClear, -1);
     }
     done = true;
   });

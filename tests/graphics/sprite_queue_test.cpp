@@ -30,9 +30,9 @@ class SpriteQueueTest : public ::testing::Test {
     folder_.Write("data\\blue.png",
                   platform::EncodePng(test::TrueColour(4, 4, 24, [](int, int) { return kBlue; })));
     folder_.Write("data\\pattern.png", platform::EncodePng(test::TrueColour(4, 2, 24, Pattern)));
-    ASSERT_TRUE(drawer_->LoadTexture(red_, "data\\red.png", false, false, 0, 0, -1));
-    ASSERT_TRUE(drawer_->LoadTexture(blue_, "data\\blue.png", false, false, 0, 0, -1));
-    ASSERT_TRUE(drawer_->LoadTexture(pattern_, "data\\pattern.png", false, true, 0, 0, -1));
+    ASSERT_TRUE(drawer_->LoadTexture(red_, "data\\red.png", false, false, 0, kmOpaque, -1));
+    ASSERT_TRUE(drawer_->LoadTexture(blue_, "data\\blue.png", false, false, 0, kmOpaque, -1));
+    ASSERT_TRUE(drawer_->LoadTexture(pattern_, "data\\pattern.png", false, true, 0, kmOpaque, -1));
   }
   void SetUp() override { SetUpScale(1); }
 
@@ -103,7 +103,8 @@ TEST_F(SpriteQueueTest, ATextureFreedOrRemadeBeforeTheFlushIsSkipped) {
   DrawAt(red_, 0, 0, 1);
   drawer_->FreeTexture(red_);
   DrawAt(blue_, 8, 0, 1);
-  ASSERT_TRUE(drawer_->LoadTexture(blue_, "data\\blue.png", true, false, 0, 0, -1));  // forced
+  ASSERT_TRUE(
+      drawer_->LoadTexture(blue_, "data\\blue.png", true, false, 0, kmOpaque, -1));  // forced
   drawer_->Flush();
   EXPECT_EQ(At(1, 1), 0u);
   EXPECT_EQ(At(9, 1), 0u);
@@ -158,7 +159,7 @@ TEST_F(SpriteQueueTest, AlphaColourAndBlendDoNotChangeThePicture) {
 TEST_F(SpriteQueueTest, ModeFiveSwapsTheBoxAboutTheTopLeftCorner) {
   TALTexture sheet;
   folder_.Write("data\\sheet.png", platform::EncodePng(test::TrueColour(32, 16, 24, Pattern)));
-  ASSERT_TRUE(drawer_->LoadTexture(sheet, "data\\sheet.png", false, false, 0, 0, -1));
+  ASSERT_TRUE(drawer_->LoadTexture(sheet, "data\\sheet.png", false, false, 0, kmOpaque, -1));
   drawer_->DrawQuadAt(sheet, 0, 0, 32, 16, 100, 50, 1, 255, 0, 0, 0, false, 1, 1, 5);
   ASSERT_EQ(drawer_->Count(), 1);
   const TALTDrawEntry& e = drawer_->Entry(0);

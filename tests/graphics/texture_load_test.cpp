@@ -34,7 +34,7 @@ class TextureLoadTest : public ::testing::Test {
   std::unique_ptr<TAlpha32VEK> drawer_;
 };
 
-TEST_F(TextureLoadTest, KeyModeOneKeysTheColourOfTheFirstPixelWithAlphaZero) {
+TEST_F(TextureLoadTest, KeyModeFirstClearKeysTheColourOfTheFirstPixelWithAlphaZero) {
   // Top-left transparent green; the same green elsewhere is opaque but keyed all the same.
   folder_.Write("data\\k.png", platform::EncodePng(TrueColour(3, 1, 32, [](int x, int) {
                   return x == 0 ? 0x0000FF00u : x == 1 ? 0xFF0000FFu : 0xFF00FF00u;
@@ -52,7 +52,7 @@ TEST_F(TextureLoadTest, KeyModeOneKeysTheColourOfTheFirstPixelWithAlphaZero) {
                   return x == 0 ? 0xFF0000FFu : 0x0000FF00u;
                 })));
   TALTexture via_palette;
-  ASSERT_TRUE(drawer_->LoadTexture(via_palette, "data\\k2.png", false, false, 0, 1, n));
+  ASSERT_TRUE(drawer_->LoadTexture(via_palette, "data\\k2.png", false, false, 0, kmFirstClear, n));
   DrawOnto(via_palette, 0x00333333);
   EXPECT_EQ(At(0, 0), 0x00333333u);
   EXPECT_EQ(At(1, 0), 0x0000FF00u);
@@ -87,7 +87,7 @@ TEST_F(TextureLoadTest, PalettedPngMemberTakesTheManagersPaletteAndKeysColourZer
   pal.Colours[2] = 0x000000CC;
   const int32_t n = drawer_->AddPalette(pal);
   TALTexture t;
-  ASSERT_TRUE(drawer_->LoadTextureQDA(t, "qxbody.png", stream, true, true, 0, 2, n));
+  ASSERT_TRUE(drawer_->LoadTextureQDA(t, "qxbody.png", stream, true, true, 0, kmGivenColour, n));
   DrawOnto(t, 0x00555555);
   EXPECT_EQ(At(0, 0), 0x00555555u);  // index 0: palette colour 0 is the key
   EXPECT_EQ(At(1, 0), 0x0000BB00u);
@@ -95,14 +95,16 @@ TEST_F(TextureLoadTest, PalettedPngMemberTakesTheManagersPaletteAndKeysColourZer
   EXPECT_EQ(At(3, 0), 0x00555555u);
   // Without a palette the sheet keeps its own colours.
   TALTexture own;
-  ASSERT_TRUE(drawer_->LoadTextureQDA(own, "qxbody.png", stream, true, false, 0, 0, -1));
+  ASSERT_TRUE(drawer_->LoadTextureQDA(own, "qxbody.png", stream, true, false, 0, kmOpaque, -1));
   DrawOnto(own, 0);
   EXPECT_EQ(At(1, 0), 0x00222222u);
   // A palette number the list does not hold is a failed load, not a stray read.
   TALTexture bad;
-  EXPECT_FALSE(drawer_->LoadTextureQDA(bad, "qxbody.png", stream, true, false, 0, 2, 999));
+  EXPECT_FALSE(
+      drawer_->LoadTextureQDA(bad, "qxbody.png", stream, true, false, 0, kmGivenColour, 999));
   EXPECT_FALSE(bad.HasSurface());
-  EXPECT_FALSE(drawer_->LoadTextureQDA(bad, "nothere.png", stream, true, false, 0, 2, -1));
+  EXPECT_FALSE(
+      drawer_->LoadTextureQDA(bad, "nothere.png", stream, true, false, 0, kmGivenColour, -1));
 }
 
 TEST_F(TextureLoadTest, EightBitBmpFileWithPaletteIsRecolouredAndKeyedByEntryZero) {
@@ -113,7 +115,7 @@ TEST_F(TextureLoadTest, EightBitBmpFileWithPaletteIsRecolouredAndKeyedByEntryZer
   pal.Colours[1] = 0x0000FF00;
   const int32_t n = drawer_->AddPalette(pal);
   TALTexture t;
-  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\p.bmp", false, false, 0, 2, n));
+  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\p.bmp", false, false, 0, kmGivenColour, n));
   ASSERT_TRUE(t.Tile->HasColourKey());
   EXPECT_EQ(t.Tile->ColourKey(), 0x00FF0000u);
   DrawOnto(t, 0x00333333);
@@ -125,19 +127,20 @@ TEST_F(TextureLoadTest, ReloadDecisionAndFailedLoads) {
   folder_.Write("data\\a.png",
                 platform::EncodePng(TrueColour(2, 2, 24, [](int, int) { return 0x00ABCDEFu; })));
   TALTexture t;
-  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\a.png", false, false, 0, 0, -1));
+  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\a.png", false, false, 0, kmOpaque, -1));
   const int32_t first = t.ListNumber;
-  EXPECT_FALSE(drawer_->LoadTexture(t, "data\\a.png", false, false, 0, 0, -1));  // nothing to do
+  EXPECT_FALSE(
+      drawer_->LoadTexture(t, "data\\a.png", false, false, 0, kmOpaque, -1));  // nothing to do
   EXPECT_EQ(t.ListNumber, first);
   EXPECT_TRUE(t.HasSurface());
   // A forced reload that fails leaves the texture without surfaces...
   std::filesystem::rename(platform::DataPath("data\\a.png"), platform::DataPath("data\\b.png"));
-  EXPECT_FALSE(drawer_->LoadTexture(t, "data\\a.png", true, false, 0, 0, -1));
+  EXPECT_FALSE(drawer_->LoadTexture(t, "data\\a.png", true, false, 0, kmOpaque, -1));
   EXPECT_FALSE(t.HasSurface());
   EXPECT_EQ(drawer_->ListedTexture(first), nullptr);
   // ...and the next attempt loads normally.
   std::filesystem::rename(platform::DataPath("data\\b.png"), platform::DataPath("data\\a.png"));
-  EXPECT_TRUE(drawer_->LoadTexture(t, "data\\a.png", false, false, 0, 0, -1));
+  EXPECT_TRUE(drawer_->LoadTexture(t, "data\\a.png", false, false, 0, kmOpaque, -1));
   EXPECT_NE(t.ListNumber, first);
   EXPECT_TRUE(drawer_->FreeTexture(t));
   EXPECT_FALSE(drawer_->FreeTexture(t));  // freeing twice is harmless
@@ -156,7 +159,7 @@ TEST_F(TextureLoadTest, JpegLoads) {
   folder_.Write("data\\j.jpg", platform::EncodeJpeg(
                                    TrueColour(8, 8, 24, [](int, int) { return 0x00C08040u; }), 95));
   TALTexture t;
-  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\j.jpg", false, false, 0, 0, -1));
+  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\j.jpg", false, false, 0, kmOpaque, -1));
   EXPECT_EQ(t.ImageWidth, 8);
   EXPECT_EQ(t.ImageHeight, 8);
   DrawOnto(t, 0);
@@ -171,13 +174,14 @@ TEST_F(TextureLoadTest, RectIsClippedToThePictureAndAnEmptyPartFails) {
                   return 0x00100000u * (x + 1) + 0x10u * (y + 1);
                 })));
   TALTexture t;
-  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\r.png", true, false, 0, 0, -1, {2, 1, 9, 9}));
+  ASSERT_TRUE(drawer_->LoadTexture(t, "data\\r.png", true, false, 0, kmOpaque, -1, {2, 1, 9, 9}));
   EXPECT_EQ(t.ImageWidth, 2);
   EXPECT_EQ(t.ImageHeight, 3);
   DrawOnto(t, 0);
   EXPECT_EQ(At(0, 0), 0x00300020u);
   TALTexture outside;
-  EXPECT_FALSE(drawer_->LoadTexture(outside, "data\\r.png", true, false, 0, 0, -1, {5, 5, 9, 9}));
+  EXPECT_FALSE(
+      drawer_->LoadTexture(outside, "data\\r.png", true, false, 0, kmOpaque, -1, {5, 5, 9, 9}));
   EXPECT_FALSE(outside.HasSurface());
 }
 
@@ -276,7 +280,7 @@ TEST_F(TextureLoadTest, BitmapIntoASmallerSurfaceIsClippedAndGreyTakesTheBlueByt
   big.Width = big.Height = 6;  // 12 x 12 once enlarged: larger than the surface
   big.Pixels.assign(36, 0x00112299);
   const uint8_t no_key[3] = {0, 0, 0};
-  scaled.BitmapToTexture(t, big, TDrawRect{}, 0, no_key, true);
+  scaled.BitmapToTexture(t, big, TDrawRect{}, kmOpaque, no_key, true);
   EXPECT_EQ(t.Tile->GetPixel(0, 0), 0x00999999u);
   EXPECT_EQ(t.Tile->GetPixel(7, 7), 0x00999999u);
   EXPECT_FALSE(t.Tile->HasColourKey());
@@ -302,8 +306,8 @@ TEST_F(TextureLoadTest, OnlyEightBitPicturesTakeThePalette) {
                 platform::EncodePng(Paletted(2, 1, {0x00101010, 0x00202020},
                                              [](int x, int) { return static_cast<uint8_t>(x); })));
   TALTexture t4, t8;
-  ASSERT_TRUE(drawer_->LoadTexture(t4, "data\\four.png", false, false, 0, 0, n));
-  ASSERT_TRUE(drawer_->LoadTexture(t8, "data\\eight.png", false, false, 0, 0, n));
+  ASSERT_TRUE(drawer_->LoadTexture(t4, "data\\four.png", false, false, 0, kmOpaque, n));
+  ASSERT_TRUE(drawer_->LoadTexture(t8, "data\\eight.png", false, false, 0, kmOpaque, n));
   DrawOnto(t4, 0);
   EXPECT_EQ(At(1, 0), 0x00202020u);  // its own table
   DrawOnto(t8, 0);
@@ -323,9 +327,9 @@ TEST(TextureOwnership, ARecordOutlivingItsManagerLeavesItAlone) {
     TAlpha32VEK manager(&display, nullptr, nullptr, 1, 16);
     ASSERT_TRUE(manager.MakeEmptyTexture(freed, "grid", 4, 0, 0));
     EXPECT_TRUE(manager.FreeTexture(freed));
-    ASSERT_TRUE(manager.LoadTexture(failed, "data\\a.png", false, false, 0, 0, -1));
-    EXPECT_FALSE(manager.LoadTexture(failed, "data\\gone.png", true, false, 0, 0, -1));
-    ASSERT_TRUE(manager.LoadTexture(kept, "data\\a.png", false, false, 0, 0, -1));
+    ASSERT_TRUE(manager.LoadTexture(failed, "data\\a.png", false, false, 0, kmOpaque, -1));
+    EXPECT_FALSE(manager.LoadTexture(failed, "data\\gone.png", true, false, 0, kmOpaque, -1));
+    ASSERT_TRUE(manager.LoadTexture(kept, "data\\a.png", false, false, 0, kmOpaque, -1));
   }
   EXPECT_EQ(freed.Manager, nullptr);
   EXPECT_EQ(failed.Manager, nullptr);

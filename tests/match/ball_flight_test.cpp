@@ -165,7 +165,7 @@ TEST(BallFlight, CeilingStopsShotsButNotLobsLoosesOrPasses) {
 
 TEST(BallFlight, OrdinaryShotFliesStraightThenReboundsAtShotSpeed) {
   BallRig r;
-  r.rank[0].Col[6] = 10;  // rebound power: ScaleSpeed 32
+  r.rank[0].Col[kRankFloorReboundSpeed] = 10;  // ScaleSpeed 32
   Place(r, TQXBallState::Shot, {10000, 3000, 5600, 1200, -100, 0});
   r.rec.Special = -1;
   r.rec.SpinStep = 15;
@@ -289,7 +289,7 @@ TEST(BallFlight, LandingPredictionAndInnerPoint) {
 TEST(BallFlight, LandingZonesCountTheOutfieldReachOfTheOtherSideOnlyAtRest) {
   BallRig r;
   // Side 1's near outfielder (member 5) reaches 10 pixels beyond its line.
-  r.peers.rows[1][5].Col[98] = 10;
+  r.peers.rows[1][kNearOutfielder].Col[kRankReachFirst + 1] = 10;
   Place(r, TQXBallState::Stopped, {12000, 0, 3000, 0, 0, 0});
   r.ball.Update();
   EXPECT_EQ(r.rec.LandZone, 0);
@@ -330,7 +330,7 @@ TEST(BallFlight, PossessionExpiresAndReservesOnTheOtherSide) {
 
 TEST(BallFlight, CurvePushesSidewaysAfterTheLagAndNeverWithoutHorizontalSpeed) {
   BallRig r;
-  r.rank[0].Col[13] = 5;
+  r.rank[0].Col[kRankCurveSide] = 5;
   Place(r, TQXBallState::Shot, {10000, 5000, 5000, 1000, 0, 0});
   r.rec.Special = -1;
   r.rec.ThrowerSide = 0;

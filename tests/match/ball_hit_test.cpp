@@ -54,14 +54,14 @@ void Aim(BallRig& r, TQXBallState st, int32_t dx) {
   t.HurtRect[3] = 24;
   // rank rows of the target: defence 100 %, a catch window of 10 frames
   TQXRankRow& row = r.peers.rows[1][0];
-  row.Col[63] = 100;
-  row.Col[39 + 3] = 10;   // base window for power row 2, difficulty normal (column 42)
-  row.Col[46] = 2;        // minimum window
-  row.Col[73 + 4] = 20;   // down time for power row 2 (column 77)
-  r.rank[2].Col[2] = 10;  // knock-back speed, table units
-  r.rank[2].Col[3] = 30;  // knock-back angle
-  r.rank[2].Col[4] = 5;   // rebound speed
-  r.rank[2].Col[5] = 45;  // rebound angle
+  row.Col[kRankDamagePercent] = 100;
+  row.Col[kRankCatchWindowPower0 - 2] = 10;  // power row 2, level normal
+  row.Col[kRankCatchWindowLeast] = 2;
+  row.Col[kRankFlightPower0 - 2] = 20;  // down time for power row 2
+  r.rank[2].Col[kRankKnockSpeed] = 10;  // table units
+  r.rank[2].Col[kRankKnockAngle] = 30;
+  r.rank[2].Col[kRankReboundSpeed] = 5;
+  r.rank[2].Col[kRankReboundAngle] = 45;
 }
 
 struct HitCase {
@@ -202,8 +202,8 @@ TEST(BallHit, KnockBackFollowsTheBallAndHalvesAlongTheDepth) {
 TEST(BallHit, PassAtAnOpponentIsAHitWithPassColumns) {
   BallRig r;
   Aim(r, TQXBallState::Pass, 1200);
-  r.rank[0].Col[2] = 10;
-  r.rank[0].Col[3] = 30;
+  r.rank[0].Col[kRankKnockSpeed] = 10;
+  r.rank[0].Col[kRankKnockAngle] = 30;
   r.ball.UpdateHitBox();
   r.ball.CheckCollision();
   const TQXPlayerRec& t = r.peers.players[1][0];

@@ -190,18 +190,19 @@ TEST(BallMatch, InfieldReceiverChoice) {
     int expect;
   };
   const RecvCase cases[] = {
-      {"near: nearest the catcher's depth first", 0, 8000, 5000, -1, false, 0, false, 3},
-      {"near: at the same depth the lower member first", 0, 8000, 4000, -1, false, 0, false, 1},
-      {"near: the current receiver stays", 0, 8000, 5000, 1, false, 0, false, 1},
-      {"near: a press steps on", 0, 8000, 5000, 1, true, 0, false, 2},
-      {"near: a press from the last wraps", 0, 8000, 5000, 2, true, 0, false, 3},
-      {"near: a press after turning starts over", 0, 8000, 5000, 1, true, 2, false, 3},
-      {"near: the front half is left out", 0, 25300, 5000, 3, true, 0, false, 2},
-      {"far: only the one ahead", 2, 8000, 7000, -1, false, 2, false, 3},
-      {"far: nobody ahead, farthest back first", 2, 8000, 5000, -1, false, 2, false, 1},
-      {"sideways: within the depth band, nearest the centre first", 1, 8000, 5000, -1, false, 1,
-       false, 3},
-      {"last infielder standing", 0, 8000, 5000, -1, false, 0, true, -1},
+      {"near: nearest the catcher's depth first", fzNear, 8000, 5000, -1, false, fzNear, false, 3},
+      {"near: at the same depth the lower member first", fzNear, 8000, 4000, -1, false, fzNear,
+       false, 1},
+      {"near: the current receiver stays", fzNear, 8000, 5000, 1, false, fzNear, false, 1},
+      {"near: a press steps on", fzNear, 8000, 5000, 1, true, fzNear, false, 2},
+      {"near: a press from the last wraps", fzNear, 8000, 5000, 2, true, fzNear, false, 3},
+      {"near: a press after turning starts over", fzNear, 8000, 5000, 1, true, fzFar, false, 3},
+      {"near: the front half is left out", fzNear, 25300, 5000, 3, true, fzNear, false, 2},
+      {"far: only the one ahead", fzFar, 8000, 7000, -1, false, fzFar, false, 3},
+      {"far: nobody ahead, farthest back first", fzFar, 8000, 5000, -1, false, fzFar, false, 1},
+      {"sideways: within the depth band, nearest the centre first", fzAcross, 8000, 5000, -1, false,
+       fzAcross, false, 3},
+      {"last infielder standing", fzNear, 8000, 5000, -1, false, fzNear, true, -1},
   };
   for (const RecvCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +224,8 @@ TEST(BallMatch, InfieldReceiverChoice) {
     m.Rec().ReceiverSide = c.current >= 0 ? 0 : -1;
     m.Rec().ReceiverMember = c.current;
     m.Rec().ReceiverFacingZ = c.rememberedZ;
-    const TKeyWord toward = c.facingZ == 0 ? kKeyDown : (c.facingZ == 2 ? kKeyUp : kKeyLeft);
+    const TKeyWord toward =
+        c.facingZ == fzNear ? kKeyDown : (c.facingZ == fzFar ? kKeyUp : kKeyLeft);
     m.fx.Pad0.HandIn(0);
     m.fx.Pad0.HandIn(c.press ? toward : 0);
     EXPECT_EQ(m.Ball().ChooseInfieldReceiver(p), c.expect);
@@ -242,13 +244,16 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     int passCount;                         // after the catch, from 3 before
   };
   const CatchCase cases[] = {
-      {"shot caught by its target side", TQXBallState::Shot, -1, 1, 0, -900, 100, 1, 1, 1, 0, 0, 3},
-      {"shot along the depth", TQXBallState::Shot, -1, 1, 0, 100, 900, 0, 0, 1, 0, 0, 3},
-      {"shot falling straight down", TQXBallState::Shot, -1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 3},
-      {"shot caught by its own side", TQXBallState::Shot, -1, 0, 4, 300, -900, 0, 2, 0, 0, 0, 3},
-      {"pass intercepted", TQXBallState::Pass, 0, 1, 1, -500, 0, 1, 1, 0, 1, 1, 3},
-      {"pass completed", TQXBallState::Pass, 0, 0, 1, 500, 0, 0, 1, 0, 0, 0, 4},
-      {"pick-up", TQXBallState::Loose, -1, 1, 2, 0, 0, 1, 1, 0, 0, 0, 0},
+      {"shot caught by its target side", TQXBallState::Shot, -1, 1, 0, -900, 100, fxRight, fzAcross,
+       1, 0, 0, 3},
+      {"shot along the depth", TQXBallState::Shot, -1, 1, 0, 100, 900, fxLeft, fzNear, 1, 0, 0, 3},
+      {"shot falling straight down", TQXBallState::Shot, -1, 1, 0, 0, 0, fxRight, fzAcross, 1, 0, 0,
+       3},
+      {"shot caught by its own side", TQXBallState::Shot, -1, 0, 4, 300, -900, fxLeft, fzFar, 0, 0,
+       0, 3},
+      {"pass intercepted", TQXBallState::Pass, 0, 1, 1, -500, 0, fxRight, fzAcross, 0, 1, 1, 3},
+      {"pass completed", TQXBallState::Pass, 0, 0, 1, 500, 0, fxLeft, fzAcross, 0, 0, 0, 4},
+      {"pick-up", TQXBallState::Loose, -1, 1, 2, 0, 0, fxRight, fzAcross, 0, 0, 0, 0},
   };
   for (const CatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +272,7 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     m.Ball().Pos->DX = c.dx;
     m.Ball().Pos->DZ = c.dz;
     TQXPlayer& p = m.fx.Player(c.catcherSide, c.catcherMember);
-    p.Pos->FacingX = 1 - c.facingX;  // facing away before the catch
+    p.Pos->FacingX = c.facingX == fxLeft ? fxRight : fxLeft;  // facing away before the catch
     p.Pos->FacingZ = fzAcross;
     const bool face = c.state != TQXBallState::Loose;
     m.Ball().CatchBall(p, face, true);

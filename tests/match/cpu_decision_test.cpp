@@ -140,7 +140,7 @@ TEST(CpuDefenceTest, DuckCatchAndTheDebugSwitches) {
     s.P().Pos->FacingX = fxRight;
     s.Think().CpuDefence();
     EXPECT_EQ(s.P().Ctx.Action, aaDuck);
-    EXPECT_EQ(s.P().Rec->ReactWait, s.P().RG4()[17]);
+    EXPECT_EQ(s.P().Rec->ReactWait, s.P().Rank(kRankDuckReaction));
   }
   {
     TShotScene s;
@@ -149,13 +149,14 @@ TEST(CpuDefenceTest, DuckCatchAndTheDebugSwitches) {
     s.Think().CpuDefence();
     EXPECT_EQ(s.P().Ctx.Action, aaNone);
   }
-  for (int level = 0; level <= 4; ++level) {
+  for (int level = kLevelVeryEasy; level <= kLevelVeryHard; ++level) {
     TShotScene s;
     s.Ball().Y = 500;
     s.F.Scene.Options[0].ComLevel = level;
     const int32_t range =
-        level < 2 ? s.F.Const.QXCPU.EASY_CATCH
-                  : (level == 2 ? s.F.Const.QXCPU.NML_CATCH : s.F.Const.QXCPU.HARD_CATCH);
+        level < kLevelNormal
+            ? s.F.Const.QXCPU.EASY_CATCH
+            : (level == kLevelNormal ? s.F.Const.QXCPU.NML_CATCH : s.F.Const.QXCPU.HARD_CATCH);
     s.Think().CpuDefence();
     EXPECT_EQ(s.P().Ctx.Action, aaCpuCatch) << level;
     EXPECT_GE(s.P().Rec->ReactWait, 0) << level;
@@ -190,7 +191,7 @@ TEST(CpuThrowTest, DecisionOnlyWhenStandingIdleWithTheBall) {
 }
 
 TEST(CpuThrowTest, ReleaseFrameFixedAtLevelZeroAndSpreadAbove) {
-  for (const int level : {0, 2}) {
+  for (const int level : {kLevelVeryEasy, kLevelNormal}) {
     std::set<int32_t> frames;
     for (uint32_t seed = 1; seed < 400; ++seed) {
       TMatchFixture f(2);
@@ -208,7 +209,7 @@ TEST(CpuThrowTest, ReleaseFrameFixedAtLevelZeroAndSpreadAbove) {
       TPlayerThink(p, *f.Block, f.Env).CpuThrowDecision();
       frames.insert(p.Rec->ReleaseFrame);
     }
-    if (level == 0) {
+    if (level == kLevelVeryEasy) {
       EXPECT_EQ(frames, (std::set<int32_t>{10, 20, 23, 33}));
     } else {
       EXPECT_GT(frames.size(), 4u);
@@ -274,7 +275,8 @@ TEST(FormationTest, FourInARowSpreadOverEndsAndThirdPoints) {
       TQXPlayer& p = f.Player(0, m);
       zs.push_back(TPlayerThink(p, *f.Block, f.Env).DefencePlace().Z);
       // Each player's line has its own margins (its rank row).
-      const int32_t margin = (front ? k.DFSYOKOZ + p.RG8()[7] : k.DFRYOKOZ) * 100;
+      const int32_t margin =
+          (front ? k.DFSYOKOZ + p.Rank(kRankFrontSideMarginZ) : k.DFRYOKOZ) * 100;
       const int32_t e0 = 9200 - margin;
       const int32_t e1 = 2200 + margin;
       const int32_t third = (e0 - e1) / 3;
@@ -493,7 +495,7 @@ TEST(FormationTest, FrontRowPlacesAroundTheControlledPlayer) {
     t.JitterX[1] = 0;
     t.JitterZ[1] = 0;
     TQXPlayer& p = f.Player(0, 1);
-    const int32_t margin = (f.Const.QXFORMATION.DFSYOKOZ + p.RG8()[7]) * 100;
+    const int32_t margin = (f.Const.QXFORMATION.DFSYOKOZ + p.Rank(kRankFrontSideMarginZ)) * 100;
     const int32_t want[3] = {9200 - margin, 2200 + margin, 5700};
     EXPECT_EQ(TPlayerThink(p, *f.Block, f.Env).DefencePlace().Z, want[c.Want])
         << c.Count << "/" << c.Col << "/" << c.ControlledZ;

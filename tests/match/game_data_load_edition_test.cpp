@@ -141,13 +141,13 @@ TEST(GameDataLoadTest, TablesTheMatchCannotUseAreRefused) {
     p.ZeroShotPeriod = c.ZeroShotPeriod;
     p.Write(r.Dir);
     WriteRoster(r.Dir / "data", 7);
-    r.Block->RankTable[0].Col[0] = 1234;
+    r.Block->RankTable[0].Col[kRankLeastAttack] = 1234;
     r.Block->ShotTable[0].Param[0] = 1234;
     const bool loaded =
         c.ZeroDivisorRow ? r.Loader().QXRankDataLoad() : r.Loader().QXShootDataLoad();
     EXPECT_FALSE(loaded) << c.Loader;
     EXPECT_EQ(r.Glb.ErrMsg(), std::string("File Ver Err : ") + c.Loader);
-    EXPECT_EQ(r.Block->RankTable[0].Col[0], 1234) << "the table is left as it was";
+    EXPECT_EQ(r.Block->RankTable[0].Col[kRankLeastAttack], 1234) << "the table is left as it was";
     EXPECT_EQ(r.Block->ShotTable[0].Param[0], 1234) << "the table is left as it was";
     EXPECT_FALSE(r.Loader().LoadGameData());
     EXPECT_EQ(r.Glb.ErrMsg(), std::string(c.Loader) + " NG");

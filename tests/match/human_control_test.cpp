@@ -24,7 +24,7 @@ TEST(HumanControl, WalkAlongThePadAndTurnOnTheSpot) {
   TControlled fx(2);
   TQXPlayer& p = fx.P();
   const int32_t x0 = p.Pos->X;
-  const int32_t speed = ScaleSpeed(fx.Const, p.RG4()[5]);
+  const int32_t speed = ScaleSpeed(fx.Const, p.Rank(kRankWalkX));
   fx.Step(kKeyRight);
   EXPECT_EQ(p.Rec->MType, mtWalk);
   fx.Step(kKeyRight);

@@ -215,7 +215,7 @@ TEST(MotionMachineCatch, HolderHasAQuarterWindow) {
     b.HolderSide = holds ? 0 : 1;
     b.HolderMember = 0;
     p.SetMType(mtCatch, true);
-    const int32_t len = p.RG5()[8];  // a held ball, normal difficulty
+    const int32_t len = p.Rank(kRankCatchWindowPass);  // a held ball, normal difficulty
     int steps = 0;
     while (p.Rec->MType == mtCatch && steps < 200) {
       p.StepMotion();

@@ -66,7 +66,7 @@ TEST(PlayerPhysics, FallIsCappedAndLandingWithoutSpeedGetsNoSlide) {
   EXPECT_EQ(p.Rec->MType, mtLanding);
   EXPECT_EQ(p.Pos->Y, 0);
   EXPECT_EQ(p.Rec->HoldTime, 0);
-  EXPECT_EQ(p.Rec->HoldTime2, p.RG4()[14]);
+  EXPECT_EQ(p.Rec->HoldTime2, p.Rank(kRankLandingPause));
 }
 
 TEST(PlayerPhysics, LandingFromADashJumpSlidesAlongTheFlight) {
@@ -94,7 +94,7 @@ TEST(PlayerPhysics, BrakeSlowsFasterEachFrame) {
   TQXPlayer& p = fx.P();
   p.SetMType(mtBrake, true);
   p.Pos->DX = 1000;
-  const int32_t k = p.RG4()[16];
+  const int32_t k = p.Rank(kRankFriction);
   int32_t prev = p.Pos->DX;
   for (int i = 1; i <= 4; ++i) {
     p.MovePhysics();
@@ -115,8 +115,8 @@ TEST(PlayerPhysics, DashAcceleratesAndAZeroIntervalOnlyStopsTheAcceleration) {
       fx.Pad0.HandIn(kKeyRight);
       p.MovePhysics();
     }
-    const int32_t base = ScaleSpeed(fx.Const, p.RG4()[0]);
-    const int32_t top = base + ScaleSpeed(fx.Const, p.RG4()[4]);
+    const int32_t base = ScaleSpeed(fx.Const, p.Rank(kRankDashSpeed));
+    const int32_t top = base + ScaleSpeed(fx.Const, p.Rank(kRankDashAccelMost));
     EXPECT_EQ(p.Pos->DX, interval > 0 ? top : base) << interval;
   }
 }

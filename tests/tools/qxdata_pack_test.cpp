@@ -95,10 +95,10 @@ TEST_F(BuiltPack, RankAndShotTablesHaveTheirSizesAndRules) {
     qx::TQXRankRow rows[qx::kRankRows];
     std::memcpy(rows, rank.bytes.data(), sizeof rows);
     for (int r = 2; r <= 6; ++r) {
-      EXPECT_GT(rows[r].Col[0], rows[r - 1].Col[0]) << r;
+      EXPECT_GT(rows[r].Col[qx::kRankLeastAttack], rows[r - 1].Col[qx::kRankLeastAttack]) << r;
     }
     for (int r = 0; r < qx::kRankRows; ++r) {
-      EXPECT_GT(rows[r].Col[20], 0) << r;
+      EXPECT_GT(rows[r].Col[qx::kRankDivisorColumn], 0) << r;
     }
   }
   const qx::QdaBytes shot = arc.GetStream("QXShootdata.vek");
@@ -175,7 +175,7 @@ TEST_F(BuiltPack, DefaultConfigurationLeavesTheLanguageToTheFirstStart) {
   ASSERT_EQ(bytes.size(), sizeof(qx::TQXCfgRec));
   qx::TQXCfgRec cfg{};
   std::memcpy(&cfg, bytes.data(), sizeof cfg);
-  EXPECT_EQ(cfg.Language, 0u);
+  EXPECT_EQ(cfg.Language, qx::kLanguageNotChosen);
   EXPECT_EQ(cfg.WindowSize, 0);  // double size
   EXPECT_EQ(cfg.KeyCodes[0], 0xC8);
   for (const uint16_t key : cfg.KeyCodes) {

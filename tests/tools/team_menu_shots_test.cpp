@@ -56,7 +56,7 @@ class TShotPads final : public TPadHub {
 // The game's scene controller on a windowless display.
 struct TShotRig {
   explicit TShotRig(bool English) {
-    Glb.CfgData.Language = English ? 2 : 1;
+    Glb.CfgData.Language = English ? qx::kLanguageEnglish : qx::kLanguageJapanese;
     Display.ChangeToWindow(512, 240);
     Glb.Pads = &Pads;
     Glb.NetState = &Net;

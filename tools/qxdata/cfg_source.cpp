@@ -40,7 +40,8 @@ std::vector<CfgField> Fields(qx::TQXCfgRec& r) {
   f.push_back({"se_volume", reinterpret_cast<uint8_t*>(&r.SeVolume), 2, 0, 100});
   f.push_back({"se_pan_width", reinterpret_cast<uint8_t*>(&r.SePanWidth), 2, 0, 4});
   f.push_back({"window_size", reinterpret_cast<uint8_t*>(&r.WindowSize), 2, 0, 1});
-  f.push_back({"language", reinterpret_cast<uint8_t*>(&r.Language), 4, 0, 2});
+  f.push_back({"language", reinterpret_cast<uint8_t*>(&r.Language), 4, qx::kLanguageNotChosen,
+               qx::kLanguageEnglish});
   f.push_back({"joy_auto_assign", &r.JoyAutoAssign, 1, 0, 1});
   f.push_back({"input_in_background", &r.InputInBackground, 1, 0, 1});
   return f;

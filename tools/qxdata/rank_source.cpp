@@ -10,23 +10,16 @@
 
 namespace qxdata {
 
-namespace {
-
-constexpr int kColumns = 99;
-constexpr int kThresholdColumn = 0;  // least attack of each power row
-
-}  // namespace
-
 std::vector<uint8_t> BuildRankMember(const TextTable& table) {
   std::array<qx::TQXRankRow, qx::kRankRows> rows{};
-  std::array<int, kColumns> seen{};
+  std::array<int, qx::kRankTableColumns> seen{};
   const int c_column = table.Column("column");
   std::array<int, qx::kRankRows> c_row{};
   for (int r = 0; r < qx::kRankRows; ++r) {
     c_row[static_cast<size_t>(r)] = table.Column("row" + std::to_string(r));
   }
   for (const TableRow& row : table.Rows()) {
-    const int64_t col = table.Int(row, c_column, 0, kColumns - 1);
+    const int64_t col = table.Int(row, c_column, 0, qx::kRankTableColumns - 1);
     table.Once(row, seen[static_cast<size_t>(col)], "column " + std::to_string(col));
     // The column the match divides by, as the game's loader checks it (the
     // tool holds it positive in every row, not only in the rows players select).
@@ -47,7 +40,7 @@ std::vector<uint8_t> BuildRankMember(const TextTable& table) {
       }
       rows[static_cast<size_t>(r)].Col[col] = static_cast<int32_t>(v);
     }
-    if (col == kThresholdColumn) {
+    if (col == qx::kRankLeastAttack) {
       for (int r = 2; r <= 6; ++r) {
         if (rows[static_cast<size_t>(r)].Col[col] <= rows[static_cast<size_t>(r - 1)].Col[col]) {
           table.Fail(row, "power thresholds must ascend over rows 1 to 6 (row" + std::to_string(r) +
@@ -56,7 +49,7 @@ std::vector<uint8_t> BuildRankMember(const TextTable& table) {
       }
     }
   }
-  for (int c = 0; c < kColumns; ++c) {
+  for (int c = 0; c < qx::kRankTableColumns; ++c) {
     if (seen[static_cast<size_t>(c)] == 0) {
       table.Fail("column " + std::to_string(c) + " is missing");
     }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "data/scene_data.h"
+
 namespace qx {
 
 namespace {
@@ -75,7 +77,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimArgs& out, std::stri
         return false;
       }
     } else if (a == "--level") {
-      if (!value(v) || !ParseInt(v, 0, 4, n)) {
+      if (!value(v) || !ParseInt(v, kLevelVeryEasy, kLevelVeryHard, n)) {
         why = why.empty() ? "--level takes 0..4" : why;
         return false;
       }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/shell/shell_texts.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr uint32_t kLastDevice = 4;  // joystick 4
 constexpr uint16_t kNormalWindow = 1;
-constexpr uint32_t kLastLanguage = 2;
 constexpr uint16_t kMaxVolume = 100;
 constexpr uint16_t kMaxSpread = 4;
 
@@ -31,8 +31,8 @@ void ClampConfig(TQXCfgRec& cfg) {
       device = 0;
     }
   }
-  if (cfg.Language > kLastLanguage) {
-    cfg.Language = 0;
+  if (cfg.Language > kLanguageEnglish) {
+    cfg.Language = kLanguageNotChosen;
   }
   if (cfg.BgmVolume > kMaxVolume) {
     cfg.BgmVolume = kMaxVolume;
@@ -112,7 +112,7 @@ platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg) {
   f.auto_assign = cfg.JoyAutoAssign != 0;
   f.background = cfg.InputInBackground != 0;
   f.double_size = cfg.WindowSize == 0;
-  f.language = cfg.Language == kLastLanguage ? kLastLanguage : 1;
+  f.english = LangOf(cfg.Language) == TLang::English;
   return f;
 }
 
@@ -145,8 +145,8 @@ TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const platform::C
   if (fields.double_size != shown.double_size) {
     cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
   }
-  if (fields.language != shown.language) {
-    cfg.Language = fields.language;
+  if (fields.english != shown.english) {
+    cfg.Language = LanguageCode(fields.english ? TLang::English : TLang::Japanese);
   }
   return cfg;
 }

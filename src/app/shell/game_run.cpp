@@ -156,13 +156,14 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
     }
     return false;
   }
-  if (cfg.Language == 0) {
+  if (cfg.Language == kLanguageNotChosen) {
     const int choice =
         platform::AskChoice(kProgramName, LanguageQuestionText(), {"日本語", "English"}, 0);
     if (signals.Received()) {
       return true;
     }
-    cfg.Language = choice == 1 ? 2 : 1;
+    cfg.Language =
+        LanguageCode(choice == static_cast<int>(TLang::English) ? TLang::English : TLang::Japanese);
     std::string reason;
     if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::Failed) {
       DisplayLog().Add("configuration not saved: " + reason);

@@ -1,5 +1,6 @@
 #include "app/shell/shell_texts.h"
 
+#include "data/cfg_rec.h"
 #include "data/edition.h"
 
 namespace qx {
@@ -32,8 +33,12 @@ std::string VersionText(int version) {
 
 }  // namespace
 
-TLang LangOf(unsigned language) {
-  return language == 2 ? TLang::English : TLang::Japanese;
+TLang LangOf(uint32_t language) {
+  return language == kLanguageEnglish ? TLang::English : TLang::Japanese;
+}
+
+uint32_t LanguageCode(TLang lang) {
+  return lang == TLang::English ? kLanguageEnglish : kLanguageJapanese;
 }
 
 std::string GetAppName(bool config_known, TLang lang) {

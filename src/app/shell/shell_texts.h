@@ -3,14 +3,18 @@
 // the menu commands in Japanese and English (UTF-8).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qx {
 
-// The language of the configuration record: 2 English, anything else Japanese.
+// The game's languages, in the order they are offered to the player.
 enum class TLang : unsigned char { Japanese, English };
-TLang LangOf(unsigned language);
+// The language of a record's code: kLanguageEnglish English, anything else Japanese.
+TLang LangOf(uint32_t language);
+// The record's code of a language.
+uint32_t LanguageCode(TLang lang);
 
 // "qxz2.5" before a configuration is known; then by edition and language.
 std::string GetAppName(bool config_known, TLang lang);

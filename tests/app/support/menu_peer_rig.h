@@ -14,9 +14,9 @@
 
 namespace qx::test {
 
-inline constexpr int32_t kRigTeams = kTeams;
+inline constexpr int32_t kRigTeams = kRosterTeams;
 inline constexpr int32_t kRigLastFormation = 3;
-inline constexpr int32_t kRigMembers = kMembersPerTeam;
+inline constexpr int32_t kRigMembers = kRosterMembers;
 inline constexpr int32_t kRigLastMember = kRigMembers - 1;
 inline constexpr int32_t kRigLastModeItem = 2;
 inline constexpr uint8_t kRigLastSideByte = 3;

@@ -14,9 +14,9 @@
 
 namespace qx::test {
 
-// The configuration the tool would write, normal size, in a language (2 English,
-// 1 Japanese, 0 not chosen yet).
-inline void WriteStartConfig(const std::filesystem::path& folder, uint32_t language = 2) {
+// The configuration the tool would write, normal size, in a language (a kLanguage... code).
+inline void WriteStartConfig(const std::filesystem::path& folder,
+                             uint32_t language = kLanguageEnglish) {
   TQXCfgRec cfg = DefaultConfig();
   cfg.Language = language;
   std::ofstream(folder / "data" / "qxcfg.vek", std::ios::binary)

@@ -105,7 +105,7 @@ inline ::testing::AssertionResult OnCourt(const TZahyou& p) {
 struct BallRig {
   BallRig() {
     k = DefaultConstBlock();
-    opt.ComLevel = 2;
+    opt.ComLevel = kLevelNormal;
     opt.BallTime = 3;
     opt.ShotSpeed = 2;
     opt.Gravity = 2;

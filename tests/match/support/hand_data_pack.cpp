@@ -78,7 +78,7 @@ void THandDataPack::Write(const std::filesystem::path& folder) const {
   FillRosters(*block);
   FillRankTable(*block);
   if (ZeroDivisorRow) {
-    block->RankTable[3].Col[20] = 0;
+    block->RankTable[3].Col[kRankDivisorColumn] = 0;
   }
   // Every shot that divides by one of its parameters gets a usable one.
   for (const TShotDivisorParam& d : kShotDivisorParams) {
@@ -94,7 +94,7 @@ void THandDataPack::Write(const std::filesystem::path& folder) const {
     k.QXJP.BY = kDataValueLimit + 1;
   }
   if (RankOutOfRange) {
-    block->RankTable[2].Col[40] = -kDataValueLimit - 1;
+    block->RankTable[2].Col[kRankCatchWindowPower0] = -kDataValueLimit - 1;
   }
 
   const auto ks = BytesOf(k);

@@ -36,33 +36,34 @@ void FillRosters(TAllObTx& block) {
 
 void FillRankTable(TAllObTx& block) {
   for (int r = 0; r < kRankRows; ++r) {
-    for (int c = 0; c < 99; ++c) {
-      block.RankTable[r].Col[c] = 4 + r + (c % 7);
+    int32_t* col = block.RankTable[r].Col;
+    for (int c = 0; c < kRankTableColumns; ++c) {
+      col[c] = 4 + r + (c % 7);
     }
-    int32_t* g4 = &block.RankTable[r].Col[17];
-    g4[0] = 120 + r * 10;  // dash speed
-    g4[1] = 100 + r * 10;  // diagonal dash x
-    g4[2] = 40 + r * 5;    // diagonal dash z
-    g4[3] = 2;             // dash acceleration step
-    g4[4] = 20;            // dash acceleration cap
-    g4[5] = 60 + r * 5;    // walk x
-    g4[6] = 40 + r * 5;    // walk z
-    g4[7] = 45;            // diagonal walk x
-    g4[8] = 30;            // diagonal walk z
-    g4[9] = 300;           // dash jump dx
-    g4[10] = 150;          // diagonal jump dx
-    g4[11] = 100;          // diagonal jump dz
-    g4[12] = 200;          // jump dx
-    g4[13] = 150;          // jump dz
-    g4[14] = 6;            // landing pose frames
-    g4[15] = 300;          // dash jump slide speed
-    g4[16] = 3;            // friction
-    int32_t* g5 = &block.RankTable[r].Col[37];
-    for (int i = 0; i < 26; ++i) {
-      g5[i] = 20 + i;  // catch windows and waits
+    col[kRankDashSpeed] = 120 + r * 10;
+    col[kRankDashDiagonalX] = 100 + r * 10;
+    col[kRankDashDiagonalZ] = 40 + r * 5;
+    col[kRankDashAccelStep] = 2;
+    col[kRankDashAccelMost] = 20;
+    col[kRankWalkX] = 60 + r * 5;
+    col[kRankWalkZ] = 40 + r * 5;
+    col[kRankWalkDiagonalX] = 45;
+    col[kRankWalkDiagonalZ] = 30;
+    col[kRankDashJumpX] = 300;
+    col[kRankJumpDiagonalX] = 150;
+    col[kRankJumpDiagonalZ] = 100;
+    col[kRankJumpX] = 200;
+    col[kRankJumpZ] = 150;
+    col[kRankLandingPause] = 6;
+    col[kRankDashJumpLandingSlide] = 300;
+    col[kRankFriction] = 3;
+    // The catch group, windows and waits: 20 and up from its first column.
+    const TRankGroupSpan catching = kRankGroupSpans[RankGroupOf(kRankCatchWindowSpecial)];
+    for (int i = 0; i < catching.Count; ++i) {
+      col[catching.First + i] = 20 + i;
     }
-    block.RankTable[r].Col[64] = 30;        // RankGroup7[0]: frames to get up
-    block.RankTable[r].Col[64 + 18] = 200;  // RankGroup7[18]: idle frames before looking round
+    col[kRankGetUpTime] = 30;
+    col[kRankIdleBeforeLook] = 200;
   }
 }
 

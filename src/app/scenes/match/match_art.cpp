@@ -46,7 +46,7 @@ void ReloadMatchTextures(TALLtxChar& chars, TAllTx& shared, TAllObTx& block,
     const int32_t team = team_of(side);
     for (int pos = 0; pos < kCharMembers; ++pos) {
       const int32_t order = s.MemberOfSlot[side][pos];
-      const int32_t m = (order >= 0 && order <= 6) ? order : 0;
+      const int32_t m = (order >= 0 && order < kSideMembers) ? order : 0;
       const TQXCharRec& c = block.ActiveChar(side, team, m);
       const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
       const int32_t face = block.AllObj != nullptr ? block.AllObj->Player(side, pos).Face : c.Face;

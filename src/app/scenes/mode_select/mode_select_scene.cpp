@@ -38,8 +38,9 @@ constexpr int32_t kButton2 = 1;
 constexpr int32_t kButton3 = 2;
 constexpr int32_t kGuestFollowFrames = 8;
 constexpr uint8_t kEventHideNetWindows = 24;
-constexpr int32_t kLevelMin = 1;
-constexpr int32_t kLevelMax = 3;
+constexpr int32_t kLevelMin = kLevelEasy;  // the levels offered here
+constexpr int32_t kLevelMax = kLevelHard;
+constexpr int32_t kLevelsShown = kLevelMax - kLevelMin + 1;
 constexpr int32_t kLevelRect = 6;  // rectangles 6..8: the level words
 constexpr int32_t kSideRect = 6;   // rectangles 6..9: the side choices (watch, 0, 1, leave)
 constexpr uint8_t kSideWatch = 0;
@@ -59,8 +60,8 @@ constexpr int32_t kRowsLong[6] = {48, 64, 80, 104, 120, 136};
 constexpr int32_t kRowsRoom[3] = {48, 64, 96};
 constexpr int32_t kLevelY = 208;
 constexpr int32_t kLevelX = 184;
-constexpr int32_t kLevelOffsetEnglish[3] = {-8, 48, 120};
-constexpr int32_t kLevelOffsetJapanese[3] = {0, 64, 120};
+constexpr int32_t kLevelOffsetEnglish[kLevelsShown] = {-8, 48, 120};
+constexpr int32_t kLevelOffsetJapanese[kLevelsShown] = {0, 64, 120};
 // Where each side byte puts a member's marker on the room screen.
 constexpr int32_t kMarkerX[4] = {192, 216, 296, 280};
 constexpr int32_t kMarkerY[4] = {216, 184, 184, 216};
@@ -280,9 +281,9 @@ void TQXMSLScene::StepLevel(TDIVEK* pad) {
   } else if (pad != nullptr && pad->DirPressed(TPadDir::Right)) {
     level = std::min(kLevelMax, level + 1);
   } else {
-    for (int32_t k = 0; k < kLevelMax; ++k) {
-      if (IsMouseInRect(kLevelRect + k, OwnSlot(), true) && level != k + 1) {
-        level = k + 1;
+    for (int32_t k = 0; k < kLevelsShown; ++k) {
+      if (IsMouseInRect(kLevelRect + k, OwnSlot(), true) && level != kLevelMin + k) {
+        level = kLevelMin + k;
       }
     }
   }
@@ -552,13 +553,13 @@ void TQXMSLScene::DrawLevels(bool english, bool blink) {
   static const char* const kJapanese[3] = {"やさしい", "ふつう", "むずかしい"};
   const int32_t* offset = english ? kLevelOffsetEnglish : kLevelOffsetJapanese;
   const int32_t level = Data().Options[0].ComLevel;
-  for (int32_t k = 0; k < kLevelMax; ++k) {
+  for (int32_t k = 0; k < kLevelsShown; ++k) {
     DrawMenuText(kLevelRect + k, kLevelX + offset[k], kLevelY, kTextLayer,
                  Sjis(english ? kEnglish[k] : kJapanese[k]), level == k + 1 ? kLit : kUnlit,
                  kRowCells);
   }
   if (blink && Services.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
-    Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - 1],
+    Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - kLevelMin],
                                kLevelY, kTextLayer);
   }
 }

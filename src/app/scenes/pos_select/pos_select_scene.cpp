@@ -26,8 +26,6 @@ constexpr uint8_t kEventLoadEnd = 22;
 constexpr int32_t kPosMusic = 1;
 constexpr uint8_t kModeOneToOne = 1;
 constexpr uint8_t kModeWatch = 2;
-constexpr int32_t kLevelEasy = 1;
-constexpr int32_t kLevelNormal = 2;
 
 bool IsComplete(const TPslSideState& s) {
   std::array<bool, TQXPSLScene::kSlots> seen{};

@@ -75,7 +75,7 @@ std::string TwoDigits(int32_t value) {
 }
 
 int32_t TeamInRange(int32_t team) {
-  return (team >= 0 && team < kTeams) ? team : 0;
+  return (team >= 0 && team < kRosterTeams) ? team : 0;
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "match/char_rec.h"
 #include "sound_input/key_word.h"
 
 namespace qx {
@@ -20,8 +21,6 @@ inline constexpr int32_t kSideDx = 152;        // side 1 stands this far right o
 inline constexpr int32_t kRatingRows = 8;
 inline constexpr int32_t kRowsTop = 96;  // the first member or rating row
 inline constexpr int32_t kRowDy = 16;
-inline constexpr int32_t kTeams = 24;
-inline constexpr int32_t kMembersPerTeam = 7;
 inline constexpr int32_t kBlinkFrames = 30;  // the blink counter wraps here
 inline constexpr int32_t kBlinkOn = 15;      // below: the blinking thing shows
 

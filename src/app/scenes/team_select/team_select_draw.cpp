@@ -74,7 +74,7 @@ void TQXTSLScene::DrawSide(int32_t side, const TTslSideState& st, bool choosing,
   if (Services.Roster == nullptr) {
     return;
   }
-  for (int32_t m = 0; m < kMembersPerTeam; ++m) {
+  for (int32_t m = 0; m < kRosterMembers; ++m) {
     DrawMemberRow(paint, *Services.Roster, english, side, team, m, 1, true);
   }
   Services.Roster->DrawHead(side, team, 0, x0 + 198, 44, kMenuTextLayer, false);

@@ -33,7 +33,7 @@ enum class TEdit { None, Decided, Back };
 
 bool RecordInRange(TConstSyncRecord r) {
   const bool side_ok = r[kRecSide] <= 1 || r[kRecSide] == kWatcherSide;
-  return side_ok && r[kRecTeam] < kTeams && IsFlagByte(r[kRecDecided]) &&
+  return side_ok && r[kRecTeam] < kRosterTeams && IsFlagByte(r[kRecDecided]) &&
          IsFlagByte(r[kRecReady]) && IsFlagByte(r[kRecBack]);
 }
 
@@ -130,10 +130,10 @@ bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideStat
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
   if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
-    s.Team = static_cast<uint8_t>(s.Team == 0 ? kTeams - 1 : s.Team - 1);
+    s.Team = static_cast<uint8_t>(s.Team == 0 ? kRosterTeams - 1 : s.Team - 1);
     SideSound(side);
   } else if (pad.Dir(TPadDir::Right) || IsRectClicked(kRectRight + side, mouse, false, false)) {
-    s.Team = static_cast<uint8_t>(s.Team >= kTeams - 1 ? 0 : s.Team + 1);
+    s.Team = static_cast<uint8_t>(s.Team >= kRosterTeams - 1 ? 0 : s.Team + 1);
     SideSound(side);
   }
   if (pad.Pressed(kButton1) || pad.Pressed(kButton3) ||
@@ -228,9 +228,9 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
 
 void TQXTSLScene::Roulette(TTslSideState& side, int32_t side_no) {
   if (RouletteCount < kRouletteSpinEnd && RouletteCount % kRouletteEvery == 0) {
-    int32_t t = Random(kTeams);
+    int32_t t = Random(kRosterTeams);
     if (t == side.Team) {
-      t = Random(kTeams);
+      t = Random(kRosterTeams);
     }
     if (RouletteCount > 0) {
       SideSound(side_no);

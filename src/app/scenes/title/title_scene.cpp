@@ -27,11 +27,7 @@ constexpr int32_t kVolumeFrame = 10;  // the blink frame that applies the volume
 constexpr int32_t kButton2 = 1;
 constexpr uint8_t kEventLoadEnd = 22;
 constexpr int32_t kSides = 2;
-constexpr int32_t kOrderSize = 7;
-constexpr int32_t kRosterTeamCount = 24;
 constexpr int32_t kCourts = 5;
-constexpr int32_t kLevelEasy = 1;
-constexpr int32_t kLevelNormal = 2;
 // The ball rests at the court centre, in 1/100 pixel.
 constexpr int32_t kBallX = 25600;
 constexpr int32_t kBallZ = 5600;
@@ -61,8 +57,8 @@ void TQXOPScene::Enter() {
   s.Team[0] = kept.Team[0];
   s.Team[1] = kept.Team[1];
   for (int32_t side = 0; side < kSides; ++side) {
-    std::fill_n(s.SlotOfMember[side], kOrderSize, -1);
-    std::fill_n(s.MemberOfSlot[side], kOrderSize, -1);
+    std::fill_n(s.SlotOfMember[side], kSideMembers, -1);
+    std::fill_n(s.MemberOfSlot[side], kSideMembers, -1);
   }
   if constexpr (RegionalEdition == 1) {
     TitleOptions().ComLevel = kLevelEasy;  // every arrival starts on EASY
@@ -147,17 +143,17 @@ void TQXOPScene::PrepareDemo() {
   s.Control = mcBothCpu;
   // The draws come in this order: side 0's team, side 1's team, the court.
   for (int32_t side = 0; side < kSides; ++side) {
-    s.Team[side] = static_cast<uint8_t>(RegionalEdition == 1 ? side : Random(kRosterTeamCount));
+    s.Team[side] = static_cast<uint8_t>(RegionalEdition == 1 ? side : Random(kRosterTeams));
   }
   for (int32_t side = 0; side < kSides; ++side) {
-    for (int32_t i = 0; i < kOrderSize; ++i) {
+    for (int32_t i = 0; i < kSideMembers; ++i) {
       s.SlotOfMember[side][i] = i;
       s.MemberOfSlot[side][i] = i;
     }
   }
   TAllObj& objs = *AllObTx->AllObj;
   for (int32_t side = 0; side < kSides; ++side) {
-    for (int32_t m = 0; m < kOrderSize; ++m) {
+    for (int32_t m = 0; m < kSideMembers; ++m) {
       objs.Player(side, m).Init();
     }
     objs.Team(side).Init();

@@ -60,7 +60,7 @@ void TQXVSScene::Enter() {
   }
   TQXSceneSettings& s = Data().Settings;
   for (int32_t side = 0; side < 2; ++side) {
-    for (int32_t i = 0; i < kMembersPerTeam; ++i) {
+    for (int32_t i = 0; i < kRosterMembers; ++i) {
       s.SlotOfMember[side][i] = -1;
       s.MemberOfSlot[side][i] = -1;
     }
@@ -174,13 +174,13 @@ void TQXVSScene::DrawSide(int32_t side, bool english) {
     return;
   }
   DrawItemDigits(*Services.Roster, team, x0 + 176, 56, true);
-  for (int32_t m = 0; m < kMembersPerTeam; ++m) {
+  for (int32_t m = 0; m < kRosterMembers; ++m) {
     DrawMemberRow(*Services.Painter, *Services.Roster, english, side, team, m, 1, true);
   }
   // The order tables are reset on arrival: until an order exists the team's first member
   // stands for it.
   const int32_t first = s.MemberOfSlot[side][0];
-  const int32_t member = (first >= 0 && first < kMembersPerTeam) ? first : 0;
+  const int32_t member = (first >= 0 && first < kRosterMembers) ? first : 0;
   Services.Roster->DrawHead(side, team, member, x0 + 198, 44, kMenuTextLayer, false);
   Services.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
 }
