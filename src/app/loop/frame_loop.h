@@ -98,7 +98,6 @@ class TFrameLoop {
 
   TPacing Pacing() const { return pacing_; }
   double LastFrameTime() const { return last_frame_time_; }
-  double NowTime() const { return now_time_; }
   int32_t FramesDrawn() const { return frames_drawn_; }
 
  private:

@@ -102,7 +102,6 @@ class TGameApp {
 
   void LoadConfiguration();
   bool Fail(std::string_view text);
-  bool BuildGame();
 
   const TGameAppConfig config_;
   std::string error_;
