@@ -141,7 +141,7 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only) {
 }
 
 void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TBallCore& core = Core();
   const TQXBallState st = core.State();
   // 1. Counters.
@@ -223,7 +223,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
 }
 
 void TQXBall::AimAtTarget(TQXPlayer& p, bool any) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   b.AimSide = p.OtherSide;
   b.AimMember = ChooseTarget(p, any);
 }
@@ -279,7 +279,7 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
 }
 
 void TQXBall::AimAfterCatch(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TQXTeam& own = p.OwnTeam();
   const TZahyou& me = *p.Pos;
   const uint8_t e = p.Side == 1 ? 1 : 0;
@@ -341,7 +341,7 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
 }
 
 int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TQXTeam& own = p.OwnTeam();
   const TZahyou& me = *p.Pos;
   if (own.IsLastMan()) {
@@ -433,7 +433,7 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
 }
 
 void TQXBall::ChoosePassDefender(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   b.DefenderSide = p.OtherSide;
   b.DefenderMember = -1;
   if (!ValidPlayer(b.ReceiverSide, b.ReceiverMember)) {

@@ -87,14 +87,14 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   if (!force && ((Rec->MFlags & mfLocked) != 0 || type == Rec->MType)) {
     return;
   }
-  if (AllObTx.AllObj != nullptr && OwnTeam().Rec().Result != moNone && type == mtOut) {
+  if (all_ob_tx_.AllObj != nullptr && OwnTeam().Rec().Result != moNone && type == mtOut) {
     type = mtGetUp;
   }
   if (type >= kMTypeCount) {
     // An unknown type changes nothing, not even the counters.
-    Env.ErrorText = "予期せぬtMtype(SetMType)";
-    if (Env.Glb != nullptr) {
-      Env.Glb->SetErrText(Env.ErrorText);
+    env_.ErrorText = "予期せぬtMtype(SetMType)";
+    if (env_.Glb != nullptr) {
+      env_.Glb->SetErrText(env_.ErrorText);
     }
     return;
   }
@@ -174,8 +174,8 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   } else if (type == mtOut) {
     PlayPlayerSound(10);
     Rec->Out = 1;
-    if (AllObTx.AllObj != nullptr) {
-      AllObTx.AllObj->Effect(0).Spawn(Side, Member, *Pos);
+    if (all_ob_tx_.AllObj != nullptr) {
+      all_ob_tx_.AllObj->Effect(0).Spawn(Side, Member, *Pos);
     }
   }
   if ((Rec->MFlags & mfAirborne) == 0) {
@@ -299,7 +299,7 @@ void TQXPlayer::EndOfMotion() {
       return;
     case mtCatch:
       SetMType(mtStand, false);
-      Rec->WaitTime = Env.SceneData->Options[0].ComLevel < 2 ? RG5()[21] : RG5()[10];
+      Rec->WaitTime = env_.SceneData->Options[0].ComLevel < 2 ? RG5()[21] : RG5()[10];
       return;
     case mtDown28:
     case mtDown29:
@@ -336,8 +336,8 @@ void TQXPlayer::EndOfMotion() {
 }
 
 void TQXPlayer::CheckCatchTimeout() {
-  const TQXBallRec& b = AllObTx.BallRec;
-  const bool hard = Env.SceneData->Options[0].ComLevel >= 2;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
+  const bool hard = env_.SceneData->Options[0].ComLevel >= 2;
   const int32_t* g = RG5();
   int32_t len;
   if (b.State == static_cast<uint8_t>(TQXBallState::Shot)) {
@@ -359,7 +359,7 @@ void TQXPlayer::CheckCatchTimeout() {
 }
 
 void TQXPlayer::PlaceRevived() {
-  const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  const TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
   const int32_t sx[2][3] = {{25600, 0, 0}, {25600, 51200, 51200}};
   const int32_t sz[3] = {0, 0, 10800};
   auto dist = [&](int i) { return DistanceXZ(sx[Side][i] - bp.X, sz[i] - bp.Z); };
@@ -468,7 +468,7 @@ void TQXPlayer::StepMotion() {
       break;
     case mtOut:
       if (Rec->Revives > 0) {
-        if (IncToward(Rec->OutTime, Env.Const->QXDBG.KESOTIME, 1) ||
+        if (IncToward(Rec->OutTime, env_.Const->QXDBG.KESOTIME, 1) ||
             OwnTeam().Rec().Result != moNone) {
           const int32_t r = Rec->Revives;
           Init();
@@ -489,9 +489,9 @@ void TQXPlayer::StartJump() {
   SetMType(mtJump, false);
   PlayPlayerSound(2);
   Rec->HoldTime = 0;
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   Pos->DY = Dashing() ? k.QXJP.DBY : k.QXJP.BY;
-  const int32_t grade = Rec->LightJump ? 0 : Env.SceneData->Options[0].Gravity;
+  const int32_t grade = Rec->LightJump ? 0 : env_.SceneData->Options[0].Gravity;
   const int32_t g = ::qx::JumpGravity(k, grade);
   const int32_t p = JumpDistancePercent(k, grade);
   Rec->RiseTime = g > 0 ? Pos->DY / g : 0;
@@ -548,8 +548,8 @@ void TQXPlayer::BeginJump(bool conditional) {
 
 void TQXPlayer::PostBattleMsg(int32_t kind) {
   // Battle messages are queued but never shown; the queue keeps no match state.
-  if (Env.BtlMsg != nullptr) {
-    Env.BtlMsg->QueueBtlMsg(kind, {});
+  if (env_.BtlMsg != nullptr) {
+    env_.BtlMsg->QueueBtlMsg(kind, {});
   }
 }
 

@@ -47,13 +47,13 @@ TQXTSLScene::TQXTSLScene(const TSceneLinks& links, const TMenuServices& services
 void TQXTSLScene::Enter() {
   TBaseScene::Enter();
   Ready = 0;
-  RouletteCount = 0;
+  roulette_count_ = 0;
   if (!Linked()) {
     return;
   }
   TQXSceneSettings& s = Data().Settings;
   for (int32_t side = 0; side < 2; ++side) {
-    TeamSeed[side] = Random(kQuickPickTeams);
+    team_seed_[side] = Random(kQuickPickTeams);
     s.Formation[side] = 0;
   }
   s.TeamSelectFresh = 1;
@@ -110,7 +110,7 @@ void TQXTSLScene::Step() {
     }
   }
   Cursor = (Cursor + 1) % kBlinkFrames;
-  ++RouletteCount;
+  ++roulette_count_;
   const bool complete = (st[0].TeamDecided != 0 && st[1].TeamDecided != 0) || st[0].Back != 0;
   if (Decided == 0 && Flag2 == 0 && complete) {
     Confirm(online);
@@ -202,7 +202,7 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
       Services.Input != nullptr && MouseLocked == 0 ? Services.Input->Mouse(own) : TSceneMouse{};
   if (pad.Pressed(kButton3)) {
     for (int32_t side = 0; side < 2; ++side) {
-      st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(TeamSeed[side]);
+      st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(team_seed_[side]);
       st[static_cast<size_t>(side)].TeamDecided = 1;
     }
     settings.TeamSelectFresh = 0;
@@ -227,17 +227,17 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
 }
 
 void TQXTSLScene::Roulette(TTslSideState& side, int32_t side_no) {
-  if (RouletteCount < kRouletteSpinEnd && RouletteCount % kRouletteEvery == 0) {
+  if (roulette_count_ < kRouletteSpinEnd && roulette_count_ % kRouletteEvery == 0) {
     int32_t t = Random(kTeams);
     if (t == side.Team) {
       t = Random(kTeams);
     }
-    if (RouletteCount > 0) {
+    if (roulette_count_ > 0) {
       SideSound(side_no);
     }
     side.Team = static_cast<uint8_t>(t);
   }
-  if (RouletteCount == kRouletteDecide) {
+  if (roulette_count_ == kRouletteDecide) {
     side.TeamDecided = 1;
   }
 }
