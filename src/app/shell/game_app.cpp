@@ -19,7 +19,6 @@
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_texts.h"
 #include "data/edition.h"
-#include "data/file_beside_exe.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
 #include "data/random.h"
@@ -177,8 +176,8 @@ bool TGameApp::Start() {
   if (!display_->ChangeToWindow(kScreenWidth * window_scale_, kScreenHeight * window_scale_)) {
     return Fail("The display could not be opened.");
   }
-  renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, glb_.get(), window_scale_,
-                                            kQueueCapacity);
+  renderer_ =
+      std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
 
   TGameDevicesConfig devices;
   devices.Window = config_.Window;
