@@ -103,7 +103,7 @@ uint8_t TBallObj::PadXCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadX;
   }
-  return pad->DirDown(TPadDir::Left) ? dcLess : (pad->DirDown(TPadDir::Right) ? dcMore : dcNone);
+  return pad->DirDown(TPadDir::kLeft) ? dcLess : (pad->DirDown(TPadDir::kRight) ? dcMore : dcNone);
 }
 
 uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
@@ -111,7 +111,7 @@ uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadZ;
   }
-  return pad->DirDown(TPadDir::Up) ? dcMore : (pad->DirDown(TPadDir::Down) ? dcLess : dcNone);
+  return pad->DirDown(TPadDir::kUp) ? dcMore : (pad->DirDown(TPadDir::kDown) ? dcLess : dcNone);
 }
 
 void TBallObj::PlayPlayerSound(TQXPlayer& p, int32_t n) {

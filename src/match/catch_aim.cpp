@@ -307,9 +307,9 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   } else if (p.Rec->MType == mtDash) {
     if (!p.IsCpuSide()) {
       const TDIVEK* pad = p.InputDevice();
-      if (pad != nullptr && pad->DirDown(TPadDir::Up)) {
+      if (pad != nullptr && pad->DirDown(TPadDir::kUp)) {
         result = kFarOutfielder;
-      } else if (pad != nullptr && pad->DirDown(TPadDir::Down)) {
+      } else if (pad != nullptr && pad->DirDown(TPadDir::kDown)) {
         result = kNearOutfielder;
       } else {
         result = kBackOutfielder;
@@ -351,11 +351,11 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   const TDIVEK* pad = p.InputDevice();
   if (pad != nullptr && !p.IsCpuSide()) {
     if (me.FacingZ == fzNear) {
-      pressed = pad->DirPressed(TPadDir::Down);
+      pressed = pad->DirPressed(TPadDir::kDown);
     } else if (me.FacingZ == fzFar) {
-      pressed = pad->DirPressed(TPadDir::Up);
+      pressed = pad->DirPressed(TPadDir::kUp);
     } else {
-      pressed = pad->DirPressed(TPadDir::Left) || pad->DirPressed(TPadDir::Right);
+      pressed = pad->DirPressed(TPadDir::kLeft) || pad->DirPressed(TPadDir::kRight);
     }
   }
   const bool have_current =

@@ -55,25 +55,25 @@ bool TQXPlayer::PadWantsWalk() const {
     return AnyDir(pad);
   }
   if (Member == kBackOutfielder) {
-    return DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down);
+    return DirHeld(pad, TPadDir::kUp) || DirHeld(pad, TPadDir::kDown);
   }
-  return DirHeld(pad, TPadDir::Left) || DirHeld(pad, TPadDir::Right);
+  return DirHeld(pad, TPadDir::kLeft) || DirHeld(pad, TPadDir::kRight);
 }
 
 void TQXPlayer::RecordPadSide() {
   const TDIVEK* pad = InputDevice();
-  if (DirHeld(pad, TPadDir::Left)) {
+  if (DirHeld(pad, TPadDir::kLeft)) {
     Rec->PadSide = dcLess;
-  } else if (DirHeld(pad, TPadDir::Right)) {
+  } else if (DirHeld(pad, TPadDir::kRight)) {
     Rec->PadSide = dcMore;
-  } else if (DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down)) {
+  } else if (DirHeld(pad, TPadDir::kUp) || DirHeld(pad, TPadDir::kDown)) {
     Rec->PadSide = dcNone;
   }
 }
 
 void TQXPlayer::TestBackPush() {
   if (Member == kBackOutfielder &&
-      DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
+      DirHeld(InputDevice(), Side == 0 ? TPadDir::kRight : TPadDir::kLeft)) {
     Rec->BackPush = 1;
   }
 }
@@ -145,7 +145,7 @@ void TQXPlayer::ManualControl() {
       TestBackPush();
       break;
     case mtDash: {
-      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::Right : TPadDir::Left;
+      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::kRight : TPadDir::kLeft;
       if (DirHeld(pad, opposite)) {
         SetMType(mtBrake, false);
       } else if (Combo(pad)) {
@@ -465,7 +465,7 @@ void TQXPlayer::HumanBall() {
       if (BallTouch()) {
         CatchBall(false, false);
       }
-      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
+      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::kLeft : TPadDir::kRight;
       if (Rec->MType == mtCatch && Rec->Action == aaNone && Infield && Dashing() &&
           DirHeld(pad, ahead)) {
         SetMType(mtDash, false);

@@ -505,18 +505,18 @@ void TQXPlayer::StartJump() {
   TDIVEK* pad = InputDevice();
   const bool cpu = IsCpuSide();
   if (Member != kFarOutfielder && Member != kNearOutfielder && !cpu && pad != nullptr) {
-    if (pad->DirDown(TPadDir::Up)) {
+    if (pad->DirDown(TPadDir::kUp)) {
       dir_z = 1;
-    } else if (pad->DirDown(TPadDir::Down)) {
+    } else if (pad->DirDown(TPadDir::kDown)) {
       dir_z = -1;
     }
   }
   if (Dashing()) {
     dir_x = Pos->BaseFacing == fxLeft ? -1 : (Pos->BaseFacing == fxRight ? 1 : 0);
   } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
-    if (pad->DirDown(TPadDir::Left)) {
+    if (pad->DirDown(TPadDir::kLeft)) {
       dir_x = -1;
-    } else if (pad->DirDown(TPadDir::Right)) {
+    } else if (pad->DirDown(TPadDir::kRight)) {
       dir_x = 1;
     }
   }

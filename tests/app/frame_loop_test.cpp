@@ -35,7 +35,7 @@ class FrameLoopTest : public ::testing::Test {
     flags.DisplayReady.store(1);
   }
 
-  TFrameLoop& MakeLoop(TPacing pacing = TPacing::Paced, bool with_view = false) {
+  TFrameLoop& MakeLoop(TPacing pacing = TPacing::kPaced, bool with_view = false) {
     TFrameLoopLinks links;
     links.Clock = &clock;
     links.Scenes = &scenes;
@@ -72,7 +72,7 @@ class FrameLoopTest : public ::testing::Test {
 };
 
 TEST_F(FrameLoopTest, OneFrameRunsItsStepsInOrder) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   loop.RunFrame(InlineSyncCall);
   const std::vector<std::string> expected = {
       "CopyNetKeys", "HandleSyncState", "CheckResync", "MakeSyncHash", "Step",   "SendSceneSync",
@@ -92,7 +92,7 @@ TEST_F(FrameLoopTest, FrameCounterMovesBetweenHashAndStep) {
   probe.glb = glb.get();
   TFrameLoopLinks links{&clock, &probe, glb.get(), &flags,     &net,
                         &glue,  &sound, nullptr,   &dispatcher};
-  TFrameLoop loop(links, TPacing::Paced);
+  TFrameLoop loop(links, TPacing::kPaced);
   loop.FrameStep();
   loop.FrameStep();
   EXPECT_EQ(probe.at_hash, (std::vector<int32_t>{0, 1}));
@@ -143,7 +143,7 @@ TEST_F(FrameLoopTest, ManualClockMovesToTheEndOfTheWait) {
     platform::ManualClock manual(1'000'000, 7'000'000);
     TFrameLoopLinks links{&manual, &scenes, glb.get(), &flags,     &net,
                           &glue,   &sound,  nullptr,   &dispatcher};
-    TFrameLoop paced(links, TPacing::Paced);
+    TFrameLoop paced(links, TPacing::kPaced);
     manual.Advance(since_last_us);
     paced.FrameStep();
     const double waited = paced.LastFrameTime() - 7.0;
@@ -243,7 +243,7 @@ TEST_F(FrameLoopTest, AfterALongStallTheScheduleRestartsFromTheNewTime) {
 }
 
 TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
-  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  TFrameLoop& loop = MakeLoop(TPacing::kUnpaced);
   scenes.MatchScene = true;
   const int64_t before = clock.Peek();
   loop.RunFramesInline(1000);
@@ -257,7 +257,7 @@ TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
 }
 
 TEST_F(FrameLoopTest, AStallInTheUnpacedLoopRunsNoCatchUp) {
-  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  TFrameLoop& loop = MakeLoop(TPacing::kUnpaced);
   scenes.MatchScene = true;
   clock.Advance(5'000'000);
   loop.FrameStep();
@@ -504,7 +504,7 @@ TEST(FramePacingRules, HostLagWordsWrapToSixteenBits) {
 }
 
 TEST_F(FrameLoopTest, DrawFrameDrawsOnlyWhenTheWindowCanShowIt) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   struct Case {
     uint8_t ready, no_draw;
     bool minimised;
@@ -522,7 +522,7 @@ TEST_F(FrameLoopTest, DrawFrameDrawsOnlyWhenTheWindowCanShowIt) {
 }
 
 TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   glb->SetStatusMsg("hello", 2);
   glb->LDt.SkipCount.store(7);
   loop.DrawFrame();

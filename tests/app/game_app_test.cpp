@@ -19,7 +19,7 @@ TEST(GameApp, WithoutTheDataFolderItRefusesToStartAndSaysWhy) {
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);
   std::filesystem::remove_all(folder.Path / "data");
-  TGameApp game({TPacing::Unpaced});
+  TGameApp game({TPacing::kUnpaced});
   EXPECT_FALSE(game.Start());
   EXPECT_NE(game.Error().find("data"), std::string::npos);
   game.RunFramesInline(10);  // nothing to run, nothing breaks
@@ -29,7 +29,7 @@ TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);
   {
-    TGameApp game({TPacing::Unpaced});
+    TGameApp game({TPacing::kUnpaced});
     ASSERT_TRUE(game.Start()) << game.Error();
     EXPECT_EQ(game.Scenes().CurrentSceneNo(), scTitle);
     game.RunFramesInline(300);
@@ -47,7 +47,7 @@ TEST(GameApp, FramesAreDrawnAndPresentedThroughTheWindow) {
   test::WriteStartData(folder.Path);
   platform::NullPresenter presenter;
   TGameAppConfig config;
-  config.Pacing = TPacing::Unpaced;
+  config.Pacing = TPacing::kUnpaced;
   config.Presenter = &presenter;
   TGameApp game(config);
   ASSERT_TRUE(game.Start()) << game.Error();

@@ -264,11 +264,11 @@ TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
   std::string error;
   EXPECT_TRUE(service.Load(&error, 2)) << error;
   platform::SetProgramFolder(previous);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Se), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Yse), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Zse), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Sse), counts["sse"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Bgm), counts["bgm"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kSe), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kYse), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kZse), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kSse), counts["sse"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kBgm), counts["bgm"] - 1);
   EXPECT_EQ(counts["se"], counts["yse"]);
   EXPECT_EQ(counts["se"], counts["zse"]);
 }

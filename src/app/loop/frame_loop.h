@@ -33,8 +33,8 @@ class TSessionDispatcher;
 struct TShellFlags;
 
 enum class TPacing : uint8_t {
-  Paced,    // one frame every period of the schedule
-  Unpaced,  // as fast as the logic runs; no wait, no catch-up
+  kPaced,    // one frame every period of the schedule
+  kUnpaced,  // as fast as the logic runs; no wait, no catch-up
 };
 
 // The developer edition's save-state buttons, tested once per frame after the pause.

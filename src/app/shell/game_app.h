@@ -35,7 +35,7 @@ class TSceneCtrl;
 struct TShellFlags;
 
 struct TGameAppConfig {
-  TPacing Pacing = TPacing::Paced;
+  TPacing Pacing = TPacing::kPaced;
   // Where frames are shown (not owned); null for a run without a window.
   platform::Presenter* Presenter = nullptr;
   // Sets the window caption (Shift-JIS); may be empty.

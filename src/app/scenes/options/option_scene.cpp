@@ -97,7 +97,7 @@ bool TQXOptionScene::RowDisabled(int32_t i) const {
     return false;
   }
   const size_t offset = RowAt(i).Offset;
-  return RowAt(i).Kind == TKind::Option &&
+  return RowAt(i).Kind == TKind::kOption &&
          (offset == offsetof(TQXOptionRec, SuprTrig) ||
           offset == offsetof(TQXOptionRec, SuprRng)) &&
          IsRuleMode134();
@@ -105,11 +105,11 @@ bool TQXOptionScene::RowDisabled(int32_t i) const {
 
 int32_t TQXOptionScene::Value(const TOptionRow& r) const {
   switch (r.Kind) {
-    case TKind::BgmVolume:
+    case TKind::kBgmVolume:
       return Glb->CfgData.BgmVolume;
-    case TKind::SeVolume:
+    case TKind::kSeVolume:
       return Glb->CfgData.SeVolume;
-    case TKind::SePanWidth:
+    case TKind::kSePanWidth:
       return Glb->CfgData.SePanWidth;
     default:
       return ReadOptionField(Data().Opt(), r.Offset);
@@ -119,13 +119,13 @@ int32_t TQXOptionScene::Value(const TOptionRow& r) const {
 void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
   const int32_t v = std::clamp(value, r.Min, r.Max);
   switch (r.Kind) {
-    case TKind::BgmVolume:
+    case TKind::kBgmVolume:
       Glb->CfgData.BgmVolume = static_cast<uint16_t>(v);
       break;
-    case TKind::SeVolume:
+    case TKind::kSeVolume:
       Glb->CfgData.SeVolume = static_cast<uint16_t>(v);
       break;
-    case TKind::SePanWidth:
+    case TKind::kSePanWidth:
       Glb->CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
@@ -208,8 +208,8 @@ void TQXOptionScene::Step() {
     const TMenuPad pad{Glb->InputForPlayer(0)};
     const int32_t own = room.OwnSlot();
     const int32_t enter_row = opt_last_ + 2;
-    if (pad.Dir(TPadDir::Up) || pad.Dir(TPadDir::Down)) {
-      MoveCursor(pad.Dir(TPadDir::Up) ? -1 : 1);
+    if (pad.Dir(TPadDir::kUp) || pad.Dir(TPadDir::kDown)) {
+      MoveCursor(pad.Dir(TPadDir::kUp) ? -1 : 1);
       moved = true;
       Effect();
     } else if (pad.Pressed(kButton2)) {
@@ -229,9 +229,9 @@ void TQXOptionScene::Step() {
     const bool click = Services.Input != nullptr && Services.Input->Mouse(own).LeftClick != 0;
     const bool act = leave || ((opt_cursor_ > opt_last_) && (pad.Pressed(kButton1) || click));
     if (opt_cursor_ <= opt_last_ && !leave) {
-      if (pad.Repeat(TPadDir::Right) || IsRectClicked(opt_cursor_, own, true, true)) {
+      if (pad.Repeat(TPadDir::kRight) || IsRectClicked(opt_cursor_, own, true, true)) {
         EditRow(1);
-      } else if (pad.Repeat(TPadDir::Left) || IsRectClicked(opt_cursor_, own, false, true)) {
+      } else if (pad.Repeat(TPadDir::kLeft) || IsRectClicked(opt_cursor_, own, false, true)) {
         EditRow(-1);
       }
     } else if (act && opt_cursor_ == opt_last_ + 1 && !leave) {

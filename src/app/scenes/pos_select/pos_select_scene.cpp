@@ -326,21 +326,21 @@ void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   bool click_used = false;
   if (s.Done == 0) {
     const bool on_diagram = IsMouseInRect(kRectDiagram + side, member, false);
-    if (pad.Dir(TPadDir::Left) || (on_diagram && mouse.LeftClick != 0)) {
+    if (pad.Dir(TPadDir::kLeft) || (on_diagram && mouse.LeftClick != 0)) {
       FormationPrev(side);
       SideSound(side);
       click_used = on_diagram && mouse.LeftClick != 0;
-    } else if (pad.Dir(TPadDir::Right) || (on_diagram && mouse.RightClick != 0)) {
+    } else if (pad.Dir(TPadDir::kRight) || (on_diagram && mouse.RightClick != 0)) {
       FormationNext(side);
       SideSound(side);
       click_used = on_diagram && mouse.RightClick != 0;
     }
   }
   if (s.AllPlaced == 0) {
-    if (pad.Dir(TPadDir::Up)) {
+    if (pad.Dir(TPadDir::kUp)) {
       CursorUp(side);
       SideSound(side);
-    } else if (pad.Dir(TPadDir::Down)) {
+    } else if (pad.Dir(TPadDir::kDown)) {
       CursorDown(side);
       SideSound(side);
     } else {
@@ -374,7 +374,7 @@ void TQXPSLScene::Watch() {
   TQXSceneSettings& s = Data().Settings;
   const TMenuPad pad1{Glb->InputForPlayer(0)};
   if (s.TeamSelectFresh != 0) {
-    if (pad1.Dir(TPadDir::Left) || pad1.Dir(TPadDir::Right) || pad1.Pressed(kButton1)) {
+    if (pad1.Dir(TPadDir::kLeft) || pad1.Dir(TPadDir::kRight) || pad1.Pressed(kButton1)) {
       // The player takes over and sets both sides itself.
       InitSelections();
       s.TeamSelectFresh = 0;

@@ -29,8 +29,6 @@ constexpr int kRecReady = 3;
 constexpr int kRecBack = 4;
 constexpr uint8_t kWatcherSide = 255;
 
-enum class TEdit { None, Decided, Back };
-
 bool RecordInRange(TConstSyncRecord r) {
   const bool side_ok = r[kRecSide] <= 1 || r[kRecSide] == kWatcherSide;
   return side_ok && r[kRecTeam] < kTeams && IsFlagByte(r[kRecDecided]) &&
@@ -129,10 +127,10 @@ bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideStat
   const uint32_t member = Glb->SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
-  if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
+  if (pad.Dir(TPadDir::kLeft) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team == 0 ? kTeams - 1 : s.Team - 1);
     SideSound(side);
-  } else if (pad.Dir(TPadDir::Right) || IsRectClicked(kRectRight + side, mouse, false, false)) {
+  } else if (pad.Dir(TPadDir::kRight) || IsRectClicked(kRectRight + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team >= kTeams - 1 ? 0 : s.Team + 1);
     SideSound(side);
   }
@@ -208,7 +206,7 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
     settings.TeamSelectFresh = 0;
     return;
   }
-  if (pad.Dir(TPadDir::Left) || pad.Dir(TPadDir::Right) || pad.Pressed(kButton1) ||
+  if (pad.Dir(TPadDir::kLeft) || pad.Dir(TPadDir::kRight) || pad.Pressed(kButton1) ||
       (own == 0 && mouse.LeftClick != 0)) {
     settings.TeamSelectFresh = 0;
     st[0].TeamDecided = 0;
