@@ -102,7 +102,7 @@ void BM_FramePacing600(benchmark::State& state) {
   constexpr int kFrames = 600;
   const double ideal = 1.0 / 60.0;
   for (auto _ : state) {
-    TLoopRig rig(platform::SystemClock(), TPacing::Paced);
+    TLoopRig rig(platform::SystemClock(), TPacing::kPaced);
     rig.loop->RestartSchedule();
     std::vector<double> deviations;
     deviations.reserve(kFrames);
@@ -129,7 +129,7 @@ BENCHMARK(BM_FramePacing600)->Iterations(1)->Unit(benchmark::kSecond);
 // loop's own overhead per frame.
 void BM_UnpacedFrame(benchmark::State& state) {
   TScratchFolder scratch;
-  TLoopRig rig(platform::SystemClock(), TPacing::Unpaced);
+  TLoopRig rig(platform::SystemClock(), TPacing::kUnpaced);
   for (auto _ : state) {
     rig.loop->RunFramesInline(1);
   }

@@ -66,7 +66,7 @@ qx::TBitmap32 Sheet(int size) {
 struct OurFrame {
   explicit OurFrame(int k) {
     display.ChangeToWindow(512 * k, 240 * k);
-    drawer = std::make_unique<TAlpha32VEK>(&display, nullptr, nullptr, k, 10000);
+    drawer = std::make_unique<TAlpha32VEK>(&display, nullptr, k, 10000);
     const int sizes[4] = {512, 256, 256, 256};
     for (int i = 0; i < 4; ++i) {
       drawer->MakeEmptyTexture(sheets[i], "sheet", sizes[i], 0, 0);

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/proc_counter.h"
 #include "graphics/display.h"
 #include "platform/paths.h"
 
 namespace qx {
 
-TAlpha32::TAlpha32(TDDDD* display, TProcCounter* timer, int32_t pixel_scale, int32_t capacity)
+TAlpha32::TAlpha32(TDDDD* display, int32_t pixel_scale, int32_t capacity)
     : display_(display),
-      timer_(timer),
       scale_(pixel_scale < 1 ? 1 : pixel_scale),
       capacity_(capacity < 1 ? 1 : capacity),
       queue_(static_cast<size_t>(capacity_)),

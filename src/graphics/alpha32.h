@@ -27,7 +27,6 @@ struct Image;
 namespace qx {
 
 class TDDDD;
-class TProcCounter;
 class TQDAStream;
 
 // Why a texture load failed.
@@ -71,8 +70,8 @@ struct TALTDrawEntry {
 class TAlpha32 : public TSpriteQueue {
  public:
   // Capacity: queue entries per frame (the game passes 10,000). PixelScale: k.
-  // Display and Timer are not owned; Timer may be null.
-  TAlpha32(TDDDD* display, TProcCounter* timer, int32_t pixel_scale, int32_t capacity);
+  // Display is not owned.
+  TAlpha32(TDDDD* display, int32_t pixel_scale, int32_t capacity);
   ~TAlpha32() override;
   TAlpha32(const TAlpha32&) = delete;
   TAlpha32& operator=(const TAlpha32&) = delete;
@@ -185,7 +184,6 @@ class TAlpha32 : public TSpriteQueue {
   void Fail(TextureError error, std::string text);
 
   TDDDD* display_;
-  TProcCounter* timer_;
   int32_t scale_;
   int32_t capacity_;
   std::vector<TALTDrawEntry> queue_;

@@ -2,9 +2,8 @@
 
 namespace qx {
 
-TAlpha32VEK::TAlpha32VEK(TDDDD* display, TProcCounter* timer, TGlobal* glb, int32_t pixel_scale,
-                         int32_t capacity)
-    : TAlpha32(display, timer, pixel_scale, capacity), glb_(glb) {}
+TAlpha32VEK::TAlpha32VEK(TDDDD* display, TGlobal* glb, int32_t pixel_scale, int32_t capacity)
+    : TAlpha32(display, pixel_scale, capacity), glb_(glb) {}
 
 void TAlpha32VEK::Draw(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y,
                        int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,

@@ -14,8 +14,7 @@ class TGlobal;
 class TAlpha32VEK : public TAlpha32 {
  public:
   // Glb: the global state object (not owned; may be null in tools and tests).
-  TAlpha32VEK(TDDDD* display, TProcCounter* timer, TGlobal* glb, int32_t pixel_scale,
-              int32_t capacity);
+  TAlpha32VEK(TDDDD* display, TGlobal* glb, int32_t pixel_scale, int32_t capacity);
 
   void Draw(const TALTexture& texture, int src_x, int src_y, int w, int h, int x, int y, int layer,
             uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror, uint8_t mode) override;

@@ -95,11 +95,6 @@ void TDDDD::RemoveSurface(TDDDDSurface* surface) {
   kept_.erase(std::remove(kept_.begin(), kept_.end(), surface), kept_.end());
 }
 
-size_t TDDDD::KeptSurfaces() const {
-  std::lock_guard<std::mutex> lock(keep_mutex_);
-  return kept_.size();
-}
-
 int32_t TDDDD::RestoreSurfaces() {
   std::lock_guard<std::recursive_mutex> surfaces(surface_mutex_);
   int32_t restored = 0;

@@ -73,7 +73,6 @@ class TDDDD {
   // Keep list of texture surfaces; a surface adds and removes itself.
   void AddSurface(TDDDDSurface* surface);
   void RemoveSurface(TDDDDSurface* surface);
-  size_t KeptSurfaces() const;
 
   // Restores the back buffer and every kept surface that was lost (marking the
   // kept ones Restored). Returns how many surfaces came back.
@@ -88,9 +87,6 @@ class TDDDD {
   // The window was hidden and shown again (and tests): every surface is lost.
   void MarkAllLost();
 
-  // In full screen this would switch the cursor; in a window nothing happens.
-  void ToggleCursor() {}
-
   // For a failed display call (Result not 0): logs Text + "(Error Code(%x))"
   // and, with HaltOnError, writes one line of error and ends the program.
   int32_t CheckResult(int32_t result, std::string_view text);
@@ -103,7 +99,6 @@ class TDDDD {
   bool DisableScreenSaver = true;             // applied by Loaded
   bool HaltOnError = true;                    // CheckResult ends the program on a failed call
   std::function<void()> OnRestore;            // something lost was restored: make textures again
-  std::function<void()> OnChangeDisplayMode;  // never fires in a window
   // What CheckResult calls to end the program (tests replace it).
   std::function<void(const std::string&)> Halt;
 
@@ -114,7 +109,7 @@ class TDDDD {
   int32_t height_ = 0;
   std::recursive_mutex surface_mutex_;
   // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
-  mutable std::mutex keep_mutex_;
+  std::mutex keep_mutex_;
   std::vector<TDDDDSurface*> kept_;
   TDDDDLog log_;
   std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;

@@ -69,7 +69,6 @@ class TDDDDGenSurface {
   // A second Lock while locked does nothing and succeeds.
   bool Lock();
   void Unlock();
-  bool Locked() const { return locked_; }
   // The pixels, row by row, Pitch() apart. Valid while the surface lives.
   uint32_t* Bits() { return pixels_.data(); }
   const uint32_t* Bits() const { return pixels_.data(); }

@@ -38,44 +38,44 @@ const TQXConstBlock kZeroBlock{};
 
 TQXBall::TQXBall(TAllObTx& block, TMatchEnv& env, TBallOutputs outputs)
     : TBallObj(block, env), out_(std::move(outputs)), core_(TBallLinks{}) {
-  Pos = &AllObTx.PosAt(kBallPosIndex);
+  Pos = &all_ob_tx_.PosAt(kBallPosIndex);
 }
 
 const TQXConstBlock& TQXBall::K() const {
-  return Env.Const != nullptr ? *Env.Const : kZeroBlock;
+  return env_.Const != nullptr ? *env_.Const : kZeroBlock;
 }
 
 const TQXOptionRec* TQXBall::Option() const {
-  return Env.SceneData != nullptr ? &Env.SceneData->Options[0] : nullptr;
+  return env_.SceneData != nullptr ? &env_.SceneData->Options[0] : nullptr;
 }
 
 TBallCore& TQXBall::Core() {
   // The links are taken afresh on every call: the sound service, the demo flag
   // and the option record may be swapped between matches.
   TBallLinks l;
-  l.Rec = &AllObTx.BallRec;
+  l.Rec = &all_ob_tx_.BallRec;
   l.Pos = Pos;
   l.Const = &K();
-  l.RankTable = AllObTx.RankTable;
-  l.ShotTable = AllObTx.ShotTable;
+  l.RankTable = all_ob_tx_.RankTable;
+  l.ShotTable = all_ob_tx_.ShotTable;
   l.Option = Option();
   l.Peers = this;
-  l.Sound = Env.Sound;
-  l.DemoMode = Env.DemoMode;
+  l.Sound = env_.Sound;
+  l.DemoMode = env_.DemoMode;
   core_.Relink(l);
   return core_;
 }
 
 TQXPlayer& TQXBall::PlayerAt(int side, int member) const {
-  return AllObTx.AllObj->Player(side, member);
+  return all_ob_tx_.AllObj->Player(side, member);
 }
 
 // --- match object ---
 
 void TQXBall::Init() {
   TGenVEKObj::Init();
-  AllObTx.BallRec.PosLink = kBallPosIndex;
-  Pos = &AllObTx.PosAt(kBallPosIndex);
+  all_ob_tx_.BallRec.PosLink = kBallPosIndex;
+  Pos = &all_ob_tx_.PosAt(kBallPosIndex);
   Core().Init();
 }
 
@@ -90,16 +90,16 @@ void TQXBall::CheckCollision() {
 }
 
 void TQXBall::SaveCoords() {
-  std::memcpy(&AllObTx.Snapshot.BallPos, &AllObTx.PosAt(kBallPosIndex), sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.Snapshot.BallPos, &all_ob_tx_.PosAt(kBallPosIndex), sizeof(TZahyou));
 }
 
 void TQXBall::RestoreCoords() {
-  std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.PosAt(kBallPosIndex), &all_ob_tx_.Snapshot.BallPos, sizeof(TZahyou));
 }
 
 void TQXBall::Draw(TBallDrawer& drawer) {
   drawer.DrawBallShadow();
-  drawer.DrawBallSprite(Pos->X, Pos->Y, AllObTx.BallRec.Spin, Pos->Z);
+  drawer.DrawBallSprite(Pos->X, Pos->Y, all_ob_tx_.BallRec.Spin, Pos->Z);
 }
 
 // --- the ball ---
@@ -135,43 +135,43 @@ int32_t TQXBall::ScaleBallSpeed(int32_t v) {
 // --- TBallPeers ---
 
 TQXTeamRec& TQXBall::TeamRec(int side) {
-  return AllObTx.TeamRecs[CheckedSide(side)];
+  return all_ob_tx_.TeamRecs[CheckedSide(side)];
 }
 
 // The team operations wait for the container: a ball set up before its match
 // objects exist has no teams to ask.
 void TQXBall::PickControlled(int side) {
-  if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(CheckedSide(side)).PickControlled(true);
+  if (all_ob_tx_.AllObj != nullptr) {
+    all_ob_tx_.AllObj->Team(CheckedSide(side)).PickControlled(true);
   }
 }
 void TQXBall::BuildDefence(int side) {
-  if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(CheckedSide(side)).BuildDefence();
+  if (all_ob_tx_.AllObj != nullptr) {
+    all_ob_tx_.AllObj->Team(CheckedSide(side)).BuildDefence();
   }
 }
 void TQXBall::BuildOffence(int side) {
-  if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(CheckedSide(side)).BuildOffence(false);
+  if (all_ob_tx_.AllObj != nullptr) {
+    all_ob_tx_.AllObj->Team(CheckedSide(side)).BuildOffence(false);
   }
 }
 bool TQXBall::IsCpuSide(int side) const {
-  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(CheckedSide(side)).IsCpu();
+  return all_ob_tx_.AllObj != nullptr && all_ob_tx_.AllObj->Team(CheckedSide(side)).IsCpu();
 }
 bool TQXBall::IsBeaten(int side) const {
-  return AllObTx.AllObj != nullptr && AllObTx.AllObj->Team(CheckedSide(side)).IsBeaten();
+  return all_ob_tx_.AllObj != nullptr && all_ob_tx_.AllObj->Team(CheckedSide(side)).IsBeaten();
 }
 void TQXBall::SetControlled(int side, int member) {
-  if (AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Team(CheckedSide(side)).SetControlled(member);
+  if (all_ob_tx_.AllObj != nullptr) {
+    all_ob_tx_.AllObj->Team(CheckedSide(side)).SetControlled(member);
   }
 }
 
 bool TQXBall::DirDown(int side, TPadDir d) const {
-  if (AllObTx.AllObj == nullptr) {
+  if (all_ob_tx_.AllObj == nullptr) {
     return false;
   }
-  const TDIVEK* pad = AllObTx.AllObj->Team(CheckedSide(side)).Input();
+  const TDIVEK* pad = all_ob_tx_.AllObj->Team(CheckedSide(side)).Input();
   return pad != nullptr && pad->DirDown(d);
 }
 
@@ -186,7 +186,7 @@ TZahyou& TQXBall::PlayerPos(int side, int member) {
 }
 
 const TQXRankRow& TQXBall::PlayerRankRow(int side, int member, int ability_byte) const {
-  return AllObTx.RankTable[AbilityRankRow(PlayerAt(side, member).Ability, ability_byte)];
+  return all_ob_tx_.RankTable[AbilityRankRow(PlayerAt(side, member).Ability, ability_byte)];
 }
 
 void TQXBall::SetMType(int side, int member, uint8_t type, bool force) {

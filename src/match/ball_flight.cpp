@@ -59,14 +59,14 @@ int32_t AlongLine(int32_t a0, int32_t a1, int32_t at, int32_t b0, int32_t b1, in
 
 TPadDir Opposite(TPadDir d) {
   switch (d) {
-    case TPadDir::Up:
-      return TPadDir::Down;
-    case TPadDir::Down:
-      return TPadDir::Up;
-    case TPadDir::Left:
-      return TPadDir::Right;
+    case TPadDir::kUp:
+      return TPadDir::kDown;
+    case TPadDir::kDown:
+      return TPadDir::kUp;
+    case TPadDir::kLeft:
+      return TPadDir::kRight;
     default:
-      return TPadDir::Left;
+      return TPadDir::kLeft;
   }
 }
 
@@ -696,8 +696,8 @@ void TBallCore::CurveControl() {
   const int32_t lag = k.QXSHOOT.CRVLAG;
   const TQXRankRow& row = RankRow(r.CurveRow);
   const bool axis1 = Abs(p.DX) <= Abs(p.DZ);
-  const TPadDir pull = axis1 ? (p.DZ > 0 ? TPadDir::Down : TPadDir::Up)
-                             : (p.DX > 0 ? TPadDir::Left : TPadDir::Right);
+  const TPadDir pull = axis1 ? (p.DZ > 0 ? TPadDir::kDown : TPadDir::kUp)
+                             : (p.DX > 0 ? TPadDir::kLeft : TPadDir::kRight);
   const long double h = Hypot(p.DX, p.DZ);
 
   // Vertical: pulling back lifts the shot, pushing on drops it.
@@ -712,8 +712,8 @@ void TBallCore::CurveControl() {
   }
   long double nx = p.DZ / h;
   long double nz = -p.DX / h;
-  const TPadDir step =
-      axis1 ? (nx <= 0 ? TPadDir::Left : TPadDir::Right) : (nz <= 0 ? TPadDir::Down : TPadDir::Up);
+  const TPadDir step = axis1 ? (nx <= 0 ? TPadDir::kLeft : TPadDir::kRight)
+                             : (nz <= 0 ? TPadDir::kDown : TPadDir::kUp);
   if (!StepCurveHold(r.CurveHoldX, step, lag)) {
     nx = -nx;
     nz = -nz;

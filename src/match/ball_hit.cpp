@@ -288,7 +288,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
       pp.DX = 0;
       pp.DZ = 0;
       if (push <= 0) {
-        const TPadDir toward = pp.BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
+        const TPadDir toward = pp.BaseFacing == fxLeft ? TPadDir::kLeft : TPadDir::kRight;
         if (dash && peers.DirDown(side, toward)) {
           peers.SetMType(side, member, mtDash, false);
         } else {

@@ -12,10 +12,10 @@
 namespace qx {
 
 TQXBallRec& TBallObj::Rec() {
-  return AllObTx.BallRec;
+  return all_ob_tx_.BallRec;
 }
 const TQXBallRec& TBallObj::Rec() const {
-  return AllObTx.BallRec;
+  return all_ob_tx_.BallRec;
 }
 
 void TBallObj::SetBallState(TQXBallState state, bool) {
@@ -103,7 +103,7 @@ uint8_t TBallObj::PadXCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadX;
   }
-  return pad->DirDown(TPadDir::Left) ? dcLess : (pad->DirDown(TPadDir::Right) ? dcMore : dcNone);
+  return pad->DirDown(TPadDir::kLeft) ? dcLess : (pad->DirDown(TPadDir::kRight) ? dcMore : dcNone);
 }
 
 uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
@@ -111,16 +111,16 @@ uint8_t TBallObj::PadZCode(TQXPlayer& p, bool fresh) {
   if (pad == nullptr) {
     return p.Rec->PadZ;
   }
-  return pad->DirDown(TPadDir::Up) ? dcMore : (pad->DirDown(TPadDir::Down) ? dcLess : dcNone);
+  return pad->DirDown(TPadDir::kUp) ? dcMore : (pad->DirDown(TPadDir::kDown) ? dcLess : dcNone);
 }
 
 void TBallObj::PlayPlayerSound(TQXPlayer& p, int32_t n) {
-  if (Env.DemoMode || Env.Sound == nullptr || n < 0 || n > 127) {
+  if (env_.DemoMode || env_.Sound == nullptr || n < 0 || n > 127) {
     return;
   }
-  const int32_t pan = SoundPanFromX(p.Pos->X, Env.Sound->PanWidth());
+  const int32_t pan = SoundPanFromX(p.Pos->X, env_.Sound->PanWidth());
   const TSoundMix mix = SoundMixFromDistance(p.Pos->Z, p.Pos->Y);
-  Env.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
+  env_.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
 }
 
 void TBallObj::LaunchShot(TQXPlayer& p, bool) {

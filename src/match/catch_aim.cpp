@@ -141,7 +141,7 @@ bool TQXBall::FaceByPad(TQXPlayer& p, bool by_pad, bool turn_only) {
 }
 
 void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TBallCore& core = Core();
   const TQXBallState st = core.State();
   // 1. Counters.
@@ -223,7 +223,7 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
 }
 
 void TQXBall::AimAtTarget(TQXPlayer& p, bool any) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   b.AimSide = p.OtherSide;
   b.AimMember = ChooseTarget(p, any);
 }
@@ -279,7 +279,7 @@ int TQXBall::ChooseTarget(TQXPlayer& p, bool any) {
 }
 
 void TQXBall::AimAfterCatch(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TQXTeam& own = p.OwnTeam();
   const TZahyou& me = *p.Pos;
   const uint8_t e = p.Side == 1 ? fxRight : fxLeft;
@@ -308,9 +308,9 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
   } else if (p.Rec->MType == mtDash) {
     if (!p.IsCpuSide()) {
       const TDIVEK* pad = p.InputDevice();
-      if (pad != nullptr && pad->DirDown(TPadDir::Up)) {
+      if (pad != nullptr && pad->DirDown(TPadDir::kUp)) {
         result = kFarOutfielder;
-      } else if (pad != nullptr && pad->DirDown(TPadDir::Down)) {
+      } else if (pad != nullptr && pad->DirDown(TPadDir::kDown)) {
         result = kNearOutfielder;
       } else {
         result = kBackOutfielder;
@@ -342,7 +342,7 @@ void TQXBall::AimAfterCatch(TQXPlayer& p) {
 }
 
 int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TQXTeam& own = p.OwnTeam();
   const TZahyou& me = *p.Pos;
   if (own.IsLastMan()) {
@@ -352,11 +352,11 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
   const TDIVEK* pad = p.InputDevice();
   if (pad != nullptr && !p.IsCpuSide()) {
     if (me.FacingZ == fzNear) {
-      pressed = pad->DirPressed(TPadDir::Down);
+      pressed = pad->DirPressed(TPadDir::kDown);
     } else if (me.FacingZ == fzFar) {
-      pressed = pad->DirPressed(TPadDir::Up);
+      pressed = pad->DirPressed(TPadDir::kUp);
     } else {
-      pressed = pad->DirPressed(TPadDir::Left) || pad->DirPressed(TPadDir::Right);
+      pressed = pad->DirPressed(TPadDir::kLeft) || pad->DirPressed(TPadDir::kRight);
     }
   }
   const bool have_current =
@@ -434,7 +434,7 @@ int TQXBall::ChooseInfieldReceiver(TQXPlayer& p) {
 }
 
 void TQXBall::ChoosePassDefender(TQXPlayer& p) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   b.DefenderSide = p.OtherSide;
   b.DefenderMember = -1;
   if (!ValidPlayer(b.ReceiverSide, b.ReceiverMember)) {

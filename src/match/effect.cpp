@@ -10,12 +10,12 @@ namespace qx {
 TQXObj::TQXObj(TAllObTx& block, TMatchEnv& env, int index) : TGenVEKObj(block, env), Index(index) {}
 
 TQXObjRec& TQXObj::Rec() const {
-  return AllObTx.ObjRecs[Index];
+  return all_ob_tx_.ObjRecs[Index];
 }
 
 void TQXObj::Init() {
   TGenVEKObj::Init();
-  Pos = &AllObTx.PosAt(kEffectPosBase + Index);
+  Pos = &all_ob_tx_.PosAt(kEffectPosBase + Index);
   Pos->Clear();
   Rec() = TQXObjRec{};
   Rec().PosLink = kEffectPosBase + Index;
@@ -36,8 +36,8 @@ void TQXObj::Spawn(int32_t side, int32_t member, const TZahyou& at) {
     r.Age = 0;
     return;
   }
-  if (Index < kEffectCount - 1 && AllObTx.AllObj != nullptr) {
-    AllObTx.AllObj->Effect(Index + 1).Spawn(side, member, at);
+  if (Index < kEffectCount - 1 && all_ob_tx_.AllObj != nullptr) {
+    all_ob_tx_.AllObj->Effect(Index + 1).Spawn(side, member, at);
   }
 }
 
@@ -61,12 +61,12 @@ void TQXObj::Update() {
 }
 
 void TQXObj::SaveCoords() {
-  std::memcpy(&AllObTx.Snapshot.EffectPos[Index], &AllObTx.PosAt(kEffectPosBase + Index),
+  std::memcpy(&all_ob_tx_.Snapshot.EffectPos[Index], &all_ob_tx_.PosAt(kEffectPosBase + Index),
               sizeof(TZahyou));
 }
 
 void TQXObj::RestoreCoords() {
-  std::memcpy(&AllObTx.PosAt(kEffectPosBase + Index), &AllObTx.Snapshot.EffectPos[Index],
+  std::memcpy(&all_ob_tx_.PosAt(kEffectPosBase + Index), &all_ob_tx_.Snapshot.EffectPos[Index],
               sizeof(TZahyou));
 }
 

@@ -72,48 +72,48 @@ bool CharRecordInRange(const uint8_t* record256) {
 TGameDataLoader::TGameDataLoader(TGlbConst& glb_const, TGrpData& grp, TAllObTx& block,
                                  TSceneData& scene, TGlobalVEK& glb)
     : TeamDataFolder(platform::ProgramFolder() / "teamdata"),
-      Const_(glb_const),
-      Grp_(grp),
-      Block_(block),
-      Scene_(scene),
-      Glb_(glb) {}
+      const_(glb_const),
+      grp_(grp),
+      block_(block),
+      scene_(scene),
+      glb_(glb) {}
 
 bool TGameDataLoader::LoadGameData() {
-  Const_.GameFolder = GameFolder;
-  Grp_.GameFolder = GameFolder;
-  if (const GameDataResult loaded = Const_.LoadSaveConst(true, Scene_.Settings.DataVariant);
+  const_.GameFolder = GameFolder;
+  grp_.GameFolder = GameFolder;
+  if (const GameDataResult loaded = const_.LoadSaveConst(true, scene_.Settings.DataVariant);
       !loaded.ok()) {
-    Glb_.SetError(loaded.reason);
+    glb_.SetError(loaded.reason);
   }
   if (!QXCharDataLoad()) {
-    Glb_.SetError("QXCharDataLoad NG");
+    glb_.SetError("QXCharDataLoad NG");
     return false;
   }
-  Glb_.ShowProgress("QXCharDataLoad OK", 5);
+  glb_.ShowProgress("QXCharDataLoad OK", 5);
   if constexpr (RegionalEdition == 0 || DevDataMode == 1) {
     if (!QXQXCHDataLoad()) {
-      Glb_.SetError("QXQXCHDataLoad NG");
+      glb_.SetError("QXQXCHDataLoad NG");
       return false;
     }
-    Glb_.ShowProgress("QXQXCHDataLoad OK", 5);
+    glb_.ShowProgress("QXQXCHDataLoad OK", 5);
   }
-  Block_.PackRosters();
-  Block_.SelectRosters(true);
+  block_.PackRosters();
+  block_.SelectRosters(true);
   if (!QXRankDataLoad()) {
-    Glb_.SetError("QXRankDataLoad NG");
+    glb_.SetError("QXRankDataLoad NG");
     return false;
   }
-  Glb_.ShowProgress("QXRankDataLoad OK", 5);
+  glb_.ShowProgress("QXRankDataLoad OK", 5);
   if (!QXShootDataLoad()) {
-    Glb_.SetError("QXShootDataLoad NG");
+    glb_.SetError("QXShootDataLoad NG");
     return false;
   }
-  Glb_.ShowProgress("QXShootDataLoad OK", 5);
-  if (!Grp_.LoadDt().ok()) {
-    Glb_.SetError("GDtLoadDt NG");
+  glb_.ShowProgress("QXShootDataLoad OK", 5);
+  if (!grp_.LoadDt().ok()) {
+    glb_.SetError("GDtLoadDt NG");
     return false;
   }
-  Glb_.ShowProgress("GDt.LoadDt OK", 5);
+  glb_.ShowProgress("GDt.LoadDt OK", 5);
   return true;
 }
 
@@ -124,39 +124,39 @@ bool TGameDataLoader::QXCharDataLoad() {
   const QdaResult def =
       QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\defteam.nk2"), "DEFT", 0, 2, 0);
   if (!def.ok()) {
-    Glb_.ReportError(QdaErrorKind(def.error), kName);
+    glb_.ReportError(QdaErrorKind(def.error), kName);
     return false;
   }
   if constexpr (RegionalEdition == 0) {
     const QdaResult fix =
         QdaOpenChecked(archive, GameFilePath(GameFolder, "data\\fixteam.nk2"), "FIXT", 0, 0, 0);
     if (!fix.ok()) {
-      Glb_.ReportError(QdaErrorKind(fix.error), kName);
+      glb_.ReportError(QdaErrorKind(fix.error), kName);
       return false;
     }
   }
-  std::memset(static_cast<void*>(Block_.CharTable), 0, sizeof(Block_.CharTable));
+  std::memset(static_cast<void*>(block_.CharTable), 0, sizeof(block_.CharTable));
   const int32_t count =
       static_cast<int32_t>(std::min<uint32_t>(archive.Header().EntryCount, 0x7FFFFFFF));
-  Block_.LoadedCount = std::min(count, kRosterCount);
+  block_.LoadedCount = std::min(count, kRosterCount);
   for (int32_t k = 0; k < count && k / kRosterMembers <= kRosterTeams - 1; ++k) {
     const QdaBytes member = archive.GetStream(RosterMemberName(k));
     if (!member.ok()) {
       // Every announced member must be there: a damaged archive is refused whole.
-      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
+      glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
     std::array<uint8_t, sizeof(TQXCharRec)> record{};
     const auto raw = QdaReadRaw(member.bytes);
     std::copy(raw.begin(), raw.end(), record.begin());
     if (!CharRecordInRange(record.data())) {
-      Glb_.AddLog("roster member out of range: " + RosterMemberName(k));
-      Glb_.ReportError(TErrorKind::kFileVerErr, kName);
+      glb_.AddLog("roster member out of range: " + RosterMemberName(k));
+      glb_.ReportError(TErrorKind::kFileVerErr, kName);
       return false;
     }
-    TakeCharRecord(Block_, k / kRosterMembers, k % kRosterMembers, record.data());
+    TakeCharRecord(block_, k / kRosterMembers, k % kRosterMembers, record.data());
   }
-  Block_.ShuffleRosters(nullptr);
+  block_.ShuffleRosters(nullptr);
   return true;
 }
 
@@ -202,16 +202,16 @@ bool TGameDataLoader::QXQXCHDataLoad() {
       const QdaBytes body =
           QdaLoadPackedRecordFile(f, sizeof(TQXCharRec), platform::SizeRule::kRefuse);
       if (!body.ok()) {
-        Glb_.AddLog("team file skipped (" + body.reason + ")");
+        glb_.AddLog("team file skipped (" + body.reason + ")");
         continue;
       }
       std::array<uint8_t, sizeof(TQXCharRec)> record{};
       std::copy_n(body.bytes.begin(), std::min(body.bytes.size(), record.size()), record.begin());
       if (!CharRecordInRange(record.data())) {
-        Glb_.AddLog("team file skipped (values out of range): " + f.filename().string());
+        glb_.AddLog("team file skipped (values out of range): " + f.filename().string());
         continue;
       }
-      TakeCharRecord(Block_, t, here, record.data());
+      TakeCharRecord(block_, t, here, record.data());
     }
   }
   return true;
@@ -225,7 +225,7 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
   }
   const TGameDataMembers read = ReadGameDataMembers({member}, GameFolder);
   if (!read.ok()) {
-    Glb_.ReportError(QdaErrorKind(read.error), loader);
+    glb_.ReportError(QdaErrorKind(read.error), loader);
     return false;
   }
   const std::vector<uint8_t>& got = read.members[0];
@@ -233,8 +233,8 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
   std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
   const std::string bad = check(table);
   if (!bad.empty()) {
-    Glb_.AddLog(std::string(loader) + ": " + bad);
-    Glb_.ReportError(TErrorKind::kFileVerErr, loader);
+    glb_.AddLog(std::string(loader) + ": " + bad);
+    glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
   std::copy(table.begin(), table.end(), target.begin());
@@ -248,7 +248,7 @@ bool TGameDataLoader::LoadTableCsv(const char* loader, const char* csv, const ch
   const platform::FileBytes read =
       platform::ReadFile(GameFilePath(GameFolder, csv), kMaxCsvBytes, platform::SizeRule::kRefuse);
   if (!read.ok()) {
-    Glb_.AddLog(std::string(loader) + ": " + csv +
+    glb_.AddLog(std::string(loader) + ": " + csv +
                 (read.error == platform::FileError::kMissing ? " is missing" : " " + read.reason));
     return false;
   }
@@ -257,26 +257,26 @@ bool TGameDataLoader::LoadTableCsv(const char* loader, const char* csv, const ch
         table);
   const std::string bad = check(table);
   if (!bad.empty()) {
-    Glb_.AddLog(std::string(loader) + ": " + bad);
-    Glb_.ReportError(TErrorKind::kFileVerErr, loader);
+    glb_.AddLog(std::string(loader) + ": " + bad);
+    glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
   std::copy(table.begin(), table.end(), target.begin());
   const platform::FileResult written = platform::WriteFileAtomic(
       GameFolder.empty() ? platform::ProgramFolder() / member : GameFolder / member, table);
   if (!written.ok()) {
-    Glb_.AddLog(std::string(loader) + ": " +
+    glb_.AddLog(std::string(loader) + ": " +
                 written.reason);  // the loose copy only; the load stands
   }
   return true;
 }
 
 bool TGameDataLoader::QXRankDataLoad() {
-  const bool first = Scene_.Settings.DataVariant == 0;
+  const bool first = scene_.Settings.DataVariant == 0;
   const char* member = first ? "QXRankdata.vek" : "QXRankdata2.vek";
   return LoadTableMember(
       "QXRankDataLoad", member,
-      {reinterpret_cast<uint8_t*>(Block_.RankTable), sizeof(Block_.RankTable)},
+      {reinterpret_cast<uint8_t*>(block_.RankTable), sizeof(block_.RankTable)},
       // Players select rows 0..6: a row there that would divide by zero is refused, and every
       // value must keep the match's arithmetic inside 32 bits.
       [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); },
@@ -291,7 +291,7 @@ bool TGameDataLoader::QXRankDataLoad() {
 bool TGameDataLoader::QXShootDataLoad() {
   return LoadTableMember(
       "QXShootDataLoad", "QXShootdata.vek",
-      {reinterpret_cast<uint8_t*>(Block_.ShotTable), sizeof(Block_.ShotTable)},
+      {reinterpret_cast<uint8_t*>(block_.ShotTable), sizeof(block_.ShotTable)},
       [](std::span<const uint8_t> table) {
         std::array<TQXShotRec, kShotRecCount> shots{};
         std::memcpy(shots.data(), table.data(), sizeof(shots));

@@ -56,11 +56,11 @@ class TGameDataLoader {
   bool LoadTableCsv(const char* loader, const char* csv, const char* member,
                     std::span<uint8_t> target, const TTableCheck& check, const TCsvParse& parse);
 
-  TGlbConst& Const_;
-  TGrpData& Grp_;
-  TAllObTx& Block_;
-  TSceneData& Scene_;
-  TGlobalVEK& Glb_;
+  TGlbConst& const_;
+  TGrpData& grp_;
+  TAllObTx& block_;
+  TSceneData& scene_;
+  TGlobalVEK& glb_;
 };
 
 // True when a roster character's ability bytes are in the ranges the match indexes

@@ -40,10 +40,10 @@ class TGenVEKObj {
   TZahyou* Pos = nullptr;
 
  protected:
-  TGenVEKObj(TAllObTx& block, TMatchEnv& env) : AllObTx(block), Env(env) {}
+  TGenVEKObj(TAllObTx& block, TMatchEnv& env) : all_ob_tx_(block), env_(env) {}
 
-  TAllObTx& AllObTx;
-  TMatchEnv& Env;
+  TAllObTx& all_ob_tx_;
+  TMatchEnv& env_;
 };
 
 }  // namespace qx

@@ -40,26 +40,26 @@ TQXPlayer::TQXPlayer(TAllObTx& block, int member, int side, TMatchEnv& env)
 }
 
 TQXTeam& TQXPlayer::OwnTeam() const {
-  return AllObTx.AllObj->Team(Side);
+  return all_ob_tx_.AllObj->Team(Side);
 }
 TQXTeam& TQXPlayer::OtherTeam() const {
-  return AllObTx.AllObj->Team(OtherSide);
+  return all_ob_tx_.AllObj->Team(OtherSide);
 }
 TBallObj& TQXPlayer::Ball() const {
-  return AllObTx.AllObj->Ball();
+  return all_ob_tx_.AllObj->Ball();
 }
 
 void TQXPlayer::BindToSettings() {
-  const TQXSceneSettings& set = Env.SceneData->Settings;
+  const TQXSceneSettings& set = env_.SceneData->Settings;
   const int32_t order = set.MemberOfSlot[Side][Member];
   // An unset order entry would index outside the team; the first character stands in.
   Order = static_cast<uint8_t>((order >= 0 && order < kSideMembers) ? order : 0);
   const int team = set.Team[Side] < kRosterTeams ? set.Team[Side] : 0;
-  Ability = &AllObTx.ActiveAbility(Side, team, Order);
-  Face = AllObTx.ActiveChar(Side, team, Order).Face;
+  Ability = &all_ob_tx_.ActiveAbility(Side, team, Order);
+  Face = all_ob_tx_.ActiveChar(Side, team, Order).Face;
   for (int g = 0; g < kRankGroups; ++g) {
     const int32_t row = AbilityRankRow(Ability, raSpin + g);
-    RankGroup[g] = &AllObTx.RankTable[row].Col[kRankGroupSpans[g].First];
+    RankGroup[g] = &all_ob_tx_.RankTable[row].Col[kRankGroupSpans[g].First];
   }
 }
 
@@ -71,19 +71,19 @@ int32_t TQXPlayer::Rank(int column) const {
 void TQXPlayer::Init() {
   TGenVEKObj::Init();
   BindToSettings();
-  Rec = &AllObTx.PlayerRecs[Side][Member];
-  Pos = &AllObTx.PosAt(kPlayerPosIndex(Side, Member));
+  Rec = &all_ob_tx_.PlayerRecs[Side][Member];
+  Pos = &all_ob_tx_.PosAt(kPlayerPosIndex(Side, Member));
   Pos->Clear();
   std::memset(static_cast<void*>(Rec), 0, sizeof(TQXPlayerRec));
   Rec->PosLink = kPlayerPosIndex(Side, Member);
   Rec->Life = Ability->Life;
   Rec->Unhurt = 1;
   if (Ability->Flags & kAbilityRevives) {
-    Rec->Revives = Env.Const->QXDBG.KESOREST;
+    Rec->Revives = env_.Const->QXDBG.KESOREST;
   }
   Rec->LightJump = (Ability->Flags & kAbilityLightJump) ? 1 : 0;
   Pos->Y = 0;
-  if (Env.DemoMode) {
+  if (env_.DemoMode) {
     Pos->X = 0;
     Pos->Z = 9200;
   } else {
@@ -108,8 +108,8 @@ void TQXPlayer::Init() {
 void TQXPlayer::InitWalker() {
   TGenVEKObj::Init();
   BindToSettings();
-  Rec = &AllObTx.PlayerRecs[0][0];
-  Pos = &AllObTx.PosAt(kPlayerPosIndex(0, 0));
+  Rec = &all_ob_tx_.PlayerRecs[0][0];
+  Pos = &all_ob_tx_.PosAt(kPlayerPosIndex(0, 0));
   Pos->Clear();
   std::memset(static_cast<void*>(Rec), 0, sizeof(TQXPlayerRec));
   Rec->Walker = 1;
@@ -131,17 +131,17 @@ bool TQXPlayer::IsControlled() const {
 }
 
 TDIVEK* TQXPlayer::InputDevice() const {
-  return Env.Pads[Side];
+  return env_.Pads[Side];
 }
 
 bool TQXPlayer::IsReceiver() const {
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   return !IsWalker() && b.State == static_cast<uint8_t>(TQXBallState::Held) &&
          b.ReceiverSide == Side && b.ReceiverMember == Member;
 }
 
 bool TQXPlayer::IsShotTarget() const {
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   return !IsWalker() &&
          (b.State == static_cast<uint8_t>(TQXBallState::Shot) ||
           b.State == static_cast<uint8_t>(TQXBallState::Pass)) &&
@@ -166,7 +166,7 @@ bool TQXPlayer::IsCpuSide() const {
 
 TQXMotionFrame& TQXPlayer::FrameRec() const {
   // Out-of-range numbers give the table's zeroed scratch frame, never memory past the table.
-  return Env.GrpData->Frame(static_cast<uint32_t>(Rec->Anim), static_cast<uint32_t>(Rec->Frame));
+  return env_.GrpData->Frame(static_cast<uint32_t>(Rec->Anim), static_cast<uint32_t>(Rec->Frame));
 }
 
 int32_t TQXPlayer::GetSideX() const {
@@ -180,7 +180,7 @@ void TQXPlayer::SetSideX(int32_t x) {
 }
 
 int32_t TQXPlayer::ScaleBallSpeed(int32_t v) const {
-  return ScaleShotSpeed(*Env.Const, v, (Env.SceneData->Options[0].ShotSpeed - 2) * 25);
+  return ScaleShotSpeed(*env_.Const, v, (env_.SceneData->Options[0].ShotSpeed - 2) * 25);
 }
 
 void TQXPlayer::StopMoving() {
@@ -192,8 +192,8 @@ void TQXPlayer::StopMoving() {
 }
 
 void TQXPlayer::UpdateDistances() {
-  const TQXBallRec& b = AllObTx.BallRec;
-  const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  const TQXBallRec& b = all_ob_tx_.BallRec;
+  const TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
   const bool landing = b.State == static_cast<uint8_t>(TQXBallState::Pass) ||
                        b.State == static_cast<uint8_t>(TQXBallState::Loose);
   if (!CanAct()) {
@@ -246,12 +246,12 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
     return;
   }
   const TQXMotionFrame& f = FrameRec();
-  const TQXCellRec& c = Env.GrpData->Cell(f.CellIndex);
+  const TQXCellRec& c = env_.GrpData->Cell(f.CellIndex);
   const int32_t sign = Pos->FacingX == fxLeft ? -1 : 1;
   const int32_t u = (c.BodyDX + f.DX) * sign - 16;
   const int32_t v = c.HandY + c.BodyDY + f.DY + 8;
   const int32_t w = Pos->FacingX != fxLeft ? u + c.HandX : u + (32 - c.HandX);
-  TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
   bp.FacingX = Pos->FacingX;
   bp.FacingZ = Pos->FacingZ;
   // A player at a wall holds the ball at the wall, never past it.
@@ -259,14 +259,14 @@ void TQXPlayer::PlaceHeldBall(int32_t, int32_t) {
   bp.Y = Pos->Y + (32 - v) * 100;
   bp.Z = Pos->Z;
   bp.Tie = c.BallBehind != 0 ? Pos->Tie - 1 : Pos->Tie + 1;
-  AllObTx.BallRec.HandFrame7 = f.FlipX;
-  AllObTx.BallRec.HandFrame8 = f.FlipY;
+  all_ob_tx_.BallRec.HandFrame7 = f.FlipX;
+  all_ob_tx_.BallRec.HandFrame8 = f.FlipY;
 }
 
 void TQXPlayer::UpdateHitBox() {
   TQXMotionFrame& f = FrameRec();
   if (f.HurtW == 0 || f.HurtH == 0) {
-    ApplyDefaultHurtBox(f, *Env.Const);
+    ApplyDefaultHurtBox(f, *env_.Const);
   }
   const int32_t low = Pos->Y / 100 + f.HurtY;
   const int32_t high = low + f.HurtH;
@@ -286,13 +286,13 @@ void TQXPlayer::UpdateHitBox() {
 }
 
 void TQXPlayer::SaveCoords() {
-  std::memcpy(&AllObTx.Snapshot.PlayerPos[Side][Member],
-              &AllObTx.PosAt(kPlayerPosIndex(Side, Member)), sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.Snapshot.PlayerPos[Side][Member],
+              &all_ob_tx_.PosAt(kPlayerPosIndex(Side, Member)), sizeof(TZahyou));
 }
 
 void TQXPlayer::RestoreCoords() {
-  std::memcpy(&AllObTx.PosAt(kPlayerPosIndex(Side, Member)),
-              &AllObTx.Snapshot.PlayerPos[Side][Member], sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.PosAt(kPlayerPosIndex(Side, Member)),
+              &all_ob_tx_.Snapshot.PlayerPos[Side][Member], sizeof(TZahyou));
 }
 
 void TQXPlayer::Update() {
@@ -300,7 +300,7 @@ void TQXPlayer::Update() {
   // restore) may leak into this one, since the snapshot does not carry it.
   Ctx = TFrameContext{};
   StepMotion();
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   if (b.Phase == mpAfterResult && Rec->Out == 0) {
     const uint8_t result = OwnTeam().Rec().Result;
     if (result == moWon && Rec->MType != mtWinPose) {
@@ -327,10 +327,10 @@ void TQXPlayer::Update() {
     AimAtTarget(false);
     AimAfterCatch();
     if (had_action && Rec->Action == aaNone) {
-      if (AllObTx.BallRec.AimMember == -1) {
+      if (all_ob_tx_.BallRec.AimMember == -1) {
         AimAtTarget(true);
       }
-      OtherTeam().SetControlled(AllObTx.BallRec.AimMember);
+      OtherTeam().SetControlled(all_ob_tx_.BallRec.AimMember);
     }
   }
   if ((Rec->MFlags & (mfCannotAct | mfOutOfPlay)) == 0 && Rec->Out == 0) {

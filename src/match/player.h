@@ -83,7 +83,7 @@ class TQXPlayer final : public TGenVEKObj {
   bool IsControlled() const;
   TDIVEK* InputDevice() const;
   bool HoldsBall() const {
-    return AllObTx.BallRec.HolderSide == Side && AllObTx.BallRec.HolderMember == Member;
+    return all_ob_tx_.BallRec.HolderSide == Side && all_ob_tx_.BallRec.HolderMember == Member;
   }
   bool IsReceiver() const;
   bool IsShotTarget() const;

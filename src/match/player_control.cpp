@@ -55,31 +55,31 @@ bool TQXPlayer::PadWantsWalk() const {
     return AnyDir(pad);
   }
   if (Member == kBackOutfielder) {
-    return DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down);
+    return DirHeld(pad, TPadDir::kUp) || DirHeld(pad, TPadDir::kDown);
   }
-  return DirHeld(pad, TPadDir::Left) || DirHeld(pad, TPadDir::Right);
+  return DirHeld(pad, TPadDir::kLeft) || DirHeld(pad, TPadDir::kRight);
 }
 
 void TQXPlayer::RecordPadSide() {
   const TDIVEK* pad = InputDevice();
-  if (DirHeld(pad, TPadDir::Left)) {
+  if (DirHeld(pad, TPadDir::kLeft)) {
     Rec->PadSide = dcLess;
-  } else if (DirHeld(pad, TPadDir::Right)) {
+  } else if (DirHeld(pad, TPadDir::kRight)) {
     Rec->PadSide = dcMore;
-  } else if (DirHeld(pad, TPadDir::Up) || DirHeld(pad, TPadDir::Down)) {
+  } else if (DirHeld(pad, TPadDir::kUp) || DirHeld(pad, TPadDir::kDown)) {
     Rec->PadSide = dcNone;
   }
 }
 
 void TQXPlayer::TestBackPush() {
   if (Member == kBackOutfielder &&
-      DirHeld(InputDevice(), Side == 0 ? TPadDir::Right : TPadDir::Left)) {
+      DirHeld(InputDevice(), Side == 0 ? TPadDir::kRight : TPadDir::kLeft)) {
     Rec->BackPush = 1;
   }
 }
 
 bool TQXPlayer::JumpWindow() {
-  if (!Airborne() && Rec->MotionTime < Env.Const->QXJP.JUMPCSLTIME && Combo(InputDevice())) {
+  if (!Airborne() && Rec->MotionTime < env_.Const->QXJP.JUMPCSLTIME && Combo(InputDevice())) {
     BeginJump(false);
     return true;
   }
@@ -145,7 +145,7 @@ void TQXPlayer::ManualControl() {
       TestBackPush();
       break;
     case mtDash: {
-      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::Right : TPadDir::Left;
+      const TPadDir opposite = Pos->BaseFacing == fxLeft ? TPadDir::kRight : TPadDir::kLeft;
       if (DirHeld(pad, opposite)) {
         SetMType(mtBrake, false);
       } else if (Combo(pad)) {
@@ -197,7 +197,7 @@ int TQXPlayer::BallRelation() const {
   if (HoldsBall()) {
     return 0;
   }
-  const uint8_t s = AllObTx.BallRec.State;
+  const uint8_t s = all_ob_tx_.BallRec.State;
   if (s == static_cast<uint8_t>(TQXBallState::Stopped) ||
       s == static_cast<uint8_t>(TQXBallState::Loose)) {
     return 2;
@@ -206,8 +206,8 @@ int TQXPlayer::BallRelation() const {
 }
 
 bool TQXPlayer::BallTouch() const {
-  const TQXBallRec& b = AllObTx.BallRec;
-  const TQXConstBlock& k = *Env.Const;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
+  const TQXConstBlock& k = *env_.Const;
   int32_t tolerance;
   switch (static_cast<TQXBallState>(b.State)) {
     case TQXBallState::Stopped:
@@ -232,23 +232,23 @@ bool TQXPlayer::BallTouch() const {
   const bool overlap_x =
       (b.HitLeft > r[0] ? b.HitLeft : r[0]) < (b.HitRight < r[2] ? b.HitRight : r[2]);
   const bool overlap_y = (b_low > r[1] ? b_low : r[1]) < (b_high < r[3] ? b_high : r[3]);
-  const int32_t dz = AllObTx.PosAt(kBallPosIndex).Z / 100 - Pos->Z / 100;
+  const int32_t dz = all_ob_tx_.PosAt(kBallPosIndex).Z / 100 - Pos->Z / 100;
   return overlap_x && overlap_y && std::abs(dz) < tolerance;
 }
 
 void TQXPlayer::FaceReleaseTarget(bool is_pass) {
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   const int32_t side = is_pass ? b.ReceiverSide : b.AimSide;
   const int32_t member = is_pass ? b.ReceiverMember : b.AimMember;
   if (side >= 0 && side <= 1 && member >= 0 && member <= kBackOutfielder) {
-    const TZahyou& t = AllObTx.PosAt(kPlayerPosIndex(side, member));
+    const TZahyou& t = all_ob_tx_.PosAt(kPlayerPosIndex(side, member));
     const int32_t dx = t.X - Pos->X;
     const int32_t dz = t.Z - Pos->Z;
     if (!Infield || is_pass || std::abs(dx) > 2400 || std::abs(dz) > 1200) {
       DirCodesFromFacing();
       // The held ball lies at the hand, in front of the player: when it lies between the
       // player and the target in x, the player already faces the target and keeps its code.
-      const int32_t ball_x = AllObTx.PosAt(kBallPosIndex).X;
+      const int32_t ball_x = all_ob_tx_.PosAt(kBallPosIndex).X;
       const bool between = Sign(ball_x - Pos->X) != 0 && Sign(t.X - ball_x) != 0 &&
                            Sign(ball_x - Pos->X) == Sign(t.X - ball_x);
       if (!between) {
@@ -316,7 +316,7 @@ void TQXPlayer::CatchIfTouching() {
 }
 
 void TQXPlayer::AutoPickUp() {
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   if (Airborne() || Rec->MType != mtStand || b.State != static_cast<uint8_t>(TQXBallState::Loose)) {
     return;
   }
@@ -328,7 +328,7 @@ void TQXPlayer::AutoPickUp() {
 
 void TQXPlayer::HandleBall() {
   const TDIVEK* pad = InputDevice();
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   const uint8_t t = Rec->MType;
   switch (Rec->Action) {
     case 0:
@@ -373,7 +373,7 @@ void TQXPlayer::HandleBall() {
         }
       } else if (t == mtDuck) {
         Rec->DuckTime += 1;
-        if (Rec->DuckTime < Env.Const->QXNAIYA.ECYOKERMT && Held(pad, 0)) {
+        if (Rec->DuckTime < env_.Const->QXNAIYA.ECYOKERMT && Held(pad, 0)) {
           Rec->FrameTime = 0;
         }
       }
@@ -440,7 +440,7 @@ void TQXPlayer::HumanBall() {
     return;
   }
   const TDIVEK* pad = InputDevice();
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   const int r = BallRelation();
   switch (Rec->MType) {
     case mtStand:
@@ -465,7 +465,7 @@ void TQXPlayer::HumanBall() {
       if (BallTouch()) {
         CatchBall(false, false);
       }
-      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::Left : TPadDir::Right;
+      const TPadDir ahead = Pos->BaseFacing == fxLeft ? TPadDir::kLeft : TPadDir::kRight;
       if (Rec->MType == mtCatch && Rec->Action == aaNone && Infield && Dashing() &&
           DirHeld(pad, ahead)) {
         SetMType(mtDash, false);
@@ -510,7 +510,7 @@ void TQXPlayer::HumanBall() {
       } else if (Pressed(pad, 0)) {
         SetMType(mtJumpDodge, false);
         CatchSound();
-        const TQXBallRec& b = AllObTx.BallRec;
+        const TQXBallRec& b = all_ob_tx_.BallRec;
         TQXTeam& team = OwnTeam();
         const int32_t controlled = team.Rec().Controlled;
         if (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side &&
@@ -542,7 +542,7 @@ void TQXPlayer::HumanBall() {
     if (HoldsBall() && Pressed(pad, 3)) {
       SetMType(Airborne() ? mtJump : mtStand, false);
       Ball().SetBallState(TQXBallState::Loose, false);
-      TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+      TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
       bp.DX = Pos->DX;
       bp.DY = Pos->DY;
       bp.DZ = Pos->DZ;

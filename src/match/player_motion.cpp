@@ -92,14 +92,14 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   if (!force && ((Rec->MFlags & mfLocked) != 0 || type == Rec->MType)) {
     return;
   }
-  if (AllObTx.AllObj != nullptr && OwnTeam().Rec().Result != moNone && type == mtOut) {
+  if (all_ob_tx_.AllObj != nullptr && OwnTeam().Rec().Result != moNone && type == mtOut) {
     type = mtGetUp;
   }
   if (type >= kMTypeCount) {
     // An unknown type changes nothing, not even the counters.
-    Env.ErrorText = "予期せぬtMtype(SetMType)";
-    if (Env.Glb != nullptr) {
-      Env.Glb->SetErrText(Env.ErrorText);
+    env_.ErrorText = "予期せぬtMtype(SetMType)";
+    if (env_.Glb != nullptr) {
+      env_.Glb->SetErrText(env_.ErrorText);
     }
     return;
   }
@@ -179,8 +179,8 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
   } else if (type == mtOut) {
     PlayPlayerSound(10);
     Rec->Out = 1;
-    if (AllObTx.AllObj != nullptr) {
-      AllObTx.AllObj->Effect(0).Spawn(Side, Member, *Pos);
+    if (all_ob_tx_.AllObj != nullptr) {
+      all_ob_tx_.AllObj->Effect(0).Spawn(Side, Member, *Pos);
     }
   }
   if ((Rec->MFlags & mfAirborne) == 0) {
@@ -304,7 +304,7 @@ void TQXPlayer::EndOfMotion() {
       return;
     case mtCatch:
       SetMType(mtStand, false);
-      Rec->WaitTime = Env.SceneData->Options[0].ComLevel < kLevelNormal
+      Rec->WaitTime = env_.SceneData->Options[0].ComLevel < kLevelNormal
                           ? Rank(kRankWaitAfterCatch + kRankEasyCatchOffset)
                           : Rank(kRankWaitAfterCatch);
       return;
@@ -343,8 +343,8 @@ void TQXPlayer::EndOfMotion() {
 }
 
 void TQXPlayer::CheckCatchTimeout() {
-  const TQXBallRec& b = AllObTx.BallRec;
-  const bool hard = Env.SceneData->Options[0].ComLevel >= kLevelNormal;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
+  const bool hard = env_.SceneData->Options[0].ComLevel >= kLevelNormal;
   int column;
   if (b.State == static_cast<uint8_t>(TQXBallState::Shot)) {
     if (b.Special != -1) {
@@ -366,7 +366,7 @@ void TQXPlayer::CheckCatchTimeout() {
 }
 
 void TQXPlayer::PlaceRevived() {
-  const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+  const TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
   const int32_t sx[2][3] = {{25600, 0, 0}, {25600, 51200, 51200}};
   const int32_t sz[3] = {0, 0, 10800};
   auto dist = [&](int i) { return DistanceXZ(sx[Side][i] - bp.X, sz[i] - bp.Z); };
@@ -475,7 +475,7 @@ void TQXPlayer::StepMotion() {
       break;
     case mtOut:
       if (Rec->Revives > 0) {
-        if (IncToward(Rec->OutTime, Env.Const->QXDBG.KESOTIME, 1) ||
+        if (IncToward(Rec->OutTime, env_.Const->QXDBG.KESOTIME, 1) ||
             OwnTeam().Rec().Result != moNone) {
           const int32_t r = Rec->Revives;
           Init();
@@ -496,9 +496,9 @@ void TQXPlayer::StartJump() {
   SetMType(mtJump, false);
   PlayPlayerSound(2);
   Rec->HoldTime = 0;
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   Pos->DY = Dashing() ? k.QXJP.DBY : k.QXJP.BY;
-  const int32_t grade = Rec->LightJump ? 0 : Env.SceneData->Options[0].Gravity;
+  const int32_t grade = Rec->LightJump ? 0 : env_.SceneData->Options[0].Gravity;
   const int32_t g = ::qx::JumpGravity(k, grade);
   const int32_t p = JumpDistancePercent(k, grade);
   Rec->RiseTime = g > 0 ? Pos->DY / g : 0;
@@ -512,18 +512,18 @@ void TQXPlayer::StartJump() {
   TDIVEK* pad = InputDevice();
   const bool cpu = IsCpuSide();
   if (Member != kFarOutfielder && Member != kNearOutfielder && !cpu && pad != nullptr) {
-    if (pad->DirDown(TPadDir::Up)) {
+    if (pad->DirDown(TPadDir::kUp)) {
       dir_z = 1;
-    } else if (pad->DirDown(TPadDir::Down)) {
+    } else if (pad->DirDown(TPadDir::kDown)) {
       dir_z = -1;
     }
   }
   if (Dashing()) {
     dir_x = Pos->BaseFacing == fxLeft ? -1 : (Pos->BaseFacing == fxRight ? 1 : 0);
   } else if (!cpu && Member != kBackOutfielder && pad != nullptr) {
-    if (pad->DirDown(TPadDir::Left)) {
+    if (pad->DirDown(TPadDir::kLeft)) {
       dir_x = -1;
-    } else if (pad->DirDown(TPadDir::Right)) {
+    } else if (pad->DirDown(TPadDir::kRight)) {
       dir_x = 1;
     }
   }
@@ -554,8 +554,8 @@ void TQXPlayer::BeginJump(bool conditional) {
 
 void TQXPlayer::PostBattleMsg(int32_t kind) {
   // Battle messages are queued but never shown; the queue keeps no match state.
-  if (Env.BtlMsg != nullptr) {
-    Env.BtlMsg->QueueBtlMsg(kind, {});
+  if (env_.BtlMsg != nullptr) {
+    env_.BtlMsg->QueueBtlMsg(kind, {});
   }
 }
 

@@ -30,7 +30,7 @@ bool IsAirType(uint8_t t) {
 }  // namespace
 
 int32_t TQXPlayer::JumpGravity() const {
-  return ::qx::JumpGravity(*Env.Const, Rec->LightJump ? 0 : Env.SceneData->Options[0].Gravity);
+  return ::qx::JumpGravity(*env_.Const, Rec->LightJump ? 0 : env_.SceneData->Options[0].Gravity);
 }
 
 void TQXPlayer::ApplyFriction(int32_t k) {
@@ -40,7 +40,7 @@ void TQXPlayer::ApplyFriction(int32_t k) {
 }
 
 void TQXPlayer::WalkSpeed() {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   StopMoving();
   const uint8_t pad_x = PadXCode(false);
   const uint8_t pad_z = PadZCode(false);
@@ -65,7 +65,7 @@ void TQXPlayer::WalkSpeed() {
 }
 
 void TQXPlayer::DashSpeed() {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   const int32_t heading = Pos->BaseFacing == fxRight ? 1 : -1;
   const bool held = PadXCode(false) == (heading > 0 ? dcMore : dcLess);
   if (held) {
@@ -101,7 +101,7 @@ void TQXPlayer::ApplyGravity() {
 }
 
 void TQXPlayer::WallBounce(bool z_wall) {
-  const TConstDAM& d = Env.Const->QXDAM;
+  const TConstDAM& d = env_.Const->QXDAM;
   SetMType(mtKnock9, false);
   Pos->DY = d.WALLBOUNDDY;
   if (z_wall) {
@@ -121,7 +121,7 @@ void TQXPlayer::WallHit(bool z_wall) {
   if (Rec->MType == mtDown28 || Rec->MType == mtDown29) {
     return;
   }
-  const TConstDAM& d = Env.Const->QXDAM;
+  const TConstDAM& d = env_.Const->QXDAM;
   if (z_wall) {
     Pos->DZ = -Pos->DZ;
   } else {
@@ -161,7 +161,7 @@ void TQXPlayer::WallHit(bool z_wall) {
 }
 
 void TQXPlayer::FloorContact() {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   Rec->HoldTime2 = 0;
   Rec->LandingKnown = 0;
   if (Rec->MFlags & mfCannotAct) {
@@ -266,7 +266,7 @@ void TQXPlayer::KeepOwnArea() {
 }
 
 void TQXPlayer::SpeedByMotion(uint8_t t) {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   switch (t) {
     case mtWalk:
       WalkSpeed();
@@ -299,12 +299,12 @@ void TQXPlayer::SpeedByMotion(uint8_t t) {
       break;
     case mtKnock8:
     case mtKnock9: {
-      const TQXBallRec& b = AllObTx.BallRec;
+      const TQXBallRec& b = all_ob_tx_.BallRec;
       if (Rec->Carried && b.State != static_cast<uint8_t>(TQXBallState::Shot)) {
         Rec->Carried = 0;
       }
       if (Rec->Carried) {
-        const TZahyou& bp = AllObTx.PosAt(kBallPosIndex);
+        const TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
         Pos->DY = bp.DY > 100 ? bp.DY : 100;
         Pos->DX = bp.X < Pos->X - 100 ? bp.DX - 100 : (bp.X > Pos->X + 100 ? bp.DX + 100 : bp.DX);
         Pos->DZ = bp.Z < Pos->Z - 100 ? bp.DZ - 100 : (bp.Z > Pos->Z + 100 ? bp.DZ + 100 : bp.DZ);
@@ -350,7 +350,7 @@ void TQXPlayer::SpeedByMotion(uint8_t t) {
 }
 
 void TQXPlayer::MoveByVelocity(uint8_t t) {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   if (Pos->DY < -800) {
     Pos->DY = -800;
   }
@@ -369,8 +369,8 @@ void TQXPlayer::MoveByVelocity(uint8_t t) {
 }
 
 void TQXPlayer::KeepInsideCourt() {
-  const TQXConstBlock& k = *Env.Const;
-  if (AllObTx.BallRec.Phase != mpDemoEnd) {
+  const TQXConstBlock& k = *env_.Const;
+  if (all_ob_tx_.BallRec.Phase != mpDemoEnd) {
     const bool flying = Rec->MType == mtKnock8 || Rec->MType == mtKnock9;
     if (Pos->X > kCourtLength) {
       if (flying && Rec->Wrap) {
@@ -411,7 +411,7 @@ void TQXPlayer::KeepInsideCourt() {
 }
 
 void TQXPlayer::PredictLanding() {
-  const TQXConstBlock& k = *Env.Const;
+  const TQXConstBlock& k = *env_.Const;
   const uint8_t now = Rec->MType;
   if (IsAirType(now)) {
     PredictJumpLanding(JumpGravity());
@@ -428,7 +428,7 @@ void TQXPlayer::MovePhysics() {
   SpeedByMotion(t);
   MoveByVelocity(t);
   KeepInsideCourt();
-  if (!Env.SceneData->IsOneTeamMode()) {
+  if (!env_.SceneData->IsOneTeamMode()) {
     KeepOwnArea();
   }
   PredictLanding();

@@ -11,15 +11,15 @@
 namespace qx {
 
 void TQXPlayer::HumanThink() {
-  TPlayerThink(*this, AllObTx, Env).HumanThink();
+  TPlayerThink(*this, all_ob_tx_, env_).HumanThink();
 }
 
 void TQXPlayer::CpuThink() {
-  TPlayerThink(*this, AllObTx, Env).CpuThink();
+  TPlayerThink(*this, all_ob_tx_, env_).CpuThink();
 }
 
 void TQXPlayer::AutoPlay() {
-  TPlayerThink(*this, AllObTx, Env).AutoPlay();
+  TPlayerThink(*this, all_ob_tx_, env_).AutoPlay();
 }
 
 void TPlayerThink::HumanThink() {

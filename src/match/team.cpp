@@ -257,7 +257,7 @@ int32_t TQXTeam::PickTarget(int32_t member) {
   const bool aiming = member >= kFarOutfielder && member <= kBackOutfielder;
   const TDIVEK* pad = Input();
   const bool step_back = aiming && block_.BallRec.OutfieldTarget >= 0 && pad != nullptr &&
-                         pad->DirPressed(Side == 0 ? TPadDir::Left : TPadDir::Right);
+                         pad->DirPressed(Side == 0 ? TPadDir::kLeft : TPadDir::kRight);
   const int32_t t = TargetPlace(member, step_back ? 1 : 0);
   if (aiming && t >= 0) {
     block_.BallRec.OutfieldTarget = t;
@@ -313,7 +313,7 @@ void TQXTeam::HandOverCount() {
   bool steering = false;
   if (pad != nullptr && pad->AnyDirDown()) {
     const bool ball_right = c.Pos->X < block_.PosAt(kBallPosIndex).X;
-    steering = !pad->DirDown(ball_right ? TPadDir::Left : TPadDir::Right);
+    steering = !pad->DirDown(ball_right ? TPadDir::kLeft : TPadDir::kRight);
   }
   if ((t == mtStand || t == mtWalk || t == mtDash) && !steering) {
     r.HandOverCount += 1;

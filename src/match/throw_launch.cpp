@@ -166,7 +166,7 @@ TShotKind TQXBall::CheckSpecialTiming(TQXPlayer& p, bool jumping) {
 
 int32_t TQXBall::PowerRowOf(int32_t scaled_attack) const {
   for (int r = 6; r >= 1; --r) {
-    if (AllObTx.RankTable[r].Col[kRankLeastAttack] <= scaled_attack) {
+    if (all_ob_tx_.RankTable[r].Col[kRankLeastAttack] <= scaled_attack) {
       return r;
     }
   }
@@ -210,13 +210,13 @@ int TQXBall::OrdinaryShotPower(TQXPlayer& p, TShotKind kind, bool quiet, int32_t
   if (!quiet) {
     PlayBallSound(kind <= skDashJump ? 0 : 1, true);
   }
-  speed = ScaleBallSpeed(AllObTx.RankTable[row].Col[kRankShotSpeed]);
-  AllObTx.BallRec.Special = spNone;
+  speed = ScaleBallSpeed(all_ob_tx_.RankTable[row].Col[kRankShotSpeed]);
+  all_ob_tx_.BallRec.Special = spNone;
   return row;
 }
 
 TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool z_pull4, bool z_pull10) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TAimValues v;
   int side, member;
   if (shot) {
@@ -257,7 +257,7 @@ TAimValues TQXBall::AimPoint(TQXPlayer& p, bool shot, bool flat, bool z_pull4, b
   const TZahyou& bp = *Pos;
   if (shot && (z_pull4 || z_pull10)) {
     const int32_t pull =
-        Sat(static_cast<int64_t>(AllObTx.ShotTable[z_pull4 ? 4 : 10].Param[0]) * 100);
+        Sat(static_cast<int64_t>(all_ob_tx_.ShotTable[z_pull4 ? 4 : 10].Param[0]) * 100);
     az = TowardBy(static_cast<int32_t>(az), 5700, pull);
   }
   v.X = Sat(std::abs(ax - bp.X));
@@ -296,8 +296,8 @@ TPassFlight TQXBall::PassParams(const TAimValues& aim, bool jumping, bool to_tar
       spd = jumping ? pa.JPASPD11 : pa.PASPD11;
       break;
     case 4:
-      g = AllObTx.ShotTable[17].Param[0];
-      spd = AllObTx.ShotTable[17].Speed;
+      g = all_ob_tx_.ShotTable[17].Param[0];
+      spd = all_ob_tx_.ShotTable[17].Speed;
       break;
     default:
       g = jumping ? pa.JPAGRV : pa.PAGRV;
@@ -366,7 +366,7 @@ bool TQXBall::BeginThrow(TQXPlayer& p, TQXBallState state) {
 }
 
 TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool have_target) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   const TQXConstBlock& k = K();
   TShotPower sp;
   TShotKind& kind = sp.Kind;
@@ -393,12 +393,12 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
       row = OrdinaryShotPower(p, kind, false, attack, percent, speed);
     } else if (!have_target) {
       // No one to aim at: the special's sound, an ordinary flight.
-      PlayBallSound(AllObTx.ShotTable[special].Sound, true);
+      PlayBallSound(all_ob_tx_.ShotTable[special].Sound, true);
       kind = fallback;
       special = spNone;
       row = OrdinaryShotPower(p, kind, true, attack, percent, speed);
     } else {
-      const TQXShotRec& sr = AllObTx.ShotTable[special];
+      const TQXShotRec& sr = all_ob_tx_.ShotTable[special];
       attack = sr.Attack;
       row = PowerRowOf(attack);
       sp.CurveBonus = sr.CurveBonus;
@@ -414,7 +414,7 @@ TQXBall::TShotPower TQXBall::ChooseShotPower(TQXPlayer& p, bool jumping, bool ha
 }
 
 void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special, int32_t speed) {
-  const TQXBallRec& b = AllObTx.BallRec;
+  const TQXBallRec& b = all_ob_tx_.BallRec;
   TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
   int32_t x = 0, y = 0, z = 0, dy = 0;
@@ -456,7 +456,7 @@ void TQXBall::AimShot(TQXPlayer& p, bool jumping, bool have_target, int special,
         }
       }
       if (special == spBoomerang) {
-        const long double ang = Rad(AllObTx.ShotTable[spBoomerang].Param[1]);
+        const long double ang = Rad(all_ob_tx_.ShotTable[spBoomerang].Param[1]);
         y = Abs(TruncSat(std::tan(ang) * Hypot(x, z)));
         LimitJumpShotAngle(p, x, y, z, true, speed);
         dy = Abs(y);
@@ -508,7 +508,7 @@ void TQXBall::TurnThrowerToShot(TQXPlayer& p) {
 }
 
 void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   const TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
   const bool ordinary = sp.Kind <= skDashJump;
@@ -553,7 +553,7 @@ void TQXBall::FillShotBlock(TQXPlayer& p, bool jumping, bool have_target, const 
 }
 
 void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool have_target, const TShotPower& sp) {
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   const TQXConstBlock& k = K();
   const bool ordinary = sp.Kind <= skDashJump;
   const int32_t percent = sp.Percent;
@@ -595,7 +595,7 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
   if (!BeginThrow(p, TQXBallState::Shot)) {
     return;
   }
-  const bool have_target = AllObTx.BallRec.AimMember != -1;
+  const bool have_target = all_ob_tx_.BallRec.AimMember != -1;
   // Kind, attack, power row and speed.
   const TShotPower sp = ChooseShotPower(p, jumping, have_target);
   // Aim and velocity.
@@ -612,7 +612,7 @@ void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
     return;
   }
   TBallCore& core = Core();
-  TQXBallRec& b = AllObTx.BallRec;
+  TQXBallRec& b = all_ob_tx_.BallRec;
   TZahyou& bp = *Pos;
   const TQXConstBlock& k = K();
   bp.X = p.Pos->X;

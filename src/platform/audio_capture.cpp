@@ -83,10 +83,6 @@ void AudioCapture::Stop() {
   }
 }
 
-bool AudioCapture::Capturing() const {
-  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
-}
-
 bool AudioCapture::Lost() const {
   return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }

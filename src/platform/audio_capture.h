@@ -30,7 +30,6 @@ class AudioCapture {
 
   void Start();
   void Stop();
-  bool Capturing() const;
   // The device was lost (unplugged) while capturing.
   bool Lost() const;
 

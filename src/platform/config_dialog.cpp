@@ -224,10 +224,6 @@ ConfigFields ConfigDialog::Fields() const {
   return f;
 }
 
-QWidget* ConfigDialog::Widget() const {
-  return &impl_->dialog;
-}
-
 QWidget* ConfigDialog::KeyButton(int index) const {
   return impl_->keys.at(static_cast<size_t>(index));
 }

@@ -39,7 +39,6 @@ class ConfigDialog {
   ConfigFields Fields() const;
 
   // For tests that drive the dialog with real events.
-  QWidget* Widget() const;
   QWidget* KeyButton(int index) const;
   QWidget* SaveButton() const;
 

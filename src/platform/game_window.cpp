@@ -145,7 +145,6 @@ void GameWindow::Present(const uint32_t* pixels, int width, int height, int pitc
     return;
   }
   impl_->window->presenter->Present(pixels, width, height, pitch);
-  frames_.fetch_add(1);
 }
 
 void GameWindow::ReleaseFrame() {

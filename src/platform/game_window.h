@@ -108,8 +108,6 @@ class GameWindow final : public Presenter {
   void SetKeyHandler(std::function<void(int key, bool shift)> on_key);
   // Restores the window from minimised and brings it to the front (window thread).
   void Raise();
-  // Frames shown so far.
-  int64_t FramesShown() const { return frames_.load(); }
   // The widget that shows the picture and takes the keyboard and mouse (window thread).
   QtPresenter* GameWidget() const;
 
@@ -117,7 +115,6 @@ class GameWindow final : public Presenter {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::atomic<bool> minimised_{false};
-  std::atomic<int64_t> frames_{0};
 };
 
 }  // namespace platform

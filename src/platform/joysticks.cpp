@@ -153,10 +153,4 @@ void VirtualJoystick::SetButton(int button, bool down) {
   }
 }
 
-void VirtualJoystick::SetHat(uint8_t bits) {
-  if (handle_ != nullptr) {
-    SDL_JoystickSetVirtualHat(Handle(handle_), 0, bits);
-  }
-}
-
 }  // namespace platform

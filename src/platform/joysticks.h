@@ -61,8 +61,6 @@ class VirtualJoystick {
   bool Attached() const { return index_ >= 0; }
   void SetAxis(int axis, int16_t value);
   void SetButton(int button, bool down);
-  // Hat 0 as SDL bits: 1 up, 2 right, 4 down, 8 left.
-  void SetHat(uint8_t bits);
 
  private:
   int index_ = -1;

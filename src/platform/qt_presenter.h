@@ -30,7 +30,6 @@ class QtPresenter : public QWidget, public Presenter {
   // Lines written over the picture (developer watches): line i at x = 2, y = 2 i (font size)
   // + 2; empty lines leave their place free. Window thread.
   void SetOverlayLines(std::vector<QString> lines);
-  const std::vector<QString>& OverlayLines() const { return overlay_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -22,7 +22,6 @@ class WorkerThread {
   bool Start(std::string name, std::function<void(const std::atomic<bool>& stop)> body);
   // Sets the stop flag the body watches; does not wait.
   void RequestStop() { stop_.store(true); }
-  bool StopRequested() const { return stop_.load(); }
   // Waits for the body to return (no-op when not started or already joined, or
   // when called from the thread itself).
   void Join();

@@ -18,7 +18,6 @@ bool AllSet(TKeyWord w, TKeyWord mask) {
 TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
                int double_tap_window)
     : input_(input),
-      pad_number_(pad),
       client_width_(client_width),
       client_height_(client_height),
       double_tap_window_(std::clamp(double_tap_window, 0, kMaxDoubleTapWindow)) {

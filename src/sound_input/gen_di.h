@@ -114,13 +114,11 @@ class TGenDI {
   TKeyWord CurrentWord() const { return current_word_; }
   // True when this frame's words came from a lock-step record rather than a device read here.
   bool FedFromLockStep() const { return fed_from_lock_step_; }
-  int PadNumber() const { return pad_number_; }
   int DeviceIndex() const { return device_index_; }
   const std::array<uint16_t, kPadButtonCount>& ButtonMap() const { return button_map_; }
   int LookBack() const { return look_back_; }
   int RepeatDelay() const { return repeat_delay_; }
   int RepeatInterval() const { return repeat_interval_; }
-  int DoubleTapWindow() const { return double_tap_window_; }
   bool LockStep() const { return lock_step_ != 0; }
   bool Remote() const { return remote_ != 0; }
   int InputDelay() const { return input_delay_; }
@@ -144,7 +142,6 @@ class TGenDI {
   void UpdateLockStepRemote(uint32_t frame);
 
   TInputDevice& input_;  // shared device component, not owned
-  int pad_number_;       // 0..3
   TKeyHistory history_;
   int repeat_delay_ = kDefaultRepeatDelay;
   int repeat_interval_ = kDefaultRepeatInterval;

@@ -20,10 +20,10 @@ inline constexpr TKeyWord kKeyRight = 0x8000;
 
 // A direction as the pad queries name it.
 enum class TPadDir : uint8_t {
-  Up = 0,
-  Down = 1,
-  Left = 2,
-  Right = 3,
+  kUp = 0,
+  kDown = 1,
+  kLeft = 2,
+  kRight = 3,
 };
 
 inline constexpr int kPadButtonCount = 8;  // buttons 1..8, indexes 0..7

@@ -14,6 +14,10 @@ constexpr size_t kMagicSize = 8;
 constexpr int32_t kRepeatForever = -1;
 constexpr int32_t kGainUnitPerStep = 2822400;  // gain divided by this gives 256 at 1.0
 constexpr int32_t kFullFactor = 255;
+// The stream's two volume stages both stay at full (255 of 256), so every sample is scaled by
+// their product, a little below unity.
+constexpr int32_t kFullVolume = 255;
+constexpr int32_t kStreamVolume = kFullVolume * kFullVolume / 256;
 constexpr int32_t kSampleLimit = 32766;  // clamp when a gain above 1.0 would overflow
 constexpr int64_t kMinDecodeBytes = 32768;
 constexpr int64_t kDecodeRounding = 1024;
@@ -256,8 +260,7 @@ int64_t TOggData::ReadPcm(uint8_t* out, int64_t count) {
 }
 
 void TOggData::ApplyGain(std::span<uint8_t> out) const {
-  const int32_t g = volume1_ * volume2_ / 256;
-  const int32_t k = (gain_ / kGainUnitPerStep) * g / 256;
+  const int32_t k = (gain_ / kGainUnitPerStep) * kStreamVolume / 256;
   for (size_t i = 0; i + 1 < out.size(); i += 2) {
     int32_t s = static_cast<int16_t>(out[i] | out[i + 1] << 8);
     s = s * k / 256;

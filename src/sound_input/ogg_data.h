@@ -74,7 +74,6 @@ class TOggData {
 
   int Channels() const { return channels_; }
   long Rate() const { return rate_; }
-  float TotalTime() const { return total_time_; }
   int64_t PcmFrames() const { return pcm_frames_; }
   // Bytes the whole stream takes at the output format; -1 when unknown or unsupported.
   int64_t OutputBytes() const;
@@ -97,8 +96,6 @@ class TOggData {
   std::array<int32_t, kOggLoopPoints> uses_{};
   std::array<uint8_t, 4096> conversion_{};
   int32_t gain_ = kUnityGain;
-  int32_t volume1_ = 255;
-  int32_t volume2_ = 255;
   int channels_ = 0;
   long rate_ = 0;
   float total_time_ = 0;

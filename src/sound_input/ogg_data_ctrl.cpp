@@ -17,11 +17,11 @@
 namespace qx {
 
 const std::array<TSoundBank, kSoundBankCount> kSoundBanks = {{
-    {TSoundBankId::Se, "data\\wav\\se\\se\\se", 128, 256},
-    {TSoundBankId::Yse, "data\\wav\\se\\yse\\yse", 128, 384},
-    {TSoundBankId::Zse, "data\\wav\\se\\zse\\zse", 128, 512},
-    {TSoundBankId::Sse, "data\\wav\\sse\\sse", 64, 640},
-    {TSoundBankId::Bgm, "data\\wav\\bgm\\bgm", 64, 704},
+    {TSoundBankId::kSe, "data\\wav\\se\\se\\se", 128, 256},
+    {TSoundBankId::kYse, "data\\wav\\se\\yse\\yse", 128, 384},
+    {TSoundBankId::kZse, "data\\wav\\se\\zse\\zse", 128, 512},
+    {TSoundBankId::kSse, "data\\wav\\sse\\sse", 64, 640},
+    {TSoundBankId::kBgm, "data\\wav\\bgm\\bgm", 64, 704},
 }};
 
 namespace {
@@ -115,8 +115,8 @@ SoundLoadResult TOggDataCtrl::Load(int threads) {
   std::vector<std::pair<TSoundBankId, int32_t>> places;
   std::array<int32_t, kSoundBankCount> highest{-1, -1, -1, -1, -1};
   for (const TSoundBank& bank : kSoundBanks) {
-    if ((bank.Id == TSoundBankId::Yse && highest[Index(TSoundBankId::Se)] < 0) ||
-        (bank.Id == TSoundBankId::Zse && highest[Index(TSoundBankId::Yse)] < 0)) {
+    if ((bank.Id == TSoundBankId::kYse && highest[Index(TSoundBankId::kSe)] < 0) ||
+        (bank.Id == TSoundBankId::kZse && highest[Index(TSoundBankId::kYse)] < 0)) {
       continue;
     }
     for (int32_t n = 0; n < bank.Size; ++n) {
@@ -163,19 +163,19 @@ TDDSDChannel* TOggDataCtrl::Channel(TSoundBankId bank, int32_t n) const {
 template <typename Fn>
 void TOggDataCtrl::ForEachLoaded(bool music, bool effects, Fn fn) {
   if (music) {
-    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::Bgm)]; ++n) {
-      fn(*Channel(TSoundBankId::Bgm, n));
+    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::kBgm)]; ++n) {
+      fn(*Channel(TSoundBankId::kBgm, n));
     }
   }
   if (effects) {
     // The three layers are walked up to the highest se number.
-    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::Se)]; ++n) {
-      fn(*Channel(TSoundBankId::Se, n));
-      fn(*Channel(TSoundBankId::Yse, n));
-      fn(*Channel(TSoundBankId::Zse, n));
+    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::kSe)]; ++n) {
+      fn(*Channel(TSoundBankId::kSe, n));
+      fn(*Channel(TSoundBankId::kYse, n));
+      fn(*Channel(TSoundBankId::kZse, n));
     }
-    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::Sse)]; ++n) {
-      fn(*Channel(TSoundBankId::Sse, n));
+    for (int32_t n = 0; n <= highest_[Index(TSoundBankId::kSse)]; ++n) {
+      fn(*Channel(TSoundBankId::kSse, n));
     }
   }
 }
@@ -199,8 +199,8 @@ void TOggDataCtrl::SetPanWidth(int32_t width) {
 }
 
 void TOggDataCtrl::SetLayers(int32_t n, int32_t pan, int32_t se, int32_t yse, int32_t zse) {
-  TDDSDChannel* layers[3] = {Channel(TSoundBankId::Se, n), Channel(TSoundBankId::Yse, n),
-                             Channel(TSoundBankId::Zse, n)};
+  TDDSDChannel* layers[3] = {Channel(TSoundBankId::kSe, n), Channel(TSoundBankId::kYse, n),
+                             Channel(TSoundBankId::kZse, n)};
   const bool stereo = pan_width_ > 0;
   const int32_t volumes[3] = {stereo ? ApplyPercent(effect_volume_, se) : effect_volume_,
                               stereo ? ApplyPercent(effect_volume_, yse) : 0,
@@ -213,18 +213,18 @@ void TOggDataCtrl::SetLayers(int32_t n, int32_t pan, int32_t se, int32_t yse, in
 
 void TOggDataCtrl::PlaySE(int32_t n, int32_t pan, int32_t se, int32_t yse, int32_t zse) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (Channel(TSoundBankId::Se, n) == nullptr) {
+  if (Channel(TSoundBankId::kSe, n) == nullptr) {
     return;
   }
   SetLayers(n, pan, se, yse, zse);
-  for (const TSoundBankId bank : {TSoundBankId::Se, TSoundBankId::Yse, TSoundBankId::Zse}) {
+  for (const TSoundBankId bank : {TSoundBankId::kSe, TSoundBankId::kYse, TSoundBankId::kZse}) {
     Channel(bank, n)->Play(true);
   }
 }
 
 bool TOggDataCtrl::AdjustSE(int32_t n, int32_t pan, int32_t se, int32_t yse, int32_t zse) {
   std::lock_guard<std::mutex> hold(lock_);
-  TDDSDChannel* first = Channel(TSoundBankId::Se, n);
+  TDDSDChannel* first = Channel(TSoundBankId::kSe, n);
   if (first == nullptr || first->IsPlaying() == 0) {
     return false;
   }
@@ -241,20 +241,20 @@ void TOggDataCtrl::StopFrom(int32_t first) {
 void TOggDataCtrl::StopSE(int32_t n) {
   std::lock_guard<std::mutex> hold(lock_);
   if (n == -1) {
-    StopFrom(Bank(TSoundBankId::Se).FirstChannel);  // the music too, as the callers expect
+    StopFrom(Bank(TSoundBankId::kSe).FirstChannel);  // the music too, as the callers expect
     return;
   }
-  if (Channel(TSoundBankId::Se, n) == nullptr) {
+  if (Channel(TSoundBankId::kSe, n) == nullptr) {
     return;
   }
-  for (const TSoundBankId bank : {TSoundBankId::Se, TSoundBankId::Yse, TSoundBankId::Zse}) {
+  for (const TSoundBankId bank : {TSoundBankId::kSe, TSoundBankId::kYse, TSoundBankId::kZse}) {
     Channel(bank, n)->Stop();
   }
 }
 
 void TOggDataCtrl::PlaySSE(int32_t n, bool music_volume, int32_t pan) {
   std::lock_guard<std::mutex> hold(lock_);
-  TDDSDChannel* ch = Channel(TSoundBankId::Sse, n);
+  TDDSDChannel* ch = Channel(TSoundBankId::kSse, n);
   if (ch == nullptr) {
     return;
   }
@@ -265,7 +265,7 @@ void TOggDataCtrl::PlaySSE(int32_t n, bool music_volume, int32_t pan) {
 
 void TOggDataCtrl::PlaySSESide(int32_t n, int32_t side) {
   std::lock_guard<std::mutex> hold(lock_);
-  TDDSDChannel* ch = Channel(TSoundBankId::Sse, n);
+  TDDSDChannel* ch = Channel(TSoundBankId::kSse, n);
   if (ch == nullptr) {
     return;
   }
@@ -287,9 +287,9 @@ void TOggDataCtrl::RequestSSE(int32_t n) {
 
 void TOggDataCtrl::Update() {
   std::lock_guard<std::mutex> hold(lock_);
-  for (int32_t n = 0; n <= highest_[Index(TSoundBankId::Sse)]; ++n) {
+  for (int32_t n = 0; n <= highest_[Index(TSoundBankId::kSse)]; ++n) {
     if (requests_.test(static_cast<size_t>(n))) {
-      Channel(TSoundBankId::Sse, n)->Play(true);
+      Channel(TSoundBankId::kSse, n)->Play(true);
     }
   }
   requests_.reset();
@@ -298,7 +298,7 @@ void TOggDataCtrl::Update() {
 
 void TOggDataCtrl::PlayBGM(int32_t n) {
   std::lock_guard<std::mutex> hold(lock_);
-  TDDSDChannel* ch = Channel(TSoundBankId::Bgm, n);
+  TDDSDChannel* ch = Channel(TSoundBankId::kBgm, n);
   if (ch == nullptr) {
     return;
   }
@@ -309,10 +309,10 @@ void TOggDataCtrl::PlayBGM(int32_t n) {
 void TOggDataCtrl::StopBGM(int32_t n) {
   std::lock_guard<std::mutex> hold(lock_);
   if (n == -1) {
-    StopFrom(Bank(TSoundBankId::Bgm).FirstChannel);
+    StopFrom(Bank(TSoundBankId::kBgm).FirstChannel);
     return;
   }
-  if (TDDSDChannel* ch = Channel(TSoundBankId::Bgm, n)) {
+  if (TDDSDChannel* ch = Channel(TSoundBankId::kBgm, n)) {
     ch->Stop();
   }
 }
@@ -320,14 +320,14 @@ void TOggDataCtrl::StopBGM(int32_t n) {
 bool TOggDataCtrl::IsBGMPlaying(int32_t n) const {
   std::lock_guard<std::mutex> hold(lock_);
   if (n == -1) {
-    for (int32_t ch = Bank(TSoundBankId::Bgm).FirstChannel; ch < sound_.ChannelCount(); ++ch) {
+    for (int32_t ch = Bank(TSoundBankId::kBgm).FirstChannel; ch < sound_.ChannelCount(); ++ch) {
       if ((sound_.GetChannel(ch)->IsPlaying() & platform::kStatusPlaying) != 0) {
         return true;
       }
     }
     return false;
   }
-  const TDDSDChannel* ch = Channel(TSoundBankId::Bgm, n);
+  const TDDSDChannel* ch = Channel(TSoundBankId::kBgm, n);
   return ch != nullptr && (ch->IsPlaying() & platform::kStatusPlaying) != 0;
 }
 

@@ -33,7 +33,7 @@
 
 namespace qx {
 
-enum class TSoundBankId : uint8_t { Se, Yse, Zse, Sse, Bgm };
+enum class TSoundBankId : uint8_t { kSe, kYse, kZse, kSse, kBgm };
 inline constexpr int kSoundBankCount = 5;
 
 struct TSoundBank {

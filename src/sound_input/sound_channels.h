@@ -79,7 +79,6 @@ class TDDSDChannel {
   uint32_t IsPlaying() const;
   // Play position in bytes of 16-bit stereo.
   void SetPosition(uint32_t bytes);
-  bool HasWave() const { return has_wave_; }
 
  private:
   platform::AudioMixer* mixer_;

@@ -41,7 +41,7 @@ class DevKeys : public ::testing::Test {
       GTEST_SKIP() << "only the developer edition has these keys";
     }
     test::WriteStartData(folder_.Path);
-    game_ = std::make_unique<TGameApp>(TGameAppConfig{TPacing::Unpaced});
+    game_ = std::make_unique<TGameApp>(TGameAppConfig{TPacing::kUnpaced});
     ASSERT_TRUE(game_->Start()) << game_->Error();
     keys_ = game_->DevKeys();
     ASSERT_NE(keys_, nullptr);
@@ -102,7 +102,7 @@ TEST_F(DevKeys, F7HidesAndShowsTheWatchesOverThePicture) {
   // A game that draws its frames, onto a presenter that shows nothing.
   platform::NullPresenter presenter;
   std::vector<std::string> watch;
-  TGameAppConfig config{TPacing::Unpaced};
+  TGameAppConfig config{TPacing::kUnpaced};
   config.Presenter = &presenter;
   config.SetWatchLines = [&watch](const std::vector<std::string>& lines) { watch = lines; };
   game_.reset();
@@ -153,7 +153,7 @@ TEST(DevCaption, ASpeedKeyCountsTheDrawnFramesAfresh) {
   test::WriteStartData(folder.Path);
   platform::NullPresenter presenter;
   TGameAppConfig config;
-  config.Pacing = TPacing::Unpaced;
+  config.Pacing = TPacing::kUnpaced;
   config.Presenter = &presenter;
   TGameApp game(config);
   ASSERT_TRUE(game.Start()) << game.Error();
@@ -238,7 +238,7 @@ TEST(DevPads, AJoystickPadAlsoSavesAndLoadsWithItsButtons6And7) {
   }
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);
-  TGameAppConfig config{TPacing::Unpaced};
+  TGameAppConfig config{TPacing::kUnpaced};
   TQXCfgRec cfg = DefaultConfig();
   cfg.PadDevice[0] = 1;  // joystick 1
   config.Cfg = cfg;

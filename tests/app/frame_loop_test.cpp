@@ -36,7 +36,7 @@ class FrameLoopTest : public ::testing::Test {
     flags.DisplayReady.store(1);
   }
 
-  TFrameLoop& MakeLoop(TPacing pacing = TPacing::Paced, bool with_view = false,
+  TFrameLoop& MakeLoop(TPacing pacing = TPacing::kPaced, bool with_view = false,
                        platform::Clock* real_clock = nullptr) {
     TFrameLoopLinks links;
     links.Clock = real_clock != nullptr ? real_clock : &clock;
@@ -74,7 +74,7 @@ class FrameLoopTest : public ::testing::Test {
 };
 
 TEST_F(FrameLoopTest, OneFrameRunsItsStepsInOrder) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   loop.RunFrame(InlineSyncCall);
   const std::vector<std::string> expected = {
       "CopyNetKeys", "HandleSyncState", "CheckResync", "MakeSyncHash", "Step",   "SendSceneSync",
@@ -94,7 +94,7 @@ TEST_F(FrameLoopTest, FrameCounterMovesBetweenHashAndStep) {
   probe.glb = glb.get();
   TFrameLoopLinks links{&clock, &probe, glb.get(), &flags,     &net,
                         &glue,  &sound, nullptr,   &dispatcher};
-  TFrameLoop loop(links, TPacing::Paced);
+  TFrameLoop loop(links, TPacing::kPaced);
   loop.FrameStep();
   loop.FrameStep();
   EXPECT_EQ(probe.at_hash, (std::vector<int32_t>{0, 1}));
@@ -145,7 +145,7 @@ TEST_F(FrameLoopTest, ManualClockMovesToTheEndOfTheWait) {
     platform::ManualClock manual(1'000'000, 7'000'000);
     TFrameLoopLinks links{&manual, &scenes, glb.get(), &flags,     &net,
                           &glue,   &sound,  nullptr,   &dispatcher};
-    TFrameLoop paced(links, TPacing::Paced);
+    TFrameLoop paced(links, TPacing::kPaced);
     manual.Advance(since_last_us);
     paced.FrameStep();
     const double waited = paced.LastFrameTime() - 7.0;
@@ -245,7 +245,7 @@ TEST_F(FrameLoopTest, AfterALongStallTheScheduleRestartsFromTheNewTime) {
 }
 
 TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
-  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  TFrameLoop& loop = MakeLoop(TPacing::kUnpaced);
   scenes.MatchScene = true;
   const int64_t before = clock.Peek();
   loop.RunFramesInline(1000);
@@ -259,7 +259,7 @@ TEST_F(FrameLoopTest, UnpacedHeadlessLoopRunsAsFastAsItCan) {
 }
 
 TEST_F(FrameLoopTest, AStallInTheUnpacedLoopRunsNoCatchUp) {
-  TFrameLoop& loop = MakeLoop(TPacing::Unpaced);
+  TFrameLoop& loop = MakeLoop(TPacing::kUnpaced);
   scenes.MatchScene = true;
   clock.Advance(5'000'000);
   loop.FrameStep();
@@ -506,7 +506,7 @@ TEST(FramePacingRules, HostLagWordsWrapToSixteenBits) {
 }
 
 TEST_F(FrameLoopTest, DrawFrameDrawsOnlyWhenTheWindowCanShowIt) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   struct Case {
     uint8_t ready, no_draw;
     bool minimised;
@@ -524,7 +524,7 @@ TEST_F(FrameLoopTest, DrawFrameDrawsOnlyWhenTheWindowCanShowIt) {
 }
 
 TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, true);
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, true);
   glb->SetStatusMsg("hello", 2);
   glb->LDt.SkipCount.store(7);
   loop.DrawFrame();
@@ -550,7 +550,7 @@ TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
 TEST_F(FrameLoopTest, ProcessingTimeLeavesOutTheWaitForThePeriod) {
   constexpr int kFrames = 5;
   constexpr int64_t kWellUnderAPeriodUs = kPeriodUs / 2;
-  TFrameLoop& loop = MakeLoop(TPacing::Paced, false, &platform::SystemClock());
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced, false, &platform::SystemClock());
   loop.RestartSchedule();
   for (int i = 0; i < kFrames; ++i) {
     loop.FrameStep();

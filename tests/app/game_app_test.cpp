@@ -24,7 +24,7 @@ TEST(GameApp, WithoutTheDataFolderItRefusesToStartAndSaysWhy) {
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);
   std::filesystem::remove_all(folder.Path / "data");
-  TGameApp game({TPacing::Unpaced});
+  TGameApp game({TPacing::kUnpaced});
   EXPECT_FALSE(game.Start());
   EXPECT_NE(game.Error().find("data"), std::string::npos);
   game.RunFramesInline(10);  // nothing to run, nothing breaks
@@ -34,7 +34,7 @@ TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);
   {
-    TGameApp game({TPacing::Unpaced});
+    TGameApp game({TPacing::kUnpaced});
     ASSERT_TRUE(game.Start()) << game.Error();
     EXPECT_EQ(game.Scenes().CurrentSceneNo(), scTitle);
     game.RunFramesInline(300);
@@ -52,7 +52,7 @@ TEST(GameApp, FramesAreDrawnAndPresentedThroughTheWindow) {
   test::WriteStartData(folder.Path);
   platform::NullPresenter presenter;
   TGameAppConfig config;
-  config.Pacing = TPacing::Unpaced;
+  config.Pacing = TPacing::kUnpaced;
   config.Presenter = &presenter;
   TGameApp game(config);
   ASSERT_TRUE(game.Start()) << game.Error();
@@ -76,7 +76,7 @@ TEST(GameApp, TheStartShowsItsStepsInTheCaptionAndSaysWhenItIsReady) {
     test::WriteStartData(folder.Path);
     std::vector<std::string> captions;
     TGameAppConfig config;
-    config.Pacing = TPacing::Unpaced;
+    config.Pacing = TPacing::kUnpaced;
     config.SetCaption = [&captions](std::string_view text) { captions.emplace_back(text); };
     TQXCfgRec cfg = DefaultConfig();
     cfg.Language = c.Language;

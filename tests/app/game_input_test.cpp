@@ -162,7 +162,7 @@ TEST_F(GameInput, DoubleTapAndHeldRepeat) {
   int repeats = 0;
   int first_repeat = -1;
   for (int f = 1; f <= 72; ++f) {
-    if (Frame().DirRepeat(TPadDir::Up)) {
+    if (Frame().DirRepeat(TPadDir::kUp)) {
       ++repeats;
       if (f > 1 && first_repeat < 0) {
         first_repeat = f;

@@ -39,7 +39,7 @@ class MainLoopThreadTest : public ::testing::Test {
     glb = std::make_unique<TGlobalVEK>();
     TFrameLoopLinks links{&clock, &scenes, glb.get(), &flags,     &net,
                           &glue,  &sound,  nullptr,   &dispatcher};
-    loop = std::make_unique<TFrameLoop>(links, TPacing::Unpaced);
+    loop = std::make_unique<TFrameLoop>(links, TPacing::kUnpaced);
   }
 
   // Spins (yielding) until the condition holds or the thread has finished.

@@ -68,7 +68,7 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
   {
     TFrameGrabber grabber;
     TGameAppConfig config;
-    config.Pacing = TPacing::Unpaced;
+    config.Pacing = TPacing::kUnpaced;
     config.Presenter = &grabber;
     TGameApp game(config);
     ASSERT_TRUE(game.Start()) << game.Error();

@@ -64,7 +64,7 @@ class Road : public ::testing::Test {
     window_ = std::make_unique<platform::GameWindow>();
     window_->Show();
     TGameAppConfig config;
-    config.Pacing = TPacing::Unpaced;
+    config.Pacing = TPacing::kUnpaced;
     config.Presenter = window_.get();
     config.Window = window_.get();
     game_ = std::make_unique<TGameApp>(config);

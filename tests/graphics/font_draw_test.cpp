@@ -32,7 +32,7 @@ class FontDrawTest : public ::testing::Test {
                     return glyph == 0 ? kKey : CellColour(glyph, y / 108);
                   })));
     ASSERT_TRUE(display_.ChangeToWindow(512, 240));
-    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, nullptr, 1, 10000);
+    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, 1, 10000);
     font_ = std::make_unique<TFontDraw>(*drawer_, "data\\");
     ASSERT_TRUE(font_->Font().HasSurface());
     display_.BackBuffer()->Fill({0, 0, 512, 240}, kGround);

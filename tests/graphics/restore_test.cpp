@@ -22,7 +22,7 @@ class RestoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display_.ChangeToWindow(64, 32));
-    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, nullptr, 2, 10000);
+    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, 2, 10000);
     display_.OnRestore = [this] {
       ++restores_;
       drawer_->RebuildTextures();

@@ -24,7 +24,7 @@ class SpriteQueueTest : public ::testing::Test {
   void SetUpScale(int k) {
     display_ = std::make_unique<TDDDD>();
     ASSERT_TRUE(display_->ChangeToWindow(32 * k, 16 * k));
-    drawer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, nullptr, k, 10000);
+    drawer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, k, 10000);
     folder_.Write("data\\red.png",
                   platform::EncodePng(test::TrueColour(4, 4, 24, [](int, int) { return kRed; })));
     folder_.Write("data\\blue.png",

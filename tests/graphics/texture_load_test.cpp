@@ -19,7 +19,7 @@ class TextureLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display_.ChangeToWindow(64, 32));
-    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, nullptr, 1, 10000);
+    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, 1, 10000);
   }
   // Draws the texture whole at the origin onto a back buffer filled with `ground`.
   void DrawOnto(const TALTexture& t, uint32_t ground) {
@@ -269,7 +269,7 @@ TEST_F(TextureLoadTest, PaletteFilesAndEmptyEntries) {
 }
 
 TEST_F(TextureLoadTest, BitmapIntoASmallerSurfaceIsClippedAndGreyTakesTheBlueByte) {
-  TAlpha32VEK scaled(&display_, nullptr, nullptr, 2, 16);
+  TAlpha32VEK scaled(&display_, nullptr, 2, 16);
   TALTexture t;
   EXPECT_FALSE(scaled.MakeEmptyTexture(t, "huge", 1 << 30, 7, 7));  // refused, not wrapped
   EXPECT_FALSE(scaled.MakeEmptyTexture(t, "none", 0, 0, 0));
@@ -324,7 +324,7 @@ TEST(TextureOwnership, ARecordOutlivingItsManagerLeavesItAlone) {
                platform::EncodePng(TrueColour(2, 2, 24, [](int, int) { return 0x00ABCDEFu; })));
   TALTexture freed, failed, kept;
   {
-    TAlpha32VEK manager(&display, nullptr, nullptr, 1, 16);
+    TAlpha32VEK manager(&display, nullptr, 1, 16);
     ASSERT_TRUE(manager.MakeEmptyTexture(freed, "grid", 4, 0, 0));
     EXPECT_TRUE(manager.FreeTexture(freed));
     ASSERT_TRUE(manager.LoadTexture(failed, "data\\a.png", false, false, 0, kmOpaque, -1));

@@ -60,7 +60,7 @@ class TextureSetsTest : public ::testing::Test {
                                             {Sheet(64, 64), Sheet(160, 120), Sheet(160, 120),
                                              Sheet(256, 160), Sheet(64, 64), Sheet(32, 32)}));
     ASSERT_TRUE(display_.ChangeToWindow(512, 240));
-    drawer_ = std::make_unique<TAlpha32VEK>(&display_, nullptr, &glb_, 1, 10000);
+    drawer_ = std::make_unique<TAlpha32VEK>(&display_, &glb_, 1, 10000);
   }
 
   test::TempProgramFolder folder_;
@@ -308,7 +308,7 @@ TEST_F(TextureSetsTest, SharedSetReportsFailedLoadsAndTheCourtIsDrawnBehind) {
     TAllTx again(*drawer_, glb_);  // the same manager: its earlier failures are not this set's
     EXPECT_EQ(glb_.ErrMsg(), "");
   }
-  TAlpha32VEK fresh(&display_, nullptr, &glb_, 1, 10000);
+  TAlpha32VEK fresh(&display_, &glb_, 1, 10000);
   TAllTx set(fresh, glb_);
   EXPECT_EQ(glb_.ErrMsg(), "");
   EXPECT_TRUE(set.Item.HasMirror);

@@ -334,7 +334,7 @@ TEST(BallFlight, CurvePushesSidewaysAfterTheLagAndNeverWithoutHorizontalSpeed) {
   Place(r, TQXBallState::Shot, {10000, 5000, 5000, 1000, 0, 0});
   r.rec.Special = -1;
   r.rec.ThrowerSide = 0;
-  r.peers.held[0].insert(TPadDir::Down);  // normal (0, -1): down pushes toward smaller z
+  r.peers.held[0].insert(TPadDir::kDown);  // normal (0, -1): down pushes toward smaller z
   for (int i = 0; i < 9; ++i) {
     r.ball.Update();
     EXPECT_EQ(r.pos.Z, 5000);
@@ -350,8 +350,8 @@ TEST(BallFlight, CurvePushesSidewaysAfterTheLagAndNeverWithoutHorizontalSpeed) {
   still.rec.Special = -1;
   still.rec.ThrowerSide = 0;
   still.k.QXSHOOT.CRVLAG = 1;
-  still.peers.held[0].insert(TPadDir::Left);
-  still.peers.held[0].insert(TPadDir::Right);
+  still.peers.held[0].insert(TPadDir::kLeft);
+  still.peers.held[0].insert(TPadDir::kRight);
   still.ball.Update();
   EXPECT_EQ(still.rec.ExtraX, 0);
   EXPECT_EQ(still.rec.ExtraZ, 0);

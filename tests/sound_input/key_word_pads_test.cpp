@@ -18,7 +18,7 @@ TEST(KeyWordPads, EachSlotTakesItsWordAndOthersReadNeutral) {
     pads.Step(frame);
   }
   EXPECT_EQ(source.InputForPlayer(0).CommandCode(), 4);
-  EXPECT_TRUE(source.InputForPlayer(0).DirDown(TPadDir::Right));
+  EXPECT_TRUE(source.InputForPlayer(0).DirDown(TPadDir::kRight));
   EXPECT_TRUE(source.InputForPlayer(1).ButtonDown(0));
   EXPECT_FALSE(source.InputForPlayer(1).ButtonPressed(0));
   EXPECT_TRUE(source.InputForPlayer(1).ButtonPressed(0, 3));

@@ -36,7 +36,7 @@ TEST_P(DirectionRepeat, FiresOnPressThenAfterDelayEveryInterval) {
   std::vector<int> fires;
   for (size_t i = 0; i < c.words.size(); ++i) {
     pad.HandIn(c.words[i]);
-    if (pad.DirRepeat(TPadDir::Right)) {
+    if (pad.DirRepeat(TPadDir::kRight)) {
       fires.push_back(static_cast<int>(i) + 1);
     }
   }
@@ -76,7 +76,7 @@ TEST(DirectionRepeatClear, ClearedHistoryRestartsTheRepeatCount) {
   std::vector<int> fires;
   for (int i = 1; i <= 61; ++i) {
     pad.HandIn(R);
-    if (pad.DirRepeat(TPadDir::Right)) {
+    if (pad.DirRepeat(TPadDir::kRight)) {
       fires.push_back(i);
     }
   }

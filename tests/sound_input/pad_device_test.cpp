@@ -61,7 +61,7 @@ TEST(PadDevice, OppositeKeysCancelOnTheKeyboard) {
   device.SetWord(kDeviceKeyboard, kKeyLeft | kKeyRight | kKeyDown | 0x0001);
   pad.Update(1);
   EXPECT_FALSE(pad.HorzDown());
-  EXPECT_TRUE(pad.DirDown(TPadDir::Down));
+  EXPECT_TRUE(pad.DirDown(TPadDir::kDown));
   EXPECT_TRUE(pad.ButtonDown(0));
 }
 

@@ -76,16 +76,16 @@ TEST_F(PadHistory, ClearedHistoryAnswersFalseBeforeNow) {
   Feed({R, 0, R, R | B1, B1});  // a double tap and button traffic
   pad_.ClearHistory();
   EXPECT_EQ(pad_.CommandCode(), 0);
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Right), -1);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kRight), -1);
   pad_.HandIn(R | B2);
   for (int k = 1; k < 64; ++k) {
     EXPECT_FALSE(pad_.AnyDirDown(k));
     EXPECT_FALSE(pad_.AnyDirPressed(k));
     EXPECT_FALSE(pad_.ButtonDown(1, k));
   }
-  EXPECT_TRUE(pad_.DirPressed(TPadDir::Right));
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Right), 0);
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Left), -1);
+  EXPECT_TRUE(pad_.DirPressed(TPadDir::kRight));
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kRight), 0);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kLeft), -1);
   EXPECT_EQ(pad_.CommandCode(), 0);
 }
 
@@ -166,15 +166,15 @@ TEST_F(PadHistory, HorizontalVerticalAndAnyQueries) {
 
 TEST_F(PadHistory, DirPressedAgeFindsTheOldestPressWithin32Frames) {
   Feed({R, 0, 0, R, 0});  // presses 4 and 1 frames ago
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Right), 4);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kRight), 4);
   Feed(std::vector<TKeyWord>(27, 0));  // the older press is now 31 frames ago
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Right), 31);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kRight), 31);
   pad_.HandIn(0);  // 32 frames: outside; the newer one (29) remains
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Right), 29);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kRight), 29);
   // The look-back offset does not shift it.
   pad_.Reset(10);
   Feed({L, 0});
-  EXPECT_EQ(pad_.DirPressedAge(TPadDir::Left), 1);
+  EXPECT_EQ(pad_.DirPressedAge(TPadDir::kLeft), 1);
 }
 
 }  // namespace

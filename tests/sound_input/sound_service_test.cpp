@@ -85,10 +85,10 @@ TEST_F(SoundService, BanksEndAtTheirFirstMissingNumberAndOggWinsOverWave) {
   TOggDataCtrl service(sound_);
   const SoundLoadResult loaded = service.Load();
   ASSERT_TRUE(loaded.ok()) << loaded.reason;
-  EXPECT_EQ(service.Highest(TSoundBankId::Se), 4);
-  EXPECT_EQ(service.Highest(TSoundBankId::Yse), 0);
-  EXPECT_EQ(service.Highest(TSoundBankId::Zse), -1);
-  EXPECT_EQ(service.Highest(TSoundBankId::Bgm), -1);
+  EXPECT_EQ(service.Highest(TSoundBankId::kSe), 4);
+  EXPECT_EQ(service.Highest(TSoundBankId::kYse), 0);
+  EXPECT_EQ(service.Highest(TSoundBankId::kZse), -1);
+  EXPECT_EQ(service.Highest(TSoundBankId::kBgm), -1);
   // The Ogg one: 441 decoded frames rounded up to 32,768 bytes, not the WAVE's 10 frames.
   service.PlaySSE(0, false, 0);
   Render(441 + 100);
@@ -101,7 +101,7 @@ TEST_F(SoundService, LayersWithoutSeFilesAreNotLoaded) {
   Wave("data\\wav\\se\\yse\\yse000.wav", 10, 1, 1);
   TOggDataCtrl service(sound_);
   ASSERT_TRUE(service.Load(1).ok());
-  EXPECT_EQ(service.Highest(TSoundBankId::Yse), -1);
+  EXPECT_EQ(service.Highest(TSoundBankId::kYse), -1);
 }
 
 TEST_F(SoundService, TwoEffectsAndALoopingTrackMixSampleBySample) {
@@ -320,7 +320,7 @@ TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {
   std::ofstream(file) << "RIFF\x04\0\0\0WAVE";
   TOggDataCtrl service(sound_);
   ASSERT_TRUE(service.Load().ok());
-  EXPECT_EQ(service.Highest(TSoundBankId::Sse), 0);
+  EXPECT_EQ(service.Highest(TSoundBankId::kSse), 0);
   service.PlaySSE(0, false, 0);
   EXPECT_EQ(sound_.GetChannel(640)->IsPlaying(), 0u);
   std::ifstream log(root_ / "dsdebug.txt");

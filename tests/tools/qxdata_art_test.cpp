@@ -62,7 +62,7 @@ class LoadedArt : public ::testing::Test {
   void SetUp() override {
     pack_ = testing::InstallRepoPack(folder_.Path());
     ASSERT_TRUE(display_.ChangeToWindow(512, 240));
-    drawer_ = std::make_unique<qx::TAlpha32VEK>(&display_, nullptr, &glb_, 1, 10000);
+    drawer_ = std::make_unique<qx::TAlpha32VEK>(&display_, &glb_, 1, 10000);
   }
 
   ScratchFolder folder_;
@@ -198,7 +198,7 @@ TEST(LoadedFrame, NoKeyColourReachesTheScreen) {
   qx::TGlobal glb;
   qx::TDDDD display;
   ASSERT_TRUE(display.ChangeToWindow(1024, 480));
-  qx::TAlpha32VEK drawer(&display, nullptr, &glb, 2, 10000);
+  qx::TAlpha32VEK drawer(&display, &glb, 2, 10000);
   qx::TAllTx shared(drawer, glb);
   ASSERT_TRUE(shared.LoadCourt(2));
   qx::TFontDraw font(drawer, "data\\");

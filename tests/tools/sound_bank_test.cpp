@@ -266,11 +266,11 @@ TEST_F(SoundBanks, TheGameLoadsEveryBankWhole) {
   const qx::SoundLoadResult loaded = service.Load(2);
   EXPECT_TRUE(loaded.ok()) << loaded.reason;
   platform::SetProgramFolder(previous);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Se), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Yse), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Zse), counts["se"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Sse), counts["sse"] - 1);
-  EXPECT_EQ(service.Highest(qx::TSoundBankId::Bgm), counts["bgm"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kSe), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kYse), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kZse), counts["se"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kSse), counts["sse"] - 1);
+  EXPECT_EQ(service.Highest(qx::TSoundBankId::kBgm), counts["bgm"] - 1);
   EXPECT_EQ(counts["se"], counts["yse"]);
   EXPECT_EQ(counts["se"], counts["zse"]);
 }

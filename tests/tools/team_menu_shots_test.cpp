@@ -102,7 +102,7 @@ struct TShotRig {
 
   TGlobalVEK Glb{TGlobalVEK::NoFile{}};
   TDDDD Display;
-  TAlpha32VEK Drawer{&Display, nullptr, &Glb, 1, 10000};
+  TAlpha32VEK Drawer{&Display, &Glb, 1, 10000};
   TShotPads Pads;
   TSilentSound Sound;
   TIdleSceneInput Input;

@@ -75,15 +75,15 @@ class Filter {
 
 double Oscillator(SynthWave wave, double phase, double duty, Noise& noise) {
   switch (wave) {
-    case SynthWave::Sine:
+    case SynthWave::kSine:
       return std::sin(2 * std::numbers::pi * phase);
-    case SynthWave::Square:
+    case SynthWave::kSquare:
       return phase < duty ? 1.0 : -1.0;
-    case SynthWave::Saw:
+    case SynthWave::kSaw:
       return 2 * phase - 1;
-    case SynthWave::Triangle:
+    case SynthWave::kTriangle:
       return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-    case SynthWave::Noise:
+    case SynthWave::kNoise:
       return noise.Next();
   }
   return 0;
@@ -199,8 +199,8 @@ const std::map<std::string, Key>& Keys() {
 
 const std::map<std::string, SynthWave>& Waves() {
   static const std::map<std::string, SynthWave> waves = {
-      {"sine", SynthWave::Sine},         {"square", SynthWave::Square}, {"saw", SynthWave::Saw},
-      {"triangle", SynthWave::Triangle}, {"noise", SynthWave::Noise},
+      {"sine", SynthWave::kSine},         {"square", SynthWave::kSquare}, {"saw", SynthWave::kSaw},
+      {"triangle", SynthWave::kTriangle}, {"noise", SynthWave::kNoise},
   };
   return waves;
 }
@@ -306,7 +306,7 @@ StereoSound RenderEffect(const EffectDef& effect) {
 
 namespace {
 
-enum class Keep : uint8_t { Low, High };
+enum class Keep : uint8_t { kLow, kHigh };
 
 // Both sides through a fixed filter, keeping what lies below or above the cutoff.
 StereoSound Filtered(const StereoSound& in, double cutoff, Keep keep) {
@@ -316,8 +316,8 @@ StereoSound Filtered(const StereoSound& in, double cutoff, Keep keep) {
   for (size_t i = 0; i < out.Frames(); ++i) {
     const Filter::Out fl = l.Step(out.left[i], cutoff, kFlat);
     const Filter::Out fr = r.Step(out.right[i], cutoff, kFlat);
-    out.left[i] = static_cast<float>(keep == Keep::Low ? fl.low : fl.high);
-    out.right[i] = static_cast<float>(keep == Keep::Low ? fr.low : fr.high);
+    out.left[i] = static_cast<float>(keep == Keep::kLow ? fl.low : fl.high);
+    out.right[i] = static_cast<float>(keep == Keep::kLow ? fr.low : fr.high);
   }
   return out;
 }
@@ -325,13 +325,13 @@ StereoSound Filtered(const StereoSound& in, double cutoff, Keep keep) {
 }  // namespace
 
 StereoSound HeightLayer(const StereoSound& ground) {
-  StereoSound out = Filtered(ground, kHeightCut, Keep::High);
+  StereoSound out = Filtered(ground, kHeightCut, Keep::kHigh);
   out.Normalize(kLayerPeak);
   return out;
 }
 
 StereoSound DepthLayer(const StereoSound& ground) {
-  const StereoSound dry = Filtered(ground, kDepthCut, Keep::Low);
+  const StereoSound dry = Filtered(ground, kDepthCut, Keep::kLow);
   StereoSound out = dry;
   double gain = 1;
   for (int tap = 1; tap <= kEchoTaps; ++tap) {

@@ -22,7 +22,7 @@
 
 namespace qxdata {
 
-enum class SynthWave : uint8_t { Sine, Square, Saw, Triangle, Noise };
+enum class SynthWave : uint8_t { kSine, kSquare, kSaw, kTriangle, kNoise };
 
 // A value that moves from `from` to `to` over a voice (equal: constant).
 struct Sweep {
@@ -34,7 +34,7 @@ struct Sweep {
 };
 
 struct SynthVoice {
-  SynthWave wave = SynthWave::Sine;
+  SynthWave wave = SynthWave::kSine;
   int line = 0;
   double at = 0;   // start, seconds
   double len = 0;  // seconds

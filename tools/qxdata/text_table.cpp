@@ -99,15 +99,6 @@ TextTable TextTable::Parse(std::string file, std::string_view text) {
   return table;
 }
 
-bool TextTable::HasColumn(std::string_view name) const {
-  for (const std::string& c : columns_) {
-    if (c == name) {
-      return true;
-    }
-  }
-  return false;
-}
-
 int TextTable::Column(std::string_view name) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (columns_[i] == name) {

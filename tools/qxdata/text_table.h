@@ -27,7 +27,6 @@ class TextTable {
 
   // Index of a column; throws DataError when the table lacks it.
   int Column(std::string_view name) const;
-  bool HasColumn(std::string_view name) const;
 
   // A cell as an integer in [lo, hi] (decimal, or hex with 0x); throws
   // DataError naming the row, the column and the allowed range.

@@ -74,7 +74,7 @@ int RunSimWithSound(const TSimArgs& args, std::ostream& out, std::ostream& err) 
     err << "qxsim: " << loaded.reason << "\n";
     return 1;
   }
-  if (sound.Highest(TSoundBankId::Se) < 0) {
+  if (sound.Highest(TSoundBankId::kSe) < 0) {
     err << "qxsim: no sound banks in " << (args.DataDir / "data" / "wav").string() << "\n";
     return 1;
   }

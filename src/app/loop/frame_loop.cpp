@@ -122,7 +122,7 @@ void TFrameLoop::StopOnFailure(std::string_view what) {
 void TFrameLoop::FrameStepBody() {
   TGlobalVEK& glb = *links_.Glb;
   TFrameScenes& scenes = *links_.Scenes;
-  const bool paced = pacing_ == TPacing::Paced;
+  const bool paced = pacing_ == TPacing::kPaced;
 
   PollNet();
   now_time_ = GetClock();

@@ -33,8 +33,8 @@ class TSessionDispatcher;
 struct TShellFlags;
 
 enum class TPacing : uint8_t {
-  Paced,    // one frame every period of the schedule
-  Unpaced,  // as fast as the logic runs; no wait, no catch-up
+  kPaced,    // one frame every period of the schedule
+  kUnpaced,  // as fast as the logic runs; no wait, no catch-up
 };
 
 // The developer edition's save-state buttons, tested once per frame after the pause.
@@ -98,7 +98,6 @@ class TFrameLoop {
 
   TPacing Pacing() const { return pacing_; }
   double LastFrameTime() const { return last_frame_time_; }
-  double NowTime() const { return now_time_; }
   int32_t FramesDrawn() const { return frames_drawn_; }
   // The developer's speed keys count the drawn frames afresh (window jobs, loop waiting).
   void ResetFramesDrawn() { frames_drawn_ = 0; }

@@ -68,8 +68,6 @@ class TGameDevices {
   TMenuMic& Mic();
   TADIVEK& Hub();
   TDDSD& SoundComponent();
-  // Keyboard and mouse as published by the window (written by tests that drive the hub).
-  platform::KeyMouseState& KeyMouse() { return key_mouse_; }
 
  private:
   class TSceneInputAdapter;

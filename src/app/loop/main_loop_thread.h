@@ -25,7 +25,6 @@ class TMainLoopThread {
 
   // Asks the loop to stop after the frame under way (any thread).
   void Terminate() { terminated_.store(true); }
-  bool Terminated() const { return terminated_.load(); }
   // The loop has left its last frame.
   bool Finished() const { return finished_.load(); }
   // Waits for the thread to end (never from the loop thread itself).

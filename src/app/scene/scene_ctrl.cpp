@@ -62,7 +62,7 @@ TSceneCtrl::TSceneCtrl(const TSceneCtrlLinks& links, std::unique_ptr<TSceneWorld
 TSceneCtrl::~TSceneCtrl() {
   SaveOption();
   // Scenes go first, then the match data they point into (member order).
-  for (auto& scene : Scenes) {
+  for (auto& scene : scenes_) {
     scene.reset();
   }
 }
@@ -74,10 +74,10 @@ void TSceneCtrl::Progress(const char* text, int32_t count) {
 
 void TSceneCtrl::Build(TSceneFactory& factory) {
   TGlobalVEK& glb = *links_.Glb;
-  SceneNo = scTitle;
+  scene_no_ = scTitle;
   SaveSlot = 0;
 
-  world_->CreateObjects(SceneData);
+  world_->CreateObjects(scene_data_);
 
   Progress(kProgressSharedTex, 3);
   world_->ResetCharTextureSlots();
@@ -98,7 +98,7 @@ void TSceneCtrl::Build(TSceneFactory& factory) {
   ApplySoundVolumes();
   Progress(kProgressData, 5);
 
-  for (auto& side : SceneData.Settings.SlotOfMember) {
+  for (auto& side : scene_data_.Settings.SlotOfMember) {
     for (int32_t i = 0; i < kRosterMembers; ++i) {
       side[i] = i;
     }
@@ -119,8 +119,8 @@ void TSceneCtrl::Build(TSceneFactory& factory) {
 
   const TSceneLinks scene_links{links_.Renderer, world_->AllObTx(), links_.Glb};
   for (const TSceneNo n : kFilledScenes) {
-    Scenes[n] = factory.CreateScene(n, scene_links);
-    if (Scenes[n] == nullptr) {
+    scenes_[n] = factory.CreateScene(n, scene_links);
+    if (scenes_[n] == nullptr) {
       glb.ReportError(TErrorKind::kInitFailed, "Scene " + std::to_string(n));
       return;
     }
@@ -137,7 +137,7 @@ TGenScene* TSceneCtrl::Scene(int n) const {
   if (n < 0 || n >= kSceneSlots) {
     return nullptr;
   }
-  return Scenes[n].get();
+  return scenes_[n].get();
 }
 
 void TSceneCtrl::LogBadScene(int n, const char* where) {
@@ -152,7 +152,7 @@ void TSceneCtrl::LogBadScene(int n, const char* where) {
 
 void TSceneCtrl::Step(bool /*CatchUp*/) {
   TGenScene* scene = Current();
-  links_.Input->UpdateKeys(true, SceneNo, links_.Glb->ResyncFlag.load());
+  links_.Input->UpdateKeys(true, scene_no_, links_.Glb->ResyncFlag.load());
   if (scene != nullptr) {
     scene->Step();
   }
@@ -160,7 +160,7 @@ void TSceneCtrl::Step(bool /*CatchUp*/) {
 }
 
 void TSceneCtrl::ReadPadsOnly() {
-  links_.Input->UpdateKeys(false, SceneNo, links_.Glb->ResyncFlag.load());
+  links_.Input->UpdateKeys(false, scene_no_, links_.Glb->ResyncFlag.load());
 }
 
 void TSceneCtrl::SwitchScene() {
@@ -169,7 +169,7 @@ void TSceneCtrl::SwitchScene() {
     return;
   }
   const TSceneNo next = scene->GetNextSceneNo();
-  if (next == SceneNo) {
+  if (next == scene_no_) {
     return;
   }
   if (!IsFilled(next) || Scene(next) == nullptr) {
@@ -177,8 +177,8 @@ void TSceneCtrl::SwitchScene() {
     LogBadScene(next, "SwitchScene");
     return;
   }
-  SceneNo = next;
-  Scenes[SceneNo]->Enter();
+  scene_no_ = next;
+  scenes_[scene_no_]->Enter();
 }
 
 void TSceneCtrl::SetScene(TSceneNo n) {
@@ -186,8 +186,8 @@ void TSceneCtrl::SetScene(TSceneNo n) {
     LogBadScene(n, "SetScene");
     return;
   }
-  SceneNo = n;
-  Scenes[SceneNo]->Enter();
+  scene_no_ = n;
+  scenes_[scene_no_]->Enter();
 }
 
 void TSceneCtrl::ReEnterScene() {
@@ -210,7 +210,7 @@ void TSceneCtrl::Draw() {
 }
 
 bool TSceneCtrl::IsMatchPlaying() const {
-  return SceneNo == scMatch && world_->MatchPhase() == mpPlay;
+  return scene_no_ == scMatch && world_->MatchPhase() == mpPlay;
 }
 
 bool TSceneCtrl::IsNetMatchPlaying() const {
@@ -218,7 +218,7 @@ bool TSceneCtrl::IsNetMatchPlaying() const {
 }
 
 void TSceneCtrl::MakeSyncHash() {
-  if (links_.Glb->LockStepOn.load() != 0 && SceneNo == scMatch) {
+  if (links_.Glb->LockStepOn.load() != 0 && scene_no_ == scMatch) {
     if (TGenScene* scene = Current()) {
       scene->MakeSyncHash(links_.Net->OwnSlot());
     }
@@ -226,7 +226,7 @@ void TSceneCtrl::MakeSyncHash() {
 }
 
 void TSceneCtrl::CheckSyncHash() {
-  if (links_.Glb->LockStepOn.load() != 0 && SceneNo == scMatch) {
+  if (links_.Glb->LockStepOn.load() != 0 && scene_no_ == scMatch) {
     if (TGenScene* scene = Current()) {
       scene->CheckSyncHash(links_.Net->OwnSlot());
     }
@@ -238,7 +238,7 @@ bool TSceneCtrl::PadButtonPressed(int pad, int button) const {
 }
 
 bool TSceneCtrl::BothSidesHuman() const {
-  return SceneData.Settings.Control == mcBothHuman;
+  return scene_data_.Settings.Control == mcBothHuman;
 }
 
 void TSceneCtrl::RestoreSurfaces() {
@@ -258,7 +258,7 @@ void TSceneCtrl::ApplySoundVolumes() {
 bool TSceneCtrl::LoadOption() {
   // Both the existence test and the read use the program's folder, so a start
   // from another working directory still finds the player's options.
-  const platform::FileResult loaded = LoadOptionFile(SceneData, platform::DataPath(kOptionFile));
+  const platform::FileResult loaded = LoadOptionFile(scene_data_, platform::DataPath(kOptionFile));
   options_loaded_ = true;
   if (!loaded.ok()) {
     ReportTrouble("LoadOption: " + loaded.reason);
@@ -271,10 +271,10 @@ bool TSceneCtrl::SaveOption() {
     return true;
   }
   // Option set 0 is what the file holds, whichever set is current.
-  const int32_t current = SceneData.CurrentSide();
-  SceneData.SelectSide(0);
-  const platform::FileResult saved = SaveOptionFile(SceneData, platform::DataPath(kOptionFile));
-  SceneData.SelectSide(current);
+  const int32_t current = scene_data_.CurrentSide();
+  scene_data_.SelectSide(0);
+  const platform::FileResult saved = SaveOptionFile(scene_data_, platform::DataPath(kOptionFile));
+  scene_data_.SelectSide(current);
   if (!saved.ok()) {
     ReportTrouble("SaveOption: " + saved.reason);
     return false;

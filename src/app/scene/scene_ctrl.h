@@ -64,7 +64,7 @@ class TSceneCtrl final : public TFrameScenes {
   void SwitchScene() override;
   void MakeSyncHash() override;
   void Draw() override;
-  bool IsMatchScene() const override { return SceneNo == scMatch; }
+  bool IsMatchScene() const override { return scene_no_ == scMatch; }
   bool IsMatchPlaying() const override;
   bool IsNetMatchPlaying() const override;
   bool PadButtonPressed(int pad, int button) const override;
@@ -92,10 +92,10 @@ class TSceneCtrl final : public TFrameScenes {
   // player's options with defaults. False when the file could not be written.
   bool SaveOption();
 
-  TSceneNo CurrentSceneNo() const { return SceneNo; }
+  TSceneNo CurrentSceneNo() const { return scene_no_; }
   // The scene in slot n, or null for an empty slot or a number out of range.
   TGenScene* Scene(int n) const;
-  TSceneData& GetSceneData() { return SceneData; }
+  TSceneData& GetSceneData() { return scene_data_; }
   TSceneWorld& World() { return *world_; }
 
   // Save-state slot of the developer tools; 0 after construction.
@@ -105,13 +105,13 @@ class TSceneCtrl final : public TFrameScenes {
   void Build(TSceneFactory& factory);
   void Progress(const char* text, int32_t count);
   void LogBadScene(int n, const char* where);
-  TGenScene* Current() const { return Scene(SceneNo); }
+  TGenScene* Current() const { return Scene(scene_no_); }
 
   const TSceneCtrlLinks links_;
-  TSceneData SceneData;
+  TSceneData scene_data_;
   std::unique_ptr<TSceneWorld> world_;
-  std::array<std::unique_ptr<TGenScene>, kSceneSlots> Scenes;
-  TSceneNo SceneNo = scTitle;
+  std::array<std::unique_ptr<TGenScene>, kSceneSlots> scenes_;
+  TSceneNo scene_no_ = scTitle;
   bool built_ = false;
   bool options_loaded_ = false;
   int last_bad_scene_ = -1;  // the unknown number last logged, so a scene stuck on it logs once

@@ -21,7 +21,6 @@
 #include "app/shell/shell_texts.h"
 #include "data/display_log.h"
 #include "data/edition.h"
-#include "data/file_beside_exe.h"
 #include "data/game_text.h"
 #include "data/glb_const.h"
 #include "data/glb_record.h"
@@ -196,8 +195,7 @@ bool TGameApp::Start() {
     return Fail("The display could not be opened.");
   }
   glb_->ShowProgress(kProgressWindow, 1, kProgressWindow);
-  renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), nullptr, glb_.get(), window_scale_,
-                                            kQueueCapacity);
+  renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
 
   TGameDevicesConfig devices;
   devices.Window = config_.Window;

@@ -37,7 +37,7 @@ class TSceneCtrl;
 struct TShellFlags;
 
 struct TGameAppConfig {
-  TPacing Pacing = TPacing::Paced;
+  TPacing Pacing = TPacing::kPaced;
   // Where frames are shown (not owned); null for a run without a window.
   platform::Presenter* Presenter = nullptr;
   // Sets the window caption (Shift-JIS); may be empty.
@@ -114,7 +114,6 @@ class TGameApp {
   // What the player confirmed in the game's own menus into the configuration file.
   void KeepConfiguration();
   bool Fail(std::string_view text);
-  bool BuildGame();
 
   const TGameAppConfig config_;
   std::string error_;

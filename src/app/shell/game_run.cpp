@@ -317,7 +317,7 @@ int RunGame(int argc, char** argv) {
 
   platform::GameWindow window;
   TGameAppConfig config;
-  config.Pacing = options.Unpaced ? TPacing::Unpaced : TPacing::Paced;
+  config.Pacing = options.Unpaced ? TPacing::kUnpaced : TPacing::kPaced;
   config.Presenter = &window;
   config.Window = &window;
   config.SetCaption = [&window](std::string_view text) { window.SetCaptionCp932(text); };

@@ -102,7 +102,7 @@ class SceneCtrlTest : public ::testing::Test {
   SceneCtrlTest() : factory(log) {
     glb = std::make_unique<TGlobalVEK>();
     // A texture manager without a display: nothing loads, the failure flag is ours to set.
-    renderer = std::make_unique<TAlpha32VEK>(nullptr, nullptr, glb.get(), 1, 64);
+    renderer = std::make_unique<TAlpha32VEK>(nullptr, glb.get(), 1, 64);
     glb->CfgData.BgmVolume = 25;
     glb->CfgData.SeVolume = 50;
     glb->CfgData.SePanWidth = 3;

@@ -8,7 +8,7 @@ namespace qx::test {
 
 void TRestingBall::Init() {
   TGenVEKObj::Init();
-  Pos = &AllObTx.PosAt(kBallPosIndex);
+  Pos = &all_ob_tx_.PosAt(kBallPosIndex);
   Pos->Clear();
   TQXBallRec& r = Rec();
   r.StartCountdown = 0;
@@ -28,11 +28,11 @@ void TRestingBall::Init() {
 }
 
 void TRestingBall::SaveCoords() {
-  std::memcpy(&AllObTx.Snapshot.BallPos, &AllObTx.PosAt(kBallPosIndex), sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.Snapshot.BallPos, &all_ob_tx_.PosAt(kBallPosIndex), sizeof(TZahyou));
 }
 
 void TRestingBall::RestoreCoords() {
-  std::memcpy(&AllObTx.PosAt(kBallPosIndex), &AllObTx.Snapshot.BallPos, sizeof(TZahyou));
+  std::memcpy(&all_ob_tx_.PosAt(kBallPosIndex), &all_ob_tx_.Snapshot.BallPos, sizeof(TZahyou));
 }
 
 }  // namespace qx::test

@@ -9,7 +9,7 @@ namespace qx {
 
 struct TSimFrameWriter::TParts {
   explicit TParts(THeadlessMatch& m)
-      : Match(m), Drawer(&Display, nullptr, &m.Glb, 1, 10000), Tex(Drawer, m.Glb, &m.Grp) {}
+      : Match(m), Drawer(&Display, &m.Glb, 1, 10000), Tex(Drawer, m.Glb, &m.Grp) {}
   THeadlessMatch& Match;
   TDDDD Display;
   TAlpha32VEK Drawer;

@@ -249,10 +249,10 @@ void TQXMSLScene::StepInput(TDIVEK* pad) {
   if (cursor > last) {
     cursor = 0;
   }
-  if (dir(TPadDir::Up)) {
+  if (dir(TPadDir::kUp)) {
     cursor = static_cast<uint8_t>(cursor == 0 ? last : cursor - 1);
     Sound();
-  } else if (dir(TPadDir::Down)) {
+  } else if (dir(TPadDir::kDown)) {
     cursor = static_cast<uint8_t>(cursor >= last ? 0 : cursor + 1);
     Sound();
   }
@@ -276,9 +276,9 @@ void TQXMSLScene::StepInput(TDIVEK* pad) {
 void TQXMSLScene::StepLevel(TDIVEK* pad) {
   int32_t& level = Data().Options[0].ComLevel;
   const int32_t before = level;
-  if (pad != nullptr && pad->DirPressed(TPadDir::Left)) {
+  if (pad != nullptr && pad->DirPressed(TPadDir::kLeft)) {
     level = std::max(kLevelMin, level - 1);
-  } else if (pad != nullptr && pad->DirPressed(TPadDir::Right)) {
+  } else if (pad != nullptr && pad->DirPressed(TPadDir::kRight)) {
     level = std::min(kLevelMax, level + 1);
   } else {
     for (int32_t k = 0; k < kLevelsShown; ++k) {
@@ -301,9 +301,9 @@ void TQXMSLScene::StepSides() {
     const uint8_t max = m == 0 ? kHostMaxSide : kGuestMaxSide;
     uint8_t& side = Sync(kSyncSides + static_cast<size_t>(m));
     const uint8_t before = side;
-    if (pad != nullptr && pad->DirPressed(TPadDir::Left)) {
+    if (pad != nullptr && pad->DirPressed(TPadDir::kLeft)) {
       side = static_cast<uint8_t>(side == 0 ? 0 : side - 1);
-    } else if (pad != nullptr && pad->DirPressed(TPadDir::Right)) {
+    } else if (pad != nullptr && pad->DirPressed(TPadDir::kRight)) {
       side = std::min<uint8_t>(max, static_cast<uint8_t>(side + 1));
     }
     for (uint8_t v = 0; v <= max; ++v) {

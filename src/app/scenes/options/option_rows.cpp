@@ -43,12 +43,12 @@ constexpr int32_t kPanMax = 4;
 
 constexpr TOptionRow Opt(size_t offset, int32_t max, const char* en, const char* jp,
                          const char* help, const char* const* words) {
-  return {TKind::Option, offset, 0, max, 1, en, jp, help, words, false};
+  return {TKind::kOption, offset, 0, max, 1, en, jp, help, words, false};
 }
 
 constexpr TOptionRow Time(size_t offset, int32_t max, const char* en, const char* jp,
                           const char* help) {
-  return {TKind::Option, offset, 0, max, 1, en, jp, help, nullptr, true};
+  return {TKind::kOption, offset, 0, max, 1, en, jp, help, nullptr, true};
 }
 
 constexpr TOptionRow kGameTimeRow =
@@ -92,11 +92,11 @@ constexpr TOptionRow kLevelSoundPage[] = {
     kShotRuleRow,
     kSuprTrigRow,
     kSuprRngRow,
-    {TKind::BgmVolume, 0, 0, 100, kVolumeStep, "ＢＧＭ＿ＶＯＬ", "ＢＧＭおんりょう",
+    {TKind::kBgmVolume, 0, 0, 100, kVolumeStep, "ＢＧＭ＿ＶＯＬ", "ＢＧＭおんりょう",
      "ＢＧＭの＿おんりょうを＿せっていします", nullptr},
-    {TKind::SeVolume, 0, 0, 100, kVolumeStep, "ＳＥ＿ＶＯＬ", "こうかおん",
+    {TKind::kSeVolume, 0, 0, 100, kVolumeStep, "ＳＥ＿ＶＯＬ", "こうかおん",
      "こうかおんの＿おんりょうを＿せっていします", nullptr},
-    {TKind::SePanWidth, 0, 0, kPanMax, 1, "ＳＥ＿ＰＡＮ", "さゆうのふれ",
+    {TKind::kSePanWidth, 0, 0, kPanMax, 1, "ＳＥ＿ＰＡＮ", "さゆうのふれ",
      "こうかおんの＿さゆうの＿ふれぐあいを＿せっていします", nullptr},
 };
 

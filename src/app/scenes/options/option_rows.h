@@ -12,7 +12,7 @@ struct TQXOptionRec;
 
 // One editable row: where its value lives, its range and step, and its texts.
 struct TOptionRow {
-  enum class TKind : uint8_t { Option, BgmVolume, SeVolume, SePanWidth };
+  enum class TKind : uint8_t { kOption, kBgmVolume, kSeVolume, kSePanWidth };
   TKind Kind;
   size_t Offset;  // byte offset in TQXOptionRec (Kind Option)
   int32_t Min;

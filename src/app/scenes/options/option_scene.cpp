@@ -61,18 +61,18 @@ std::string TimeText(int32_t seconds) {
 }  // namespace
 
 TQXOptionScene::TQXOptionScene(const TSceneLinks& links, const TMenuServices& services)
-    : TSetupScene(links, scOption, services), HelpLine(services.Glyphs) {
+    : TSetupScene(links, scOption, services), help_line_(services.Glyphs) {
   Enter();
 }
 
 void TQXOptionScene::Enter() {
   TBaseScene::Enter();
-  OptCursor = -1;
+  opt_cursor_ = -1;
   Ready = 0;
   help_.clear();
-  HelpLine.Reset();
-  OptPage = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
-  OptLast = static_cast<int32_t>(OptionPageRows(OptPage == kNetPage).size()) - 1;
+  help_line_.Reset();
+  opt_page_ = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
+  opt_last_ = static_cast<int32_t>(OptionPageRows(opt_page_ == kNetPage).size()) - 1;
   if (Linked()) {
     // A record read from the file may hold anything: every value is brought into its range.
     ClampOptionRec(Data().Opt());
@@ -80,11 +80,11 @@ void TQXOptionScene::Enter() {
 }
 
 int32_t TQXOptionScene::RowCount() const {
-  return OptLast + 3;  // the items, DEFAULT and ENTER
+  return opt_last_ + 3;  // the items, DEFAULT and ENTER
 }
 
 const TOptionRow& TQXOptionScene::RowAt(int32_t i) const {
-  return OptionPageRows(OptPage == kNetPage)[static_cast<size_t>(std::clamp(i, 0, OptLast))];
+  return OptionPageRows(opt_page_ == kNetPage)[static_cast<size_t>(std::clamp(i, 0, opt_last_))];
 }
 
 bool TQXOptionScene::IsRuleMode134() const {
@@ -93,11 +93,11 @@ bool TQXOptionScene::IsRuleMode134() const {
 }
 
 bool TQXOptionScene::RowDisabled(int32_t i) const {
-  if (i < 0 || i > OptLast) {
+  if (i < 0 || i > opt_last_) {
     return false;
   }
   const size_t offset = RowAt(i).Offset;
-  return RowAt(i).Kind == TKind::Option &&
+  return RowAt(i).Kind == TKind::kOption &&
          (offset == offsetof(TQXOptionRec, SuprTrig) ||
           offset == offsetof(TQXOptionRec, SuprRng)) &&
          IsRuleMode134();
@@ -105,11 +105,11 @@ bool TQXOptionScene::RowDisabled(int32_t i) const {
 
 int32_t TQXOptionScene::Value(const TOptionRow& r) const {
   switch (r.Kind) {
-    case TKind::BgmVolume:
+    case TKind::kBgmVolume:
       return Glb->CfgData.BgmVolume;
-    case TKind::SeVolume:
+    case TKind::kSeVolume:
       return Glb->CfgData.SeVolume;
-    case TKind::SePanWidth:
+    case TKind::kSePanWidth:
       return Glb->CfgData.SePanWidth;
     default:
       return ReadOptionField(Data().Opt(), r.Offset);
@@ -119,13 +119,13 @@ int32_t TQXOptionScene::Value(const TOptionRow& r) const {
 void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
   const int32_t v = std::clamp(value, r.Min, r.Max);
   switch (r.Kind) {
-    case TKind::BgmVolume:
+    case TKind::kBgmVolume:
       Glb->CfgData.BgmVolume = static_cast<uint16_t>(v);
       break;
-    case TKind::SeVolume:
+    case TKind::kSeVolume:
       Glb->CfgData.SeVolume = static_cast<uint16_t>(v);
       break;
-    case TKind::SePanWidth:
+    case TKind::kSePanWidth:
       Glb->CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
@@ -150,22 +150,22 @@ void TQXOptionScene::SetHelp(const char* text) {
   }
   help_ = Sjis(text);
   // Centred on the screen's last text row, inside the screen.
-  HelpLine.SetOrigin(kScreenCentreX - SjisCharCount(help_) * kCharPixels / 2, kHelpY);
-  HelpLine.SetCaption(help_);
+  help_line_.SetOrigin(kScreenCentreX - SjisCharCount(help_) * kCharPixels / 2, kHelpY);
+  help_line_.SetCaption(help_);
 }
 
 void TQXOptionScene::MoveCursor(int32_t dir) {
   const int32_t n = RowCount();
   for (int32_t tries = 0; tries < n; ++tries) {
-    OptCursor = (OptCursor + dir + n) % n;
-    if (OptPage != kGamePage || !RowDisabled(OptCursor)) {
+    opt_cursor_ = (opt_cursor_ + dir + n) % n;
+    if (opt_page_ != kGamePage || !RowDisabled(opt_cursor_)) {
       return;
     }
   }
 }
 
 void TQXOptionScene::EditRow(int32_t dx) {
-  const TOptionRow& r = RowAt(OptCursor);
+  const TOptionRow& r = RowAt(opt_cursor_);
   const int32_t before = Value(r);
   const int32_t after = std::clamp(before + dx * r.Step, r.Min, r.Max);
   if (after != before) {
@@ -176,7 +176,7 @@ void TQXOptionScene::EditRow(int32_t dx) {
 
 void TQXOptionScene::Defaults() {
   Data().SetDefaults();
-  if (NoRecordMode == 0 && OptPage == kGamePage) {
+  if (NoRecordMode == 0 && opt_page_ == kGamePage) {
     Glb->DefaultSound();
     ApplySound();
   }
@@ -201,22 +201,22 @@ void TQXOptionScene::Step() {
     return;
   }
   Cursor = (Cursor + 1) % kBlinkFrames;
-  HelpLine.Step();
+  help_line_.Step();
   if (Decided == 0 && !guest) {
     bool moved = false;
-    if (OptCursor < 0) {
-      OptCursor = 0;
+    if (opt_cursor_ < 0) {
+      opt_cursor_ = 0;
       moved = true;
     }
     const TMenuPad pad{Glb->InputForPlayer(0)};
     const int32_t own = room.OwnSlot();
-    const int32_t enter_row = OptLast + 2;
-    if (pad.Dir(TPadDir::Up) || pad.Dir(TPadDir::Down)) {
-      MoveCursor(pad.Dir(TPadDir::Up) ? -1 : 1);
+    const int32_t enter_row = opt_last_ + 2;
+    if (pad.Dir(TPadDir::kUp) || pad.Dir(TPadDir::kDown)) {
+      MoveCursor(pad.Dir(TPadDir::kUp) ? -1 : 1);
       moved = true;
       Effect();
     } else if (pad.Pressed(kButton2)) {
-      OptCursor = enter_row;
+      opt_cursor_ = enter_row;
       moved = true;
       Effect();
     }
@@ -224,38 +224,38 @@ void TQXOptionScene::Step() {
     if (!leave) {
       for (int32_t i = 0; i < RowCount(); ++i) {
         if (IsMouseInRect(i, own, true)) {
-          OptCursor = i;
+          opt_cursor_ = i;
           Effect();
         }
       }
     }
     const bool click = Services.Input != nullptr && Services.Input->Mouse(own).LeftClick != 0;
-    const bool act = leave || ((OptCursor > OptLast) && (pad.Pressed(kButton1) || click));
-    if (OptCursor <= OptLast && !leave) {
-      if (pad.Repeat(TPadDir::Right) || IsRectClicked(OptCursor, own, true, true)) {
+    const bool act = leave || ((opt_cursor_ > opt_last_) && (pad.Pressed(kButton1) || click));
+    if (opt_cursor_ <= opt_last_ && !leave) {
+      if (pad.Repeat(TPadDir::kRight) || IsRectClicked(opt_cursor_, own, true, true)) {
         EditRow(1);
-      } else if (pad.Repeat(TPadDir::Left) || IsRectClicked(OptCursor, own, false, true)) {
+      } else if (pad.Repeat(TPadDir::kLeft) || IsRectClicked(opt_cursor_, own, false, true)) {
         EditRow(-1);
       }
-    } else if (act && OptCursor == OptLast + 1 && !leave) {
+    } else if (act && opt_cursor_ == opt_last_ + 1 && !leave) {
       Defaults();
     } else if (act) {
       // Leaving: in a room the network page waits until every member is ready, so nobody
       // leaves with rules the others do not have.
-      if (OptPage == kNetPage && online) {
+      if (opt_page_ == kNetPage && online) {
         Ready = 1;
       } else {
         Decided = 1;
       }
       Effect();
     }
-    if (moved && OptCursor >= 0) {
-      SetHelp(
-          OptCursor <= OptLast
-              ? RowAt(OptCursor).Help
-              : (OptCursor == enter_row
-                     ? kHelpEnter
-                     : (NoRecordMode == 0 && OptPage == kGamePage ? kHelpSoundDefault : nullptr)));
+    if (moved && opt_cursor_ >= 0) {
+      SetHelp(opt_cursor_ <= opt_last_
+                  ? RowAt(opt_cursor_).Help
+                  : (opt_cursor_ == enter_row
+                         ? kHelpEnter
+                         : (NoRecordMode == 0 && opt_page_ == kGamePage ? kHelpSoundDefault
+                                                                        : nullptr)));
     }
   }
   if (online && room.Host()) {
@@ -267,7 +267,7 @@ void TQXOptionScene::Step() {
 void TQXOptionScene::WriteHost() {
   TSyncRecord rec = OwnSyncRecord(*Glb, scOption, 0);
   rec[kRecReady] = Ready;
-  rec[kRecCursor] = static_cast<uint8_t>(std::max(OptCursor, 0));
+  rec[kRecCursor] = static_cast<uint8_t>(std::max(opt_cursor_, 0));
   for (size_t i = 0; i < kNetFields.size(); ++i) {
     rec[kRecValues + i] = static_cast<uint8_t>(ReadOptionField(Data().Opt(), kNetFields[i]));
   }
@@ -309,7 +309,7 @@ void TQXOptionScene::ApplyHost() {
     return;
   }
   Data().Opt() = rec;
-  OptCursor = host[kRecCursor];
+  opt_cursor_ = host[kRecCursor];
   Ready = host[kRecReady];
   own[kRecReady] = Ready;
   if (Ready != 0) {
@@ -318,13 +318,13 @@ void TQXOptionScene::ApplyHost() {
 }
 
 int32_t TQXOptionScene::RowY(int32_t i) const {
-  const bool gap = NoRecordMode == 1 && OptPage == kGamePage && i > OptLast;
+  const bool gap = NoRecordMode == 1 && opt_page_ == kGamePage && i > opt_last_;
   return kRowsTopY + kRowStep * (i + (gap ? 1 : 0));
 }
 
 void TQXOptionScene::Draw() {
   TBaseScene::Draw();
-  if (!Linked() || OptCursor < 0) {
+  if (!Linked() || opt_cursor_ < 0) {
     return;
   }
   const bool english = Glb->IsEnglish();
@@ -337,26 +337,26 @@ void TQXOptionScene::Draw() {
     if (Services.Painter == nullptr) {
       continue;
     }
-    const int32_t variant = i == OptCursor ? 0 : 1;
+    const int32_t variant = i == opt_cursor_ ? 0 : 1;
     const char* label = nullptr;
-    if (i <= OptLast) {
+    if (i <= opt_last_) {
       label = english ? RowAt(i).LabelEnglish : RowAt(i).LabelJapanese;
-    } else if (i == OptLast + 1) {
+    } else if (i == opt_last_ + 1) {
       label = english ? "ＤＥＦＡＵＬＴ" : "でふぉると";
     } else {
       label = english ? "ＥＮＴＥＲ" : "けってい";
     }
     Services.Painter->DrawText(kLabelX, y, kMenuTextLayer, Sjis(label), variant);
-    if (i <= OptLast) {
+    if (i <= opt_last_) {
       DrawValue(RowAt(i), y, RowDisabled(i), english);
     }
   }
   if (Services.Roster != nullptr) {
     const sheet::Place& arrow = sheet::kCursorArrow;
-    Services.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(OptCursor),
+    Services.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(opt_cursor_),
                               kMenuTextLayer, false);
   }
-  HelpLine.DrawCaption();
+  help_line_.DrawCaption();
 }
 
 void TQXOptionScene::DrawValue(const TOptionRow& r, int32_t y, bool disabled, bool english) {

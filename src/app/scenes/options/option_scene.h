@@ -27,8 +27,8 @@ class TQXOptionScene final : public TSetupScene {
 
   // The special-shot rule is none, all or random: its timing and range rows are disabled.
   bool IsRuleMode134() const;
-  int32_t Page() const { return OptPage; }
-  int32_t Row() const { return OptCursor; }
+  int32_t Page() const { return opt_page_; }
+  int32_t Row() const { return opt_cursor_; }
   const std::string& HelpText() const { return help_; }
 
  private:
@@ -47,11 +47,11 @@ class TQXOptionScene final : public TSetupScene {
   int32_t RowY(int32_t i) const;
   void DrawValue(const TOptionRow& r, int32_t y, bool disabled, bool english);
 
-  int32_t OptPage = kGamePage;
-  int32_t OptCursor = -1;  // -1 before the first step
-  int32_t OptLast = 0;     // the last item row; DEFAULT and ENTER follow
+  int32_t opt_page_ = kGamePage;
+  int32_t opt_cursor_ = -1;  // -1 before the first step
+  int32_t opt_last_ = 0;     // the last item row; DEFAULT and ENTER follow
   std::string help_;       // the help line's text
-  TCaptionMsg HelpLine;    // types the help text out on the screen's last text row
+  TCaptionMsg help_line_;  // types the help text out on the screen's last text row
 };
 
 }  // namespace qx

@@ -52,14 +52,14 @@ void TQXPSLScene::Draw() {
     const sheet::Place& d = sheet::kCourtDiagram;
     Services.Roster->DrawItem(d.X, d.Y, d.W, d.H, 168, 48, kMenuLayer, false);
   }
-  St = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
+  sides_ = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
   const bool watch = Data().Settings.Mode == mmWatch;
   DrawSide(0, english, false);
-  DrawSide(1, english, watch && St[0].AllPlaced == 0);
+  DrawSide(1, english, watch && sides_[0].AllPlaced == 0);
 }
 
 void TQXPSLScene::DrawSide(int32_t side, bool english, bool hide_panel) {
-  const TPslSideState& s = St[side];
+  const TPslSideState& s = sides_[side];
   const int32_t team = TeamInRange(Data().Settings.Team[side]);
   const int32_t x0 = kSideDx * side;
   const bool blink_on = Cursor < kBlinkOn;

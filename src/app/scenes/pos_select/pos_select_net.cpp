@@ -71,7 +71,7 @@ void TQXPSLScene::ResetSyncRecords() {
 }
 
 void TQXPSLScene::ApplyOrder(int32_t side, TConstSyncRecord rec) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   const TPslPeerOrder o = OrderOf(rec);
   s.CursorRow = o.CursorRow;
   s.Formation = o.Formation;
@@ -134,7 +134,7 @@ void TQXPSLScene::ApplyPeers() {
 void TQXPSLScene::WriteOwnRecords() {
   const TMenuRoom room = Room();
   const auto fill = [this](TSyncRecord rec, int32_t side) {
-    const TPslSideState& s = St[side];
+    const TPslSideState& s = sides_[side];
     rec[kRecSide] = static_cast<uint8_t>(side);
     rec[kRecCursor] = static_cast<uint8_t>(std::clamp(s.CursorRow, 0, kLastRow));
     rec[kRecFormation] = s.Formation;

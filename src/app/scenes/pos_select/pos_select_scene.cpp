@@ -17,7 +17,7 @@ namespace qx {
 namespace {
 
 constexpr int32_t kLastRow = TQXPSLScene::kSlots - 1;
-constexpr int32_t kPaceWrap = 31;  // PaceCount runs 0..30
+constexpr int32_t kPaceWrap = 31;  // pace_count_ runs 0..30
 constexpr int32_t kPaceFirst = 15;
 constexpr int32_t kPaceSecond = 30;
 constexpr int32_t kSeedRange = 100;
@@ -59,8 +59,8 @@ void TQXPSLScene::InitSelections() {
     }
     s.Formation[side] = kStartFormation;
     st.Formation = kStartFormation;
-    CpuSeed[side] = Random(kSeedRange);
-    St[side] = st;
+    cpu_seed_[side] = Random(kSeedRange);
+    sides_[side] = st;
     StorePslSide(*Glb, side, st);
   }
   ResetSyncRecords();
@@ -68,8 +68,8 @@ void TQXPSLScene::InitSelections() {
 
 void TQXPSLScene::Enter() {
   TBaseScene::Enter();
-  CpuFast = 0;
-  PaceCount = 0;  // the computer's first move never depends on an earlier visit
+  cpu_fast_ = 0;
+  pace_count_ = 0;  // the computer's first move never depends on an earlier visit
   Ready = 0;
   if (!Linked()) {
     return;
@@ -89,7 +89,7 @@ void TQXPSLScene::Step() {
     return;
   }
   PlayBgmOnce(kPosMusic);
-  St = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
+  sides_ = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
   const bool online = Room().Online();
   if (online) {
     ApplyPeers();
@@ -99,12 +99,12 @@ void TQXPSLScene::Step() {
     return;
   }
   Cursor = (Cursor + 1) % kBlinkFrames;
-  PaceCount = (PaceCount + 1) % kPaceWrap;
+  pace_count_ = (pace_count_ + 1) % kPaceWrap;
   const TQXSceneSettings& s = Data().Settings;
   const TMenuPad pad1{Glb->InputForPlayer(0)};
-  if (s.Mode != kModeOneToOne && CpuFast == 0 && pad1.Pressed(kButton3)) {
-    CpuFast = 1;
-    PaceCount = 0;
+  if (s.Mode != kModeOneToOne && cpu_fast_ == 0 && pad1.Pressed(kButton3)) {
+    cpu_fast_ = 1;
+    pace_count_ = 0;
     SideSound(-1);
   }
   if (Decided == 0 && Flag2 == 0) {
@@ -113,22 +113,22 @@ void TQXPSLScene::Step() {
     } else {
       for (int32_t side = 0; side < 2; ++side) {
         if (s.Control + side > 1) {
-          AutoPlace(side, CpuFast != 0);
+          AutoPlace(side, cpu_fast_ != 0);
         } else {
           HumanSide(side, side);
         }
       }
     }
   }
-  if (St[0].Done != 0 && St[1].Done != 0 && Decided == 0 && Flag2 == 0) {
+  if (sides_[0].Done != 0 && sides_[1].Done != 0 && Decided == 0 && Flag2 == 0) {
     Confirm(online);
   }
   CountDown();
   if (online) {
     WriteOwnRecords();
   }
-  StorePslSide(*Glb, 0, St[0]);
-  StorePslSide(*Glb, 1, St[1]);
+  StorePslSide(*Glb, 0, sides_[0]);
+  StorePslSide(*Glb, 1, sides_[1]);
 }
 
 void TQXPSLScene::ConfirmAction() {
@@ -144,10 +144,10 @@ void TQXPSLScene::ConfirmAction() {
   TQXSceneSettings& s = data.Settings;
   for (int32_t side = 0; side < 2; ++side) {
     // An order that is not a whole one (a peer never sent it) falls back to the list order.
-    const bool whole = IsComplete(St[side]);
+    const bool whole = IsComplete(sides_[side]);
     for (int32_t i = 0; i < kSlots; ++i) {
-      s.SlotOfMember[side][i] = whole ? St[side].SlotOfMember[i] : i;
-      s.MemberOfSlot[side][i] = whole ? St[side].MemberOfSlot[i] : i;
+      s.SlotOfMember[side][i] = whole ? sides_[side].SlotOfMember[i] : i;
+      s.MemberOfSlot[side][i] = whole ? sides_[side].MemberOfSlot[i] : i;
     }
   }
   TAllObj& objs = *AllObTx->AllObj;
@@ -156,7 +156,8 @@ void TQXPSLScene::ConfirmAction() {
       objs.Player(side, m).Init();
     }
     objs.Team(side).Init();
-    s.Formation[side] = St[side].Formation <= kLastFormation ? St[side].Formation : kStartFormation;
+    s.Formation[side] =
+        sides_[side].Formation <= kLastFormation ? sides_[side].Formation : kStartFormation;
   }
   if constexpr (RegionalEdition == 1) {
     TQXOptionRec& opt = data.Options[0];
@@ -180,7 +181,7 @@ void TQXPSLScene::ConfirmAction() {
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   for (int32_t n = 0; n < kSlots; ++n) {
     s.CursorRow = s.CursorRow <= 0 ? kLastRow : std::min(s.CursorRow - 1, kLastRow);
     if (s.PlacedCount >= kSlots || s.Placed[s.CursorRow] == 0) {
@@ -190,7 +191,7 @@ void TQXPSLScene::CursorUp(int32_t side) {
 }
 
 void TQXPSLScene::CursorDown(int32_t side) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   for (int32_t n = 0; n < kSlots; ++n) {
     s.CursorRow = (s.CursorRow >= kLastRow || s.CursorRow < 0) ? 0 : s.CursorRow + 1;
     if (s.PlacedCount >= kSlots || s.Placed[s.CursorRow] == 0) {
@@ -200,17 +201,17 @@ void TQXPSLScene::CursorDown(int32_t side) {
 }
 
 void TQXPSLScene::FormationPrev(int32_t side) {
-  uint8_t& f = St[side].Formation;
+  uint8_t& f = sides_[side].Formation;
   f = (f == 0 || f > kLastFormation) ? kLastFormation : f - 1;
 }
 
 void TQXPSLScene::FormationNext(int32_t side) {
-  uint8_t& f = St[side].Formation;
+  uint8_t& f = sides_[side].Formation;
   f = f >= kLastFormation ? 0 : f + 1;
 }
 
 void TQXPSLScene::Place(int32_t side, bool place_all, bool silent) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   for (;;) {
     if (s.AllPlaced != 0) {
       SideSound(side);
@@ -241,7 +242,7 @@ void TQXPSLScene::Place(int32_t side, bool place_all, bool silent) {
 }
 
 void TQXPSLScene::Undo(int32_t side) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   if (s.PlacedCount <= 0) {
     return;
   }
@@ -259,15 +260,15 @@ void TQXPSLScene::Undo(int32_t side) {
 }
 
 void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   // Unhurried, the side confirms at the next beat after the one that placed its last member.
   const bool was_all_placed = s.AllPlaced != 0;
   do {
     if (s.PlacedCount >= kSlots) {
       break;
     }
-    if (PaceCount == kPaceFirst || fast) {
-      const int32_t seed = CpuSeed[side];
+    if (pace_count_ == kPaceFirst || fast) {
+      const int32_t seed = cpu_seed_[side];
       bool place = true;
       if (DevDataMode != 1) {
         switch (s.PlacedCount) {
@@ -297,14 +298,14 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
       if (place || fast) {
         Place(side, false, false);
       }
-    } else if (PaceCount == kPaceSecond) {
+    } else if (pace_count_ == kPaceSecond) {
       Place(side, false, false);
     }
   } while (fast && s.PlacedCount < kSlots);
   if (s.AllPlaced != 0 && s.Done == 0) {
     if (fast) {
       s.Done = 1;
-    } else if (was_all_placed && (PaceCount == kPaceFirst || PaceCount == kPaceSecond)) {
+    } else if (was_all_placed && (pace_count_ == kPaceFirst || pace_count_ == kPaceSecond)) {
       s.Done = 1;
       SideSound(side);
     }
@@ -312,7 +313,7 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
 }
 
 void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
-  TPslSideState& s = St[side];
+  TPslSideState& s = sides_[side];
   const TMenuPad pad{Glb->InputForPlayer(player)};
   const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
@@ -323,21 +324,21 @@ void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   bool click_used = false;
   if (s.Done == 0) {
     const bool on_diagram = IsMouseInRect(kRectDiagram + side, member, false);
-    if (pad.Dir(TPadDir::Left) || (on_diagram && mouse.LeftClick != 0)) {
+    if (pad.Dir(TPadDir::kLeft) || (on_diagram && mouse.LeftClick != 0)) {
       FormationPrev(side);
       SideSound(side);
       click_used = on_diagram && mouse.LeftClick != 0;
-    } else if (pad.Dir(TPadDir::Right) || (on_diagram && mouse.RightClick != 0)) {
+    } else if (pad.Dir(TPadDir::kRight) || (on_diagram && mouse.RightClick != 0)) {
       FormationNext(side);
       SideSound(side);
       click_used = on_diagram && mouse.RightClick != 0;
     }
   }
   if (s.AllPlaced == 0) {
-    if (pad.Dir(TPadDir::Up)) {
+    if (pad.Dir(TPadDir::kUp)) {
       CursorUp(side);
       SideSound(side);
-    } else if (pad.Dir(TPadDir::Down)) {
+    } else if (pad.Dir(TPadDir::kDown)) {
       CursorDown(side);
       SideSound(side);
     } else {
@@ -371,24 +372,24 @@ void TQXPSLScene::Watch() {
   TQXSceneSettings& s = Data().Settings;
   const TMenuPad pad1{Glb->InputForPlayer(0)};
   if (s.TeamSelectFresh != 0) {
-    if (pad1.Dir(TPadDir::Left) || pad1.Dir(TPadDir::Right) || pad1.Pressed(kButton1)) {
+    if (pad1.Dir(TPadDir::kLeft) || pad1.Dir(TPadDir::kRight) || pad1.Pressed(kButton1)) {
       // The player takes over and sets both sides itself.
       InitSelections();
       s.TeamSelectFresh = 0;
       return;
     }
-    AutoPlace(0, CpuFast != 0);
-    AutoPlace(1, CpuFast != 0);
+    AutoPlace(0, cpu_fast_ != 0);
+    AutoPlace(1, cpu_fast_ != 0);
     return;
   }
-  if (St[0].Done == 0) {
+  if (sides_[0].Done == 0) {
     HumanSide(0, 0);
-    if (St[0].AllPlaced != 0) {
-      St[0].Done = 1;
+    if (sides_[0].AllPlaced != 0) {
+      sides_[0].Done = 1;
     }
     return;
   }
-  if (St[1].PlacedCount == 0 && St[1].Done == 0 && pad1.Pressed(kButton2)) {
+  if (sides_[1].PlacedCount == 0 && sides_[1].Done == 0 && pad1.Pressed(kButton2)) {
     // Back to side 0: its last member comes off the court, so the side stays open to edits
     // (with all seven still placed, the next frame would mark it done again).
     Undo(0);

@@ -62,10 +62,10 @@ class TQXPSLScene final : public TSetupScene {
   void DrawSide(int32_t side, bool english, bool hide_panel);
   void DrawPanel(int32_t side, int32_t team, const TPslSideState& st, bool english);
 
-  std::array<TPslSideState, 2> St{};  // the sides' selections during a step
-  int32_t PaceCount = 0;              // 0..30, the clock of computer placement
-  std::array<int32_t, 2> CpuSeed{};   // per side 0..99: where a computer side skips
-  uint8_t CpuFast = 0;                // computer sides place everything at once
+  std::array<TPslSideState, 2> sides_{};  // the sides' selections during a step
+  int32_t pace_count_ = 0;                // 0..30, the clock of computer placement
+  std::array<int32_t, 2> cpu_seed_{};     // per side 0..99: where a computer side skips
+  uint8_t cpu_fast_ = 0;                  // computer sides place everything at once
 };
 
 }  // namespace qx

@@ -29,8 +29,6 @@ constexpr int kRecReady = 3;
 constexpr int kRecBack = 4;
 constexpr uint8_t kWatcherSide = 255;
 
-enum class TEdit { None, Decided, Back };
-
 bool RecordInRange(TConstSyncRecord r) {
   const bool side_ok = r[kRecSide] <= 1 || r[kRecSide] == kWatcherSide;
   return side_ok && r[kRecTeam] < kRosterTeams && IsFlagByte(r[kRecDecided]) &&
@@ -47,13 +45,13 @@ TQXTSLScene::TQXTSLScene(const TSceneLinks& links, const TMenuServices& services
 void TQXTSLScene::Enter() {
   TBaseScene::Enter();
   Ready = 0;
-  RouletteCount = 0;
+  roulette_count_ = 0;
   if (!Linked()) {
     return;
   }
   TQXSceneSettings& s = Data().Settings;
   for (int32_t side = 0; side < 2; ++side) {
-    TeamSeed[side] = Random(kQuickPickTeams);
+    team_seed_[side] = Random(kQuickPickTeams);
     s.Formation[side] = 0;
   }
   s.TeamSelectFresh = 1;
@@ -110,7 +108,7 @@ void TQXTSLScene::Step() {
     }
   }
   Cursor = (Cursor + 1) % kBlinkFrames;
-  ++RouletteCount;
+  ++roulette_count_;
   const bool complete = (st[0].TeamDecided != 0 && st[1].TeamDecided != 0) || st[0].Back != 0;
   if (Decided == 0 && Flag2 == 0 && complete) {
     Confirm(online);
@@ -129,10 +127,10 @@ bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideStat
   const uint32_t member = Glb->SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
-  if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
+  if (pad.Dir(TPadDir::kLeft) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team == 0 ? kRosterTeams - 1 : s.Team - 1);
     SideSound(side);
-  } else if (pad.Dir(TPadDir::Right) || IsRectClicked(kRectRight + side, mouse, false, false)) {
+  } else if (pad.Dir(TPadDir::kRight) || IsRectClicked(kRectRight + side, mouse, false, false)) {
     s.Team = static_cast<uint8_t>(s.Team >= kRosterTeams - 1 ? 0 : s.Team + 1);
     SideSound(side);
   }
@@ -202,13 +200,13 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
       Services.Input != nullptr && MouseLocked == 0 ? Services.Input->Mouse(own) : TSceneMouse{};
   if (pad.Pressed(kButton3)) {
     for (int32_t side = 0; side < 2; ++side) {
-      st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(TeamSeed[side]);
+      st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(team_seed_[side]);
       st[static_cast<size_t>(side)].TeamDecided = 1;
     }
     settings.TeamSelectFresh = 0;
     return;
   }
-  if (pad.Dir(TPadDir::Left) || pad.Dir(TPadDir::Right) || pad.Pressed(kButton1) ||
+  if (pad.Dir(TPadDir::kLeft) || pad.Dir(TPadDir::kRight) || pad.Pressed(kButton1) ||
       (own == 0 && mouse.LeftClick != 0)) {
     settings.TeamSelectFresh = 0;
     st[0].TeamDecided = 0;
@@ -227,17 +225,17 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
 }
 
 void TQXTSLScene::Roulette(TTslSideState& side, int32_t side_no) {
-  if (RouletteCount < kRouletteSpinEnd && RouletteCount % kRouletteEvery == 0) {
+  if (roulette_count_ < kRouletteSpinEnd && roulette_count_ % kRouletteEvery == 0) {
     int32_t t = Random(kRosterTeams);
     if (t == side.Team) {
       t = Random(kRosterTeams);
     }
-    if (RouletteCount > 0) {
+    if (roulette_count_ > 0) {
       SideSound(side_no);
     }
     side.Team = static_cast<uint8_t>(t);
   }
-  if (RouletteCount == kRouletteDecide) {
+  if (roulette_count_ == kRouletteDecide) {
     side.TeamDecided = 1;
   }
 }

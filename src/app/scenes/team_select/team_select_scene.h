@@ -37,8 +37,8 @@ class TQXTSLScene final : public TSetupScene {
   void UpdateMouseLock();
   void DrawSide(int32_t side, const TTslSideState& st, bool choosing, bool english);
 
-  int32_t RouletteCount = 0;          // frames since entering, the roulette's clock
-  std::array<int32_t, 2> TeamSeed{};  // the watch mode's quick pick per side, 0..22
+  int32_t roulette_count_ = 0;          // frames since entering, the roulette's clock
+  std::array<int32_t, 2> team_seed_{};  // the watch mode's quick pick per side, 0..22
 };
 
 }  // namespace qx

@@ -63,7 +63,7 @@ void TTitleMenuScene::StepChoice(TDIVEK* pad) {
   const auto dir = [pad](TPadDir d) { return pad != nullptr && pad->DirPressed(d); };
   if constexpr (RegionalEdition == 1) {
     opt.TitleCursor = 0;
-    if (dir(TPadDir::Left) || dir(TPadDir::Right)) {
+    if (dir(TPadDir::kLeft) || dir(TPadDir::kRight)) {
       // Only the two offered levels toggle; a level set elsewhere stays until changed there.
       if (opt.ComLevel == kLevelEasy || opt.ComLevel == kLevelNormal) {
         opt.ComLevel = opt.ComLevel == kLevelEasy ? kLevelNormal : kLevelEasy;
@@ -75,10 +75,10 @@ void TTitleMenuScene::StepChoice(TDIVEK* pad) {
   } else {
     // A cursor from a damaged file starts the wrap from offline.
     const uint8_t at = opt.TitleCursor <= kLastConnection ? opt.TitleCursor : 0;
-    if (dir(TPadDir::Left) || IsRectClicked(kRectLeft, 0, false, false)) {
+    if (dir(TPadDir::kLeft) || IsRectClicked(kRectLeft, 0, false, false)) {
       opt.TitleCursor = at == 0 ? kLastConnection : static_cast<uint8_t>(at - 1);
       CursorSound();
-    } else if (dir(TPadDir::Right) || IsRectClicked(kRectRight, 0, false, false)) {
+    } else if (dir(TPadDir::kRight) || IsRectClicked(kRectRight, 0, false, false)) {
       opt.TitleCursor = at >= kLastConnection ? 0 : static_cast<uint8_t>(at + 1);
       CursorSound();
     }
