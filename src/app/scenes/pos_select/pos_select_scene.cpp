@@ -49,7 +49,7 @@ TQXPSLScene::TQXPSLScene(const TSceneLinks& links, const TMenuServices& services
 }
 
 void TQXPSLScene::InitSelections() {
-  Glb->ClearSceneSync();
+  glb_->ClearSceneSync();
   TQXSceneSettings& s = Data().Settings;
   for (int32_t side = 0; side < 2; ++side) {
     TPslSideState st{};
@@ -63,13 +63,13 @@ void TQXPSLScene::InitSelections() {
     st.Formation = kStartFormation;
     CpuSeed[side] = Random(kSeedRange);
     St[side] = st;
-    StorePslSide(*Glb, side, st);
+    StorePslSide(*glb_, side, st);
   }
   ResetSyncRecords();
 }
 
 void TQXPSLScene::Enter() {
-  TBaseScene::Enter();
+  TSetupScene::Enter();
   CpuFast = 0;
   PaceCount = 0;  // the computer's first move never depends on an earlier visit
   Ready = 0;
@@ -77,11 +77,11 @@ void TQXPSLScene::Enter() {
     return;
   }
   InitSelections();
-  Glb->NetEvents.RoomRequested = 0;
-  Glb->NetEvents.LoadEndSeen = 0;
-  Glb->NetEvents.SyncStarted = 0;
+  glb_->NetEvents.RoomRequested = 0;
+  glb_->NetEvents.LoadEndSeen = 0;
+  glb_->NetEvents.SyncStarted = 0;
   Data().Settings.TeamSelectFresh = 1;
-  for (TKeyRecordBytes& rec : Glb->UseRcvDtAll) {
+  for (TKeyRecordBytes& rec : glb_->UseRcvDtAll) {
     rec.fill(0);
   }
 }
@@ -91,25 +91,25 @@ void TQXPSLScene::Step() {
     return;
   }
   PlayBgmOnce(kPosMusic);
-  St = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
+  St = {LoadPslSide(*glb_, 0), LoadPslSide(*glb_, 1)};
   const bool online = Room().Online();
   if (online) {
     ApplyPeers();
   }
-  if (WaitCount == 0) {
+  if (wait_count_ == 0) {
     ConfirmAction();
     return;
   }
-  Cursor = (Cursor + 1) % kBlinkFrames;
+  cursor_ = (cursor_ + 1) % kBlinkFrames;
   PaceCount = (PaceCount + 1) % kPaceWrap;
   const TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{Glb->InputForPlayer(0)};
+  const TMenuPad pad1{glb_->InputForPlayer(0)};
   if (s.Mode != kModeOneToOne && CpuFast == 0 && pad1.Pressed(kButton3)) {
     CpuFast = 1;
     PaceCount = 0;
     SideSound(-1);
   }
-  if (Decided == 0 && Flag2 == 0) {
+  if (decided_ == 0 && !waiting_for_peers_) {
     if (s.Mode == kModeWatch) {
       Watch();
     } else {
@@ -122,24 +122,24 @@ void TQXPSLScene::Step() {
       }
     }
   }
-  if (St[0].Done != 0 && St[1].Done != 0 && Decided == 0 && Flag2 == 0) {
+  if (St[0].Done != 0 && St[1].Done != 0 && decided_ == 0 && !waiting_for_peers_) {
     Confirm(online);
   }
   CountDown();
   if (online) {
     WriteOwnRecords();
   }
-  StorePslSide(*Glb, 0, St[0]);
-  StorePslSide(*Glb, 1, St[1]);
+  StorePslSide(*glb_, 0, St[0]);
+  StorePslSide(*glb_, 1, St[1]);
 }
 
 void TQXPSLScene::ConfirmAction() {
-  TNetEvents& ev = Glb->NetEvents;
+  TNetEvents& ev = glb_->NetEvents;
   if (ev.SyncStarted.load() != 0) {
-    NextSceneNo = scMatch;
+    next_scene_no_ = scMatch;
     return;
   }
-  if (ev.RoomRequested.load() != 0 || AllObTx->AllObj == nullptr) {
+  if (ev.RoomRequested.load() != 0 || all_ob_tx_->AllObj == nullptr) {
     return;
   }
   TSceneData& data = Data();
@@ -152,7 +152,7 @@ void TQXPSLScene::ConfirmAction() {
       s.MemberOfSlot[side][i] = whole ? St[side].MemberOfSlot[i] : i;
     }
   }
-  TAllObj& objs = *AllObTx->AllObj;
+  TAllObj& objs = *all_ob_tx_->AllObj;
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t m = 0; m < kSlots; ++m) {
       objs.Player(side, m).Init();
@@ -178,7 +178,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  Glb->RsvEv = kEventLoadEnd;
+  glb_->RsvEv = kEventLoadEnd;
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {
@@ -315,12 +315,12 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
 
 void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   TPslSideState& s = St[side];
-  const TMenuPad pad{Glb->InputForPlayer(player)};
-  const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(player)];
+  const TMenuPad pad{glb_->InputForPlayer(player)};
+  const uint32_t slot_member = glb_->SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
   const bool own_mouse =
-      member >= 0 && member == Room().OwnSlot() && Services.Input != nullptr && MouseLocked == 0;
-  const TSceneMouse mouse = own_mouse ? Services.Input->Mouse(member) : TSceneMouse{};
+      member >= 0 && member == Room().OwnSlot() && services_.Input != nullptr && mouse_locked_ == 0;
+  const TSceneMouse mouse = own_mouse ? services_.Input->Mouse(member) : TSceneMouse{};
   // A click on the court diagram changes the formation and does nothing else.
   bool click_used = false;
   if (s.Done == 0) {
@@ -371,7 +371,7 @@ void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
 
 void TQXPSLScene::Watch() {
   TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{Glb->InputForPlayer(0)};
+  const TMenuPad pad1{glb_->InputForPlayer(0)};
   if (s.TeamSelectFresh != 0) {
     if (pad1.Dir(TPadDir::Left) || pad1.Dir(TPadDir::Right) || pad1.Pressed(kButton1)) {
       // The player takes over and sets both sides itself.
