@@ -346,20 +346,6 @@ void TGlobalVEK::BuildSlotMaps() {
   }
 }
 
-TDIVEK* TGlobalVEK::InputForPlayer(int32_t slot) {
-  if (Pads == nullptr) {
-    return nullptr;
-  }
-  if (slot < 0 || slot >= kPlayerSlots) {
-    return Pads->SparePad();
-  }
-  if (NetState == nullptr || !NetState->IsActive()) {
-    return Pads->PadByNumber(slot);
-  }
-  const uint32_t member = SlotToMember[static_cast<size_t>(slot)];
-  return member < kMembers ? Pads->PadOfMember(static_cast<int32_t>(member)) : Pads->SparePad();
-}
-
 uint32_t TGlobalVEK::LocalPlayerSlot() const {
   if (NetState == nullptr || !NetState->IsActive()) {
     return 0;

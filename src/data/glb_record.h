@@ -25,11 +25,6 @@
 
 namespace qx {
 
-class TOggDataCtrl;
-class TADIVEK;
-class TBtlMsg;
-class TDDSDCapture;
-
 inline constexpr int kMembers = 4;        // host + three guests
 inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
 inline constexpr uint32_t kNoSlot = 255;  // an empty entry of the slot maps
@@ -95,7 +90,6 @@ class TGlobal {
 
   // Links to long-lived services, set by the main window's start-up; not owned.
   TCaptionView* OwnerForm = nullptr;
-  TOggDataCtrl* Sound = nullptr;
 
   uint32_t ClientWidth = 512;   // main window client size: 512 x scale
   uint32_t ClientHeight = 240;  // 240 x scale
@@ -200,9 +194,6 @@ class TGlobalVEK : public TGlobal {
   void ComputeRating();
   // Member <-> player-slot maps: identity offline; online by the side bytes of SceneSync.
   void BuildSlotMaps();
-  // The pad that plays player slot `slot`: the spare (neutral) pad for a slot out of
-  // range or without a member; nullptr only before the input hub is linked.
-  TDIVEK* InputForPlayer(int32_t slot);
   // Player slot of this peer: 0 offline; online MemberToSlot[own slot].
   uint32_t LocalPlayerSlot() const;
 
@@ -211,11 +202,7 @@ class TGlobalVEK : public TGlobal {
   static constexpr int kSideBytesAt = 284 + 2;
 
   // Links set by the main window; not owned.
-  TADIVEK* InputHub = nullptr;
-  TPadHub* Pads = nullptr;       // the input hub seen from here
   TNetView* NetState = nullptr;  // the network object seen from here
-  TBtlMsg* BtlMsg = nullptr;
-  TDDSDCapture* Rec = nullptr;  // microphone capture
 
   TNetEvents NetEvents;
   std::atomic<uint8_t> ConnectionChoice{ckOffline};  // TConnectKind

@@ -15,6 +15,7 @@
 #include "data/kana_name.h"
 #include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
+#include "sound_input/pad_hub.h"
 #include "support/title_mode_rig.h"
 
 namespace qx {
@@ -49,8 +50,8 @@ class TTextPainter final : public TMenuPainter {
 struct TSceneRig {
   TSceneRig() : F(2), Glb(TGlobalVEK::NoFile{}), Pads(F.Pad0) {
     F.Scene.Options[0].GameTime = 1;
-    Glb.Pads = &Pads;
     TMenuServices services;
+    services.Pads = &Pads;
     services.Sound = &Sound;
     services.Painter = &Painter;
     Scene = std::make_unique<TQXScene>(TSceneLinks{nullptr, F.Block.get(), &Glb}, services, nullptr,
@@ -87,8 +88,8 @@ TEST(MatchSceneTest, OfflineMatchFromWhistleToTheNextScene) {
   r.Scene->Enter();
   // The match reports through the global state and plays each side through its player's pad.
   EXPECT_EQ(r.F.Env.Glb, &r.Glb);
-  EXPECT_EQ(r.F.Env.Pads[0], r.Glb.InputForPlayer(0));
-  EXPECT_EQ(r.F.Env.Pads[1], r.Glb.InputForPlayer(1));
+  EXPECT_EQ(r.F.Env.Pads[0], InputForPlayer(&r.Pads, r.Glb, 0));
+  EXPECT_EQ(r.F.Env.Pads[1], InputForPlayer(&r.Pads, r.Glb, 1));
   EXPECT_EQ(r.Ball().Phase, mpStartSync);
   EXPECT_EQ(r.Ball().TimeLeft, 3600);
   r.Step();

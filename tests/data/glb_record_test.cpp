@@ -22,16 +22,6 @@ class FakeNet final : public qx::TNetView {
   int32_t own_slot = 0;
 };
 
-// Pads are only told apart by address here, never used.
-class FakePads final : public qx::TPadHub {
- public:
-  qx::TDIVEK* PadByNumber(int32_t i) override { return At(i); }
-  qx::TDIVEK* PadOfMember(int32_t m) override { return At(10 + m); }
-  qx::TDIVEK* SparePad() override { return At(20); }
-  qx::TDIVEK* At(int i) { return reinterpret_cast<qx::TDIVEK*>(&cells[i]); }
-  char cells[32] = {};
-};
-
 class FakeCaption final : public qx::TCaptionView {
  public:
   void SetCaption(std::string_view text) override { caption = text; }
@@ -97,19 +87,12 @@ TEST(SlotMapTest, OfflineIdentityOnlineBySide) {
   EXPECT_EQ(glb.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST(SlotMapTest, PadsAndLocalSlot) {
+TEST(SlotMapTest, LocalSlotOfThisPeer) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
-  EXPECT_EQ(glb.InputForPlayer(0), nullptr) << "no input hub yet";
-  FakePads pads;
+  EXPECT_EQ(glb.LocalPlayerSlot(), 0u) << "no network: offline";
   FakeNet net;
   net.active = false;
-  glb.Pads = &pads;
   glb.NetState = &net;
-
-  EXPECT_EQ(glb.InputForPlayer(3), pads.At(3));
-  EXPECT_EQ(glb.InputForPlayer(8), pads.At(8));
-  EXPECT_EQ(glb.InputForPlayer(9), pads.At(20)) << "a bad slot reads the neutral spare pad";
-  EXPECT_EQ(glb.InputForPlayer(-1), pads.At(20));
   EXPECT_EQ(glb.LocalPlayerSlot(), 0u);
 
   net.active = true;
@@ -117,12 +100,9 @@ TEST(SlotMapTest, PadsAndLocalSlot) {
   glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
   glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 2;
   glb.BuildSlotMaps();
-  EXPECT_EQ(glb.InputForPlayer(0), pads.At(10));  // member 0's pad
-  EXPECT_EQ(glb.InputForPlayer(1), pads.At(12));  // member 2's pad
-  EXPECT_EQ(glb.InputForPlayer(2), pads.At(20));  // nobody: the spare pad
   EXPECT_EQ(glb.LocalPlayerSlot(), 1u);
   net.own_slot = 3;
-  EXPECT_EQ(glb.LocalPlayerSlot(), 255u);
+  EXPECT_EQ(glb.LocalPlayerSlot(), 255u) << "a member without a side plays no slot";
 }
 
 TEST(GlobalStateTest, StatusMessageCountsDown) {

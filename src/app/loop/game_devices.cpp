@@ -8,11 +8,11 @@
 #include "data/glb_record.h"
 #include "platform/game_window.h"
 #include "platform/window_input.h"
-#include "sound_input/input_hub.h"
 #include "sound_input/input_devices.h"
-#include "sound_input/sound_channels.h"
-#include "sound_input/sound_capture.h"
+#include "sound_input/input_hub.h"
 #include "sound_input/ogg_data_ctrl.h"
+#include "sound_input/sound_capture.h"
+#include "sound_input/sound_channels.h"
 
 namespace qx {
 
@@ -74,12 +74,6 @@ TGameDevices::TGameDevices() = default;
 
 TGameDevices::~TGameDevices() {
   Close();
-  if (glb_ != nullptr) {
-    glb_->InputHub = nullptr;
-    glb_->Pads = nullptr;
-    glb_->Sound = nullptr;
-    glb_->Rec = nullptr;
-  }
 }
 
 bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std::string* error) {
@@ -113,10 +107,6 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
 
   hub_ = std::make_unique<TADIVEK>(*input_, key_mouse_, glb);
   scene_input_ = std::make_unique<TSceneInputAdapter>(*hub_);
-  glb.InputHub = hub_.get();
-  glb.Pads = hub_.get();
-  glb.Sound = sound_.get();
-  glb.Rec = capture_.get();
   CfgBtn();
   if (window_ != nullptr) {
     // Set only now that the sound service exists.

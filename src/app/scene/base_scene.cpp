@@ -4,6 +4,7 @@
 #include "data/glb_links.h"
 #include "data/glb_record.h"
 #include "match/char_rec.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -47,6 +48,10 @@ void TBaseScene::Enter() {
   decided_ = 0;
   mouse_locked_ = 0;
   wait_count_ = 1;
+}
+
+TDIVEK* TBaseScene::InputForPlayer(int32_t slot) const {
+  return glb_ != nullptr ? qx::InputForPlayer(services_.Pads, *glb_, slot) : nullptr;
 }
 
 void TBaseScene::SetClickRect(int32_t i, int32_t left, int32_t top, int32_t width, int32_t height) {

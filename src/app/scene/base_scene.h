@@ -12,6 +12,8 @@
 
 namespace qx {
 
+class TDIVEK;
+
 // A click rectangle in 512 x 240 screen pixels; width or height 0 never hits.
 struct TClickRect {
   int32_t Left = 0;
@@ -59,6 +61,9 @@ class TBaseScene : public TGenScene {
   bool IsMouseInRect(int32_t i, int32_t player, bool entered_only) const;
   // The own member clicked (or, WithRepeat, held-repeated) inside rectangle i this frame.
   bool IsRectClicked(int32_t i, int32_t player, bool right_button, bool with_repeat) const;
+
+  // The pad that plays player slot `slot` (pad_hub.h); null without pads or global state.
+  TDIVEK* InputForPlayer(int32_t slot) const;
 
   const TClickRect& ClickRect(int32_t i) const { return click_rects_[static_cast<size_t>(i)]; }
 

@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <span>
 
-#include "app/shell/dev_keys.h"
 #include "app/loop/frame_view.h"
-#include "app/shell/game_config.h"
 #include "app/loop/game_devices.h"
-#include "app/scene/game_scene_factory.h"
-#include "app/net/lock_step_glue.h"
 #include "app/loop/main_loop_thread.h"
-#include "app/scenes/match/match_world.h"
+#include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
+#include "app/net/session_dispatcher.h"
+#include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
 #include "app/scene/scene_world.h"
-#include "app/net/session_dispatcher.h"
+#include "app/scenes/match/match_world.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_texts.h"
 #include "data/edition.h"
@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/sync_call.h"
 #include "platform/text_codec.h"
+#include "sound_input/input_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -132,9 +133,9 @@ TGameApp::~TGameApp() {
     glb_->OwnerForm = nullptr;
     glb_->NetState = nullptr;
   }
-  services_.reset();  // the devices unlink themselves from the global state
-  const_.reset();     // saves the constants (developer edition: the ini file)
-  glb_.reset();       // saves the player record
+  services_.reset();
+  const_.reset();  // saves the constants (developer edition: the ini file)
+  glb_.reset();    // saves the player record
 }
 
 bool TGameApp::Fail(std::string_view text) {
@@ -208,6 +209,7 @@ bool TGameApp::Start() {
   menu.Input = &game_devices.SceneInput();
   menu.Sound = &game_devices.Sound();
   menu.Mic = &game_devices.Mic();
+  menu.Pads = &game_devices.Hub();
   menu.WindowScale = window_scale_;
   menu.SetPanWidth = links.SetPanWidth;
   // Offline: the match scene has no room to ask.

@@ -21,6 +21,7 @@
 #include "match/match_hash.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -75,7 +76,7 @@ bool TQXScene::Online() const {
 }
 
 TDIVEK* TQXScene::Player1() const {
-  return glb_ != nullptr ? glb_->InputForPlayer(0) : nullptr;
+  return InputForPlayer(0);
 }
 
 void TQXScene::Enter() {
@@ -86,9 +87,9 @@ void TQXScene::Enter() {
   }
   Env().DemoMode = Demo();
   Env().Glb = glb_;  // a bad motion's text reaches the global error text
-  if (glb_ != nullptr && glb_->Pads != nullptr) {
+  if (glb_ != nullptr && services_.Pads != nullptr) {
     // Side s is played through the pad of player slot s (slot maps are fixed for a match).
-    Env().Pads = {glb_->InputForPlayer(0), glb_->InputForPlayer(1)};
+    Env().Pads = {InputForPlayer(0), InputForPlayer(1)};
   }
   run_ = std::make_unique<TMatchRun>(*all_ob_tx_, *all_ob_tx_->AllObj, Env());
   run_->Enter();
@@ -317,8 +318,8 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   if (glb_->MirrorTest.exchange(0) != 0) {
     sent = 255;
   }
-  if (glb_->Pads != nullptr && own_member >= 0 && own_member < kMembers) {
-    if (TDIVEK* pad = glb_->Pads->PadOfMember(own_member)) {
+  if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
+    if (TDIVEK* pad = services_.Pads->PadOfMember(own_member)) {
       pad->SetHash(sent);
     }
   }

@@ -17,6 +17,7 @@
 #include "match/match_env.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -230,7 +231,7 @@ void TQXMSLScene::Step() {
     walker_.Step(mic_open_ ? services_.Mic : nullptr);
   }
   if (decided_ == 0) {
-    StepInput(glb_->Pads != nullptr ? glb_->Pads->PadByNumber(0) : nullptr);
+    StepInput(services_.Pads != nullptr ? services_.Pads->PadByNumber(0) : nullptr);
   }
   if (decided_ != 0) {
     StepTowardZero(wait_count_, 1);
@@ -296,7 +297,7 @@ void TQXMSLScene::StepSides() {
     if (!IsMember(m)) {
       continue;
     }
-    TDIVEK* pad = glb_->Pads != nullptr ? glb_->Pads->PadOfMember(m) : nullptr;
+    TDIVEK* pad = services_.Pads != nullptr ? services_.Pads->PadOfMember(m) : nullptr;
     const uint8_t max = m == 0 ? kHostMaxSide : kGuestMaxSide;
     uint8_t& side = Sync(kSyncSides + static_cast<size_t>(m));
     const uint8_t before = side;

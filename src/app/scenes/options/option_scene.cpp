@@ -205,7 +205,7 @@ void TQXOptionScene::Step() {
       OptCursor = 0;
       moved = true;
     }
-    const TMenuPad pad{glb_->InputForPlayer(0)};
+    const TMenuPad pad{InputForPlayer(0)};
     const int32_t own = room.OwnSlot();
     const int32_t enter_row = OptLast + 2;
     if (pad.Dir(TPadDir::Up) || pad.Dir(TPadDir::Down)) {

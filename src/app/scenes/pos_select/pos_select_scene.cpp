@@ -103,7 +103,7 @@ void TQXPSLScene::Step() {
   cursor_ = (cursor_ + 1) % kBlinkFrames;
   PaceCount = (PaceCount + 1) % kPaceWrap;
   const TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{glb_->InputForPlayer(0)};
+  const TMenuPad pad1{InputForPlayer(0)};
   if (s.Mode != kModeOneToOne && CpuFast == 0 && pad1.Pressed(kButton3)) {
     CpuFast = 1;
     PaceCount = 0;
@@ -315,7 +315,7 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
 
 void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   TPslSideState& s = St[side];
-  const TMenuPad pad{glb_->InputForPlayer(player)};
+  const TMenuPad pad{InputForPlayer(player)};
   const uint32_t slot_member = glb_->SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
   const bool own_mouse =
@@ -371,7 +371,7 @@ void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
 
 void TQXPSLScene::Watch() {
   TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{glb_->InputForPlayer(0)};
+  const TMenuPad pad1{InputForPlayer(0)};
   if (s.TeamSelectFresh != 0) {
     if (pad1.Dir(TPadDir::Left) || pad1.Dir(TPadDir::Right) || pad1.Pressed(kButton1)) {
       // The player takes over and sets both sides itself.

@@ -125,7 +125,7 @@ void TQXTSLScene::Step() {
 
 bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideState, 2>& st,
                            bool back_undoes) {
-  const TMenuPad pad{glb_->InputForPlayer(player)};
+  const TMenuPad pad{InputForPlayer(player)};
   const uint32_t member = glb_->SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
@@ -182,7 +182,7 @@ void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& st) {
       }
       continue;
     }
-    const TMenuPad pad{glb_->InputForPlayer(side)};
+    const TMenuPad pad{InputForPlayer(side)};
     if (pad.Pressed(kButton2) || RightClicked(static_cast<int32_t>(member))) {
       TTslSideState& undone = (side == 1 && st[0].TeamDecided != 0) ? st[0] : s;
       undone.TeamDecided = 0;
@@ -196,7 +196,7 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
     Tournament(st);
     return;
   }
-  const TMenuPad pad{glb_->InputForPlayer(0)};
+  const TMenuPad pad{InputForPlayer(0)};
   const int32_t own = Room().OwnSlot();
   const TSceneMouse mouse = services_.Input != nullptr && mouse_locked_ == 0
                                 ? services_.Input->Mouse(own)

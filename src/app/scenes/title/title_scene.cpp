@@ -98,7 +98,7 @@ void TQXOPScene::Step() {
     ConfirmAction();
     return;
   }
-  TDIVEK* pad = glb_->InputForPlayer(0);
+  TDIVEK* pad = InputForPlayer(0);
   StepTitleMenu(pad);
   if (pad != nullptr && pad->ButtonPressed(kButton2)) {
     idle_count_ = kTitleIdleFrames;

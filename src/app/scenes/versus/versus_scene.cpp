@@ -91,7 +91,7 @@ void TQXVSScene::Step() {
     }
     return;
   }
-  const TMenuPad pad{glb_->InputForPlayer(0)};
+  const TMenuPad pad{InputForPlayer(0)};
   const int32_t own = room.OwnSlot();
   const bool click = services_.Input != nullptr && services_.Input->Mouse(own).LeftClick != 0;
   bool proceed = pad.Pressed(kButton1) || pad.Pressed(kButton3) || click;
