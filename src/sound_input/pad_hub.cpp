@@ -13,10 +13,10 @@ TDIVEK* InputForPlayer(TPadHub* pads, const TGlobalVEK& glb, int32_t slot) {
   if (slot < 0 || slot >= kPlayerSlots) {
     return pads->SparePad();
   }
-  if (glb.NetState == nullptr || !glb.NetState->IsActive()) {
+  if (glb.Links.NetState == nullptr || !glb.Links.NetState->IsActive()) {
     return pads->PadByNumber(slot);
   }
-  const uint32_t member = glb.SlotToMember[static_cast<size_t>(slot)];
+  const uint32_t member = glb.Room.SlotToMember[static_cast<size_t>(slot)];
   return member < kMembers ? pads->PadOfMember(static_cast<int32_t>(member)) : pads->SparePad();
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dev_keys.h"
-#include "app/shell/game_app.h"
-#include "app/shell/game_config.h"
 #include "app/loop/game_devices.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/shell/dev_keys.h"
+#include "app/shell/game_app.h"
+#include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -92,7 +92,7 @@ TEST_F(DevKeys, F4SwitchesTheReplayPadsAndF6TheHitDisplay) {
   }
   for (const uint8_t expected : {1, 0}) {
     keys_->OnKey(platform::kKeyF6, false);
-    EXPECT_EQ(game_->Glb().HitDisplay.load(), expected);
+    EXPECT_EQ(game_->Glb().Dev.HitDisplay.load(), expected);
     EXPECT_EQ(Status(), "判定表示切り替えっ…！");
   }
 }

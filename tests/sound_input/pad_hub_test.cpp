@@ -44,7 +44,7 @@ TEST(PadHub, OfflineSlotPlaysItsOwnPadAndABadSlotTheSpare) {
   TGlobalVEK glb(TGlobalVEK::NoFile{});
   TFakePads pads;
   TFakeNet net;
-  glb.NetState = &net;
+  glb.Links.NetState = &net;
   struct Case {
     int32_t slot;
     int32_t cell;
@@ -64,10 +64,10 @@ TEST(PadHub, InARoomASlotPlaysItsMembersPad) {
   TFakePads pads;
   TFakeNet net;
   net.Active = true;
-  glb.NetState = &net;
+  glb.Links.NetState = &net;
   // Member 0 on side one, member 2 on side two: slots 0 and 1; slot 2 has nobody.
-  glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = kSideOne;
-  glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = kSideTwo;
+  glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = kSideOne;
+  glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 2] = kSideTwo;
   glb.BuildSlotMaps();
   EXPECT_EQ(InputForPlayer(&pads, glb, 0), pads.At(kMemberPadBase + 0));
   EXPECT_EQ(InputForPlayer(&pads, glb, 1), pads.At(kMemberPadBase + 2));

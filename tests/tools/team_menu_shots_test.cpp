@@ -57,9 +57,9 @@ class TShotPads final : public TPadHub {
 // The game's scene controller on a windowless display.
 struct TShotRig {
   explicit TShotRig(bool English) {
-    Glb.CfgData.Language = English ? 2 : 1;
+    Glb.Config.CfgData.Language = English ? 2 : 1;
     Display.ChangeToWindow(512, 240);
-    Glb.NetState = &Net;
+    Glb.Links.NetState = &Net;
     Glb.BuildSlotMaps();
     auto world = std::make_unique<TMatchWorld>(Glb, &Drawer, &Sound);
     TMenuServices menu;
@@ -164,7 +164,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     rig.Shot("pos-select-side-done" + lang);
     rig.Play("./3");
     rig.Shot("pos-select-loading" + lang);
-    EXPECT_EQ(rig.Glb.RsvEv.load(), 22);
+    EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 22);
 
     // Watch mode: the roulette spins for both sides.
     s.Mode = mmWatch;

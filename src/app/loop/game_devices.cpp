@@ -83,7 +83,7 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
     window_input_ = std::make_unique<platform::WindowInput>(*window_, key_mouse_);
   }
   input_ = std::make_unique<TDDIDEX>(key_mouse_);
-  input_->BackGround = glb.CfgData.InputInBackground != 0;
+  input_->BackGround = glb.Config.CfgData.InputInBackground != 0;
   input_->Initialize();
 
   sound_component_ = std::make_unique<TDDSD>();
@@ -96,8 +96,8 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
   if (!sound_->Load(error, config.DecodeThreads)) {
     return false;
   }
-  sound_->SetPanWidth(glb.CfgData.SePanWidth);
-  sound_->SetVolume(glb.CfgData.BgmVolume, glb.CfgData.SeVolume);
+  sound_->SetPanWidth(glb.Config.CfgData.SePanWidth);
+  sound_->SetVolume(glb.Config.CfgData.BgmVolume, glb.Config.CfgData.SeVolume);
 
   if (config.OpenAudio) {
     capture_ = std::make_unique<TDDSDCapture>();
@@ -119,7 +119,7 @@ void TGameDevices::CfgBtn() {
   if (hub_ != nullptr && glb_ != nullptr) {
     // The look-back offset is a tuning constant: 0 until the constants are loaded.
     const int32_t delay = consts_ != nullptr ? consts_->Block.QXETC.DEFDELAY : 0;
-    ApplyKeyConfig(*hub_, glb_->CfgData, delay);
+    ApplyKeyConfig(*hub_, glb_->Config.CfgData, delay);
     AddDeveloperButtons();
   }
 }

@@ -141,7 +141,7 @@ void TBaseScene::PlayBgmOnce(int32_t n) {
       services_.Sound->PlayBGM(n);
     }
     if (glb_ != nullptr) {
-      services_.Sound->SetVolume(glb_->CfgData.BgmVolume, glb_->CfgData.SeVolume);
+      services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
     }
   }
   bgm_started_ = 1;

@@ -26,7 +26,7 @@ bool TSetupScene::BeginStep() {
   if (!Linked()) {
     return false;
   }
-  if (glb_->NetEvents.CutFlag.load() != 0) {
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
     next_scene_no_ = scLogout;
     return false;
   }

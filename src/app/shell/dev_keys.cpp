@@ -4,10 +4,10 @@
 #include <cstring>
 #include <span>
 
-#include "app/shell/game_app.h"
 #include "app/loop/game_devices.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/shell/game_app.h"
 #include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
@@ -104,7 +104,7 @@ void TDevKeys::OnKey(int key, bool shift) {
     app_.Post([this, shift] { app_.ResetGame(true, !shift, scTitle); });
     Message("スクリプト＆アイテム更新");
   } else if (key == platform::kKeyF6) {
-    std::atomic<uint8_t>& hit = app_.Glb().HitDisplay;
+    std::atomic<uint8_t>& hit = app_.Glb().Dev.HitDisplay;
     hit.store(hit.load() != 0 ? 0 : 1);
     Message("判定表示切り替えっ…！");
   } else if (key == platform::kKeyF7) {

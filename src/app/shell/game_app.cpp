@@ -67,7 +67,7 @@ class TDisplayFrameView final : public TFrameView {
   bool IsWindowed() const override { return true; }
   std::string RendererMessage() const override { return {}; }
   std::string WindowTitle() const override {
-    return GetWindowTitle(true, LangOf(glb_.CfgData.Language));
+    return GetWindowTitle(true, LangOf(glb_.Config.CfgData.Language));
   }
   void SetCaption(std::string_view text) override {
     if (config_.SetCaption) {
@@ -130,8 +130,8 @@ TGameApp::~TGameApp() {
   renderer_.reset();
   display_.reset();
   if (glb_ != nullptr) {
-    glb_->OwnerForm = nullptr;
-    glb_->NetState = nullptr;
+    glb_->Links.OwnerForm = nullptr;
+    glb_->Links.NetState = nullptr;
   }
   services_.reset();
   const_.reset();  // saves the constants (developer edition: the ini file)
@@ -144,7 +144,7 @@ bool TGameApp::Fail(std::string_view text) {
 }
 
 void TGameApp::LoadConfiguration() {
-  TQXCfgRec& cfg = glb_->CfgData;
+  TQXCfgRec& cfg = glb_->Config.CfgData;
   if (config_.Cfg) {
     cfg = *config_.Cfg;
   } else if (LoadConfigFile(&cfg) != TCfgLoad::Loaded) {
@@ -152,8 +152,8 @@ void TGameApp::LoadConfiguration() {
     glb_->DefaultSound();
   }
   window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
-  glb_->ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
-  glb_->ClientHeight = static_cast<uint32_t>(kScreenHeight * window_scale_);
+  glb_->Config.ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
+  glb_->Config.ClientHeight = static_cast<uint32_t>(kScreenHeight * window_scale_);
 }
 
 bool TGameApp::Start() {
@@ -169,8 +169,8 @@ bool TGameApp::Start() {
   const_ = std::make_unique<TGlbConst>();
   services_ = std::make_unique<Services>(config_);
   glb_ = std::make_unique<TGlobalVEK>();
-  glb_->OwnerForm = &services_->caption;
-  glb_->NetState = &services_->net;
+  glb_->Links.OwnerForm = &services_->caption;
+  glb_->Links.NetState = &services_->net;
   LoadConfiguration();
 
   display_ = std::make_unique<TDDDD>(config_.Presenter);
@@ -186,14 +186,14 @@ bool TGameApp::Start() {
   devices.OpenAudio = config_.Window != nullptr;
   std::string device_error;
   if (!services_->devices.Create(*glb_, devices, &device_error)) {
-    return Fail(
-        platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
+    return Fail(platform::Utf8ToCp932(
+        FormCreateErrorText(LangOf(glb_->Config.CfgData.Language), device_error)));
   }
   TGameDevices& game_devices = services_->devices;
 
   // The session's seed comes from the clock; the global state keeps it.
   RandomizeFromClock();
-  glb_->SessionSeed.store(RandSeed);
+  glb_->Net.SessionSeed.store(RandSeed);
 
   TSceneCtrlLinks links;
   links.Renderer = renderer_.get();
@@ -218,7 +218,7 @@ bool TGameApp::Start() {
       std::make_unique<TMatchLoadDispatcher>(*glb_, match_world), *this);
   ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
-    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->CfgData.Language), "")) +
+    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->Config.CfgData.Language), "")) +
                 glb_->ErrMsg());
   }
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
@@ -286,7 +286,7 @@ void TGameApp::RunPosted() {
 }
 
 bool TGameApp::CanReset() const {
-  if (ctrl_ == nullptr || glb_->NetEvents.DemoMode.load() != 0) {
+  if (ctrl_ == nullptr || glb_->Net.NetEvents.DemoMode.load() != 0) {
     return false;
   }
   const TSceneNo scene = ctrl_->CurrentSceneNo();
@@ -310,7 +310,7 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   }
   TQXCfgRec reread{};
   if (LoadConfigFile(&reread) == TCfgLoad::Loaded) {
-    glb_->CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
+    glb_->Config.CfgData = reread;  // a configuration that vanished meanwhile keeps the one in use
   }
   devices.CfgBtn();
   if constexpr (DevDataMode == 1) {

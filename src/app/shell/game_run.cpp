@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/loop/game_devices.h"
+#include "app/scene/scene_no.h"
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
-#include "app/loop/game_devices.h"
-#include "app/scene/scene_no.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_menus.h"
 #include "app/shell/shell_texts.h"
@@ -158,7 +158,7 @@ void ShowSoundPage(TGameApp& game, TLang lang, const std::string& title, bool wr
   page.Exec();
   game.Post([&game, writable] {  // after the last move
     std::string reason;
-    if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
+    if (writable && !SaveConfigFile(game.Glb().Config.CfgData, &reason)) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   });
@@ -182,7 +182,7 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TLang
   commands.Sound = [&game, lang, title, writable] { ShowSoundPage(game, lang, title, writable); };
   commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
-  commands.Mirroring = [&game] { game.Glb().MirrorTest.store(1); };
+  commands.Mirroring = [&game] { game.Glb().Sync.MirrorTest.store(1); };
   commands.ResetShortcut = DevDataMode == 0;
   return commands;
 }
@@ -291,7 +291,7 @@ int RunGame(int argc, char** argv) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
   std::string reason;
-  if (writable && !SaveConfigFile(game.Glb().CfgData, &reason)) {
+  if (writable && !SaveConfigFile(game.Glb().Config.CfgData, &reason)) {
     DisplayLog().Add("configuration not saved: " + reason);
     std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
   }

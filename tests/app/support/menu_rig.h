@@ -101,7 +101,7 @@ struct TMenuRig {
         Spare(F.Input, 3, false, 512, 240),
         Pads(F.Pad0, F.Pad1, Spare) {
     F.Scene.Settings.Mode = mode;
-    Glb.NetState = &Net;
+    Glb.Links.NetState = &Net;
     Glb.BuildSlotMaps();
     F.Block->Env.Glb = &Glb;
   }

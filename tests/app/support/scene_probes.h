@@ -103,9 +103,9 @@ class SceneCtrlTest : public ::testing::Test {
     glb = std::make_unique<TGlobalVEK>();
     // A texture manager without a display: nothing loads, the failure flag is ours to set.
     renderer = std::make_unique<TAlpha32VEK>(nullptr, nullptr, glb.get(), 1, 64);
-    glb->CfgData.BgmVolume = 25;
-    glb->CfgData.SeVolume = 50;
-    glb->CfgData.SePanWidth = 3;
+    glb->Config.CfgData.BgmVolume = 25;
+    glb->Config.CfgData.SeVolume = 50;
+    glb->Config.CfgData.SePanWidth = 3;
   }
 
   TSceneCtrl& Make(bool textures_fail = false, bool data_fails = false) {

@@ -68,7 +68,7 @@ TMatchEnv& TQXScene::Env() const {
 }
 
 bool TQXScene::Demo() const {
-  return glb_ != nullptr && glb_->NetEvents.DemoMode.load() != 0;
+  return glb_ != nullptr && glb_->Net.NetEvents.DemoMode.load() != 0;
 }
 
 bool TQXScene::Online() const {
@@ -105,16 +105,16 @@ void TQXScene::Enter() {
       glb_->LDt.SkipCount = 0;
       ClearLag();
     }
-    std::memset(static_cast<void*>(glb_->MatchResult.data()), 0,
-                sizeof(TQXMatchResult) * glb_->MatchResult.size());
-    glb_->ResyncCountdown = kResyncFrames;
+    std::memset(static_cast<void*>(glb_->Records.MatchResult.data()), 0,
+                sizeof(TQXMatchResult) * glb_->Records.MatchResult.size());
+    glb_->Sync.ResyncCountdown = kResyncFrames;
   }
 }
 
 void TQXScene::ClearLag() {
   glb_->LDt.PeerLag = 0;
   glb_->LDt.SkipRsv = 0;
-  for (TKeyRecordBytes& rec : glb_->UseRcvDtAll) {
+  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
     std::fill(rec.begin() + 4, rec.begin() + 12, uint8_t{0});
   }
 }
@@ -159,7 +159,7 @@ bool TQXScene::MembersReady() {
   bool ready = true;
   if (net_->OwnSlot() == 0) {
     for (int32_t i = 1; i <= 3; ++i) {
-      if (net_->IsMember(i) && glb_->UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
+      if (net_->IsMember(i) && glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
         ready = false;
       }
     }
@@ -170,7 +170,7 @@ bool TQXScene::MembersReady() {
     net_->SleepMs(net_->AvgRttMs() / 2);
   }
   if (ready) {
-    glb_->ResyncCountdown = 0;
+    glb_->Sync.ResyncCountdown = 0;
   }
   ClearLag();
   return ready;
@@ -189,7 +189,7 @@ void TQXScene::AfterObjects() {
 }
 
 bool TQXScene::SkipResult() {
-  if (glb_->LockStepOn.load() != 0) {
+  if (glb_->Keys.LockStepOn.load() != 0) {
     return false;
   }
   TDIVEK* pad = Player1();
@@ -201,7 +201,7 @@ void TQXScene::Step() {
   if (run_ == nullptr || glb_ == nullptr) {
     return;
   }
-  if (glb_->NetEvents.CutFlag.load() != 0) {
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
     Log("切断:");
     next_scene_no_ = scLogout;
     return;
@@ -209,7 +209,7 @@ void TQXScene::Step() {
   if (run_->Step(*this)) {
     if (run_->Phase() == mpDemoEnd) {
       next_scene_no_ = scTitle;
-      glb_->NetEvents.DemoMode = 0;
+      glb_->Net.NetEvents.DemoMode = 0;
       Env().DemoMode = false;
     } else {
       LeaveAfterMatch();
@@ -219,7 +219,7 @@ void TQXScene::Step() {
 }
 
 void TQXScene::AnnounceResult() {
-  if (glb_->LockStepOn.load() != 0) {
+  if (glb_->Keys.LockStepOn.load() != 0) {
     RecordUpdate();
     return;
   }
@@ -252,17 +252,17 @@ void TQXScene::RecordUpdate() {
     services_.Sound->PlaySSE(w == kWinnerDraw ? 9 : (w == other ? 8 : 7), true, 0);
   }
   TAllObj& objs = *all_ob_tx_->AllObj;
-  TQXMatchResult& r = glb_->MatchResult[static_cast<size_t>(side)];
+  TQXMatchResult& r = glb_->Records.MatchResult[static_cast<size_t>(side)];
   r.Result = objs.Team(side).Rec().Result;
   r.KnockedOut = static_cast<uint16_t>(objs.Team(side).CountEnemyOut());
   r.Lost = static_cast<uint16_t>(objs.Team(side).CountOut());
   static const TQXGameRecord kNobody{};
   const TQXGameRecord& opp =
-      opponent >= 0 ? glb_->MemberRecords[static_cast<size_t>(opponent)] : kNobody;
-  ApplyMatchToRecord(glb_->OwnRecord, r, opp);
+      opponent >= 0 ? glb_->Records.MemberRecords[static_cast<size_t>(opponent)] : kNobody;
+  ApplyMatchToRecord(glb_->Records.OwnRecord, r, opp);
   glb_->ComputeRating();
   glb_->SaveRecord();
-  glb_->RecordSent = 0;
+  glb_->Records.RecordSent = 0;
 }
 
 void TQXScene::LeaveAfterMatch() {
@@ -303,7 +303,7 @@ void TQXScene::DemoMenu() {
     Data().Settings.Team[0] = 0;
     Data().Settings.Team[1] = 0;
   }
-  glb_->NetEvents.DemoMode = 0;
+  glb_->Net.NetEvents.DemoMode = 0;
   Env().DemoMode = false;
 }
 
@@ -313,9 +313,9 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   }
   TAllObj& objs = *all_ob_tx_->AllObj;
   const uint8_t h = FrameSyncHash(objs.Team(0), objs.Team(1));
-  PushSyncHash(glb_->Hash, h);
-  uint8_t sent = glb_->Hash[0];
-  if (glb_->MirrorTest.exchange(0) != 0) {
+  PushSyncHash(glb_->Sync.Hash, h);
+  uint8_t sent = glb_->Sync.Hash[0];
+  if (glb_->Sync.MirrorTest.exchange(0) != 0) {
     sent = 255;
   }
   if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
@@ -334,29 +334,29 @@ void TQXScene::CheckSyncHash(int32_t own_member) {
     if (i == own_member || !net_->IsMember(i)) {
       continue;
     }
-    const TKeyRecordBytes& rec = glb_->UseRcvDtAll[static_cast<size_t>(i)];
+    const TKeyRecordBytes& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
     uint32_t frame = 0;
     std::memcpy(&frame, rec.data(), 4);
     const int32_t age = loop - static_cast<int32_t>(frame);
     const uint8_t hash = rec[12];
     if (age >= 0 && age <= 14) {
-      if (hash != 0 && hash != glb_->Hash[static_cast<size_t>(age)]) {
-        glb_->HashMismatch = 1;
+      if (hash != 0 && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
+        glb_->Sync.HashMismatch = 1;
         glb_->AddLog(Sjis("ハッシュずれ"));
         glb_->AddLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
         return;
       }
-      glb_->HashMismatch = 0;
+      glb_->Sync.HashMismatch = 0;
     } else if (age < 0) {
       glb_->AddLog(Sjis("追い越し"));
       glb_->AddLog("Hash_c" + std::to_string(age));
-      glb_->HashMismatch = 0;
+      glb_->Sync.HashMismatch = 0;
     } else {
-      glb_->HashMismatch = 1;
+      glb_->Sync.HashMismatch = 1;
       glb_->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) +
                    " Hash_c:" + std::to_string(age));
       glb_->AddLog("Hash_c" + std::to_string(age));
-      glb_->AddLog("glb_.UseRcvDtAll[i].Hash" + std::to_string(hash));
+      glb_->AddLog("glb_.Keys.UseRcvDtAll[i].Hash" + std::to_string(hash));
       return;
     }
   }
@@ -394,8 +394,8 @@ void TQXScene::DrawFrame() {
   }
   const TCharTextures* tex = art_ != nullptr ? art_->CharTextures() : nullptr;
   TGenCharDraw drawer(renderer_, tex, *all_ob_tx_, env);
-  const std::array<uint32_t, 2> numbers = {glb_ != nullptr ? glb_->SlotToMember[0] : 0u,
-                                           glb_ != nullptr ? glb_->SlotToMember[1] : 1u};
+  const std::array<uint32_t, 2> numbers = {glb_ != nullptr ? glb_->Room.SlotToMember[0] : 0u,
+                                           glb_ != nullptr ? glb_->Room.SlotToMember[1] : 1u};
   DrawTeam(drawer, *all_ob_tx_->AllObj, 0, numbers);
   DrawTeam(drawer, *all_ob_tx_->AllObj, 1, numbers);
   if (all_ob_tx_->BallRec.Phase != mpAfterResult) {

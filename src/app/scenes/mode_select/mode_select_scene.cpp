@@ -149,11 +149,11 @@ uint8_t TQXMSLScene::SideByte(int32_t member) const {
 }
 
 bool TQXMSLScene::InRoom() const {
-  return glb_->ConnectionChoice.load() != ckOffline;
+  return glb_->Net.ConnectionChoice.load() != ckOffline;
 }
 
 bool TQXMSLScene::Online() const {
-  return glb_->LockStepOn.load() != 0 && room_ != nullptr && room_->IsActive();
+  return glb_->Keys.LockStepOn.load() != 0 && room_ != nullptr && room_->IsActive();
 }
 
 int32_t TQXMSLScene::OwnSlot() const {
@@ -207,7 +207,7 @@ void TQXMSLScene::Step() {
   if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
-  if (glb_->NetEvents.CutFlag.load() != 0) {
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
     StopMic();
     next_scene_no_ = scLogout;
     return;
@@ -376,7 +376,7 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
       break;
     case itChangeConnection:
       next_scene_no_ = scTitle;
-      glb_->RsvEv = kEventHideNetWindows;
+      glb_->Net.RsvEv = kEventHideNetWindows;
       break;
   }
 }
@@ -392,7 +392,7 @@ void TQXMSLScene::ConfirmRoom(int32_t item) {
   } else if (item == 1) {
     next_scene_no_ = scOption;
   } else {
-    glb_->NetEvents.LeaveFlag = 1;
+    glb_->Net.NetEvents.LeaveFlag = 1;
     next_scene_no_ = scLogout;
   }
 }
@@ -504,7 +504,7 @@ void TQXMSLScene::Draw() {
   if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
-  const uint8_t choice = glb_->ConnectionChoice.load();
+  const uint8_t choice = glb_->Net.ConnectionChoice.load();
   DrawBand(kBandLayer, choice <= ckDirect ? choice : 0);
   const bool english = glb_->IsEnglish();
   DrawMenuLine(

@@ -106,11 +106,11 @@ bool TQXOptionScene::RowDisabled(int32_t i) const {
 int32_t TQXOptionScene::Value(const TOptionRow& r) const {
   switch (r.Kind) {
     case TKind::BgmVolume:
-      return glb_->CfgData.BgmVolume;
+      return glb_->Config.CfgData.BgmVolume;
     case TKind::SeVolume:
-      return glb_->CfgData.SeVolume;
+      return glb_->Config.CfgData.SeVolume;
     case TKind::SePanWidth:
-      return glb_->CfgData.SePanWidth;
+      return glb_->Config.CfgData.SePanWidth;
     default:
       return ReadOptionField(Data().Opt(), r.Offset);
   }
@@ -120,13 +120,13 @@ void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
   const int32_t v = std::clamp(value, r.Min, r.Max);
   switch (r.Kind) {
     case TKind::BgmVolume:
-      glb_->CfgData.BgmVolume = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.BgmVolume = static_cast<uint16_t>(v);
       break;
     case TKind::SeVolume:
-      glb_->CfgData.SeVolume = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.SeVolume = static_cast<uint16_t>(v);
       break;
     case TKind::SePanWidth:
-      glb_->CfgData.SePanWidth = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
       WriteOptionField(Data().Opt(), r.Offset, v);
@@ -137,10 +137,10 @@ void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
 
 void TQXOptionScene::ApplySound() {
   if (services_.Sound != nullptr) {
-    services_.Sound->SetVolume(glb_->CfgData.BgmVolume, glb_->CfgData.SeVolume);
+    services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
   }
   if (services_.SetPanWidth) {
-    services_.SetPanWidth(glb_->CfgData.SePanWidth);
+    services_.SetPanWidth(glb_->Config.CfgData.SePanWidth);
   }
 }
 
@@ -325,7 +325,7 @@ void TQXOptionScene::Draw() {
     return;
   }
   const bool english = glb_->IsEnglish();
-  DrawBand(kMenuLayer, glb_->ConnectionChoice.load());
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
   DrawMenuLine(Sjis(english ? "ＧＡＭＥ＿ＯＰＴＩＯＮＳ" : "げーむおぷしょん＿めにゅー"),
                kHeadingRow, kMenuTextLayer, 0, true, 0);
   for (int32_t i = 0; i < RowCount(); ++i) {

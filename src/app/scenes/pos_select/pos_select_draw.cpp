@@ -37,7 +37,7 @@ void TQXPSLScene::Draw() {
   if (!Linked()) {
     return;
   }
-  DrawBand(kMenuLayer, glb_->ConnectionChoice.load());
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
   const bool english = glb_->IsEnglish();
   if ((decided_ != 0 && wait_count_ == 0) || next_scene_no_ == scMatch) {
     DrawMenuLine(Sjis(english ? "ＮＯＷ＿ＬＯＡＤＩＮＧ" : "よみこみちゅう…"), kLoadingRow,

@@ -77,11 +77,11 @@ void TQXPSLScene::Enter() {
     return;
   }
   InitSelections();
-  glb_->NetEvents.RoomRequested = 0;
-  glb_->NetEvents.LoadEndSeen = 0;
-  glb_->NetEvents.SyncStarted = 0;
+  glb_->Net.NetEvents.RoomRequested = 0;
+  glb_->Net.NetEvents.LoadEndSeen = 0;
+  glb_->Net.NetEvents.SyncStarted = 0;
   Data().Settings.TeamSelectFresh = 1;
-  for (TKeyRecordBytes& rec : glb_->UseRcvDtAll) {
+  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
     rec.fill(0);
   }
 }
@@ -134,7 +134,7 @@ void TQXPSLScene::Step() {
 }
 
 void TQXPSLScene::ConfirmAction() {
-  TNetEvents& ev = glb_->NetEvents;
+  TNetEvents& ev = glb_->Net.NetEvents;
   if (ev.SyncStarted.load() != 0) {
     next_scene_no_ = scMatch;
     return;
@@ -178,7 +178,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  glb_->RsvEv = kEventLoadEnd;
+  glb_->Net.RsvEv = kEventLoadEnd;
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {
@@ -316,7 +316,7 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
 void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   TPslSideState& s = St[side];
   const TMenuPad pad{InputForPlayer(player)};
-  const uint32_t slot_member = glb_->SlotToMember[static_cast<size_t>(player)];
+  const uint32_t slot_member = glb_->Room.SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
   const bool own_mouse =
       member >= 0 && member == Room().OwnSlot() && services_.Input != nullptr && mouse_locked_ == 0;

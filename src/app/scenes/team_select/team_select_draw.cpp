@@ -17,7 +17,7 @@ void TQXTSLScene::Draw() {
   }
   const TQXSceneSettings& s = Data().Settings;
   UpdateMouseLock();
-  DrawBand(kMenuLayer, glb_->ConnectionChoice.load());
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
   const bool english = glb_->IsEnglish();
   DrawMenuLine(Sjis(english ? "ＣＨＯＯＳＥ＿ＴＨＥ＿ＴＥＡＭ" : "ちーむ＿を＿えらんでください"), 2,
                kMenuTextLayer, 0, true, 0);

@@ -60,7 +60,7 @@ void TQXTSLScene::Enter() {
   glb_->ClearSceneSync();
   for (int32_t side = 0; side < 2; ++side) {
     TTslSideState st{};
-    if (glb_->ConnectionChoice.load() == ckOffline) {
+    if (glb_->Net.ConnectionChoice.load() == ckOffline) {
       st.Team = static_cast<uint8_t>(TeamInRange(s.Team[side]));
     }
     if (AltPresetMode == 1 && s.Mode == mmOneToOne) {
@@ -126,7 +126,7 @@ void TQXTSLScene::Step() {
 bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideState, 2>& st,
                            bool back_undoes) {
   const TMenuPad pad{InputForPlayer(player)};
-  const uint32_t member = glb_->SlotToMember[static_cast<size_t>(player)];
+  const uint32_t member = glb_->Room.SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
   if (pad.Dir(TPadDir::Left) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
@@ -165,7 +165,7 @@ void TQXTSLScene::Tournament(std::array<TTslSideState, 2>& st) {
 void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& st) {
   bool first_player_decided = false;
   for (int32_t side = 0; side < 2; ++side) {
-    const uint32_t member = glb_->SlotToMember[static_cast<size_t>(side)];
+    const uint32_t member = glb_->Room.SlotToMember[static_cast<size_t>(side)];
     TTslSideState& s = st[static_cast<size_t>(side)];
     if (member >= kMembers) {
       // Nobody plays this side: the computer does, with the team shown, so the room never

@@ -96,25 +96,25 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
       return buttons;
     } else if constexpr (NoRecordMode == 1) {
       // A left click anywhere by whoever plays slot 0.
-      const uint32_t member = glb_->SlotToMember[0];
+      const uint32_t member = glb_->Room.SlotToMember[0];
       return buttons || (services_.Input != nullptr && member < kMembers &&
                          services_.Input->Mouse(static_cast<int32_t>(member)).LeftClick != 0);
     } else {
       return buttons || IsRectClicked(kRectLine, 0, false, false);
     }
   }
-  if (glb_->NameSet.load() != 0) {
+  if (glb_->Net.NameSet.load() != 0) {
     return true;
   }
   if (buttons || IsRectClicked(kRectLine, 0, false, false)) {
-    glb_->RsvEv = kEventLoginNameDlg;  // the name page first; its end confirms
+    glb_->Net.RsvEv = kEventLoginNameDlg;  // the name page first; its end confirms
   }
   return false;
 }
 
 void TTitleMenuScene::TakeConnectionChoice() {
   const uint8_t at = TitleOptions().TitleCursor;
-  glb_->ConnectionChoice = at <= kLastConnection ? at : uint8_t{ckOffline};
+  glb_->Net.ConnectionChoice = at <= kLastConnection ? at : uint8_t{ckOffline};
 }
 
 void TTitleMenuScene::ConfirmTitleMenu() {
@@ -135,7 +135,7 @@ void TTitleMenuScene::ConfirmTitleMenu() {
   } else if constexpr (NoRecordMode == 1) {
     opt.TitleCursor = 0;
     next_scene_no_ = scModeSelect;
-  } else if (glb_->ConnectionChoice.load() == ckOffline) {
+  } else if (glb_->Net.ConnectionChoice.load() == ckOffline) {
     all_ob_tx_->SelectRosters(true);
     data.SelectSide(0);
     next_scene_no_ = scModeSelect;

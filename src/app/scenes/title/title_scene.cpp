@@ -67,14 +67,14 @@ void TQXOPScene::Enter() {
   if constexpr (RegionalEdition == 1) {
     TitleOptions().ComLevel = kLevelEasy;  // every arrival starts on EASY
   }
-  if (glb_->NetEvents.DemoMode.load() != 0) {
+  if (glb_->Net.NetEvents.DemoMode.load() != 0) {
     bgm_started_ = 1;  // the title music played on through the demo
   }
-  glb_->LoggedIn = 0;
-  glb_->LoginFailed = 0;
-  glb_->NameSet = 0;
-  glb_->PortsOpen = 0;
-  glb_->NetEvents.Clear();
+  glb_->Net.LoggedIn = 0;
+  glb_->Net.LoginFailed = 0;
+  glb_->Net.NameSet = 0;
+  glb_->Net.PortsOpen = 0;
+  glb_->Net.NetEvents.Clear();
   // A mode select left by a reset or a lost connection may have left the microphone open.
   if (services_.Mic != nullptr) {
     services_.Mic->Stop();
@@ -92,7 +92,7 @@ void TQXOPScene::Step() {
   }
   PlayBgmOnce(kTitleBgm);
   if (cursor_ == kVolumeFrame && services_.Sound != nullptr) {
-    services_.Sound->SetVolume(glb_->CfgData.BgmVolume, glb_->CfgData.SeVolume);
+    services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
   }
   if (wait_count_ == 0) {
     ConfirmAction();
@@ -115,7 +115,7 @@ void TQXOPScene::Step() {
 }
 
 void TQXOPScene::StartDemo() {
-  glb_->NetEvents.DemoMode = 1;
+  glb_->Net.NetEvents.DemoMode = 1;
   TQXSceneSettings& s = Data().Settings;
   s.Mode = mmWatch;
   s.Control = mcBothCpu;
@@ -128,14 +128,14 @@ void TQXOPScene::StartDemo() {
 }
 
 void TQXOPScene::ConfirmAction() {
-  if (glb_->NetEvents.DemoMode.load() == 0) {
+  if (glb_->Net.NetEvents.DemoMode.load() == 0) {
     ConfirmTitleMenu();
     return;
   }
   TakeConnectionChoice();
-  if (glb_->NetEvents.SyncStarted.load() != 0) {
+  if (glb_->Net.NetEvents.SyncStarted.load() != 0) {
     next_scene_no_ = scMatch;
-  } else if (glb_->NetEvents.RoomRequested.load() == 0) {
+  } else if (glb_->Net.NetEvents.RoomRequested.load() == 0) {
     PrepareDemo();
   }
 }
@@ -172,8 +172,8 @@ void TQXOPScene::PrepareDemo() {
     }
   }
   s.Court = RegionalEdition == 1 ? 0 : Random(kCourts);
-  glb_->NetEvents.RoomRequested = 1;
-  glb_->RsvEv = kEventLoadEnd;
+  glb_->Net.NetEvents.RoomRequested = 1;
+  glb_->Net.RsvEv = kEventLoadEnd;
 }
 
 void TQXOPScene::Draw() {

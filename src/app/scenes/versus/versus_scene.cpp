@@ -142,7 +142,7 @@ void TQXVSScene::Draw() {
   if (!Linked()) {
     return;
   }
-  DrawBand(kMenuLayer, glb_->ConnectionChoice.load());
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
   const bool english = glb_->IsEnglish();
   if (decided_ != 0 || next_scene_no_ == scMatch) {
     DrawMenuLine(Sjis(english ? "ＮＯＷ＿ＬＯＡＤＩＮＧ" : "よみこみちゅう…"), kLoadingRow,
