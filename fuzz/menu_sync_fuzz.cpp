@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TMenuRig rig(1, qx::mcBothHuman);
   qx::test::SeatInRoom(rig, own, members);
-  rig.Glb.ConnectionChoice = qx::ckLobby;
+  rig.Glb.Net.ConnectionChoice = qx::ckLobby;
   std::unique_ptr<qx::TGenScene> scene = MakeScene(choice.Scene, rig);
   scene->Enter();
   for (std::size_t at = kHeadBytes; at + kFrameBytes <= size; at += kFrameBytes) {

@@ -1,15 +1,13 @@
 // What the global state needs from parts of the program built above the data
-// layer: the main window's caption, the peer network's membership and the input
-// hub's pads. Each is a narrow interface that the owning subsystem implements;
-// until it is installed the global state behaves as offline with no window.
+// layer: the main window's caption and the peer network's membership. Each is a
+// narrow interface that the owning subsystem implements; until it is installed
+// the global state behaves as offline with no window.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace qx {
-
-class TDIVEK;  // a pad of the input hub
 
 // The main window as the loading progress sees it.
 class TCaptionView {
@@ -27,18 +25,6 @@ class TNetView {
   virtual bool IsActive() const = 0;
   // This peer's member slot, 0..3 (0 = host).
   virtual int32_t OwnSlot() const = 0;
-};
-
-// The input hub as the match finds its pads.
-class TPadHub {
- public:
-  virtual ~TPadHub() = default;
-  // Pad number i (0..8) of the hub's nine pads: local 0-3, lock-step 0-3, spare.
-  virtual TDIVEK* PadByNumber(int32_t i) = 0;
-  // The pad that member m (0..3) plays with online.
-  virtual TDIVEK* PadOfMember(int32_t m) = 0;
-  // The spare pad that always reads neutral.
-  virtual TDIVEK* SparePad() = 0;
 };
 
 }  // namespace qx

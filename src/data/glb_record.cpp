@@ -38,7 +38,7 @@ uint32_t FreshSeed() {
 
 TGlobal::TGlobal() {
   ClearFrameCounters();
-  MirrorReady.store(0);
+  Sync.MirrorReady.store(0);
 }
 
 void TGlobal::SetStatusMsg(std::string_view text, int32_t frames) {
@@ -108,10 +108,10 @@ std::string TGlobal::ErrText() const {
 }
 
 void TGlobal::ShowProgress(std::string_view log_text, int32_t count, std::string_view caption) {
-  if (OwnerForm != nullptr) {
+  if (Links.OwnerForm != nullptr) {
     const std::string shown =
         caption.empty() ? std::string("- NOW LOADING -") : std::string(caption);
-    OwnerForm->SetCaption(ProgressDots(count) + " " + shown);
+    Links.OwnerForm->SetCaption(ProgressDots(count) + " " + shown);
   }
   DisplayLog().Add("\x81\x9a" + std::string(log_text));  // "★" + text
   std::this_thread::yield();
@@ -149,14 +149,14 @@ void SetWatch(std::array<std::string, kWatchSlots>& names,
 
 void TGlobal::WatchInt(std::string_view name, int32_t value) {
   if constexpr (DevDataMode == 1) {
-    SetWatch(WatchNames, WatchTexts, name, " = " + std::to_string(value));
+    SetWatch(Dev.WatchNames, Dev.WatchTexts, name, " = " + std::to_string(value));
   }
 }
 
 void TGlobal::WatchBool(std::string_view name, bool flag) {
   if constexpr (DevDataMode == 1) {
     // " = ● True" / " = ○ False" in Shift-JIS.
-    SetWatch(WatchNames, WatchTexts, name, flag ? " = \x81\x9c True" : " = \x81\x9b False");
+    SetWatch(Dev.WatchNames, Dev.WatchTexts, name, flag ? " = \x81\x9c True" : " = \x81\x9b False");
   }
 }
 
@@ -182,10 +182,10 @@ void TNetEvents::Clear() {
 TGlobalVEK::TGlobalVEK(std::filesystem::path record_file) : record_file_(std::move(record_file)) {
   ClearNetEvents();
   for (uint32_t i = 0; i < kPlayerSlots; ++i) {
-    SlotToMember[i] = i;
+    Room.SlotToMember[i] = i;
   }
   for (uint32_t m = 0; m < kMembers; ++m) {
-    MemberToSlot[m] = m;
+    Room.MemberToSlot[m] = m;
   }
   LoadRecord();
 }
@@ -203,13 +203,13 @@ void TGlobalVEK::LoadRecord() {
     return;
   }
   save_blocked_ = false;
-  std::memset(&OwnRecord, 0, sizeof(OwnRecord));
+  std::memset(&Records.OwnRecord, 0, sizeof(Records.OwnRecord));
   const uint32_t seed = FreshSeed();
-  OwnRecord.Seed = seed;
+  Records.OwnRecord.Seed = seed;
   if (!record_file_.empty()) {
     const TRecordLoadResult loaded = LoadGameRecordFile(record_file_);
     if (loaded.ok()) {
-      OwnRecord = loaded.record;
+      Records.OwnRecord = loaded.record;
     } else if (loaded.error == TRecordLoadError::kDamaged) {
       // Treated like a missing file; the damaged bytes stay in the copy, so
       // the next save cannot destroy the player's history.
@@ -225,9 +225,9 @@ void TGlobalVEK::LoadRecord() {
       ReportFailure(text);
     }
   }
-  if (OwnRecord.Valid != 1) {
-    std::memset(&OwnRecord, 0, sizeof(OwnRecord));
-    OwnRecord.Seed = seed;
+  if (Records.OwnRecord.Valid != 1) {
+    std::memset(&Records.OwnRecord, 0, sizeof(Records.OwnRecord));
+    Records.OwnRecord.Seed = seed;
   }
   ComputeRating();
   ResetMemberRecords();
@@ -237,7 +237,7 @@ bool TGlobalVEK::SaveRecord() {
   if constexpr (NoRecordMode == 1) {
     return true;
   }
-  OwnRecord.Valid = 1;
+  Records.OwnRecord.Valid = 1;
   if (record_file_.empty()) {
     return true;
   }
@@ -245,7 +245,7 @@ bool TGlobalVEK::SaveRecord() {
     ReportFailure("record file not saved: the damaged file there could not be kept");
     return false;
   }
-  const platform::FileResult saved = SaveGameRecordFile(record_file_, OwnRecord);
+  const platform::FileResult saved = SaveGameRecordFile(record_file_, Records.OwnRecord);
   if (!saved.ok()) {
     ReportFailure("record file not saved: " + saved.reason);
   }
@@ -262,7 +262,8 @@ bool TGlobalVEK::SaveConnectLog() {
     }
   }
   const std::filesystem::path file =
-      platform::ProgramFolder() / ("ConnectLog" + std::to_string(ConnectLogNumber.load()) + ".txt");
+      platform::ProgramFolder() /
+      ("ConnectLog" + std::to_string(Net.ConnectLogNumber.load()) + ".txt");
   const platform::FileResult saved = platform::WriteFileAtomic(
       file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (!saved.ok()) {
@@ -284,88 +285,74 @@ std::vector<std::string> TGlobalVEK::ConnectLog() const {
 }
 
 void TGlobalVEK::ClearNetEvents() {
-  NetEvents.Clear();
+  Net.NetEvents.Clear();
   ClearSceneSync();
 }
 
 void TGlobalVEK::DefaultSound() {
-  CfgData.BgmVolume = 25;
-  CfgData.SeVolume = 50;
-  CfgData.SePanWidth = 2;
+  Config.CfgData.BgmVolume = 25;
+  Config.CfgData.SeVolume = 50;
+  Config.CfgData.SePanWidth = 2;
 }
 
 void TGlobalVEK::ResetMemberRecords() {
-  MemberRecords[0] = OwnRecord;
+  Records.MemberRecords[0] = Records.OwnRecord;
   // Every other slot, the fourth included: a record left behind would show a
   // member of a closed room as present in the next one.
   for (int m = 1; m < kMembers; ++m) {
-    std::memset(&MemberRecords[static_cast<size_t>(m)], 0, sizeof(TQXGameRecord));
+    std::memset(&Records.MemberRecords[static_cast<size_t>(m)], 0, sizeof(TQXGameRecord));
   }
 }
 
 void TGlobalVEK::ComputeRating() {
   uint32_t t[kTotalCount];
-  std::memcpy(t, OwnRecord.Totals, sizeof(t));
+  std::memcpy(t, Records.OwnRecord.Totals, sizeof(t));
   const uint32_t games = t[kTotalMatches];
   if (games == 0) {
-    OwnRecord.Rating = 1;
+    Records.OwnRecord.Rating = 1;
     return;
   }
   const long double played = games;
   const long double opp_shots = static_cast<long double>(t[22]) + 1.0L;
   const long double r = ((t[kTotalWins] / played) + 0.5L) * 50.0L * (1.3L - t[16] / opp_shots) *
                             (t[7] / opp_shots + 0.5L) +
-                        5.0L * GetStreak(OwnRecord);
+                        5.0L * GetStreak(Records.OwnRecord);
   const int64_t cap = std::min<int64_t>(2 * static_cast<int64_t>(games), 99);
   // Clamped while still real, so no out-of-range value is ever converted.
   const long double clamped = std::clamp(r, 1.0L, static_cast<long double>(cap));
-  OwnRecord.Rating = static_cast<uint32_t>(std::trunc(clamped));
+  Records.OwnRecord.Rating = static_cast<uint32_t>(std::trunc(clamped));
 }
 
 void TGlobalVEK::BuildSlotMaps() {
-  if (NetState == nullptr || !NetState->IsActive()) {
+  if (Links.NetState == nullptr || !Links.NetState->IsActive()) {
     for (uint32_t i = 0; i < kPlayerSlots; ++i) {
-      SlotToMember[i] = i;
+      Room.SlotToMember[i] = i;
     }
     for (uint32_t m = 0; m < kMembers; ++m) {
-      MemberToSlot[m] = m;
+      Room.MemberToSlot[m] = m;
     }
     return;
   }
-  SlotToMember.fill(kNoSlot);
-  MemberToSlot.fill(kNoSlot);
+  Room.SlotToMember.fill(kNoSlot);
+  Room.MemberToSlot.fill(kNoSlot);
   for (uint32_t side = 1; side <= 2; ++side) {
     uint32_t next = side - 1;  // side one takes 0, 2, 4, 6; side two 1, 3, 5, 7
     for (uint32_t m = 0; m < kMembers; ++m) {
-      if (SceneSync[kSideBytesAt + m] == side && next < kPlayerSlots - 1) {
-        MemberToSlot[m] = next;
-        SlotToMember[next] = m;
+      if (Room.SceneSync[kSideBytesAt + m] == side && next < kPlayerSlots - 1) {
+        Room.MemberToSlot[m] = next;
+        Room.SlotToMember[next] = m;
         next += 2;
       }
     }
   }
 }
 
-TDIVEK* TGlobalVEK::InputForPlayer(int32_t slot) {
-  if (Pads == nullptr) {
-    return nullptr;
-  }
-  if (slot < 0 || slot >= kPlayerSlots) {
-    return Pads->SparePad();
-  }
-  if (NetState == nullptr || !NetState->IsActive()) {
-    return Pads->PadByNumber(slot);
-  }
-  const uint32_t member = SlotToMember[static_cast<size_t>(slot)];
-  return member < kMembers ? Pads->PadOfMember(static_cast<int32_t>(member)) : Pads->SparePad();
-}
-
 uint32_t TGlobalVEK::LocalPlayerSlot() const {
-  if (NetState == nullptr || !NetState->IsActive()) {
+  if (Links.NetState == nullptr || !Links.NetState->IsActive()) {
     return 0;
   }
-  const int32_t own = NetState->OwnSlot();
-  return own >= 0 && own < kMembers ? MemberToSlot[static_cast<size_t>(own)] : kNoSlot;
+  const int32_t own = Links.NetState->OwnSlot();
+  return own >= 0 && own < kMembers ? Room.MemberToSlot[static_cast<size_t>(own)] : kNoSlot;
 }
 
 }  // namespace qx

@@ -1,15 +1,15 @@
 // The global state ("Glb"): the one object every window, scene and subsystem
-// shares. TGlobal holds the part the library layer shares (status and error
-// texts, network receive buffers, frame counters, configuration records);
-// TGlobalVEK adds the game's own part (connection flags, pending session event,
-// player records, menu-sync area, slot maps, connection log).
+// shares. Its data sit in named parts (glb_groups.h), each owned by one part of
+// the game: Links, Config, Keys, Sync, Net, Room, Records and Dev, beside the
+// frame-loop counters (LDt) and the error state. TGlobal holds the part the
+// library layer shares (status and error texts, frame counters, configuration,
+// key buffers and hash check); TGlobalVEK adds the game's own part (network
+// session, room, player records, connection log).
 //
 // Threads: the window thread, the loop thread and the network threads all use
-// the object. Byte flags that several threads touch are atomics; the receive
-// buffers are guarded by the callers' receive lock; texts have a lock of their own.
+// the object (see glb_groups.h); texts have a lock of their own.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -18,39 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/cfg_rec.h"
 #include "data/error_kind.h"
-#include "data/game_record.h"
-#include "data/glb_links.h"
+#include "data/glb_groups.h"
 
 namespace qx {
-
-class TOggDataCtrl;
-class TADIVEK;
-class TBtlMsg;
-class TDDSDCapture;
-
-inline constexpr int kMembers = 4;        // host + three guests
-inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
-inline constexpr uint32_t kNoSlot = 255;  // an empty entry of the slot maps
-inline constexpr int kWatchSlots = 21;    // developer watches
-inline constexpr int kSceneSyncSize = 1244;
-inline constexpr int kKeyRecordSize = 32;   // one lock-step key record (pad layer's TRcvDtRec)
-inline constexpr int kCtrlRecordSize = 48;  // a control message from its stamp on
-inline constexpr int kRcvSyncSize = 96;
-inline constexpr int kHashHistory = 15;
-inline constexpr size_t kConnectLogLines = 10000;
-
-using TKeyRecordBytes = std::array<uint8_t, kKeyRecordSize>;
-using TCtrlRecordBytes = std::array<uint8_t, kCtrlRecordSize>;
-
-// The four frame-loop counters.
-struct TLoopCounters {
-  std::atomic<int32_t> Loop_c{0};     // game frames since the counter was last cleared
-  std::atomic<int32_t> SkipCount{0};  // catch-up steps of the frame loop
-  std::atomic<int32_t> PeerLag{0};    // lag behind the slowest peer, frames
-  std::atomic<int32_t> SkipRsv{0};    // reserved catch-up (or wait, when negative)
-};
 
 class TGlobal {
  public:
@@ -89,39 +60,14 @@ class TGlobal {
   // Developer watches (developer edition only; nothing otherwise).
   void WatchInt(std::string_view name, int32_t value);
   void WatchBool(std::string_view name, bool flag);
-  std::array<std::string, kWatchSlots> WatchNames;
-  std::array<std::string, kWatchSlots> WatchTexts;
-  std::atomic<uint8_t> HitDisplay{0};  // developer edition: toggled by a key, read by nothing
 
-  // Links to long-lived services, set by the main window's start-up; not owned.
-  TCaptionView* OwnerForm = nullptr;
-  TOggDataCtrl* Sound = nullptr;
-
-  uint32_t ClientWidth = 512;   // main window client size: 512 x scale
-  uint32_t ClientHeight = 240;  // 240 x scale
-
-  // Network receive side (written under the receive lock).
-  std::array<TKeyRecordBytes, kMembers> RcvDtAll{};          // key records as received, per sender
-  std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll{};       // control records as received
-  std::vector<uint8_t> MirrorStream;                         // a received resync snapshot
-  std::array<uint8_t, kRcvSyncSize> RcvSyncAll{};            // menu-sync records as received
-  std::atomic<uint8_t> MirrorReady{0};                       // a snapshot waits in MirrorStream
-  std::atomic<uint8_t> ResyncFlag{0};                        // set for the frame after a resync
-  std::array<TKeyRecordBytes, kMembers> UseRcvDtAll{};       // key records of this frame
-  std::array<TCtrlRecordBytes, kMembers> UseRcvCtrlAll{};    // control records of this frame
-  std::array<std::atomic<uint8_t>, kMembers> MemberFlags{};  // ready report after a resync
-  std::atomic<uint8_t> LockStepOn{0};                        // the lock-step key exchange runs
-
+  TGlbLinks Links;    // the main window and the network, seen from here (the shell)
+  TGlbConfig Config;  // configuration record and window size (the shell, the options)
+  TKeyBuffers Keys;   // the lock-step key exchange (the network, the input hub)
+  TSyncCheck Sync;    // the match-hash check and snapshot resync (the match scene, the loop)
+  TDevWatches Dev;    // developer watches (the developer edition)
+  TLoopCounters LDt;  // frame counters (the frame loop)
   std::atomic<uint8_t> ErrFlag{0};  // a load or frame failed: a close request closes at once
-  TLoopCounters LDt;
-  std::atomic<uint8_t> KeyDelay{0};         // lock-step input delay, frames
-  std::atomic<uint8_t> HashMismatch{0};     // a member's match hash differed
-  std::atomic<uint8_t> ResyncMode{0};       // 0 none, 1 waiting for ready reports, 2 restarted
-  std::atomic<uint32_t> ResyncCount{0};     // snapshot resyncs sent
-  std::atomic<int32_t> ResyncCountdown{0};  // frames before a snapshot is sent again
-
-  TQXCfgRec CfgData{};  // configuration record, incl. volumes and language
-  TDXINIRec DXINI{};    // display settings
 
  private:
   mutable std::mutex text_lock_;  // guards the texts below
@@ -130,28 +76,6 @@ class TGlobal {
   std::string err_msg_;
   std::string err_text_;
 };
-
-// The connection flags, zeroed together by ClearNetEvents.
-struct TNetEvents {
-  std::atomic<uint8_t> CutFlag{0};        // the room's connection is gone
-  std::atomic<uint8_t> LeaveFlag{0};      // the player chose to leave the room
-  std::atomic<uint8_t> InRoom{0};         // a room session is open
-  std::atomic<uint8_t> RequestBusy{0};    // a session request awaits its result
-  std::atomic<uint8_t> Joining{0};        // a joiner is being admitted (host)
-  std::atomic<uint8_t> RequestFailed{0};  // the last room request failed
-  std::atomic<uint8_t> RoomRequested{0};  // a room request was posted
-  std::atomic<int32_t> MeasureTarget{0};  // member slot to measure; -1 once the sync started
-  std::atomic<uint8_t> SyncStarted{0};    // the session's sync has started
-  std::atomic<uint8_t> LoadEndSeen{0};    // a load-end was sent or received
-  std::atomic<int32_t> SyncCountdown{0};  // frames before the connection scene moves on
-  std::atomic<uint8_t> DemoMode{0};       // the attract demo runs
-
-  // Every flag := 0.
-  void Clear();
-};
-
-// How the player chose to connect.
-enum TConnectKind : uint8_t { ckOffline = 0, ckLobby = 1, ckDirect = 2 };
 
 class TGlobalVEK : public TGlobal {
  public:
@@ -189,9 +113,9 @@ class TGlobalVEK : public TGlobal {
 
   // NetEvents zeroed, then the menu-sync area.
   void ClearNetEvents();
-  void ClearSceneSync() { SceneSync.fill(0); }
+  void ClearSceneSync() { Room.SceneSync.fill(0); }
 
-  bool IsEnglish() const { return CfgData.Language == kLanguageEnglish; }
+  bool IsEnglish() const { return Config.CfgData.Language == kLanguageEnglish; }
   // BGM 25, SE 50, pan width 2.
   void DefaultSound();
   // Own record into member slot 0; slots 1..3 zeroed.
@@ -200,9 +124,6 @@ class TGlobalVEK : public TGlobal {
   void ComputeRating();
   // Member <-> player-slot maps: identity offline; online by the side bytes of SceneSync.
   void BuildSlotMaps();
-  // The pad that plays player slot `slot`: the spare (neutral) pad for a slot out of
-  // range or without a member; nullptr only before the input hub is linked.
-  TDIVEK* InputForPlayer(int32_t slot);
   // Player slot of this peer: 0 offline; online MemberToSlot[own slot].
   uint32_t LocalPlayerSlot() const;
 
@@ -210,37 +131,9 @@ class TGlobalVEK : public TGlobal {
   // 1..3 follow): 0 watch, 1 side 0, 2 side 1, 3 leave the room.
   static constexpr int kSideBytesAt = 284 + 2;
 
-  // Links set by the main window; not owned.
-  TADIVEK* InputHub = nullptr;
-  TPadHub* Pads = nullptr;       // the input hub seen from here
-  TNetView* NetState = nullptr;  // the network object seen from here
-  TBtlMsg* BtlMsg = nullptr;
-  TDDSDCapture* Rec = nullptr;  // microphone capture
-
-  TNetEvents NetEvents;
-  std::atomic<uint8_t> ConnectionChoice{ckOffline};  // TConnectKind
-  std::atomic<uint8_t> LoggedIn{0};                  // logged in to the lobby
-  std::atomic<uint8_t> LoginFailed{0};               // the last lobby login failed
-  std::atomic<uint8_t> NameSet{0};                   // the online name was entered
-  std::atomic<uint8_t> PortsOpen{0};                 // both port checks passed at login
-
-  // The packed records sit on 4-byte boundaries so their words can be read in place.
-  alignas(4) TQXGameRecord OwnRecord{};
-  std::atomic<uint8_t> RecordSent{0};  // own record copied into its slot and sent this match
-  alignas(4) std::array<TQXGameRecord, kMembers> MemberRecords{};
-  alignas(4) std::array<TQXMatchResult, 2> MatchResult{};
-  std::atomic<uint8_t> RsvEv{0};  // pending session event (TReservedEvent)
-  std::array<uint8_t, kSceneSyncSize> SceneSync{};
-  std::array<uint8_t, kHashHistory> Hash{};  // match-hash history, newest first
-  char OnlineName[64]{};
-  std::array<uint32_t, kMembers> MemberToSlot{};
-  std::array<uint32_t, kPlayerSlots> SlotToMember{};
-  std::atomic<uint32_t> ConnectLogNumber{0};
-  // Debug menu "mirroring": the next own key record carries hash 255 once,
-  // forcing the host to resynchronise this member.
-  std::atomic<uint8_t> MirrorTest{0};
-  // The random seed of the running session (drawn at start-up, or received with the sync start).
-  std::atomic<uint32_t> SessionSeed{0};
+  TNetSession Net;         // connection, lobby and session flags (the network, the menus)
+  TRoomShare Room;         // menu-sync area and slot maps (the menu scenes, the network)
+  TPlayerRecords Records;  // own and members' records, match result (the match scene)
 
  private:
   const std::filesystem::path record_file_;

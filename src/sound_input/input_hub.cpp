@@ -35,8 +35,8 @@ TRcvDtRec RecordOf(const TKeyRecordBytes& bytes) {
 
 TADIVEK::TADIVEK(TInputDevice& input, const platform::KeyMouseState& mouse, TGlobalVEK& glb)
     : input_(input), mouse_(mouse), glb_(glb) {
-  const auto width = static_cast<int>(glb.ClientWidth);
-  const auto height = static_cast<int>(glb.ClientHeight);
+  const auto width = static_cast<int>(glb.Config.ClientWidth);
+  const auto height = static_cast<int>(glb.Config.ClientHeight);
   for (int k = 0; k < kLocalPads; ++k) {
     local_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, false, width, height);
     lock_step_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, true, width, height);
@@ -54,14 +54,14 @@ void TADIVEK::SetPadCount(int32_t n) {
 }
 
 bool TADIVEK::InRoom() const {
-  return glb_.NetState != nullptr && glb_.NetState->IsActive();
+  return glb_.Links.NetState != nullptr && glb_.Links.NetState->IsActive();
 }
 
 int32_t TADIVEK::OwnSlot() const {
   if (!InRoom()) {
     return 0;
   }
-  return std::clamp(glb_.NetState->OwnSlot(), 0, kLocalPads - 1);
+  return std::clamp(glb_.Links.NetState->OwnSlot(), 0, kLocalPads - 1);
 }
 
 void TADIVEK::Reset(int32_t look_back) {
@@ -87,8 +87,8 @@ void TADIVEK::UpdateMouse() {
   m.X = mouse_.mouse_x.load();
   m.Y = mouse_.mouse_y.load();
   // The right and bottom edges themselves count as inside.
-  if (m.X < 0 || m.Y < 0 || m.X > static_cast<int32_t>(glb_.ClientWidth) ||
-      m.Y > static_cast<int32_t>(glb_.ClientHeight)) {
+  if (m.X < 0 || m.Y < 0 || m.X > static_cast<int32_t>(glb_.Config.ClientWidth) ||
+      m.Y > static_cast<int32_t>(glb_.Config.ClientHeight)) {
     m.Valid = 0;
   }
   const bool read = input_.Poll(false, kDeviceMouse);
@@ -117,7 +117,7 @@ void TADIVEK::UpdateKeys(bool resync_flag) {
   UpdateMouse();
   KeyRepeat(mouse_state_.LeftDown, mouse_state_.LeftCounter, mouse_state_.LeftRepeat);
   KeyRepeat(mouse_state_.RightDown, mouse_state_.RightCounter, mouse_state_.RightRepeat);
-  if (glb_.LockStepOn.load() == 0) {
+  if (glb_.Keys.LockStepOn.load() == 0) {
     const auto frame = static_cast<uint32_t>(glb_.LDt.Loop_c.load());
     LocalPad(0).Update(frame);
     LocalPad(1).Update(frame);  // pads 2 and 3 are played only in a room
@@ -133,13 +133,13 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
   const auto frame = static_cast<uint32_t>(now);
   if (!host) {
     // How far this guest is ahead of the host's latest record (read by the catch-up rule).
-    glb_.LDt.PeerLag.store(now - static_cast<int32_t>(RecordFrame(glb_.UseRcvDtAll[0])));
+    glb_.LDt.PeerLag.store(now - static_cast<int32_t>(RecordFrame(glb_.Keys.UseRcvDtAll[0])));
   }
   for (int m = 0; m < kLocalPads; ++m) {
     TDIVEK& pad = LockStepPad(m);
     if (m != own || (resync_flag && !host)) {
       // After a resynchronisation a guest takes even its own record from the host's copy.
-      pad.SetRecvKeys(RecordOf(glb_.UseRcvDtAll[static_cast<size_t>(m)]));
+      pad.SetRecvKeys(RecordOf(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]));
     }
     pad.Update(frame);
     if (resync_flag && m == kLogMember) {
@@ -147,12 +147,12 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
     }
     if (m == own) {
       // Published for the key-send thread.
-      std::memcpy(glb_.UseRcvDtAll[static_cast<size_t>(own)].data(), &pad.OwnRecord(),
+      std::memcpy(glb_.Keys.UseRcvDtAll[static_cast<size_t>(own)].data(), &pad.OwnRecord(),
                   kKeyRecordSize);
     }
     LocalPad(m).TakeLockStepWords(pad);
     if (!host) {
-      const uint32_t newest = RecordFrame(glb_.UseRcvDtAll[static_cast<size_t>(m)]);
+      const uint32_t newest = RecordFrame(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]);
       LockStepPad(own).SetLagWord(m, static_cast<int16_t>(frame - newest));
     }
   }

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/glb_links.h"
 #include "platform/key_mouse_state.h"
 #include "sound_input/di_vek.h"
+#include "sound_input/pad_hub.h"
 
 namespace qx {
 

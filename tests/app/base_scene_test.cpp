@@ -59,9 +59,9 @@ class TAbilities final : public test::TStubRoster {
 class TMenu final : public TBaseScene {
  public:
   using TBaseScene::TBaseScene;
-  void Lock(bool on) { MouseLocked = on ? 1 : 0; }
-  uint8_t Started() const { return BgmStarted; }
-  int32_t Wait() const { return WaitCount; }
+  void Lock(bool on) { mouse_locked_ = on ? 1 : 0; }
+  uint8_t Started() const { return bgm_started_; }
+  int32_t Wait() const { return wait_count_; }
 };
 
 class BaseSceneTest : public ::testing::Test {

@@ -92,7 +92,7 @@ TEST_F(DevKeys, F4SwitchesTheReplayPadsAndF6TheHitDisplay) {
   }
   for (const uint8_t expected : {1, 0}) {
     keys_->OnKey(platform::kKeyF6, false);
-    EXPECT_EQ(game_->Glb().HitDisplay.load(), expected);
+    EXPECT_EQ(game_->Glb().Dev.HitDisplay.load(), expected);
     EXPECT_EQ(Status(), "判定表示切り替えっ…！");
   }
 }

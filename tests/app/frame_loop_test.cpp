@@ -56,8 +56,8 @@ class FrameLoopTest : public ::testing::Test {
 
   // Puts frame number and lag words into received key record m.
   void SetUseRecord(int m, uint32_t frame, std::array<int16_t, 4> lag = {}) {
-    std::memcpy(glb->UseRcvDtAll[m].data(), &frame, 4);
-    std::memcpy(glb->UseRcvDtAll[m].data() + 4, lag.data(), 8);
+    std::memcpy(glb->Keys.UseRcvDtAll[m].data(), &frame, 4);
+    std::memcpy(glb->Keys.UseRcvDtAll[m].data() + 4, lag.data(), 8);
   }
 
   test::TTempProgramFolder folder;
@@ -112,16 +112,16 @@ TEST_F(FrameLoopTest, HeldFrameStopsAfterTheResyncCheck) {
 
 TEST_F(FrameLoopTest, ResyncUnderWayTakesNoKeysAndCountsDown) {
   TFrameLoop& loop = MakeLoop();
-  glb->ResyncMode.store(1);
-  glb->ResyncCountdown.store(2);
+  glb->Sync.ResyncMode.store(1);
+  glb->Sync.ResyncCountdown.store(2);
   loop.FrameStep();
   EXPECT_EQ(scenes.Count("CopyNetKeys"), 0);
-  EXPECT_EQ(glb->ResyncCountdown.load(), 1);
+  EXPECT_EQ(glb->Sync.ResyncCountdown.load(), 1);
   // Mode 2 ends when its countdown runs out.
-  glb->ResyncMode.store(2);
+  glb->Sync.ResyncMode.store(2);
   loop.FrameStep();
-  EXPECT_EQ(glb->ResyncCountdown.load(), 0);
-  EXPECT_EQ(glb->ResyncMode.load(), 0);
+  EXPECT_EQ(glb->Sync.ResyncCountdown.load(), 0);
+  EXPECT_EQ(glb->Sync.ResyncMode.load(), 0);
   EXPECT_EQ(scenes.Count("CopyNetKeys"), 1);
 }
 
@@ -332,10 +332,10 @@ TEST_F(FrameLoopTest, PauseIsRefusedOnlineAndDuringTheDemo) {
   TFrameLoop& loop = MakeLoop();
   scenes.MatchScene = scenes.Playing = true;
   scenes.PausePressed[0] = true;
-  glb->NetEvents.DemoMode.store(1);
+  glb->Net.NetEvents.DemoMode.store(1);
   loop.FrameStep();
   EXPECT_EQ(flags.Paused.load(), 0);
-  glb->NetEvents.DemoMode.store(0);
+  glb->Net.NetEvents.DemoMode.store(0);
   net.Active = net.Host = true;
   loop.FrameStep();
   EXPECT_EQ(flags.Paused.load(), 0);

@@ -42,7 +42,7 @@ TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
     EXPECT_EQ(game.Glb().ErrFlag.load(), 0);
     // No configuration file: the zeroed record asks for the double-size window.
     EXPECT_EQ(game.WindowScale(), 2);
-    EXPECT_EQ(game.Glb().ClientWidth, 1024u);
+    EXPECT_EQ(game.Glb().Config.ClientWidth, 1024u);
   }
   EXPECT_EQ(std::filesystem::file_size(folder.Path / "data" / "qxoption.vek"), 136u);
 }

@@ -57,7 +57,7 @@ class GameInput : public ::testing::Test {
   void Start(const TQXCfgRec& cfg) {
     App();
     glb_ = std::make_unique<TGlobalVEK>(TGlobalVEK::NoFile{});
-    glb_->CfgData = cfg;
+    glb_->Config.CfgData = cfg;
     window_ = std::make_unique<platform::GameWindow>();
     window_->Show();
     devices_ = std::make_unique<TGameDevices>();

@@ -15,6 +15,7 @@
 #include "data/kana_name.h"
 #include "match/support/match_fixture.h"  // the match fixture (hand-made tables)
 #include "platform/text_codec.h"
+#include "sound_input/pad_hub.h"
 #include "support/title_mode_rig.h"
 
 namespace qx {
@@ -49,8 +50,8 @@ class TTextPainter final : public TMenuPainter {
 struct TSceneRig {
   TSceneRig() : F(2), Glb(TGlobalVEK::NoFile{}), Pads(F.Pad0) {
     F.Scene.Options[0].GameTime = 1;
-    Glb.Pads = &Pads;
     TMenuServices services;
+    services.Pads = &Pads;
     services.Sound = &Sound;
     services.Painter = &Painter;
     Scene = std::make_unique<TQXScene>(TSceneLinks{nullptr, F.Block.get(), &Glb}, services, nullptr,
@@ -87,8 +88,8 @@ TEST(MatchSceneTest, OfflineMatchFromWhistleToTheNextScene) {
   r.Scene->Enter();
   // The match reports through the global state and plays each side through its player's pad.
   EXPECT_EQ(r.F.Env.Glb, &r.Glb);
-  EXPECT_EQ(r.F.Env.Pads[0], r.Glb.InputForPlayer(0));
-  EXPECT_EQ(r.F.Env.Pads[1], r.Glb.InputForPlayer(1));
+  EXPECT_EQ(r.F.Env.Pads[0], InputForPlayer(&r.Pads, r.Glb, 0));
+  EXPECT_EQ(r.F.Env.Pads[1], InputForPlayer(&r.Pads, r.Glb, 1));
   EXPECT_EQ(r.Ball().Phase, mpStartSync);
   EXPECT_EQ(r.Ball().TimeLeft, 3600);
   r.Step();
@@ -175,7 +176,7 @@ TEST(MatchSceneTest, DisplayNamesFollowTheLanguage) {
   for (const TCase& c : {TCase{kLanguageEnglish, true, latin}, TCase{kLanguageJapanese, true, kana},
                          TCase{kLanguageEnglish, false, kana}}) {
     TSceneRig r;
-    r.Glb.CfgData.Language = c.Language;
+    r.Glb.Config.CfgData.Language = c.Language;
     const TQXSceneSettings& s = r.F.Scene.Settings;
     auto& rec = const_cast<TQXCharRec&>(r.F.Block->ActiveChar(0, s.Team[0], s.MemberOfSlot[0][0]));
     std::memcpy(rec.Name, kana.data(), 8);
@@ -203,7 +204,7 @@ TEST(MatchSceneTest, BadGameTimeFallsBackToTenMinutes) {
 
 TEST(MatchSceneTest, AttractDemoStartsOnTheSecondStepAndWalksOff) {
   TSceneRig r;
-  r.Glb.NetEvents.DemoMode = 1;
+  r.Glb.Net.NetEvents.DemoMode = 1;
   r.Scene->Enter();
   r.Step();
   EXPECT_EQ(r.Ball().Phase, mpCountdown);
@@ -219,12 +220,12 @@ TEST(MatchSceneTest, AttractDemoStartsOnTheSecondStepAndWalksOff) {
     r.Step();
   }
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
-  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0);
 }
 
 TEST(MatchRecordTest, SpectatorsRecordNothingAndSidesFollowSlotParity) {
   TGlobalVEK glb(TGlobalVEK::NoFile{});
-  glb.MemberToSlot = {0, 1, 2, kNoSlot};
+  glb.Room.MemberToSlot = {0, 1, 2, kNoSlot};
   EXPECT_EQ(OwnSideOfMember(glb, 0), 0);
   EXPECT_EQ(OwnSideOfMember(glb, 1), 1);
   EXPECT_EQ(OwnSideOfMember(glb, 2), 0) << "slot 2 plays side 0";
@@ -287,14 +288,14 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
   r.Scene->Enter();
   for (int i = 0; i < 20; ++i) {
     r.Scene->MakeSyncHash(0);
-    EXPECT_GE(r.Glb.Hash[0], 1);
-    EXPECT_LE(r.Glb.Hash[0], 251);
+    EXPECT_GE(r.Glb.Sync.Hash[0], 1);
+    EXPECT_LE(r.Glb.Sync.Hash[0], 251);
   }
-  const uint8_t newest = r.Glb.Hash[0];
-  r.Glb.MirrorTest = 1;
+  const uint8_t newest = r.Glb.Sync.Hash[0];
+  r.Glb.Sync.MirrorTest = 1;
   r.Scene->MakeSyncHash(0);
-  EXPECT_EQ(r.Glb.Hash[1], newest) << "one place older";
-  EXPECT_EQ(r.Glb.MirrorTest.load(), 0);
+  EXPECT_EQ(r.Glb.Sync.Hash[1], newest) << "one place older";
+  EXPECT_EQ(r.Glb.Sync.MirrorTest.load(), 0);
 }
 
 TEST(MatchSyncHashTest, HostComparesByAge) {
@@ -303,7 +304,7 @@ TEST(MatchSyncHashTest, HostComparesByAge) {
   TMenuServices services;
   TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
   for (int i = 0; i < 15; ++i) {
-    r.Glb.Hash[static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
+    r.Glb.Sync.Hash[static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
   }
   r.Glb.LDt.Loop_c = 100;
   struct TCase {
@@ -321,12 +322,12 @@ TEST(MatchSyncHashTest, HostComparesByAge) {
       {85, 25, 1},   // too old
   };
   for (const TCase& c : cases) {
-    TKeyRecordBytes& rec = r.Glb.UseRcvDtAll[1];
+    TKeyRecordBytes& rec = r.Glb.Keys.UseRcvDtAll[1];
     std::memcpy(rec.data(), &c.Frame, 4);
     rec[12] = c.Hash;
-    r.Glb.HashMismatch = 0;
+    r.Glb.Sync.HashMismatch = 0;
     scene.CheckSyncHash(0);
-    EXPECT_EQ(r.Glb.HashMismatch.load(), c.Mismatch) << c.Frame << "/" << int(c.Hash);
+    EXPECT_EQ(r.Glb.Sync.HashMismatch.load(), c.Mismatch) << c.Frame << "/" << int(c.Hash);
   }
 }
 
@@ -334,11 +335,11 @@ TEST(MatchRecordTest, NetworkedMemberInSlotTwoRecordsItsOwnSide) {
   TSceneRig r;
   TFakeNet net;
   net.Own = 2;
-  r.Glb.MemberToSlot = {0, 1, 2, kNoSlot};
-  SetNameText(r.Glb.MemberRecords[1].Name, "OPP");
-  r.Glb.MemberRecords[1].Seed = 4242;
-  r.Glb.LockStepOn = 1;
-  r.Glb.RecordSent = 1;
+  r.Glb.Room.MemberToSlot = {0, 1, 2, kNoSlot};
+  SetNameText(r.Glb.Records.MemberRecords[1].Name, "OPP");
+  r.Glb.Records.MemberRecords[1].Seed = 4242;
+  r.Glb.Keys.LockStepOn = 1;
+  r.Glb.Records.RecordSent = 1;
   TMenuServices services;
   services.Sound = &r.Sound;
   TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
@@ -357,21 +358,21 @@ TEST(MatchRecordTest, NetworkedMemberInSlotTwoRecordsItsOwnSide) {
     scene.Step();
   }
   EXPECT_EQ(r.Sound.Sse.back(), 8) << "the opponent's side won";
-  EXPECT_EQ(r.Glb.MatchResult[0].Result, 2);
-  EXPECT_EQ(r.Glb.MatchResult[0].Lost, 4);
-  EXPECT_EQ(r.Glb.MatchResult[1].Result, 0) << "the other side's block is untouched";
-  EXPECT_EQ(r.Glb.OwnRecord.History[0].Result, 2);
-  EXPECT_EQ(NameText(r.Glb.OwnRecord.History[0].OpponentName), "OPP");
-  EXPECT_EQ(r.Glb.OwnRecord.History[0].OpponentSeed, 4242u);
-  EXPECT_EQ(r.Glb.RecordSent.load(), 0);
+  EXPECT_EQ(r.Glb.Records.MatchResult[0].Result, 2);
+  EXPECT_EQ(r.Glb.Records.MatchResult[0].Lost, 4);
+  EXPECT_EQ(r.Glb.Records.MatchResult[1].Result, 0) << "the other side's block is untouched";
+  EXPECT_EQ(r.Glb.Records.OwnRecord.History[0].Result, 2);
+  EXPECT_EQ(NameText(r.Glb.Records.OwnRecord.History[0].OpponentName), "OPP");
+  EXPECT_EQ(r.Glb.Records.OwnRecord.History[0].OpponentSeed, 4242u);
+  EXPECT_EQ(r.Glb.Records.RecordSent.load(), 0);
 }
 
 TEST(MatchRecordTest, SpectatorLeavesTheRecordAlone) {
   TSceneRig r;
   TFakeNet net;
   net.Own = 3;
-  r.Glb.MemberToSlot = {0, 1, kNoSlot, kNoSlot};
-  r.Glb.LockStepOn = 1;
+  r.Glb.Room.MemberToSlot = {0, 1, kNoSlot, kNoSlot};
+  r.Glb.Keys.LockStepOn = 1;
   TMenuServices services;
   TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
   scene.Enter();
@@ -385,9 +386,9 @@ TEST(MatchRecordTest, SpectatorLeavesTheRecordAlone) {
     scene.Step();
   }
   EXPECT_EQ(r.Ball().Phase, mpAfterResult);
-  EXPECT_EQ(r.Glb.OwnRecord.Totals[kTotalMatches], 0u);
-  EXPECT_EQ(r.Glb.MatchResult[0].Result, 0);
-  EXPECT_EQ(r.Glb.MatchResult[1].Result, 0);
+  EXPECT_EQ(r.Glb.Records.OwnRecord.Totals[kTotalMatches], 0u);
+  EXPECT_EQ(r.Glb.Records.MatchResult[0].Result, 0);
+  EXPECT_EQ(r.Glb.Records.MatchResult[1].Result, 0);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene/game_scene_factory.h"
 #include "app/net/room_net.h"
+#include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
 #include "data/glb_record.h"
@@ -94,12 +94,12 @@ TEST(MatchWorldTest, TheLoadEndEventIsServedAndOthersAreLeft) {
   TSceneData scene;
   w.CreateObjects(scene);
   TMatchLoadDispatcher events(r.Glb, w);
-  r.Glb.RsvEv.store(1);
+  r.Glb.Net.RsvEv.store(1);
   events.Dispatch();
-  EXPECT_EQ(r.Glb.RsvEv.load(), 1) << "another event waits for the session code";
-  r.Glb.RsvEv.store(TMatchLoadDispatcher::kLoadEnd);
+  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 1) << "another event waits for the session code";
+  r.Glb.Net.RsvEv.store(TMatchLoadDispatcher::kLoadEnd);
   events.Dispatch();
-  EXPECT_EQ(r.Glb.RsvEv.load(), 0);
+  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 0);
 }
 
 TEST(MatchWorldTest, RefusedDataStopsTheBuildWithTheLoaderText) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/game_app.h"
 #include "app/scene/scene_ctrl.h"
+#include "app/shell/game_app.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/image_codec.h"
@@ -84,7 +84,7 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
       EXPECT_GT(grabber.Colours(), min_colours) << file;
     };
     for (const uint32_t language : {kLanguageEnglish, kLanguageJapanese}) {
-      game.Glb().CfgData.Language = language;
+      game.Glb().Config.CfgData.Language = language;
       const std::string lang = language == kLanguageEnglish ? "english" : "japanese";
       // 80 frames: the blinking arrows are on.
       shoot(scTitle, 80, "title_" + lang, 50);

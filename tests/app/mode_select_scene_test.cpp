@@ -81,7 +81,7 @@ TEST(ModeSelectScene, KeyScriptsLeadToTheirScenesWithTheirSettings) {
       EXPECT_EQ(r.Settings().Control, c.Control) << c.What;
     }
     EXPECT_EQ(r.Settings().NetMatch, 0) << c.What;
-    EXPECT_EQ(r.Glb.RsvEv.load(), c.RsvEv) << c.What;
+    EXPECT_EQ(r.Glb.Net.RsvEv.load(), c.RsvEv) << c.What;
     EXPECT_FALSE(r.Mic.Open) << c.What << ": the microphone closes with the confirm";
     EXPECT_FALSE(r.Scene->MicOpen()) << c.What;
   }
@@ -96,7 +96,7 @@ TEST(ModeSelectScene, TheMicrophoneRunsFromTheFirstFrameUntilTheSceneIsLeft) {
   r.Run({0, 0, 0});
   EXPECT_EQ(r.Mic.Starts, 1) << "started once a visit";
   // A lost connection leaves at once and closes it too.
-  r.Glb.NetEvents.CutFlag = 1;
+  r.Glb.Net.NetEvents.CutFlag = 1;
   MenuFrame(r, *r.Scene);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scLogout);
   EXPECT_FALSE(r.Mic.Open);
@@ -152,9 +152,9 @@ struct TRoomRig : TModeRig {
     Net.Active = true;
     Net.Host = true;
     Net.Members = {true, true, false, false};
-    Glb.NetState = &Net;
-    Glb.ConnectionChoice = ckLobby;
-    Glb.LockStepOn = 1;
+    Glb.Links.NetState = &Net;
+    Glb.Net.ConnectionChoice = ckLobby;
+    Glb.Keys.LockStepOn = 1;
     Scene->Enter();
   }
   uint8_t* GuestRecord(int32_t g) { return ReceivedSyncRecord(Glb, scModeSelect, g).data(); }
@@ -189,8 +189,8 @@ TEST(ModeSelectScene, TheHostTakesEachGuestsSideAndStartsWhenAllAreReady) {
   EXPECT_EQ(r.Settings().Mode, 1);
   EXPECT_EQ(r.Settings().Control, mcBothHuman);
   EXPECT_EQ(r.Settings().NetMatch, 1);
-  EXPECT_EQ(r.Glb.SlotToMember[0], 0u);
-  EXPECT_EQ(r.Glb.SlotToMember[1], 1u);
+  EXPECT_EQ(r.Glb.Room.SlotToMember[0], 0u);
+  EXPECT_EQ(r.Glb.Room.SlotToMember[1], 1u);
 }
 
 TEST(ModeSelectScene, AMultiplayerMatchWithAnEmptySideIsRefused) {

@@ -73,13 +73,13 @@ TEST(OptionSceneTest, DefaultRowPutsTheRulesBack) {
   rig.Opt().GameTime = 3;
   rig.Opt().ShotSpeed = 0;
   rig.Opt().ComLevel = kLevelVeryHard;
-  rig.Glb.CfgData.BgmVolume = 90;
+  rig.Glb.Config.CfgData.BgmVolume = 90;
   rig.Play(scene, "U U 1");  // up from the first row: ENTER, then DEFAULT
   EXPECT_EQ(scene.Row(), kRows.Default);
   EXPECT_EQ(rig.Opt().GameTime, 10);
   EXPECT_EQ(rig.Opt().ShotSpeed, 2);
   EXPECT_EQ(rig.Opt().ComLevel, kLevelNormal);
-  EXPECT_EQ(rig.Glb.CfgData.BgmVolume, NoRecordMode == 0 ? 25 : 90);
+  EXPECT_EQ(rig.Glb.Config.CfgData.BgmVolume, NoRecordMode == 0 ? 25 : 90);
   EXPECT_EQ(scene.GetNextSceneNo(), scOption);
 }
 
@@ -162,16 +162,16 @@ TEST(OptionSceneTest, VolumeRowsStepByFiveAndApplyAtOnce) {
   int32_t pan = -1;
   TMenuServices services = rig.Services();
   services.SetPanWidth = [&pan](int32_t w) { pan = w; };
-  rig.Glb.CfgData.BgmVolume = 95;
-  rig.Glb.CfgData.SePanWidth = 2;
+  rig.Glb.Config.CfgData.BgmVolume = 95;
+  rig.Glb.Config.CfgData.SePanWidth = 2;
   TQXOptionScene scene(rig.Links(), services);
   rig.Play(scene, Down(kRows.Bgm, "R R"));
-  EXPECT_EQ(rig.Glb.CfgData.BgmVolume, 100);
+  EXPECT_EQ(rig.Glb.Config.CfgData.BgmVolume, 100);
   EXPECT_EQ(rig.Sound.MusicVolume(), 100);
   rig.Play(scene, "L");
-  EXPECT_EQ(rig.Glb.CfgData.BgmVolume, 95);
+  EXPECT_EQ(rig.Glb.Config.CfgData.BgmVolume, 95);
   rig.Play(scene, "D D R");
-  EXPECT_EQ(rig.Glb.CfgData.SePanWidth, 3);
+  EXPECT_EQ(rig.Glb.Config.CfgData.SePanWidth, 3);
   EXPECT_EQ(pan, 3);
 }
 
@@ -196,13 +196,13 @@ TEST(OptionSceneTest, ConfirmedVolumesAreKeptOnceWhenThePageIsLeft) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TOptionRig rig;
-    rig.Glb.CfgData.BgmVolume = kBgmBefore;
+    rig.Glb.Config.CfgData.BgmVolume = kBgmBefore;
     TMenuServices services = rig.Services();
     int kept = 0;
     uint16_t kept_bgm = 0;
     services.KeepConfig = [&] {
       ++kept;
-      kept_bgm = rig.Glb.CfgData.BgmVolume;
+      kept_bgm = rig.Glb.Config.CfgData.BgmVolume;
     };
     TQXOptionScene scene(rig.Links(), services);
     rig.Play(scene, c.Script);
@@ -229,7 +229,7 @@ TEST(OptionSceneTest, GuestTakesTheHostsRulesOnlyWhenAllAreInRange) {
     rig.Net.Members = {true, true, false, false};
     rig.Net.Members = {true, true, false, false};
     rig.Net.Own = 1;
-    rig.Glb.LockStepOn = 1;
+    rig.Glb.Keys.LockStepOn = 1;
     TSyncRecord host = ReceivedSyncRecord(rig.Glb, scOption, 0);
     const uint8_t values[] = {3, c.GameTime, 4, 1, c.ShotRule, 0, 0};
     host[0] = 0;
@@ -249,9 +249,9 @@ TEST(OptionSceneTest, NetworkPageWaitsForTheGuestsWhenButtonThreeIsPressed) {
   TOptionRig rig;
   rig.Net.Active = true;
   rig.Net.Members = {true, true, false, false};
-  rig.Glb.LockStepOn = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
+  rig.Glb.Keys.LockStepOn = 1;
+  rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
+  rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   rig.Glb.BuildSlotMaps();
   TQXOptionScene scene(rig.Links(), rig.Services());
   ASSERT_EQ(scene.Page(), TQXOptionScene::kNetPage);

@@ -25,17 +25,17 @@ constexpr TOrder kIdentity = {0, 1, 2, 3, 4, 5, 6};
 // Frames until the scene asks for the match load, then the load's end: the scene must then
 // ask for the match. False when it never got there.
 bool RunToMatch(TMenuRig& rig, TQXPSLScene& scene, int32_t max = 400) {
-  for (int32_t i = 0; i < max && rig.Glb.RsvEv.load() == 0; ++i) {
+  for (int32_t i = 0; i < max && rig.Glb.Net.RsvEv.load() == 0; ++i) {
     rig.Frame(scene);
   }
-  if (rig.Glb.RsvEv.load() != 22 || rig.Glb.NetEvents.RoomRequested.load() != 1) {
+  if (rig.Glb.Net.RsvEv.load() != 22 || rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
     return false;
   }
   rig.Frame(scene);  // nothing until the load has ended
   if (scene.GetNextSceneNo() != scPosSelect) {
     return false;
   }
-  rig.Glb.NetEvents.SyncStarted = 1;
+  rig.Glb.Net.NetEvents.SyncStarted = 1;
   rig.Frame(scene);
   return scene.GetNextSceneNo() == scMatch;
 }
@@ -272,7 +272,7 @@ TEST(PosSelectTest, HostAppliesAGuestOrderOnlyWhenItIsInRange) {
     rig.Net.Active = true;
     rig.Net.Members = {true, true, false, false};
     rig.Net.Members = {true, true, false, false};
-    rig.Glb.LockStepOn = 1;
+    rig.Glb.Keys.LockStepOn = 1;
     TSyncRecord rec = ReceivedSyncRecord(rig.Glb, scPosSelect, 1);
     std::fill(rec.begin(), rec.end(), kSyncNoSlot);
     rec[0] = 1;  // side 1

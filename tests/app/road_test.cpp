@@ -69,7 +69,7 @@ class Road : public ::testing::Test {
     config.Window = window_.get();
     game_ = std::make_unique<TGameApp>(config);
     ASSERT_TRUE(game_->Start()) << game_->Error();
-    game_->Glb().CfgData.Language = kLanguageEnglish;
+    game_->Glb().Config.CfgData.Language = kLanguageEnglish;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window_->GameWidget()->window(), &activate);
   }
@@ -155,14 +155,14 @@ TEST_F(Road, AttractDemoStartsOnButton2AndAKeyEndsIt) {
   Frames(10);
   Press(kX);
   ASSERT_TRUE(RunUntil(scMatch, 120)) << "the demo's textures load and the match takes over";
-  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 1);
+  EXPECT_EQ(game_->Glb().Net.NetEvents.DemoMode.load(), 1);
   Frames(240);
   Shot("attract_demo");
   EXPECT_EQ(MatchPhase(), mpPlay);
   Press(kX);  // ends the demo: the players walk off, then the title
   EXPECT_EQ(MatchPhase(), mpDemoEnd);
   ASSERT_TRUE(RunUntil(scTitle, 3000));
-  EXPECT_EQ(game_->Glb().NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(game_->Glb().Net.NetEvents.DemoMode.load(), 0);
   Frames(30);
   Shot("title_after_demo");
 }

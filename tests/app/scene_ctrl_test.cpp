@@ -116,7 +116,7 @@ TEST_F(SceneCtrlTest, StepReadsInputThenStepsTheSceneThenTicksTheSound) {
   links.Sound = &sound;
   TSceneCtrl c(links, std::move(w), factory);
   log.clear();
-  glb->ResyncFlag.store(1);
+  glb->Sync.ResyncFlag.store(1);
   c.Step(true);
   EXPECT_EQ(log, (std::vector<std::string>{"UpdateKeys 1 11 1", "Step 11"}));
   EXPECT_EQ(sound.Updates, 1);
@@ -138,7 +138,7 @@ TEST_F(SceneCtrlTest, MatchQuestionsFollowSceneAndPhaseAndLockStep) {
   EXPECT_FALSE(c.IsNetMatchPlaying());
   c.MakeSyncHash();
   EXPECT_TRUE(factory.Made[scMatch]->HashFor.empty());
-  glb->LockStepOn.store(1);
+  glb->Keys.LockStepOn.store(1);
   net.Own = 2;
   EXPECT_TRUE(c.IsNetMatchPlaying());
   c.MakeSyncHash();

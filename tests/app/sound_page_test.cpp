@@ -32,9 +32,9 @@ QApplication& App() {
 TEST(SoundPage, MovingABarChangesTheConfigurationAndTheSoundAtOnce) {
   App();
   TGlobalVEK glb(TGlobalVEK::NoFile{});
-  glb.CfgData.BgmVolume = 25;
-  glb.CfgData.SeVolume = 50;
-  glb.CfgData.SePanWidth = 2;
+  glb.Config.CfgData.BgmVolume = 25;
+  glb.Config.CfgData.SeVolume = 50;
+  glb.Config.CfgData.SePanWidth = 2;
   test::TRecordingSound sound;
   platform::SoundDialog page(
       SoundPageTexts(TLang::English, "qxa2.5"), SoundBarPositions(glb),
@@ -49,17 +49,17 @@ TEST(SoundPage, MovingABarChangesTheConfigurationAndTheSoundAtOnce) {
   EXPECT_EQ(surround->maximum(), 4);
 
   music->setValue(8);
-  EXPECT_EQ(glb.CfgData.BgmVolume, 40);
+  EXPECT_EQ(glb.Config.CfgData.BgmVolume, 40);
   EXPECT_EQ(sound.Music, 40);
   effects->setValue(3);
-  EXPECT_EQ(glb.CfgData.SeVolume, 15);
+  EXPECT_EQ(glb.Config.CfgData.SeVolume, 15);
   EXPECT_EQ(sound.Effects, 15);
   EXPECT_EQ(sound.Requested, std::vector<int32_t>{4});  // music volume 40: a multiple of 10
   music->setValue(7);
   effects->setValue(4);
   EXPECT_EQ(sound.Requested, (std::vector<int32_t>{4, 3}));
   surround->setValue(4);
-  EXPECT_EQ(glb.CfgData.SePanWidth, 4);
+  EXPECT_EQ(glb.Config.CfgData.SePanWidth, 4);
   EXPECT_EQ(sound.Effects, 20);  // the spread is not sent to the running sound
 }
 

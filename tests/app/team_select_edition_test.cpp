@@ -128,9 +128,9 @@ void OpenRoom(TMenuRig& rig, int32_t own) {
   rig.Net.Members = {true, true, false, false};
   rig.Net.Own = own;
   rig.Net.Host = own == 0;
-  rig.Glb.LockStepOn = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
+  rig.Glb.Keys.LockStepOn = 1;
+  rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
+  rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   rig.Glb.BuildSlotMaps();
 }
 
@@ -186,7 +186,7 @@ TEST(TeamSelectTest, OneToOneSideWithoutAPlayerIsTheComputers) {
   TMenuRig rig(1, mcBothHuman);
   TQXTSLScene scene(rig.Links(), rig.Services());
   OpenRoom(rig, 0);
-  rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 0;  // the guest watches
+  rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 0;  // the guest watches
   rig.Glb.BuildSlotMaps();
   rig.Frame(scene);
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).TeamDecided, 1);
@@ -250,7 +250,7 @@ TEST(VersusTest, ResetsTheOrdersAndShowsTheFirstMemberAsPortrait) {
   EXPECT_NE(std::find(heads.begin(), heads.end(), "0@198,44"), heads.end());
   EXPECT_NE(std::find(heads.begin(), heads.end(), "0@350,44"), heads.end());
   EXPECT_TRUE(rig.Painter.Has(Sjis("かちぬきじあい＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）")));
-  rig.Glb.CfgData.Language = kLanguageEnglish;
+  rig.Glb.Config.CfgData.Language = kLanguageEnglish;
   rig.Frame(scene);
   EXPECT_TRUE(rig.Painter.Has(Sjis("ＴＯＵＲＮＡＭＥＮＴ＿（＿１Ｐ＿ＶＳ＿ＣＯＭ）")));
 }

@@ -88,13 +88,13 @@ TEST(TitleScene, KeyScriptsLeadWhereTheEditionSays) {
     TTitleRig r;
     r.Options().ComLevel = kLevelNormal;
     r.Scene->Enter();
-    r.Glb.NameSet = c.NameSet;
+    r.Glb.Net.NameSet = c.NameSet;
     r.Run(c.Keys);
     EXPECT_EQ(r.Scene->GetNextSceneNo(), c.Next) << c.What;
-    EXPECT_EQ(r.Glb.ConnectionChoice.load(), c.Connection) << c.What;
-    EXPECT_EQ(r.Glb.RsvEv.load(), c.RsvEv) << c.What;
+    EXPECT_EQ(r.Glb.Net.ConnectionChoice.load(), c.Connection) << c.What;
+    EXPECT_EQ(r.Glb.Net.RsvEv.load(), c.RsvEv) << c.What;
     EXPECT_EQ(r.Options().ComLevel, c.ComLevel) << c.What;
-    EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 0) << c.What;
+    EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0) << c.What;
     EXPECT_EQ(r.Settings().Mode, c.Mode) << c.What;
     EXPECT_EQ(r.Settings().Control, c.Control) << c.What;
     if (c.Team0 >= 0) {
@@ -114,9 +114,9 @@ TEST(TitleScene, EnterKeepsOnlyTheTeamsAndStartsFromAFreshTitle) {
   s.Mode = 1, s.Control = 2, s.Team[0] = 5, s.Team[1] = 9, s.DataVariant = 1, s.GreetingKind = 2,
   s.Court = 3, s.Formation[1] = 2;
   r.Options().ComLevel = kLevelNormal;
-  r.Glb.NameSet = 1;
-  r.Glb.LoggedIn = 1;
-  r.Glb.NetEvents.SyncStarted = 1;
+  r.Glb.Net.NameSet = 1;
+  r.Glb.Net.LoggedIn = 1;
+  r.Glb.Net.NetEvents.SyncStarted = 1;
   const int stops = r.Mic.Stops;
   r.Scene->Enter();
   EXPECT_EQ(s.Mode, 0);
@@ -134,9 +134,9 @@ TEST(TitleScene, EnterKeepsOnlyTheTeamsAndStartsFromAFreshTitle) {
     }
   }
   // Every arrival asks for the online name again; the regional title starts on EASY.
-  EXPECT_EQ(r.Glb.NameSet.load(), 0);
-  EXPECT_EQ(r.Glb.LoggedIn.load(), 0);
-  EXPECT_EQ(r.Glb.NetEvents.SyncStarted.load(), 0);
+  EXPECT_EQ(r.Glb.Net.NameSet.load(), 0);
+  EXPECT_EQ(r.Glb.Net.LoggedIn.load(), 0);
+  EXPECT_EQ(r.Glb.Net.NetEvents.SyncStarted.load(), 0);
   EXPECT_EQ(r.Options().ComLevel, RegionalEdition == 1 ? kLevelEasy : kLevelNormal);
   const TZahyou& ball = r.F.Block->Positions[kBallPosIndex];
   EXPECT_EQ(ball.X, 25600);
@@ -150,11 +150,11 @@ TEST(TitleScene, MusicStartsOnceAndNotAgainAfterTheDemo) {
   r.Run({0, 0, 0});
   EXPECT_EQ(r.Sound.Bgm, std::vector<int32_t>{0});
   r.Sound.Bgm.clear();
-  r.Glb.NetEvents.DemoMode = 1;  // back from the demo: the title music still plays
+  r.Glb.Net.NetEvents.DemoMode = 1;  // back from the demo: the title music still plays
   r.Scene->Enter();
   r.Run({0, 0});
   EXPECT_TRUE(r.Sound.Bgm.empty());
-  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0);
 }
 
 // The demo's settings; Court and teams checked against the generator's own draws.
@@ -162,8 +162,8 @@ void ExpectDemoPrepared(TTitleRig& r, uint32_t seed) {
   const TQXSceneSettings& s = r.Settings();
   EXPECT_EQ(s.Mode, 2);
   EXPECT_EQ(s.Control, mcBothCpu);
-  EXPECT_EQ(r.Glb.NetEvents.RoomRequested.load(), 1);
-  EXPECT_EQ(r.Glb.RsvEv.load(), 22);
+  EXPECT_EQ(r.Glb.Net.NetEvents.RoomRequested.load(), 1);
+  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 22);
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 7; ++i) {
       EXPECT_EQ(s.SlotOfMember[side][i], i);
@@ -197,11 +197,11 @@ TEST(TitleScene, TheDemoStartsAfter5340IdleFramesEvenWhileTheChoiceChanges) {
   for (int f = 1; f < kTitleIdleFrames; ++f) {
     // A direction now and then changes the choice but never the idle count.
     MenuFrame(r, *r.Scene, f % 500 == 0 ? kKeyRight : 0);
-    ASSERT_EQ(r.Glb.NetEvents.DemoMode.load(), 0) << "frame " << f;
+    ASSERT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0) << "frame " << f;
   }
   EXPECT_EQ(r.Scene->IdleCount(), kTitleIdleFrames - 1);
   MenuFrame(r, *r.Scene);
-  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 1);
+  EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 1);
   EXPECT_EQ(r.Settings().Mode, 2);
   EXPECT_EQ(r.Settings().Control, mcBothCpu);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
@@ -210,14 +210,14 @@ TEST(TitleScene, TheDemoStartsAfter5340IdleFramesEvenWhileTheChoiceChanges) {
   MenuFrame(r, *r.Scene);
   ExpectDemoPrepared(r, seed);
   // Waiting for the load: nothing more is drawn from the generator, nothing moves on.
-  r.Glb.RsvEv = 0;
+  r.Glb.Net.RsvEv = 0;
   const uint32_t after = RandSeed;
   MenuFrame(r, *r.Scene);
   EXPECT_EQ(RandSeed, after);
-  EXPECT_EQ(r.Glb.RsvEv.load(), 0);
+  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 0);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
   // The load-end notice hands over to the match.
-  r.Glb.NetEvents.SyncStarted = 1;
+  r.Glb.Net.NetEvents.SyncStarted = 1;
   MenuFrame(r, *r.Scene);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scMatch);
 }
@@ -226,12 +226,12 @@ TEST(TitleScene, Button2StartsTheDemoAtOnceAndAKeyBringsItBackToTheTitle) {
   TTitleRig r;
   r.Scene->Enter();
   MenuFrame(r, *r.Scene, kB2);
-  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 1);
+  EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 1);
   EXPECT_EQ(r.Scene->IdleCount(), kTitleIdleFrames);
   const uint32_t seed = RandSeed;
   MenuFrame(r, *r.Scene);
   ExpectDemoPrepared(r, seed);
-  r.Glb.NetEvents.SyncStarted = 1;
+  r.Glb.Net.NetEvents.SyncStarted = 1;
   MenuFrame(r, *r.Scene);
   ASSERT_EQ(r.Scene->GetNextSceneNo(), scMatch);
 
@@ -257,7 +257,7 @@ TEST(TitleScene, Button2StartsTheDemoAtOnceAndAKeyBringsItBackToTheTitle) {
   r.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::Stopped);
   MenuFrame(r, match);
   EXPECT_EQ(match.GetNextSceneNo(), scTitle);
-  EXPECT_EQ(r.Glb.NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0);
   r.Scene->Enter();
   EXPECT_EQ(r.Scene->IdleCount(), 0);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
@@ -294,11 +294,11 @@ TEST(TitleScene, ACursorFromADamagedOptionFileWrapsFromOffline) {
     TTitleRig r;
     r.Options().TitleCursor = 200;
     r.Scene->Enter();
-    r.Glb.NameSet = 1;
+    r.Glb.Net.NameSet = 1;
     r.Run(Presses({kKeyRight}));
     EXPECT_EQ(r.Options().TitleCursor, 1);
     r.Run({0});
-    EXPECT_EQ(r.Glb.ConnectionChoice.load(), ckLobby);
+    EXPECT_EQ(r.Glb.Net.ConnectionChoice.load(), ckLobby);
   }
 }
 

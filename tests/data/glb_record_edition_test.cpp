@@ -29,12 +29,12 @@ TEST_F(RecordEditionTest, FirstStartGivesAFreshRecord) {
   {
     qx::TGlobalVEK glb(file_);
     if constexpr (qx::NoRecordMode == 0) {
-      EXPECT_NE(glb.OwnRecord.Seed, 0u);
-      EXPECT_EQ(glb.OwnRecord.Rating, 1u);
-      EXPECT_EQ(glb.MemberRecords[0].Seed, glb.OwnRecord.Seed);
+      EXPECT_NE(glb.Records.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.Records.OwnRecord.Rating, 1u);
+      EXPECT_EQ(glb.Records.MemberRecords[0].Seed, glb.Records.OwnRecord.Seed);
     } else {
-      EXPECT_EQ(glb.OwnRecord.Seed, 0u);
-      EXPECT_EQ(glb.OwnRecord.Rating, 0u);
+      EXPECT_EQ(glb.Records.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.Records.OwnRecord.Rating, 0u);
     }
   }
   EXPECT_EQ(std::filesystem::exists(file_), qx::NoRecordMode == 0);
@@ -44,23 +44,23 @@ TEST_F(RecordEditionTest, RecordSurvivesTheNextStart) {
   uint32_t seed = 0;
   {
     qx::TGlobalVEK glb(file_);
-    seed = glb.OwnRecord.Seed;
-    qx::SetNameText(glb.OwnRecord.Name, "RUNNER");
-    glb.OwnRecord.Totals[qx::kTotalMatches] = 12;
-    glb.OwnRecord.Totals[qx::kTotalWins] = 12;
-    glb.OwnRecord.History[11].Result = 1;
-    glb.OwnRecord.Rating = 77;  // not what the totals give
+    seed = glb.Records.OwnRecord.Seed;
+    qx::SetNameText(glb.Records.OwnRecord.Name, "RUNNER");
+    glb.Records.OwnRecord.Totals[qx::kTotalMatches] = 12;
+    glb.Records.OwnRecord.Totals[qx::kTotalWins] = 12;
+    glb.Records.OwnRecord.History[11].Result = 1;
+    glb.Records.OwnRecord.Rating = 77;  // not what the totals give
   }
   qx::TGlobalVEK next(file_);
   if constexpr (qx::NoRecordMode == 0) {
-    EXPECT_EQ(next.OwnRecord.Seed, seed);
-    EXPECT_EQ(qx::NameText(next.OwnRecord.Name), "RUNNER");
-    EXPECT_EQ(next.OwnRecord.History[11].Result, 1);
-    EXPECT_EQ(next.OwnRecord.Totals[qx::kTotalMatches], 12u);
-    EXPECT_EQ(next.OwnRecord.Rating, 24u) << "computed again from the totals";
-    EXPECT_EQ(next.OwnRecord.Valid, 1u);
+    EXPECT_EQ(next.Records.OwnRecord.Seed, seed);
+    EXPECT_EQ(qx::NameText(next.Records.OwnRecord.Name), "RUNNER");
+    EXPECT_EQ(next.Records.OwnRecord.History[11].Result, 1);
+    EXPECT_EQ(next.Records.OwnRecord.Totals[qx::kTotalMatches], 12u);
+    EXPECT_EQ(next.Records.OwnRecord.Rating, 24u) << "computed again from the totals";
+    EXPECT_EQ(next.Records.OwnRecord.Valid, 1u);
   } else {
-    EXPECT_EQ(next.OwnRecord.Totals[qx::kTotalMatches], 0u);
+    EXPECT_EQ(next.Records.OwnRecord.Totals[qx::kTotalMatches], 0u);
   }
 }
 
@@ -73,9 +73,9 @@ TEST_F(RecordEditionTest, DamagedFileIsKeptAndAFreshRecordStarts) {
   {
     qx::TGlobalVEK glb(file_);
     if constexpr (qx::NoRecordMode == 0) {
-      EXPECT_NE(glb.OwnRecord.Seed, 0u);
-      EXPECT_EQ(glb.OwnRecord.Rating, 1u) << "treated like a missing file";
-      EXPECT_EQ(glb.MemberRecords[0].Seed, glb.OwnRecord.Seed);
+      EXPECT_NE(glb.Records.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.Records.OwnRecord.Rating, 1u) << "treated like a missing file";
+      EXPECT_EQ(glb.Records.MemberRecords[0].Seed, glb.Records.OwnRecord.Seed);
       EXPECT_EQ(ReadAll(file_.string() + ".damaged"), garbage) << "kept before anything is saved";
     }
   }
@@ -103,8 +103,8 @@ TEST_F(RecordEditionTest, DamagedFileThatCannotBeKeptIsNeverSavedOver) {
   {
     qx::TGlobalVEK glb(file_);
     if constexpr (qx::NoRecordMode == 0) {
-      EXPECT_NE(glb.OwnRecord.Seed, 0u);
-      EXPECT_EQ(glb.OwnRecord.Rating, 1u) << "the game goes on with a fresh record";
+      EXPECT_NE(glb.Records.OwnRecord.Seed, 0u);
+      EXPECT_EQ(glb.Records.OwnRecord.Rating, 1u) << "the game goes on with a fresh record";
       EXPECT_FALSE(glb.SaveRecord()) << "a match end does not write over it either";
     }
   }
@@ -118,8 +118,8 @@ TEST_F(RecordEditionTest, StoredRecordNotMarkedValidIsReplaced) {
   stored.Totals[qx::kTotalMatches] = 3;
   ASSERT_TRUE(qx::SaveGameRecordFile(file_, stored).ok());
   qx::TGlobalVEK glb(file_);
-  EXPECT_NE(glb.OwnRecord.Seed, 4242u);
-  EXPECT_EQ(glb.OwnRecord.Totals[qx::kTotalMatches], 0u);
+  EXPECT_NE(glb.Records.OwnRecord.Seed, 4242u);
+  EXPECT_EQ(glb.Records.OwnRecord.Totals[qx::kTotalMatches], 0u);
 }
 
 TEST(WatchEditionTest, WatchesOnlyInTheDeveloperEdition) {
@@ -128,15 +128,15 @@ TEST(WatchEditionTest, WatchesOnlyInTheDeveloperEdition) {
   glb.WatchInt("x", 7);
   glb.WatchBool("on", true);
   if constexpr (qx::DevDataMode == 1) {
-    EXPECT_EQ(glb.WatchTexts[0], "x = 7");
-    EXPECT_EQ(platform::Cp932ToUtf8(glb.WatchTexts[1]), "on = ● True");
-    EXPECT_EQ(glb.WatchTexts[2], "");
+    EXPECT_EQ(glb.Dev.WatchTexts[0], "x = 7");
+    EXPECT_EQ(platform::Cp932ToUtf8(glb.Dev.WatchTexts[1]), "on = ● True");
+    EXPECT_EQ(glb.Dev.WatchTexts[2], "");
     for (int i = 0; i < 30; ++i) {
       glb.WatchInt("w" + std::to_string(i), i);
     }
-    EXPECT_EQ(glb.WatchNames[20], "w18") << "names past the 21st slot are dropped";
+    EXPECT_EQ(glb.Dev.WatchNames[20], "w18") << "names past the 21st slot are dropped";
   } else {
-    for (const std::string& text : glb.WatchTexts) {
+    for (const std::string& text : glb.Dev.WatchTexts) {
       EXPECT_EQ(text, "");
     }
   }

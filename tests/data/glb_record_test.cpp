@@ -22,16 +22,6 @@ class FakeNet final : public qx::TNetView {
   int32_t own_slot = 0;
 };
 
-// Pads are only told apart by address here, never used.
-class FakePads final : public qx::TPadHub {
- public:
-  qx::TDIVEK* PadByNumber(int32_t i) override { return At(i); }
-  qx::TDIVEK* PadOfMember(int32_t m) override { return At(10 + m); }
-  qx::TDIVEK* SparePad() override { return At(20); }
-  qx::TDIVEK* At(int i) { return reinterpret_cast<qx::TDIVEK*>(&cells[i]); }
-  char cells[32] = {};
-};
-
 class FakeCaption final : public qx::TCaptionView {
  public:
   void SetCaption(std::string_view text) override { caption = text; }
@@ -61,68 +51,59 @@ TEST(ComputeRatingTest, RatingFromTotals) {
   };
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
   for (const Case& c : cases) {
-    std::memset(glb.OwnRecord.Totals, 0, sizeof(glb.OwnRecord.Totals));
-    glb.OwnRecord.Totals[qx::kTotalMatches] = c.games;
-    glb.OwnRecord.Totals[qx::kTotalWins] = c.wins;
-    glb.OwnRecord.Totals[16] = c.hits_taken;
-    glb.OwnRecord.Totals[22] = c.opp_shots;
-    glb.OwnRecord.Totals[7] = c.shots;
-    qx::SetStreak(glb.OwnRecord, c.streak);
+    std::memset(glb.Records.OwnRecord.Totals, 0, sizeof(glb.Records.OwnRecord.Totals));
+    glb.Records.OwnRecord.Totals[qx::kTotalMatches] = c.games;
+    glb.Records.OwnRecord.Totals[qx::kTotalWins] = c.wins;
+    glb.Records.OwnRecord.Totals[16] = c.hits_taken;
+    glb.Records.OwnRecord.Totals[22] = c.opp_shots;
+    glb.Records.OwnRecord.Totals[7] = c.shots;
+    qx::SetStreak(glb.Records.OwnRecord, c.streak);
     glb.ComputeRating();
-    EXPECT_EQ(glb.OwnRecord.Rating, c.rating) << c.games << " games, streak " << c.streak;
+    EXPECT_EQ(glb.Records.OwnRecord.Rating, c.rating) << c.games << " games, streak " << c.streak;
   }
 }
 
 TEST(SlotMapTest, OfflineIdentityOnlineBySide) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
   FakeNet net;
-  glb.NetState = &net;
+  glb.Links.NetState = &net;
   // Members 0 and 2 on side one, member 1 on side two, member 3 watching.
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 1] = 2;
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 1;
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 0;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 1] = 2;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 1;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 0;
   glb.BuildSlotMaps();
-  EXPECT_EQ(glb.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 255}));
-  EXPECT_EQ(glb.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(glb.Room.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 255}));
+  EXPECT_EQ(glb.Room.SlotToMember,
+            (std::array<uint32_t, 9>{0, 1, 2, 255, 255, 255, 255, 255, 255}));
 
   // A side byte that is no side leaves the member without a slot.
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 200;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 3] = 200;
   glb.BuildSlotMaps();
-  EXPECT_EQ(glb.MemberToSlot[3], 255u);
+  EXPECT_EQ(glb.Room.MemberToSlot[3], 255u);
 
   net.active = false;
   glb.BuildSlotMaps();
-  EXPECT_EQ(glb.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 3}));
-  EXPECT_EQ(glb.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(glb.Room.MemberToSlot, (std::array<uint32_t, 4>{0, 1, 2, 3}));
+  EXPECT_EQ(glb.Room.SlotToMember, (std::array<uint32_t, 9>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST(SlotMapTest, PadsAndLocalSlot) {
+TEST(SlotMapTest, LocalSlotOfThisPeer) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
-  EXPECT_EQ(glb.InputForPlayer(0), nullptr) << "no input hub yet";
-  FakePads pads;
+  EXPECT_EQ(glb.LocalPlayerSlot(), 0u) << "no network: offline";
   FakeNet net;
   net.active = false;
-  glb.Pads = &pads;
-  glb.NetState = &net;
-
-  EXPECT_EQ(glb.InputForPlayer(3), pads.At(3));
-  EXPECT_EQ(glb.InputForPlayer(8), pads.At(8));
-  EXPECT_EQ(glb.InputForPlayer(9), pads.At(20)) << "a bad slot reads the neutral spare pad";
-  EXPECT_EQ(glb.InputForPlayer(-1), pads.At(20));
+  glb.Links.NetState = &net;
   EXPECT_EQ(glb.LocalPlayerSlot(), 0u);
 
   net.active = true;
   net.own_slot = 2;
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
-  glb.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 2;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 0] = 1;
+  glb.Room.SceneSync[qx::TGlobalVEK::kSideBytesAt + 2] = 2;
   glb.BuildSlotMaps();
-  EXPECT_EQ(glb.InputForPlayer(0), pads.At(10));  // member 0's pad
-  EXPECT_EQ(glb.InputForPlayer(1), pads.At(12));  // member 2's pad
-  EXPECT_EQ(glb.InputForPlayer(2), pads.At(20));  // nobody: the spare pad
   EXPECT_EQ(glb.LocalPlayerSlot(), 1u);
   net.own_slot = 3;
-  EXPECT_EQ(glb.LocalPlayerSlot(), 255u);
+  EXPECT_EQ(glb.LocalPlayerSlot(), 255u) << "a member without a side plays no slot";
 }
 
 TEST(GlobalStateTest, StatusMessageCountsDown) {
@@ -170,7 +151,7 @@ TEST(GlobalStateTest, ConnectionLogKeepsTenThousandLinesAndSavesWithCrLf) {
   qx::TGlobalVEK small(qx::TGlobalVEK::NoFile{});
   small.AddLog("a");
   small.AddLog("b");
-  small.ConnectLogNumber = 2;
+  small.Net.ConnectLogNumber = 2;
   ASSERT_TRUE(small.SaveConnectLog());
   std::ifstream in(dir / "ConnectLog2.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\r\nb\r\n");
@@ -182,41 +163,41 @@ TEST(GlobalStateTest, ConnectionLogKeepsTenThousandLinesAndSavesWithCrLf) {
 
 TEST(GlobalStateTest, MemberRecordsResetClearsEveryOtherSlot) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
-  for (auto& member : glb.MemberRecords) {
+  for (auto& member : glb.Records.MemberRecords) {
     member.Seed = 555;
   }
-  glb.OwnRecord.Seed = 42;
+  glb.Records.OwnRecord.Seed = 42;
   glb.ResetMemberRecords();
-  EXPECT_EQ(glb.MemberRecords[0].Seed, 42u);
+  EXPECT_EQ(glb.Records.MemberRecords[0].Seed, 42u);
   for (int m = 1; m < 4; ++m) {
-    EXPECT_EQ(glb.MemberRecords[static_cast<size_t>(m)].Seed, 0u) << "slot " << m;
+    EXPECT_EQ(glb.Records.MemberRecords[static_cast<size_t>(m)].Seed, 0u) << "slot " << m;
   }
 }
 
 TEST(GlobalStateTest, ClearNetEventsLeavesTheConnectionChoice) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
-  glb.NetEvents.CutFlag = 1;
-  glb.NetEvents.MeasureTarget = -1;
-  glb.NetEvents.SyncCountdown = 180;
-  glb.NetEvents.DemoMode = 1;
-  glb.ConnectionChoice = qx::ckLobby;
-  glb.LoggedIn = 1;
-  glb.SceneSync[1243] = 9;
+  glb.Net.NetEvents.CutFlag = 1;
+  glb.Net.NetEvents.MeasureTarget = -1;
+  glb.Net.NetEvents.SyncCountdown = 180;
+  glb.Net.NetEvents.DemoMode = 1;
+  glb.Net.ConnectionChoice = qx::ckLobby;
+  glb.Net.LoggedIn = 1;
+  glb.Room.SceneSync[1243] = 9;
   glb.ClearNetEvents();
-  EXPECT_EQ(glb.NetEvents.CutFlag.load(), 0);
-  EXPECT_EQ(glb.NetEvents.MeasureTarget.load(), 0);
-  EXPECT_EQ(glb.NetEvents.SyncCountdown.load(), 0);
-  EXPECT_EQ(glb.NetEvents.DemoMode.load(), 0);
-  EXPECT_EQ(glb.SceneSync[1243], 0);
-  EXPECT_EQ(glb.ConnectionChoice.load(), qx::ckLobby);
-  EXPECT_EQ(glb.LoggedIn.load(), 1);
+  EXPECT_EQ(glb.Net.NetEvents.CutFlag.load(), 0);
+  EXPECT_EQ(glb.Net.NetEvents.MeasureTarget.load(), 0);
+  EXPECT_EQ(glb.Net.NetEvents.SyncCountdown.load(), 0);
+  EXPECT_EQ(glb.Net.NetEvents.DemoMode.load(), 0);
+  EXPECT_EQ(glb.Room.SceneSync[1243], 0);
+  EXPECT_EQ(glb.Net.ConnectionChoice.load(), qx::ckLobby);
+  EXPECT_EQ(glb.Net.LoggedIn.load(), 1);
 }
 
 TEST(GlobalStateTest, ProgressGoesToTheCaptionAndTheDisplayLog) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
   FakeCaption caption;
   CapturedLog log;
-  glb.OwnerForm = &caption;
+  glb.Links.OwnerForm = &caption;
   qx::SetDisplayLog(&log);
   glb.ShowProgress("textures", 3);
   EXPECT_EQ(caption.caption, "!!!....... - NOW LOADING -");

@@ -30,13 +30,13 @@ TEST(AreaWatchTest, RecoveryBoxWatchesOnlyInTheDeveloperEdition) {
   t.ActKeepOrCancel();
   t.ActCrouchReturn();
   const std::string name = platform::Utf8ToCp932("屈み戻りKgX:");
-  const auto it = std::find(glb.WatchNames.begin(), glb.WatchNames.end(), name);
+  const auto it = std::find(glb.Dev.WatchNames.begin(), glb.Dev.WatchNames.end(), name);
   if constexpr (DevDataMode == 1) {
-    ASSERT_NE(it, glb.WatchNames.end());
-    const size_t i = static_cast<size_t>(it - glb.WatchNames.begin());
-    EXPECT_NE(glb.WatchTexts[i].find("4800"), std::string::npos) << glb.WatchTexts[i];
+    ASSERT_NE(it, glb.Dev.WatchNames.end());
+    const size_t i = static_cast<size_t>(it - glb.Dev.WatchNames.begin());
+    EXPECT_NE(glb.Dev.WatchTexts[i].find("4800"), std::string::npos) << glb.Dev.WatchTexts[i];
   } else {
-    EXPECT_EQ(it, glb.WatchNames.end());
+    EXPECT_EQ(it, glb.Dev.WatchNames.end());
   }
 }
 

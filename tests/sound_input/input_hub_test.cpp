@@ -124,28 +124,28 @@ TEST_F(InputHub, AnotherMembersMouseReadsNothingAndZeroPositions) {
 TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   TRoom room;
   room.slot = 1;  // a guest
-  glb_.NetState = &room;
+  glb_.Links.NetState = &room;
   ApplyKeyConfig(hub_, TQXCfgRec{}, 30);
   EXPECT_EQ(hub_.LocalPad(0).LookBack(), 0);  // no look-back in a room
   EXPECT_FALSE(hub_.LockStepPad(1).Remote());
   EXPECT_TRUE(hub_.LockStepPad(2).Remote());
-  glb_.LockStepOn.store(1);
+  glb_.Keys.LockStepOn.store(1);
   glb_.LDt.Loop_c.store(99);
   // Member 2's record: its newest input (frame 100) is "right + button 1".
   TRcvDtRec rec{};
   rec.Frame = 100;
   rec.Inputs[0] = PackKey(kKeyRight | 0x0001);
-  std::memcpy(glb_.UseRcvDtAll[2].data(), &rec, sizeof(rec));
+  std::memcpy(glb_.Keys.UseRcvDtAll[2].data(), &rec, sizeof(rec));
   rec.Frame = 90;
   rec.Inputs[0] = 0;
-  std::memcpy(glb_.UseRcvDtAll[0].data(), &rec, sizeof(rec));
+  std::memcpy(glb_.Keys.UseRcvDtAll[0].data(), &rec, sizeof(rec));
   device_.SetWord(kDeviceKeyboard, kKeyUp);
   Frame();  // frame 100, input delay 0
   EXPECT_EQ(hub_.LocalPad(2).CurrentWord(), kKeyRight | 0x0001);
   EXPECT_EQ(hub_.LocalPad(1).CurrentWord(), kKeyUp);  // the own member, from this keyboard
   EXPECT_EQ(glb_.LDt.PeerLag.load(), 10);             // ahead of the host's record
   TRcvDtRec published;
-  std::memcpy(&published, glb_.UseRcvDtAll[1].data(), sizeof(published));
+  std::memcpy(&published, glb_.Keys.UseRcvDtAll[1].data(), sizeof(published));
   EXPECT_EQ(published.Frame, 100u);
   const int16_t lag = hub_.LockStepPad(1).OwnRecord().Lag[0];
   EXPECT_EQ(lag, 10);                // a guest fills its lag words

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/scene/game_scene_factory.h"
-#include "app/scenes/match/match_world.h"
-#include "app/scene/menu_sync.h"
 #include "app/net/room_net.h"
+#include "app/scene/game_scene_factory.h"
+#include "app/scene/menu_sync.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
+#include "app/scenes/match/match_world.h"
 #include "app/support/key_script.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -24,6 +24,7 @@
 #include "sound_input/di_vek.h"
 #include "sound_input/headless_input_device.h"
 #include "sound_input/key_word.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 #include "tools/support/pack_fixture.h"
 
@@ -56,16 +57,16 @@ class TShotPads final : public TPadHub {
 // The game's scene controller on a windowless display.
 struct TShotRig {
   explicit TShotRig(bool English) {
-    Glb.CfgData.Language = English ? qx::kLanguageEnglish : qx::kLanguageJapanese;
+    Glb.Config.CfgData.Language = English ? qx::kLanguageEnglish : qx::kLanguageJapanese;
     Display.ChangeToWindow(512, 240);
-    Glb.Pads = &Pads;
-    Glb.NetState = &Net;
+    Glb.Links.NetState = &Net;
     Glb.BuildSlotMaps();
     auto world = std::make_unique<TMatchWorld>(Glb, &Drawer, &Sound);
     TMenuServices menu;
     menu.Sound = &Sound;
     menu.Input = &Input;
     menu.Net = &Net;
+    menu.Pads = &Pads;
     Factory = std::make_unique<TGameSceneFactory>(menu, *world);
     TSceneCtrlLinks links;
     links.Renderer = &Drawer;
@@ -163,7 +164,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     rig.Shot("pos-select-side-done" + lang);
     rig.Play("./3");
     rig.Shot("pos-select-loading" + lang);
-    EXPECT_EQ(rig.Glb.RsvEv.load(), 22);
+    EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 22);
 
     // Watch mode: the roulette spins for both sides.
     s.Mode = mmWatch;

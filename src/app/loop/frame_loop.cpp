@@ -129,7 +129,7 @@ void TFrameLoop::FrameStepBody() {
   // The first frame after StartScheduleNow neither catches up nor waits.
   const bool waits = paced && !due_now_;
   due_now_ = false;
-  if (waits && glb.ResyncMode.load() != 1) {
+  if (waits && glb.Sync.ResyncMode.load() != 1) {
     CatchUpSkip();
   }
   if (waits) {
@@ -137,18 +137,18 @@ void TFrameLoop::FrameStepBody() {
     step_start_us_ = NowUs();  // the wait for the period is not processing time
   }
   last_frame_time_ = now_time_;
-  if (glb.ResyncMode.load() != 1) {
+  if (glb.Sync.ResyncMode.load() != 1) {
     links_.Glue->CopyNetKeys();
   }
-  int32_t countdown = glb.ResyncCountdown.load();
+  int32_t countdown = glb.Sync.ResyncCountdown.load();
   if (countdown > 0) {
     --countdown;
   } else if (countdown < 0) {
     ++countdown;
   }
-  glb.ResyncCountdown.store(countdown);
-  if (countdown == 0 && glb.ResyncMode.load() == 2) {
-    glb.ResyncMode.store(0);
+  glb.Sync.ResyncCountdown.store(countdown);
+  if (countdown == 0 && glb.Sync.ResyncMode.load() == 2) {
+    glb.Sync.ResyncMode.store(0);
   }
   links_.Glue->HandleSyncState();
   if (links_.Glue->CheckResync()) {
@@ -187,7 +187,7 @@ void TFrameLoop::RunSteps() {
     return;
   }
   scenes.Step(false);
-  glb.ResyncFlag.store(0);
+  glb.Sync.ResyncFlag.store(0);
   RunLagSteps();
   links_.Glue->SendSceneSync();
 }
@@ -250,7 +250,7 @@ void TFrameLoop::LagWait() {
   TGlobalVEK& glb = *links_.Glb;
   int32_t periods = 1;
   const int32_t skip_rsv = glb.LDt.SkipRsv.load();
-  if (skip_rsv < 0 && links_.Scenes->IsNetMatchPlaying() && glb.ResyncMode.load() == 0) {
+  if (skip_rsv < 0 && links_.Scenes->IsNetMatchPlaying() && glb.Sync.ResyncMode.load() == 0) {
     // A guest ahead of the host waits extra periods (never more than the
     // catch-up limit, whatever the counter says).
     periods = static_cast<int32_t>(std::min<int64_t>(-int64_t{skip_rsv}, kMaxCatchUpSteps)) + 1;
@@ -290,7 +290,7 @@ void TFrameLoop::UpdateSkipRsv() {
       std::array<uint32_t, 4> newest{};
       std::array<bool, 4> present{};
       for (int m = 0; m < 4; ++m) {
-        newest[m] = RecordFrame(glb.UseRcvDtAll[m]);
+        newest[m] = RecordFrame(glb.Keys.UseRcvDtAll[m]);
         present[m] = net.IsMember(m);
       }
       words = HostLagWords(glb.LDt.Loop_c.load(), newest, present, own);
@@ -302,7 +302,7 @@ void TFrameLoop::UpdateSkipRsv() {
     glb.LDt.SkipRsv.store(0);
     return;
   }
-  const int32_t host_lag = RecordLagWord(glb.UseRcvDtAll[0], own);
+  const int32_t host_lag = RecordLagWord(glb.Keys.UseRcvDtAll[0], own);
   glb.LDt.SkipRsv.store(ComputeSkipRsv(host_lag, glb.LDt.PeerLag.load()));
 }
 
@@ -326,7 +326,7 @@ void TFrameLoop::CheckPause() {
   TGlobalVEK& glb = *links_.Glb;
   TFrameScenes& scenes = *links_.Scenes;
   TShellFlags& flags = *links_.Flags;
-  if (links_.Net->IsActive() || glb.NetEvents.DemoMode.load() != 0) {
+  if (links_.Net->IsActive() || glb.Net.NetEvents.DemoMode.load() != 0) {
     return;
   }
   if (scenes.IsMatchPlaying()) {
@@ -422,10 +422,10 @@ void TFrameLoop::UpdateWatchText() {
   const TGlobalVEK& glb = *links_.Glb;
   std::vector<std::string> lines;
   if (links_.Flags->DebugTextOn.load() != 0) {
-    for (size_t i = 0; i < glb.WatchNames.size(); ++i) {
-      if (!glb.WatchNames[i].empty()) {
+    for (size_t i = 0; i < glb.Dev.WatchNames.size(); ++i) {
+      if (!glb.Dev.WatchNames[i].empty()) {
         lines.resize(i + 1);
-        lines[i] = glb.WatchTexts[i];
+        lines[i] = glb.Dev.WatchTexts[i];
       }
     }
   }

@@ -74,12 +74,6 @@ TGameDevices::TGameDevices() = default;
 
 TGameDevices::~TGameDevices() {
   Close();
-  if (glb_ != nullptr) {
-    glb_->InputHub = nullptr;
-    glb_->Pads = nullptr;
-    glb_->Sound = nullptr;
-    glb_->Rec = nullptr;
-  }
 }
 
 bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std::string* error) {
@@ -89,7 +83,7 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
     window_input_ = std::make_unique<platform::WindowInput>(*window_, key_mouse_);
   }
   input_ = std::make_unique<TDDIDEX>(key_mouse_);
-  input_->BackGround = glb.CfgData.InputInBackground != 0;
+  input_->BackGround = glb.Config.CfgData.InputInBackground != 0;
   input_->Initialize();
 
   sound_component_ = std::make_unique<TDDSD>();
@@ -105,8 +99,8 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
     }
     return false;
   }
-  sound_->SetPanWidth(glb.CfgData.SePanWidth);
-  sound_->SetVolume(glb.CfgData.BgmVolume, glb.CfgData.SeVolume);
+  sound_->SetPanWidth(glb.Config.CfgData.SePanWidth);
+  sound_->SetVolume(glb.Config.CfgData.BgmVolume, glb.Config.CfgData.SeVolume);
 
   if (config.OpenAudio) {
     capture_ = std::make_unique<TDDSDCapture>();
@@ -116,10 +110,6 @@ bool TGameDevices::Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std
 
   hub_ = std::make_unique<TADIVEK>(*input_, key_mouse_, glb);
   scene_input_ = std::make_unique<TSceneInputAdapter>(*hub_);
-  glb.InputHub = hub_.get();
-  glb.Pads = hub_.get();
-  glb.Sound = sound_.get();
-  glb.Rec = capture_.get();
   CfgBtn();
   if (window_ != nullptr) {
     // Set only now that the sound service exists.
@@ -132,7 +122,7 @@ void TGameDevices::CfgBtn() {
   if (hub_ != nullptr && glb_ != nullptr) {
     // The look-back offset is a tuning constant: 0 until the constants are loaded.
     const int32_t delay = consts_ != nullptr ? consts_->Block.QXETC.DEFDELAY : 0;
-    ApplyKeyConfig(*hub_, glb_->CfgData, delay);
+    ApplyKeyConfig(*hub_, glb_->Config.CfgData, delay);
     AddDeveloperButtons();
   }
 }

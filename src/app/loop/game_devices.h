@@ -46,9 +46,9 @@ class TGameDevices {
   TGameDevices(const TGameDevices&) = delete;
   TGameDevices& operator=(const TGameDevices&) = delete;
 
-  // Builds every device and links the hub, the sound service and the capture into the global
-  // state, then applies the key configuration. False when the sound service cannot start (the
-  // decoder cannot be bound, or an ".ogg" file is not Ogg Vorbis); *error says why (UTF-8).
+  // Builds every device over the global state's configuration, then applies the key
+  // configuration. False when the sound service cannot start (the decoder cannot be bound, or
+  // an ".ogg" file is not Ogg Vorbis); *error says why (UTF-8).
   bool Create(TGlobalVEK& glb, const TGameDevicesConfig& config, std::string* error);
 
   // The configuration record's keys onto the pads (start-up, room entry, game reset).

@@ -4,6 +4,7 @@
 #include "data/glb_links.h"
 #include "data/glb_record.h"
 #include "match/char_rec.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -38,24 +39,26 @@ int32_t SjisCharCount(std::string_view text) {
 }
 
 TBaseScene::TBaseScene(const TSceneLinks& links, TSceneNo scene_no, const TMenuServices& services)
-    : TGenScene(links, scene_no), Services(services) {}
+    : TGenScene(links, scene_no), services_(services) {}
 
 void TBaseScene::Enter() {
   TGenScene::Enter();
-  Cursor = 0;
-  BgmStarted = 0;
-  Decided = 0;
-  Flag2 = 0;
-  Flag3 = 0;
-  MouseLocked = 0;
-  WaitCount = 1;
+  cursor_ = 0;
+  bgm_started_ = 0;
+  decided_ = 0;
+  mouse_locked_ = 0;
+  wait_count_ = 1;
+}
+
+TDIVEK* TBaseScene::InputForPlayer(int32_t slot) const {
+  return glb_ != nullptr ? qx::InputForPlayer(services_.Pads, *glb_, slot) : nullptr;
 }
 
 void TBaseScene::SetClickRect(int32_t i, int32_t left, int32_t top, int32_t width, int32_t height) {
   if (i < 0 || i >= kClickRects) {
     return;
   }
-  ClickRects[static_cast<size_t>(i)] = {left, top, width, height};
+  click_rects_[static_cast<size_t>(i)] = {left, top, width, height};
 }
 
 void TBaseScene::SetClickRectCells(int32_t i, int32_t left, int32_t top, int32_t width_cells,
@@ -71,8 +74,8 @@ void TBaseScene::SetClickRectText(int32_t i, int32_t x, int32_t y, std::string_v
 
 void TBaseScene::DrawMenuText(int32_t i, int32_t x, int32_t y, int32_t layer, std::string_view text,
                               int32_t colour_variant, int32_t height_cells) {
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(x, y, layer, text, colour_variant);
+  if (services_.Painter != nullptr) {
+    services_.Painter->DrawText(x, y, layer, text, colour_variant);
   }
   SetClickRectText(i, x, y, text, height_cells);
 }
@@ -83,8 +86,8 @@ void TBaseScene::DrawMenuLine(std::string_view text, int32_t row, int32_t layer,
   const int32_t h = n / 2;
   const int32_t x = kScreenCentreX - kCellPixels * h;
   const int32_t y = kCellPixels * row + dy;
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(x, y, layer, text, colour_variant);
+  if (services_.Painter != nullptr) {
+    services_.Painter->DrawText(x, y, layer, text, colour_variant);
   }
   if (with_cursors) {
     const int32_t cursor_y = kCellPixels * row - 4 + dy;
@@ -94,72 +97,72 @@ void TBaseScene::DrawMenuLine(std::string_view text, int32_t row, int32_t layer,
 }
 
 void TBaseScene::DrawCursor(int32_t x, int32_t y, int32_t layer) {
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawCursor(x, y, layer);
+  if (services_.Painter != nullptr) {
+    services_.Painter->DrawCursor(x, y, layer);
   }
 }
 
 void TBaseScene::DrawBand(int32_t layer, int32_t style) {
-  if (Services.Painter == nullptr) {
+  if (services_.Painter == nullptr) {
     return;
   }
-  const int32_t width = Services.Painter->BandWidth(style);
+  const int32_t width = services_.Painter->BandWidth(style);
   for (int32_t k = 0; k < kBandCopies; ++k) {
-    Services.Painter->DrawBand(style, k * width, 0, layer);
+    services_.Painter->DrawBand(style, k * width, 0, layer);
   }
 }
 
 void TBaseScene::DrawTeamStats(int32_t side, int32_t team, bool highlight) {
-  if (Services.Painter == nullptr || Services.Roster == nullptr) {
+  if (services_.Painter == nullptr || services_.Roster == nullptr) {
     return;
   }
-  const bool english = Glb != nullptr && Glb->IsEnglish();
+  const bool english = glb_ != nullptr && glb_->IsEnglish();
   const int32_t* bytes = english ? kStatBytesEnglish : kStatBytesJapanese;
   for (int32_t row = 0; row < 8; ++row) {
     int32_t sum = 0;
     for (int32_t m = 0; m < kTeamPlayers; ++m) {
-      const TQXCharAbility* a = Services.Roster->Ability(side, team, m);
+      const TQXCharAbility* a = services_.Roster->Ability(side, team, m);
       if (a != nullptr) {
         sum += reinterpret_cast<const uint8_t*>(a)[bytes[row]];
       }
     }
-    Services.Painter->DrawNumber(152 * side + 240, 16 * row + 96, kStatsLayer, sum / kTeamPlayers,
-                                 highlight ? 1 : 0);
+    services_.Painter->DrawNumber(152 * side + 240, 16 * row + 96, kStatsLayer, sum / kTeamPlayers,
+                                  highlight ? 1 : 0);
   }
 }
 
 void TBaseScene::PlayBgmOnce(int32_t n) {
-  if (BgmStarted != 0) {
+  if (bgm_started_ != 0) {
     return;
   }
-  if (Services.Sound != nullptr) {
-    if (!Services.Sound->IsBGMPlaying(n)) {
-      Services.Sound->StopBGM(-1);
-      Services.Sound->PlayBGM(n);
+  if (services_.Sound != nullptr) {
+    if (!services_.Sound->IsBGMPlaying(n)) {
+      services_.Sound->StopBGM(-1);
+      services_.Sound->PlayBGM(n);
     }
-    if (Glb != nullptr) {
-      Services.Sound->SetVolume(Glb->CfgData.BgmVolume, Glb->CfgData.SeVolume);
+    if (glb_ != nullptr) {
+      services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
     }
   }
-  BgmStarted = 1;
+  bgm_started_ = 1;
 }
 
 bool TBaseScene::IsMouseInRect(int32_t i, int32_t player, bool entered_only) const {
-  if (MouseLocked != 0 || Services.Input == nullptr || i < 0 || i >= kClickRects) {
+  if (mouse_locked_ != 0 || services_.Input == nullptr || i < 0 || i >= kClickRects) {
     return false;
   }
   // Another member's mouse never hits anything on this machine.
   const int32_t own =
-      Services.Net != nullptr && Services.Net->IsActive() ? Services.Net->OwnSlot() : 0;
+      services_.Net != nullptr && services_.Net->IsActive() ? services_.Net->OwnSlot() : 0;
   if (player != own) {
     return false;
   }
-  const TClickRect& r = ClickRects[static_cast<size_t>(i)];
+  const TClickRect& r = click_rects_[static_cast<size_t>(i)];
   if (r.Width == 0 || r.Height == 0) {
     return false;
   }
-  const int32_t scale = Services.WindowScale > 0 ? Services.WindowScale : 1;
-  const TSceneMouse mouse = Services.Input->Mouse(player);
+  const int32_t scale = services_.WindowScale > 0 ? services_.WindowScale : 1;
+  const TSceneMouse mouse = services_.Input->Mouse(player);
   const auto inside = [&r](int32_t x, int32_t y) {
     return int64_t{r.Left} <= x && x <= int64_t{r.Left} + r.Width && int64_t{r.Top} <= y &&
            y <= int64_t{r.Top} + r.Height;
@@ -172,10 +175,10 @@ bool TBaseScene::IsMouseInRect(int32_t i, int32_t player, bool entered_only) con
 
 bool TBaseScene::IsRectClicked(int32_t i, int32_t player, bool right_button,
                                bool with_repeat) const {
-  if (Services.Input == nullptr) {
+  if (services_.Input == nullptr) {
     return false;
   }
-  const TSceneMouse mouse = Services.Input->Mouse(player);
+  const TSceneMouse mouse = services_.Input->Mouse(player);
   const bool click = right_button ? mouse.RightClick != 0 : mouse.LeftClick != 0;
   const bool repeat = right_button ? mouse.RightRepeat != 0 : mouse.LeftRepeat != 0;
   if (!click && !(with_repeat && repeat)) {

@@ -12,6 +12,8 @@
 
 namespace qx {
 
+class TDIVEK;
+
 // A click rectangle in 512 x 240 screen pixels; width or height 0 never hits.
 struct TClickRect {
   int32_t Left = 0;
@@ -29,7 +31,7 @@ class TBaseScene : public TGenScene {
  public:
   TBaseScene(const TSceneLinks& links, TSceneNo scene_no, const TMenuServices& services);
 
-  // Fade, cursor 0, every flag clear (MouseLocked too), WaitCount 1.
+  // Fade, cursor 0, every flag clear (mouse_locked_ too), wait_count_ 1.
   void Enter() override;
 
   // Rectangle i (0..23; others ignored).
@@ -60,18 +62,19 @@ class TBaseScene : public TGenScene {
   // The own member clicked (or, WithRepeat, held-repeated) inside rectangle i this frame.
   bool IsRectClicked(int32_t i, int32_t player, bool right_button, bool with_repeat) const;
 
-  const TClickRect& ClickRect(int32_t i) const { return ClickRects[static_cast<size_t>(i)]; }
+  // The pad that plays player slot `slot` (pad_hub.h); null without pads or global state.
+  TDIVEK* InputForPlayer(int32_t slot) const;
+
+  const TClickRect& ClickRect(int32_t i) const { return click_rects_[static_cast<size_t>(i)]; }
 
  protected:
-  TMenuServices Services;
-  int32_t Cursor = 0;      // menu cursor index
-  uint8_t BgmStarted = 0;  // this visit has started its music
-  uint8_t Decided = 0;     // the player has confirmed a choice
-  uint8_t Flag2 = 0;       // for the scene's own use
-  int32_t WaitCount = 0;   // frames counted down towards 0
-  uint8_t Flag3 = 0;       // for the scene's own use
-  std::array<TClickRect, kClickRects> ClickRects{};
-  uint8_t MouseLocked = 0;  // set: no rectangle is hit by the mouse
+  TMenuServices services_;
+  int32_t cursor_ = 0;       // menu cursor index
+  uint8_t bgm_started_ = 0;  // this visit has started its music
+  uint8_t decided_ = 0;      // the player has confirmed a choice
+  int32_t wait_count_ = 0;   // frames counted down towards 0
+  std::array<TClickRect, kClickRects> click_rects_{};
+  uint8_t mouse_locked_ = 0;  // set: no rectangle is hit by the mouse
 };
 
 }  // namespace qx

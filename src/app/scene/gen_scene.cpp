@@ -13,16 +13,16 @@ constexpr int kFadeLayer = 2'000'000;
 }  // namespace
 
 TGenScene::TGenScene(const TSceneLinks& links, TSceneNo scene_no)
-    : Renderer(links.Renderer),
-      AllObTx(links.AllObTx),
-      Glb(links.Glb),
-      SceneNo(scene_no),
-      NextSceneNo(scene_no) {}
+    : renderer_(links.Renderer),
+      all_ob_tx_(links.AllObTx),
+      glb_(links.Glb),
+      scene_no_(scene_no),
+      next_scene_no_(scene_no) {}
 
 void TGenScene::Enter() {
-  FadeLevel = 0;
-  FadeSpeed = 255;  // fully visible after the first step
-  NextSceneNo = SceneNo;
+  fade_level_ = 0;
+  fade_speed_ = 255;  // fully visible after the first step
+  next_scene_no_ = scene_no_;
 }
 
 void TGenScene::MakeSyncHash(int32_t) {}
@@ -30,15 +30,15 @@ void TGenScene::MakeSyncHash(int32_t) {}
 void TGenScene::CheckSyncHash(int32_t) {}
 
 void TGenScene::Step() {
-  if (FadeSpeed >= 1) {
-    FadeLevel = static_cast<uint8_t>(std::min<int64_t>(255, int64_t{FadeLevel} + FadeSpeed));
-    if (FadeLevel == 255) {
-      FadeSpeed = 255;
+  if (fade_speed_ >= 1) {
+    fade_level_ = static_cast<uint8_t>(std::min<int64_t>(255, int64_t{fade_level_} + fade_speed_));
+    if (fade_level_ == 255) {
+      fade_speed_ = 255;
     }
-  } else if (FadeSpeed < 0) {
-    FadeLevel = static_cast<uint8_t>(std::max<int64_t>(0, int64_t{FadeLevel} + FadeSpeed));
-    if (FadeLevel == 0) {
-      FadeSpeed = 0;
+  } else if (fade_speed_ < 0) {
+    fade_level_ = static_cast<uint8_t>(std::max<int64_t>(0, int64_t{fade_level_} + fade_speed_));
+    if (fade_level_ == 0) {
+      fade_speed_ = 0;
     }
   }
 }
@@ -46,9 +46,9 @@ void TGenScene::Step() {
 void TGenScene::Draw() {
   // The blit path renders no untextured quads, so the fade leaves the picture
   // as it is; the quad is still queued so a renderer that can show it may.
-  if (FadeLevel < 255 && Renderer != nullptr) {
-    Renderer->DrawColorRect(512.0f, 240.0f, 256.0f, 120.0f, kFadeLayer,
-                            static_cast<uint8_t>(255 - FadeLevel), 0, 0, false);
+  if (fade_level_ < 255 && renderer_ != nullptr) {
+    renderer_->DrawColorRect(512.0f, 240.0f, 256.0f, 120.0f, kFadeLayer,
+                             static_cast<uint8_t>(255 - fade_level_), 0, 0, false);
   }
 }
 
@@ -56,7 +56,7 @@ void TGenScene::Start() {}
 
 void TGenScene::SetFadeSpeed(int32_t n) {
   // |INT32_MIN| does not fit; the largest speed already fades in one step.
-  FadeSpeed = n == INT32_MIN ? INT32_MAX : std::abs(n);
+  fade_speed_ = n == INT32_MIN ? INT32_MAX : std::abs(n);
 }
 
 }  // namespace qx

@@ -1,6 +1,6 @@
 // The abstract scene. Every screen of the game is a scene that the frame loop
 // drives through the scene controller: one Step and one Draw per frame. A scene
-// asks to leave by writing NextSceneNo; the controller switches at the end of
+// asks to leave by writing next_scene_no_; the controller switches at the end of
 // the frame's logic.
 #pragma once
 
@@ -41,22 +41,22 @@ class TGenScene {
   // Called once on the start scene when the controller has been built.
   virtual void Start();
 
-  // FadeSpeed := |N|.
+  // fade_speed_ := |N|.
   void SetFadeSpeed(int32_t n);
 
-  TSceneNo GetSceneNo() const { return SceneNo; }
-  TSceneNo GetNextSceneNo() const { return NextSceneNo; }
-  uint8_t GetFadeLevel() const { return FadeLevel; }
-  int32_t GetFadeSpeed() const { return FadeSpeed; }
+  TSceneNo GetSceneNo() const { return scene_no_; }
+  TSceneNo GetNextSceneNo() const { return next_scene_no_; }
+  uint8_t GetFadeLevel() const { return fade_level_; }
+  int32_t GetFadeSpeed() const { return fade_speed_; }
 
  protected:
-  TSpriteQueue* Renderer;  // not owned
-  TAllObTx* AllObTx;       // not owned
-  TGlobalVEK* Glb;         // not owned
-  uint8_t FadeLevel = 0;   // 0 black .. 255 fully visible
-  int32_t FadeSpeed = 0;   // > 0 fades in by that much per step, < 0 fades out, 0 holds
-  TSceneNo SceneNo;        // this scene's own number
-  TSceneNo NextSceneNo;    // the number asked for; SceneNo while the scene stays
+  TSpriteQueue* renderer_;  // not owned
+  TAllObTx* all_ob_tx_;     // not owned
+  TGlobalVEK* glb_;         // not owned
+  uint8_t fade_level_ = 0;  // 0 black .. 255 fully visible
+  int32_t fade_speed_ = 0;  // > 0 fades in by that much per step, < 0 fades out, 0 holds
+  TSceneNo scene_no_;       // this scene's own number
+  TSceneNo next_scene_no_;  // the number asked for; scene_no_ while the scene stays
 };
 
 }  // namespace qx

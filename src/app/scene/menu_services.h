@@ -1,6 +1,6 @@
 // What the menu scenes use beyond the scene links: the menu painter (bitmap
 // font, cursor cell, bands, numbers), the roster abilities shown on the team
-// screens, and the pads, mouse, sound and network they read. The game wires
+// screens, and the input hub's pads, mouse, sound and network they read. The game wires
 // the real services; tests and the placeholder scenes use stand-ins.
 #pragma once
 
@@ -17,6 +17,7 @@ namespace qx {
 class TSceneInput;
 class TSoundService;
 class TNetView;
+class TPadHub;
 class TGlyphDrawer;
 struct TQXCharAbility;
 
@@ -81,6 +82,7 @@ struct TMenuServices {
   TSceneInput* Input = nullptr;     // may be null: no mouse
   TSoundService* Sound = nullptr;   // may be null: no music
   TNetView* Net = nullptr;          // may be null: offline
+  TPadHub* Pads = nullptr;          // may be null: no pads (every pad query answers null)
   TMenuMic* Mic = nullptr;          // may be null: no microphone
   int32_t WindowScale = 1;          // window pixels per screen pixel (1 or 2)
   // Applies the effects' pan width (0..4) to the sound service; may be empty.

@@ -42,13 +42,13 @@ size_t RecordAt(TSceneNo scene, int32_t index, bool received) {
 template <typename T>
 T LoadAt(const TGlobalVEK& glb, size_t at) {
   T t;
-  std::memcpy(&t, glb.SceneSync.data() + at, sizeof(T));
+  std::memcpy(&t, glb.Room.SceneSync.data() + at, sizeof(T));
   return t;
 }
 
 template <typename T>
 void StoreAt(TGlobalVEK& glb, size_t at, const T& t) {
-  std::memcpy(glb.SceneSync.data() + at, &t, sizeof(T));
+  std::memcpy(glb.Room.SceneSync.data() + at, &t, sizeof(T));
 }
 
 size_t SideIndex(int32_t side) {
@@ -84,7 +84,7 @@ bool TMenuRoom::InRoom() const {
 }
 
 bool TMenuRoom::Online() const {
-  return InRoom() && glb_ != nullptr && glb_->LockStepOn.load() != 0;
+  return InRoom() && glb_ != nullptr && glb_->Keys.LockStepOn.load() != 0;
 }
 
 int32_t TMenuRoom::OwnSlot() const {
@@ -125,15 +125,15 @@ int32_t TMenuRoom::MemberCount() const {
 }
 
 TSyncRecord OwnSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i) {
-  return TSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, false), kSyncRecordSize);
+  return TSyncRecord(glb.Room.SceneSync.data() + RecordAt(scene, i, false), kSyncRecordSize);
 }
 
 TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& glb, TSceneNo scene, int32_t i) {
-  return TConstSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
+  return TConstSyncRecord(glb.Room.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
 }
 
 TSyncRecord ReceivedSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i) {
-  return TSyncRecord(glb.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
+  return TSyncRecord(glb.Room.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
 }
 
 bool SyncRecordPresent(TConstSyncRecord rec) {

@@ -152,7 +152,7 @@ void TSceneCtrl::LogBadScene(int n, const char* where) {
 
 void TSceneCtrl::Step(bool /*CatchUp*/) {
   TGenScene* scene = Current();
-  links_.Input->UpdateKeys(true, scene_no_, links_.Glb->ResyncFlag.load());
+  links_.Input->UpdateKeys(true, scene_no_, links_.Glb->Sync.ResyncFlag.load());
   if (scene != nullptr) {
     scene->Step();
   }
@@ -160,7 +160,7 @@ void TSceneCtrl::Step(bool /*CatchUp*/) {
 }
 
 void TSceneCtrl::ReadPadsOnly() {
-  links_.Input->UpdateKeys(false, scene_no_, links_.Glb->ResyncFlag.load());
+  links_.Input->UpdateKeys(false, scene_no_, links_.Glb->Sync.ResyncFlag.load());
 }
 
 void TSceneCtrl::SwitchScene() {
@@ -214,11 +214,11 @@ bool TSceneCtrl::IsMatchPlaying() const {
 }
 
 bool TSceneCtrl::IsNetMatchPlaying() const {
-  return links_.Glb->LockStepOn.load() != 0 && IsMatchPlaying();
+  return links_.Glb->Keys.LockStepOn.load() != 0 && IsMatchPlaying();
 }
 
 void TSceneCtrl::MakeSyncHash() {
-  if (links_.Glb->LockStepOn.load() != 0 && scene_no_ == scMatch) {
+  if (links_.Glb->Keys.LockStepOn.load() != 0 && scene_no_ == scMatch) {
     if (TGenScene* scene = Current()) {
       scene->MakeSyncHash(links_.Net->OwnSlot());
     }
@@ -226,7 +226,7 @@ void TSceneCtrl::MakeSyncHash() {
 }
 
 void TSceneCtrl::CheckSyncHash() {
-  if (links_.Glb->LockStepOn.load() != 0 && scene_no_ == scMatch) {
+  if (links_.Glb->Keys.LockStepOn.load() != 0 && scene_no_ == scMatch) {
     if (TGenScene* scene = Current()) {
       scene->CheckSyncHash(links_.Net->OwnSlot());
     }
@@ -248,7 +248,7 @@ void TSceneCtrl::RestoreSurfaces() {
 }
 
 void TSceneCtrl::ApplySoundVolumes() {
-  const TQXCfgRec& cfg = links_.Glb->CfgData;
+  const TQXCfgRec& cfg = links_.Glb->Config.CfgData;
   links_.Sound->SetVolume(cfg.BgmVolume, cfg.SeVolume);
   if (links_.SetPanWidth) {
     links_.SetPanWidth(cfg.SePanWidth);

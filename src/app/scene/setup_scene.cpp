@@ -8,12 +8,17 @@
 
 namespace qx {
 
+void TSetupScene::Enter() {
+  TBaseScene::Enter();
+  waiting_for_peers_ = false;
+}
+
 bool TSetupScene::Linked() const {
-  return AllObTx != nullptr && AllObTx->Env.SceneData != nullptr && Glb != nullptr;
+  return all_ob_tx_ != nullptr && all_ob_tx_->Env.SceneData != nullptr && glb_ != nullptr;
 }
 
 TSceneData& TSetupScene::Data() const {
-  return *AllObTx->Env.SceneData;
+  return *all_ob_tx_->Env.SceneData;
 }
 
 bool TSetupScene::BeginStep() {
@@ -21,8 +26,8 @@ bool TSetupScene::BeginStep() {
   if (!Linked()) {
     return false;
   }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
-    NextSceneNo = scLogout;
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
+    next_scene_no_ = scLogout;
     return false;
   }
   return true;
@@ -30,42 +35,42 @@ bool TSetupScene::BeginStep() {
 
 void TSetupScene::Confirm(bool online) {
   if (online) {
-    Flag2 = 1;  // waiting for the room
+    waiting_for_peers_ = true;
     Ready = 1;
   } else {
-    Decided = 1;
+    decided_ = 1;
   }
 }
 
 void TSetupScene::FollowHost(int32_t wait) {
   Ready = 1;
-  if (Decided == 0) {
-    Decided = 1;
-    WaitCount = wait;
+  if (decided_ == 0) {
+    decided_ = 1;
+    wait_count_ = wait;
   }
 }
 
 void TSetupScene::CountDown() {
-  if (Decided != 0 && WaitCount > 0) {
-    --WaitCount;
+  if (decided_ != 0 && wait_count_ > 0) {
+    --wait_count_;
   }
 }
 
 void TSetupScene::SideSound(int32_t side) {
-  if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSESide(0, side);
+  if (services_.Sound != nullptr) {
+    services_.Sound->PlaySSESide(0, side);
   }
 }
 
 void TSetupScene::Effect() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->RequestSSE(0);
+  if (services_.Sound != nullptr) {
+    services_.Sound->RequestSSE(0);
   }
 }
 
 bool TSetupScene::RightClicked(int32_t member) const {
-  return member >= 0 && member == Room().OwnSlot() && MouseLocked == 0 &&
-         Services.Input != nullptr && Services.Input->Mouse(member).RightClick != 0;
+  return member >= 0 && member == Room().OwnSlot() && mouse_locked_ == 0 &&
+         services_.Input != nullptr && services_.Input->Mouse(member).RightClick != 0;
 }
 
 }  // namespace qx

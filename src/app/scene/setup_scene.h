@@ -17,17 +17,20 @@ class TSetupScene : public TBaseScene {
  public:
   using TBaseScene::TBaseScene;
 
+  // The base's opening, and not waiting for the room.
+  void Enter() override;
+
  protected:
   // The scene has its match settings and global state (always, in the game).
   bool Linked() const;
   TSceneData& Data() const;
-  TMenuRoom Room() const { return TMenuRoom(Glb, Services.Net); }
+  TMenuRoom Room() const { return TMenuRoom(glb_, services_.Net); }
 
   // The base step, then false when nothing more may happen this frame: the scene is not
   // linked, or the room's connection is gone (the scene then asks for the disconnect screen).
   bool BeginStep();
   // The player confirmed: offline the scene leaves; in a room it is ready and waits for the
-  // others (the waiting flag).
+  // others (waiting_for_peers_).
   void Confirm(bool online);
   // A guest follows the host: ready, and leaving after Wait frames unless it already leaves.
   void FollowHost(int32_t wait);
@@ -39,7 +42,8 @@ class TSetupScene : public TBaseScene {
   // The own member's right button went down this frame (never while the mouse is locked).
   bool RightClicked(int32_t member) const;
 
-  uint8_t Ready = 0;  // this member is ready (room)
+  uint8_t Ready = 0;                // this member is ready (room)
+  bool waiting_for_peers_ = false;  // confirmed in a room: the scene waits for the others
 };
 
 }  // namespace qx

@@ -105,7 +105,7 @@ void TDevKeys::OnKey(int key, bool shift) {
     app_.Post([this, shift] { app_.ResetGame(true, !shift, scTitle); });
     Message("スクリプト＆アイテム更新");
   } else if (key == platform::kKeyF6) {
-    std::atomic<uint8_t>& hit = app_.Glb().HitDisplay;
+    std::atomic<uint8_t>& hit = app_.Glb().Dev.HitDisplay;
     hit.store(hit.load() != 0 ? 0 : 1);
     Message("判定表示切り替えっ…！");
   } else if (key == platform::kKeyF7) {

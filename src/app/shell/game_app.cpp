@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/sync_call.h"
 #include "platform/text_codec.h"
+#include "sound_input/input_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -76,7 +77,7 @@ class TDisplayFrameView final : public TFrameView {
   bool IsWindowed() const override { return true; }
   std::string RendererMessage() const override { return {}; }
   std::string WindowTitle() const override {
-    return GetWindowTitle(true, LangOf(glb_.CfgData.Language));
+    return GetWindowTitle(true, LangOf(glb_.Config.CfgData.Language));
   }
   void SetCaption(std::string_view text) override {
     if (config_.SetCaption) {
@@ -139,12 +140,12 @@ TGameApp::~TGameApp() {
   renderer_.reset();
   display_.reset();
   if (glb_ != nullptr) {
-    glb_->OwnerForm = nullptr;
-    glb_->NetState = nullptr;
+    glb_->Links.OwnerForm = nullptr;
+    glb_->Links.NetState = nullptr;
   }
-  services_.reset();  // the devices unlink themselves from the global state
-  const_.reset();     // saves the constants (developer edition: the ini file)
-  glb_.reset();       // saves the player record
+  services_.reset();
+  const_.reset();  // saves the constants (developer edition: the ini file)
+  glb_.reset();    // saves the player record
 }
 
 bool TGameApp::Fail(std::string_view text) {
@@ -153,7 +154,7 @@ bool TGameApp::Fail(std::string_view text) {
 }
 
 void TGameApp::LoadConfiguration() {
-  TQXCfgRec& cfg = glb_->CfgData;
+  TQXCfgRec& cfg = glb_->Config.CfgData;
   if (config_.Cfg) {
     cfg = *config_.Cfg;
   } else {
@@ -165,8 +166,8 @@ void TGameApp::LoadConfiguration() {
     }
   }
   window_scale_ = cfg.WindowSize == 0 ? 2 : 1;
-  glb_->ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
-  glb_->ClientHeight = static_cast<uint32_t>(kScreenHeight * window_scale_);
+  glb_->Config.ClientWidth = static_cast<uint32_t>(kScreenWidth * window_scale_);
+  glb_->Config.ClientHeight = static_cast<uint32_t>(kScreenHeight * window_scale_);
 }
 
 bool TGameApp::Start() {
@@ -182,8 +183,8 @@ bool TGameApp::Start() {
   const_ = std::make_unique<TGlbConst>();
   services_ = std::make_unique<Services>(config_);
   glb_ = std::make_unique<TGlobalVEK>();
-  glb_->OwnerForm = &services_->caption;
-  glb_->NetState = &services_->net;
+  glb_->Links.OwnerForm = &services_->caption;
+  glb_->Links.NetState = &services_->net;
   LoadConfiguration();
   const platform::Clock& clock = platform::SystemClock();
   const int64_t init_started = clock.Now();
@@ -202,15 +203,15 @@ bool TGameApp::Start() {
   devices.OpenAudio = config_.Window != nullptr;
   std::string device_error;
   if (!services_->devices.Create(*glb_, devices, &device_error)) {
-    return Fail(
-        platform::Utf8ToCp932(FormCreateErrorText(LangOf(glb_->CfgData.Language), device_error)));
+    return Fail(platform::Utf8ToCp932(
+        FormCreateErrorText(LangOf(glb_->Config.CfgData.Language), device_error)));
   }
   TGameDevices& game_devices = services_->devices;
   glb_->ShowProgress(kProgressInput, 2, kProgressInput);
 
   // The session's seed comes from the clock; the global state keeps it.
   RandomizeFromClock();
-  glb_->SessionSeed.store(RandSeed);
+  glb_->Net.SessionSeed.store(RandSeed);
 
   TSceneCtrlLinks links;
   links.Renderer = renderer_.get();
@@ -226,6 +227,7 @@ bool TGameApp::Start() {
   menu.Input = &game_devices.SceneInput();
   menu.Sound = &game_devices.Sound();
   menu.Mic = &game_devices.Mic();
+  menu.Pads = &game_devices.Hub();
   menu.WindowScale = window_scale_;
   menu.SetPanWidth = links.SetPanWidth;
   menu.KeepConfig = [this] { KeepConfiguration(); };
@@ -235,13 +237,13 @@ bool TGameApp::Start() {
       std::make_unique<TMatchLoadDispatcher>(*glb_, match_world), *this);
   ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
-    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->CfgData.Language), "")) +
+    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->Config.CfgData.Language), "")) +
                 glb_->ErrMsg());
   }
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
   game_devices.UseConstants(const_.get());
   game_devices.CfgBtn();  // again, now that the tuning constants are loaded
-  if (LangOf(glb_->CfgData.Language) == TLang::Japanese) {
+  if (LangOf(glb_->Config.CfgData.Language) == TLang::Japanese) {
     const int64_t micros = (clock.Now() - init_started) * kMicrosPerSecond / clock.Frequency();
     glb_->SetStatusMsg(std::string(kStartedStatus) + MicrosecText(static_cast<uint32_t>(micros)),
                        kStartedStatusFrames);
@@ -308,7 +310,7 @@ void TGameApp::RunPosted() {
 }
 
 bool TGameApp::CanReset() const {
-  if (ctrl_ == nullptr || glb_->NetEvents.DemoMode.load() != 0) {
+  if (ctrl_ == nullptr || glb_->Net.NetEvents.DemoMode.load() != 0) {
     return false;
   }
   const TSceneNo scene = ctrl_->CurrentSceneNo();
@@ -350,7 +352,7 @@ void TGameApp::ReloadConfiguration() {
     return;
   }
   if (const TCfgLoad reread = ReadConfigFile(); reread.ok()) {
-    glb_->CfgData = reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
+    glb_->Config.CfgData = reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
   }
   services_->devices.CfgBtn();
   ctrl_->ApplySoundVolumes();
@@ -359,7 +361,7 @@ void TGameApp::ReloadConfiguration() {
 void TGameApp::KeepConfiguration() {
   std::string reason;
   if (config_.CfgFile != nullptr &&
-      config_.CfgFile->Save(glb_->CfgData, &reason) == TCfgSave::Failed) {
+      config_.CfgFile->Save(glb_->Config.CfgData, &reason) == TCfgSave::Failed) {
     DisplayLog().Add("configuration not saved: " + reason);
   }
 }

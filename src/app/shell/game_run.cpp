@@ -232,7 +232,7 @@ void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TSh
   page.Exec(&window);
   game.Post([&game, &cfg_file, writable] {  // after the last move
     std::string reason;
-    if (writable && cfg_file.Save(game.Glb().CfgData, &reason) == TCfgSave::Failed) {
+    if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   });
@@ -269,7 +269,7 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window,
   };
   commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
-  commands.Mirroring = [&game] { game.Glb().MirrorTest.store(1); };
+  commands.Mirroring = [&game] { game.Glb().Sync.MirrorTest.store(1); };
   commands.ResetShortcut = DevDataMode == 0;
   return commands;
 }
@@ -378,7 +378,7 @@ int RunGame(int argc, char** argv) {
       ShellCommands(game, window, shell, cfg_file, writable, request_close,
                     [&follow_language] { follow_language(); });
   follow_language = [&] {
-    const TLang now = LangOf(game.Glb().CfgData.Language);
+    const TLang now = LangOf(game.Glb().Config.CfgData.Language);
     if (now == shell.Lang) {
       return;
     }
@@ -415,7 +415,7 @@ int RunGame(int argc, char** argv) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
   if (writable) {
-    SaveConfigAtClose(cfg_file, game.Glb().CfgData);
+    SaveConfigAtClose(cfg_file, game.Glb().Config.CfgData);
   }
   return code;
 }

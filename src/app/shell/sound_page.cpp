@@ -24,12 +24,12 @@ platform::SoundPageTexts SoundPageTexts(TLang lang, const std::string& title) {
 }
 
 std::array<int, platform::SoundDialog::kBars> SoundBarPositions(const TGlobalVEK& glb) {
-  return {glb.CfgData.BgmVolume / kVolumeStep, glb.CfgData.SeVolume / kVolumeStep,
-          glb.CfgData.SePanWidth};
+  return {glb.Config.CfgData.BgmVolume / kVolumeStep, glb.Config.CfgData.SeVolume / kVolumeStep,
+          glb.Config.CfgData.SePanWidth};
 }
 
 void ApplySoundBar(TGlobalVEK& glb, TSoundService& sound, int bar, int position) {
-  TQXCfgRec& cfg = glb.CfgData;
+  TQXCfgRec& cfg = glb.Config.CfgData;
   if (bar == kMusicBar || bar == kEffectsBar) {
     (bar == kMusicBar ? cfg.BgmVolume : cfg.SeVolume) =
         static_cast<uint16_t>(position * kVolumeStep);

@@ -29,10 +29,10 @@ inline void SeatInRoom(TMenuRig& Rig, int32_t Own, const std::array<bool, 4>& Me
   Rig.Net.Own = Own;
   Rig.Net.Host = Own == 0;
   Rig.Net.Members = Members;
-  Rig.Glb.LockStepOn = 1;
-  Rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
-  Rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
-  Rig.Glb.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
+  Rig.Glb.Keys.LockStepOn = 1;
+  Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
+  Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
+  Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;
   Rig.Glb.BuildSlotMaps();
 }
 

@@ -19,6 +19,7 @@
 #include "key_script.h"
 #include "match/support/match_fixture.h"
 #include "menu_fakes.h"
+#include "sound_input/pad_hub.h"
 
 namespace qx::test {
 
@@ -100,8 +101,7 @@ struct TMenuRig {
         Spare(F.Input, 3, false, 512, 240),
         Pads(F.Pad0, F.Pad1, Spare) {
     F.Scene.Settings.Mode = mode;
-    Glb.Pads = &Pads;
-    Glb.NetState = &Net;
+    Glb.Links.NetState = &Net;
     Glb.BuildSlotMaps();
     F.Block->Env.Glb = &Glb;
   }
@@ -112,6 +112,7 @@ struct TMenuRig {
     s.Input = &Mouse;
     s.Sound = &Sound;
     s.Net = &Net;
+    s.Pads = &Pads;
     s.Glyphs = &Glyphs;
     return s;
   }

@@ -29,19 +29,19 @@ class TProbeScene final : public TGenScene {
   void Enter() override {
     TGenScene::Enter();
     ++Enters;
-    log_.push_back("Enter " + std::to_string(SceneNo));
+    log_.push_back("Enter " + std::to_string(scene_no_));
   }
   void Step() override {
     TGenScene::Step();
     ++Steps;
-    log_.push_back("Step " + std::to_string(SceneNo));
+    log_.push_back("Step " + std::to_string(scene_no_));
     if (Ask >= 0) {
-      NextSceneNo = static_cast<TSceneNo>(Ask);
+      next_scene_no_ = static_cast<TSceneNo>(Ask);
       Ask = -1;
     }
   }
   void Draw() override { ++Draws; }
-  void Start() override { log_.push_back("Start " + std::to_string(SceneNo)); }
+  void Start() override { log_.push_back("Start " + std::to_string(scene_no_)); }
   void MakeSyncHash(int32_t own) override { HashFor.push_back(own); }
 
   int Enters = 0;
@@ -103,9 +103,9 @@ class SceneCtrlTest : public ::testing::Test {
     glb = std::make_unique<TGlobalVEK>();
     // A texture manager without a display: nothing loads, the failure flag is ours to set.
     renderer = std::make_unique<TAlpha32VEK>(nullptr, glb.get(), 1, 64);
-    glb->CfgData.BgmVolume = 25;
-    glb->CfgData.SeVolume = 50;
-    glb->CfgData.SePanWidth = 3;
+    glb->Config.CfgData.BgmVolume = 25;
+    glb->Config.CfgData.SeVolume = 50;
+    glb->Config.CfgData.SePanWidth = 3;
   }
 
   TSceneCtrl& Make(bool textures_fail = false, bool data_fails = false) {

@@ -14,6 +14,7 @@
 #include "data/glb_record.h"
 #include "match/support/match_fixture.h"
 #include "sound_input/key_word.h"
+#include "sound_input/pad_hub.h"
 
 namespace qx::test {
 
@@ -92,7 +93,7 @@ class TScriptedMic final : public TMenuMic {
 
 struct TTitleModeRig {
   TTitleModeRig() : Glb(TGlobalVEK::NoFile{}), Pads(F) {
-    Glb.Pads = &Pads;
+    Services.Pads = &Pads;
     Services.Sound = &Sound;
     Services.Input = &Mouse;
     Services.Mic = &Mic;

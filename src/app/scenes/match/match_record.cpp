@@ -31,7 +31,7 @@ int32_t OwnSideOfMember(const TGlobalVEK& glb, int32_t own_member) {
   if (own_member < 0 || own_member >= kMembers) {
     return -1;
   }
-  const uint32_t slot = glb.MemberToSlot[static_cast<size_t>(own_member)];
+  const uint32_t slot = glb.Room.MemberToSlot[static_cast<size_t>(own_member)];
   if (slot == kNoSlot || slot >= static_cast<uint32_t>(kPlayerSlots)) {
     return -1;
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/scenes/match/match_record.h"
 #include "app/scene/scene_input.h"
+#include "app/scenes/match/match_record.h"
 #include "data/edition.h"
 #include "data/glb_const.h"
 #include "data/glb_links.h"
@@ -21,6 +21,7 @@
 #include "match/match_hash.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -63,11 +64,11 @@ TQXScene::TQXScene(const TSceneLinks& links, const TMenuServices& services, TMat
     : TTitleMenuScene(links, scMatch, services), art_(art), net_(net) {}
 
 TMatchEnv& TQXScene::Env() const {
-  return AllObTx->Env;
+  return all_ob_tx_->Env;
 }
 
 bool TQXScene::Demo() const {
-  return Glb != nullptr && Glb->NetEvents.DemoMode.load() != 0;
+  return glb_ != nullptr && glb_->Net.NetEvents.DemoMode.load() != 0;
 }
 
 bool TQXScene::Online() const {
@@ -75,72 +76,73 @@ bool TQXScene::Online() const {
 }
 
 TDIVEK* TQXScene::Player1() const {
-  return Glb != nullptr ? Glb->InputForPlayer(0) : nullptr;
+  return InputForPlayer(0);
 }
 
 void TQXScene::Enter() {
   TTitleMenuScene::Enter();
-  if (AllObTx == nullptr || AllObTx->AllObj == nullptr) {
+  draw_frame_ = false;
+  if (all_ob_tx_ == nullptr || all_ob_tx_->AllObj == nullptr) {
     return;
   }
   Env().DemoMode = Demo();
-  Env().Glb = Glb;  // a bad motion's text reaches the global error text
-  if (Glb != nullptr && Glb->Pads != nullptr) {
+  Env().Glb = glb_;  // a bad motion's text reaches the global error text
+  if (glb_ != nullptr && services_.Pads != nullptr) {
     // Side s is played through the pad of player slot s (slot maps are fixed for a match).
-    Env().Pads = {Glb->InputForPlayer(0), Glb->InputForPlayer(1)};
+    Env().Pads = {InputForPlayer(0), InputForPlayer(1)};
   }
-  run_ = std::make_unique<TMatchRun>(*AllObTx, *AllObTx->AllObj, Env());
+  run_ = std::make_unique<TMatchRun>(*all_ob_tx_, *all_ob_tx_->AllObj, Env());
   run_->Enter();
   if (art_ != nullptr) {
     art_->ClearNumbers();
   }
-  if (!Demo() && Services.Sound != nullptr) {
-    Services.Sound->StopAll();
+  if (!Demo() && services_.Sound != nullptr) {
+    services_.Sound->StopAll();
   }
-  if (Glb != nullptr) {
+  if (glb_ != nullptr) {
     if (Online()) {
-      Glb->LDt.Loop_c = 0;
-      Glb->LDt.SkipCount = 0;
+      glb_->LDt.Loop_c = 0;
+      glb_->LDt.SkipCount = 0;
       ClearLag();
     }
-    std::memset(static_cast<void*>(Glb->MatchResult.data()), 0,
-                sizeof(TQXMatchResult) * Glb->MatchResult.size());
-    Glb->ResyncCountdown = kResyncFrames;
+    std::memset(static_cast<void*>(glb_->Records.MatchResult.data()), 0,
+                sizeof(TQXMatchResult) * glb_->Records.MatchResult.size());
+    glb_->Sync.ResyncCountdown = kResyncFrames;
   }
 }
 
 void TQXScene::ClearLag() {
-  Glb->LDt.PeerLag = 0;
-  Glb->LDt.SkipRsv = 0;
-  for (TKeyRecordBytes& rec : Glb->UseRcvDtAll) {
+  glb_->LDt.PeerLag = 0;
+  glb_->LDt.SkipRsv = 0;
+  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
     std::fill(rec.begin() + 4, rec.begin() + 12, uint8_t{0});
   }
 }
 
 void TQXScene::Log(const char* what) {
-  if (Glb != nullptr) {
-    Glb->AddLog(Sjis(what) + std::to_string(Glb->LDt.Loop_c.load()));
+  if (glb_ != nullptr) {
+    glb_->AddLog(Sjis(what) + std::to_string(glb_->LDt.Loop_c.load()));
   }
 }
 
 void TQXScene::StartWhistle() {
-  if (BgmStarted == 0) {
-    BgmStarted = 1;
-    if (Services.Sound != nullptr) {
-      Services.Sound->PlaySSE(6, false, 0);
+  if (bgm_started_ == 0) {
+    bgm_started_ = 1;
+    if (services_.Sound != nullptr) {
+      services_.Sound->PlaySSE(6, false, 0);
     }
   }
 }
 
 void TQXScene::StartMusic() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->PlayBGM(ClampCourt(Env().SceneData->Settings.Court) + 2);
+  if (services_.Sound != nullptr) {
+    services_.Sound->PlayBGM(ClampCourt(Env().SceneData->Settings.Court) + 2);
   }
 }
 
 void TQXScene::StopMusic() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->StopBGM(-1);
+  if (services_.Sound != nullptr) {
+    services_.Sound->StopBGM(-1);
   }
 }
 
@@ -157,18 +159,18 @@ bool TQXScene::MembersReady() {
   bool ready = true;
   if (net_->OwnSlot() == 0) {
     for (int32_t i = 1; i <= 3; ++i) {
-      if (net_->IsMember(i) && Glb->UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
+      if (net_->IsMember(i) && glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
         ready = false;
       }
     }
     if (!ready) {
-      Glb->LDt.Loop_c = 0;
+      glb_->LDt.Loop_c = 0;
     }
   } else {
     net_->SleepMs(net_->AvgRttMs() / 2);
   }
   if (ready) {
-    Glb->ResyncCountdown = 0;
+    glb_->Sync.ResyncCountdown = 0;
   }
   ClearLag();
   return ready;
@@ -187,7 +189,7 @@ void TQXScene::AfterObjects() {
 }
 
 bool TQXScene::SkipResult() {
-  if (Glb->LockStepOn.load() != 0) {
+  if (glb_->Keys.LockStepOn.load() != 0) {
     return false;
   }
   TDIVEK* pad = Player1();
@@ -196,43 +198,43 @@ bool TQXScene::SkipResult() {
 
 void TQXScene::Step() {
   TGenScene::Step();
-  if (run_ == nullptr || Glb == nullptr) {
+  if (run_ == nullptr || glb_ == nullptr) {
     return;
   }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
     Log("切断:");
-    NextSceneNo = scLogout;
+    next_scene_no_ = scLogout;
     return;
   }
   if (run_->Step(*this)) {
     if (run_->Phase() == mpDemoEnd) {
-      NextSceneNo = scTitle;
-      Glb->NetEvents.DemoMode = 0;
+      next_scene_no_ = scTitle;
+      glb_->Net.NetEvents.DemoMode = 0;
       Env().DemoMode = false;
     } else {
       LeaveAfterMatch();
     }
   }
-  Flag3 = 1;
+  draw_frame_ = true;
 }
 
 void TQXScene::AnnounceResult() {
-  if (Glb->LockStepOn.load() != 0) {
+  if (glb_->Keys.LockStepOn.load() != 0) {
     RecordUpdate();
     return;
   }
-  if (Demo() || Services.Sound == nullptr) {
+  if (Demo() || services_.Sound == nullptr) {
     return;
   }
-  const int32_t w = AllObTx->BallRec.Winner;
+  const int32_t w = all_ob_tx_->BallRec.Winner;
   const int32_t n =
       w == kWinnerDraw ? 9 : ((w == 1 && Env().SceneData->Settings.Mode == mmTournament) ? 8 : 7);
-  Services.Sound->PlaySSE(n, true, 0);
+  services_.Sound->PlaySSE(n, true, 0);
 }
 
 void TQXScene::RecordUpdate() {
   const int32_t own = net_ != nullptr ? net_->OwnSlot() : 0;
-  const int32_t side = OwnSideOfMember(*Glb, own);
+  const int32_t side = OwnSideOfMember(*glb_, own);
   // A spectator plays no side and records nothing.
   if (side < 0) {
     return;
@@ -240,60 +242,60 @@ void TQXScene::RecordUpdate() {
   const int32_t other = 1 - side;
   int32_t opponent = -1;
   for (int32_t m = 0; m < kMembers; ++m) {
-    if (m != own && OwnSideOfMember(*Glb, m) == other) {
+    if (m != own && OwnSideOfMember(*glb_, m) == other) {
       opponent = m;
       break;
     }
   }
-  const int32_t w = AllObTx->BallRec.Winner;
-  if (Services.Sound != nullptr) {
-    Services.Sound->PlaySSE(w == kWinnerDraw ? 9 : (w == other ? 8 : 7), true, 0);
+  const int32_t w = all_ob_tx_->BallRec.Winner;
+  if (services_.Sound != nullptr) {
+    services_.Sound->PlaySSE(w == kWinnerDraw ? 9 : (w == other ? 8 : 7), true, 0);
   }
-  TAllObj& objs = *AllObTx->AllObj;
-  TQXMatchResult& r = Glb->MatchResult[static_cast<size_t>(side)];
+  TAllObj& objs = *all_ob_tx_->AllObj;
+  TQXMatchResult& r = glb_->Records.MatchResult[static_cast<size_t>(side)];
   r.Result = objs.Team(side).Rec().Result;
   r.KnockedOut = static_cast<uint16_t>(objs.Team(side).CountEnemyOut());
   r.Lost = static_cast<uint16_t>(objs.Team(side).CountOut());
   static const TQXGameRecord kNobody{};
   const TQXGameRecord& opp =
-      opponent >= 0 ? Glb->MemberRecords[static_cast<size_t>(opponent)] : kNobody;
-  ApplyMatchToRecord(Glb->OwnRecord, r, opp);
-  Glb->ComputeRating();
-  Glb->SaveRecord();
-  Glb->RecordSent = 0;
+      opponent >= 0 ? glb_->Records.MemberRecords[static_cast<size_t>(opponent)] : kNobody;
+  ApplyMatchToRecord(glb_->Records.OwnRecord, r, opp);
+  glb_->ComputeRating();
+  glb_->SaveRecord();
+  glb_->Records.RecordSent = 0;
 }
 
 void TQXScene::LeaveAfterMatch() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->StopAll();
+  if (services_.Sound != nullptr) {
+    services_.Sound->StopAll();
   }
   if constexpr (RegionalEdition == 1) {
-    NextSceneNo = scTitle;
+    next_scene_no_ = scTitle;
   } else {
     TQXSceneSettings& s = Env().SceneData->Settings;
-    if (AllObTx->BallRec.Winner == 0 && s.Mode == mmTournament) {
+    if (all_ob_tx_->BallRec.Winner == 0 && s.Mode == mmTournament) {
       s.Team[1] = static_cast<uint8_t>(s.Team[1] >= kRosterTeams - 1 ? 0 : s.Team[1] + 1);
-      NextSceneNo = scTeamSelect;
+      next_scene_no_ = scTeamSelect;
     } else {
-      NextSceneNo = s.Control == mcBothCpu ? scTeamSelect : scModeSelect;
+      next_scene_no_ = s.Control == mcBothCpu ? scTeamSelect : scModeSelect;
     }
   }
 }
 
 void TQXScene::DemoMenu() {
   TDIVEK* pad = Player1();
-  if (WaitCount != 0) {
+  if (wait_count_ != 0) {
     StepTitleMenu(pad);
-    if (Decided != 0) {
-      StepTowardZero(WaitCount, 1);
+    if (decided_ != 0) {
+      StepTowardZero(wait_count_, 1);
     }
-    TQXBallRec& b = AllObTx->BallRec;
+    TQXBallRec& b = all_ob_tx_->BallRec;
     if (b.Phase == mpPlay && pad != nullptr && pad->ButtonPressed(1)) {
       b.SinceWhistle = 0;
       b.Phase = mpDemoEnd;
     }
   }
-  if (WaitCount != 0) {
+  if (wait_count_ != 0) {
     return;
   }
   ConfirmTitleMenu();
@@ -301,59 +303,60 @@ void TQXScene::DemoMenu() {
     Data().Settings.Team[0] = 0;
     Data().Settings.Team[1] = 0;
   }
-  Glb->NetEvents.DemoMode = 0;
+  glb_->Net.NetEvents.DemoMode = 0;
   Env().DemoMode = false;
 }
 
 void TQXScene::MakeSyncHash(int32_t own_member) {
-  if (AllObTx == nullptr || AllObTx->AllObj == nullptr || Glb == nullptr) {
+  if (all_ob_tx_ == nullptr || all_ob_tx_->AllObj == nullptr || glb_ == nullptr) {
     return;
   }
-  TAllObj& objs = *AllObTx->AllObj;
+  TAllObj& objs = *all_ob_tx_->AllObj;
   const uint8_t h = FrameSyncHash(objs.Team(0), objs.Team(1));
-  PushSyncHash(Glb->Hash, h);
-  uint8_t sent = Glb->Hash[0];
-  if (Glb->MirrorTest.exchange(0) != 0) {
+  PushSyncHash(glb_->Sync.Hash, h);
+  uint8_t sent = glb_->Sync.Hash[0];
+  if (glb_->Sync.MirrorTest.exchange(0) != 0) {
     sent = 255;
   }
-  if (Glb->Pads != nullptr && own_member >= 0 && own_member < kMembers) {
-    if (TDIVEK* pad = Glb->Pads->PadOfMember(own_member)) {
+  if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
+    if (TDIVEK* pad = services_.Pads->PadOfMember(own_member)) {
       pad->SetHash(sent);
     }
   }
 }
 
 void TQXScene::CheckSyncHash(int32_t own_member) {
-  if (Glb == nullptr || net_ == nullptr) {
+  if (glb_ == nullptr || net_ == nullptr) {
     return;
   }
-  const int32_t loop = Glb->LDt.Loop_c.load();
+  const int32_t loop = glb_->LDt.Loop_c.load();
   for (int32_t i = 1; i <= 3; ++i) {
     if (i == own_member || !net_->IsMember(i)) {
       continue;
     }
-    const TKeyRecordBytes& rec = Glb->UseRcvDtAll[static_cast<size_t>(i)];
+    const TKeyRecordBytes& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
     uint32_t frame = 0;
     std::memcpy(&frame, rec.data(), 4);
     const int32_t age = loop - static_cast<int32_t>(frame);
     const uint8_t hash = rec[12];
     if (age >= 0 && age <= 14) {
-      if (hash != 0 && hash != Glb->Hash[static_cast<size_t>(age)]) {
-        Glb->HashMismatch = 1;
-        Glb->AddLog(Sjis("ハッシュずれ"));
-        Glb->AddLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
+      if (hash != 0 && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
+        glb_->Sync.HashMismatch = 1;
+        glb_->AddLog(Sjis("ハッシュずれ"));
+        glb_->AddLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
         return;
       }
-      Glb->HashMismatch = 0;
+      glb_->Sync.HashMismatch = 0;
     } else if (age < 0) {
-      Glb->AddLog(Sjis("追い越し"));
-      Glb->AddLog("Hash_c" + std::to_string(age));
-      Glb->HashMismatch = 0;
+      glb_->AddLog(Sjis("追い越し"));
+      glb_->AddLog("Hash_c" + std::to_string(age));
+      glb_->Sync.HashMismatch = 0;
     } else {
-      Glb->HashMismatch = 1;
-      Glb->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) + " Hash_c:" + std::to_string(age));
-      Glb->AddLog("Hash_c" + std::to_string(age));
-      Glb->AddLog("Glb.UseRcvDtAll[i].Hash" + std::to_string(hash));
+      glb_->Sync.HashMismatch = 1;
+      glb_->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) +
+                   " Hash_c:" + std::to_string(age));
+      glb_->AddLog("Hash_c" + std::to_string(age));
+      glb_->AddLog("glb_.Keys.UseRcvDtAll[i].Hash" + std::to_string(hash));
       return;
     }
   }
@@ -362,24 +365,24 @@ void TQXScene::CheckSyncHash(int32_t own_member) {
 void TQXScene::Draw() {
   TGenScene::Draw();
   SetFadeSpeed(16);
-  if (Flag3 != 0) {
+  if (draw_frame_) {
     DrawFrame();
   }
 }
 
 void TQXScene::DrawFrame() {
-  if (AllObTx == nullptr || AllObTx->AllObj == nullptr) {
+  if (all_ob_tx_ == nullptr || all_ob_tx_->AllObj == nullptr) {
     return;
   }
   TMatchEnv& env = Env();
   TSceneData& data = *env.SceneData;
-  AllObTx->Camera.FollowTarget(AllObTx->Positions[kBallPosIndex].X);
-  if (Renderer != nullptr) {
-    Renderer->SetScroll(0, 0);
+  all_ob_tx_->Camera.FollowTarget(all_ob_tx_->Positions[kBallPosIndex].X);
+  if (renderer_ != nullptr) {
+    renderer_->SetScroll(0, 0);
   }
   if (art_ != nullptr) {
     if (Demo()) {
-      art_->DrawTitlePicture(Glb != nullptr && Glb->IsEnglish());
+      art_->DrawTitlePicture(glb_ != nullptr && glb_->IsEnglish());
     } else {
       art_->DrawCourt(ClampCourt(data.Settings.Court));
     }
@@ -390,16 +393,16 @@ void TQXScene::DrawFrame() {
     blink = 30;
   }
   const TCharTextures* tex = art_ != nullptr ? art_->CharTextures() : nullptr;
-  TGenCharDraw drawer(Renderer, tex, *AllObTx, env);
-  const std::array<uint32_t, 2> numbers = {Glb != nullptr ? Glb->SlotToMember[0] : 0u,
-                                           Glb != nullptr ? Glb->SlotToMember[1] : 1u};
-  DrawTeam(drawer, *AllObTx->AllObj, 0, numbers);
-  DrawTeam(drawer, *AllObTx->AllObj, 1, numbers);
-  if (AllObTx->BallRec.Phase != mpAfterResult) {
-    TGenQXDraw(Renderer, tex, *AllObTx, env).DrawBall();
+  TGenCharDraw drawer(renderer_, tex, *all_ob_tx_, env);
+  const std::array<uint32_t, 2> numbers = {glb_ != nullptr ? glb_->Room.SlotToMember[0] : 0u,
+                                           glb_ != nullptr ? glb_->Room.SlotToMember[1] : 1u};
+  DrawTeam(drawer, *all_ob_tx_->AllObj, 0, numbers);
+  DrawTeam(drawer, *all_ob_tx_->AllObj, 1, numbers);
+  if (all_ob_tx_->BallRec.Phase != mpAfterResult) {
+    TGenQXDraw(renderer_, tex, *all_ob_tx_, env).DrawBall();
   }
   for (int32_t i = 0; i < kEffectCount; ++i) {
-    DrawEffect(drawer, *AllObTx, env, i);
+    DrawEffect(drawer, *all_ob_tx_, env, i);
   }
   if (!Demo()) {
     DrawHud();
@@ -412,15 +415,15 @@ void TQXScene::DrawFrame() {
 }
 
 void TQXScene::DrawHud() {
-  TMenuPainter* paint = Services.Painter;
+  TMenuPainter* paint = services_.Painter;
   if (paint == nullptr) {
     return;
   }
   const TMatchEnv& env = Env();
   const TQXConstBlock& k = *env.Const;
   const TSceneData& data = *env.SceneData;
-  const TQXBallRec& b = AllObTx->BallRec;
-  const bool english = Glb != nullptr && Glb->IsEnglish();
+  const TQXBallRec& b = all_ob_tx_->BallRec;
+  const bool english = glb_ != nullptr && glb_->IsEnglish();
   paint->DrawText(200, 40, kHudLayer, FramesToTime(b.TimeLeft), data.Opt().GameTime == 0 ? 1 : 0);
   paint->DrawText(272, 40, kHudLayer, FramesToTime(b.PossessionLeft),
                   data.Opt().BallTime < 1 ? 1 : 0);
@@ -436,7 +439,7 @@ void TQXScene::DrawHud() {
     } else if (cap == -1) {
       text = Sjis(english ? "ＮＩＣＥＳＨＯＴ" : "ないすしゅーと");
     } else {
-      const TQXShotRec& shot = AllObTx->ShotTable[cap];
+      const TQXShotRec& shot = all_ob_tx_->ShotTable[cap];
       text = english ? FieldText(shot.Name2, 12) + Sjis("ＳＨＯＴ")
                      : FieldText(shot.Name, sizeof(shot.Name)) + Sjis("しゅーと");
     }
@@ -445,7 +448,7 @@ void TQXScene::DrawHud() {
     const int32_t x = side == 0 ? l.BASEX + l.DISTX - 8 - width : l.BASEX + l.DISTX + l.DISTX2;
     paint->DrawText(x, 40, kHudLayer, text, variant);
   }
-  TAllObj& objs = *AllObTx->AllObj;
+  TAllObj& objs = *all_ob_tx_->AllObj;
   for (int32_t side = 0; side < 2; ++side) {
     TQXTeam& team = objs.Team(side);
     int32_t highlight = -1;
@@ -476,7 +479,7 @@ void TQXScene::DrawHud() {
         art_->DrawFace(side, i, x + l.FACE_BX, y + l.FACE_BY);
         art_->DrawJaw(side, i, x + l.FACE_BX + 3, y + l.FACE_BY + 10);
       }
-      const TQXCharRec& c = AllObTx->ActiveChar(side, team_no, m);
+      const TQXCharRec& c = all_ob_tx_->ActiveChar(side, team_no, m);
       std::span<const uint8_t, 8> first(c.Name, 8);
       std::span<const uint8_t, 8> second(c.Unread8, 8);
       const std::string name =

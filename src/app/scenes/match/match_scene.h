@@ -91,6 +91,7 @@ class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
   TMatchSceneArt* art_;
   TMatchNet* net_;
   std::unique_ptr<TMatchRun> run_;
+  bool draw_frame_ = false;  // a step has run since Enter: Draw shows the match
 };
 
 }  // namespace qx

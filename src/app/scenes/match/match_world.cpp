@@ -112,15 +112,15 @@ void TMatchWorld::ReloadMatchTextures() {
 }
 
 void TMatchLoadDispatcher::Dispatch() {
-  if (glb_.RsvEv.load() != kLoadEnd) {
+  if (glb_.Net.RsvEv.load() != kLoadEnd) {
     return;
   }
-  glb_.RsvEv.store(0);
+  glb_.Net.RsvEv.store(0);
   world_.ReloadMatchTextures();
   // The load-end notice: the waiting scene moves on to the match. Offline nobody else
   // has to report the end of the load.
-  glb_.NetEvents.SyncStarted.store(1);
-  glb_.NetEvents.LoadEndSeen.store(1);
+  glb_.Net.NetEvents.SyncStarted.store(1);
+  glb_.Net.NetEvents.LoadEndSeen.store(1);
 }
 
 }  // namespace qx

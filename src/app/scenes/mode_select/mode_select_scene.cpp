@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/scenes/match/match_scene.h"
-#include "app/scene/menu_sync.h"
 #include "app/net/room_net.h"
+#include "app/scene/menu_sync.h"
 #include "app/scene/scene_input.h"
+#include "app/scenes/match/match_scene.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/int_math.h"
@@ -17,6 +17,7 @@
 #include "match/match_env.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
+#include "sound_input/pad_hub.h"
 #include "sound_input/sound_service.h"
 
 namespace qx {
@@ -108,7 +109,7 @@ TQXMSLScene::TQXMSLScene(const TSceneLinks& links, const TMenuServices& services
     : TBaseScene(links, scModeSelect, services),
       art_(art),
       room_(room),
-      walker_(Renderer, AllObTx) {
+      walker_(renderer_, all_ob_tx_) {
   Enter();
 }
 
@@ -116,10 +117,10 @@ void TQXMSLScene::Enter() {
   TBaseScene::Enter();
   mic_open_ = false;
   last_check_ = 0;
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
-  Glb->ClearSceneSync();
+  glb_->ClearSceneSync();
   walker_.Init();
   TQXOptionRec& opt = Data().Options[0];
   if constexpr (AltPresetMode == 1) {
@@ -133,15 +134,15 @@ void TQXMSLScene::Enter() {
 }
 
 TSceneData& TQXMSLScene::Data() const {
-  return *AllObTx->Env.SceneData;
+  return *all_ob_tx_->Env.SceneData;
 }
 
 uint8_t& TQXMSLScene::Sync(size_t byte) const {
-  return OwnSyncRecord(*Glb, scModeSelect, 0)[byte];
+  return OwnSyncRecord(*glb_, scModeSelect, 0)[byte];
 }
 
 int32_t TQXMSLScene::ModeCursor() const {
-  return Glb != nullptr ? Sync(kSyncCursor) : 0;
+  return glb_ != nullptr ? Sync(kSyncCursor) : 0;
 }
 
 uint8_t TQXMSLScene::SideByte(int32_t member) const {
@@ -149,11 +150,11 @@ uint8_t TQXMSLScene::SideByte(int32_t member) const {
 }
 
 bool TQXMSLScene::InRoom() const {
-  return Glb->ConnectionChoice.load() != ckOffline;
+  return glb_->Net.ConnectionChoice.load() != ckOffline;
 }
 
 bool TQXMSLScene::Online() const {
-  return Glb->LockStepOn.load() != 0 && room_ != nullptr && room_->IsActive();
+  return glb_->Keys.LockStepOn.load() != 0 && room_ != nullptr && room_->IsActive();
 }
 
 int32_t TQXMSLScene::OwnSlot() const {
@@ -183,58 +184,58 @@ int32_t TQXMSLScene::LastItem() const {
 }
 
 void TQXMSLScene::Sound() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->RequestSSE(0);
+  if (services_.Sound != nullptr) {
+    services_.Sound->RequestSSE(0);
   }
 }
 
 void TQXMSLScene::StartMic() {
-  if (Services.Mic != nullptr) {
-    Services.Mic->Start();
+  if (services_.Mic != nullptr) {
+    services_.Mic->Start();
   }
   mic_open_ = true;
 }
 
 void TQXMSLScene::StopMic() {
-  if (mic_open_ && Services.Mic != nullptr) {
-    Services.Mic->Stop();
+  if (mic_open_ && services_.Mic != nullptr) {
+    services_.Mic->Stop();
   }
   mic_open_ = false;
 }
 
 void TQXMSLScene::Step() {
   TGenScene::Step();
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
-  if (Glb->NetEvents.CutFlag.load() != 0) {
+  if (glb_->Net.NetEvents.CutFlag.load() != 0) {
     StopMic();
-    NextSceneNo = scLogout;
+    next_scene_no_ = scLogout;
     return;
   }
   if (Online()) {
     ApplyPeerRecords();
   }
-  Glb->BuildSlotMaps();
-  if (BgmStarted == 0 && !InRoom()) {
+  glb_->BuildSlotMaps();
+  if (bgm_started_ == 0 && !InRoom()) {
     // In a room the walker stays still: its jumps draw numbers the other members would not.
     StartMic();
   }
   PlayBgmOnce(kModeBgm);
-  if (WaitCount == 0) {
+  if (wait_count_ == 0) {
     ConfirmAction();
     StopMic();
     return;
   }
-  Cursor = Cursor + 1 >= kBlinkFrames ? 0 : Cursor + 1;
+  cursor_ = cursor_ + 1 >= kBlinkFrames ? 0 : cursor_ + 1;
   if (!InRoom()) {
-    walker_.Step(mic_open_ ? Services.Mic : nullptr);
+    walker_.Step(mic_open_ ? services_.Mic : nullptr);
   }
-  if (Decided == 0) {
-    StepInput(Glb->Pads != nullptr ? Glb->Pads->PadByNumber(0) : nullptr);
+  if (decided_ == 0) {
+    StepInput(services_.Pads != nullptr ? services_.Pads->PadByNumber(0) : nullptr);
   }
-  if (Decided != 0) {
-    StepTowardZero(WaitCount, 1);
+  if (decided_ != 0) {
+    StepTowardZero(wait_count_, 1);
   }
   if (Online()) {
     WriteOwnRecord();
@@ -297,7 +298,7 @@ void TQXMSLScene::StepSides() {
     if (!IsMember(m)) {
       continue;
     }
-    TDIVEK* pad = Glb->Pads != nullptr ? Glb->Pads->PadOfMember(m) : nullptr;
+    TDIVEK* pad = services_.Pads != nullptr ? services_.Pads->PadOfMember(m) : nullptr;
     const uint8_t max = m == 0 ? kHostMaxSide : kGuestMaxSide;
     uint8_t& side = Sync(kSyncSides + static_cast<size_t>(m));
     const uint8_t before = side;
@@ -319,7 +320,7 @@ void TQXMSLScene::StepSides() {
 
 bool TQXMSLScene::StepMouseItems() {
   const int32_t own = OwnSlot();
-  const bool mouse_active = Services.Input != nullptr && Services.Input->Mouse(own).X >= 0;
+  const bool mouse_active = services_.Input != nullptr && services_.Input->Mouse(own).X >= 0;
   for (int32_t i = 0; i <= LastItem(); ++i) {
     if (IsRectClicked(i, own, false, false)) {
       Sync(kSyncCursor) = static_cast<uint8_t>(i);
@@ -340,7 +341,7 @@ void TQXMSLScene::Confirm() {
     Sync(kSyncReady) = 1;
     return;
   }
-  Decided = 1;
+  decided_ = 1;
   Sound();
 }
 
@@ -358,25 +359,25 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
   s.NetMatch = 0;
   switch (OfflineItems()[static_cast<size_t>(item)]) {
     case itTournament:
-      s.Mode = mmTournament, s.Control = mcSide1Cpu, NextSceneNo = scTeamSelect;
+      s.Mode = mmTournament, s.Control = mcSide1Cpu, next_scene_no_ = scTeamSelect;
       break;
     case itOneToOne:
-      s.Mode = mmOneToOne, s.Control = mcBothHuman, NextSceneNo = scTeamSelect;
+      s.Mode = mmOneToOne, s.Control = mcBothHuman, next_scene_no_ = scTeamSelect;
       break;
     case itWatch:
-      s.Mode = mmWatch, s.Control = mcBothCpu, NextSceneNo = scTeamSelect;
+      s.Mode = mmWatch, s.Control = mcBothCpu, next_scene_no_ = scTeamSelect;
       break;
     case itTeamCustom:
       // Shown but not offered: the confirm is taken back and the menu goes on.
-      WaitCount = 1;
-      Decided = 0;
+      wait_count_ = 1;
+      decided_ = 0;
       break;
     case itOptions:
-      NextSceneNo = scOption;
+      next_scene_no_ = scOption;
       break;
     case itChangeConnection:
-      NextSceneNo = scTitle;
-      Glb->RsvEv = kEventHideNetWindows;
+      next_scene_no_ = scTitle;
+      glb_->Net.RsvEv = kEventHideNetWindows;
       break;
   }
 }
@@ -388,12 +389,12 @@ void TQXMSLScene::ConfirmRoom(int32_t item) {
     s.Mode = alone ? mmTournament : mmOneToOne;
     s.Control = alone ? mcSide1Cpu : mcBothHuman;
     s.NetMatch = 1;
-    NextSceneNo = scTeamSelect;
+    next_scene_no_ = scTeamSelect;
   } else if (item == 1) {
-    NextSceneNo = scOption;
+    next_scene_no_ = scOption;
   } else {
-    Glb->NetEvents.LeaveFlag = 1;
-    NextSceneNo = scLogout;
+    glb_->Net.NetEvents.LeaveFlag = 1;
+    next_scene_no_ = scLogout;
   }
 }
 
@@ -425,7 +426,7 @@ void TQXMSLScene::ApplyGuestRecords() {
     if (!IsMember(g)) {
       continue;
     }
-    const TConstSyncRecord rec = ReceivedSyncRecord(std::as_const(*Glb), scModeSelect, g);
+    const TConstSyncRecord rec = ReceivedSyncRecord(std::as_const(*glb_), scModeSelect, g);
     const uint8_t side = rec[kSyncSides + static_cast<size_t>(g)];
     // A record from another scene, or with a side or ready byte out of range, is left alone.
     if (rec[kSyncSceneByte] != scModeSelect || side > kGuestMaxSide || rec[kSyncReady] > 1) {
@@ -439,14 +440,14 @@ void TQXMSLScene::ApplyGuestRecords() {
     Sync(kSyncReady) = 0;  // the press is refused: a side has nobody
     ready = false;
   }
-  if (ready && Decided == 0) {
-    Decided = 1;
+  if (ready && decided_ == 0) {
+    decided_ = 1;
     Sound();
   }
 }
 
 void TQXMSLScene::ApplyHostRecord() {
-  const TConstSyncRecord host = ReceivedSyncRecord(std::as_const(*Glb), scModeSelect, 0);
+  const TConstSyncRecord host = ReceivedSyncRecord(std::as_const(*glb_), scModeSelect, 0);
   if (host[kSyncSceneByte] == scTeamSelect) {
     FollowHost();
     return;
@@ -477,12 +478,12 @@ void TQXMSLScene::ApplyHostRecord() {
 }
 
 void TQXMSLScene::FollowHost() {
-  if (Decided != 0) {
+  if (decided_ != 0) {
     return;
   }
   Sync(kSyncReady) = 1;
-  WaitCount = kGuestFollowFrames;
-  Decided = 1;
+  wait_count_ = kGuestFollowFrames;
+  decided_ = 1;
   Sound();
 }
 
@@ -501,16 +502,16 @@ void TQXMSLScene::WriteOwnRecord() {
 
 void TQXMSLScene::Draw() {
   TGenScene::Draw();
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
-  const uint8_t choice = Glb->ConnectionChoice.load();
+  const uint8_t choice = glb_->Net.ConnectionChoice.load();
   DrawBand(kBandLayer, choice <= ckDirect ? choice : 0);
-  const bool english = Glb->IsEnglish();
+  const bool english = glb_->IsEnglish();
   DrawMenuLine(
       Sjis(english ? "ＳＥＬＥＣＴ＿ＧＡＭＥ＿ＭＯＤＥ" : "げーむもーど＿を＿えらんでください"), 2,
       kTextLayer, 0, true, kHeadingVariant);
-  const bool blink = Cursor < kCursorShown;
+  const bool blink = cursor_ < kCursorShown;
   if (NoRecordMode == 0 && InRoom()) {
     DrawRoom(blink);
     return;
@@ -539,9 +540,9 @@ void TQXMSLScene::DrawOffline(bool english, bool blink) {
     cursor_x = chosen ? x - kArrowGap : cursor_x;
   }
   // The arrow stands just left of the chosen item, whichever column it starts in.
-  if (blink && Services.Painter != nullptr && cursor < static_cast<int32_t>(rows.size())) {
-    Services.Painter->DrawItem(sheet::kCursorArrow, cursor_x, rows[static_cast<size_t>(cursor)],
-                               kTextLayer);
+  if (blink && services_.Painter != nullptr && cursor < static_cast<int32_t>(rows.size())) {
+    services_.Painter->DrawItem(sheet::kCursorArrow, cursor_x, rows[static_cast<size_t>(cursor)],
+                                kTextLayer);
   }
   walker_.Draw(art_ != nullptr ? art_->CharTextures() : nullptr);
 }
@@ -558,8 +559,8 @@ void TQXMSLScene::DrawLevels(bool english, bool blink) {
                  Sjis(english ? kEnglish[k] : kJapanese[k]), level == k + 1 ? kLit : kUnlit,
                  kRowCells);
   }
-  if (blink && Services.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
-    Services.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - kLevelMin],
+  if (blink && services_.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
+    services_.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - kLevelMin],
                                kLevelY, kTextLayer);
   }
 }
@@ -570,7 +571,7 @@ void TQXMSLScene::DrawRoom(bool blink) {
     DrawMenuText(i, 184, kRowsRoom[i], kTextLayer, Sjis(kRoomTexts[i]), i == cursor ? kLit : kUnlit,
                  kRowCells);
   }
-  TMenuPainter* paint = Services.Painter;
+  TMenuPainter* paint = services_.Painter;
   if (blink && paint != nullptr && cursor <= kRoomItems) {
     paint->DrawItem(sheet::kCursorArrow, 184 - kArrowGap, kRowsRoom[cursor], kTextLayer);
   }

@@ -66,7 +66,7 @@ TQXOptionScene::TQXOptionScene(const TSceneLinks& links, const TMenuServices& se
 }
 
 void TQXOptionScene::Enter() {
-  TBaseScene::Enter();
+  TSetupScene::Enter();
   opt_cursor_ = -1;
   Ready = 0;
   help_.clear();
@@ -106,11 +106,11 @@ bool TQXOptionScene::RowDisabled(int32_t i) const {
 int32_t TQXOptionScene::Value(const TOptionRow& r) const {
   switch (r.Kind) {
     case TKind::kBgmVolume:
-      return Glb->CfgData.BgmVolume;
+      return glb_->Config.CfgData.BgmVolume;
     case TKind::kSeVolume:
-      return Glb->CfgData.SeVolume;
+      return glb_->Config.CfgData.SeVolume;
     case TKind::kSePanWidth:
-      return Glb->CfgData.SePanWidth;
+      return glb_->Config.CfgData.SePanWidth;
     default:
       return ReadOptionField(Data().Opt(), r.Offset);
   }
@@ -120,13 +120,13 @@ void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
   const int32_t v = std::clamp(value, r.Min, r.Max);
   switch (r.Kind) {
     case TKind::kBgmVolume:
-      Glb->CfgData.BgmVolume = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.BgmVolume = static_cast<uint16_t>(v);
       break;
     case TKind::kSeVolume:
-      Glb->CfgData.SeVolume = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.SeVolume = static_cast<uint16_t>(v);
       break;
     case TKind::kSePanWidth:
-      Glb->CfgData.SePanWidth = static_cast<uint16_t>(v);
+      glb_->Config.CfgData.SePanWidth = static_cast<uint16_t>(v);
       break;
     default:
       WriteOptionField(Data().Opt(), r.Offset, v);
@@ -136,11 +136,11 @@ void TQXOptionScene::SetValue(const TOptionRow& r, int32_t value) {
 }
 
 void TQXOptionScene::ApplySound() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->SetVolume(Glb->CfgData.BgmVolume, Glb->CfgData.SeVolume);
+  if (services_.Sound != nullptr) {
+    services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
   }
-  if (Services.SetPanWidth) {
-    Services.SetPanWidth(Glb->CfgData.SePanWidth);
+  if (services_.SetPanWidth) {
+    services_.SetPanWidth(glb_->Config.CfgData.SePanWidth);
   }
 }
 
@@ -177,7 +177,7 @@ void TQXOptionScene::EditRow(int32_t dx) {
 void TQXOptionScene::Defaults() {
   Data().SetDefaults();
   if (NoRecordMode == 0 && opt_page_ == kGamePage) {
-    Glb->DefaultSound();
+    glb_->DefaultSound();
     ApplySound();
   }
   Effect();
@@ -193,22 +193,22 @@ void TQXOptionScene::Step() {
   if (guest) {
     ApplyHost();
   }
-  if (WaitCount == 0) {
-    if (NextSceneNo != scModeSelect && Services.KeepConfig) {
-      Services.KeepConfig();  // once, as the page is left with what the player confirmed
+  if (wait_count_ == 0) {
+    if (next_scene_no_ != scModeSelect && services_.KeepConfig) {
+      services_.KeepConfig();  // once, as the page is left with what the player confirmed
     }
-    NextSceneNo = scModeSelect;
+    next_scene_no_ = scModeSelect;
     return;
   }
-  Cursor = (Cursor + 1) % kBlinkFrames;
+  cursor_ = (cursor_ + 1) % kBlinkFrames;
   help_line_.Step();
-  if (Decided == 0 && !guest) {
+  if (decided_ == 0 && !guest) {
     bool moved = false;
     if (opt_cursor_ < 0) {
       opt_cursor_ = 0;
       moved = true;
     }
-    const TMenuPad pad{Glb->InputForPlayer(0)};
+    const TMenuPad pad{InputForPlayer(0)};
     const int32_t own = room.OwnSlot();
     const int32_t enter_row = opt_last_ + 2;
     if (pad.Dir(TPadDir::kUp) || pad.Dir(TPadDir::kDown)) {
@@ -229,7 +229,7 @@ void TQXOptionScene::Step() {
         }
       }
     }
-    const bool click = Services.Input != nullptr && Services.Input->Mouse(own).LeftClick != 0;
+    const bool click = services_.Input != nullptr && services_.Input->Mouse(own).LeftClick != 0;
     const bool act = leave || ((opt_cursor_ > opt_last_) && (pad.Pressed(kButton1) || click));
     if (opt_cursor_ <= opt_last_ && !leave) {
       if (pad.Repeat(TPadDir::kRight) || IsRectClicked(opt_cursor_, own, true, true)) {
@@ -245,7 +245,7 @@ void TQXOptionScene::Step() {
       if (opt_page_ == kNetPage && online) {
         Ready = 1;
       } else {
-        Decided = 1;
+        decided_ = 1;
       }
       Effect();
     }
@@ -265,7 +265,7 @@ void TQXOptionScene::Step() {
 }
 
 void TQXOptionScene::WriteHost() {
-  TSyncRecord rec = OwnSyncRecord(*Glb, scOption, 0);
+  TSyncRecord rec = OwnSyncRecord(*glb_, scOption, 0);
   rec[kRecReady] = Ready;
   rec[kRecCursor] = static_cast<uint8_t>(std::max(opt_cursor_, 0));
   for (size_t i = 0; i < kNetFields.size(); ++i) {
@@ -274,24 +274,24 @@ void TQXOptionScene::WriteHost() {
   rec[kSyncSceneByte] = scOption;
   bool all_ready = Ready != 0;
   for (int32_t m = 1; m < kSyncRecords; ++m) {
-    const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scOption, m);
+    const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scOption, m);
     if (Room().IsMember(m) && r[kSyncSceneByte] == scOption) {
       all_ready = all_ready && r[kRecReady] == 1;
     }
   }
-  if (all_ready && Decided == 0) {
-    Decided = 1;
+  if (all_ready && decided_ == 0) {
+    decided_ = 1;
   }
 }
 
 void TQXOptionScene::ApplyHost() {
-  const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scOption, 0);
-  TSyncRecord own = OwnSyncRecord(*Glb, scOption, 0);
+  const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scOption, 0);
+  TSyncRecord own = OwnSyncRecord(*glb_, scOption, 0);
   own[kSyncSceneByte] = scOption;
   own[kRecReady] = Ready;  // the guest's ready byte goes back to the host
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scModeSelect) {
-    if (Decided == 0) {
+    if (decided_ == 0) {
       Effect();
     }
     FollowHost(kGuestFollowWait);
@@ -327,14 +327,14 @@ void TQXOptionScene::Draw() {
   if (!Linked() || opt_cursor_ < 0) {
     return;
   }
-  const bool english = Glb->IsEnglish();
-  DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
+  const bool english = glb_->IsEnglish();
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
   DrawMenuLine(Sjis(english ? "ＧＡＭＥ＿ＯＰＴＩＯＮＳ" : "げーむおぷしょん＿めにゅー"),
                kHeadingRow, kMenuTextLayer, 0, true, 0);
   for (int32_t i = 0; i < RowCount(); ++i) {
     const int32_t y = RowY(i);
     SetClickRect(i, kLabelX, y, 64, 8);
-    if (Services.Painter == nullptr) {
+    if (services_.Painter == nullptr) {
       continue;
     }
     const int32_t variant = i == opt_cursor_ ? 0 : 1;
@@ -346,21 +346,21 @@ void TQXOptionScene::Draw() {
     } else {
       label = english ? "ＥＮＴＥＲ" : "けってい";
     }
-    Services.Painter->DrawText(kLabelX, y, kMenuTextLayer, Sjis(label), variant);
+    services_.Painter->DrawText(kLabelX, y, kMenuTextLayer, Sjis(label), variant);
     if (i <= opt_last_) {
       DrawValue(RowAt(i), y, RowDisabled(i), english);
     }
   }
-  if (Services.Roster != nullptr) {
+  if (services_.Roster != nullptr) {
     const sheet::Place& arrow = sheet::kCursorArrow;
-    Services.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(opt_cursor_),
+    services_.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(opt_cursor_),
                               kMenuTextLayer, false);
   }
   help_line_.DrawCaption();
 }
 
 void TQXOptionScene::DrawValue(const TOptionRow& r, int32_t y, bool disabled, bool english) {
-  TMenuPainter& paint = *Services.Painter;
+  TMenuPainter& paint = *services_.Painter;
   const int32_t v = Value(r);
   if (r.Time) {
     const bool game_time = r.Offset == offsetof(TQXOptionRec, GameTime);

@@ -37,9 +37,9 @@ void TQXPSLScene::Draw() {
   if (!Linked()) {
     return;
   }
-  DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
-  const bool english = Glb->IsEnglish();
-  if ((Decided != 0 && WaitCount == 0) || NextSceneNo == scMatch) {
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
+  const bool english = glb_->IsEnglish();
+  if ((decided_ != 0 && wait_count_ == 0) || next_scene_no_ == scMatch) {
     DrawMenuLine(Sjis(english ? "ＮＯＷ＿ＬＯＡＤＩＮＧ" : "よみこみちゅう…"), kLoadingRow,
                  kMenuTextLayer, 0, false, 0);
     return;
@@ -48,11 +48,11 @@ void TQXPSLScene::Draw() {
                kMenuTextLayer, 0, true, 0);
   SetClickRect(kRectDiagram, 168, 48, 88, 32);
   SetClickRect(kRectDiagram + 1, 256, 48, 88, 32);
-  if (Services.Roster != nullptr) {
+  if (services_.Roster != nullptr) {
     const sheet::Place& d = sheet::kCourtDiagram;
-    Services.Roster->DrawItem(d.X, d.Y, d.W, d.H, 168, 48, kMenuLayer, false);
+    services_.Roster->DrawItem(d.X, d.Y, d.W, d.H, 168, 48, kMenuLayer, false);
   }
-  sides_ = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
+  sides_ = {LoadPslSide(*glb_, 0), LoadPslSide(*glb_, 1)};
   const bool watch = Data().Settings.Mode == mmWatch;
   DrawSide(0, english, false);
   DrawSide(1, english, watch && sides_[0].AllPlaced == 0);
@@ -62,15 +62,15 @@ void TQXPSLScene::DrawSide(int32_t side, bool english, bool hide_panel) {
   const TPslSideState& s = sides_[side];
   const int32_t team = TeamInRange(Data().Settings.Team[side]);
   const int32_t x0 = kSideDx * side;
-  const bool blink_on = Cursor < kBlinkOn;
+  const bool blink_on = cursor_ < kBlinkOn;
   for (int32_t row = 0; row < kSlots; ++row) {
     SetClickRect(kSlots * side + row, x0 + 112, kRowsTop + kRowDy * row, 64, 8);
   }
-  if (Services.Painter == nullptr || Services.Roster == nullptr) {
+  if (services_.Painter == nullptr || services_.Roster == nullptr) {
     return;
   }
-  TMenuPainter& paint = *Services.Painter;
-  TRosterView& roster = *Services.Roster;
+  TMenuPainter& paint = *services_.Painter;
+  TRosterView& roster = *services_.Roster;
   DrawRatingLabels(paint, english, side, s.Done != 0 ? 1 : 0);
   // The court diagram: placed members' heads, numbered markers for the places still open.
   const uint8_t formation = s.Formation <= kLastFormation ? s.Formation : kStartFormation;
@@ -117,7 +117,7 @@ void TQXPSLScene::DrawSide(int32_t side, bool english, bool hide_panel) {
 }
 
 void TQXPSLScene::DrawPanel(int32_t side, int32_t team, const TPslSideState& st, bool english) {
-  TRosterView& roster = *Services.Roster;
+  TRosterView& roster = *services_.Roster;
   const int32_t x0 = kSideDx * side;
   const TQXCharAbility* a = roster.Ability(side, team, std::clamp(st.CursorRow, 0, kLastRow));
   if (a == nullptr) {
@@ -136,8 +136,8 @@ void TQXPSLScene::DrawPanel(int32_t side, int32_t team, const TPslSideState& st,
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t shot = a->Specials[k];
     std::string name = shot >= kFirstShot ? roster.ShotName(shot, english) : std::string();
-    Services.Painter->DrawText(x0 + 128 + 72 * k, 224, kMenuTextLayer, name.empty() ? none : name,
-                               0);
+    services_.Painter->DrawText(x0 + 128 + 72 * k, 224, kMenuTextLayer, name.empty() ? none : name,
+                                0);
   }
 }
 

@@ -63,7 +63,7 @@ bool PslPeerOrderInRange(const TPslPeerOrder& o) {
 void TQXPSLScene::ResetSyncRecords() {
   for (int32_t m = 0; m < kSyncRecords; ++m) {
     for (TSyncRecord rec :
-         {OwnSyncRecord(*Glb, scPosSelect, m), ReceivedSyncRecord(*Glb, scPosSelect, m)}) {
+         {OwnSyncRecord(*glb_, scPosSelect, m), ReceivedSyncRecord(*glb_, scPosSelect, m)}) {
       rec[kRecFormation] = kStartFormation;
       std::fill(rec.begin() + kRecSlots, rec.begin() + kRecMembers + kSlots, kSyncNoSlot);
     }
@@ -102,7 +102,7 @@ void TQXPSLScene::ApplyPeers() {
   if (room.Host()) {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
-      const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scPosSelect, m);
+      const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, m);
       if (!room.IsMember(m) || !SyncRecordPresent(r)) {
         continue;
       }
@@ -113,19 +113,19 @@ void TQXPSLScene::ApplyPeers() {
       ApplyOrder(r[kRecSide], r);
       all_ready = all_ready && r[kRecReady] != 0;
     }
-    if (Flag2 != 0 && all_ready) {
-      Decided = 1;
+    if (waiting_for_peers_ && all_ready) {
+      decided_ = 1;
     }
     return;
   }
   const int32_t own = room.OwnSide();
   for (int32_t i = 0; i < 2; ++i) {
-    const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scPosSelect, i);
+    const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, i);
     if (usable(r) && r[kRecSide] != own) {
       ApplyOrder(r[kRecSide], r);
     }
   }
-  const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scPosSelect, 0);
+  const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scPosSelect, 0);
   if (usable(host) && host[kRecReady] != 0) {
     FollowHost(kGuestFollowWait);
   }
@@ -149,16 +149,16 @@ void TQXPSLScene::WriteOwnRecords() {
     rec[kSyncSceneByte] = scPosSelect;  // in every record, so every record is applied
   };
   if (room.Host()) {
-    fill(OwnSyncRecord(*Glb, scPosSelect, 0), 0);
-    fill(OwnSyncRecord(*Glb, scPosSelect, 1), 1);
+    fill(OwnSyncRecord(*glb_, scPosSelect, 0), 0);
+    fill(OwnSyncRecord(*glb_, scPosSelect, 1), 1);
     return;
   }
   const int32_t side = room.OwnSide();
   if (side >= 0) {
-    fill(OwnSyncRecord(*Glb, scPosSelect, 0), side);
+    fill(OwnSyncRecord(*glb_, scPosSelect, 0), side);
   } else {
     // A watching guest sends only its ready byte.
-    TSyncRecord rec = OwnSyncRecord(*Glb, scPosSelect, 0);
+    TSyncRecord rec = OwnSyncRecord(*glb_, scPosSelect, 0);
     rec[kRecReady] = Ready;
     rec[kSyncSceneByte] = scPosSelect;
   }

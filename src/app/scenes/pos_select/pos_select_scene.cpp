@@ -47,7 +47,7 @@ TQXPSLScene::TQXPSLScene(const TSceneLinks& links, const TMenuServices& services
 }
 
 void TQXPSLScene::InitSelections() {
-  Glb->ClearSceneSync();
+  glb_->ClearSceneSync();
   TQXSceneSettings& s = Data().Settings;
   for (int32_t side = 0; side < 2; ++side) {
     TPslSideState st{};
@@ -61,13 +61,13 @@ void TQXPSLScene::InitSelections() {
     st.Formation = kStartFormation;
     cpu_seed_[side] = Random(kSeedRange);
     sides_[side] = st;
-    StorePslSide(*Glb, side, st);
+    StorePslSide(*glb_, side, st);
   }
   ResetSyncRecords();
 }
 
 void TQXPSLScene::Enter() {
-  TBaseScene::Enter();
+  TSetupScene::Enter();
   cpu_fast_ = 0;
   pace_count_ = 0;  // the computer's first move never depends on an earlier visit
   Ready = 0;
@@ -75,11 +75,11 @@ void TQXPSLScene::Enter() {
     return;
   }
   InitSelections();
-  Glb->NetEvents.RoomRequested = 0;
-  Glb->NetEvents.LoadEndSeen = 0;
-  Glb->NetEvents.SyncStarted = 0;
+  glb_->Net.NetEvents.RoomRequested = 0;
+  glb_->Net.NetEvents.LoadEndSeen = 0;
+  glb_->Net.NetEvents.SyncStarted = 0;
   Data().Settings.TeamSelectFresh = 1;
-  for (TKeyRecordBytes& rec : Glb->UseRcvDtAll) {
+  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
     rec.fill(0);
   }
 }
@@ -89,25 +89,25 @@ void TQXPSLScene::Step() {
     return;
   }
   PlayBgmOnce(kPosMusic);
-  sides_ = {LoadPslSide(*Glb, 0), LoadPslSide(*Glb, 1)};
+  sides_ = {LoadPslSide(*glb_, 0), LoadPslSide(*glb_, 1)};
   const bool online = Room().Online();
   if (online) {
     ApplyPeers();
   }
-  if (WaitCount == 0) {
+  if (wait_count_ == 0) {
     ConfirmAction();
     return;
   }
-  Cursor = (Cursor + 1) % kBlinkFrames;
+  cursor_ = (cursor_ + 1) % kBlinkFrames;
   pace_count_ = (pace_count_ + 1) % kPaceWrap;
   const TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{Glb->InputForPlayer(0)};
+  const TMenuPad pad1{InputForPlayer(0)};
   if (s.Mode != kModeOneToOne && cpu_fast_ == 0 && pad1.Pressed(kButton3)) {
     cpu_fast_ = 1;
     pace_count_ = 0;
     SideSound(-1);
   }
-  if (Decided == 0 && Flag2 == 0) {
+  if (decided_ == 0 && !waiting_for_peers_) {
     if (s.Mode == kModeWatch) {
       Watch();
     } else {
@@ -120,24 +120,24 @@ void TQXPSLScene::Step() {
       }
     }
   }
-  if (sides_[0].Done != 0 && sides_[1].Done != 0 && Decided == 0 && Flag2 == 0) {
+  if (sides_[0].Done != 0 && sides_[1].Done != 0 && decided_ == 0 && !waiting_for_peers_) {
     Confirm(online);
   }
   CountDown();
   if (online) {
     WriteOwnRecords();
   }
-  StorePslSide(*Glb, 0, sides_[0]);
-  StorePslSide(*Glb, 1, sides_[1]);
+  StorePslSide(*glb_, 0, sides_[0]);
+  StorePslSide(*glb_, 1, sides_[1]);
 }
 
 void TQXPSLScene::ConfirmAction() {
-  TNetEvents& ev = Glb->NetEvents;
+  TNetEvents& ev = glb_->Net.NetEvents;
   if (ev.SyncStarted.load() != 0) {
-    NextSceneNo = scMatch;
+    next_scene_no_ = scMatch;
     return;
   }
-  if (ev.RoomRequested.load() != 0 || AllObTx->AllObj == nullptr) {
+  if (ev.RoomRequested.load() != 0 || all_ob_tx_->AllObj == nullptr) {
     return;
   }
   TSceneData& data = Data();
@@ -150,7 +150,7 @@ void TQXPSLScene::ConfirmAction() {
       s.MemberOfSlot[side][i] = whole ? sides_[side].MemberOfSlot[i] : i;
     }
   }
-  TAllObj& objs = *AllObTx->AllObj;
+  TAllObj& objs = *all_ob_tx_->AllObj;
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t m = 0; m < kSlots; ++m) {
       objs.Player(side, m).Init();
@@ -177,7 +177,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  Glb->RsvEv = kEventLoadEnd;
+  glb_->Net.RsvEv = kEventLoadEnd;
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {
@@ -314,12 +314,12 @@ void TQXPSLScene::AutoPlace(int32_t side, bool fast) {
 
 void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
   TPslSideState& s = sides_[side];
-  const TMenuPad pad{Glb->InputForPlayer(player)};
-  const uint32_t slot_member = Glb->SlotToMember[static_cast<size_t>(player)];
+  const TMenuPad pad{InputForPlayer(player)};
+  const uint32_t slot_member = glb_->Room.SlotToMember[static_cast<size_t>(player)];
   const int32_t member = slot_member < kMembers ? static_cast<int32_t>(slot_member) : -1;
   const bool own_mouse =
-      member >= 0 && member == Room().OwnSlot() && Services.Input != nullptr && MouseLocked == 0;
-  const TSceneMouse mouse = own_mouse ? Services.Input->Mouse(member) : TSceneMouse{};
+      member >= 0 && member == Room().OwnSlot() && services_.Input != nullptr && mouse_locked_ == 0;
+  const TSceneMouse mouse = own_mouse ? services_.Input->Mouse(member) : TSceneMouse{};
   // A click on the court diagram changes the formation and does nothing else.
   bool click_used = false;
   if (s.Done == 0) {
@@ -370,7 +370,7 @@ void TQXPSLScene::HumanSide(int32_t side, int32_t player) {
 
 void TQXPSLScene::Watch() {
   TQXSceneSettings& s = Data().Settings;
-  const TMenuPad pad1{Glb->InputForPlayer(0)};
+  const TMenuPad pad1{InputForPlayer(0)};
   if (s.TeamSelectFresh != 0) {
     if (pad1.Dir(TPadDir::kLeft) || pad1.Dir(TPadDir::kRight) || pad1.Pressed(kButton1)) {
       // The player takes over and sets both sides itself.

@@ -17,14 +17,14 @@ void TQXTSLScene::Draw() {
   }
   const TQXSceneSettings& s = Data().Settings;
   UpdateMouseLock();
-  DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
-  const bool english = Glb->IsEnglish();
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
+  const bool english = glb_->IsEnglish();
   DrawMenuLine(Sjis(english ? "ＣＨＯＯＳＥ＿ＴＨＥ＿ＴＥＡＭ" : "ちーむ＿を＿えらんでください"), 2,
                kMenuTextLayer, 0, true, 0);
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(248, 56, kMenuTextLayer, Sjis("ＶＳ"), 0);
+  if (services_.Painter != nullptr) {
+    services_.Painter->DrawText(248, 56, kMenuTextLayer, Sjis("ＶＳ"), 0);
   }
-  const std::array<TTslSideState, 2> st = {LoadTslSide(*Glb, 0), LoadTslSide(*Glb, 1)};
+  const std::array<TTslSideState, 2> st = {LoadTslSide(*glb_, 0), LoadTslSide(*glb_, 1)};
   for (int32_t side = 0; side < 2; ++side) {
     const TTslSideState& own = st[static_cast<size_t>(side)];
     const bool follows_side0 = s.Mode == mmOneToOne || side == 0 || st[0].TeamDecided != 0;
@@ -36,11 +36,11 @@ void TQXTSLScene::Draw() {
 void TQXTSLScene::DrawSide(int32_t side, const TTslSideState& st, bool choosing, bool english) {
   const int32_t x0 = kSideDx * side;
   const int32_t team = TeamInRange(st.Team);
-  if (Services.Painter != nullptr) {
-    DrawRatingLabels(*Services.Painter, english, side, 0);
+  if (services_.Painter != nullptr) {
+    DrawRatingLabels(*services_.Painter, english, side, 0);
   }
   DrawTeamStats(side, team, false);
-  if (MouseLocked == 0) {
+  if (mouse_locked_ == 0) {
     SetClickRect(kRectName + side, x0 + 144, 44, 72, 32);
     SetClickRect(kRectLeft + side, x0 + 128, 52, 8, 16);
     SetClickRect(kRectRight + side, x0 + 224, 52, 8, 16);
@@ -51,34 +51,34 @@ void TQXTSLScene::DrawSide(int32_t side, const TTslSideState& st, bool choosing,
   }
   const int32_t own = Room().OwnSlot();
   const bool over_name = IsMouseInRect(kRectName + side, own, false);
-  if (Services.Sound != nullptr &&
+  if (services_.Sound != nullptr &&
       (IsMouseInRect(kRectName + side, own, true) || IsMouseInRect(kRectLeft + side, own, true) ||
        IsMouseInRect(kRectRight + side, own, true))) {
-    Services.Sound->RequestSSE(0);
+    services_.Sound->RequestSSE(0);
   }
-  if (Services.Painter == nullptr) {
+  if (services_.Painter == nullptr) {
     return;
   }
-  TMenuPainter& paint = *Services.Painter;
-  const int32_t variant = choosing && Cursor >= kBlinkOn && !over_name ? 1 : 0;
+  TMenuPainter& paint = *services_.Painter;
+  const int32_t variant = choosing && cursor_ >= kBlinkOn && !over_name ? 1 : 0;
   paint.DrawText(x0 + 144, 56, kMenuTextLayer, Sjis(english ? "ＴＥＡＭ" : "ちーむ"), variant);
   paint.DrawText(x0 + 176, 56, kMenuTextLayer, TwoDigits(team), variant);
   if (choosing) {
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectLeft + side, own, false)) {
+    if (cursor_ < kBlinkOn || IsMouseInRect(kRectLeft + side, own, false)) {
       paint.DrawText(x0 + 128, 56, kMenuTextLayer, Sjis("←"), 0);
     }
-    if (Cursor < kBlinkOn || IsMouseInRect(kRectRight + side, own, false)) {
+    if (cursor_ < kBlinkOn || IsMouseInRect(kRectRight + side, own, false)) {
       paint.DrawText(x0 + 224, 56, kMenuTextLayer, Sjis("→"), 0);
     }
   }
-  if (Services.Roster == nullptr) {
+  if (services_.Roster == nullptr) {
     return;
   }
   for (int32_t m = 0; m < kRosterMembers; ++m) {
-    DrawMemberRow(paint, *Services.Roster, english, side, team, m, 1, true);
+    DrawMemberRow(paint, *services_.Roster, english, side, team, m, 1, true);
   }
-  Services.Roster->DrawHead(side, team, 0, x0 + 198, 44, kMenuTextLayer, false);
-  Services.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
+  services_.Roster->DrawHead(side, team, 0, x0 + 198, 44, kMenuTextLayer, false);
+  services_.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
 }
 
 }  // namespace qx

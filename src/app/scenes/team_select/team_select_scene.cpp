@@ -43,7 +43,7 @@ TQXTSLScene::TQXTSLScene(const TSceneLinks& links, const TMenuServices& services
 }
 
 void TQXTSLScene::Enter() {
-  TBaseScene::Enter();
+  TSetupScene::Enter();
   Ready = 0;
   roulette_count_ = 0;
   if (!Linked()) {
@@ -55,17 +55,17 @@ void TQXTSLScene::Enter() {
     s.Formation[side] = 0;
   }
   s.TeamSelectFresh = 1;
-  Glb->ClearSceneSync();
+  glb_->ClearSceneSync();
   for (int32_t side = 0; side < 2; ++side) {
     TTslSideState st{};
-    if (Glb->ConnectionChoice.load() == ckOffline) {
+    if (glb_->Net.ConnectionChoice.load() == ckOffline) {
       st.Team = static_cast<uint8_t>(TeamInRange(s.Team[side]));
     }
     if (AltPresetMode == 1 && s.Mode == mmOneToOne) {
       st.Team = 0;
       s.Team[side] = 0;
     }
-    StoreTslSide(*Glb, side, st);
+    StoreTslSide(*glb_, side, st);
   }
 }
 
@@ -75,18 +75,18 @@ void TQXTSLScene::Step() {
   }
   PlayBgmOnce(kTeamMusic);
   UpdateMouseLock();
-  std::array<TTslSideState, 2> st = {LoadTslSide(*Glb, 0), LoadTslSide(*Glb, 1)};
-  if (WaitCount == 0) {
+  std::array<TTslSideState, 2> st = {LoadTslSide(*glb_, 0), LoadTslSide(*glb_, 1)};
+  if (wait_count_ == 0) {
     if (st[0].Back != 0) {
-      NextSceneNo = scModeSelect;
+      next_scene_no_ = scModeSelect;
       return;
     }
-    NextSceneNo = scVersus;
+    next_scene_no_ = scVersus;
     for (int32_t side = 0; side < 2; ++side) {
       Data().Settings.Team[side] = static_cast<uint8_t>(TeamInRange(st[side].Team));
     }
-    if (Services.Sound != nullptr) {
-      Services.Sound->StopAll();
+    if (services_.Sound != nullptr) {
+      services_.Sound->StopAll();
     }
     return;
   }
@@ -94,7 +94,7 @@ void TQXTSLScene::Step() {
   if (online) {
     ApplyPeers(st);
   }
-  if (Decided == 0 && Flag2 == 0) {
+  if (decided_ == 0 && !waiting_for_peers_) {
     switch (Data().Settings.Mode) {
       case mmOneToOne:
         OneToOne(st);
@@ -107,24 +107,24 @@ void TQXTSLScene::Step() {
         break;
     }
   }
-  Cursor = (Cursor + 1) % kBlinkFrames;
+  cursor_ = (cursor_ + 1) % kBlinkFrames;
   ++roulette_count_;
   const bool complete = (st[0].TeamDecided != 0 && st[1].TeamDecided != 0) || st[0].Back != 0;
-  if (Decided == 0 && Flag2 == 0 && complete) {
+  if (decided_ == 0 && !waiting_for_peers_ && complete) {
     Confirm(online);
   }
   CountDown();
   if (online) {
     WriteOwnRecords(st);
   }
-  StoreTslSide(*Glb, 0, st[0]);
-  StoreTslSide(*Glb, 1, st[1]);
+  StoreTslSide(*glb_, 0, st[0]);
+  StoreTslSide(*glb_, 1, st[1]);
 }
 
 bool TQXTSLScene::EditSide(int32_t side, int32_t player, std::array<TTslSideState, 2>& st,
                            bool back_undoes) {
-  const TMenuPad pad{Glb->InputForPlayer(player)};
-  const uint32_t member = Glb->SlotToMember[static_cast<size_t>(player)];
+  const TMenuPad pad{InputForPlayer(player)};
+  const uint32_t member = glb_->Room.SlotToMember[static_cast<size_t>(player)];
   const int32_t mouse = member < kMembers ? static_cast<int32_t>(member) : -1;
   TTslSideState& s = st[static_cast<size_t>(side)];
   if (pad.Dir(TPadDir::kLeft) || IsRectClicked(kRectLeft + side, mouse, false, false)) {
@@ -163,7 +163,7 @@ void TQXTSLScene::Tournament(std::array<TTslSideState, 2>& st) {
 void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& st) {
   bool first_player_decided = false;
   for (int32_t side = 0; side < 2; ++side) {
-    const uint32_t member = Glb->SlotToMember[static_cast<size_t>(side)];
+    const uint32_t member = glb_->Room.SlotToMember[static_cast<size_t>(side)];
     TTslSideState& s = st[static_cast<size_t>(side)];
     if (member >= kMembers) {
       // Nobody plays this side: the computer does, with the team shown, so the room never
@@ -180,7 +180,7 @@ void TQXTSLScene::OneToOne(std::array<TTslSideState, 2>& st) {
       }
       continue;
     }
-    const TMenuPad pad{Glb->InputForPlayer(side)};
+    const TMenuPad pad{InputForPlayer(side)};
     if (pad.Pressed(kButton2) || RightClicked(static_cast<int32_t>(member))) {
       TTslSideState& undone = (side == 1 && st[0].TeamDecided != 0) ? st[0] : s;
       undone.TeamDecided = 0;
@@ -194,10 +194,11 @@ void TQXTSLScene::Watch(std::array<TTslSideState, 2>& st) {
     Tournament(st);
     return;
   }
-  const TMenuPad pad{Glb->InputForPlayer(0)};
+  const TMenuPad pad{InputForPlayer(0)};
   const int32_t own = Room().OwnSlot();
-  const TSceneMouse mouse =
-      Services.Input != nullptr && MouseLocked == 0 ? Services.Input->Mouse(own) : TSceneMouse{};
+  const TSceneMouse mouse = services_.Input != nullptr && mouse_locked_ == 0
+                                ? services_.Input->Mouse(own)
+                                : TSceneMouse{};
   if (pad.Pressed(kButton3)) {
     for (int32_t side = 0; side < 2; ++side) {
       st[static_cast<size_t>(side)].Team = static_cast<uint8_t>(team_seed_[side]);
@@ -255,7 +256,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
   if (room.Host()) {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
-      const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scTeamSelect, m);
+      const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, m);
       if (!room.IsMember(m) || r[kSyncSceneByte] != scTeamSelect) {
         continue;
       }
@@ -268,19 +269,19 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
       }
       all_ready = all_ready && r[kRecReady] != 0;
     }
-    if (Flag2 != 0 && all_ready) {
-      Decided = 1;
+    if (waiting_for_peers_ && all_ready) {
+      decided_ = 1;
     }
     return;
   }
-  const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scTeamSelect, 0);
+  const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scTeamSelect, 0);
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scVersus || scene == scModeSelect) {
     st[0].Back = scene == scModeSelect ? 1 : 0;
   } else if (scene == scTeamSelect) {
     const int32_t own = room.OwnSide();
     for (int32_t i = 0; i < 2; ++i) {
-      const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scTeamSelect, i);
+      const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, i);
       if (RecordInRange(r) && r[kRecSide] <= 1 && r[kRecSide] != own) {
         apply(r);
       }
@@ -305,12 +306,12 @@ void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& st) {
     rec[kSyncSceneByte] = scTeamSelect;
   };
   if (room.Host()) {
-    fill(OwnSyncRecord(*Glb, scTeamSelect, 0), 0, &st[0]);
-    fill(OwnSyncRecord(*Glb, scTeamSelect, 1), 1, &st[1]);
+    fill(OwnSyncRecord(*glb_, scTeamSelect, 0), 0, &st[0]);
+    fill(OwnSyncRecord(*glb_, scTeamSelect, 1), 1, &st[1]);
     return;
   }
   const int32_t side = room.OwnSide();
-  fill(OwnSyncRecord(*Glb, scTeamSelect, 0), side,
+  fill(OwnSyncRecord(*glb_, scTeamSelect, 0), side,
        side >= 0 ? &st[static_cast<size_t>(side)] : nullptr);
 }
 
@@ -318,7 +319,7 @@ void TQXTSLScene::UpdateMouseLock() {
   // Offline one-to-one leaves the mouse out: two players share one screen. Worked out
   // afresh each frame, so no earlier visit leaves the lock behind.
   const bool one_to_one = Data().Settings.Mode == mmOneToOne;
-  MouseLocked = (one_to_one && !Room().InRoom()) ? 1 : 0;
+  mouse_locked_ = (one_to_one && !Room().InRoom()) ? 1 : 0;
 }
 
 }  // namespace qx

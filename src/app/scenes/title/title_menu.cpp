@@ -37,7 +37,7 @@ std::string Sjis(const char* utf8) {
 }  // namespace
 
 TSceneData& TTitleMenuScene::Data() const {
-  return *AllObTx->Env.SceneData;
+  return *all_ob_tx_->Env.SceneData;
 }
 
 TQXOptionRec& TTitleMenuScene::TitleOptions() const {
@@ -45,16 +45,16 @@ TQXOptionRec& TTitleMenuScene::TitleOptions() const {
 }
 
 void TTitleMenuScene::CursorSound() {
-  if (Services.Sound != nullptr) {
-    Services.Sound->RequestSSE(0);
+  if (services_.Sound != nullptr) {
+    services_.Sound->RequestSSE(0);
   }
 }
 
 void TTitleMenuScene::StepTitleMenu(TDIVEK* pad) {
-  Cursor = Cursor + 1 >= kBlinkFrames ? 0 : Cursor + 1;
+  cursor_ = cursor_ + 1 >= kBlinkFrames ? 0 : cursor_ + 1;
   StepChoice(pad);
   if (ConfirmPressed(pad)) {
-    Decided = 1;
+    decided_ = 1;
   }
 }
 
@@ -94,25 +94,25 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
       return buttons;
     } else if constexpr (NoRecordMode == 1) {
       // A left click anywhere by whoever plays slot 0.
-      const uint32_t member = Glb->SlotToMember[0];
-      return buttons || (Services.Input != nullptr && member < kMembers &&
-                         Services.Input->Mouse(static_cast<int32_t>(member)).LeftClick != 0);
+      const uint32_t member = glb_->Room.SlotToMember[0];
+      return buttons || (services_.Input != nullptr && member < kMembers &&
+                         services_.Input->Mouse(static_cast<int32_t>(member)).LeftClick != 0);
     } else {
       return buttons || IsRectClicked(kRectLine, 0, false, false);
     }
   }
-  if (Glb->NameSet.load() != 0) {
+  if (glb_->Net.NameSet.load() != 0) {
     return true;
   }
   if (buttons || IsRectClicked(kRectLine, 0, false, false)) {
-    Glb->RsvEv = kEventLoginNameDlg;  // the name page first; its end confirms
+    glb_->Net.RsvEv = kEventLoginNameDlg;  // the name page first; its end confirms
   }
   return false;
 }
 
 void TTitleMenuScene::TakeConnectionChoice() {
   const uint8_t at = TitleOptions().TitleCursor;
-  Glb->ConnectionChoice = at <= kLastConnection ? at : uint8_t{ckOffline};
+  glb_->Net.ConnectionChoice = at <= kLastConnection ? at : uint8_t{ckOffline};
 }
 
 void TTitleMenuScene::ConfirmTitleMenu() {
@@ -120,10 +120,10 @@ void TTitleMenuScene::ConfirmTitleMenu() {
   TQXOptionRec& opt = TitleOptions();
   TakeConnectionChoice();
   if constexpr (RegionalEdition == 1) {
-    NextSceneNo = scPosSelect;
+    next_scene_no_ = scPosSelect;
     opt.TitleCursor = 0;
-    if (Services.Sound != nullptr) {
-      Services.Sound->StopAll();
+    if (services_.Sound != nullptr) {
+      services_.Sound->StopAll();
     }
     data.Settings.Team[0] = 0;
     data.Settings.Team[1] = 1;
@@ -132,13 +132,13 @@ void TTitleMenuScene::ConfirmTitleMenu() {
     data.Settings.Control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
   } else if constexpr (NoRecordMode == 1) {
     opt.TitleCursor = 0;
-    NextSceneNo = scModeSelect;
-  } else if (Glb->ConnectionChoice.load() == ckOffline) {
-    AllObTx->SelectRosters(true);
+    next_scene_no_ = scModeSelect;
+  } else if (glb_->Net.ConnectionChoice.load() == ckOffline) {
+    all_ob_tx_->SelectRosters(true);
     data.SelectSide(0);
-    NextSceneNo = scModeSelect;
+    next_scene_no_ = scModeSelect;
   } else {
-    NextSceneNo = scLogin;
+    next_scene_no_ = scLogin;
   }
 }
 
@@ -147,7 +147,7 @@ void TTitleMenuScene::DrawCredit(int32_t layer) {
 }
 
 void TTitleMenuScene::DrawTitleMenu(int32_t layer) {
-  const bool arrows = Cursor % kBlinkFrames < kArrowFrames;
+  const bool arrows = cursor_ % kBlinkFrames < kArrowFrames;
   if constexpr (RegionalEdition == 1) {
     DrawLevelLine(layer, arrows);
   } else if constexpr (NoRecordMode == 0) {
@@ -158,12 +158,12 @@ void TTitleMenuScene::DrawTitleMenu(int32_t layer) {
 }
 
 void TTitleMenuScene::DrawLevelLine(int32_t layer, bool arrows) {
-  TMenuPainter* paint = Services.Painter;
+  TMenuPainter* paint = services_.Painter;
   if (paint == nullptr) {
     return;
   }
   const bool easy = TitleOptions().ComLevel == kLevelEasy;
-  const bool english = Glb->IsEnglish();
+  const bool english = glb_->IsEnglish();
   struct TLine {
     const char* Label;
     int32_t LabelX;
@@ -187,13 +187,13 @@ void TTitleMenuScene::DrawConnectionLine(int32_t layer, bool arrows) {
   SetClickRectCells(kRectLine, 216, kLineY, 10, 2);
   SetClickRectCells(kRectLeft, 200, kLineY, 1, 2);
   SetClickRectCells(kRectRight, 304, kLineY, 1, 2);
-  const bool mouse_active = Services.Input != nullptr && Services.Input->Mouse(0).X >= 0;
+  const bool mouse_active = services_.Input != nullptr && services_.Input->Mouse(0).X >= 0;
   for (int32_t rect = kRectLine; rect <= kRectRight; ++rect) {
     if (mouse_active && IsMouseInRect(rect, 0, true)) {
       CursorSound();
     }
   }
-  TMenuPainter* paint = Services.Painter;
+  TMenuPainter* paint = services_.Painter;
   if (paint == nullptr) {
     return;
   }

@@ -19,7 +19,7 @@ class TTitleMenuScene : public TBaseScene {
   using TBaseScene::TBaseScene;
 
  protected:
-  // One frame of the menu: the blink counter, the choice and the confirm (Decided). Pad is
+  // One frame of the menu: the blink counter, the choice and the confirm (decided_). Pad is
   // player 1's pad (null: no pad input).
   void StepTitleMenu(TDIVEK* pad);
   // ConnectionChoice := the title's cursor (offline for a cursor out of range).

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/scenes/match/match_scene.h"
 #include "app/scene/menu_sync.h"
+#include "app/scenes/match/match_scene.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/int_math.h"
@@ -45,7 +45,7 @@ TQXOPScene::TQXOPScene(const TSceneLinks& links, const TMenuServices& services, 
 void TQXOPScene::Enter() {
   TTitleMenuScene::Enter();
   idle_count_ = 0;
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
   TSceneData& data = Data();
@@ -63,19 +63,19 @@ void TQXOPScene::Enter() {
   if constexpr (RegionalEdition == 1) {
     TitleOptions().ComLevel = kLevelEasy;  // every arrival starts on EASY
   }
-  if (Glb->NetEvents.DemoMode.load() != 0) {
-    BgmStarted = 1;  // the title music played on through the demo
+  if (glb_->Net.NetEvents.DemoMode.load() != 0) {
+    bgm_started_ = 1;  // the title music played on through the demo
   }
-  Glb->LoggedIn = 0;
-  Glb->LoginFailed = 0;
-  Glb->NameSet = 0;
-  Glb->PortsOpen = 0;
-  Glb->NetEvents.Clear();
+  glb_->Net.LoggedIn = 0;
+  glb_->Net.LoginFailed = 0;
+  glb_->Net.NameSet = 0;
+  glb_->Net.PortsOpen = 0;
+  glb_->Net.NetEvents.Clear();
   // A mode select left by a reset or a lost connection may have left the microphone open.
-  if (Services.Mic != nullptr) {
-    Services.Mic->Stop();
+  if (services_.Mic != nullptr) {
+    services_.Mic->Stop();
   }
-  TZahyou& ball = AllObTx->Positions[kBallPosIndex];
+  TZahyou& ball = all_ob_tx_->Positions[kBallPosIndex];
   ball.X = kBallX;
   ball.Y = 0;
   ball.Z = kBallZ;
@@ -83,18 +83,18 @@ void TQXOPScene::Enter() {
 
 void TQXOPScene::Step() {
   TGenScene::Step();
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
   PlayBgmOnce(kTitleBgm);
-  if (Cursor == kVolumeFrame && Services.Sound != nullptr) {
-    Services.Sound->SetVolume(Glb->CfgData.BgmVolume, Glb->CfgData.SeVolume);
+  if (cursor_ == kVolumeFrame && services_.Sound != nullptr) {
+    services_.Sound->SetVolume(glb_->Config.CfgData.BgmVolume, glb_->Config.CfgData.SeVolume);
   }
-  if (WaitCount == 0) {
+  if (wait_count_ == 0) {
     ConfirmAction();
     return;
   }
-  TDIVEK* pad = Glb->InputForPlayer(0);
+  TDIVEK* pad = InputForPlayer(0);
   StepTitleMenu(pad);
   if (pad != nullptr && pad->ButtonPressed(kButton2)) {
     idle_count_ = kTitleIdleFrames;
@@ -105,33 +105,33 @@ void TQXOPScene::Step() {
   if (idle_count_ == kTitleIdleFrames) {
     StartDemo();
   }
-  if (Decided != 0) {
-    StepTowardZero(WaitCount, 1);
+  if (decided_ != 0) {
+    StepTowardZero(wait_count_, 1);
   }
 }
 
 void TQXOPScene::StartDemo() {
-  Glb->NetEvents.DemoMode = 1;
+  glb_->Net.NetEvents.DemoMode = 1;
   TQXSceneSettings& s = Data().Settings;
   s.Mode = mmWatch;
   s.Control = mcBothCpu;
   if (shuffle_rosters_) {
     shuffle_rosters_();
   } else {
-    AllObTx->ShuffleRosters(nullptr);
+    all_ob_tx_->ShuffleRosters(nullptr);
   }
-  Decided = 1;
+  decided_ = 1;
 }
 
 void TQXOPScene::ConfirmAction() {
-  if (Glb->NetEvents.DemoMode.load() == 0) {
+  if (glb_->Net.NetEvents.DemoMode.load() == 0) {
     ConfirmTitleMenu();
     return;
   }
   TakeConnectionChoice();
-  if (Glb->NetEvents.SyncStarted.load() != 0) {
-    NextSceneNo = scMatch;
-  } else if (Glb->NetEvents.RoomRequested.load() == 0) {
+  if (glb_->Net.NetEvents.SyncStarted.load() != 0) {
+    next_scene_no_ = scMatch;
+  } else if (glb_->Net.NetEvents.RoomRequested.load() == 0) {
     PrepareDemo();
   }
 }
@@ -151,13 +151,13 @@ void TQXOPScene::PrepareDemo() {
       s.MemberOfSlot[side][i] = i;
     }
   }
-  TAllObj& objs = *AllObTx->AllObj;
+  TAllObj& objs = *all_ob_tx_->AllObj;
   for (int32_t side = 0; side < kSides; ++side) {
     for (int32_t m = 0; m < kSideMembers; ++m) {
       objs.Player(side, m).Init();
     }
     objs.Team(side).Init();
-    s.Formation[side] = PslFormation(*Glb, side);  // as the position select left it
+    s.Formation[side] = PslFormation(*glb_, side);  // as the position select left it
   }
   if constexpr (RegionalEdition == 1) {
     TQXOptionRec& opt = TitleOptions();
@@ -168,22 +168,22 @@ void TQXOPScene::PrepareDemo() {
     }
   }
   s.Court = RegionalEdition == 1 ? 0 : Random(kCourts);
-  Glb->NetEvents.RoomRequested = 1;
-  Glb->RsvEv = kEventLoadEnd;
+  glb_->Net.NetEvents.RoomRequested = 1;
+  glb_->Net.RsvEv = kEventLoadEnd;
 }
 
 void TQXOPScene::Draw() {
   TGenScene::Draw();
-  if (Glb == nullptr || AllObTx == nullptr) {
+  if (glb_ == nullptr || all_ob_tx_ == nullptr) {
     return;
   }
   if (art_ != nullptr) {
-    art_->DrawTitlePicture(Glb->IsEnglish());
+    art_->DrawTitlePicture(glb_->IsEnglish());
   }
   DrawCredit(kPictureLayer);
   DrawTitleMenu(kTextLayer);
   const TCharTextures* tex = art_ != nullptr ? art_->CharTextures() : nullptr;
-  TGenQXDraw(Renderer, tex, *AllObTx, AllObTx->Env).DrawBall();
+  TGenQXDraw(renderer_, tex, *all_ob_tx_, all_ob_tx_->Env).DrawBall();
 }
 
 }  // namespace qx

@@ -53,7 +53,7 @@ TQXVSScene::TQXVSScene(const TSceneLinks& links, const TMenuServices& services)
 }
 
 void TQXVSScene::Enter() {
-  TBaseScene::Enter();
+  TSetupScene::Enter();
   Ready = 0;
   if (!Linked()) {
     return;
@@ -66,7 +66,7 @@ void TQXVSScene::Enter() {
     }
     s.Formation[side] = 0;
   }
-  Glb->ClearSceneSync();
+  glb_->ClearSceneSync();
 }
 
 void TQXVSScene::Step() {
@@ -78,25 +78,25 @@ void TQXVSScene::Step() {
   if (online) {
     ApplyPeers();
   }
-  if (BgmStarted == 0) {
-    if (Services.Sound != nullptr) {
-      Services.Sound->PlaySSE(kJingle, true, 0);
+  if (bgm_started_ == 0) {
+    if (services_.Sound != nullptr) {
+      services_.Sound->PlaySSE(kJingle, true, 0);
     }
-    BgmStarted = 1;
+    bgm_started_ = 1;
   }
-  if (WaitCount == 0) {
-    NextSceneNo = scPosSelect;
-    if (Services.Sound != nullptr) {
-      Services.Sound->StopAll();
+  if (wait_count_ == 0) {
+    next_scene_no_ = scPosSelect;
+    if (services_.Sound != nullptr) {
+      services_.Sound->StopAll();
     }
     return;
   }
-  const TMenuPad pad{Glb->InputForPlayer(0)};
+  const TMenuPad pad{InputForPlayer(0)};
   const int32_t own = room.OwnSlot();
-  const bool click = Services.Input != nullptr && Services.Input->Mouse(own).LeftClick != 0;
+  const bool click = services_.Input != nullptr && services_.Input->Mouse(own).LeftClick != 0;
   bool proceed = pad.Pressed(kButton1) || pad.Pressed(kButton3) || click;
-  if (++Cursor >= kShowFrames) {
-    Cursor = 0;
+  if (++cursor_ >= kShowFrames) {
+    cursor_ = 0;
     proceed = true;
   }
   if (proceed) {
@@ -104,7 +104,7 @@ void TQXVSScene::Step() {
   }
   CountDown();
   if (online) {
-    TSyncRecord rec = OwnSyncRecord(*Glb, scVersus, 0);
+    TSyncRecord rec = OwnSyncRecord(*glb_, scVersus, 0);
     rec[kRecSlot] = static_cast<uint8_t>(own);
     rec[kRecReady] = Ready;
     rec[kSyncSceneByte] = scVersus;
@@ -116,17 +116,17 @@ void TQXVSScene::ApplyPeers() {
     // Every member's press counts: the card moves on when all of them are ready.
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
-      const TConstSyncRecord r = ReceivedSyncRecord(*Glb, scVersus, m);
+      const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scVersus, m);
       if (Room().IsMember(m) && r[kSyncSceneByte] == scVersus) {
         all_ready = all_ready && r[kRecReady] == 1;
       }
     }
-    if (all_ready && Decided == 0) {
-      Decided = 1;
+    if (all_ready && decided_ == 0) {
+      decided_ = 1;
     }
     return;
   }
-  const TConstSyncRecord host = ReceivedSyncRecord(*Glb, scVersus, 0);
+  const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scVersus, 0);
   const uint8_t scene = host[kSyncSceneByte];
   const bool host_ready = host[kRecReady] == 1;
   if (scene == scVersus) {
@@ -142,9 +142,9 @@ void TQXVSScene::Draw() {
   if (!Linked()) {
     return;
   }
-  DrawBand(kMenuLayer, Glb->ConnectionChoice.load());
-  const bool english = Glb->IsEnglish();
-  if (Decided != 0 || NextSceneNo == scMatch) {
+  DrawBand(kMenuLayer, glb_->Net.ConnectionChoice.load());
+  const bool english = glb_->IsEnglish();
+  if (decided_ != 0 || next_scene_no_ == scMatch) {
     DrawMenuLine(Sjis(english ? "ＮＯＷ＿ＬＯＡＤＩＮＧ" : "よみこみちゅう…"), kLoadingRow,
                  kMenuTextLayer, 0, false, 0);
     return;
@@ -152,11 +152,11 @@ void TQXVSScene::Draw() {
   const bool in_room = Room().InRoom();
   DrawMenuLine(Sjis(Caption(Data().Settings, in_room, english)), kCaptionRow, kMenuTextLayer, 0,
                true, 0);
-  if (Services.Painter != nullptr) {
-    Services.Painter->DrawText(144, 56, kMenuTextLayer,
-                               Sjis(english ? "ＴＥＡＭ＿＿＿＿＿＿＿＿＿ＶＳ＿＿＿＿ＴＥＡＭ"
-                                            : "ちーむ＿＿＿＿＿＿＿＿＿＿ＶＳ＿＿＿＿ちーむ"),
-                               0);
+  if (services_.Painter != nullptr) {
+    services_.Painter->DrawText(144, 56, kMenuTextLayer,
+                                Sjis(english ? "ＴＥＡＭ＿＿＿＿＿＿＿＿＿ＶＳ＿＿＿＿ＴＥＡＭ"
+                                             : "ちーむ＿＿＿＿＿＿＿＿＿＿ＶＳ＿＿＿＿ちーむ"),
+                                0);
   }
   DrawSide(0, english);
   DrawSide(1, english);
@@ -166,23 +166,23 @@ void TQXVSScene::DrawSide(int32_t side, bool english) {
   const TQXSceneSettings& s = Data().Settings;
   const int32_t team = TeamInRange(s.Team[side]);
   const int32_t x0 = kSideDx * side;
-  if (Services.Painter != nullptr) {
-    DrawRatingLabels(*Services.Painter, english, side, 0);
+  if (services_.Painter != nullptr) {
+    DrawRatingLabels(*services_.Painter, english, side, 0);
   }
   DrawTeamStats(side, team, false);
-  if (Services.Roster == nullptr || Services.Painter == nullptr) {
+  if (services_.Roster == nullptr || services_.Painter == nullptr) {
     return;
   }
-  DrawItemDigits(*Services.Roster, team, x0 + 176, 56, true);
+  DrawItemDigits(*services_.Roster, team, x0 + 176, 56, true);
   for (int32_t m = 0; m < kRosterMembers; ++m) {
-    DrawMemberRow(*Services.Painter, *Services.Roster, english, side, team, m, 1, true);
+    DrawMemberRow(*services_.Painter, *services_.Roster, english, side, team, m, 1, true);
   }
   // The order tables are reset on arrival: until an order exists the team's first member
   // stands for it.
   const int32_t first = s.MemberOfSlot[side][0];
   const int32_t member = (first >= 0 && first < kRosterMembers) ? first : 0;
-  Services.Roster->DrawHead(side, team, member, x0 + 198, 44, kMenuTextLayer, false);
-  Services.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
+  services_.Roster->DrawHead(side, team, member, x0 + 198, 44, kMenuTextLayer, false);
+  services_.Roster->DrawBody(side, team, x0 + 195, 53, kMenuTextLayer);
 }
 
 }  // namespace qx
