@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,11 @@
 namespace qx {
 namespace {
 
-constexpr int kHashSlots = 8192;         // pair-count slots per block
+constexpr int kHashSlots = 8192;      // pair-count slots per block
+constexpr int kPairs = 256 * 256;     // every pair of byte values
+constexpr std::int16_t kNoSlot = -1;  // a pair without a slot
+constexpr int kBitsPerWord = 64;
+constexpr int kUsedWords = kHashSlots / kBitsPerWord;
 constexpr int kMaxDistinctBytes = 200;   // a block ends at its 200th distinct byte value
 constexpr int kStackBytes = 256;         // decoder stack; an acyclic table never needs more
 constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
@@ -35,33 +40,66 @@ class BlockEncoder {
   const BpeEncodeStats& Stats() const { return stats_; }
 
  private:
-  // The slot of pair (a, b), which then holds that pair; -1 when every slot
-  // holds another pair with a count (a crafted block can fill the table,
-  // because a replaced pair keeps count 1 for ever).
-  int Lookup(std::uint8_t a, std::uint8_t b) {
-    int index = a ^ (b << 5);
-    for (int probes = 0; probes < kHashSlots; ++probes) {
-      if ((hash_left_[index] == a && hash_right_[index] == b) || count_[index] == 0) {
-        hash_left_[index] = a;
-        hash_right_[index] = b;
-        return index;
-      }
-      index = (index + 1) & (kHashSlots - 1);
+  // The slot that holds pair (a, b) with a count, or -1. A pair keeps its
+  // slot for the rest of the block once counted (a replaced pair keeps count
+  // 1), so the pair-to-slot index finds it without walking the probe chain.
+  int Find(std::uint8_t a, std::uint8_t b) const { return slot_of_[PairIndex(a, b)]; }
+
+  // The slot of pair (a, b), giving it the first free slot of its probe
+  // chain when it has none; -1 when every slot holds another pair (a
+  // crafted block can fill the table). Slot numbers decide ties between
+  // equal counts, so a pair lands where walking the chain would put it.
+  int Claim(std::uint8_t a, std::uint8_t b) {
+    const int found = Find(a, b);
+    if (found >= 0) {
+      return found;
     }
-    ++stats_.full_probes;
+    const int slot = FirstFree(a ^ (b << 5));
+    if (slot < 0) {
+      ++stats_.full_probes;
+      return -1;
+    }
+    hash_left_[slot] = a;
+    hash_right_[slot] = b;
+    slot_of_[PairIndex(a, b)] = static_cast<std::int16_t>(slot);
+    used_[slot / kBitsPerWord] |= std::uint64_t{1} << (slot % kBitsPerWord);
+    return slot;
+  }
+
+  // The first slot without a pair at or after `start`, wrapping round; -1 when full.
+  int FirstFree(int start) const {
+    int word = start / kBitsPerWord;
+    std::uint64_t free_bits = ~used_[word] & (~std::uint64_t{0} << (start % kBitsPerWord));
+    for (int step = 0; step <= kUsedWords; ++step) {
+      if (free_bits != 0) {
+        return word * kBitsPerWord + std::countr_zero(free_bits);
+      }
+      word = (word + 1) % kUsedWords;
+      free_bits = ~used_[word];
+    }
     return -1;
   }
 
+  static int PairIndex(std::uint8_t a, std::uint8_t b) { return (a << 8) | b; }
+
   void Increase(std::uint8_t a, std::uint8_t b) {
-    const int slot = Lookup(a, b);
+    const int slot = Claim(a, b);
     if (slot >= 0 && count_[slot] < kMaxCount) {
       ++count_[slot];
     }
   }
 
   void Decrease(std::uint8_t a, std::uint8_t b) {
-    const int slot = Lookup(a, b);
-    if (slot >= 0 && count_[slot] > 1) {
+    // A pair never counted has nothing to take away; a full table still
+    // counts the lookup that found no room, as a chain walk would have.
+    const int slot = Find(a, b);
+    if (slot < 0) {
+      if (FirstFree(a ^ (b << 5)) < 0) {
+        ++stats_.full_probes;
+      }
+      return;
+    }
+    if (count_[slot] > 1) {
       --count_[slot];
     }
   }
@@ -69,7 +107,14 @@ class BlockEncoder {
   // Reads the block's bytes and counts their adjacent pairs; returns the new
   // input position.
   std::size_t Fill(std::span<const std::uint8_t> source, std::size_t pos) {
+    // The last block's pairs leave the index; the rest of it is already empty.
+    for (int slot = 0; slot < kHashSlots; ++slot) {
+      if (count_[slot] != 0) {
+        slot_of_[PairIndex(hash_left_[slot], hash_right_[slot])] = kNoSlot;
+      }
+    }
     count_.fill(0);
+    used_.fill(0);
     for (int c = 0; c < 256; ++c) {
       left_code_[c] = static_cast<std::uint8_t>(c);
       right_code_[c] = 0;  // before pairs exist: 1 marks a value that occurs
@@ -121,11 +166,8 @@ class BlockEncoder {
       left_code_[code] = left;
       right_code_[code] = right;
       ++stats_.pair_codes;
-      const int slot = Lookup(left, right);
-      if (slot < 0) {
-        return;  // the pair could not be marked as done: stop rather than pick it again
-      }
-      count_[slot] = 1;
+      // The pair is done: it keeps count 1, so it is never picked again.
+      count_[best_slot] = 1;
     }
   }
 
@@ -213,6 +255,14 @@ class BlockEncoder {
   std::array<std::uint8_t, kHashSlots> hash_left_{};
   std::array<std::uint8_t, kHashSlots> hash_right_{};
   std::array<std::uint8_t, kHashSlots> count_{};
+  // Which slot holds each pair (a << 8 | b), kNoSlot for none; and which
+  // slots hold a pair, one bit each.
+  std::array<std::int16_t, kPairs> slot_of_ = [] {
+    std::array<std::int16_t, kPairs> none;
+    none.fill(kNoSlot);
+    return none;
+  }();
+  std::array<std::uint64_t, kUsedWords> used_{};
   BpeEncodeStats stats_;
 };
 
