@@ -22,12 +22,13 @@ constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
 // space only until written); past it, the output grows as blocks arrive.
 constexpr std::size_t kEagerReserve = 1024 * 1024;
 
-// Per-block state of the encoder. Kept whole per call so the codec may run on
-// any thread.
+// Per-block state of the encoder. One per thread, so the codec may run on any
+// thread.
 class BlockEncoder {
  public:
   // Encodes source[pos..] into `out`, one block at a time, at least one block.
   void Encode(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& out) {
+    stats_ = {};
     std::size_t pos = 0;
     do {
       pos = Fill(source, pos);
@@ -82,10 +83,29 @@ class BlockEncoder {
 
   static int PairIndex(std::uint8_t a, std::uint8_t b) { return (a << 8) | b; }
 
+  // Every count change goes through here, so the highest count is known
+  // without a pass over the slots.
+  void SetCount(int slot, std::uint8_t count) {
+    --with_count_[count_[slot]];
+    ++with_count_[count];
+    count_[slot] = count;
+    if (count > top_count_) {
+      top_count_ = count;
+    }
+  }
+
+  // The highest count any slot holds (0 for none).
+  std::uint8_t TopCount() {
+    while (top_count_ > 0 && with_count_[top_count_] == 0) {
+      --top_count_;
+    }
+    return top_count_;
+  }
+
   void Increase(std::uint8_t a, std::uint8_t b) {
     const int slot = Claim(a, b);
     if (slot >= 0 && count_[slot] < kMaxCount) {
-      ++count_[slot];
+      SetCount(slot, static_cast<std::uint8_t>(count_[slot] + 1));
     }
   }
 
@@ -100,7 +120,7 @@ class BlockEncoder {
       return;
     }
     if (count_[slot] > 1) {
-      --count_[slot];
+      SetCount(slot, static_cast<std::uint8_t>(count_[slot] - 1));
     }
   }
 
@@ -115,6 +135,9 @@ class BlockEncoder {
     }
     count_.fill(0);
     used_.fill(0);
+    with_count_.fill(0);
+    with_count_[0] = kHashSlots;
+    top_count_ = 0;
     for (int c = 0; c < 256; ++c) {
       left_code_[c] = static_cast<std::uint8_t>(c);
       right_code_[c] = 0;  // before pairs exist: 1 marks a value that occurs
@@ -150,15 +173,13 @@ class BlockEncoder {
         return;
       }
       // The highest count wins; among equal counts the lowest slot.
-      std::uint8_t best = 0;
-      for (int i = 0; i < kHashSlots; ++i) {
-        best = std::max(best, count_[i]);
-      }
+      const std::uint8_t best = TopCount();
       if (best < 3) {
         return;
       }
-      const int best_slot =
-          static_cast<int>(std::find(count_.begin(), count_.end(), best) - count_.begin());
+      const int best_slot = static_cast<int>(
+          static_cast<const std::uint8_t*>(std::memchr(count_.data(), best, kHashSlots)) -
+          count_.data());
       const std::uint8_t left = hash_left_[best_slot];
       const std::uint8_t right = hash_right_[best_slot];
       const auto code_byte = static_cast<std::uint8_t>(code);
@@ -167,30 +188,43 @@ class BlockEncoder {
       right_code_[code] = right;
       ++stats_.pair_codes;
       // The pair is done: it keeps count 1, so it is never picked again.
-      count_[best_slot] = 1;
+      SetCount(best_slot, 1);
     }
   }
 
   void Replace(std::uint8_t left, std::uint8_t right, std::uint8_t code) {
+    // Pairs start at 0 .. old_size - 1. Bytes move down over replaced pairs
+    // (w <= r throughout); the search jumps from one `left` byte to the next.
     const int old_size = size_ - 1;
     int w = 0;
     int r = 0;
-    for (; r < old_size; ++r) {
-      if (buffer_[r] == left && buffer_[r + 1] == right) {
-        if (r > 0) {
-          Decrease(buffer_[w - 1], left);
-          Increase(buffer_[w - 1], code);
-        }
-        if (r < old_size - 1) {
-          Decrease(right, buffer_[r + 2]);
-          Increase(code, buffer_[r + 2]);
-        }
-        buffer_[w++] = code;
-        ++r;
-        --size_;
-      } else {
-        buffer_[w++] = buffer_[r];
+    while (r < old_size) {
+      const void* found = std::memchr(&buffer_[r], left, static_cast<std::size_t>(old_size - r));
+      const int hit =
+          found != nullptr
+              ? static_cast<int>(static_cast<const std::uint8_t*>(found) - buffer_.data())
+              : old_size;
+      std::memmove(&buffer_[w], &buffer_[r], static_cast<std::size_t>(hit - r));
+      w += hit - r;
+      r = hit;
+      if (r >= old_size) {
+        break;
       }
+      if (buffer_[r + 1] != right) {
+        buffer_[w++] = buffer_[r++];
+        continue;
+      }
+      if (r > 0) {
+        Decrease(buffer_[w - 1], left);
+        Increase(buffer_[w - 1], code);
+      }
+      if (r < old_size - 1) {
+        Decrease(right, buffer_[r + 2]);
+        Increase(code, buffer_[r + 2]);
+      }
+      buffer_[w++] = code;
+      r += 2;
+      --size_;
     }
     // The last byte. When the block's last pair was replaced, r is one past
     // the data; the spare byte at the end of the buffer keeps that read in
@@ -263,6 +297,9 @@ class BlockEncoder {
     return none;
   }();
   std::array<std::uint64_t, kUsedWords> used_{};
+  // How many slots hold each count, and the highest count held (or above it).
+  std::array<std::uint16_t, kMaxCount + 1> with_count_{};
+  std::uint8_t top_count_ = 0;
   BpeEncodeStats stats_;
 };
 
@@ -473,8 +510,13 @@ class BlockExpander {
 std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source, BpeEncodeStats* stats) {
   std::vector<std::uint8_t> out;
   out.reserve(source.size() + source.size() / 32 + 16);
-  // About 41 KB of tables: on the heap, so threads with small stacks may call this.
-  auto encoder = std::make_unique<BlockEncoder>();
+  // About 170 KB of tables: on the heap, so threads with small stacks may call
+  // this, and made once per thread that packs, so a call does not pay for
+  // fresh pages (each block starts from a clean state of its own).
+  thread_local std::unique_ptr<BlockEncoder> encoder;
+  if (encoder == nullptr) {
+    encoder = std::make_unique<BlockEncoder>();
+  }
   encoder->Encode(source, out);
   if (stats != nullptr) {
     *stats = encoder->Stats();
