@@ -7,11 +7,10 @@
 //     default scale 2), its changed parts handed to the presenter on the
 //     window thread and painted, 600 frames. The headline, "server_*": the
 //     interval between frames as they reach the X server (after the paint,
-//     a round trip to the server), against the nearest whole number of
-//     frame times, since a frame like the one on screen is not presented
-//     again. Beside it: when each frame reaches the presenter ("shown") and
-//     when the window paints it ("painted"), from the frame's paced point and
-//     as intervals against 1/60 s, with the CPU share of the whole process
+//     a round trip to the server) against the interval of their paced
+//     points, since a frame like the one on screen is not presented again. Beside it: when each
+//     frame reaches the presenter ("shown") and when the window paints it ("painted"), from the
+//     frame's paced point and as intervals against 1/60 s, with the CPU share of the whole process
 //     and of the loop thread.
 //     Run it under xvfb-run (with QT_QPA_PLATFORM=offscreen there is no X
 //     server, and "server" is the end of the paint).
@@ -216,11 +215,11 @@ class TTimedPresenter final : public platform::Presenter {
   std::vector<double> at_server_;
 };
 
-// How far an interval is from the nearest whole number (at least one) of frame times.
-double OffBeat(double interval) {
-  constexpr double kFrame = 1.0 / 60.0;
-  const double frames = std::max(1.0, std::round(interval / kFrame));
-  return std::abs(interval - frames * kFrame);
+// How far the interval between two frames on their way to the screen is from
+// the interval between their paced points: a frame like the one on screen is
+// not presented, so two presented frames may be several frame times apart.
+double OffSchedule(double interval, double scheduled) {
+  return std::abs(interval - scheduled);
 }
 
 void BM_PresentedFrames600(benchmark::State& state) {
@@ -289,17 +288,21 @@ void BM_PresentedFrames600(benchmark::State& state) {
     // Frames like the one on screen are not presented again: only the ones
     // presented count, each against its own paced point.
     std::vector<double> shown;
+    std::vector<size_t> shown_frame;
     std::vector<double> latency;
     std::vector<double> interval;
     for (const TPresentTime& p : presenter.Presents()) {
       if (p.Frame < kSettleFrames || static_cast<size_t>(p.Frame) >= paced.size()) {
         continue;
       }
-      latency.push_back(p.Time - paced[static_cast<size_t>(p.Frame)]);
+      const auto frame = static_cast<size_t>(p.Frame);
+      latency.push_back(p.Time - paced[frame]);
       if (!shown.empty()) {
-        interval.push_back(OffBeat(p.Time - shown.back()));
+        interval.push_back(
+            OffSchedule(p.Time - shown.back(), paced[frame] - paced[shown_frame.back()]));
       }
       shown.push_back(p.Time);
+      shown_frame.push_back(frame);
     }
     if (interval.empty()) {
       state.SkipWithError("frames were not shown");
@@ -312,6 +315,7 @@ void BM_PresentedFrames600(benchmark::State& state) {
     std::vector<double> painted_latency;
     std::vector<double> painted_interval;
     double previous_paint = -1;
+    size_t previous_frame = 0;
     int64_t overtaken = 0;
     auto next = paints.begin();
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -324,9 +328,11 @@ void BM_PresentedFrames600(benchmark::State& state) {
       }
       painted_latency.push_back(*next - shown[i] + latency[i]);
       if (previous_paint >= 0) {
-        painted_interval.push_back(OffBeat(*next - previous_paint));
+        painted_interval.push_back(
+            OffSchedule(*next - previous_paint, paced[shown_frame[i]] - paced[previous_frame]));
       }
       previous_paint = *next;
+      previous_frame = shown_frame[i];
     }
     if (!painted_latency.empty() && !painted_interval.empty()) {
       state.counters["painted_after_paced_median_us"] = Percentile(painted_latency, 0.5) * 1e6;
@@ -336,16 +342,24 @@ void BM_PresentedFrames600(benchmark::State& state) {
     // The headline: frames as they reach the X server, from the first one
     // after the settling frames were shown.
     const std::vector<double> at_server = presenter.AtServer();
+    // Each arrival shows the newest frame presented before it.
     std::vector<double> server_interval;
     double previous_arrival = -1;
+    size_t previous_arrival_frame = 0;
     for (const double t : at_server) {
-      if (t < shown.front()) {
+      const auto newest = std::upper_bound(shown.begin(), shown.end(), t);
+      if (newest == shown.begin()) {
         continue;
       }
-      if (previous_arrival >= 0) {
-        server_interval.push_back(OffBeat(t - previous_arrival));
+      const size_t frame = shown_frame[static_cast<size_t>(newest - shown.begin()) - 1];
+      if (previous_arrival >= 0 && frame != previous_arrival_frame) {
+        server_interval.push_back(
+            OffSchedule(t - previous_arrival, paced[frame] - paced[previous_arrival_frame]));
       }
-      previous_arrival = t;
+      if (frame != previous_arrival_frame || previous_arrival < 0) {
+        previous_arrival = t;
+        previous_arrival_frame = frame;
+      }
     }
     if (!server_interval.empty()) {
       state.counters["server_interval_dev_median_us"] = Percentile(server_interval, 0.5) * 1e6;
