@@ -27,8 +27,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using BenchClock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kSeeds[] = {1, 7, 42};
 constexpr int kFrames[] = {60, 1200, 6000};
+constexpr int kMatchesPerFrame = 3;      // snapshots taken at each of kFrames
+constexpr std::uint32_t kFirstSeed = 1;  // seeds are tried from here on
+constexpr std::uint32_t kSeedsToTry = 64;
 
 // The unpacked snapshots, or empty (with `why`) when the data pack is missing.
 const std::vector<Bytes>& RealSnapshots(std::string& why) {
@@ -46,15 +48,24 @@ const std::vector<Bytes>& RealSnapshots(std::string& why) {
       return out;
     }
     m.Block->WriteDumps = false;
-    for (const std::uint32_t seed : kSeeds) {
-      m.Start({seed, -1, -1, 2, -1});
-      for (const int frame : kFrames) {
-        while (m.Frame() < frame && !m.Step()) {
+    // Each frame's snapshots come from matches that last that long: a match
+    // that ends sooner is passed over for the next seed.
+    for (const int frame : kFrames) {
+      std::uint32_t seed = kFirstSeed;
+      for (int taken = 0; taken < kMatchesPerFrame && seed < kFirstSeed + kSeedsToTry; ++seed) {
+        m.Start({seed, -1, -1, 2, -1});
+        bool over = false;
+        while (m.Frame() < frame && !over) {
+          over = m.Step();
+        }
+        if (m.Frame() < frame) {
+          continue;
         }
         // What a host packs: the snapshot without rosters.
         m.Block->SnapshotSave(true, m.Frame());
         const auto* raw = reinterpret_cast<const std::uint8_t*>(&m.Block->Snapshot);
         out.emplace_back(raw, raw + sizeof(m.Block->Snapshot));
+        ++taken;
       }
     }
     return out;

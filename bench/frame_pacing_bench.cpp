@@ -3,13 +3,17 @@
 //     clock with an empty scene: the deviation of the frame interval from
 //     1/60 s and the CPU share of the wait (all the thread does);
 //   - PresentedFrames600: the whole game (QX_DATA_DIR names the folder that
-//     holds data/) in its window, the start scene drawn and its whole frame
-//     (1024 x 480 at the default scale 2) handed to the presenter on the
-//     window thread and painted, 600 frames: when each frame reaches the
-//     presenter ("shown") and when the window paints it ("painted"), measured
-//     from the frame's paced point and as intervals against 1/60 s, with the
-//     CPU share of the whole process and of the loop thread.
-//     Qt needs a screen: run it under xvfb-run or with QT_QPA_PLATFORM=offscreen.
+//     holds data/) in its window, the start scene drawn (1024 x 480 at the
+//     default scale 2), its changed parts handed to the presenter on the
+//     window thread and painted, 600 frames. The headline, "server_*": the
+//     interval between frames as they reach the X server (after the paint,
+//     a round trip to the server) against the interval of their paced
+//     points, since a frame like the one on screen is not presented again. Beside it: when each
+//     frame reaches the presenter ("shown") and when the window paints it ("painted"), from the
+//     frame's paced point and as intervals against 1/60 s, with the CPU share of the whole process
+//     and of the loop thread.
+//     Run it under xvfb-run (with QT_QPA_PLATFORM=offscreen there is no X
+//     server, and "server" is the end of the paint).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -28,10 +32,10 @@
 
 #include "app/loop/frame_loop.h"
 #include "app/loop/frame_scenes.h"
-#include "app/shell/game_app.h"
 #include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
 #include "app/net/session_dispatcher.h"
+#include "app/shell/game_app.h"
 #include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
@@ -148,16 +152,31 @@ double ProcessCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// A frame that reached the presenter, and when.
+struct TPresentTime {
+  int64_t Frame = 0;
+  double Time = 0;
+};
+
 // The window's presenter with the moment each frame reaches it noted.
 class TTimedPresenter final : public platform::Presenter {
  public:
-  explicit TTimedPresenter(platform::Presenter& inner) : inner_(inner) {}
-  void SetClientSize(int width, int height) override { inner_.SetClientSize(width, height); }
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override {
-    inner_.Present(pixels, width, height, pitch);
-    const std::lock_guard<std::mutex> guard(lock_);
-    times_.push_back(SteadySeconds());
+  explicit TTimedPresenter(platform::Presenter& inner) : inner_(inner) {
+    inner_.SetShownHandler([this] {
+      const std::lock_guard<std::mutex> guard(lock_);
+      at_server_.push_back(SteadySeconds());
+    });
   }
+  ~TTimedPresenter() override { inner_.SetShownHandler({}); }
+  void SetClientSize(int width, int height) override { inner_.SetClientSize(width, height); }
+  void Present(const uint32_t* pixels, int width, int height, int pitch,
+               std::span<const platform::FrameRect> changed) override {
+    inner_.Present(pixels, width, height, pitch, changed);
+    const std::lock_guard<std::mutex> guard(lock_);
+    presents_.push_back({frame_.load(), SteadySeconds()});
+  }
+  // The frame the loop thread is about to draw.
+  void SetFrame(int64_t frame) { frame_.store(frame); }
   void ReleaseFrame() override { inner_.ReleaseFrame(); }
   // The display's repaint handler runs at the start of every paint: note when.
   void SetDisplayHandlers(std::function<void()> on_lost,
@@ -174,21 +193,34 @@ class TTimedPresenter final : public platform::Presenter {
     }
     inner_.SetDisplayHandlers(std::move(on_lost), std::move(timed));
   }
-  std::vector<double> Times() {
+  std::vector<TPresentTime> Presents() {
     const std::lock_guard<std::mutex> guard(lock_);
-    return times_;
+    return presents_;
   }
   std::vector<double> Paints() {
     const std::lock_guard<std::mutex> guard(lock_);
     return paints_;
   }
+  std::vector<double> AtServer() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return at_server_;
+  }
 
  private:
   platform::Presenter& inner_;
   std::mutex lock_;
-  std::vector<double> times_;
+  std::atomic<int64_t> frame_{0};
+  std::vector<TPresentTime> presents_;
   std::vector<double> paints_;
+  std::vector<double> at_server_;
 };
+
+// How far the interval between two frames on their way to the screen is from
+// the interval between their paced points: a frame like the one on screen is
+// not presented, so two presented frames may be several frame times apart.
+double OffSchedule(double interval, double scheduled) {
+  return std::abs(interval - scheduled);
+}
 
 void BM_PresentedFrames600(benchmark::State& state) {
   const char* dir = std::getenv("QX_DATA_DIR");
@@ -236,6 +268,7 @@ void BM_PresentedFrames600(benchmark::State& state) {
           process_cpu_start = ProcessCpuSeconds();
         }
         paced.push_back(game.Loop().LastFrameTime());
+        presenter.SetFrame(frame);
       }
       if (platform::SyncCall(fn) != platform::SyncResult::kDone) {
         return false;
@@ -252,17 +285,28 @@ void BM_PresentedFrames600(benchmark::State& state) {
     game.StopLoopThread();
     const double wall = SteadySeconds() - wall_start;
     const double process_cpu = ProcessCpuSeconds() - process_cpu_start;
-    const std::vector<double> shown = presenter.Times();
-    if (shown.size() < static_cast<size_t>(kFrames + kSettleFrames) ||
-        paced.size() < shown.size()) {
-      state.SkipWithError("frames were not shown");
-      return;
-    }
+    // Frames like the one on screen are not presented again: only the ones
+    // presented count, each against its own paced point.
+    std::vector<double> shown;
+    std::vector<size_t> shown_frame;
     std::vector<double> latency;
     std::vector<double> interval;
-    for (size_t i = kSettleFrames; i < shown.size(); ++i) {
-      latency.push_back(shown[i] - paced[i]);
-      interval.push_back(std::abs((shown[i] - shown[i - 1]) - 1.0 / 60.0));
+    for (const TPresentTime& p : presenter.Presents()) {
+      if (p.Frame < kSettleFrames || static_cast<size_t>(p.Frame) >= paced.size()) {
+        continue;
+      }
+      const auto frame = static_cast<size_t>(p.Frame);
+      latency.push_back(p.Time - paced[frame]);
+      if (!shown.empty()) {
+        interval.push_back(
+            OffSchedule(p.Time - shown.back(), paced[frame] - paced[shown_frame.back()]));
+      }
+      shown.push_back(p.Time);
+      shown_frame.push_back(frame);
+    }
+    if (interval.empty()) {
+      state.SkipWithError("frames were not shown");
+      return;
     }
     // The paint that shows frame i: the first one after it reached the
     // presenter and before the next frame did (a frame overtaken by the next
@@ -271,9 +315,10 @@ void BM_PresentedFrames600(benchmark::State& state) {
     std::vector<double> painted_latency;
     std::vector<double> painted_interval;
     double previous_paint = -1;
+    size_t previous_frame = 0;
     int64_t overtaken = 0;
     auto next = paints.begin();
-    for (size_t i = kSettleFrames; i < shown.size(); ++i) {
+    for (size_t i = 0; i < shown.size(); ++i) {
       next = std::lower_bound(next, paints.end(), shown[i]);
       const double until = i + 1 < shown.size() ? shown[i + 1] : 1e300;
       if (next == paints.end() || *next >= until) {
@@ -281,17 +326,48 @@ void BM_PresentedFrames600(benchmark::State& state) {
         previous_paint = -1;
         continue;
       }
-      painted_latency.push_back(*next - paced[i]);
+      painted_latency.push_back(*next - shown[i] + latency[i]);
       if (previous_paint >= 0) {
-        painted_interval.push_back(std::abs((*next - previous_paint) - 1.0 / 60.0));
+        painted_interval.push_back(
+            OffSchedule(*next - previous_paint, paced[shown_frame[i]] - paced[previous_frame]));
       }
       previous_paint = *next;
+      previous_frame = shown_frame[i];
     }
     if (!painted_latency.empty() && !painted_interval.empty()) {
       state.counters["painted_after_paced_median_us"] = Percentile(painted_latency, 0.5) * 1e6;
       state.counters["painted_after_paced_p99_us"] = Percentile(painted_latency, 0.99) * 1e6;
       state.counters["painted_interval_dev_p99_us"] = Percentile(painted_interval, 0.99) * 1e6;
     }
+    // The headline: frames as they reach the X server, from the first one
+    // after the settling frames were shown.
+    const std::vector<double> at_server = presenter.AtServer();
+    // Each arrival shows the newest frame presented before it.
+    std::vector<double> server_interval;
+    double previous_arrival = -1;
+    size_t previous_arrival_frame = 0;
+    for (const double t : at_server) {
+      const auto newest = std::upper_bound(shown.begin(), shown.end(), t);
+      if (newest == shown.begin()) {
+        continue;
+      }
+      const size_t frame = shown_frame[static_cast<size_t>(newest - shown.begin()) - 1];
+      if (previous_arrival >= 0 && frame != previous_arrival_frame) {
+        server_interval.push_back(
+            OffSchedule(t - previous_arrival, paced[frame] - paced[previous_arrival_frame]));
+      }
+      if (frame != previous_arrival_frame || previous_arrival < 0) {
+        previous_arrival = t;
+        previous_arrival_frame = frame;
+      }
+    }
+    if (!server_interval.empty()) {
+      state.counters["server_interval_dev_median_us"] = Percentile(server_interval, 0.5) * 1e6;
+      state.counters["server_interval_dev_p99_us"] = Percentile(server_interval, 0.99) * 1e6;
+      state.counters["server_interval_dev_max_us"] = Percentile(server_interval, 1.0) * 1e6;
+    }
+    state.counters["frames_at_server"] = static_cast<double>(server_interval.size() + 1);
+    state.counters["frames_presented"] = static_cast<double>(shown.size());
     state.counters["frames_not_painted"] = static_cast<double>(overtaken);
     state.counters["shown_after_paced_median_us"] = Percentile(latency, 0.5) * 1e6;
     state.counters["shown_after_paced_p99_us"] = Percentile(latency, 0.99) * 1e6;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,11 @@
 namespace qx {
 namespace {
 
-constexpr int kHashSlots = 8192;         // pair-count slots per block
+constexpr int kHashSlots = 8192;      // pair-count slots per block
+constexpr int kPairs = 256 * 256;     // every pair of byte values
+constexpr std::int16_t kNoSlot = -1;  // a pair without a slot
+constexpr int kBitsPerWord = 64;
+constexpr int kUsedWords = kHashSlots / kBitsPerWord;
 constexpr int kMaxDistinctBytes = 200;   // a block ends at its 200th distinct byte value
 constexpr int kStackBytes = 256;         // decoder stack; an acyclic table never needs more
 constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
@@ -17,12 +22,13 @@ constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
 // space only until written); past it, the output grows as blocks arrive.
 constexpr std::size_t kEagerReserve = 1024 * 1024;
 
-// Per-block state of the encoder. Kept whole per call so the codec may run on
-// any thread.
+// Per-block state of the encoder. One per thread, so the codec may run on any
+// thread.
 class BlockEncoder {
  public:
   // Encodes source[pos..] into `out`, one block at a time, at least one block.
   void Encode(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& out) {
+    stats_ = {};
     std::size_t pos = 0;
     do {
       pos = Fill(source, pos);
@@ -35,41 +41,103 @@ class BlockEncoder {
   const BpeEncodeStats& Stats() const { return stats_; }
 
  private:
-  // The slot of pair (a, b), which then holds that pair; -1 when every slot
-  // holds another pair with a count (a crafted block can fill the table,
-  // because a replaced pair keeps count 1 for ever).
-  int Lookup(std::uint8_t a, std::uint8_t b) {
-    int index = a ^ (b << 5);
-    for (int probes = 0; probes < kHashSlots; ++probes) {
-      if ((hash_left_[index] == a && hash_right_[index] == b) || count_[index] == 0) {
-        hash_left_[index] = a;
-        hash_right_[index] = b;
-        return index;
-      }
-      index = (index + 1) & (kHashSlots - 1);
+  // The slot that holds pair (a, b) with a count, or -1. A pair keeps its
+  // slot for the rest of the block once counted (a replaced pair keeps count
+  // 1), so the pair-to-slot index finds it without walking the probe chain.
+  int Find(std::uint8_t a, std::uint8_t b) const { return slot_of_[PairIndex(a, b)]; }
+
+  // The slot of pair (a, b), giving it the first free slot of its probe
+  // chain when it has none; -1 when every slot holds another pair (a
+  // crafted block can fill the table). Slot numbers decide ties between
+  // equal counts, so a pair lands where walking the chain would put it.
+  int Claim(std::uint8_t a, std::uint8_t b) {
+    const int found = Find(a, b);
+    if (found >= 0) {
+      return found;
     }
-    ++stats_.full_probes;
+    const int slot = FirstFree(a ^ (b << 5));
+    if (slot < 0) {
+      ++stats_.full_probes;
+      return -1;
+    }
+    hash_left_[slot] = a;
+    hash_right_[slot] = b;
+    slot_of_[PairIndex(a, b)] = static_cast<std::int16_t>(slot);
+    used_[slot / kBitsPerWord] |= std::uint64_t{1} << (slot % kBitsPerWord);
+    return slot;
+  }
+
+  // The first slot without a pair at or after `start`, wrapping round; -1 when full.
+  int FirstFree(int start) const {
+    int word = start / kBitsPerWord;
+    std::uint64_t free_bits = ~used_[word] & (~std::uint64_t{0} << (start % kBitsPerWord));
+    for (int step = 0; step <= kUsedWords; ++step) {
+      if (free_bits != 0) {
+        return word * kBitsPerWord + std::countr_zero(free_bits);
+      }
+      word = (word + 1) % kUsedWords;
+      free_bits = ~used_[word];
+    }
     return -1;
   }
 
+  static int PairIndex(std::uint8_t a, std::uint8_t b) { return (a << 8) | b; }
+
+  // Every count change goes through here, so the highest count is known
+  // without a pass over the slots.
+  void SetCount(int slot, std::uint8_t count) {
+    --with_count_[count_[slot]];
+    ++with_count_[count];
+    count_[slot] = count;
+    if (count > top_count_) {
+      top_count_ = count;
+    }
+  }
+
+  // The highest count any slot holds (0 for none).
+  std::uint8_t TopCount() {
+    while (top_count_ > 0 && with_count_[top_count_] == 0) {
+      --top_count_;
+    }
+    return top_count_;
+  }
+
   void Increase(std::uint8_t a, std::uint8_t b) {
-    const int slot = Lookup(a, b);
+    const int slot = Claim(a, b);
     if (slot >= 0 && count_[slot] < kMaxCount) {
-      ++count_[slot];
+      SetCount(slot, static_cast<std::uint8_t>(count_[slot] + 1));
     }
   }
 
   void Decrease(std::uint8_t a, std::uint8_t b) {
-    const int slot = Lookup(a, b);
-    if (slot >= 0 && count_[slot] > 1) {
-      --count_[slot];
+    // A pair never counted has nothing to take away; a full table still
+    // counts the lookup that found no room, as a chain walk would have.
+    const int slot = Find(a, b);
+    if (slot < 0) {
+      if (FirstFree(a ^ (b << 5)) < 0) {
+        ++stats_.full_probes;
+      }
+      return;
+    }
+    if (count_[slot] > 1) {
+      SetCount(slot, static_cast<std::uint8_t>(count_[slot] - 1));
     }
   }
 
   // Reads the block's bytes and counts their adjacent pairs; returns the new
   // input position.
   std::size_t Fill(std::span<const std::uint8_t> source, std::size_t pos) {
+    // The last block's pairs leave the index; the rest of it is already empty.
+    for (int slot = 0; slot < kHashSlots; ++slot) {
+      if (count_[slot] != 0) {
+        slot_of_[PairIndex(hash_left_[slot], hash_right_[slot])] = kNoSlot;
+      }
+    }
     count_.fill(0);
+    used_.fill(0);
+    with_count_.fill(0);
+    with_count_[0] = kHashSlots;
+    top_count_ = 0;
     for (int c = 0; c < 256; ++c) {
       left_code_[c] = static_cast<std::uint8_t>(c);
       right_code_[c] = 0;  // before pairs exist: 1 marks a value that occurs
@@ -105,15 +173,13 @@ class BlockEncoder {
         return;
       }
       // The highest count wins; among equal counts the lowest slot.
-      std::uint8_t best = 0;
-      for (int i = 0; i < kHashSlots; ++i) {
-        best = std::max(best, count_[i]);
-      }
+      const std::uint8_t best = TopCount();
       if (best < 3) {
         return;
       }
-      const int best_slot =
-          static_cast<int>(std::find(count_.begin(), count_.end(), best) - count_.begin());
+      const int best_slot = static_cast<int>(
+          static_cast<const std::uint8_t*>(std::memchr(count_.data(), best, kHashSlots)) -
+          count_.data());
       const std::uint8_t left = hash_left_[best_slot];
       const std::uint8_t right = hash_right_[best_slot];
       const auto code_byte = static_cast<std::uint8_t>(code);
@@ -121,34 +187,44 @@ class BlockEncoder {
       left_code_[code] = left;
       right_code_[code] = right;
       ++stats_.pair_codes;
-      const int slot = Lookup(left, right);
-      if (slot < 0) {
-        return;  // the pair could not be marked as done: stop rather than pick it again
-      }
-      count_[slot] = 1;
+      // The pair is done: it keeps count 1, so it is never picked again.
+      SetCount(best_slot, 1);
     }
   }
 
   void Replace(std::uint8_t left, std::uint8_t right, std::uint8_t code) {
+    // Pairs start at 0 .. old_size - 1. Bytes move down over replaced pairs
+    // (w <= r throughout); the search jumps from one `left` byte to the next.
     const int old_size = size_ - 1;
     int w = 0;
     int r = 0;
-    for (; r < old_size; ++r) {
-      if (buffer_[r] == left && buffer_[r + 1] == right) {
-        if (r > 0) {
-          Decrease(buffer_[w - 1], left);
-          Increase(buffer_[w - 1], code);
-        }
-        if (r < old_size - 1) {
-          Decrease(right, buffer_[r + 2]);
-          Increase(code, buffer_[r + 2]);
-        }
-        buffer_[w++] = code;
-        ++r;
-        --size_;
-      } else {
-        buffer_[w++] = buffer_[r];
+    while (r < old_size) {
+      const void* found = std::memchr(&buffer_[r], left, static_cast<std::size_t>(old_size - r));
+      const int hit =
+          found != nullptr
+              ? static_cast<int>(static_cast<const std::uint8_t*>(found) - buffer_.data())
+              : old_size;
+      std::memmove(&buffer_[w], &buffer_[r], static_cast<std::size_t>(hit - r));
+      w += hit - r;
+      r = hit;
+      if (r >= old_size) {
+        break;
       }
+      if (buffer_[r + 1] != right) {
+        buffer_[w++] = buffer_[r++];
+        continue;
+      }
+      if (r > 0) {
+        Decrease(buffer_[w - 1], left);
+        Increase(buffer_[w - 1], code);
+      }
+      if (r < old_size - 1) {
+        Decrease(right, buffer_[r + 2]);
+        Increase(code, buffer_[r + 2]);
+      }
+      buffer_[w++] = code;
+      r += 2;
+      --size_;
     }
     // The last byte. When the block's last pair was replaced, r is one past
     // the data; the spare byte at the end of the buffer keeps that read in
@@ -213,6 +289,17 @@ class BlockEncoder {
   std::array<std::uint8_t, kHashSlots> hash_left_{};
   std::array<std::uint8_t, kHashSlots> hash_right_{};
   std::array<std::uint8_t, kHashSlots> count_{};
+  // Which slot holds each pair (a << 8 | b), kNoSlot for none; and which
+  // slots hold a pair, one bit each.
+  std::array<std::int16_t, kPairs> slot_of_ = [] {
+    std::array<std::int16_t, kPairs> none;
+    none.fill(kNoSlot);
+    return none;
+  }();
+  std::array<std::uint64_t, kUsedWords> used_{};
+  // How many slots hold each count, and the highest count held (or above it).
+  std::array<std::uint16_t, kMaxCount + 1> with_count_{};
+  std::uint8_t top_count_ = 0;
   BpeEncodeStats stats_;
 };
 
@@ -423,8 +510,13 @@ class BlockExpander {
 std::vector<std::uint8_t> BpeCompress(std::span<const std::uint8_t> source, BpeEncodeStats* stats) {
   std::vector<std::uint8_t> out;
   out.reserve(source.size() + source.size() / 32 + 16);
-  // About 41 KB of tables: on the heap, so threads with small stacks may call this.
-  auto encoder = std::make_unique<BlockEncoder>();
+  // About 170 KB of tables: on the heap, so threads with small stacks may call
+  // this, and made once per thread that packs, so a call does not pay for
+  // fresh pages (each block starts from a clean state of its own).
+  thread_local std::unique_ptr<BlockEncoder> encoder;
+  if (encoder == nullptr) {
+    encoder = std::make_unique<BlockEncoder>();
+  }
   encoder->Encode(source, out);
   if (stats != nullptr) {
     *stats = encoder->Stats();

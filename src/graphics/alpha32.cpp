@@ -128,13 +128,22 @@ void TAlpha32::DrawColorRect(float, float, float, float, int, uint8_t, int32_t, 
 }
 
 void TAlpha32::FillRect(const TDrawRect& rect) {
-  if (display_ != nullptr)
-    display_->FillRect(rect);
+  QueueFill(rect);
 }
 
 void TAlpha32::ClearScreen() {
   if (display_ != nullptr)
-    display_->ClearBackBuffer();
+    QueueFill(TDrawRect{0, 0, display_->Width(), display_->Height()});
+}
+
+void TAlpha32::QueueFill(const TDrawRect& rect) {
+  if (display_ == nullptr)
+    return;
+  TFrameStep fill;
+  fill.Dest = rect;
+  fill.Colour = display_->BackColor;
+  fill.Reach = StepReach(rect, display_->Width(), display_->Height());
+  fills_.push_back(fill);
 }
 
 void TAlpha32::EnqueueQuad(int32_t list_number, uint32_t generation, bool from_mirror,
@@ -168,9 +177,32 @@ void TAlpha32::EnqueueQuad(int32_t list_number, uint32_t generation, bool from_m
   e.MirrorFX = 0;
 }
 
+bool TAlpha32::EntryStep(const TALTDrawEntry& e, int32_t width, int32_t height,
+                         TFrameStep& step) const {
+  const TALTexture* t = e.ListNumber >= 0 && static_cast<size_t>(e.ListNumber) < textures_.size()
+                            ? textures_[static_cast<size_t>(e.ListNumber)]
+                            : nullptr;
+  const TDDDDSurface* surface = nullptr;
+  if (t != nullptr && t->Generation == e.Generation) {
+    surface = e.FromMirror ? t->Mirror.get() : t->Tile.get();
+  }
+  if (surface == nullptr)
+    return false;
+  step.Source = surface;
+  step.SourceVersion = surface->Version();
+  // Halves round to even, as the platform's rounding did.
+  step.Src =
+      TDrawRect{static_cast<int32_t>(std::lrint(e.U[0])), static_cast<int32_t>(std::lrint(e.V[0])),
+                static_cast<int32_t>(std::lrint(e.U[3])), static_cast<int32_t>(std::lrint(e.V[3]))};
+  step.Dest =
+      TDrawRect{static_cast<int32_t>(std::lrint(e.X[0])), static_cast<int32_t>(std::lrint(e.Y[0])),
+                static_cast<int32_t>(std::lrint(e.X[3])), static_cast<int32_t>(std::lrint(e.Y[3]))};
+  step.Flags = surface->HasColourKey() ? kBlitKeySrc : 0;
+  step.Reach = StepReach(step.Dest, width, height);
+  return true;
+}
+
 void TAlpha32::Flush() {
-  if (count_ == 0)
-    return;
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   for (int32_t i = 0; i < count_; ++i)
     order_[static_cast<size_t>(i)] = i;
@@ -178,35 +210,53 @@ void TAlpha32::Flush() {
     return queue_[static_cast<size_t>(a)].SortKey < queue_[static_cast<size_t>(b)].SortKey;
   });
   TDDDDGenSurface* back = display_ != nullptr ? display_->BackBuffer() : nullptr;
+  const int32_t width = back != nullptr ? back->Width() : 0;
+  const int32_t height = back != nullptr ? back->Height() : 0;
+  steps_.swap(fills_);
+  fills_.clear();
   for (int32_t i = 0; i < count_; ++i) {
     TALTDrawEntry& e = queue_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
     if (e.Used != 1)
       continue;
     e.Used = 0;
-    const TALTexture* t = e.ListNumber >= 0 && static_cast<size_t>(e.ListNumber) < textures_.size()
-                              ? textures_[static_cast<size_t>(e.ListNumber)]
-                              : nullptr;
-    const TDDDDSurface* surface = nullptr;
-    if (t != nullptr && t->Generation == e.Generation) {
-      surface = e.FromMirror ? t->Mirror.get() : t->Tile.get();
-    }
-    if (surface == nullptr || back == nullptr) {
+    TFrameStep step;
+    if (back == nullptr || !EntryStep(e, width, height, step)) {
       ++skipped_;
       continue;
     }
-    // Halves round to even, as the platform's rounding did.
-    const TDrawRect src{
-        static_cast<int32_t>(std::lrint(e.U[0])), static_cast<int32_t>(std::lrint(e.V[0])),
-        static_cast<int32_t>(std::lrint(e.U[3])), static_cast<int32_t>(std::lrint(e.V[3]))};
-    const TDrawRect dest{
-        static_cast<int32_t>(std::lrint(e.X[0])), static_cast<int32_t>(std::lrint(e.Y[0])),
-        static_cast<int32_t>(std::lrint(e.X[3])), static_cast<int32_t>(std::lrint(e.Y[3]))};
-    const uint32_t flags = surface->HasColourKey() ? kBlitKeySrc : 0;
-    // A failed blit (lost surface, refused source) leaves the sprite out of this frame.
-    if (surface->StretchDraw(*back, dest, src, flags) != kSurfaceOk)
-      ++skipped_;
+    steps_.push_back(step);
   }
   count_ = 0;
+  if (back == nullptr) {
+    steps_.clear();
+    return;
+  }
+  const std::vector<TDrawRect> changed = damage_.Compare(steps_, *back);
+  // With nothing changed the blits still run, over no pixels, so a refused
+  // one is counted as on every frame.
+  const std::vector<TDrawRect> none{TDrawRect{}};
+  const std::vector<TDrawRect>& windows = changed.empty() ? none : changed;
+  for (const TFrameStep& step : steps_) {
+    bool refused = false;
+    for (const TDrawRect& window : windows) {
+      if (step.Source == nullptr) {
+        const TDrawRect part{
+            std::max(step.Reach.Left, window.Left), std::max(step.Reach.Top, window.Top),
+            std::min(step.Reach.Right, window.Right), std::min(step.Reach.Bottom, window.Bottom)};
+        if (part.Right > part.Left && part.Bottom > part.Top)
+          back->Fill(part, step.Colour);
+      } else if (step.Source->StretchDrawWithin(*back, step.Dest, step.Src, step.Flags, window) !=
+                 kSurfaceOk) {
+        refused = true;
+      }
+    }
+    // A failed blit (lost surface, refused source) leaves the sprite out of this frame.
+    if (refused)
+      ++skipped_;
+  }
+  for (const TDrawRect& rect : changed)
+    display_->AddDamage(rect);
+  damage_.Drawn(steps_, *back);
 }
 
 const TALTexture* TAlpha32::ListedTexture(int32_t n) const {

@@ -15,6 +15,7 @@
 
 #include "graphics/al_texture.h"
 #include "graphics/draw_rect.h"
+#include "graphics/frame_damage.h"
 #include "graphics/pal_list.h"
 #include "graphics/sprite_queue.h"
 #include "platform/numbered_log.h"
@@ -99,9 +100,13 @@ class TAlpha32 : public TSpriteQueue {
                         float angle, const std::array<uint32_t, 4>* vertex_colours);
 
   // Sorts the queue (layer, then call order), blits every entry onto the back
-  // buffer and empties the queue. Once per frame, before the present.
+  // buffer after the frame's fills and empties the queue. Once per frame,
+  // before the present. Only the parts where the frame differs from the last
+  // one are drawn again (the picture is the same as drawing it all); they go
+  // to the display as the parts its present shows anew.
   void Flush();
-  // Clears the whole back buffer with the background colour.
+  // Clears the whole back buffer with the background colour (at the flush,
+  // before the sprites, as FillRect).
   void ClearScreen();
   // Empties the queue without drawing.
   void ClearQueue();
@@ -182,6 +187,10 @@ class TAlpha32 : public TSpriteQueue {
                    const float v[4], float x[4], float y[4], int layer, uint32_t colour,
                    uint8_t blend, const std::array<uint32_t, 4>* vertex_colours);
   void Fail(TextureError error, std::string text);
+  // The queued entry as a drawing step; false when its texture is gone.
+  bool EntryStep(const TALTDrawEntry& e, int32_t width, int32_t height, TFrameStep& step) const;
+  // Adds a colour fill of the display's background colour to the frame.
+  void QueueFill(const TDrawRect& rect);
 
   TDDDD* display_;
   int32_t scale_;
@@ -189,6 +198,9 @@ class TAlpha32 : public TSpriteQueue {
   std::vector<TALTDrawEntry> queue_;
   std::vector<int32_t> order_;
   int32_t count_ = 0;
+  std::vector<TFrameStep> fills_;  // the frame's fills, in call order
+  std::vector<TFrameStep> steps_;  // the frame being flushed (kept to save allocations)
+  TFrameDamage damage_;
   uint64_t dropped_ = 0;
   uint64_t skipped_ = 0;
   // Loads on the loop thread and the rebuild after a lost display on the

@@ -14,7 +14,9 @@
 namespace qx {
 
 TDDDD::TDDDD(platform::Presenter* presenter)
-    : presenter_(presenter), log_(platform::ProgramFolder() / "dddebug.txt") {
+    : presenter_(presenter),
+      losses_seen_(TDDDDGenSurface::LossesSoFar()),
+      log_(platform::ProgramFolder() / "dddebug.txt") {
   Halt = [](const std::string& text) {
     std::fprintf(stderr, "display error: %s\n", text.c_str());
     std::_Exit(1);
@@ -57,6 +59,8 @@ bool TDDDD::ChangeToWindow(int32_t width, int32_t height) {
   back_ = std::move(back);
   width_ = width;
   height_ = height;
+  shown_ = false;
+  damage_.clear();
   if (presenter_ != nullptr) {
     presenter_->SetClientSize(width, height);
     // Open in a window, the game is running: the screen saver stays off from now on.
@@ -69,19 +73,34 @@ void TDDDD::Present() {
   if (back_ == nullptr)
     return;
   // A lost back buffer shows nothing new until the next repaint restores it.
-  if (presenter_ != nullptr && !back_->IsLost()) {
-    presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch());
+  if (presenter_ == nullptr || back_->IsLost())
+    return;
+  if (!shown_) {
+    damage_.assign(1, platform::FrameRect{0, 0, back_->Width(), back_->Height()});
+  } else if (damage_.empty()) {
+    return;  // the window shows this very picture already
   }
+  presenter_->Present(back_->Bits(), back_->Width(), back_->Height(), back_->Pitch(), damage_);
+  shown_ = true;
+  damage_.clear();
+}
+
+void TDDDD::AddDamage(const TDrawRect& rect) {
+  const TDrawRect r = rect.ClippedTo(width_, height_);
+  if (r.Right > r.Left && r.Bottom > r.Top)
+    damage_.push_back(platform::FrameRect{r.Left, r.Top, r.Width(), r.Height()});
 }
 
 void TDDDD::ClearBackBuffer() {
-  if (back_ != nullptr)
-    back_->Fill(TDrawRect{0, 0, width_, height_}, BackColor);
+  FillRect(TDrawRect{0, 0, width_, height_});
 }
 
 void TDDDD::FillRect(const TDrawRect& rect) {
-  if (back_ != nullptr)
-    back_->Fill(rect, BackColor);
+  if (back_ == nullptr)
+    return;
+  back_->Fill(rect, BackColor);
+  AddDamage(TDrawRect{std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
+                      std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom)});
 }
 
 void TDDDD::AddSurface(TDDDDSurface* surface) {
@@ -112,11 +131,17 @@ int32_t TDDDD::RestoreSurfaces() {
 }
 
 void TDDDD::Repaint() {
+  // Most repaints follow no loss: the keep list is walked only after one.
+  const uint64_t losses = TDDDDGenSurface::LossesSoFar();
+  if (losses_seen_.exchange(losses) == losses)
+    return;
   if (RestoreSurfaces() > 0 && OnRestore)
     OnRestore();
 }
 
 void TDDDD::MarkAllLost() {
+  // The window shows the restored back buffer whole once it is drawn again.
+  shown_ = false;
   if (back_ != nullptr)
     back_->MarkLost();
   std::lock_guard<std::mutex> lock(keep_mutex_);

@@ -4,6 +4,7 @@
 // only: the game never enters a full-screen mode and has no 3D device.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/numbered_log.h"
 
 namespace platform {
+struct FrameRect;
 class Presenter;
 class ScreenSaverInhibitor;
 }  // namespace platform
@@ -60,8 +62,11 @@ class TDDDD {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
 
-  // Shows the back buffer in the window; the profiling counter's counter 0 times it.
+  // Shows the back buffer in the window: the parts drawn since the last
+  // present; nothing when the window already shows this picture.
   void Present();
+  // Part of the back buffer was drawn: the next present shows it.
+  void AddDamage(const TDrawRect& rect);
   // Colour-fills the whole back buffer / a rectangle of it with BackColor.
   void ClearBackBuffer();
   void FillRect(const TDrawRect& rect);
@@ -81,8 +86,8 @@ class TDDDD {
   // fills or remakes surfaces, so a restore on the window thread never clears
   // a surface that a load on the loop thread is writing.
   std::recursive_mutex& SurfaceMutex() { return surface_mutex_; }
-  // The window's repaint: restores what was lost and fires OnRestore only when
-  // something was really restored.
+  // The window's repaint: after a loss, restores what was lost and fires
+  // OnRestore only when something was really restored; otherwise nothing.
   void Repaint();
   // The window was hidden and shown again (and tests): every surface is lost.
   void MarkAllLost();
@@ -111,6 +116,12 @@ class TDDDD {
   // The keep list: loads add to it on the loop thread, restores walk it on the GUI thread.
   std::mutex keep_mutex_;
   std::vector<TDDDDSurface*> kept_;
+  // Surface losses the last repaint has seen (TDDDDGenSurface::LossesSoFar).
+  std::atomic<uint64_t> losses_seen_{0};
+  // The parts of the back buffer drawn since the last present, and whether
+  // the window shows this back buffer at all (else the next present shows it whole).
+  std::vector<platform::FrameRect> damage_;
+  bool shown_ = false;
   TDDDDLog log_;
   std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;
 };

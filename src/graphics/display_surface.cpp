@@ -52,6 +52,10 @@ bool ClipAxis(int32_t c0, int32_t c1, int32_t& d0, int32_t& d1, int32_t& s0, int
   return d1 > d0;
 }
 
+// Versions come from one counter, so no two surface states share one.
+std::atomic<uint64_t> next_version{1};
+std::atomic<uint64_t> losses{0};
+
 }  // namespace
 
 TChannelDesc ChannelFromMask(uint32_t mask) {
@@ -104,6 +108,21 @@ void TDDDDGenSurface::Resize(int32_t width, int32_t height) {
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
   clip_rect_ = TDrawRect{0, 0, width, height};
   has_clip_rect_ = false;
+  Touch();
+}
+
+void TDDDDGenSurface::Touch() {
+  version_.store(next_version.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void TDDDDGenSurface::MarkLost() {
+  lost_.store(true);
+  Touch();
+  losses.fetch_add(1);
+}
+
+uint64_t TDDDDGenSurface::LossesSoFar() {
+  return losses.load();
 }
 
 uint32_t TDDDDGenSurface::ConvertColor(uint32_t colour) const {
@@ -115,17 +134,20 @@ bool TDDDDGenSurface::Lock() {
   if (IsLost())
     return false;
   locked_ = true;
+  Touch();  // the pixels are written through Bits while locked
   return true;
 }
 
 void TDDDDGenSurface::Unlock() {
   locked_ = false;
+  Touch();
 }
 
 void TDDDDGenSurface::SetPixel(int32_t x, int32_t y, uint32_t value) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_)
     return;
   pixels_[static_cast<size_t>(y) * width_ + x] = value;
+  Touch();
 }
 
 uint32_t TDDDDGenSurface::GetPixel(int32_t x, int32_t y) const {
@@ -137,6 +159,7 @@ uint32_t TDDDDGenSurface::GetPixel(int32_t x, int32_t y) const {
 void TDDDDGenSurface::SetColorKey(uint32_t key) {
   colour_key_ = key;
   has_colour_key_ = true;
+  Touch();
 }
 
 void TDDDDGenSurface::SetClipRect(const TDrawRect& rect) {
@@ -150,11 +173,19 @@ bool TDDDDGenSurface::RestoreIfLost() {
   // A restored surface's contents are undefined; ours come back black.
   std::fill(pixels_.begin(), pixels_.end(), 0u);
   restored_.store(1);
+  Touch();
   return true;
 }
 
 int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rect,
                                      TDrawRect src_rect, uint32_t flags) const {
+  return StretchDrawWithin(target, dest_rect, src_rect, flags,
+                           TDrawRect{0, 0, target.width_, target.height_});
+}
+
+int32_t TDDDDGenSurface::StretchDrawWithin(TDDDDGenSurface& target, TDrawRect dest_rect,
+                                           TDrawRect src_rect, uint32_t flags,
+                                           const TDrawRect& window) const {
   if (IsLost() || target.IsLost())
     return kSurfaceLost;
   if (!Reasonable(dest_rect) || !Reasonable(src_rect))
@@ -196,7 +227,16 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rec
   const uint32_t key = colour_key_ & 0x00FFFFFFu;
   const bool flip_x = (flags & kBlitMirrorLeftRight) != 0;
   const bool flip_y = (flags & kBlitMirrorUpDown) != 0;
-  for (int64_t dy = 0; dy < dh; ++dy) {
+  // The window only narrows which destination pixels are written; each one
+  // still samples the source where the whole blit would.
+  const int64_t row_begin = std::max<int64_t>(0, int64_t{window.Top} - d.Top);
+  const int64_t row_end = std::min<int64_t>(dh, int64_t{window.Bottom} - d.Top);
+  const int64_t column_begin = std::max<int64_t>(0, int64_t{window.Left} - d.Left);
+  const int64_t column_end = std::min<int64_t>(dw, int64_t{window.Right} - d.Left);
+  if (row_begin >= row_end || column_begin >= column_end)
+    return kSurfaceOk;
+  target.Touch();
+  for (int64_t dy = row_begin; dy < row_end; ++dy) {
     int64_t sy = dy * sh / dh;
     if (flip_y)
       sy = sh - 1 - sy;
@@ -204,17 +244,17 @@ int32_t TDDDDGenSurface::StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rec
     uint32_t* dst_row = target.pixels_.data() + (d.Top + dy) * target.width_ + d.Left;
     if (sw == dw && !flip_x) {
       if (!keyed) {
-        std::copy(src_row, src_row + dw, dst_row);
+        std::copy(src_row + column_begin, src_row + column_end, dst_row + column_begin);
       } else {
         // Written as a select, not a branch, so the loop vectorises.
-        for (int64_t dx = 0; dx < dw; ++dx) {
+        for (int64_t dx = column_begin; dx < column_end; ++dx) {
           const uint32_t p = src_row[dx];
           dst_row[dx] = (p & 0x00FFFFFFu) != key ? p : dst_row[dx];
         }
       }
       continue;
     }
-    for (int64_t dx = 0; dx < dw; ++dx) {
+    for (int64_t dx = column_begin; dx < column_end; ++dx) {
       int64_t sx = dx * sw / dw;
       if (flip_x)
         sx = sw - 1 - sx;
@@ -234,6 +274,7 @@ int32_t TDDDDGenSurface::Fill(TDrawRect rect, uint32_t value) {
   rect = rect.ClippedTo(width_, height_);
   if (rect.Right <= rect.Left)
     return kSurfaceOk;
+  Touch();
   for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
     uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
     std::fill(row + rect.Left, row + rect.Right, value);

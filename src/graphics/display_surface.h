@@ -87,7 +87,10 @@ class TDDDDGenSurface {
 
   // Lost: the contents are gone and blits from or onto it fail until restored.
   bool IsLost() const { return lost_.load(); }
-  void MarkLost() { lost_.store(true); }
+  void MarkLost();
+  // How many times any surface was marked lost, since the program started: a
+  // repaint restores only when this has moved.
+  static uint64_t LossesSoFar();
   // When lost: clears the contents, the lost flag, sets Restored and returns true.
   bool RestoreIfLost();
   bool Restored() const { return restored_.load() != 0; }
@@ -99,8 +102,17 @@ class TDDDDGenSurface {
   // rectangle that then leaves this surface is refused. Flags: kBlit*.
   int32_t StretchDraw(TDDDDGenSurface& target, TDrawRect dest_rect, TDrawRect src_rect,
                       uint32_t flags) const;
+  // The same blit, writing only the target pixels inside Window (the pixels
+  // it writes there are the ones StretchDraw writes; the result is the same).
+  int32_t StretchDrawWithin(TDDDDGenSurface& target, TDrawRect dest_rect, TDrawRect src_rect,
+                            uint32_t flags, const TDrawRect& window) const;
   // Fills Rect (clipped to the surface) with Value.
   int32_t Fill(TDrawRect rect, uint32_t value);
+
+  // Changes whenever the pixels, the colour key or the lost mark may have
+  // changed; never the same number for two states of two surfaces, so a
+  // surface and its version name one picture.
+  uint64_t Version() const { return version_.load(std::memory_order_relaxed); }
 
  protected:
   void Resize(int32_t width, int32_t height);
@@ -118,6 +130,10 @@ class TDDDDGenSurface {
   bool locked_ = false;
   std::atomic<bool> lost_{false};
   std::atomic<uint8_t> restored_{0};
+  std::atomic<uint64_t> version_{0};
+
+  // Gives the surface a version no surface has had.
+  void Touch();
 };
 
 // An off-screen surface made by the display for a texture; kept in the

@@ -46,6 +46,14 @@ bool AudioCapture::Open(int rate, size_t ring_bytes) {
     ring_.assign(std::max<size_t>(ring_bytes & ~size_t{1}, 2), 0);
     write_ = 0;
   }
+  if (!OpenDevice(rate)) {
+    return false;
+  }
+  rate_ = rate;
+  return true;
+}
+
+bool AudioCapture::OpenDevice(int rate) {
   SDL_AudioSpec want{};
   want.freq = rate;
   want.format = AUDIO_S16LSB;
@@ -60,7 +68,6 @@ bool AudioCapture::Open(int rate, size_t ring_bytes) {
     error_ = SDL_GetError();
     return false;
   }
-  rate_ = rate;
   return true;
 }
 
@@ -69,17 +76,26 @@ void AudioCapture::Close() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
+  parked_ = false;
 }
 
 void AudioCapture::Start() {
+  // A parked device opens again at its rate; the ring keeps what it held.
+  if (parked_ && OpenDevice(rate_)) {
+    parked_ = false;
+  }
   if (device_ != 0) {
     SDL_PauseAudioDevice(device_, 0);
   }
 }
 
 void AudioCapture::Stop() {
+  // Closed rather than paused: SDL wakes a paused capture device's thread
+  // every few milliseconds for nothing.
   if (device_ != 0) {
-    SDL_PauseAudioDevice(device_, 1);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    parked_ = true;
   }
 }
 

@@ -25,10 +25,13 @@ class AudioCapture {
   // captured until Start.
   bool Open(int rate, size_t ring_bytes);
   void Close();
-  bool IsOpen() const { return device_ != 0; }
+  // Open, capturing or stopped.
+  bool IsOpen() const { return device_ != 0 || parked_; }
   int Rate() const { return rate_; }
 
+  // Starts capturing (a stopped device is opened again first).
   void Start();
+  // Stops capturing; the device is closed until the next Start, the ring kept.
   void Stop();
   // The device was lost (unplugged) while capturing.
   bool Lost() const;
@@ -45,7 +48,11 @@ class AudioCapture {
   void Append(std::span<const uint8_t> bytes);
 
  private:
+  // Opens the SDL device at `rate`, paused; false with error_.
+  bool OpenDevice(int rate);
+
   uint32_t device_ = 0;  // SDL audio device id; 0 none
+  bool parked_ = false;  // opened, then closed by Stop until the next Start
   bool subsystem_ = false;
   int rate_ = 0;
   std::string error_;

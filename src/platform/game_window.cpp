@@ -140,11 +140,12 @@ void GameWindow::SetClientSize(int width, int height) {
   }
 }
 
-void GameWindow::Present(const uint32_t* pixels, int width, int height, int pitch) {
+void GameWindow::Present(const uint32_t* pixels, int width, int height, int pitch,
+                         std::span<const FrameRect> changed) {
   if (impl_->window == nullptr) {
     return;
   }
-  impl_->window->presenter->Present(pixels, width, height, pitch);
+  impl_->window->presenter->Present(pixels, width, height, pitch, changed);
 }
 
 void GameWindow::ReleaseFrame() {
@@ -157,6 +158,12 @@ void GameWindow::SetDisplayHandlers(std::function<void()> on_lost,
                                     std::function<void()> on_repaint) {
   if (impl_->window != nullptr) {
     impl_->window->presenter->SetDisplayHandlers(std::move(on_lost), std::move(on_repaint));
+  }
+}
+
+void GameWindow::SetShownHandler(std::function<void()> on_shown) {
+  if (impl_->window != nullptr) {
+    impl_->window->presenter->SetShownHandler(std::move(on_shown));
   }
 }
 

@@ -81,9 +81,11 @@ class GameWindow final : public Presenter {
 
   // Presenter (window thread).
   void SetClientSize(int width, int height) override;
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch,
+               std::span<const FrameRect> changed) override;
   void ReleaseFrame() override;
   void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
+  void SetShownHandler(std::function<void()> on_shown) override;
 
   // Shows the window (window thread).
   void Show();

@@ -5,8 +5,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace platform {
+
+// A rectangle of a frame, in pixels.
+struct FrameRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
 
 class Presenter {
  public:
@@ -14,11 +23,14 @@ class Presenter {
   // Sets the window's client area, in window pixels (512k x 240k); GUI thread.
   virtual void SetClientSize(int width, int height) = 0;
   // Shows a frame of X8R8G8B8 pixels, `pitch` pixels from row to row; the fourth
-  // byte is ignored. Called on the GUI thread once per frame. The pixels are not
-  // copied: the window repaints from them, on the GUI thread, until the next
-  // Present or ReleaseFrame, so they stay valid and change only on the GUI
-  // thread until then.
-  virtual void Present(const uint32_t* pixels, int width, int height, int pitch) = 0;
+  // byte is ignored. Called on the GUI thread for each frame that differs from
+  // the one shown; `changed` holds the parts that differ (the rest is as last
+  // presented, from the same pixels), all of the frame when it is new. The
+  // pixels are not copied: the window repaints from them, on the GUI thread,
+  // until the next Present or ReleaseFrame, so they stay valid and change only
+  // on the GUI thread until then.
+  virtual void Present(const uint32_t* pixels, int width, int height, int pitch,
+                       std::span<const FrameRect> changed) = 0;
   // Lets go of the pixels last presented, which are about to go away (the
   // window shows black until the next Present); GUI thread.
   virtual void ReleaseFrame() {}
@@ -27,6 +39,9 @@ class Presenter {
   // repaint (the display restores what was lost). Either may be empty.
   virtual void SetDisplayHandlers(std::function<void()> on_lost,
                                   std::function<void()> on_repaint) = 0;
+  // Installs what the window calls on its own thread once the window system
+  // has taken each painted frame (benchmarks time frames there); may be empty.
+  virtual void SetShownHandler(std::function<void()> on_shown) { (void)on_shown; }
 };
 
 // The presenter of headless runs: remembers the client size, shows nothing.
@@ -36,7 +51,7 @@ class NullPresenter : public Presenter {
     width_ = width;
     height_ = height;
   }
-  void Present(const uint32_t*, int, int, int) override { ++frames_; }
+  void Present(const uint32_t*, int, int, int, std::span<const FrameRect>) override { ++frames_; }
   void SetDisplayHandlers(std::function<void()>, std::function<void()>) override {}
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -1,12 +1,32 @@
 #include "platform/qt_presenter.h"
 
+#include <xcb/xcb.h>
+
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+
+#include <cstdlib>
 
 namespace platform {
+namespace {
+
+// Returns once the X server has handled every request sent before (one round
+// trip); at once without X.
+void WaitForWindowSystem() {
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr)
+    return;
+  xcb_connection_t* connection = x11->connection();
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+}  // namespace
 
 QtPresenter::QtPresenter(QWidget* parent) : QWidget(parent) {
   // We paint every pixel ourselves; no background fill before each paint.
@@ -18,7 +38,8 @@ void QtPresenter::SetClientSize(int width, int height) {
   setFixedSize(width, height);
 }
 
-void QtPresenter::Present(const uint32_t* pixels, int width, int height, int pitch) {
+void QtPresenter::Present(const uint32_t* pixels, int width, int height, int pitch,
+                          std::span<const FrameRect> changed) {
   if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
     return;
   }
@@ -31,10 +52,17 @@ void QtPresenter::Present(const uint32_t* pixels, int width, int height, int pit
   if (frame_.constBits() != bits || frame_.width() != width || frame_.height() != height ||
       frame_.bytesPerLine() != bytes_per_line) {
     frame_ = QImage(bits, width, height, bytes_per_line, QImage::Format_RGB32);
+    update();  // other pixels: all of them are new
+    return;
   }
   // The paint comes later, when the window thread gets to it; whatever
-  // frame is newest then is the one painted.
-  update();
+  // frame is newest then is the one painted. Only the changed parts are
+  // copied into the window and sent to the window system.
+  QRegion region;
+  for (const FrameRect& r : changed) {
+    region += QRect(r.x, r.y, r.width, r.height);
+  }
+  update(region);
 }
 
 void QtPresenter::ReleaseFrame() {
@@ -48,15 +76,37 @@ void QtPresenter::SetDisplayHandlers(std::function<void()> on_lost,
   on_repaint_ = std::move(on_repaint);
 }
 
+void QtPresenter::SetShownHandler(std::function<void()> on_shown) {
+  on_shown_ = std::move(on_shown);
+}
+
 void QtPresenter::paintEvent(QPaintEvent* event) {
   if (on_repaint_)
     on_repaint_();
+  if (on_shown_) {
+    // The painted picture goes to the X server after this paint returns, in the same update.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          WaitForWindowSystem();
+          if (on_shown_)
+            on_shown_();
+        },
+        Qt::QueuedConnection);
+  }
   QPainter painter(this);
   if (frame_.isNull()) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
-  painter.drawImage(rect(), frame_);
+  if (frame_.size() == size()) {
+    // Each part asked for is copied one to one, and only that part.
+    for (const QRect& part : event->region()) {
+      painter.drawImage(part.topLeft(), frame_, part);
+    }
+  } else {
+    painter.drawImage(rect(), frame_);
+  }
   if (!overlay_.empty()) {
     constexpr int kMargin = 2;
     const QFontMetrics metrics(font());

@@ -1,8 +1,8 @@
 // The game's picture in a Qt widget: Present hands over the display's
 // finished back buffer (wrapped as an RGB32 QImage, not copied) and asks for a
-// paint; the widget paints the newest frame into its client area when the
-// window thread gets to it. A hide followed by a show counts as a lost
-// display; every repaint lets the display restore what was lost.
+// paint of the parts that changed; the widget paints them from the newest
+// frame into its client area when the window thread gets to it. A hide followed by a show counts as
+// a lost display; every repaint lets the display restore what was lost.
 #pragma once
 
 #include <QImage>
@@ -20,9 +20,13 @@ class QtPresenter : public QWidget, public Presenter {
   explicit QtPresenter(QWidget* parent = nullptr);
 
   void SetClientSize(int width, int height) override;
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch,
+               std::span<const FrameRect> changed) override;
   void ReleaseFrame() override;
   void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
+  // After each paint the window thread waits for the X server to have handled
+  // the paint's requests, then calls `on_shown`; without X it calls it at once.
+  void SetShownHandler(std::function<void()> on_shown) override;
 
   // The last frame presented (what the next paint shows); it reads the
   // presented pixels in place.
@@ -40,6 +44,7 @@ class QtPresenter : public QWidget, public Presenter {
   QImage frame_;
   std::function<void()> on_lost_;
   std::function<void()> on_repaint_;
+  std::function<void()> on_shown_;
   bool was_hidden_ = false;
   std::vector<QString> overlay_;
 };

@@ -24,8 +24,9 @@ namespace {
 // Keeps a copy of the last frame presented.
 class TFrameGrabber final : public platform::NullPresenter {
  public:
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override {
-    NullPresenter::Present(pixels, width, height, pitch);
+  void Present(const uint32_t* pixels, int width, int height, int pitch,
+               std::span<const platform::FrameRect> changed) override {
+    NullPresenter::Present(pixels, width, height, pitch, changed);
     Width = width;
     Height = height;
     Pixels.resize(static_cast<size_t>(width) * height);

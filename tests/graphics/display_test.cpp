@@ -20,9 +20,11 @@ class FakePresenter : public platform::Presenter {
     width = w;
     height = h;
   }
-  void Present(const uint32_t* pixels, int w, int, int) override {
+  void Present(const uint32_t* pixels, int w, int, int,
+               std::span<const platform::FrameRect> parts) override {
     ++frames;
     first = w > 0 ? pixels[0] : 0;
+    changed.assign(parts.begin(), parts.end());
   }
   void SetDisplayHandlers(std::function<void()> lost, std::function<void()> repaint) override {
     on_lost = std::move(lost);
@@ -30,6 +32,7 @@ class FakePresenter : public platform::Presenter {
   }
   int width = 0, height = 0, frames = 0;
   uint32_t first = 0;
+  std::vector<platform::FrameRect> changed;
   std::function<void()> on_lost, on_repaint;
 };
 
@@ -64,6 +67,30 @@ TEST(Display, PresentsTheBackBufferAndSkipsALostOne) {
   EXPECT_EQ(restores, 1);
   display.Present();
   EXPECT_EQ(presenter.frames, 2);
+}
+
+TEST(Display, PresentsOnlyWhatChangedAndNothingWhenNothingDid) {
+  constexpr int kW = 8;
+  constexpr int kH = 4;
+  const TDrawRect part{1, 2, 3, 4};
+  FakePresenter presenter;
+  TDDDD display(&presenter);
+  ASSERT_TRUE(display.ChangeToWindow(kW, kH));
+  display.Present();
+  ASSERT_EQ(presenter.frames, 1);
+  ASSERT_EQ(presenter.changed.size(), 1u);  // a new back buffer is shown whole
+  EXPECT_EQ(presenter.changed[0].width, kW);
+  EXPECT_EQ(presenter.changed[0].height, kH);
+  display.Present();
+  EXPECT_EQ(presenter.frames, 1);  // the window shows this picture already
+  display.FillRect(part);
+  display.Present();
+  ASSERT_EQ(presenter.frames, 2);
+  ASSERT_EQ(presenter.changed.size(), 1u);
+  EXPECT_EQ(presenter.changed[0].x, part.Left);
+  EXPECT_EQ(presenter.changed[0].y, part.Top);
+  EXPECT_EQ(presenter.changed[0].width, part.Width());
+  EXPECT_EQ(presenter.changed[0].height, part.Height());
 }
 
 TEST(Display, FailedCallsAreLoggedAndHaltWithOneLine) {

@@ -32,6 +32,45 @@ TEST(SurfaceBlit, OneToOneCopiesTheSourceRectangle) {
     }
 }
 
+// A blit limited to a window writes, inside it, the very pixels of the whole
+// blit (stretched, shrunk, mirrored, partly off the target) and nothing outside.
+TEST(SurfaceBlit, AWindowedBlitWritesTheWholeBlitsPixelsInsideTheWindowOnly) {
+  constexpr int kSize = 12;
+  struct Case {
+    const char* name;
+    TDrawRect dest;
+    TDrawRect src;
+    uint32_t flags;
+    TDrawRect window;
+  };
+  const Case cases[] = {
+      {"one to one", {1, 1, 5, 5}, {0, 0, 4, 4}, 0, {2, 0, 4, 3}},
+      {"stretched by three", {0, 0, 12, 9}, {1, 1, 5, 4}, 0, {5, 4, 10, 8}},
+      {"shrunk", {2, 2, 5, 5}, {0, 0, 8, 8}, 0, {3, 3, 4, 12}},
+      {"mirrored",
+       {0, 3, 8, 7},
+       {0, 0, 4, 2},
+       kBlitMirrorLeftRight | kBlitMirrorUpDown,
+       {1, 4, 6, 6}},
+      {"partly off the target", {-5, -3, 9, 7}, {0, 0, 7, 5}, 0, {0, 0, 3, 12}},
+      {"window past the blit", {4, 4, 6, 6}, {0, 0, 2, 2}, 0, {0, 0, 12, 12}},
+      {"empty window", {0, 0, 12, 12}, {0, 0, 8, 8}, 0, {6, 6, 6, 9}},
+  };
+  for (const Case& c : cases) {
+    TDDDDGenSurface src(8, 8), whole(kSize, kSize), part(kSize, kSize);
+    FillNumbered(src);
+    ASSERT_EQ(src.StretchDraw(whole, c.dest, c.src, c.flags), kSurfaceOk) << c.name;
+    ASSERT_EQ(src.StretchDrawWithin(part, c.dest, c.src, c.flags, c.window), kSurfaceOk) << c.name;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const bool inside =
+            x >= c.window.Left && x < c.window.Right && y >= c.window.Top && y < c.window.Bottom;
+        EXPECT_EQ(part.GetPixel(x, y), inside ? whole.GetPixel(x, y) : 0u)
+            << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(SurfaceBlit, ColourKeySkipsKeyedPixelsOnlyWhenAsked) {
   TDDDDGenSurface src(2, 1), dst(2, 1);
   src.SetPixel(0, 0, 0x00FF00FF);

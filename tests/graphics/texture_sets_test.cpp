@@ -317,11 +317,13 @@ TEST_F(TextureSetsTest, SharedSetReportsFailedLoadsAndTheCourtIsDrawnBehind) {
   display_.BackColor = 0x00ABCDEF;
   display_.BackBuffer()->Fill({0, 0, 512, 240}, 0);
   bg.Draw();
-  EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 220), 0x00ABCDEFu);  // filled at once
-  EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 10), 0u);            // the court only queued
+  // The strip's fill and the court are both part of the frame: drawn at the flush, fill first.
+  EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 220), 0u);
+  EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 10), 0u);
   ASSERT_EQ(fresh.Count(), 1);
   EXPECT_EQ(fresh.Entry(0).SortKey / fresh.Capacity(), 90);
   fresh.Flush();
+  EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 220), 0x00ABCDEFu);
   EXPECT_EQ(display_.BackBuffer()->GetPixel(10, 10), 0x00204060u);
 }
 

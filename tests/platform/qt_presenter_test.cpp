@@ -32,7 +32,7 @@ TEST(QtPresenter, PaintsTheBackBufferOpaqueAtTheClientSize) {
   const uint32_t pixels[] = {
       0x00112233, 0x00445566, 0xAB000000, 0x00FFFFFF, 0, 0,  // row 0 (pitch 6)
       0x00010203, 0,          0,          0,          0, 0};
-  widget.Present(pixels, 4, 2, 6);
+  widget.Present(pixels, 4, 2, 6, {});
   EXPECT_EQ(widget.width(), 4);
   EXPECT_EQ(widget.height(), 2);
   ASSERT_EQ(widget.Frame().format(), QImage::Format_RGB32);
@@ -48,7 +48,7 @@ TEST(QtPresenter, PaintsTheNewestPixelsInPlaceUntilReleased) {
   QtPresenter widget;
   widget.SetClientSize(2, 1);
   uint32_t pixels[] = {0x00102030, 0x00405060};
-  widget.Present(pixels, 2, 1, 2);
+  widget.Present(pixels, 2, 1, 2, {});
   // The frame is not copied: a paint shows what the buffer holds by then.
   pixels[1] = 0x00708090;
   EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(1, 0), 0xFF708090u);
@@ -66,7 +66,7 @@ TEST(QtPresenter, WritesOverlayLinesOverThePicture) {
   constexpr int kH = 120;
   widget.SetClientSize(kW, kH);
   std::vector<uint32_t> black(kW * kH, 0);
-  widget.Present(black.data(), kW, kH, kW);
+  widget.Present(black.data(), kW, kH, kW, {});
   const auto lit_rows = [&] {
     const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::vector<bool> lit(kH, false);

@@ -43,17 +43,10 @@ fail() {
   exit 1
 }
 
-# The configuration record: keyboard pads, the default keys, joystick buttons 1-3,
-# volumes 25/50, spread 2, window size word $1 (0 double, 1 normal), English.
+# The configuration record with window size word $1 (0 double, 1 normal).
+. "$(dirname "$0")/config_record.sh"
 write_config() {
-  {
-    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-    printf '\310\0\320\0\313\0\315\0\054\0\055\0\056\0\036\0\037\0\040\0\020\0\021\0'
-    for j in 1 2 3 4; do printf '\0\0\1\0\2\0\0\0\0\0\0\0\0\0\0\0'; done
-    printf '\031\0\062\0\002\0'
-    if [ "$1" = 0 ]; then printf '\0\0'; else printf '\1\0'; fi
-    printf '\2\0\0\0\0\0\0\0'
-  } >"$data/qxcfg.vek"
+  write_config_record "$data/qxcfg.vek" "$1"
   [ "$(wc -c <"$data/qxcfg.vek")" -eq 120 ] || fail "config record is not 120 bytes"
 }
 
