@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/shell/game_config.h"
+#include "data/edition.h"
 #include "app/shell/shell_texts.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"
@@ -76,7 +77,7 @@ TEST(GameRun, RunsFramesInItsWindowAndClosesCleanly) {
   EXPECT_EQ(RunQxz({"--frames=30", "--unpaced"}), 0);
   // The close saved the options, the player record and the configuration.
   EXPECT_EQ(fs::file_size(folder / "data" / "qxoption.vek"), 136u);
-  EXPECT_TRUE(fs::exists(folder / "data" / "qxrecord.nk2"));
+  EXPECT_EQ(fs::exists(folder / "data" / "qxrecord.nk2"), NoRecordMode == 0);
   EXPECT_EQ(fs::file_size(folder / "data" / "qxcfg.vek"), 120u);
   // A second run in the same process starts afresh.
   EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 0);
@@ -96,7 +97,7 @@ TEST(GameRun, ATerminationSignalClosesThroughTheStagedExitAndSavesEverything) {
     EXPECT_EQ(RunQxz({}), 0) << "signal " << signal;
     killer.join();
     EXPECT_EQ(fs::file_size(folder / "data" / "qxoption.vek"), 136u);
-    EXPECT_TRUE(fs::exists(folder / "data" / "qxrecord.nk2"));
+    EXPECT_EQ(fs::exists(folder / "data" / "qxrecord.nk2"), NoRecordMode == 0);
   }
 }
 

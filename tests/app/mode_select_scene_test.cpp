@@ -17,6 +17,9 @@
 namespace qx {
 namespace {
 
+// The room menu belongs to the edition with the player record: only it offers a connection.
+constexpr char kNoRooms[] = "no rooms in the edition without a player record";
+
 using test::kB1;
 using test::kB2;
 using test::kB3;
@@ -173,6 +176,9 @@ TEST(ModeSelectScene, InARoomTheWalkerAndTheMicrophoneStayStill) {
 }
 
 TEST(ModeSelectScene, TheHostTakesEachGuestsSideAndStartsWhenAllAreReady) {
+  if constexpr (NoRecordMode == 1) {
+    GTEST_SKIP() << kNoRooms;
+  }
   TRoomRig r;
   // Host on side 0 with its right key; the guest's record says side 1, ready.
   r.Run(Presses({kKeyRight}));
@@ -194,6 +200,9 @@ TEST(ModeSelectScene, TheHostTakesEachGuestsSideAndStartsWhenAllAreReady) {
 }
 
 TEST(ModeSelectScene, AMultiplayerMatchWithAnEmptySideIsRefused) {
+  if constexpr (NoRecordMode == 1) {
+    GTEST_SKIP() << kNoRooms;
+  }
   TRoomRig r;
   uint8_t* g = r.GuestRecord(1);
   g[kSyncSceneByte] = scModeSelect;
@@ -208,6 +217,9 @@ TEST(ModeSelectScene, AMultiplayerMatchWithAnEmptySideIsRefused) {
 }
 
 TEST(ModeSelectScene, PeerRecordsWithBytesOutOfRangeAreIgnored) {
+  if constexpr (NoRecordMode == 1) {
+    GTEST_SKIP() << kNoRooms;
+  }
   struct TCase {
     const char* What;
     size_t Byte;

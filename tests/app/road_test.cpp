@@ -145,6 +145,12 @@ TEST_F(Road, TitleToModeSelectAndBack) {
     Frames(60);
     Shot("mode_select");
     Press(kX);  // the cursor to "change connection"
+    if constexpr (NoRecordMode == 1) {
+      // No connection choice in this edition: the mode select has no way back to the title.
+      Frames(60);
+      ASSERT_EQ(Scene(), scModeSelect);
+      return;
+    }
     Press(kZ);
     ASSERT_TRUE(RunUntil(scTitle, 60));
   }
@@ -203,6 +209,17 @@ TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
   ASSERT_TRUE(RunUntilLeft(scMatch, 1000));
   if constexpr (RegionalEdition == 1) {
     ASSERT_EQ(Scene(), scTitle);
+  } else if constexpr (NoRecordMode == 1) {
+    // Without the connection choice the mode select has no way back to the title: a won
+    // tournament goes on to the next opponent, anything else to the mode select.
+    for (int i = 0; i < 6 && Scene() == scTeamSelect; ++i) {
+      Press(kX);
+      Frames(20);
+    }
+    ASSERT_EQ(Scene(), scModeSelect);
+    Frames(80);
+    Shot("7_mode_select_again");
+    return;
   } else {
     // A won tournament goes on to the next opponent, anything else to the mode select.
     for (int i = 0; i < 6 && Scene() != scTitle; ++i) {
@@ -228,8 +245,12 @@ TEST_F(Road, OptionsScreen) {
   } else {
     Press(kZ);
     ASSERT_TRUE(RunUntil(scModeSelect, 60));
+    // Up from the first item wraps to the last: the options are the last of four without the
+    // connection choice, the last but one of six with it.
     Press(kUp);
-    Press(kUp);
+    if constexpr (NoRecordMode == 0) {
+      Press(kUp);
+    }
     Press(kZ);
     ASSERT_TRUE(RunUntil(scOption, 60));
   }
@@ -238,9 +259,11 @@ TEST_F(Road, OptionsScreen) {
   if constexpr (RegionalEdition == 0) {
     Press(kC);  // leaves from any row
     ASSERT_TRUE(RunUntil(scModeSelect, 60));
-    Press(kX);
-    Press(kZ);
-    ASSERT_TRUE(RunUntil(scTitle, 60));
+    if constexpr (NoRecordMode == 0) {
+      Press(kX);
+      Press(kZ);
+      ASSERT_TRUE(RunUntil(scTitle, 60));
+    }
   }
 }
 

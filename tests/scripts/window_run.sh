@@ -13,6 +13,10 @@
 set -eu
 build=$(cd "$1" && pwd)
 bin=$build/bin
+# The edition this build was made in: the record file and the second start depend on it.
+edition() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+no_record=$(edition NoRecordMode)
+multi_instance=$(edition AllowMultiInstance)
 shots=$build/shots
 for tool in xdotool import convert; do
   command -v $tool >/dev/null || { echo "window_run: $tool is missing" >&2; exit 2; }
@@ -96,7 +100,11 @@ shoot() {
 
 files_saved() {
   [ "$(wc -c <"$data/qxoption.vek")" -eq 136 ] || fail "options not saved"
-  [ -s "$data/qxrecord.nk2" ] || fail "record not saved"
+  if [ "$no_record" = 1 ]; then
+    [ ! -e "$data/qxrecord.nk2" ] || fail "a record was saved by the edition without one"
+  else
+    [ -s "$data/qxrecord.nk2" ] || fail "record not saved"
+  fi
   [ "$(wc -c <"$data/qxcfg.vek")" -eq 120 ] || fail "configuration not kept"
 }
 
@@ -105,10 +113,18 @@ echo "window_run: Scale 1"
 write_config 1
 start_game "Pellmarrow"
 shoot "$wid" window_scale1
-timeout 30 "$work/prog/qxz" >"$work/second.log" 2>&1 || fail "the second start did not end by itself"
-kill -0 "$game" || fail "the second start ended the first"
-grep -q "already running: its window was raised" "$work/second.log" ||
-  { cat "$work/second.log" >&2; fail "the second start did not say it raised the game"; }
+if [ "$multi_instance" = 1 ]; then
+  # This edition lets a second copy run beside the first: it is still running when stopped.
+  status=0
+  timeout 8 "$work/prog/qxz" >"$work/second.log" 2>&1 || status=$?
+  [ "$status" -eq 124 ] || { cat "$work/second.log" >&2; fail "the second copy did not run"; }
+  kill -0 "$game" || fail "the second start ended the first"
+else
+  timeout 30 "$work/prog/qxz" >"$work/second.log" 2>&1 || fail "the second start did not end by itself"
+  kill -0 "$game" || fail "the second start ended the first"
+  grep -q "already running: its window was raised" "$work/second.log" ||
+    { cat "$work/second.log" >&2; fail "the second start did not say it raised the game"; }
+fi
 xdotool mousemove --window "$wid" 20 10 click 1  # File
 sleep 1
 import -window root "$shots/menu_file.png"
