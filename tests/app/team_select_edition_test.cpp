@@ -17,6 +17,9 @@ namespace {
 
 using test::TMenuRig;
 
+constexpr int kSameTeam = -2;
+constexpr int kLastRosterTeam = 23;
+
 struct TTeamCase {
   const char* Name;
   uint8_t Mode;
@@ -24,9 +27,11 @@ struct TTeamCase {
   TSceneNo Next;
   int Team0;  // -1: not checked
   int Team1;
+  int AltTeam1 = kSameTeam;  // side 1's team with the alternative presets, where it differs
 };
 
-// Teams start at 0 and 1 (the fixture's settings).
+// Teams start at 0 and 1 (the fixture's settings); with the alternative presets a one-to-one
+// match starts both sides at team 0.
 const TTeamCase kTeamCases[] = {
     {"TournamentPicksBothTeams", 0, "R 1 L L 1", scVersus, 1, 23},
     {"TournamentBackBeforeDecidingLeaves", 0, "2", scModeSelect, -1, -1},
@@ -34,10 +39,10 @@ const TTeamCase kTeamCases[] = {
     {"TournamentButtonThreeDecides", 0, "L 3 3", scVersus, 23, 1},
     {"TeamsWrapBothWays", 0, "L 1 R R R R R R R R R R R R R R R R R R R R R R R 1", scVersus, 23,
      0},
-    {"OneToOneEachPadPicksItsSide", 1, "R/L 1/. ./1", scVersus, 1, 0},
-    {"OneToOneSideTwoWaitsAFrameAfterPlayerOne", 1, "1/1 ./1", scVersus, 0, 1},
-    {"OneToOneUndoOfOwnSide", 1, "./1 ./2 ./R ./1 1/.", scVersus, 0, 2},
-    {"OneToOneSideTwoBackNeverLeaves", 1, "1/. ./2 R/. ./1", scVersus, 0, 1},
+    {"OneToOneEachPadPicksItsSide", 1, "R/L 1/. ./1", scVersus, 1, 0, kLastRosterTeam},
+    {"OneToOneSideTwoWaitsAFrameAfterPlayerOne", 1, "1/1 ./1", scVersus, 0, 1, 0},
+    {"OneToOneUndoOfOwnSide", 1, "./1 ./2 ./R ./1 1/.", scVersus, 0, 2, 1},
+    {"OneToOneSideTwoBackNeverLeaves", 1, "1/. ./2 R/. ./1", scVersus, 0, 1, 0},
     {"WatchCancelledRouletteIsEditedLikeTheTournament", 2, "L 1 1", scVersus, -1, -1},
     {"WatchBackLeaves", 2, "2", scModeSelect, -1, -1},
 };
@@ -56,7 +61,7 @@ TEST_P(TeamSelectPaths, LeaveTheSceneAndTeams) {
   const TQXSceneSettings& s = rig.F.Scene.Settings;
   if (c.Team0 >= 0) {
     EXPECT_EQ(s.Team[0], c.Team0);
-    EXPECT_EQ(s.Team[1], c.Team1);
+    EXPECT_EQ(s.Team[1], AltPresetMode == 1 && c.AltTeam1 != kSameTeam ? c.AltTeam1 : c.Team1);
   }
   EXPECT_EQ(s.Formation[0], 0);
   EXPECT_EQ(s.Formation[1], 0);
@@ -176,7 +181,8 @@ TEST(TeamSelectTest, RecordOfAMemberNotInTheRoomIsIgnored) {
   OpenRoom(rig, 0);
   PutGuestRecord(rig, scTeamSelect, 2, {1, 0, 9, 0, 0});  // member 2 never joined
   rig.Frame(scene);
-  EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 1);  // as it started
+  // As it started (team 0 with the alternative presets of a one-to-one match).
+  EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, AltPresetMode == 1 ? 0 : 1);
   rig.Net.Members[2] = true;
   rig.Frame(scene);
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 9);

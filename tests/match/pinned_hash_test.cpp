@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/edition.h"
 #include "match/headless_match.h"
 #include "match/match_hash.h"
 #include "match/support/hand_data_pack.h"
@@ -26,6 +27,9 @@ struct TPinned {
 };
 
 TEST(PinnedHash, FixedSeedsGiveTheirKnownHashes) {
+  if constexpr (FixedOrderMode == 1 || AltPresetMode == 1) {
+    GTEST_SKIP() << "pinned with the shipped option defaults and random batting orders";
+  }
   const std::filesystem::path dir = test::FreshTempDir("qxpin");
   test::THandDataPack{}.Write(dir);
   const TPinned table[] = {
