@@ -150,6 +150,38 @@ TEST(MatchSceneTest, TimeUpGoesToTheSideWithFewerOut) {
   EXPECT_EQ(r.F.Team(1).Rec().Result, 1);
 }
 
+// A won tournament goes on to the next opponent: the computer's team steps on by one, from
+// the last team back to the first, and the team select comes next.
+TEST(MatchSceneTest, AWonTournamentMeetsTheNextTeam) {
+  if constexpr (RegionalEdition == 1) {
+    GTEST_SKIP() << "the regional edition's match returns to the title";
+  }
+  constexpr int32_t kMaxFrames = 1000;
+  struct TCase {
+    uint8_t Before;
+    uint8_t After;
+  };
+  for (const TCase c : {TCase{1, 2}, TCase{22, 23}, TCase{23, 0}}) {
+    SCOPED_TRACE(c.Before);
+    TSceneRig r;
+    r.F.Scene.Settings.Mode = mmTournament;
+    r.F.Scene.Settings.Team[1] = c.Before;
+    r.Scene->Enter();
+    r.Ball().Phase = mpPlay;
+    for (int m = 0; m < 2; ++m) {
+      r.F.Player(1, m).Rec->Out = 1;
+      r.F.Player(1, m).Rec->Revives = 0;
+    }
+    r.Ball().TimeLeft = 1;
+    for (int32_t f = 0; f < kMaxFrames && r.Scene->GetNextSceneNo() == scMatch; ++f) {
+      r.Step();
+    }
+    EXPECT_EQ(r.Ball().Winner, 0);
+    EXPECT_EQ(r.Scene->GetNextSceneNo(), scTeamSelect);
+    EXPECT_EQ(r.F.Scene.Settings.Team[1], c.After);
+  }
+}
+
 TEST(MatchSceneTest, NoTimeLimitNeverRunsOut) {
   TSceneRig r;
   r.F.Scene.Options[0].GameTime = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/scenes/match/match_scene.h"
+#include "app/scenes/mode_select/mode_select_scene.h"
 #include "data/edition.h"
 #include "data/random.h"
 #include "support/title_mode_rig.h"
@@ -80,6 +81,24 @@ std::vector<TTitleCase> TitleCases() {
         {"right three times wraps to offline", Presses({kKeyRight, kKeyRight, kKeyRight, kB3, 0}),
          0, scModeSelect, ckOffline, 0, 0, -1, -1, 0, kLevelNormal},
     };
+  }
+}
+
+// Entering the mode select takes the edition's presets: with the alternative presets the
+// computer starts at its easy level and the second side at team 2; otherwise both stay.
+TEST(ModeSelectEnter, TakesTheAlternativePresetsOnlyInTheirEdition) {
+  constexpr uint8_t kChosenTeam = 5;
+  constexpr uint8_t kAltPresetTeam = 2;
+  test::TTitleModeRig r;
+  r.Options().ComLevel = kLevelNormal;
+  r.Settings().Team[1] = kChosenTeam;
+  TQXMSLScene scene(r.Links, r.Services, nullptr, nullptr);  // entered as it is made
+  if constexpr (AltPresetMode == 1) {
+    EXPECT_EQ(r.Options().ComLevel, kLevelEasy);
+    EXPECT_EQ(r.Settings().Team[1], kAltPresetTeam);
+  } else {
+    EXPECT_EQ(r.Options().ComLevel, kLevelNormal);
+    EXPECT_EQ(r.Settings().Team[1], kChosenTeam);
   }
 }
 
