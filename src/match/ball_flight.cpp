@@ -761,7 +761,9 @@ void TBallCore::PlayAt(int32_t n, bool restart) {
   if (restart) {
     l_.Sound->PlaySE(n, pan, mix.Ground, mix.Height, mix.Depth);
   } else {
-    Rec().LoopPlaying = l_.Sound->AdjustSE(n, pan, mix.Ground, mix.Height, mix.Depth) ? 1 : 0;
+    // What the sound card still plays never enters the match's record: every peer keeps
+    // the same state whether or not its sound played on (or it has sound at all).
+    (void)l_.Sound->AdjustSE(n, pan, mix.Ground, mix.Height, mix.Depth);
   }
 }
 
@@ -780,7 +782,7 @@ void TBallCore::PlayBallSound(int32_t n, bool loop) {
 void TBallCore::UpdateLoopSound() {
   if (Rec().LoopPlaying != 0) {
     // A sound number that arrived in a snapshot is not trusted to index the banks.
-    if (l_.Sound == nullptr || Rec().LoopSound < 0 || Rec().LoopSound > kShotSoundMax) {
+    if (Rec().LoopSound < 0 || Rec().LoopSound > kShotSoundMax) {
       Rec().LoopPlaying = 0;
       return;
     }
@@ -793,6 +795,7 @@ void TBallCore::StopBallSound() {
       l_.Sound != nullptr) {
     l_.Sound->StopSE(Rec().LoopSound);
   }
+  Rec().LoopPlaying = 0;  // the match ends its loop whether or not it could be heard
 }
 
 }  // namespace qx

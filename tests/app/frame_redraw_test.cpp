@@ -87,6 +87,11 @@ std::filesystem::path PackFolder() {
 
 // Runs the game from the title through its attract demo and back, keeping each frame.
 std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
+  // Both runs start from the same files: the first one's close saves the options and the
+  // record, which the next start would read.
+  for (const char* file : {"qxoption.vek", "qxrecord.nk2"}) {
+    std::filesystem::remove(PackFolder() / "data" / file);
+  }
   std::vector<TShownFrame> frames;
   TWindowPicture window;
   TGameAppConfig config;
@@ -97,6 +102,7 @@ std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
   cfg.WindowSize = kNormalSize;
   config.Cfg = cfg;
   TGameApp game(config);
+  RandSeed = kSeed;  // the regional edition shuffles its rosters as it starts
   EXPECT_TRUE(game.Start()) << game.Error();
   RandSeed = kSeed;
   bool demo_seen = false;

@@ -160,7 +160,9 @@ TEST(GameRun, JapaneseStartUpErrorsAreInJapanese) {
   EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("エラーですな DDDD1Init:"), std::string::npos) << said;
-  EXPECT_NE(said.find("qxz2.5:"), std::string::npos) << said;  // the box title
+  // The box title: the program's name ("qxz2.5"), or the window's Japanese title ("qxz2.5t")
+  // where the failing step comes after the window has its title (the regional edition).
+  EXPECT_NE(said.find(RegionalEdition == 1 ? "qxz2.5t:" : "qxz2.5:"), std::string::npos) << said;
 }
 
 TEST(GameRun, ABadOptionEndsWithAnErrorCode) {

@@ -408,12 +408,15 @@ TEST(BallFlight, BallSoundsFollowTheBallUntilTheLoopEnds) {
   EXPECT_EQ(sound.adjusted, (std::vector<int32_t>{28, 28}));
   r.ball.StopBallSound();
   EXPECT_EQ(sound.stopped, (std::vector<int32_t>{28}));
-  // Once the effect has ended the loop flag drops and nothing more is stopped.
+  EXPECT_EQ(r.rec.LoopPlaying, 0);
+  // What the sound card plays never enters the match record: an effect that has ended on the
+  // card leaves the loop flag as the match set it, so peers with and without sound agree.
+  r.ball.PlayBallSound(28, true);
   sound.playing = false;
   r.ball.Update();
-  EXPECT_EQ(r.rec.LoopPlaying, 0);
+  EXPECT_EQ(r.rec.LoopPlaying, 1);
   r.ball.StopBallSound();
-  EXPECT_EQ(sound.stopped.size(), 1u);
+  EXPECT_EQ(r.rec.LoopPlaying, 0);
 
   // Every floor contact knocks once.
   sound.played.clear();

@@ -33,9 +33,9 @@ TEST(PinnedHash, FixedSeedsGiveTheirKnownHashes) {
   const std::filesystem::path dir = test::FreshTempDir("qxpin");
   test::THandDataPack{}.Write(dir);
   const TPinned table[] = {
-      {1, -1, 1500, 147, 0x2052d7c0631f7ea1ull, 0x7f98f227ce17c060ull},
+      {1, -1, 1500, 147, 0x2052d7c0631f7ea1ull, 0x6cab6b15a7215465ull},
       {7, 2, 1500, 83, 0xdf200c18393986b2ull, 0x83cd62bcd1fb49a0ull},
-      {42, 4, 3000, 221, 0x2cb827cfd1931f2cull, 0x3214cd2474e20608ull},
+      {42, 4, 3000, 221, 0x2cb827cfd1931f2cull, 0x5b3c307208850291ull},
   };
   for (const TPinned& pin : table) {
     SCOPED_TRACE(pin.Seed);

@@ -17,6 +17,9 @@ bin=$build/bin
 edition() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
 no_record=$(edition NoRecordMode)
 multi_instance=$(edition AllowMultiInstance)
+# The window's English title names the edition.
+title=Pellmarrow
+[ "$(edition RegionalEdition)" = 1 ] && title=Corvastel
 shots=$build/shots
 for tool in xdotool import convert; do
   command -v $tool >/dev/null || { echo "window_run: $tool is missing" >&2; exit 2; }
@@ -111,7 +114,7 @@ files_saved() {
 echo "window_run: Scale 1"
 # Scale 1: first frames, a second start raises the first and ends, File > End closes.
 write_config 1
-start_game "Pellmarrow"
+start_game "$title"
 shoot "$wid" window_scale1
 if [ "$multi_instance" = 1 ]; then
   # This edition lets a second copy run beside the first: it is still running when stopped.
@@ -136,7 +139,7 @@ rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
 echo "window_run: Scale 2"
 # Scale 2: Esc starts the staged exit.
 write_config 0
-start_game "Pellmarrow"
+start_game "$title"
 shoot "$wid" window_scale2
 xdotool windowfocus --sync "$wid"
 xdotool key Escape
@@ -146,7 +149,7 @@ rm -f "$data/qxoption.vek" "$data/qxrecord.nk2"
 
 echo "window_run: SIGTERM"
 # SIGTERM closes the same way.
-start_game "Pellmarrow"
+start_game "$title"
 kill -TERM "$game"
 expect_exit 0
 files_saved
