@@ -101,8 +101,8 @@ std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
   TQXCfgRec cfg{};
   cfg.WindowSize = kNormalSize;
   config.Cfg = cfg;
+  config.SessionSeed = kSeed;  // the regional edition shuffles its rosters as it starts
   TGameApp game(config);
-  RandSeed = kSeed;  // the regional edition shuffles its rosters as it starts
   EXPECT_TRUE(game.Start()) << game.Error();
   RandSeed = kSeed;
   bool demo_seen = false;

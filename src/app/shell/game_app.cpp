@@ -209,8 +209,12 @@ bool TGameApp::Start() {
   TGameDevices& game_devices = services_->devices;
   glb_->ShowProgress(kProgressInput, 2, kProgressInput);
 
-  // The session's seed comes from the clock; the global state keeps it.
-  RandomizeFromClock();
+  // The session's seed comes from the clock unless the caller fixed it; the global state keeps it.
+  if (config_.SessionSeed.has_value()) {
+    RandSeed = *config_.SessionSeed;
+  } else {
+    RandomizeFromClock();
+  }
   glb_->Net.SessionSeed.store(RandSeed);
 
   TSceneCtrlLinks links;

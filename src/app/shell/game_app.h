@@ -55,6 +55,10 @@ struct TGameAppConfig {
   // The configuration file as the shell read it, read again through it by a reset; null:
   // read directly.
   TConfigKeeper* CfgFile = nullptr;
+  // The session's random seed; empty: from the clock. Runs that must draw alike (tests, a
+  // headless peer replaying a script) fix it, since the regional edition shuffles its
+  // rosters with it while the game data loads.
+  std::optional<uint32_t> SessionSeed;
 };
 
 class TGameApp {
