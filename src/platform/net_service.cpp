@@ -9,13 +9,21 @@
 
 namespace platform {
 
-NetService::NetService(std::string name) : impl_(std::make_shared<Impl>()) { impl_->Start(name); }
+NetService::NetService(std::string name) : impl_(std::make_shared<Impl>()) {
+  impl_->Start(name);
+}
 
-NetService::~NetService() { Stop(); }
+NetService::~NetService() {
+  Stop();
+}
 
-void NetService::Stop() { impl_->Stop(); }
+void NetService::Stop() {
+  impl_->Stop();
+}
 
-bool NetService::OnNetThread() const { return impl_->OnThread(); }
+bool NetService::OnNetThread() const {
+  return impl_->OnThread();
+}
 
 void NetService::Impl::Start(const std::string& name) {
   const std::lock_guard hold(lock_);
