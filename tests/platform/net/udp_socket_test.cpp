@@ -151,6 +151,28 @@ TEST(UdpSocket, AStoppedServiceRefusesSendsAndSocketsOutliveIt) {
   service.reset();
 }
 
+TEST(NetService, AHandlerMayStopItsOwnServiceWhichIsJoinedLater) {
+  NetInbox<int> calls;
+  {
+    NetService service;
+    UdpSocket socket(service);
+    ASSERT_TRUE(socket
+                    .Open(kAnyLoopbackPort,
+                          [&](const NetAddress&, std::span<const std::uint8_t>) {
+                            service.Stop();
+                            calls.Add(1);
+                          })
+                    .ok());
+    Listener sender(service);
+    ASSERT_TRUE(
+        sender.socket.SendTo({kLoopbackIp, socket.LocalPort()}, std::vector<std::uint8_t>{1}).ok());
+    ASSERT_TRUE(calls.WaitForCount(1));
+    EXPECT_EQ(sender.socket.SendTo(sender.Address(), std::vector<std::uint8_t>{1}).error,
+              NetError::kNotOpen);
+  }
+  EXPECT_EQ(calls.Items().size(), 1u);
+}
+
 // The tests' messages: kind, op, then a 32-bit sequence number.
 constexpr std::uint8_t kKeyKind = 9;
 constexpr std::uint8_t kControlKind = 5;
