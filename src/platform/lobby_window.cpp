@@ -11,12 +11,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/record_page_widget.h"
+#include "platform/widget_text.h"
 #include "platform/window_thread.h"
 
 namespace platform {
@@ -305,11 +305,7 @@ void LobbyWindow::SelectRoom(int room) {
 }
 
 std::vector<std::string> LobbyWindow::LogLines() const {
-  std::vector<std::string> lines;
-  for (QTextBlock block = impl_->log->document()->begin(); block.isValid(); block = block.next()) {
-    lines.push_back(block.text().toStdString());
-  }
-  return lines;
+  return TextLines(*impl_->log);
 }
 
 std::vector<std::string> LobbyWindow::RoomMembers() const {

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "platform/text_codec.h"
+#include "platform/widget_text.h"
 
 namespace platform {
 
@@ -41,15 +41,6 @@ constexpr int kMaxChainLabel = 4;
 constexpr int kRowsPerColumn = 14;
 
 }  // namespace
-
-QString FromCp932(const std::string& cp932) {
-  const std::string utf8 = Cp932ToUtf8(cp932);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string ToCp932(const QString& text) {
-  return Utf8ToCp932(text.toStdString());
-}
 
 RecordPageWidget::RecordPageWidget(QWidget* parent) : QWidget(parent) {
   auto* grid = new QGridLayout(this);

@@ -22,9 +22,4 @@ class RecordPageWidget : public QWidget {
   QLabel* max_chain_caption_ = nullptr;
 };
 
-// CP932 bytes as a QString for a widget.
-QString FromCp932(const std::string& cp932);
-// A widget's UTF-16 text as CP932 bytes.
-std::string ToCp932(const QString& text);
-
 }  // namespace platform

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "platform/record_page_widget.h"
+#include "platform/widget_text.h"
 #include "platform/window_thread.h"
 
 namespace platform {
@@ -215,11 +215,7 @@ std::vector<bool> RoomWindow::MemberTabsShown() const {
 }
 
 std::vector<std::string> RoomWindow::LogLines() const {
-  std::vector<std::string> lines;
-  for (QTextBlock block = impl_->log->document()->begin(); block.isValid(); block = block.next()) {
-    lines.push_back(block.text().toStdString());
-  }
-  return lines;
+  return TextLines(*impl_->log);
 }
 
 }  // namespace platform

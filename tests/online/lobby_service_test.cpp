@@ -19,6 +19,7 @@
 #include "online/lobby/lobby_client.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/lobby/web_checks.h"
+#include "platform/support/loopback_socket.h"
 #include "platform/text_codec.h"
 #include "server/support/lobby_process.h"
 
@@ -121,19 +122,6 @@ std::string BaseUrl(int port) {
   return "http://127.0.0.1:" + std::to_string(port);
 }
 
-// A port nothing listens on: bound, then closed again.
-int ClosedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
-
 TEST(LobbyService, PlayersChatMakeRoomsEnterWithThePasswordAndLeave) {
   qxlobby::testing::TLobbyProcess service;
   ASSERT_GT(service.Port(), 0);
@@ -220,21 +208,16 @@ TEST(LobbyService, PlayersChatMakeRoomsEnterWithThePasswordAndLeave) {
 }
 
 // A socket of `type` bound on 127.0.0.1 at the first free port of the room ports.
-int BindRoomPort(int type, uint16_t& port) {
+qxtest::BoundSocket BindRoomPort(int type) {
   constexpr uint16_t kFirstRoomPort = 50000;
   constexpr uint16_t kLastRoomPort = 51000;
-  for (port = kFirstRoomPort; port <= kLastRoomPort; ++port) {
-    const int s = ::socket(AF_INET, type, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      return s;
+  for (uint16_t port = kFirstRoomPort; port <= kLastRoomPort; ++port) {
+    const qxtest::BoundSocket bound = qxtest::BindLoopback(type, port);
+    if (bound.fd >= 0) {
+      return bound;
     }
-    ::close(s);
   }
-  return -1;
+  return {};
 }
 
 // The service reaches a room's TCP port, and sends its probe datagram to a UDP one.
@@ -242,15 +225,13 @@ TEST(LobbyService, ThePortCheckReachesTheRoomPorts) {
   qxlobby::testing::TLobbyProcess service;
   ASSERT_GT(service.Port(), 0);
   const TWebChecks checks(BaseUrl(service.Port()));
-  uint16_t tcp_port = 0;
-  const int tcp = BindRoomPort(SOCK_STREAM, tcp_port);
+  const auto [tcp, tcp_port] = BindRoomPort(SOCK_STREAM);
   ASSERT_GE(tcp, 0);
   EXPECT_FALSE(checks.CheckPortOpen(true, tcp_port)) << "bound but not listening";
   ASSERT_EQ(::listen(tcp, 4), 0);
   EXPECT_TRUE(checks.CheckPortOpen(true, tcp_port));
   ::close(tcp);
-  uint16_t udp_port = 0;
-  const int udp = BindRoomPort(SOCK_DGRAM, udp_port);
+  const auto [udp, udp_port] = BindRoomPort(SOCK_DGRAM);
   ASSERT_GE(udp, 0);
   EXPECT_TRUE(checks.CheckPortOpen(false, udp_port));
   constexpr size_t kProbeBytes = 12;
@@ -294,22 +275,17 @@ TEST(LobbyService, WithTheServiceGoneEveryRequestFailsAtOnceAndALogoutStillLogsO
   EXPECT_EQ(player.logged_in.load(), 0);
   EXPECT_TRUE(player.log.Saw("インターネットに接続できませんでした"));
   EXPECT_FALSE(player.client.Login());
-  const TWebChecks checks(BaseUrl(ClosedPort()));
+  const TWebChecks checks(BaseUrl(qxtest::ClosedPort()));
   EXPECT_EQ(checks.GetGlobalIP(), "");
 }
 
 // A server that takes the connection and never answers: each request gives up
 // at the total time limit.
 TEST(LobbyService, ASilentServiceTimesOutWithinTheLimit) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const auto [listener, port] = qxtest::BindLoopback(SOCK_STREAM);
+  ASSERT_GE(listener, 0);
   ASSERT_EQ(::listen(listener, 8), 0);  // never accepted: the kernel completes the handshake
-  TPlayer player(BaseUrl(ntohs(addr.sin_port)), "patient", 301);
+  TPlayer player(BaseUrl(port), "patient", 301);
   const Clock::time_point start = Clock::now();
   EXPECT_FALSE(player.client.Login());
   player.client.Logout();

@@ -257,16 +257,5 @@ TEST_F(LobbyWindows, OutsideASessionOnlyTheFirstTabShows) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-  qxtest::RelaxStringChecks(argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests)) {
-    qxtest::StartServer();
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  qxtest::StopServer();
-  return result;
+  return qxtest::RunOnOwnXServer<QApplication>(argc, argv);
 }

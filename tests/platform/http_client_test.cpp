@@ -3,14 +3,12 @@
 #include "platform/http_client.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/loopback_socket.h"
 #include "support/scripted_http_server.h"
 
 namespace platform {
@@ -27,19 +25,6 @@ constexpr int kMoved = 302;
 constexpr HttpLimits kShortLimits = {.connect_ms = 1000, .total_ms = 1500, .max_bytes = 64};
 // Time-outs fire within their limit plus this much scheduling slack.
 constexpr milliseconds kSlack{1500};
-
-// A port nothing listens on: bound, then closed again.
-int ClosedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
 
 TEST(HttpClient, AGetReturnsTheBodyOfAnOkAnswer) {
   ScriptedHttpServer server({{ScriptedHttpServer::Answer(kOk, "203.0.113.9")}});
@@ -101,7 +86,7 @@ TEST(HttpClient, EveryFailedExchangeIsAnOutcome) {
 }
 
 TEST(HttpClient, AClosedPortIsUnreachableAtOnce) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+  const std::string url = "http://127.0.0.1:" + std::to_string(qxtest::ClosedPort()) + "/x";
   const Clock::time_point start = Clock::now();
   const std::vector<HttpField> fields = {{"q", "lcheck"}};
   EXPECT_EQ(HttpGet(url, kShortLimits).error, HttpError::kUnreachable);

@@ -152,17 +152,5 @@ TEST_F(RealWindowInput, TheMouseIsReadInClientPixelsOfTheGameWidget) {
 }  // namespace platform
 
 int main(int argc, char** argv) {
-  qxtest::RelaxStringChecks(argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (as ctest does to find them) needs no server.
-  if (!GTEST_FLAG_GET(list_tests)) {
-    qxtest::StartServer();
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  qxtest::StopServer();
-  return result;
+  return qxtest::RunOnOwnXServer<QApplication>(argc, argv);
 }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_socket.h"
+
 namespace qxtest {
 
 struct ScriptedAnswer {
@@ -25,14 +27,9 @@ struct ScriptedAnswer {
 class ScriptedHttpServer {
  public:
   explicit ScriptedHttpServer(std::vector<ScriptedAnswer> script) : script_(std::move(script)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    const BoundSocket bound = BindLoopback(SOCK_STREAM);
+    listener_ = bound.fd;
+    port_ = bound.port;
     ::listen(listener_, static_cast<int>(script_.size()) + 1);
     thread_ = std::thread([this] { Serve(); });
   }

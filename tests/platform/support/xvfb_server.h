@@ -89,4 +89,23 @@ inline void RelaxStringChecks(char** argv) {
   }
 }
 
+// The main of a test program whose windows live on the test's own X server:
+// the sanitizer setting, the server (not for listing the tests, as ctest
+// does to find them), the application, the tests.
+template <typename Application>
+int RunOnOwnXServer(int argc, char** argv) {
+  RelaxStringChecks(argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!GTEST_FLAG_GET(list_tests)) {
+    StartServer();
+  }
+  int result = 0;
+  {
+    Application app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  StopServer();
+  return result;
+}
+
 }  // namespace qxtest
