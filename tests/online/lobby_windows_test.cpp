@@ -13,17 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "online/lobby/lobby_desk.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/lobby/lobby_window_feed.h"
 #include "platform/lobby_window.h"
 #include "platform/room_window.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
+#include "server/support/lobby_process.h"
 
 namespace qx {
 namespace {
@@ -241,6 +244,54 @@ TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
   EXPECT_EQ(sent[0], "gg");
   EXPECT_EQ(window.LogLines().back(), "あかね　「よろしく");
   Shoot(window.Window(), "room_messages.png");
+}
+
+// The window's chat goes through the client to the real service, and another
+// player hears it; the window's tick counts toward the next poll in its caption.
+TEST_F(LobbyWindows, TheLobbyWindowChatsThroughTheRealService) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  std::atomic<uint8_t> logged_in{0};
+  TLobbyDesk desk(base, {.Pid = 1, .RecordName = "akane", .OnlineName = "akane"}, logged_in);
+  desk.Show(ShowcaseRecord("akane", 1));
+  ASSERT_TRUE(desk.Client().Login());
+  EXPECT_TRUE(WaitFor([&] { return !desk.Window().LogLines().empty(); }));
+
+  Focus(desk.Window().Window());
+  desk.Window().ChatEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return desk.Window().ChatEdit()->hasFocus(); }));
+  qxtest::XDo("type --delay 20 'konnichiwa'");
+  qxtest::XDo("key Return");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = desk.Window().LogLines();
+    return !lines.empty() && lines.back() == "akane >> konnichiwa" &&
+           desk.Window().SendButton()->isEnabled();
+  }));
+
+  // Another player logs in and hears the chat with the lines its login brings.
+  struct THeard : TLobbyListener {
+    void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer&) override {
+      for (const TLobbyLine& line : applied.Lines) {
+        lines.push_back(line.Text);
+      }
+    }
+    std::vector<std::string> lines;
+  } heard;
+  std::atomic<uint8_t> other_in{0};
+  {
+    TLobbyClient other(std::make_unique<TLobbyHttp>(base),
+                       {.Pid = 2, .RecordName = "yuki", .OnlineName = "yuki"}, other_in, heard);
+    ASSERT_TRUE(other.Login());
+  }
+  EXPECT_NE(std::find(heard.lines.begin(), heard.lines.end(), "akane > konnichiwa"),
+            heard.lines.end());
+  EXPECT_TRUE(WaitFor([&] {
+    return desk.Window().Window()->windowTitle().endsWith(QStringLiteral("[1]"));
+  })) << "the tick counts in the caption";
+  Shoot(desk.Window().Window(), "lobby_live.png");
+  desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return logged_in.load() == 0; }));
 }
 
 // Without a running session only the first member's tab shows.
