@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/text_codec.h"
 
 namespace qx {
 namespace {
@@ -83,6 +86,10 @@ class TScriptedLobby : public TLobbyTransport {
 
 class TRecordingListener : public TLobbyListener {
  public:
+  bool Saw(const std::string& text) {
+    std::lock_guard lock(lock_);
+    return std::find(lines_.begin(), lines_.end(), text) != lines_.end();
+  }
   void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer&) override {
     std::lock_guard lock(lock_);
     for (const TLobbyLine& line : applied.Lines) {
@@ -203,6 +210,16 @@ TEST(LobbyClient, ALogoutWithTheServiceGoneStillLogsOut) {
   EXPECT_EQ(rig.logged_in.load(), 0);
   EXPECT_EQ(rig.listener.ChatsDone(), 1) << "a failed chat gives the send button back";
   EXPECT_FALSE(rig.client.Login()) << "the service is gone";
+}
+
+// Without a lobby address nothing is sent, and the lobby says why.
+TEST(LobbyClient, WithoutAnAddressTheLobbySaysSo) {
+  std::atomic<uint8_t> logged_in{0};
+  TRecordingListener listener;
+  TLobbyClient client(std::make_unique<TLobbyHttp>(""), Me(), logged_in, listener);
+  EXPECT_FALSE(client.Login());
+  EXPECT_TRUE(listener.Saw(platform::Utf8ToCp932("ロビーサーバーのアドレスが設定されていません")));
+  EXPECT_EQ(logged_in.load(), 0);
 }
 
 }  // namespace

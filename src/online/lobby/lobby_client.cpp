@@ -154,13 +154,12 @@ bool TLobbyClient::Idle() const {
 // lock, then the answer applied under it.
 TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   TLobbyRequest sent = request;
+  if (sent.Kind == lrChat) {
+    sent.ChatLine = ChatLine(identity_, request.ChatLine);
+  }
   std::vector<platform::HttpField> form;
   {
     std::lock_guard lock(lock_);
-    if (sent.Kind == lrChat) {
-      pending_chat_ = sent.ChatLine;
-      sent.ChatLine = ChatLine(identity_, sent.ChatLine);
-    }
     if (poll_counter_ != kPollStopped) {
       poll_counter_ = 0;
     }
@@ -171,7 +170,8 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   std::lock_guard lock(lock_);
   TLobbyApplied applied;
   if (reply.ok() && read.ok()) {
-    applied = lobby_.Apply(sent.Kind, read.Reply, identity_.OnlineName + " >> " + pending_chat_);
+    // The own chat line is shown as sent, marked apart from the others' lines.
+    applied = lobby_.Apply(sent.Kind, read.Reply, identity_.OnlineName + " >> " + request.ChatLine);
   } else {
     LogFailure(reply, !read.ok(), applied);
     applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too

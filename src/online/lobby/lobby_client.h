@@ -84,7 +84,6 @@ class TLobbyClient {
   bool in_flight_ = false;
   bool stopping_ = false;
   int32_t poll_counter_ = 0;
-  std::string pending_chat_;   // the text of the chat on the way
   uint64_t logins_asked_ = 0;  // tickets of Login calls
   uint64_t logins_answered_ = 0;
   bool last_login_ok_ = false;
