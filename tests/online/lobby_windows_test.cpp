@@ -24,6 +24,7 @@
 #include "online/lobby/lobby_window_feed.h"
 #include "platform/lobby_window.h"
 #include "platform/room_window.h"
+#include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
 #include "server/support/lobby_process.h"
@@ -31,23 +32,11 @@
 namespace qx {
 namespace {
 
-constexpr int kWaitMs = 3000;
 const std::filesystem::path kShots = "shots/lobby";
 
 using platform::Utf8ToCp932;
 
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < kWaitMs) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) {
-      return true;
-    }
-    QThread::msleep(2);
-  }
-  return done();
-}
+using qxtest::WaitFor;
 
 // Lets the window lay itself out and draw for a moment.
 void Settle() {

@@ -26,29 +26,16 @@
 
 #include "platform/game_window.h"
 #include "platform/qt_presenter.h"
+#include "support/event_wait.h"
 #include "support/xvfb_server.h"
 
 namespace platform {
 namespace {
 
-constexpr int kWaitMs = 3000;
-
 using qxtest::g_server;
 using qxtest::XDo;
 
-// Lets the window thread take its events until `done` holds (or the wait runs out).
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < kWaitMs) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) {
-      return true;
-    }
-    QThread::msleep(2);
-  }
-  return done();
-}
+using qxtest::WaitFor;
 
 class RealWindowInput : public ::testing::Test {
  protected:
