@@ -27,6 +27,23 @@ std::string ProgressDots(int32_t count) {
   return std::string(static_cast<size_t>(filled), '!') + std::string(10 - filled, '.');
 }
 
+std::string_view Cp932Prefix(std::string_view text, size_t max_bytes) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const auto c = static_cast<unsigned char>(text[length]);
+    if (c == 0) {
+      break;
+    }
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    const size_t width = lead ? 2 : 1;
+    if (length + width > max_bytes || length + width > text.size()) {
+      break;
+    }
+    length += width;
+  }
+  return text.substr(0, length);
+}
+
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;

@@ -170,6 +170,8 @@ TEST(GameRun, ABadOptionEndsWithAnErrorCode) {
   test::WriteStartData(run.Folder.Path);
   test::WriteStartConfig(run.Folder.Path);
   EXPECT_EQ(RunQxz({"--frames=x"}), 2);
+  EXPECT_EQ(RunQxz({"--lobby=ftp://lobby.example"}), 2);
+  EXPECT_EQ(RunQxz({"--lobby="}), 2);
 }
 
 // Runs fn on the window thread and waits for it (from a helper thread while the game runs).

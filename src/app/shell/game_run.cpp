@@ -15,6 +15,7 @@
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
+#include "app/shell/lobby_address.h"
 #include "app/shell/manual.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_menus.h"
@@ -48,6 +49,7 @@ constexpr int32_t kNotWritableFrames = 300;
 struct TRunOptions {
   int64_t Frames = -1;  // -1: until the window is closed
   bool Unpaced = false;
+  std::string Lobby;  // --lobby=URL
   std::string Error;
 };
 
@@ -65,6 +67,11 @@ TRunOptions ParseOptions(int argc, char** argv) {
       options.Frames = n;
     } else if (arg == "--unpaced") {
       options.Unpaced = true;
+    } else if (arg.rfind("--lobby=", 0) == 0) {
+      options.Lobby = arg.substr(8);
+      if (!IsLobbyAddress(options.Lobby)) {
+        options.Error = "bad lobby address (http://host:port or https://...): " + std::string(arg);
+      }
     }
     // Anything else (Qt's own options among them) is left alone.
   }
@@ -213,6 +220,13 @@ void CheckForNewerVersion(TLang lang, std::string_view title) {
   }
 }
 
+// Where the lobby is, in the display log; the online play takes it from there.
+void SayLobbyAddress(const std::string& address) {
+  DisplayLog().Add(address.empty()
+                       ? "lobby: no address (qxz --lobby=URL or the build's QX_LOBBY_URL)"
+                       : "lobby: " + address);
+}
+
 // What the shell says in the player's language; a reset or the tool's save may change it.
 struct TShellLanguage {
   TLang Lang = TLang::Japanese;
@@ -314,6 +328,7 @@ int RunGame(int argc, char** argv) {
   TShellLanguage shell{LangOf(cfg.Language), GetAppName(true, LangOf(cfg.Language))};
   gui.SetTitle(shell.Title);
   CheckForNewerVersion(shell.Lang, shell.Title);
+  SayLobbyAddress(LobbyAddress(options.Lobby));
 
   platform::GameWindow window;
   TGameAppConfig config;

@@ -8,6 +8,7 @@ namespace qx {
 // Options on the command line:
 //   --frames=N   end by itself after N frames (smoke tests)
 //   --unpaced    run the logic as fast as it goes instead of at 60 Hz
+//   --lobby=URL  the lobby server (http://host:port or https://...), over the build's QX_LOBBY_URL
 // Returns the process exit code: 0 after a normal close, non-zero when the
 // game could not start or a frame's window job failed.
 int RunGame(int argc, char** argv);

@@ -6,7 +6,7 @@
 
 #include "data/display_log.h"
 #include "data/game_text.h"
-#include "platform/https_get.h"
+#include "platform/http_client.h"
 
 #ifndef QX_VERSION_URL
 #define QX_VERSION_URL ""
@@ -16,8 +16,11 @@ namespace qx {
 
 namespace {
 
-constexpr long kTimeoutMs = 4000;
-constexpr size_t kMaxAnswerBytes = 4096;
+// Never in clear, and never long enough to hold up the start.
+constexpr platform::HttpLimits kVersionLimits = {.connect_ms = 2000,
+                                                 .total_ms = 4000,
+                                                 .max_bytes = 4096,
+                                                 .schemes = platform::HttpSchemes::kHttpsOnly};
 
 std::optional<int> WholeNumber(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
@@ -55,8 +58,8 @@ std::optional<int> CheckVersion(std::string_view address) {
   if (address.empty()) {
     return std::nullopt;
   }
-  const platform::HttpsText answer = platform::HttpsGetText(address, kTimeoutMs, kMaxAnswerBytes);
-  if (!answer.ok) {
+  const platform::HttpReply answer = platform::HttpGet(address, kVersionLimits);
+  if (!answer.ok()) {
     LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
     return std::nullopt;
   }

@@ -53,14 +53,18 @@ void ApplyMatchToRecord(TQXGameRecord& record, const TQXMatchResult& result,
   if (result.Lost == 0) {
     AddSaturating(t[kTotalShutouts], 1);
   }
-  AddSaturating(t[5], result.KnockedOut);
-  AddSaturating(t[6], result.Lost);
   std::memmove(&record.History[1], &record.History[0], sizeof(TQXMatchResult) * 99);
   TQXMatchResult& e = record.History[0];
   e = result;
   // The name arrives from a peer: the field is copied whole, never read past its 64 bytes.
   std::memcpy(e.OpponentName, opponent.Name, sizeof(e.OpponentName));
   e.OpponentSeed = opponent.Seed;
+  AddResultWords(record.Totals, e);
+}
+
+void AddResultWords(uint32_t (&t)[kTotalCount], const TQXMatchResult& e) {
+  AddSaturating(t[5], e.KnockedOut);
+  AddSaturating(t[6], e.Lost);
   const uint16_t own[14] = {
       e.Shots,         e.NiceShots,        e.SpecialShots,      e.OutfieldShots, e.JumpShots,
       e.HoldTime,      e.Passes,           e.Intercepts,        e.Catches,       e.HitsTaken,

@@ -20,4 +20,7 @@ int32_t OwnSideOfMember(const TGlobalVEK& glb, int32_t own_member);
 void ApplyMatchToRecord(TQXGameRecord& record, const TQXMatchResult& result,
                         const TQXGameRecord& opponent);
 
+// Adds one match's words to the word sums of totals (5..27), stopping at the top.
+void AddResultWords(uint32_t (&totals)[kTotalCount], const TQXMatchResult& result);
+
 }  // namespace qx

@@ -1,0 +1,48 @@
+// The lobby's three web paths over cpp-httplib: the lobby script, the IP echo
+// and the port check. It holds the one lock around the lobby state; handlers
+// run on the HTTP server's worker threads.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "address_rate_limit.h"
+#include "lobby_state.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qxlobby {
+
+inline constexpr const char* kLobbyPath = "/qxlobby/lobby03/matcing.php";
+inline constexpr const char* kIpEchoPath = "/getip.php";
+inline constexpr const char* kPortCheckPath = "/pscan2.php";
+
+class TLobbyService {
+ public:
+  // `log` receives one line per request (never a name, chat, key or password).
+  TLobbyService(TLobbySettings settings, std::uint64_t first_version, std::FILE* log);
+
+  // Routes the three paths of `server` to this service.
+  void Mount(httplib::Server& server);
+
+ private:
+  void Lobby(const httplib::Request& request, httplib::Response& response);
+  void IpEcho(const httplib::Request& request, httplib::Response& response);
+  void PortCheck(const httplib::Request& request, httplib::Response& response);
+  void Log(const std::string& line);
+
+  std::mutex mutex_;
+  TLobbyState state_;              // guarded by mutex_
+  TAddressRateLimit port_checks_;  // guarded by mutex_
+  std::FILE* const log_;           // written under mutex_
+};
+
+// Milliseconds since the Unix epoch, the time the lobby state is given.
+std::int64_t NowMs();
+
+}  // namespace qxlobby

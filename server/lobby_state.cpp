@@ -1,0 +1,462 @@
+#include "lobby_state.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "lobby_text.h"
+#include "secure_random.h"
+
+namespace qxlobby {
+
+namespace {
+
+constexpr std::size_t kTokenBytes = 16;  // 128 random bits, sent as 32 hex digits
+constexpr std::int64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t kMaxI64 = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMinI64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::string_view kNoList = "-1";
+constexpr std::string_view kLockedMarker = "*";
+constexpr const char* kDataFields[kPlayerDataCount] = {"qx_dt0", "qx_dt1", "qx_dt2"};
+constexpr const char* kDataKeys[kPlayerDataCount] = {"d0", "d1", "d2"};
+
+using TResult = platform::Outcome<TLobbyErr>;
+
+TResult Fail(TLobbyErr err, std::string reason) {
+  return {err, std::move(reason)};
+}
+
+std::string Indexed(std::string_view key, std::size_t index) {
+  return std::string(key) + std::to_string(index);
+}
+
+int StatusOf(const TLobbyPlayer& player, int guests) {
+  switch (player.Role) {
+    case TLobbyRole::Host:
+      return guests > 0 ? kStatusHostPlaying : kStatusHostWaiting;
+    case TLobbyRole::Guest:
+      return kStatusGuest;
+    case TLobbyRole::Lobby:
+      break;
+  }
+  return kStatusLobby;
+}
+
+}  // namespace
+
+// One request as the handlers see it.
+struct TLobbyState::TCall {
+  const TLobbyForm& Form;
+  std::string_view Source;
+  std::int64_t NowMs;
+  std::uint32_t CallerId = 0;  // set once the caller is known, for the log
+};
+
+// The fields every request may carry, read and checked before anything changes.
+struct TLobbyState::TCommon {
+  std::array<std::optional<std::uint32_t>, kPlayerDataCount> Data;  // qx_dt0..2
+  std::optional<std::int64_t> ChatSeen;                             // ch_ln
+  std::string Chat;                                                 // ch_ms, bounded
+  std::optional<std::string> Updt;                                  // qx_updt
+
+  static TResult Read(const TLobbyForm& form, TCommon& common) {
+    for (int i = 0; i < kPlayerDataCount; ++i) {
+      if (const auto text = form.Find(kDataFields[i])) {
+        const TParsedNumber number = ParseInteger(*text, 0, kMaxU32);
+        if (!number.Result.ok()) {
+          return Fail(TLobbyErr::BadRequest,
+                      std::string(kDataFields[i]) + ": " + number.Result.reason);
+        }
+        common.Data[i] = static_cast<std::uint32_t>(number.Value);
+      }
+    }
+    if (const auto text = form.Find("ch_ln")) {
+      const TParsedNumber number = ParseInteger(*text, kMinI64, kMaxI64);
+      if (!number.Result.ok()) {
+        return Fail(TLobbyErr::BadRequest, "ch_ln: " + number.Result.reason);
+      }
+      common.ChatSeen = number.Value;
+    }
+    if (const auto text = form.Find("ch_ms")) {
+      common.Chat = std::string(CutShiftJis(*text, kMaxChatBytes));
+    }
+    if (const auto text = form.Find("qx_updt")) {
+      if (text->size() > kMaxUpdtBytes) {
+        return Fail(TLobbyErr::BadRequest, "qx_updt too long");
+      }
+      common.Updt = std::string(*text);
+    }
+    return {};
+  }
+};
+
+const TLobbyState::TRequestRow TLobbyState::kRequests[] = {
+    {"login", &TLobbyState::Login},  {"logout", &TLobbyState::Logout},
+    {"lcheck", &TLobbyState::Check}, {"rmmake", &TLobbyState::RoomMake},
+    {"rmin", &TLobbyState::RoomIn},  {"rmclose", &TLobbyState::RoomClose},
+};
+
+TLobbyState::TLobbyState(TLobbySettings settings, std::uint64_t first_version)
+    : settings_(settings),
+      version_(first_version),
+      password_tries_(settings.PasswordTriesPerWindow, settings.PasswordWindowMs) {}
+
+TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source,
+                                 std::int64_t now_ms) {
+  ExpireSessions(now_ms);
+  TCall call{form, source, now_ms};
+  const std::string_view word = form.Find("q").value_or("");
+  const TRequestRow* const row =
+      std::find_if(std::begin(kRequests), std::end(kRequests),
+                   [word](const TRequestRow& r) { return r.Word == word; });
+  TLobbyReply body;
+  TResult result;
+  std::string_view logged_word = "?";
+  if (row == std::end(kRequests)) {
+    result = word.empty() ? Fail(TLobbyErr::BadRequest, "no request word")
+                          : Fail(TLobbyErr::UnknownRequest, "unknown request");
+  } else {
+    logged_word = row->Word;
+    result = (this->*row->Handler)(call, body);
+  }
+
+  TLobbyAnswer answer;
+  const std::string time = ClockText(now_ms);
+  answer.Reply.Add("err", std::to_string(static_cast<int>(result.error)));
+  answer.Reply.Add("time", time);
+  answer.Reply.Add("msg", result.reason);
+  if (result.ok()) {
+    answer.Reply.Append(body);
+  } else {
+    answer.Reply.Add("lognum", kNoList);
+  }
+  answer.LogLine = time + " " + StripLineBreaks(source) + " " + std::string(logged_word) +
+                   " id=" + std::to_string(call.CallerId) +
+                   " err=" + std::to_string(static_cast<int>(result.error));
+  return answer;
+}
+
+TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
+  const std::string name(CutShiftJis(call.Form.Find("qx_name").value_or(""), kMaxNameBytes));
+  if (name.empty()) {
+    return Fail(TLobbyErr::BadRequest, "qx_name missing");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  if (players_.size() >= kMaxPlayers) {
+    return Fail(TLobbyErr::LobbyFull, "the lobby is full");
+  }
+  const auto same_address =
+      std::count_if(players_.begin(), players_.end(),
+                    [&call](const TLobbyPlayer& p) { return p.Address == call.Source; });
+  if (static_cast<std::size_t>(same_address) >= kMaxSessionsPerAddress) {
+    return Fail(TLobbyErr::LobbyFull, "too many sessions from this address");
+  }
+  std::array<std::uint8_t, kTokenBytes> token{};
+  if (!FillRandom(token).ok()) {
+    return Fail(TLobbyErr::ServiceFault, "the service has no random numbers");
+  }
+  TLobbyPlayer& player = players_.emplace_back();
+  player.Id = next_id_;
+  next_id_ = next_id_ == kMaxU32 ? 1 : next_id_ + 1;
+  player.Key = HexText(token);
+  player.Address = std::string(call.Source);
+  player.Name = name;
+  player.LastSeenMs = call.NowMs;
+  UpdateData(player, common);
+  ++version_;
+  AddChatLine(common.Chat);
+  call.CallerId = player.Id;
+
+  body.Add("id", std::to_string(player.Id));
+  body.Add("key", player.Key);
+  AddUpdate(body, common, true);
+  AddChat(body, common);
+  return {TLobbyErr::Ok, "welcome to the lobby"};
+}
+
+TResult TLobbyState::Logout(TCall& call, TLobbyReply& body) {
+  TLobbyPlayer* const player = FindSession(call);
+  if (player == nullptr) {
+    return Fail(TLobbyErr::NoSession, "not logged in");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  AddChatLine(common.Chat);
+  RemovePlayer(player->Id);
+  body.Add("lognum", kNoList);
+  return {TLobbyErr::Ok, "logged out"};
+}
+
+TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
+  TLobbyPlayer* const player = FindSession(call);
+  if (player == nullptr) {
+    return Fail(TLobbyErr::NoSession, "not logged in");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  UpdateData(*player, common);
+  AddChatLine(common.Chat);
+  AddUpdate(body, common, false);
+  AddChat(body, common);
+  return {};
+}
+
+TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
+  TLobbyPlayer* const player = FindSession(call);
+  if (player == nullptr) {
+    return Fail(TLobbyErr::NoSession, "not logged in");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  const TParsedNumber size = ParseInteger(call.Form.Find("qx_rmax").value_or(""), kMinI64, kMaxI64);
+  if (!size.Result.ok()) {
+    return Fail(TLobbyErr::BadRequest, "qx_rmax: " + size.Result.reason);
+  }
+  const std::string_view password = call.Form.Find("qx_rpass").value_or("");
+  if (password.size() > kMaxPasswordBytes) {
+    return Fail(TLobbyErr::BadRequest, "room password too long");
+  }
+  std::optional<TRoomLock> lock;
+  if (!password.empty() && password != kOpenRoomMarker) {
+    if (!password_tries_.Allow(call.Source, call.NowMs)) {
+      return Fail(TLobbyErr::TooManyTries, "too many password tries, wait a few seconds");
+    }
+    TMadeLock made = MakeRoomLock(password, settings_.LockIterations);
+    if (!made.Result.ok()) {
+      return Fail(TLobbyErr::ServiceFault, made.Result.reason);
+    }
+    lock = made.Lock;
+  }
+  UpdateData(*player, common);
+  if (player->Role == TLobbyRole::Guest) {
+    LeaveRoom(*player);
+  }
+  player->Role = TLobbyRole::Host;
+  player->RoomHost = 0;
+  player->RoomMax =
+      static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
+  player->Lock = lock;
+  ++version_;
+  AddChatLine(common.Chat);
+  AddUpdate(body, common, true);
+  AddChat(body, common);
+  return {TLobbyErr::Ok, "room opened"};
+}
+
+TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
+  TLobbyPlayer* const player = FindSession(call);
+  if (player == nullptr) {
+    return Fail(TLobbyErr::NoSession, "not logged in");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  const TParsedNumber room = ParseInteger(call.Form.Find("qx_rid").value_or(""), 0, kMaxU32);
+  if (!room.Result.ok()) {
+    return Fail(TLobbyErr::BadRequest, "qx_rid: " + room.Result.reason);
+  }
+  const std::string_view password = call.Form.Find("qx_rpass").value_or("");
+  if (password.size() > kMaxPasswordBytes) {
+    return Fail(TLobbyErr::BadRequest, "room password too long");
+  }
+  const std::uint32_t host_id = static_cast<std::uint32_t>(room.Value);
+  if (host_id == player->Id || player->Role == TLobbyRole::Host) {
+    return Fail(TLobbyErr::NotAllowed, "close your own room first");
+  }
+  const TLobbyPlayer* const host = FindPlayer(host_id);
+  if (host == nullptr || host->Role != TLobbyRole::Host) {
+    return Fail(TLobbyErr::NoRoom, "no such room");
+  }
+  const bool already_in = player->Role == TLobbyRole::Guest && player->RoomHost == host_id;
+  const int members = 1 + GuestCount(host_id) - (already_in ? 1 : 0);
+  if (members >= host->RoomMax) {
+    return Fail(TLobbyErr::NoRoom, "the room is full");
+  }
+  if (host->Lock.has_value()) {
+    if (!password_tries_.Allow(call.Source, call.NowMs)) {
+      return Fail(TLobbyErr::TooManyTries, "too many password tries, wait a few seconds");
+    }
+    if (!OpensRoomLock(*host->Lock, password, settings_.LockIterations)) {
+      return Fail(TLobbyErr::WrongPassword, "wrong room password");
+    }
+  }
+  UpdateData(*player, common);
+  player->Role = TLobbyRole::Guest;
+  player->RoomHost = host_id;
+  ++version_;
+  AddChatLine(common.Chat);
+  AddUpdate(body, common, true);
+  AddChat(body, common);
+  return {TLobbyErr::Ok, "entered the room"};
+}
+
+TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
+  TLobbyPlayer* const player = FindSession(call);
+  if (player == nullptr) {
+    return Fail(TLobbyErr::NoSession, "not logged in");
+  }
+  TCommon common;
+  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
+    return read;
+  }
+  UpdateData(*player, common);
+  if (player->Role == TLobbyRole::Host) {
+    EndRoom(*player);
+  } else if (player->Role == TLobbyRole::Guest) {
+    LeaveRoom(*player);
+  }
+  AddChatLine(common.Chat);
+  AddUpdate(body, common, true);
+  AddChat(body, common);
+  return {TLobbyErr::Ok, "left the room"};
+}
+
+TLobbyPlayer* TLobbyState::FindSession(TCall& call) {
+  const TParsedNumber id = ParseInteger(call.Form.Find("qx_id").value_or(""), 1, kMaxU32);
+  const std::optional<std::string_view> key = call.Form.Find("qx_key");
+  if (!id.Result.ok() || !key.has_value()) {
+    return nullptr;
+  }
+  TLobbyPlayer* const player = FindPlayer(static_cast<std::uint32_t>(id.Value));
+  if (player == nullptr || !SameSecret(*key, player->Key) || player->Address != call.Source) {
+    return nullptr;
+  }
+  player->LastSeenMs = call.NowMs;
+  call.CallerId = player->Id;
+  return player;
+}
+
+TLobbyPlayer* TLobbyState::FindPlayer(std::uint32_t id) {
+  const auto found = std::find_if(players_.begin(), players_.end(),
+                                  [id](const TLobbyPlayer& p) { return p.Id == id; });
+  return found == players_.end() ? nullptr : &*found;
+}
+
+void TLobbyState::UpdateData(TLobbyPlayer& player, const TCommon& common) {
+  for (int i = 0; i < kPlayerDataCount; ++i) {
+    if (common.Data[i].has_value() && *common.Data[i] != player.Data[i]) {
+      player.Data[i] = *common.Data[i];
+      ++version_;
+    }
+  }
+}
+
+void TLobbyState::AddChatLine(std::string_view line) {
+  if (line.empty()) {
+    return;
+  }
+  chat_.emplace_front(line);
+  if (chat_.size() > kChatLinesKept) {
+    chat_.pop_back();
+  }
+  ++newest_chat_;
+}
+
+void TLobbyState::EndRoom(TLobbyPlayer& host) {
+  for (TLobbyPlayer& player : players_) {
+    if (player.Role == TLobbyRole::Guest && player.RoomHost == host.Id) {
+      player.Role = TLobbyRole::Lobby;
+      player.RoomHost = 0;
+    }
+  }
+  host.Role = TLobbyRole::Lobby;
+  host.RoomMax = 0;
+  host.Lock.reset();
+  ++version_;
+}
+
+void TLobbyState::LeaveRoom(TLobbyPlayer& player) {
+  player.Role = TLobbyRole::Lobby;
+  player.RoomHost = 0;
+  ++version_;
+}
+
+void TLobbyState::RemovePlayer(std::uint32_t id) {
+  TLobbyPlayer* const player = FindPlayer(id);
+  if (player == nullptr) {
+    return;
+  }
+  if (player->Role == TLobbyRole::Host) {
+    EndRoom(*player);
+  }
+  std::erase_if(players_, [id](const TLobbyPlayer& p) { return p.Id == id; });
+  ++version_;
+}
+
+void TLobbyState::ExpireSessions(std::int64_t now_ms) {
+  std::vector<std::uint32_t> expired;
+  for (const TLobbyPlayer& player : players_) {
+    if (now_ms - player.LastSeenMs > settings_.SessionTimeoutMs) {
+      expired.push_back(player.Id);
+    }
+  }
+  for (const std::uint32_t id : expired) {
+    RemovePlayer(id);
+  }
+}
+
+int TLobbyState::GuestCount(std::uint32_t host_id) const {
+  return static_cast<int>(
+      std::count_if(players_.begin(), players_.end(), [host_id](const TLobbyPlayer& p) {
+        return p.Role == TLobbyRole::Guest && p.RoomHost == host_id;
+      }));
+}
+
+void TLobbyState::AddUpdate(TLobbyReply& body, const TCommon& common, bool list_always) const {
+  const std::string version = VersionText();
+  body.Add("updt", version);
+  if (!list_always && common.Updt == version) {
+    body.Add("lognum", kNoList);
+    return;
+  }
+  AddPlayerList(body);
+}
+
+void TLobbyState::AddPlayerList(TLobbyReply& body) const {
+  body.Add("lognum", std::to_string(players_.size()));
+  for (std::size_t i = 0; i < players_.size(); ++i) {
+    const TLobbyPlayer& player = players_[i];
+    const int guests = player.Role == TLobbyRole::Host ? GuestCount(player.Id) : 0;
+    body.Add(Indexed("st", i), std::to_string(StatusOf(player, guests)));
+    body.Add(Indexed("id", i), std::to_string(player.Id));
+    body.Add(Indexed("nm", i), player.Name);
+    if (player.Role == TLobbyRole::Host) {
+      body.Add(Indexed("ip", i), player.Address);
+      body.Add(Indexed("rid", i), std::to_string(player.Id));
+      body.Add(Indexed("rst", i), 1 + guests < player.RoomMax ? "1" : "0");
+      body.Add(Indexed("rmax", i), std::to_string(player.RoomMax));
+    } else if (player.Role == TLobbyRole::Guest) {
+      body.Add(Indexed("rid", i), std::to_string(player.RoomHost));
+    }
+    body.Add(Indexed("rpass", i), player.Lock.has_value() ? kLockedMarker : "");
+    for (int d = 0; d < kPlayerDataCount; ++d) {
+      body.Add(Indexed(kDataKeys[d], i), std::to_string(player.Data[d]));
+    }
+  }
+}
+
+void TLobbyState::AddChat(TLobbyReply& body, const TCommon& common) const {
+  body.Add("ch_ln", std::to_string(newest_chat_));
+  std::size_t count = chat_.size();
+  if (common.ChatSeen.has_value() && *common.ChatSeen > 0 && *common.ChatSeen <= newest_chat_) {
+    count = std::min(count, static_cast<std::size_t>(newest_chat_ - *common.ChatSeen));
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    body.Add(Indexed("ch_ad", j), chat_[j]);
+  }
+}
+
+std::string TLobbyState::VersionText() const {
+  return std::to_string(version_);
+}
+
+}  // namespace qxlobby

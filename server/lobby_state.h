@@ -1,0 +1,138 @@
+// The lobby itself, without HTTP: logged-in players and their sessions, rooms
+// with their locks, the chat and time-outs. One call answers one request of
+// the lobby script; the time is passed in, so tests and the fuzz target drive
+// it without a clock. Not thread-safe: the service holds one lock around it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "address_rate_limit.h"
+#include "lobby_form.h"
+#include "lobby_reply.h"
+#include "platform/outcome.h"
+#include "room_lock.h"
+
+namespace qxlobby {
+
+inline constexpr std::size_t kMaxPlayers = 128;  // the client's list holds no more
+inline constexpr std::size_t kMaxSessionsPerAddress = 16;
+inline constexpr std::size_t kMaxNameBytes = 64;
+inline constexpr std::size_t kMaxChatBytes = 256;
+inline constexpr std::size_t kMaxPasswordBytes = 16;  // 8 double-byte characters
+inline constexpr std::size_t kMaxUpdtBytes = 32;
+inline constexpr std::size_t kChatLinesKept = 20;  // the client shows no more at once
+inline constexpr int kMinRoomSize = 2;
+inline constexpr int kMaxRoomSize = 4;      // a room holds at most four members
+inline constexpr int kPlayerDataCount = 3;  // qx_dt0..2: level, matches, wins
+// The client's own word for "no password"; it never locks a room.
+inline constexpr std::string_view kOpenRoomMarker = "UNLOCKEDROOM";
+
+// The reply's err value.
+enum class TLobbyErr : int {
+  Ok = 0,
+  BadRequest = 1,      // a required field missing, a bad number, an over-long field
+  NoSession = 2,       // qx_id/qx_key missing, wrong, timed out or from another address
+  NoRoom = 3,          // no such room, or it is full
+  WrongPassword = 4,   // a locked room's password did not match
+  LobbyFull = 5,       // 128 players, or too many sessions from one address
+  UnknownRequest = 6,  // q is not a request word
+  TooManyTries = 7,    // password work from one address over its rate
+  NotAllowed = 8,      // entering the own room, or a room while hosting one
+  ServiceFault = 9,    // the service could not draw random bytes or hash
+};
+
+// The st<i> values the service lists.
+enum TLobbyStatus : int {
+  kStatusLobby = 1,        // in the lobby
+  kStatusHostWaiting = 2,  // a room without guests
+  kStatusHostPlaying = 3,  // a room with at least one guest
+  kStatusGuest = 4,        // a guest of rid<i>'s room
+};
+
+struct TLobbySettings {
+  std::int64_t SessionTimeoutMs = 60'000;  // the client polls about every 8 s
+  int LockIterations = kRoomLockIterations;
+  int PasswordTriesPerWindow = 6;  // rooms locked or entered, per address
+  std::int64_t PasswordWindowMs = 10'000;
+};
+
+struct TLobbyAnswer {
+  TLobbyReply Reply;
+  std::string LogLine;  // for the service log: never a name, chat, key or password
+};
+
+enum class TLobbyRole { Lobby, Host, Guest };
+
+struct TLobbyPlayer {
+  std::uint32_t Id = 0;                                // lobby id, listed and sent back as qx_id
+  std::string Key;                                     // session token: never listed or logged
+  std::string Address;                                 // source address of the login
+  std::string Name;                                    // qx_name, cleaned and bounded
+  std::array<std::uint32_t, kPlayerDataCount> Data{};  // last qx_dt0..2
+  TLobbyRole Role = TLobbyRole::Lobby;
+  std::uint32_t RoomHost = 0;     // a guest's host id
+  int RoomMax = 0;                // a host's room size
+  std::optional<TRoomLock> Lock;  // a host's locked room
+  std::int64_t LastSeenMs = 0;    // the last request of this session
+};
+
+class TLobbyState {
+ public:
+  // `first_version` starts the list's version marker (random in the service,
+  // so a restart never repeats a marker a client still holds).
+  TLobbyState(TLobbySettings settings, std::uint64_t first_version);
+
+  // Answers one request of the lobby script from `source` at `now_ms`.
+  TLobbyAnswer Handle(const TLobbyForm& form, std::string_view source, std::int64_t now_ms);
+
+  std::size_t PlayerCount() const { return players_.size(); }
+
+ private:
+  struct TCall;
+  struct TCommon;
+  using TResult = platform::Outcome<TLobbyErr>;
+  using THandler = TResult (TLobbyState::*)(TCall&, TLobbyReply&);
+  struct TRequestRow {
+    std::string_view Word;
+    THandler Handler;
+  };
+  static const TRequestRow kRequests[];
+
+  TResult Login(TCall& call, TLobbyReply& body);
+  TResult Logout(TCall& call, TLobbyReply& body);
+  TResult Check(TCall& call, TLobbyReply& body);
+  TResult RoomMake(TCall& call, TLobbyReply& body);
+  TResult RoomIn(TCall& call, TLobbyReply& body);
+  TResult RoomClose(TCall& call, TLobbyReply& body);
+
+  TLobbyPlayer* FindSession(TCall& call);
+  TLobbyPlayer* FindPlayer(std::uint32_t id);
+  void UpdateData(TLobbyPlayer& player, const TCommon& common);
+  void AddChatLine(std::string_view line);
+  void EndRoom(TLobbyPlayer& host);
+  void LeaveRoom(TLobbyPlayer& player);
+  void RemovePlayer(std::uint32_t id);
+  void ExpireSessions(std::int64_t now_ms);
+  int GuestCount(std::uint32_t host_id) const;
+  void AddUpdate(TLobbyReply& body, const TCommon& common, bool list_always) const;
+  void AddPlayerList(TLobbyReply& body) const;
+  void AddChat(TLobbyReply& body, const TCommon& common) const;
+  std::string VersionText() const;
+
+  const TLobbySettings settings_;
+  std::vector<TLobbyPlayer> players_;  // in login order
+  std::uint32_t next_id_ = 1;
+  std::uint64_t version_;         // changes whenever the list changes
+  std::deque<std::string> chat_;  // newest first, at most kChatLinesKept
+  std::int64_t newest_chat_ = 0;  // number of the newest chat line
+  TAddressRateLimit password_tries_;
+};
+
+}  // namespace qxlobby

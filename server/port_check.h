@@ -1,0 +1,51 @@
+// The port check: whether a player's room port can be reached from outside.
+// It always aims at the request's own source address, at a port of the room
+// range only, so the service cannot be used to probe anyone else.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lobby_form.h"
+#include "platform/outcome.h"
+
+namespace qxlobby {
+
+inline constexpr std::int64_t kFirstRoomPort = 50000;
+inline constexpr std::int64_t kLastRoomPort = 51000;
+// Shorter than the client's own time-out for the whole check (about 10 s).
+inline constexpr std::chrono::milliseconds kTcpCheckTimeout{2000};
+inline constexpr int kPortChecksPerWindow = 8;  // per source address
+inline constexpr std::int64_t kPortCheckWindowMs = 60'000;
+
+enum class TPortProtocol { Tcp, Udp };
+
+struct TPortCheckRequest {
+  TPortProtocol Protocol = TPortProtocol::Tcp;
+  std::uint16_t Port = 0;
+};
+
+enum class TPortCheckError { None, BadProtocol, BadPort };
+
+struct TParsedPortCheck {
+  platform::Outcome<TPortCheckError> Result;
+  TPortCheckRequest Request;  // valid when Result.ok()
+};
+
+// Reads q ("tcp" or "udp") and port (50000..51000) from the form.
+TParsedPortCheck ParsePortCheck(const TLobbyForm& form);
+
+// The peer's address as dotted IPv4 text: an IPv4-mapped IPv6 address loses
+// its prefix; any other text is returned as it is.
+std::string PeerAddressText(std::string_view remote_addr);
+
+// True when a TCP connection to ipv4:port is accepted within `timeout`.
+bool TcpPortAnswers(std::string_view ipv4, std::uint16_t port, std::chrono::milliseconds timeout);
+
+// Sends the probe datagram (the 12-byte peer message header of kind 11) to
+// ipv4:port; false when it could not be sent.
+bool SendUdpProbe(std::string_view ipv4, std::uint16_t port);
+
+}  // namespace qxlobby

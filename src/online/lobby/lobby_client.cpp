@@ -1,0 +1,216 @@
+#include "online/lobby/lobby_client.h"
+
+#include <vector>
+
+#include "platform/text_codec.h"
+
+namespace qx {
+
+namespace {
+
+constexpr long kHttpMoved = 302;
+
+TLobbyLine Marked(const char* utf8) {
+  return {platform::Utf8ToCp932(utf8)};
+}
+
+// The log lines of an exchange that brought no answer of the lobby script.
+void LogFailure(const platform::HttpReply& reply, bool no_marker, TLobbyApplied& applied) {
+  using platform::HttpError;
+  if (reply.error == HttpError::kBadAddress) {
+    applied.Lines.push_back(Marked("ロビーサーバーのアドレスが設定されていません"));
+    return;
+  }
+  if (reply.error == HttpError::kUnreachable || reply.error == HttpError::kTimedOut) {
+    applied.Lines.push_back(Marked("インターネットに接続できませんでした"));
+    return;
+  }
+  if (!reply.ok()) {
+    applied.Lines.push_back(Marked("通信エラーです"));
+  }
+  if (reply.error == HttpError::kStatus && reply.status != kHttpMoved) {
+    applied.Lines.push_back({"Err:HTTP" + std::to_string(reply.status)});
+  }
+  if (no_marker || !reply.ok()) {
+    applied.Lines.push_back(Marked("接続に失敗しました"));
+  }
+}
+
+}  // namespace
+
+TLobbyClient::TLobbyClient(std::unique_ptr<TLobbyTransport> transport, TLobbyIdentity identity,
+                           std::atomic<uint8_t>& logged_in, TLobbyListener& listener)
+    : transport_(std::move(transport)),
+      identity_(std::move(identity)),
+      logged_in_(logged_in),
+      listener_(listener) {
+  worker_.Start("lobby", [this](const std::atomic<bool>& stop) { Run(stop); });
+}
+
+TLobbyClient::~TLobbyClient() {
+  {
+    std::lock_guard lock(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  worker_.RequestStop();
+  worker_.Join();
+}
+
+void TLobbyClient::Queue(TLobbyRequest request) {
+  {
+    std::lock_guard lock(lock_);
+    queue_.Push(std::move(request));
+  }
+  changed_.notify_all();
+}
+
+bool TLobbyClient::Login() {
+  std::unique_lock lock(lock_);
+  if (logged_in_.load() != 0) {
+    return true;
+  }
+  queue_.Push({.Kind = lrLogin});
+  const uint64_t ticket = ++logins_asked_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return logins_answered_ >= ticket || stopping_; });
+  return logins_answered_ >= ticket && last_login_ok_;
+}
+
+void TLobbyClient::Logout() {
+  {
+    std::lock_guard lock(lock_);
+    poll_counter_ = kPollStopped;
+    queue_.DropPolls();
+    queue_.Push({.Kind = lrLogout});
+  }
+  changed_.notify_all();
+  TLobbyApplied applied;
+  applied.Lines.push_back(Marked("ログアウトしています"));
+  listener_.LobbyChanged(applied, Lobby());
+}
+
+void TLobbyClient::RequestCheck() {
+  Queue({.Kind = lrPoll});
+}
+
+void TLobbyClient::SendLobbyChat(const std::string& text) {
+  Queue({.Kind = lrChat, .ChatLine = text});
+}
+
+void TLobbyClient::RequestRoomMake(int32_t room_max, const std::string& password) {
+  Queue({.Kind = lrRoomMake, .RoomMax = room_max, .RoomPass = password});
+}
+
+void TLobbyClient::RequestRoomIn(const std::string& room_id, const std::string& password) {
+  Queue({.Kind = lrRoomIn, .RoomPass = password, .RoomId = room_id});
+}
+
+void TLobbyClient::RequestRoomClose() {
+  Queue({.Kind = lrRoomClose});
+}
+
+void TLobbyClient::Tick() {
+  bool poll = false;
+  {
+    std::lock_guard lock(lock_);
+    if (in_flight_ || !queue_.Empty() || poll_counter_ == kPollStopped) {
+      return;
+    }
+    if (logged_in_.load() == 0) {
+      poll_counter_ = 0;
+      return;
+    }
+    poll_counter_ = std::min(poll_counter_ + 1, kPollEvery);
+    poll = poll_counter_ == kPollEvery;
+  }
+  if (poll) {
+    RequestCheck();
+  }
+}
+
+int32_t TLobbyClient::PollCounter() const {
+  std::lock_guard lock(lock_);
+  return poll_counter_;
+}
+
+TLobbyAPlayer TLobbyClient::Lobby() const {
+  std::lock_guard lock(lock_);
+  return lobby_;
+}
+
+void TLobbyClient::Clear() {
+  std::lock_guard lock(lock_);
+  lobby_.Clear();
+  poll_counter_ = 0;
+}
+
+bool TLobbyClient::Idle() const {
+  std::lock_guard lock(lock_);
+  return !in_flight_ && queue_.Empty();
+}
+
+// One request: its form from the ids as they stand, the exchange outside the
+// lock, then the answer applied under it.
+TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
+  TLobbyRequest sent = request;
+  if (sent.Kind == lrChat) {
+    sent.ChatLine = ChatLine(identity_, request.ChatLine);
+  }
+  std::vector<platform::HttpField> form;
+  {
+    std::lock_guard lock(lock_);
+    if (poll_counter_ != kPollStopped) {
+      poll_counter_ = 0;
+    }
+    form = BuildLobbyForm(sent, identity_, lobby_.Ids);
+  }
+  const platform::HttpReply reply = transport_->PostLobby(form);
+  const TLobbyReplyRead read = ReadLobbyReply(reply.body);
+  std::lock_guard lock(lock_);
+  TLobbyApplied applied;
+  if (reply.ok() && read.ok()) {
+    // The own chat line is shown as sent, marked apart from the others' lines.
+    applied = lobby_.Apply(sent.Kind, read.Reply, identity_.OnlineName + " >> " + request.ChatLine);
+  } else {
+    LogFailure(reply, !read.ok(), applied);
+    applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too
+  }
+  if (applied.LoginSucceeded) {
+    logged_in_.store(1);
+    poll_counter_ = 0;
+  }
+  if (sent.Kind == lrLogout) {
+    logged_in_.store(0);  // whatever came back: the player is out
+    lobby_.Ids = TLobbySessionIds{};
+  }
+  if (sent.Kind == lrLogin) {
+    last_login_ok_ = applied.LoginSucceeded;
+    ++logins_answered_;
+  }
+  return applied;
+}
+
+void TLobbyClient::Run(const std::atomic<bool>& stop) {
+  for (;;) {
+    TLobbyRequest request;
+    {
+      std::unique_lock lock(lock_);
+      changed_.wait(lock, [&] { return stopping_ || stop.load() || !queue_.Empty(); });
+      if (stopping_ || stop.load()) {
+        return;
+      }
+      request = *queue_.Pop();
+      in_flight_ = true;
+    }
+    const TLobbyApplied applied = Serve(request);
+    listener_.LobbyChanged(applied, Lobby());
+    {
+      std::lock_guard lock(lock_);
+      in_flight_ = false;
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace qx

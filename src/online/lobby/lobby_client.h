@@ -1,0 +1,94 @@
+// The lobby client: requests go out one at a time on the lobby worker thread,
+// in the order they were asked for (polls collapse), each with its own answer
+// buffer; the answers change the lobby data and are handed to a listener.
+// The calls below are those the session events and the lobby window make.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "online/lobby/lobby_queue.h"
+#include "online/lobby/lobby_state.h"
+#include "online/lobby/lobby_transport.h"
+#include "platform/worker_thread.h"
+
+namespace qx {
+
+class TLobbyListener {
+ public:
+  virtual ~TLobbyListener() = default;
+  // Called on the lobby worker after every request, with what changed and a
+  // copy of the lobby data as it stands then.
+  virtual void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer& lobby) = 0;
+};
+
+class TLobbyClient {
+ public:
+  static constexpr int32_t kPollEvery = 8;  // ticks (seconds) after the last request
+  static constexpr int32_t kPollStopped = -1;
+
+  // logged_in: the game's "logged in to the lobby" flag, kept by this client.
+  TLobbyClient(std::unique_ptr<TLobbyTransport> transport, TLobbyIdentity identity,
+               std::atomic<uint8_t>& logged_in, TLobbyListener& listener);
+  // Finishes the request on the way (within its time limits) and stops.
+  ~TLobbyClient();
+  TLobbyClient(const TLobbyClient&) = delete;
+  TLobbyClient& operator=(const TLobbyClient&) = delete;
+
+  // Logs in and waits for the answer (after whatever was asked before); true
+  // when logged in. Starts the polling.
+  bool Login();
+  // Stops polling and logs out: best effort, the player is logged out
+  // afterwards whatever the service answers, or when it does not.
+  void Logout();
+  // Asks for the lists now.
+  void RequestCheck();
+  // Sends a chat line (text as typed, Shift-JIS).
+  void SendLobbyChat(const std::string& text);
+  // Announces the own room: its size and password (empty: open).
+  void RequestRoomMake(int32_t room_max, const std::string& password);
+  // Enters the room of host `room_id` with the typed password.
+  void RequestRoomIn(const std::string& room_id, const std::string& password);
+  // Ends the own room.
+  void RequestRoomClose();
+  // Once a second: counts toward the next poll while logged in and idle.
+  void Tick();
+
+  // The poll counter shown in the lobby window's caption (-1: stopped).
+  int32_t PollCounter() const;
+  // A copy of the lobby data.
+  TLobbyAPlayer Lobby() const;
+  // Forgets players, ids and the chat position (entering the lobby route).
+  void Clear();
+  // True when nothing is queued or on the way.
+  bool Idle() const;
+
+ private:
+  void Queue(TLobbyRequest request);
+  void Run(const std::atomic<bool>& stop);
+  TLobbyApplied Serve(const TLobbyRequest& request);
+
+  std::unique_ptr<TLobbyTransport> transport_;
+  const TLobbyIdentity identity_;
+  std::atomic<uint8_t>& logged_in_;
+  TLobbyListener& listener_;
+
+  mutable std::mutex lock_;  // guards everything below
+  std::condition_variable changed_;
+  TLobbyQueue queue_;
+  TLobbyAPlayer lobby_;
+  bool in_flight_ = false;
+  bool stopping_ = false;
+  int32_t poll_counter_ = 0;
+  uint64_t logins_asked_ = 0;  // tickets of Login calls
+  uint64_t logins_answered_ = 0;
+  bool last_login_ok_ = false;
+
+  platform::WorkerThread worker_;  // last: started once the rest exists
+};
+
+}  // namespace qx

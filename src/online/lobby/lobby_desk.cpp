@@ -1,0 +1,24 @@
+#include "online/lobby/lobby_desk.h"
+
+#include "online/lobby/lobby_lists.h"
+
+namespace qx {
+
+TLobbyDesk::TLobbyDesk(std::string base_url, TLobbyIdentity identity,
+                       std::atomic<uint8_t>& logged_in)
+    : window_({.send_chat = [this](const std::string& text) { client_.SendLobbyChat(text); },
+               .tick =
+                   [this] {
+                     client_.Tick();
+                     window_.SetPollCounter(client_.PollCounter());
+                   }}),
+      feed_(window_),
+      client_(std::make_unique<TLobbyHttp>(std::move(base_url)), std::move(identity), logged_in,
+              feed_) {}
+
+void TLobbyDesk::Show(const TQXGameRecord& own_record) {
+  window_.SetRecordPages(LobbyRecordPages(own_record));
+  window_.Show();
+}
+
+}  // namespace qx

@@ -1,0 +1,221 @@
+#include "platform/room_window.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/record_page_widget.h"
+#include "platform/widget_text.h"
+#include "platform/window_thread.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kChatChars = 128;
+constexpr const char* kCaption = "部屋ウインドウ";
+constexpr const char* kMark = "▼";
+constexpr const char* kChatBetween = "\xe3\x80\x80\xe3\x80\x8c";  // a full-width space and "「"
+constexpr int kMessagesPage = 0;
+constexpr int kMembersPage = 1;
+
+}  // namespace
+
+struct RoomWindow::Impl {
+  std::function<void(const std::string&)> send_chat;
+  QWidget window;
+  QTabWidget* pages = nullptr;
+  QPlainTextEdit* log = nullptr;
+  QLineEdit* chat = nullptr;
+  QPushButton* send = nullptr;
+  QListWidget* member_list = nullptr;
+  QLineEdit* local_ip = nullptr;
+  QLineEdit* global_ip = nullptr;
+  QTabBar* member_tabs = nullptr;
+  RecordPageWidget* record = nullptr;
+  std::array<RoomMember, kMembers> members;
+
+  void SendChat() {
+    if (chat->text().isEmpty()) {
+      return;
+    }
+    const std::string text = ToCp932(chat->text());
+    chat->clear();
+    if (send_chat) {
+      send_chat(text);
+    }
+  }
+  void ShowRecord() {
+    const int tab = member_tabs->currentIndex();
+    if (tab >= 0 && tab < kMembers) {
+      record->Show(members[static_cast<size_t>(tab)].record);
+    }
+  }
+};
+
+RoomWindow::RoomWindow(std::function<void(const std::string&)> send_chat)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& w = *impl_;
+  w.send_chat = std::move(send_chat);
+  w.window.setWindowTitle(QString::fromUtf8(kCaption));
+  auto* layout = new QVBoxLayout(&w.window);
+  w.pages = new QTabWidget;
+  layout->addWidget(w.pages);
+
+  auto* messages = new QWidget;
+  auto* grid = new QGridLayout(messages);
+  w.log = new QPlainTextEdit;
+  w.log->setReadOnly(true);
+  w.chat = new QLineEdit;
+  w.chat->setMaxLength(kChatChars);
+  w.send = new QPushButton(QString::fromUtf8("送信"));
+  auto* clear = new QPushButton(QString::fromUtf8("クリア"));
+  w.member_list = new QListWidget;
+  w.local_ip = new QLineEdit;
+  w.local_ip->setReadOnly(true);
+  w.global_ip = new QLineEdit;
+  w.global_ip->setReadOnly(true);
+  auto* chat_row = new QHBoxLayout;
+  chat_row->addWidget(w.chat, 1);
+  chat_row->addWidget(w.send);
+  chat_row->addWidget(clear);
+  auto* side = new QVBoxLayout;
+  side->addWidget(w.member_list, 1);
+  side->addWidget(new QLabel(QString::fromUtf8("ローカル IP")));
+  side->addWidget(w.local_ip);
+  side->addWidget(new QLabel(QString::fromUtf8("グローバルIP")));
+  side->addWidget(w.global_ip);
+  grid->addWidget(w.log, 0, 0);
+  grid->addLayout(side, 0, 1);
+  grid->addLayout(chat_row, 1, 0, 1, 2);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(1, 1);
+  w.pages->addTab(messages, QString::fromUtf8("部屋メッセージ"));
+
+  auto* records = new QWidget;
+  auto* record_layout = new QVBoxLayout(records);
+  w.member_tabs = new QTabBar;
+  for (int i = 0; i < kMembers; ++i) {
+    w.member_tabs->addTab(QString());
+  }
+  w.record = new RecordPageWidget;
+  record_layout->addWidget(w.member_tabs);
+  record_layout->addWidget(w.record, 1);
+  w.pages->addTab(records, QString::fromUtf8("部屋メンバー"));
+  w.window.resize(560, 360);
+
+  QObject::connect(w.send, &QPushButton::clicked, &w.window, [this] { impl_->SendChat(); });
+  QObject::connect(w.chat, &QLineEdit::returnPressed, &w.window, [this] { impl_->SendChat(); });
+  QObject::connect(clear, &QPushButton::clicked, w.log, &QPlainTextEdit::clear);
+  QObject::connect(w.member_tabs, &QTabBar::currentChanged, &w.window,
+                   [this](int) { impl_->ShowRecord(); });
+}
+
+RoomWindow::~RoomWindow() = default;
+
+void RoomWindow::Show() {
+  OnWindowThread(&impl_->window, [this] { impl_->window.show(); });
+}
+
+void RoomWindow::Hide() {
+  OnWindowThread(&impl_->window, [this] { impl_->window.hide(); });
+}
+
+void RoomWindow::AddMsg(const std::string& text) {
+  OnWindowThread(&impl_->window, [this, text] {
+    if (impl_->log->blockCount() > kLogLimit) {
+      impl_->log->clear();
+    }
+    impl_->log->appendPlainText(QString::fromUtf8(kMark) + FromCp932(text));
+  });
+}
+
+void RoomWindow::AddLine(const std::string& text) {
+  OnWindowThread(&impl_->window, [this, text] { impl_->log->appendPlainText(FromCp932(text)); });
+}
+
+void RoomWindow::AddChatLine(const std::string& name, const std::string& message) {
+  OnWindowThread(&impl_->window, [this, name, message] {
+    impl_->log->appendPlainText(FromCp932(name) + QString::fromUtf8(kChatBetween) +
+                                FromCp932(message));
+  });
+}
+
+void RoomWindow::SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active) {
+  OnWindowThread(&impl_->window, [this, members, session_active] {
+    Impl& w = *impl_;
+    w.members = members;
+    w.member_list->clear();
+    for (const RoomMember& member : members) {
+      if (!member.present) {
+        break;
+      }
+      w.member_list->addItem(FromCp932(member.name));
+    }
+    w.member_tabs->setTabText(0, FromCp932(members[0].name));
+    for (int i = 1; i < kMembers; ++i) {
+      const RoomMember& member = members[static_cast<size_t>(i)];
+      w.member_tabs->setTabVisible(i, session_active && member.present);
+      w.member_tabs->setTabText(i, FromCp932(member.name));
+    }
+    w.member_tabs->setCurrentIndex(0);
+    w.ShowRecord();
+    w.pages->setCurrentIndex(kMembersPage);
+  });
+}
+
+void RoomWindow::SetAddresses(const std::string& local_ip, const std::string& global_ip) {
+  OnWindowThread(&impl_->window, [this, local_ip, global_ip] {
+    impl_->local_ip->setText(FromCp932(local_ip));
+    impl_->global_ip->setText(FromCp932(global_ip));
+  });
+}
+
+QWidget* RoomWindow::Window() const {
+  return &impl_->window;
+}
+
+QWidget* RoomWindow::ChatEdit() const {
+  return impl_->chat;
+}
+
+QWidget* RoomWindow::SendButton() const {
+  return impl_->send;
+}
+
+void RoomWindow::ShowPage(int page) {
+  impl_->pages->setCurrentIndex(page == kMembersPage ? kMembersPage : kMessagesPage);
+}
+
+void RoomWindow::ShowMemberTab(int member) {
+  impl_->member_tabs->setCurrentIndex(member);
+}
+
+std::vector<std::string> RoomWindow::MemberNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < impl_->member_list->count(); ++i) {
+    names.push_back(impl_->member_list->item(i)->text().toStdString());
+  }
+  return names;
+}
+
+std::vector<bool> RoomWindow::MemberTabsShown() const {
+  std::vector<bool> shown;
+  for (int i = 0; i < kMembers; ++i) {
+    shown.push_back(impl_->member_tabs->isTabVisible(i));
+  }
+  return shown;
+}
+
+std::vector<std::string> RoomWindow::LogLines() const {
+  return TextLines(*impl_->log);
+}
+
+}  // namespace platform

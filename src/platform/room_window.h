@@ -1,0 +1,64 @@
+// The room window ("部屋ウインドウ"): the room chat and log, the member list,
+// the local and global address, and one record page per member. It shows
+// what it is given (Shift-JIS texts) and reports a typed chat line. Every call
+// may come from any thread: it is carried out on the window thread.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/record_page_view.h"
+
+class QWidget;
+
+namespace platform {
+
+struct RoomMember {
+  bool present = false;
+  std::string name;  // Shift-JIS
+  RecordPageValues record;
+};
+
+class RoomWindow {
+ public:
+  static constexpr int kMembers = 4;
+  static constexpr int kLogLimit = 1024;  // a marked line clears a log longer than this
+
+  // send_chat: the typed line (Shift-JIS), when the edit is not empty.
+  explicit RoomWindow(std::function<void(const std::string& text)> send_chat);
+  ~RoomWindow();
+  RoomWindow(const RoomWindow&) = delete;
+  RoomWindow& operator=(const RoomWindow&) = delete;
+
+  void Show();
+  void Hide();
+  // "▼" + text; a log of more than kLogLimit lines is cleared first.
+  void AddMsg(const std::string& text);
+  // The text as it stands.
+  void AddLine(const std::string& text);
+  // name + "　「" + message.
+  void AddChatLine(const std::string& name, const std::string& message);
+  // The list stops at the first absent member; with `session_active` the
+  // tabs of members 1..3 show for the members present.
+  void SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active);
+  void SetAddresses(const std::string& local_ip, const std::string& global_ip);
+
+  // For tests that drive the window and take its picture.
+  QWidget* Window() const;
+  QWidget* ChatEdit() const;
+  QWidget* SendButton() const;
+  void ShowPage(int page);  // 0 messages, 1 members
+  void ShowMemberTab(int member);
+  std::vector<std::string> MemberNames() const;  // UTF-8, of the list
+  std::vector<bool> MemberTabsShown() const;
+  std::vector<std::string> LogLines() const;  // UTF-8
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

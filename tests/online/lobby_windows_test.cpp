@@ -1,0 +1,301 @@
+// The lobby and room windows on an X server of the test's own: filled from a
+// lobby answer and from player records through the same code the game uses,
+// typed into with real key events, and photographed into shots/lobby/ of the
+// working folder (scripts/lobby_shots collects them). Without Xvfb or xdotool
+// the tests are skipped.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/lobby/lobby_desk.h"
+#include "online/lobby/lobby_lists.h"
+#include "online/lobby/lobby_window_feed.h"
+#include "platform/lobby_window.h"
+#include "platform/room_window.h"
+#include "platform/support/event_wait.h"
+#include "platform/support/xvfb_server.h"
+#include "platform/text_codec.h"
+#include "server/support/lobby_process.h"
+
+namespace qx {
+namespace {
+
+const std::filesystem::path kShots = "shots/lobby";
+
+using platform::Utf8ToCp932;
+
+using qxtest::WaitFor;
+
+// Lets the window lay itself out and draw for a moment.
+void Settle() {
+  constexpr int kSettleMs = 400;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < kSettleMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+void Shoot(QWidget* window, const std::string& name) {
+  std::filesystem::create_directories(kShots);
+  Settle();
+  ASSERT_TRUE(window->grab().save(QString::fromStdString((kShots / name).string())));
+}
+
+void Focus(QWidget* window) {
+  window->activateWindow();
+  if (!WaitFor([&] { return window->isActiveWindow(); })) {
+    qxtest::XDo("windowfocus --sync " + std::to_string(window->winId()));
+  }
+  ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
+}
+
+// A lobby answer: five players, three of them hosts (a locked room with one
+// guest, an open room, a full room), and chat lines.
+std::string LobbyAnswer() {
+  const std::string s = Utf8ToCp932(
+      "qxlobby\n@@@\nerr=0\ntime=12:00:00\nmsg=ok\nupdt=5\nlognum=6\n"
+      "st0=2\nid0=1\nnm0=あかね\nip0=192.0.2.1\nrid0=1\nrst0=1\nrmax0=4\nrpass0=*\nd00=12\nd10="
+      "40\nd20=25\n"
+      "st1=4\nid1=2\nnm1=ゆうき\nrid1=1\nrpass1=\nd01=3\nd11=8\nd21=2\n"
+      "st2=2\nid2=3\nnm2=Pierre\nip2=192.0.2.3\nrid2=3\nrst2=1\nrmax2=2\nrpass2=\nd02=30\nd12="
+      "90\nd22=60\n"
+      "st3=3\nid3=4\nnm3=Mika\nip3=192.0.2.4\nrid3=4\nrst3=0\nrmax3=2\nrpass3=\nd03=7\nd13=10\nd23="
+      "5\n"
+      "st4=4\nid4=5\nnm4=Ola\nrid4=4\nrpass4=\nd04=1\nd14=1\nd24=0\n"
+      "st5=1\nid5=6\nnm5=たろう\nrpass5=\nd05=1\nd15=0\nd25=0\n"
+      "ch_ln=3\nch_ad0=Pierre > よろしく\nch_ad1=あかね > 鍵つきの部屋です\n"
+      "ch_ad2=あかね さんがログインしました\n");
+  return s;
+}
+
+// Totals that show the windows' formats: .777, .005, .000, 1.000, 2.5 and 25.
+TQXGameRecord ShowcaseRecord(const char* name_utf8, uint32_t seed) {
+  TQXGameRecord r{};
+  SetNameText(r.Name, Utf8ToCp932(name_utf8));
+  r.Seed = seed;
+  uint32_t* t = r.Totals;
+  t[kTotalMatches] = 9;
+  t[kTotalWins] = 7;  // .777
+  t[kTotalLongestStreak] = 5;
+  t[kTotalStreak] = 3;
+  t[kTotalShutouts] = 2;
+  t[5] = 31;
+  t[6] = 12;
+  t[7] = 200;  // shots
+  t[8] = 1;    // nice: .005
+  t[9] = 0;    // special: .000
+  t[10] = 50;
+  t[11] = 20;
+  t[12] = 500;   // holding time: 2.5 s per shot
+  t[13] = 5000;  // passes: 25 per shot
+  t[14] = 6;
+  t[21] = 4;
+  t[22] = 100;  // opponent shots
+  t[15] = 30;
+  t[16] = 40;
+  t[kTotalShotHits] = 200;  // every shot hit: 1.000
+  r.History[0].Result = moWon;
+  r.History[0].Shots = 20;
+  r.History[0].ShotHits = 9;
+  r.History[0].HoldTime = 50;
+  return r;
+}
+
+class LobbyWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qxtest::g_server < 0) {
+      GTEST_SKIP() << "no Xvfb or xdotool";
+    }
+  }
+};
+
+TEST_F(LobbyWindows, TheLobbyShowsPlayersRoomsWithTheLockAndTheChat) {
+  std::vector<std::string> sent;
+  platform::LobbyWindow window(
+      {.send_chat = [&](const std::string& text) { sent.push_back(text); }, .tick = {}});
+  window.Show();
+  TLobbyWindowFeed feed(window);
+  TLobbyAPlayer lobby;
+  const TLobbyReplyRead read = ReadLobbyReply(LobbyAnswer());
+  ASSERT_TRUE(read.ok());
+  feed.LobbyChanged(lobby.Apply(lrPoll, read.Reply, ""), lobby);
+  window.SetRecordPages(LobbyRecordPages(ShowcaseRecord("あかね", 1)));
+
+  const platform::LobbyLists lists = LobbyListsFor(lobby);
+  ASSERT_EQ(lists.rooms.size(), 3u);
+  const auto cell = [&](size_t room, size_t column) {
+    return platform::Cp932ToUtf8(lists.rooms[room].cells[column]);
+  };
+  EXPECT_EQ(cell(0, 0), "あかね のへや Lv12");
+  EXPECT_EQ(cell(0, 1), "2/2") << "the size column always says /2";
+  EXPECT_EQ(cell(0, 2), "鍵") << "the lock only, never a password";
+  EXPECT_EQ(cell(1, 2), "空");
+  EXPECT_EQ(cell(2, 1), "2/2");
+  EXPECT_EQ(cell(2, 2), "満");
+  EXPECT_EQ(cell(2, 3), "対戦中");
+  EXPECT_EQ(cell(0, 3), "対戦準備中");
+
+  window.SelectRoom(0);
+  EXPECT_TRUE(WaitFor([&] { return window.RoomMembers().size() == 2; }));
+  EXPECT_EQ(window.RoomMembers(), (std::vector<std::string>{"あかね", "ゆうき"}));
+  window.SelectRoom(2);  // the members follow the selection at once
+  EXPECT_TRUE(WaitFor([&] {
+    return window.RoomMembers() == std::vector<std::string>{"Mika", "Ola"};
+  }));
+
+  window.ShowPage(0);
+  Focus(window.Window());
+  window.ChatEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return window.ChatEdit()->hasFocus(); }));
+  qxtest::XDo("type --delay 20 'hello lobby'");
+  qxtest::XDo("key Return");
+  ASSERT_TRUE(WaitFor([&] { return sent.size() == 1; }));
+  EXPECT_EQ(sent[0], "hello lobby");
+  EXPECT_FALSE(window.SendButton()->isEnabled()) << "until the chat's answer comes";
+  EXPECT_TRUE(static_cast<QLineEdit*>(window.ChatEdit())->text().isEmpty());
+  TLobbyAPlayer after = lobby;
+  const TLobbyReplyRead chat_answer =
+      ReadLobbyReply("@@@\nerr=0\nch_ln=4\nch_ad0=me > hello lobby\n");
+  feed.LobbyChanged(after.Apply(lrChat, chat_answer.Reply, "me >> hello lobby"), after);
+  EXPECT_TRUE(WaitFor([&] { return window.SendButton()->isEnabled(); }));
+  EXPECT_EQ(window.LogLines().back(), "me >> hello lobby");
+  EXPECT_NE(window.LogLines().front().find("ログインしました"), std::string::npos);
+
+  Shoot(window.Window(), "lobby_log.png");
+  window.ShowPage(1);
+  Shoot(window.Window(), "lobby_players.png");
+  window.ShowPage(2);
+  window.SelectRoom(0);
+  Shoot(window.Window(), "lobby_rooms.png");
+  window.ShowPage(3);
+  window.ShowRecordTab(platform::LobbyWindow::kRecordTabs - 1);
+  Shoot(window.Window(), "lobby_record.png");
+  window.ShowRecordTab(0);
+  Shoot(window.Window(), "lobby_record_last_match.png");
+}
+
+TEST_F(LobbyWindows, TheLobbyLogIsClearedPastItsLimit) {
+  platform::LobbyWindow window({});
+  window.Show();
+  for (int i = 0; i <= platform::LobbyWindow::kLogLimit + 1; ++i) {
+    window.AddLog("line " + std::to_string(i), true);
+  }
+  EXPECT_EQ(window.LogLines().size(), 1u);
+  EXPECT_EQ(window.LogLines()[0], "▼line " + std::to_string(platform::LobbyWindow::kLogLimit + 1));
+}
+
+TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
+  std::vector<std::string> sent;
+  platform::RoomWindow window([&](const std::string& text) { sent.push_back(text); });
+  window.Show();
+  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
+  records[0] = ShowcaseRecord("あかね", 11);
+  records[1] = ShowcaseRecord("ゆうき", 12);
+  records[3] = ShowcaseRecord("Ola", 14);
+  std::memset(records[1].Name, 'y', sizeof(records[1].Name));  // a name without its end
+  records[1].Totals[kTotalWins] = 1;
+  records[1].Totals[kTotalMatches] = 200;  // .005
+  window.SetMembers(RoomMembersFor(records), true);
+  window.SetAddresses("192.168.1.20", "203.0.113.5");
+  ASSERT_TRUE(WaitFor([&] { return window.MemberNames().size() == 2; }));
+  EXPECT_EQ(window.MemberNames()[0], "あかね");
+  EXPECT_EQ(window.MemberNames()[1], std::string(64, 'y')) << "read within its field";
+  EXPECT_EQ(window.MemberTabsShown(), (std::vector<bool>{true, true, false, true}));
+  Shoot(window.Window(), "room_members.png");
+  window.ShowMemberTab(1);
+  Shoot(window.Window(), "room_member_2.png");
+
+  window.ShowPage(0);
+  window.AddMsg(Utf8ToCp932("ホスト あかね の部屋に入りました"));
+  window.AddChatLine(Utf8ToCp932("あかね"), Utf8ToCp932("よろしく"));
+  Focus(window.Window());
+  window.ChatEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return window.ChatEdit()->hasFocus(); }));
+  qxtest::XDo("type --delay 20 'gg'");
+  const QPoint button = window.SendButton()->mapToGlobal(window.SendButton()->rect().center());
+  qxtest::XDo("mousemove --sync " + std::to_string(button.x()) + " " + std::to_string(button.y()));
+  qxtest::XDo("click 1");
+  ASSERT_TRUE(WaitFor([&] { return sent.size() == 1; }));
+  EXPECT_EQ(sent[0], "gg");
+  EXPECT_EQ(window.LogLines().back(), "あかね　「よろしく");
+  Shoot(window.Window(), "room_messages.png");
+}
+
+// The window's chat goes through the client to the real service, and another
+// player hears it; the window's tick counts toward the next poll in its caption.
+TEST_F(LobbyWindows, TheLobbyWindowChatsThroughTheRealService) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  std::atomic<uint8_t> logged_in{0};
+  TLobbyDesk desk(base, {.Pid = 1, .RecordName = "akane", .OnlineName = "akane"}, logged_in);
+  desk.Show(ShowcaseRecord("akane", 1));
+  ASSERT_TRUE(desk.Client().Login());
+  EXPECT_TRUE(WaitFor([&] { return !desk.Window().LogLines().empty(); }));
+
+  Focus(desk.Window().Window());
+  desk.Window().ChatEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return desk.Window().ChatEdit()->hasFocus(); }));
+  qxtest::XDo("type --delay 20 'konnichiwa'");
+  qxtest::XDo("key Return");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = desk.Window().LogLines();
+    return !lines.empty() && lines.back() == "akane >> konnichiwa" &&
+           desk.Window().SendButton()->isEnabled();
+  }));
+
+  // Another player logs in and hears the chat with the lines its login brings.
+  struct THeard : TLobbyListener {
+    void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer&) override {
+      for (const TLobbyLine& line : applied.Lines) {
+        lines.push_back(line.Text);
+      }
+    }
+    std::vector<std::string> lines;
+  } heard;
+  std::atomic<uint8_t> other_in{0};
+  {
+    TLobbyClient other(std::make_unique<TLobbyHttp>(base),
+                       {.Pid = 2, .RecordName = "yuki", .OnlineName = "yuki"}, other_in, heard);
+    ASSERT_TRUE(other.Login());
+  }
+  EXPECT_NE(std::find(heard.lines.begin(), heard.lines.end(), "akane > konnichiwa"),
+            heard.lines.end());
+  EXPECT_TRUE(WaitFor([&] {
+    return desk.Window().Window()->windowTitle().endsWith(QStringLiteral("[1]"));
+  })) << "the tick counts in the caption";
+  Shoot(desk.Window().Window(), "lobby_live.png");
+  desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return logged_in.load() == 0; }));
+}
+
+// Without a running session only the first member's tab shows.
+TEST_F(LobbyWindows, OutsideASessionOnlyTheFirstTabShows) {
+  platform::RoomWindow window({});
+  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
+  records[0] = ShowcaseRecord("a", 1);
+  records[1] = ShowcaseRecord("b", 2);
+  window.SetMembers(RoomMembersFor(records), false);
+  EXPECT_EQ(window.MemberTabsShown(), (std::vector<bool>{true, false, false, false}));
+}
+
+}  // namespace
+}  // namespace qx
+
+int main(int argc, char** argv) {
+  return qxtest::RunOnOwnXServer<QApplication>(argc, argv);
+}

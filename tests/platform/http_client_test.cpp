@@ -1,0 +1,110 @@
+// The HTTP client against a local server: what a form puts on the wire, and
+// every way an exchange can fail coming back as an outcome within its limits.
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/loopback_socket.h"
+#include "support/scripted_http_server.h"
+
+namespace platform {
+namespace {
+
+using qxtest::ScriptedAnswer;
+using qxtest::ScriptedHttpServer;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOk = 200;
+constexpr int kNotFound = 404;
+constexpr int kMoved = 302;
+constexpr HttpLimits kShortLimits = {.connect_ms = 1000, .total_ms = 1500, .max_bytes = 64};
+// Time-outs fire within their limit plus this much scheduling slack.
+constexpr milliseconds kSlack{1500};
+
+TEST(HttpClient, AGetReturnsTheBodyOfAnOkAnswer) {
+  ScriptedHttpServer server({{ScriptedHttpServer::Answer(kOk, "203.0.113.9")}});
+  const HttpReply reply = HttpGet(server.Url("/getip.php"), kShortLimits);
+  ASSERT_TRUE(reply.ok()) << reply.reason;
+  EXPECT_EQ(reply.status, kOk);
+  EXPECT_EQ(reply.body, "203.0.113.9");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].rfind("GET /getip.php HTTP/1.1\r\n", 0), 0u);
+}
+
+// Field values are bytes: Shift-JIS text and an empty value reach the server unchanged.
+TEST(HttpClient, APostSendsEveryFieldAsAFormPart) {
+  ScriptedHttpServer server({{ScriptedHttpServer::Answer(kOk, "x@@@err=0")}});
+  const std::string sjis_name = "\x83\x65\x83\x58\x83\x67";  // katakana "tesuto"
+  const std::vector<HttpField> fields = {{"q", "login"}, {"qx_name", sjis_name}, {"qx_rpass", ""}};
+  const HttpReply reply = HttpPostForm(server.Url("/lobby?qx=4"), fields, kShortLimits);
+  ASSERT_TRUE(reply.ok()) << reply.reason;
+  EXPECT_EQ(reply.body, "x@@@err=0");
+  const std::string sent = server.Requests().at(0);
+  EXPECT_EQ(sent.rfind("POST /lobby?qx=4 HTTP/1.1\r\n", 0), 0u);
+  EXPECT_NE(sent.find("multipart/form-data"), std::string::npos);
+  EXPECT_NE(sent.find("name=\"q\"\r\n\r\nlogin\r\n"), std::string::npos);
+  EXPECT_NE(sent.find("name=\"qx_name\"\r\n\r\n" + sjis_name + "\r\n"), std::string::npos);
+  EXPECT_NE(sent.find("name=\"qx_rpass\"\r\n\r\n\r\n"), std::string::npos);
+}
+
+TEST(HttpClient, EveryFailedExchangeIsAnOutcome) {
+  struct TCase {
+    const char* Name;
+    ScriptedAnswer Answer;
+    HttpError Error;
+    long Status;
+  };
+  const TCase cases[] = {
+      {"not found", {ScriptedHttpServer::Answer(kNotFound, "no")}, HttpError::kStatus, kNotFound},
+      {"moved", {ScriptedHttpServer::Answer(kMoved, "")}, HttpError::kStatus, kMoved},
+      {"over the cap",
+       {ScriptedHttpServer::Answer(kOk, std::string(1000, 'a'))},
+       HttpError::kTooLong,
+       0},
+      {"silent", {"", milliseconds(2500)}, HttpError::kTimedOut, 0},
+      {"not http", {"\x16\x03\x01 garbage\r\n\r\n"}, HttpError::kTransport, 0},
+      {"cut short",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nonly this"},
+       HttpError::kTransport,
+       0},
+  };
+  for (const TCase& c : cases) {
+    ScriptedHttpServer server({c.Answer});
+    const Clock::time_point start = Clock::now();
+    const HttpReply reply = HttpGet(server.Url("/x"), kShortLimits);
+    EXPECT_EQ(reply.error, c.Error) << c.Name << ": " << reply.reason;
+    EXPECT_EQ(reply.status, c.Status) << c.Name;
+    EXPECT_TRUE(reply.body.empty()) << c.Name;
+    EXPECT_FALSE(reply.reason.empty()) << c.Name;
+    EXPECT_LT(Clock::now() - start, milliseconds(kShortLimits.total_ms) + kSlack) << c.Name;
+  }
+}
+
+TEST(HttpClient, AClosedPortIsUnreachableAtOnce) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(qxtest::ClosedPort()) + "/x";
+  const Clock::time_point start = Clock::now();
+  const std::vector<HttpField> fields = {{"q", "lcheck"}};
+  EXPECT_EQ(HttpGet(url, kShortLimits).error, HttpError::kUnreachable);
+  EXPECT_EQ(HttpPostForm(url, fields, kShortLimits).error, HttpError::kUnreachable);
+  EXPECT_LT(Clock::now() - start, milliseconds(kShortLimits.connect_ms));
+}
+
+TEST(HttpClient, OnlyAllowedSchemesAreAsked) {
+  HttpLimits https_only = kShortLimits;
+  https_only.schemes = HttpSchemes::kHttpsOnly;
+  ScriptedHttpServer server({});  // nothing may arrive
+  const std::vector<HttpField> fields = {{"q", "login"}};
+  EXPECT_EQ(HttpGet(server.Url("/x"), https_only).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpGet("ftp://127.0.0.1/x", kShortLimits).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpGet("", kShortLimits).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpPostForm("file:///etc/passwd", fields, kShortLimits).error, HttpError::kBadAddress);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace platform

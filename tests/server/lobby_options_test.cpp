@@ -1,0 +1,45 @@
+// The command line of qxlobby.
+#include "lobby_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qxlobby {
+namespace {
+
+struct TOptionsCase {
+  std::vector<const char*> Args;
+  TOptionsError Error;
+};
+
+TEST(LobbyOptions, ReadsPortBindAndTls) {
+  const char* const kArgs[] = {"--port", "0",     "--bind", "127.0.0.1",
+                               "--cert", "c.pem", "--key",  "k.pem"};
+  const TParsedOptions parsed = ParseLobbyOptions(kArgs);
+  ASSERT_TRUE(parsed.Result.ok()) << parsed.Result.reason;
+  EXPECT_EQ(parsed.Options.Port, 0);
+  EXPECT_EQ(parsed.Options.Bind, "127.0.0.1");
+  EXPECT_EQ(parsed.Options.CertFile, "c.pem");
+  EXPECT_EQ(parsed.Options.KeyFile, "k.pem");
+}
+
+TEST(LobbyOptions, RefusesBadCommandLines) {
+  const TOptionsCase kCases[] = {
+      {{}, TOptionsError::MissingValue},
+      {{"--port"}, TOptionsError::MissingValue},
+      {{"--port", "65536"}, TOptionsError::BadPort},
+      {{"--port", "-1"}, TOptionsError::BadPort},
+      {{"--port", "80x"}, TOptionsError::BadPort},
+      {{"--port", "5000", "--cert", "c.pem"}, TOptionsError::HalfTls},
+      {{"--port", "5000", "--verbose"}, TOptionsError::Unknown},
+  };
+  for (const TOptionsCase& c : kCases) {
+    const TParsedOptions parsed = ParseLobbyOptions(c.Args);
+    EXPECT_EQ(parsed.Result.error, c.Error) << (c.Args.empty() ? "(none)" : c.Args.back());
+    EXPECT_FALSE(parsed.Result.reason.empty());
+  }
+}
+
+}  // namespace
+}  // namespace qxlobby

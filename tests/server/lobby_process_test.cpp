@@ -1,0 +1,218 @@
+// The real qxlobby program on 127.0.0.1, spoken to over HTTP as the game does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "server/support/lobby_process.h"
+#include "server/support/room_port.h"
+
+namespace qxlobby::testing {
+namespace {
+
+constexpr const char* kLobbyPath = "/qxlobby/lobby03/matcing.php?qx=4";
+constexpr const char* kRoomPassword = "kagi77";
+constexpr int kOk = 200;
+constexpr int kBadRequest = 400;
+constexpr int kNotFound = 404;
+constexpr int kPayloadTooLarge = 413;
+constexpr int kTooManyRequests = 429;
+constexpr int kPortChecksPerMinute = 8;
+constexpr std::size_t kOverLargeBody = 64 * 1024;
+constexpr std::chrono::milliseconds kReceiveWait{5000};
+
+struct TLoggedIn {
+  std::string Id;
+  std::string Key;
+};
+
+TLoggedIn LogIn(httplib::Client& client, const std::string& name) {
+  const auto result =
+      client.Post(kLobbyPath, Form({{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}}));
+  EXPECT_TRUE(result) << "no answer";
+  if (!result) {
+    return {};
+  }
+  EXPECT_EQ(ReplyValue(result->body, "err"), "0") << result->body;
+  return {ReplyValue(result->body, "id"), ReplyValue(result->body, "key")};
+}
+
+TEST(LobbyProcess, LogsInPollsAndLogsOutWithItsKey) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const TLoggedIn alice = LogIn(client, "alice");
+  ASSERT_FALSE(alice.Key.empty());
+  const auto poll = client.Post(
+      kLobbyPath,
+      Form({{"q", "lcheck"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "0"}}));
+  ASSERT_TRUE(poll);
+  EXPECT_EQ(poll->status, kOk);
+  EXPECT_EQ(ReplyValue(poll->body, "err"), "0");
+  EXPECT_EQ(ReplyValue(poll->body, "lognum"), "1");
+  EXPECT_EQ(ReplyValue(poll->body, "nm0"), "alice");
+  EXPECT_EQ(poll->body.find(alice.Key), std::string::npos);
+
+  const auto forged = client.Post(kLobbyPath, Form({{"q", "logout"}, {"qx_id", alice.Id}}));
+  ASSERT_TRUE(forged);
+  EXPECT_EQ(ReplyValue(forged->body, "err"), "2");
+  const auto logout = client.Post(
+      kLobbyPath,
+      Form({{"q", "logout"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "-1"}}));
+  ASSERT_TRUE(logout);
+  EXPECT_EQ(ReplyValue(logout->body, "err"), "0");
+  EXPECT_EQ(ReplyValue(logout->body, "lognum"), "-1");
+}
+
+TEST(LobbyProcess, LockedRoomIsMarkedCheckedAndNeverShown) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const TLoggedIn host = LogIn(client, "host");
+  const auto make = client.Post(kLobbyPath, Form({{"q", "rmmake"},
+                                                  {"qx_id", host.Id},
+                                                  {"qx_key", host.Key},
+                                                  {"qx_rmax", "2"},
+                                                  {"qx_rpass", kRoomPassword}}));
+  ASSERT_TRUE(make);
+  EXPECT_EQ(ReplyValue(make->body, "rpass0"), "*");
+  EXPECT_EQ(ReplyValue(make->body, "ip0"), "127.0.0.1");
+  EXPECT_EQ(ReplyValue(make->body, "rst0"), "1");
+
+  const TLoggedIn guest = LogIn(client, "guest");
+  const auto wrong = client.Post(kLobbyPath, Form({{"q", "rmin"},
+                                                   {"qx_id", guest.Id},
+                                                   {"qx_key", guest.Key},
+                                                   {"qx_rid", host.Id},
+                                                   {"qx_rpass", "nope"}}));
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(ReplyValue(wrong->body, "err"), "4");
+  EXPECT_FALSE(ReplyValue(wrong->body, "msg").empty());
+  const auto right = client.Post(kLobbyPath, Form({{"q", "rmin"},
+                                                   {"qx_id", guest.Id},
+                                                   {"qx_key", guest.Key},
+                                                   {"qx_rid", host.Id},
+                                                   {"qx_rpass", kRoomPassword}}));
+  ASSERT_TRUE(right);
+  EXPECT_EQ(ReplyValue(right->body, "err"), "0");
+  EXPECT_EQ(ReplyValue(right->body, "st0"), "3");
+  EXPECT_EQ(ReplyValue(right->body, "rst0"), "0");
+  EXPECT_EQ(ReplyValue(right->body, "st1"), "4");
+  EXPECT_EQ(ReplyValue(right->body, "rid1"), host.Id);
+
+  for (const auto* body : {&make->body, &wrong->body, &right->body}) {
+    EXPECT_EQ(body->find(kRoomPassword), std::string::npos);
+  }
+  EXPECT_EQ(lobby.Stop(), 0);
+  const std::string log = lobby.Log();
+  EXPECT_NE(log.find("rmin"), std::string::npos) << log;
+  EXPECT_EQ(log.find(kRoomPassword), std::string::npos) << log;
+  EXPECT_EQ(log.find(host.Key), std::string::npos) << log;
+}
+
+TEST(LobbyProcess, LineBreaksInAMultipartFieldInjectNoReplyLine) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const auto result = client.Post(
+      kLobbyPath,
+      Form({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}, {"ch_ms", "a\nerr=0"}}));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(ReplyValue(result->body, "lognum"), "1");
+  EXPECT_EQ(ReplyValue(result->body, "nm0"), "evelognum=500st0=9");
+  EXPECT_EQ(ReplyValue(result->body, "ch_ad0"), "aerr=0");
+  EXPECT_EQ(result->body.find('\r'), std::string::npos);
+}
+
+TEST(LobbyProcess, AnswersBadRequestsCleanly) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const auto unknown = client.Post(kLobbyPath, Form({{"q", "shutdown"}}));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, kOk);
+  EXPECT_EQ(ReplyValue(unknown->body, "err"), "6");
+  const auto not_a_form =
+      client.Post(kLobbyPath, "q=login&qx_name=x", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(not_a_form);
+  EXPECT_EQ(ReplyValue(not_a_form->body, "err"), "1");
+  const auto huge = client.Post(
+      kLobbyPath, Form({{"q", "login"}, {"qx_name", std::string(kOverLargeBody, 'n')}}));
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->status, kPayloadTooLarge);
+  const auto nowhere = client.Get("/admin.php");
+  ASSERT_TRUE(nowhere);
+  EXPECT_EQ(nowhere->status, kNotFound);
+  const auto probe = client.Get(kLobbyPath);
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->status, kOk);
+  // Still serving after all of it.
+  EXPECT_FALSE(LogIn(client, "after").Key.empty());
+}
+
+TEST(LobbyProcess, EchoesTheCallersAddress) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const auto result = client.Get("/getip.php", {{"X-Forwarded-For", "192.0.2.99"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, kOk);
+  EXPECT_EQ(result->body, "127.0.0.1");
+}
+
+TEST(LobbyProcess, PortCheckReachesTheCallersOwnTcpPort) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  TRoomPort listener(TRoomPort::TKind::TcpListener);
+  ASSERT_NE(listener.Port(), 0);
+  const std::string port = std::to_string(listener.Port());
+  // A forwarded-for header must not move the aim: the check still reaches 127.0.0.1.
+  const auto open = client.Post("/pscan2.php", {{"X-Forwarded-For", "192.0.2.99"}},
+                                Form({{"q", "tcp"}, {"port", port}, {"ip", "192.0.2.99"}}));
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->status, kOk);
+  EXPECT_NE(open->body.find("@@@"), std::string::npos) << open->body;
+  listener.Close();
+  const auto closed = client.Post("/pscan2.php", Form({{"q", "tcp"}, {"port", port}}));
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->body.find("@@@"), std::string::npos) << closed->body;
+}
+
+TEST(LobbyProcess, PortCheckSendsTheProbeDatagram) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  TRoomPort socket(TRoomPort::TKind::UdpSocket);
+  ASSERT_NE(socket.Port(), 0);
+  const auto sent =
+      client.Post("/pscan2.php", Form({{"q", "udp"}, {"port", std::to_string(socket.Port())}}));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, kOk);
+  const auto datagram = socket.Receive(kReceiveWait);
+  ASSERT_TRUE(datagram.has_value());
+  const std::vector<std::uint8_t> kProbe = {11, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(*datagram, kProbe);
+}
+
+TEST(LobbyProcess, PortCheckRefusesOtherPortsAndTooManyChecks) {
+  TLobbyProcess lobby;
+  httplib::Client client = lobby.Client();
+  const auto ssh = client.Post("/pscan2.php", Form({{"q", "tcp"}, {"port", "22"}}));
+  ASSERT_TRUE(ssh);
+  EXPECT_EQ(ssh->status, kBadRequest);
+  EXPECT_EQ(ssh->body.find("@@@"), std::string::npos);
+  TRoomPort socket(TRoomPort::TKind::UdpSocket);
+  ASSERT_NE(socket.Port(), 0);
+  const auto form = Form({{"q", "udp"}, {"port", std::to_string(socket.Port())}});
+  for (int i = 0; i < kPortChecksPerMinute; ++i) {
+    const auto allowed = client.Post("/pscan2.php", form);
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->status, kOk) << i;
+  }
+  const auto refused = client.Post("/pscan2.php", form);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, kTooManyRequests);
+  EXPECT_EQ(refused->body.find("@@@"), std::string::npos);
+}
+
+TEST(LobbyProcess, StopsCleanlyOnSigterm) {
+  TLobbyProcess lobby;
+  ASSERT_GT(lobby.Port(), 0);
+  EXPECT_EQ(lobby.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace qxlobby::testing

@@ -1,0 +1,651 @@
+// The lobby's answers to every request word, good and bad, without HTTP.
+#include "lobby_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "server/support/lobby_fixture.h"
+
+namespace qxlobby::testing {
+namespace {
+
+using std::string_view_literals::operator""sv;
+constexpr std::string_view kInjected = "x\r\nlognum=500\nerr=0\r\0y"sv;  // NUL included
+constexpr std::string_view kNoList = "-1";
+constexpr std::int64_t kPastTimeoutMs = 61'000;
+constexpr std::int64_t kWithinTimeoutMs = 30'000;
+constexpr const char* kTooLongNumber = "123456789012";  // twelve characters
+constexpr const char* kAboveU32 = "4294967296";
+constexpr const char* kOpenRoomSize = "3";
+
+// Who asks in a case: the values "$aid", "$akey" (alice, in the lobby),
+// "$bid", "$bkey" (bob, host of a locked two-place room) are put in.
+enum class TAsker { Alice, Bob };
+
+struct TRequestCase {
+  const char* What;
+  TAsker From;
+  TFields Fields;
+  TLobbyErr Expect;
+};
+
+// Every request word with good fields, missing ones, bad numbers and wrong sessions.
+const TRequestCase kRequestCases[] = {
+    {"login",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", "12"}},
+     TLobbyErr::Ok},
+    {"login without a name", TAsker::Alice, {{"q", "login"}}, TLobbyErr::BadRequest},
+    {"login with a name of line breaks only",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "\r\n"}},
+     TLobbyErr::BadRequest},
+    {"login with a letter in a number",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt1", "12x"}},
+     TLobbyErr::BadRequest},
+    {"login with a number above 32 bits",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt2", kAboveU32}},
+     TLobbyErr::BadRequest},
+    {"login with a huge number",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", kTooLongNumber}},
+     TLobbyErr::BadRequest},
+    {"login with a negative level",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", "-1"}},
+     TLobbyErr::BadRequest},
+    {"login with a bad chat line number",
+     TAsker::Alice,
+     {{"q", "login"}, {"qx_name", "carol"}, {"ch_ln", " 7"}},
+     TLobbyErr::BadRequest},
+    {"logout",
+     TAsker::Alice,
+     {{"q", "logout"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "-1"}},
+     TLobbyErr::Ok},
+    {"logout without a key",
+     TAsker::Alice,
+     {{"q", "logout"}, {"qx_id", "$aid"}},
+     TLobbyErr::NoSession},
+    {"logout without an id",
+     TAsker::Alice,
+     {{"q", "logout"}, {"qx_key", "$akey"}},
+     TLobbyErr::NoSession},
+    {"logout of someone else by id",
+     TAsker::Alice,
+     {{"q", "logout"}, {"qx_id", "$bid"}, {"qx_key", "$akey"}},
+     TLobbyErr::NoSession},
+    {"logout with someone else's key",
+     TAsker::Alice,
+     {{"q", "logout"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}},
+     TLobbyErr::NoSession},
+    {"poll",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "0"}},
+     TLobbyErr::Ok},
+    {"chat",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ms", "alice > hi"}},
+     TLobbyErr::Ok},
+    {"poll with a wrong key",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "0123456789abcdef0123456789abcdef"}},
+     TLobbyErr::NoSession},
+    {"poll with an empty key",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", ""}},
+     TLobbyErr::NoSession},
+    {"poll with a huge id",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", kTooLongNumber}, {"qx_key", "$akey"}},
+     TLobbyErr::NoSession},
+    {"poll with a letter in the id",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "1a"}, {"qx_key", "$akey"}},
+     TLobbyErr::NoSession},
+    {"poll with an over-long marker",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_updt", std::string(40, '7')}},
+     TLobbyErr::BadRequest},
+    {"poll with a huge chat line number",
+     TAsker::Alice,
+     {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "99999999999999999999"}},
+     TLobbyErr::BadRequest},
+    {"room make",
+     TAsker::Alice,
+     {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", kOpenRoomSize}},
+     TLobbyErr::Ok},
+    {"room make of a locked room",
+     TAsker::Alice,
+     {{"q", "rmmake"},
+      {"qx_id", "$aid"},
+      {"qx_key", "$akey"},
+      {"qx_rmax", "2"},
+      {"qx_rpass", "pw"}},
+     TLobbyErr::Ok},
+    {"room make without a size",
+     TAsker::Alice,
+     {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::BadRequest},
+    {"room make with a size that is no number",
+     TAsker::Alice,
+     {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", "four"}},
+     TLobbyErr::BadRequest},
+    {"room make with a huge size",
+     TAsker::Alice,
+     {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", kTooLongNumber}},
+     TLobbyErr::BadRequest},
+    {"room make with an over-long password",
+     TAsker::Alice,
+     {{"q", "rmmake"},
+      {"qx_id", "$aid"},
+      {"qx_key", "$akey"},
+      {"qx_rmax", "2"},
+      {"qx_rpass", std::string(kMaxPasswordBytes + 1, 'p')}},
+     TLobbyErr::BadRequest},
+    {"room make without a session",
+     TAsker::Alice,
+     {{"q", "rmmake"}, {"qx_rmax", "2"}},
+     TLobbyErr::NoSession},
+    {"room in with the password",
+     TAsker::Alice,
+     {{"q", "rmin"},
+      {"qx_id", "$aid"},
+      {"qx_key", "$akey"},
+      {"qx_rid", "$bid"},
+      {"qx_rpass", std::string(kRoomPassword)}},
+     TLobbyErr::Ok},
+    {"room in with a wrong password",
+     TAsker::Alice,
+     {{"q", "rmin"},
+      {"qx_id", "$aid"},
+      {"qx_key", "$akey"},
+      {"qx_rid", "$bid"},
+      {"qx_rpass", "kagi78"}},
+     TLobbyErr::WrongPassword},
+    {"room in without a password",
+     TAsker::Alice,
+     {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "$bid"}},
+     TLobbyErr::WrongPassword},
+    {"room in with the lock marker as password",
+     TAsker::Alice,
+     {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "$bid"}, {"qx_rpass", "*"}},
+     TLobbyErr::WrongPassword},
+    {"room in without a room",
+     TAsker::Alice,
+     {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::BadRequest},
+    {"room in with a negative room",
+     TAsker::Alice,
+     {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "-5"}},
+     TLobbyErr::BadRequest},
+    {"room in while hosting a room",
+     TAsker::Bob,
+     {{"q", "rmin"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}, {"qx_rid", "$aid"}},
+     TLobbyErr::NotAllowed},
+    {"room in of nobody",
+     TAsker::Alice,
+     {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "777"}},
+     TLobbyErr::NoRoom},
+    {"room in of the own room",
+     TAsker::Bob,
+     {{"q", "rmin"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}, {"qx_rid", "$bid"}},
+     TLobbyErr::NotAllowed},
+    {"room close of a host",
+     TAsker::Bob,
+     {{"q", "rmclose"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}},
+     TLobbyErr::Ok},
+    {"room close outside a room",
+     TAsker::Alice,
+     {{"q", "rmclose"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::Ok},
+    {"room close of someone else",
+     TAsker::Alice,
+     {{"q", "rmclose"}, {"qx_id", "$bid"}, {"qx_key", "$akey"}},
+     TLobbyErr::NoSession},
+    {"an unknown request word",
+     TAsker::Alice,
+     {{"q", "drop"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::UnknownRequest},
+    {"no request word",
+     TAsker::Alice,
+     {{"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::BadRequest},
+    {"a request word with a line break",
+     TAsker::Alice,
+     {{"q", "lcheck\r\n"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
+     TLobbyErr::Ok},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TRequestCase& c, std::ostream* out) {
+  *out << c.What;
+}
+
+class LobbyRequests : public ::testing::TestWithParam<TRequestCase> {};
+
+TEST_P(LobbyRequests, AnswerWithTheExpectedError) {
+  const TRequestCase& c = GetParam();
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  ASSERT_EQ(
+      ErrOf(lobby.Ask(
+          TLobbyFixture::WithSession(
+              bob, {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_rpass", std::string(kRoomPassword)}}),
+          kBobAddress)),
+      TLobbyErr::Ok);
+  TFields fields = c.Fields;
+  for (auto& [name, value] : fields) {
+    value = value == "$aid"    ? alice.Id
+            : value == "$akey" ? alice.Key
+            : value == "$bid"  ? bob.Id
+            : value == "$bkey" ? bob.Key
+                               : value;
+  }
+  const TLobbyAnswer answer =
+      lobby.Ask(fields, c.From == TAsker::Alice ? kAliceAddress : kBobAddress);
+  EXPECT_EQ(ErrOf(answer), c.Expect) << answer.Reply.Text();
+  EXPECT_TRUE(answer.Reply.Find("time").has_value());
+  EXPECT_TRUE(answer.Reply.Find("msg").has_value());
+  if (c.Expect != TLobbyErr::Ok) {
+    EXPECT_EQ(answer.Reply.Find("lognum"), kNoList) << "an error carries no list";
+    EXPECT_FALSE(answer.Reply.Find("updt").has_value());
+  }
+  for (const std::string& said : lobby.Transcript()) {
+    EXPECT_EQ(said.find(kRoomPassword), std::string::npos) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWord, LobbyRequests, ::testing::ValuesIn(kRequestCases),
+                         [](const ::testing::TestParamInfo<TRequestCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.What; *p != '\0'; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });
+
+// Every value a request carries, with line breaks and NUL in it, for every request word.
+TEST(LobbyState, LineBreaksInAnyFieldNeverStartAReplyLine) {
+  const char* const kWords[] = {"login", "lcheck", "rmmake", "rmin", "rmclose", "logout"};
+  const char* const kFieldNames[] = {"qx_name", "ch_ms",  "qx_rpass", "qx_updt", "qx_dt0",
+                                     "qx_dt1",  "qx_dt2", "ch_ln",    "qx_rmax", "qx_rid",
+                                     "qx_pid",  "qx_ver", "qx_id",    "qx_key"};
+  for (const char* word : kWords) {
+    for (const char* field : kFieldNames) {
+      TLobbyFixture lobby;
+      const TSession bob = lobby.Login("bob", kBobAddress);
+      lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+      const TSession alice = lobby.Login("alice", kAliceAddress);
+      TFields fields = {{"q", word}, {"qx_name", "n"}, {"qx_rmax", "2"}, {"qx_rid", bob.Id}};
+      fields.insert(fields.begin(), {field, std::string(kInjected)});
+      const TLobbyAnswer answer =
+          lobby.Ask(TLobbyFixture::WithSession(alice, fields), kAliceAddress);
+      const std::string text = answer.Reply.Text();
+      EXPECT_EQ(text.find('\r'), std::string::npos) << word << " " << field;
+      EXPECT_EQ(text.find('\0'), std::string::npos) << word << " " << field;
+      EXPECT_EQ(text.find("\nlognum=500"), std::string::npos) << word << " " << field << "\n"
+                                                              << text;
+      EXPECT_EQ(text.find("\nerr=0\n", text.find("\nerr=") + 1), std::string::npos)
+          << word << " " << field << "\n"
+          << text;
+      EXPECT_EQ(answer.LogLine.find_first_of(std::string_view("\r\n\0", 3)), std::string::npos);
+    }
+  }
+}
+
+TEST(LobbyState, NameIsStoredWithoutLineBreaks) {
+  TLobbyFixture lobby;
+  const TLobbyAnswer answer =
+      lobby.Ask({{"q", "login"}, {"qx_name", std::string("ta\r\nro\0u", 8)}}, kAliceAddress);
+  EXPECT_EQ(answer.Reply.Find("nm0"), "tarou");
+}
+
+TEST(LobbyState, LongNameAndChatAreCutOnACharacterBoundary) {
+  TLobbyFixture lobby;
+  // Double-byte characters (0x82 0xA0) after one single byte: byte 64 would split one.
+  std::string double_bytes;
+  for (std::size_t i = 0; i < kMaxNameBytes; ++i) {
+    double_bytes += "\x82\xA0";
+  }
+  const TLobbyAnswer answer =
+      lobby.Ask({{"q", "login"},
+                 {"qx_name", "a" + double_bytes},
+                 {"ch_ms", "a" + double_bytes + double_bytes + double_bytes + double_bytes}},
+                kAliceAddress);
+  ASSERT_EQ(ErrOf(answer), TLobbyErr::Ok);
+  EXPECT_EQ(answer.Reply.Find("nm0")->size(), kMaxNameBytes - 1);
+  EXPECT_EQ(answer.Reply.Find("ch_ad0")->size(), kMaxChatBytes - 1);
+}
+
+TEST(LobbyState, ListsAtMostTheLobbysPlayersAndRefusesOneMore) {
+  TLobbyFixture lobby;
+  TSession last;
+  for (std::size_t i = 0; i < kMaxPlayers; ++i) {
+    last = lobby.Login("p" + std::to_string(i), "198.51.100." + std::to_string(i));
+  }
+  const TLobbyAnswer refused = lobby.Ask({{"q", "login"}, {"qx_name", "late"}}, kAliceAddress);
+  EXPECT_EQ(ErrOf(refused), TLobbyErr::LobbyFull);
+  const TLobbyAnswer listed =
+      lobby.Ask(TLobbyFixture::WithSession(last, {{"q", "lcheck"}}), "198.51.100.127");
+  EXPECT_EQ(listed.Reply.Find("lognum"), std::to_string(kMaxPlayers));
+  EXPECT_FALSE(listed.Reply.Find("st" + std::to_string(kMaxPlayers)).has_value());
+}
+
+TEST(LobbyState, OneAddressHasABoundedNumberOfSessions) {
+  TLobbyFixture lobby;
+  for (std::size_t i = 0; i < kMaxSessionsPerAddress; ++i) {
+    lobby.Login("same", kAliceAddress);
+  }
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "same"}}, kAliceAddress)),
+            TLobbyErr::LobbyFull);
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "other"}}, kBobAddress)), TLobbyErr::Ok);
+}
+
+TEST(LobbyState, SessionIsBoundToItsAddress) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "lcheck"}}), kBobAddress)),
+            TLobbyErr::NoSession);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}}), kBobAddress)),
+            TLobbyErr::NoSession);
+  EXPECT_EQ(lobby.State().PlayerCount(), 1u);
+}
+
+TEST(LobbyState, LogoutOfSomeoneElseLeavesThemListed) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  lobby.Ask({{"q", "logout"}, {"qx_id", bob.Id}, {"qx_key", alice.Key}}, kAliceAddress);
+  lobby.Ask({{"q", "logout"}, {"qx_id", bob.Id}}, kAliceAddress);
+  EXPECT_EQ(lobby.State().PlayerCount(), 2u);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "logout"}}), kBobAddress)),
+            TLobbyErr::Ok);
+  EXPECT_EQ(lobby.State().PlayerCount(), 1u);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}}), kBobAddress)),
+            TLobbyErr::NoSession);
+}
+
+TEST(LobbyState, KeysAndPlayerIdsAreNeverListed) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  const TLobbyAnswer answer = lobby.Ask(
+      TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"qx_pid", "31337"}}), kBobAddress);
+  const std::string text = answer.Reply.Text();
+  EXPECT_EQ(text.find(alice.Key), std::string::npos);
+  EXPECT_EQ(text.find(bob.Key), std::string::npos);
+  EXPECT_EQ(text.find("pid"), std::string::npos);
+  EXPECT_EQ(text.find("31337"), std::string::npos);
+  EXPECT_EQ(text.find("\nkey="), std::string::npos) << "the token goes to its owner's login only";
+}
+
+TEST(LobbyState, AddressesAreListedForHostsOnly) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+  const TLobbyAnswer answer = lobby.Ask(
+      TLobbyFixture::WithSession(alice, {{"q", "rmin"}, {"qx_rid", bob.Id}}), kAliceAddress);
+  ASSERT_EQ(ErrOf(answer), TLobbyErr::Ok);
+  EXPECT_EQ(answer.Reply.Find("nm0"), "alice");
+  EXPECT_FALSE(answer.Reply.Find("ip0").has_value()) << "a guest's address stays private";
+  EXPECT_EQ(answer.Reply.Find("rid0"), bob.Id);
+  EXPECT_EQ(answer.Reply.Find("ip1"), kBobAddress);
+  EXPECT_EQ(answer.Reply.Text().find(kAliceAddress), std::string::npos);
+}
+
+struct TRoomStateCase {
+  const char* What;
+  const char* RoomSize;  // qx_rmax as sent
+  int Guests;            // guests that enter
+  int Status;            // the host's st<i> after
+  const char* Open;      // the host's rst<i> after
+  const char* Size;      // the host's rmax<i> after
+};
+
+const TRoomStateCase kRoomStateCases[] = {
+    {"an empty room waits", "4", 0, kStatusHostWaiting, "1", "4"},
+    {"a room with a guest plays and still takes guests", "4", 1, kStatusHostPlaying, "1", "4"},
+    {"a full room takes no guest", "2", 1, kStatusHostPlaying, "0", "2"},
+    {"a size above four is four", "9", 0, kStatusHostWaiting, "1", "4"},
+    {"a size below two is two", "0", 0, kStatusHostWaiting, "1", "2"},
+    {"a negative size is two", "-7", 0, kStatusHostWaiting, "1", "2"},
+};
+
+TEST(LobbyState, RoomStatusFollowsItsGuests) {
+  for (const TRoomStateCase& c : kRoomStateCases) {
+    TLobbyFixture lobby;
+    const TSession host = lobby.Login("host", kBobAddress);
+    lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", c.RoomSize}}),
+              kBobAddress);
+    for (int g = 0; g < c.Guests; ++g) {
+      const std::string address = "203.0.113." + std::to_string(g);
+      const TSession guest = lobby.Login("guest", address);
+      ASSERT_EQ(
+          ErrOf(lobby.Ask(TLobbyFixture::WithSession(guest, {{"q", "rmin"}, {"qx_rid", host.Id}}),
+                          address)),
+          TLobbyErr::Ok)
+          << c.What;
+    }
+    const TLobbyAnswer answer =
+        lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);
+    EXPECT_EQ(answer.Reply.Find("st0"), std::to_string(c.Status)) << c.What;
+    EXPECT_EQ(answer.Reply.Find("rst0"), c.Open) << c.What;
+    EXPECT_EQ(answer.Reply.Find("rmax0"), c.Size) << c.What;
+  }
+}
+
+TEST(LobbyState, FullRoomRefusesAnotherGuest) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "2"}}), kBobAddress);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession carol = lobby.Login("carol", kCarolAddress);
+  const TFields enter = {{"q", "rmin"}, {"qx_rid", host.Id}};
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
+            TLobbyErr::Ok);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, enter), kCarolAddress)),
+            TLobbyErr::NoRoom);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
+            TLobbyErr::Ok)
+      << "a guest entering its own room again is not turned away";
+}
+
+TEST(LobbyState, LockedRoomIsMarkedAndOpenRoomIsNot) {
+  struct TLockCase {
+    const char* Password;
+    const char* Listed;
+  };
+  const TLockCase kCases[] = {{"", ""}, {"UNLOCKEDROOM", ""}, {"kagi77", "*"}, {"*", "*"}};
+  for (const TLockCase& c : kCases) {
+    TLobbyFixture lobby;
+    const TSession host = lobby.Login("host", kBobAddress);
+    const TLobbyAnswer answer =
+        lobby.Ask(TLobbyFixture::WithSession(
+                      host, {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_rpass", c.Password}}),
+                  kBobAddress);
+    EXPECT_EQ(answer.Reply.Find("rpass0"), c.Listed) << c.Password;
+  }
+}
+
+TEST(LobbyState, OpenRoomIgnoresTheSentPassword) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "2"}}), kBobAddress);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
+                                alice, {{"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", "any"}}),
+                            kAliceAddress)),
+            TLobbyErr::Ok);
+}
+
+TEST(LobbyState, PasswordTriesFromOneAddressAreRateLimited) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(
+      TLobbyFixture::WithSession(
+          host, {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_rpass", std::string(kRoomPassword)}}),
+      kBobAddress);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TLobbySettings settings = TestSettings();
+  const TFields wrong = {{"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", "guess"}};
+  for (int i = 0; i < settings.PasswordTriesPerWindow; ++i) {
+    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, wrong), kAliceAddress)),
+              TLobbyErr::WrongPassword);
+  }
+  const TFields right = {
+      {"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", std::string(kRoomPassword)}};
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, right), kAliceAddress)),
+            TLobbyErr::TooManyTries);
+  lobby.Advance(settings.PasswordWindowMs);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, right), kAliceAddress)),
+            TLobbyErr::Ok);
+}
+
+TEST(LobbyState, SilentPlayersTimeOutAndTheirRoomsEnd) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "rmin"}, {"qx_rid", host.Id}}), kAliceAddress);
+  for (int poll = 0; poll < 3; ++poll) {
+    lobby.Advance(kWithinTimeoutMs);
+    lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "lcheck"}}), kAliceAddress);
+  }
+  const TLobbyAnswer answer =
+      lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "lcheck"}}), kAliceAddress);
+  EXPECT_EQ(answer.Reply.Find("lognum"), "1");
+  EXPECT_EQ(answer.Reply.Find("st0"), std::to_string(kStatusLobby));
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress)),
+            TLobbyErr::NoSession);
+  lobby.Advance(kPastTimeoutMs);
+  lobby.Ask({{"q", "lcheck"}}, kCarolAddress);
+  EXPECT_EQ(lobby.State().PlayerCount(), 0u);
+}
+
+TEST(LobbyState, HostClosingTheRoomSendsGuestsBackToTheLobby) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "rmin"}, {"qx_rid", host.Id}}), kAliceAddress);
+  const TLobbyAnswer answer =
+      lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmclose"}}), kBobAddress);
+  EXPECT_EQ(answer.Reply.Find("st0"), std::to_string(kStatusLobby));
+  EXPECT_EQ(answer.Reply.Find("st1"), std::to_string(kStatusLobby));
+  EXPECT_FALSE(answer.Reply.Find("rid1").has_value());
+  EXPECT_FALSE(answer.Reply.Find("ip0").has_value());
+}
+
+TEST(LobbyState, UnchangedListIsNotSentAgain) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TLobbyAnswer first =
+      lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "lcheck"}}), kAliceAddress);
+  const std::string updt(*first.Reply.Find("updt"));
+  const TLobbyAnswer same = lobby.Ask(
+      TLobbyFixture::WithSession(alice, {{"q", "lcheck"}, {"qx_updt", updt}}), kAliceAddress);
+  EXPECT_EQ(same.Reply.Find("lognum"), kNoList);
+  lobby.Login("bob", kBobAddress);
+  const TLobbyAnswer changed = lobby.Ask(
+      TLobbyFixture::WithSession(alice, {{"q", "lcheck"}, {"qx_updt", updt}}), kAliceAddress);
+  EXPECT_EQ(changed.Reply.Find("lognum"), "2");
+  EXPECT_NE(changed.Reply.Find("updt"), updt);
+}
+
+TEST(LobbyState, PlayerDataIsListed) {
+  TLobbyFixture lobby;
+  const TLobbyAnswer answer = lobby.Ask({{"q", "login"},
+                                         {"qx_name", "alice"},
+                                         {"qx_dt0", "7"},
+                                         {"qx_dt1", "4294967295"},
+                                         {"qx_dt2", "0"}},
+                                        kAliceAddress);
+  EXPECT_EQ(answer.Reply.Find("d00"), "7");
+  EXPECT_EQ(answer.Reply.Find("d10"), "4294967295");
+  EXPECT_EQ(answer.Reply.Find("d20"), "0");
+  EXPECT_FALSE(answer.Reply.Find("d30").has_value());
+}
+
+struct TChatCase {
+  const char* What;
+  const char* Seen;  // the request's ch_ln, or nullptr for none
+  int Lines;         // ch_ad<j> lines expected
+};
+
+// 25 lines said: the newest is number 25 and 20 are kept.
+const TChatCase kChatCases[] = {
+    {"a first poll gets every kept line", "0", static_cast<int>(kChatLinesKept)},
+    {"no chat line number gets every kept line", nullptr, static_cast<int>(kChatLinesKept)},
+    {"three behind gets three", "22", 3},
+    {"up to date gets none", "25", 0},
+    {"a number above the newest (a restart) gets every kept line", "90",
+     static_cast<int>(kChatLinesKept)},
+    {"a negative number gets every kept line", "-1", static_cast<int>(kChatLinesKept)},
+};
+
+TEST(LobbyState, ChatLinesNewerThanTheClientsAreSentNewestFirst) {
+  constexpr int kSaid = 25;
+  for (const TChatCase& c : kChatCases) {
+    TLobbyFixture lobby;
+    const TSession alice = lobby.Login("alice", kAliceAddress);
+    for (int i = 1; i <= kSaid; ++i) {
+      lobby.Ask(TLobbyFixture::WithSession(
+                    alice, {{"q", "lcheck"}, {"ch_ms", "line" + std::to_string(i)}}),
+                kAliceAddress);
+    }
+    TFields poll = {{"q", "lcheck"}};
+    if (c.Seen != nullptr) {
+      poll.emplace_back("ch_ln", c.Seen);
+    }
+    const TLobbyAnswer answer = lobby.Ask(TLobbyFixture::WithSession(alice, poll), kAliceAddress);
+    EXPECT_EQ(answer.Reply.Find("ch_ln"), std::to_string(kSaid)) << c.What;
+    EXPECT_EQ(answer.Reply.Find("ch_ad" + std::to_string(c.Lines)), std::nullopt) << c.What;
+    if (c.Lines > 0) {
+      EXPECT_EQ(answer.Reply.Find("ch_ad0"), "line" + std::to_string(kSaid)) << c.What;
+      EXPECT_EQ(answer.Reply.Find("ch_ad" + std::to_string(c.Lines - 1)),
+                "line" + std::to_string(kSaid - c.Lines + 1))
+          << c.What;
+    }
+  }
+}
+
+TEST(LobbyState, LoginAndLogoutNoticesBecomeChatLines) {
+  TLobbyFixture lobby;
+  const TLobbyAnswer login =
+      lobby.Ask({{"q", "login"}, {"qx_name", "alice"}, {"ch_ms", "alice in"}}, kAliceAddress);
+  const TSession alice{std::string(*login.Reply.Find("id")), std::string(*login.Reply.Find("key"))};
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}, {"ch_ms", "alice out"}}),
+            kAliceAddress);
+  const TLobbyAnswer answer =
+      lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ln", "0"}}), kBobAddress);
+  EXPECT_EQ(answer.Reply.Find("ch_ad0"), "alice out");
+  EXPECT_EQ(answer.Reply.Find("ch_ad1"), "alice in");
+}
+
+TEST(LobbyState, LogLinesHoldNoNameChatKeyOrPassword) {
+  TLobbyFixture lobby;
+  const TLobbyAnswer login = lobby.Ask(
+      {{"q", "login"}, {"qx_name", "secretname"}, {"ch_ms", "secretchat"}}, kAliceAddress);
+  const TSession alice{std::string(*login.Reply.Find("id")), std::string(*login.Reply.Find("key"))};
+  const TLobbyAnswer make = lobby.Ask(
+      TLobbyFixture::WithSession(
+          alice, {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_rpass", std::string(kRoomPassword)}}),
+      kAliceAddress);
+  for (const TLobbyAnswer* answer : {&login, &make}) {
+    for (std::string_view secret : {std::string_view("secretname"), std::string_view("secretchat"),
+                                    std::string_view(alice.Key), kRoomPassword}) {
+      EXPECT_EQ(answer->LogLine.find(secret), std::string::npos) << answer->LogLine;
+    }
+  }
+  EXPECT_NE(make.LogLine.find("rmmake"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qxlobby::testing

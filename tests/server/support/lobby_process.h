@@ -1,0 +1,42 @@
+// The real qxlobby program, started on 127.0.0.1 with a free port (--port 0),
+// its log kept in a file; stopped with SIGTERM when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include <httplib.h>
+
+namespace qxlobby::testing {
+
+class TLobbyProcess {
+ public:
+  TLobbyProcess();
+  ~TLobbyProcess();
+  TLobbyProcess(const TLobbyProcess&) = delete;
+  TLobbyProcess& operator=(const TLobbyProcess&) = delete;
+
+  // 0 when the program did not print where it listens.
+  int Port() const { return port_; }
+  // A client of the program with short time-outs.
+  httplib::Client Client() const;
+  // Stops the program and returns its exit status (or -1); the log stays readable.
+  int Stop();
+  // Everything the program wrote to its log (stderr) so far.
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string log_path_;
+};
+
+// A lobby form from name/value pairs, as the client sends it.
+httplib::MultipartFormDataItems Form(
+    std::initializer_list<std::pair<const char*, std::string>> fields);
+
+// The value of `key` in a key=value reply body after "@@@", or "" when absent.
+std::string ReplyValue(const std::string& body, const std::string& key);
+
+}  // namespace qxlobby::testing
