@@ -25,6 +25,7 @@ constexpr std::size_t kWorkerThreads = 64;          // connections served at onc
 constexpr time_t kReadTimeoutS = 5;
 constexpr time_t kWriteTimeoutS = 5;
 constexpr time_t kKeepAliveS = 3;
+constexpr std::size_t kKeepAliveRequests = 100;  // per connection, then the client reconnects
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // The list's version marker starts at a random 31-bit value.
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   server->set_read_timeout(kReadTimeoutS, 0);
   server->set_write_timeout(kWriteTimeoutS, 0);
   server->set_keep_alive_timeout(kKeepAliveS);
+  server->set_keep_alive_max_count(kKeepAliveRequests);
+  // A reply goes out in two writes (head and body): without this, Nagle and
+  // delayed acknowledgements hold every reply back some 40 ms.
+  server->set_tcp_nodelay(true);
   server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
 
   qxlobby::TLobbyService service({}, FirstVersion(), stderr);

@@ -2,11 +2,11 @@
 // its log kept in a file; stopped with SIGTERM when the object goes.
 #pragma once
 
-#include <sys/types.h>
+#include <httplib.h>
 
 #include <string>
 
-#include <httplib.h>
+#include "lobby_launch.h"
 
 namespace qxlobby::testing {
 
@@ -18,18 +18,17 @@ class TLobbyProcess {
   TLobbyProcess& operator=(const TLobbyProcess&) = delete;
 
   // 0 when the program did not print where it listens.
-  int Port() const { return port_; }
+  int Port() const { return launch_.Port(); }
   // A client of the program with short time-outs.
   httplib::Client Client() const;
   // Stops the program and returns its exit status (or -1); the log stays readable.
-  int Stop();
+  int Stop() { return launch_.Stop(); }
   // Everything the program wrote to its log (stderr) so far.
   std::string Log() const;
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
   std::string log_path_;
+  TLobbyLaunch launch_;
 };
 
 // A lobby form from name/value pairs, as the client sends it.
