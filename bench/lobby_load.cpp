@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "lobby_http_form.h"
 #include "lobby_launch.h"
 #include "lobby_state.h"
 #include "lobby_text.h"
@@ -57,15 +58,6 @@ struct TTally {
   std::string FirstFailure;
 };
 
-httplib::MultipartFormDataItems Form(
-    std::initializer_list<std::pair<const char*, std::string>> fields) {
-  httplib::MultipartFormDataItems items;
-  for (const auto& [name, value] : fields) {
-    items.push_back({name, value, "", ""});
-  }
-  return items;
-}
-
 std::string ValueOf(const std::string& body, std::string_view key) {
   const std::string marker = "\n" + std::string(key) + "=";
   const std::size_t at = body.find(marker);
@@ -87,8 +79,8 @@ class TPlayer {
   }
 
   bool Login() {
-    const std::string body =
-        Lobby(Form({{"q", "login"}, {"qx_name", "load" + std::to_string(index_)}, {"ch_ln", "0"}}));
+    const std::string body = Lobby(qxlobby::HttpForm(
+        {{"q", "login"}, {"qx_name", "load" + std::to_string(index_)}, {"ch_ln", "0"}}));
     id_ = ValueOf(body, "id");
     key_ = ValueOf(body, "key");
     return !key_.empty();
@@ -117,11 +109,10 @@ class TPlayer {
   void Logout() { Lobby(Session({{"q", "logout"}})); }
 
  private:
-  httplib::MultipartFormDataItems Session(
-      std::initializer_list<std::pair<const char*, std::string>> fields) {
-    httplib::MultipartFormDataItems items = Form(fields);
-    for (const auto& item :
-         Form({{"qx_id", id_}, {"qx_key", key_}, {"qx_updt", updt_}, {"ch_ln", chat_}})) {
+  httplib::MultipartFormDataItems Session(qxlobby::TFormFields fields) {
+    httplib::MultipartFormDataItems items = qxlobby::HttpForm(fields);
+    for (const auto& item : qxlobby::HttpForm(
+             {{"qx_id", id_}, {"qx_key", key_}, {"qx_updt", updt_}, {"ch_ln", chat_}})) {
       items.push_back(item);
     }
     return items;

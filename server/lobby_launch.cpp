@@ -21,7 +21,8 @@ namespace {
 constexpr int kStartWaitMs = 20000;  // a sanitizer build starts slowly
 constexpr std::chrono::milliseconds kStopWait{10000};
 constexpr std::chrono::milliseconds kStopPoll{20};
-constexpr std::string_view kListening = "qxlobby listening on http://127.0.0.1:";
+constexpr std::string_view kListening = "qxlobby listening on ";
+constexpr std::string_view kAddress = "://127.0.0.1:";
 constexpr std::int64_t kMaxPort = 65535;
 
 // The first line the program prints, waiting at most kStartWaitMs for each byte.
@@ -35,6 +36,15 @@ std::string FirstLine(int fd) {
   return line;
 }
 
+// The port of "qxlobby listening on http://127.0.0.1:PORT" (or https).
+TParsedNumber PrintedPort(std::string_view line) {
+  const std::size_t address = line.find(kAddress);
+  if (!line.starts_with(kListening) || address == std::string_view::npos) {
+    return {{TNumberError::Empty, "no address printed"}, 0};
+  }
+  return ParseInteger(line.substr(address + kAddress.size()), 1, kMaxPort);
+}
+
 }  // namespace
 
 TLobbyLaunch::~TLobbyLaunch() {
@@ -42,7 +52,8 @@ TLobbyLaunch::~TLobbyLaunch() {
 }
 
 platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
-                                                    const std::string& log_path) {
+                                                    const std::string& log_path,
+                                                    const std::vector<std::string>& extra_args) {
   int out[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) {
     return {TLaunchError::NoPipe, "no pipe for the program's output"};
@@ -54,9 +65,13 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  const char* const argv[] = {program.c_str(), "--port", "0", "--bind", "127.0.0.1", nullptr};
+  std::vector<const char*> argv = {program.c_str(), "--port", "0", "--bind", "127.0.0.1"};
+  for (const std::string& arg : extra_args) {
+    argv.push_back(arg.c_str());
+  }
+  argv.push_back(nullptr);
   const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                                  const_cast<char* const*>(argv), environ);
+                                  const_cast<char* const*>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (spawned != 0) {
@@ -66,10 +81,7 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
   }
   const std::string line = FirstLine(out[0]);
   ::close(out[0]);
-  const TParsedNumber port =
-      line.starts_with(kListening)
-          ? ParseInteger(std::string_view(line).substr(kListening.size()), 1, kMaxPort)
-          : TParsedNumber{{TNumberError::Empty, "no address printed"}, 0};
+  const TParsedNumber port = PrintedPort(line);
   if (!port.Result.ok()) {
     return {TLaunchError::NoPort, "the program printed \"" + line + "\""};
   }

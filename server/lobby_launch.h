@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/outcome.h"
 
@@ -20,8 +21,10 @@ class TLobbyLaunch {
   TLobbyLaunch(const TLobbyLaunch&) = delete;
   TLobbyLaunch& operator=(const TLobbyLaunch&) = delete;
 
-  // Starts `program` with its log (stderr) going to `log_path` (empty: inherited).
-  platform::Outcome<TLaunchError> Start(const std::string& program, const std::string& log_path);
+  // Starts `program` with its log (stderr) going to `log_path` (empty: inherited)
+  // and `extra_args` after the port and address (e.g. --cert F --key F).
+  platform::Outcome<TLaunchError> Start(const std::string& program, const std::string& log_path,
+                                        const std::vector<std::string>& extra_args = {});
   // The port it listens on; 0 before a successful Start.
   int Port() const { return port_; }
   // Sends SIGTERM and waits; the exit status, or -1 when it did not exit by itself.

@@ -14,15 +14,14 @@ constexpr time_t kClientTimeoutS = 10;
 
 }  // namespace
 
-TLobbyProcess::TLobbyProcess() {
+TLobbyProcess::TLobbyProcess(const std::vector<std::string>& extra_args) {
   char log_template[] = "/tmp/qxlobby-test-log-XXXXXX";
   const int log_fd = ::mkstemp(log_template);
   if (log_fd >= 0) {
     ::close(log_fd);
     log_path_ = log_template;
   }
-  const auto started = launch_.Start(QXLOBBY_PROGRAM, log_path_);
-  EXPECT_TRUE(started.ok()) << started.reason;
+  started_ = launch_.Start(QXLOBBY_PROGRAM, log_path_, extra_args).ok();
 }
 
 TLobbyProcess::~TLobbyProcess() {
@@ -44,15 +43,6 @@ std::string TLobbyProcess::Log() const {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-httplib::MultipartFormDataItems Form(
-    std::initializer_list<std::pair<const char*, std::string>> fields) {
-  httplib::MultipartFormDataItems items;
-  for (const auto& [name, value] : fields) {
-    items.push_back({name, value, "", ""});
-  }
-  return items;
 }
 
 std::string ReplyValue(const std::string& body, const std::string& key) {
