@@ -285,7 +285,7 @@ TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
   return {TLobbyErr::Ok, "left the room"};
 }
 
-TLobbyPlayer* TLobbyState::FindSession(TCall& call) {
+TLobbyPlayer* TLobbyState::FindSession(const TCall& call) {
   const TParsedNumber id = ParseInteger(call.Form.Find("qx_id").value_or(""), 1, kMaxU32);
   const std::optional<std::string_view> key = call.Form.Find("qx_key");
   if (!id.Result.ok() || !key.has_value()) {

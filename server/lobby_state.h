@@ -115,7 +115,7 @@ class TLobbyState {
   TResult RoomIn(TCall& call, TLobbyReply& body);
   TResult RoomClose(TCall& call, TLobbyReply& body);
 
-  TLobbyPlayer* FindSession(TCall& call);
+  TLobbyPlayer* FindSession(const TCall& call);
   TLobbyPlayer* FindPlayer(std::uint32_t id);
   void UpdateData(TLobbyPlayer& player, const TCommon& common);
   void AddChatLine(std::string_view line);
