@@ -5,6 +5,8 @@
 //
 //   lobby_load --server build/release/bin/qxlobby [--seconds 30] [--clients 8]
 //   lobby_load --port 41234 [--seconds 30] [--clients 8]   (a service already running)
+//   --new-connections 1: a new connection for every request, as a client
+//   polling every few seconds makes (the default keeps connections alive).
 #include <httplib.h>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ struct TOptions {
   int Port = 0;        // a service already running
   std::int64_t Seconds = kDefaultSeconds;
   std::int64_t Clients = kDefaultClients;
+  bool NewConnections = false;
 };
 
 struct TTally {
@@ -70,9 +73,9 @@ std::string ValueOf(const std::string& body, std::string_view key) {
 
 class TPlayer {
  public:
-  TPlayer(int port, int index, TTally& tally)
+  TPlayer(int port, int index, bool keep_alive, TTally& tally)
       : client_("127.0.0.1", port), index_(index), tally_(tally) {
-    client_.set_keep_alive(true);
+    client_.set_keep_alive(keep_alive);
     client_.set_tcp_nodelay(true);  // as libcurl, the game's client, does
     client_.set_connection_timeout(kClientTimeoutS, 0);
     client_.set_read_timeout(kClientTimeoutS, 0);
@@ -180,6 +183,8 @@ bool ParseOptions(std::span<char*> args, TOptions& options) {
     } else if (name == "--clients" &&
                ReadNumber(args[i + 1], 1, qxlobby::kMaxSessionsPerAddress, number)) {
       options.Clients = number;
+    } else if (name == "--new-connections" && ReadNumber(args[i + 1], 0, 1, number)) {
+      options.NewConnections = number == 1;
     } else {
       return false;
     }
@@ -198,9 +203,9 @@ double PercentileMs(const std::vector<std::int64_t>& sorted, double percent) {
 int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(std::span<char*>(argv + 1, argc - 1), options)) {
-    std::fprintf(
-        stderr,
-        "usage: lobby_load (--server QXLOBBY | --port P) [--seconds S] [--clients N<=16]\n");
+    std::fprintf(stderr,
+                 "usage: lobby_load (--server QXLOBBY | --port P) [--seconds S] [--clients N<=16]"
+                 " [--new-connections 0|1]\n");
     return 2;
   }
   qxlobby::TLobbyLaunch launch;
@@ -220,7 +225,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < tallies.size(); ++k) {
     threads.emplace_back([&, k] {
-      TPlayer player(port, static_cast<int>(k), tallies[k]);
+      TPlayer player(port, static_cast<int>(k), !options.NewConnections, tallies[k]);
       if (!player.Login()) {
         logins_failed = true;
         return;
@@ -246,9 +251,11 @@ int main(int argc, char** argv) {
     failures += tally.Failures;
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("clients %lld, %.1f s, requests %zu, failures %lld, %.0f requests/s\n",
-              static_cast<long long>(options.Clients), elapsed, latencies.size(),
-              static_cast<long long>(failures), static_cast<double>(latencies.size()) / elapsed);
+  std::printf("clients %lld%s, %.1f s, requests %zu, failures %lld, %.0f requests/s\n",
+              static_cast<long long>(options.Clients),
+              options.NewConnections ? " (a new connection per request)" : "", elapsed,
+              latencies.size(), static_cast<long long>(failures),
+              static_cast<double>(latencies.size()) / elapsed);
   if (!latencies.empty()) {
     std::printf("latency ms:");
     for (const double percent : kPercentiles) {

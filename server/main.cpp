@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "listen_backlog.h"
 #include "lobby_options.h"
 #include "lobby_service.h"
 #include "secure_random.h"
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qxlobby: cannot listen on %s port %d\n", options.Bind.c_str(),
                  options.Port);
     return kExitFailure;
+  }
+  if (!qxlobby::WidenListenBacklog(port)) {
+    std::fprintf(stderr,
+                 "qxlobby: keeps the listen backlog of 5; bursts of connections may wait\n");
   }
   std::printf("qxlobby listening on %s://%s:%d\n", options.CertFile.empty() ? "http" : "https",
               options.Bind.c_str(), port);

@@ -267,6 +267,12 @@ TEST(LobbyProcess, RefusesAMissingCertificate) {
   EXPECT_NE(lobby.Log().find("certificate"), std::string::npos) << lobby.Log();
 }
 
+TEST(LobbyProcess, ListensWithMoreThanTheLibrarysBacklog) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  EXPECT_EQ(lobby.Log().find("backlog"), std::string::npos) << lobby.Log();
+}
+
 TEST(LobbyProcess, StopsCleanlyOnSigterm) {
   TLobbyProcess lobby;
   ASSERT_GT(lobby.Port(), 0);
