@@ -10,21 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_check.h"
 #include "match/headless_match.h"
 
 namespace qx::fuzz {
-
-// Stops the run with a message: a broken promise is a finding like a crash.
-[[noreturn]] inline void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-
-inline void Require(bool holds, const char* what) {
-  if (!holds) {
-    Fail(what);
-  }
-}
 
 // The folder that holds data/: QX_FUZZ_DATA, else ./fuzz-data.
 inline std::filesystem::path DataFolder() {

@@ -72,4 +72,6 @@ cp "$data/qxcfg.vek" "$out/seeds/cfg/"
 
 # Menu-sync records: a few frames of well-formed records for each menu scene.
 "$(dirname "$0")/menu_sync_seeds.py" "$out/seeds/menu_sync"
+# Lobby requests: a login, polls, chat, a locked room, a time-out, port checks.
+"$(dirname "$0")/lobby_seeds.py" "$out/seeds/lobby"
 echo "seeds in $out/seeds; game data in $out/data-pack (QX_FUZZ_DATA)"

@@ -43,14 +43,6 @@ int StatusOf(const TLobbyPlayer& player, int guests) {
 
 }  // namespace
 
-// One request as the handlers see it.
-struct TLobbyState::TCall {
-  const TLobbyForm& Form;
-  std::string_view Source;
-  std::int64_t NowMs;
-  std::uint32_t CallerId = 0;  // set once the caller is known, for the log
-};
-
 // The fields every request may carry, read and checked before anything changes.
 struct TLobbyState::TCommon {
   std::array<std::optional<std::uint32_t>, kPlayerDataCount> Data;  // qx_dt0..2
@@ -89,10 +81,21 @@ struct TLobbyState::TCommon {
   }
 };
 
+// One request as the handlers see it: the caller's session (for every word
+// but login) is found and the common fields are read before a handler runs.
+struct TLobbyState::TCall {
+  const TLobbyForm& Form;
+  std::string_view Source;
+  std::int64_t NowMs;
+  TCommon Common;
+  TLobbyPlayer* Caller = nullptr;  // null for a login
+  std::uint32_t CallerId = 0;      // for the log, also after a logout
+};
+
 const TLobbyState::TRequestRow TLobbyState::kRequests[] = {
-    {"login", &TLobbyState::Login},  {"logout", &TLobbyState::Logout},
-    {"lcheck", &TLobbyState::Check}, {"rmmake", &TLobbyState::RoomMake},
-    {"rmin", &TLobbyState::RoomIn},  {"rmclose", &TLobbyState::RoomClose},
+    {"login", false, &TLobbyState::Login}, {"logout", true, &TLobbyState::Logout},
+    {"lcheck", true, &TLobbyState::Check}, {"rmmake", true, &TLobbyState::RoomMake},
+    {"rmin", true, &TLobbyState::RoomIn},  {"rmclose", true, &TLobbyState::RoomClose},
 };
 
 TLobbyState::TLobbyState(TLobbySettings settings, std::uint64_t first_version)
@@ -116,7 +119,7 @@ TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source
                           : Fail(TLobbyErr::UnknownRequest, "unknown request");
   } else {
     logged_word = row->Word;
-    result = (this->*row->Handler)(call, body);
+    result = Serve(*row, call, body);
   }
 
   TLobbyAnswer answer;
@@ -135,14 +138,24 @@ TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source
   return answer;
 }
 
+TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& body) {
+  if (row.NeedsSession) {
+    call.Caller = FindSession(call);
+    if (call.Caller == nullptr) {
+      return Fail(TLobbyErr::NoSession, "not logged in");
+    }
+    call.CallerId = call.Caller->Id;
+  }
+  if (TResult read = TCommon::Read(call.Form, call.Common); !read.ok()) {
+    return read;
+  }
+  return (this->*row.Handler)(call, body);
+}
+
 TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   const std::string name(CutShiftJis(call.Form.Find("qx_name").value_or(""), kMaxNameBytes));
   if (name.empty()) {
     return Fail(TLobbyErr::BadRequest, "qx_name missing");
-  }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
   }
   if (players_.size() >= kMaxPlayers) {
     return Fail(TLobbyErr::LobbyFull, "the lobby is full");
@@ -164,58 +177,29 @@ TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   player.Address = std::string(call.Source);
   player.Name = name;
   player.LastSeenMs = call.NowMs;
-  UpdateData(player, common);
+  UpdateData(player, call.Common);
   ++version_;
-  AddChatLine(common.Chat);
   call.CallerId = player.Id;
-
   body.Add("id", std::to_string(player.Id));
   body.Add("key", player.Key);
-  AddUpdate(body, common, true);
-  AddChat(body, common);
+  AddNews(call, body, true);
   return {TLobbyErr::Ok, "welcome to the lobby"};
 }
 
 TResult TLobbyState::Logout(TCall& call, TLobbyReply& body) {
-  TLobbyPlayer* const player = FindSession(call);
-  if (player == nullptr) {
-    return Fail(TLobbyErr::NoSession, "not logged in");
-  }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
-  }
-  AddChatLine(common.Chat);
-  RemovePlayer(player->Id);
+  AddChatLine(call.Common.Chat);
+  RemovePlayer(call.Caller->Id);
   body.Add("lognum", kNoList);
   return {TLobbyErr::Ok, "logged out"};
 }
 
 TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
-  TLobbyPlayer* const player = FindSession(call);
-  if (player == nullptr) {
-    return Fail(TLobbyErr::NoSession, "not logged in");
-  }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
-  }
-  UpdateData(*player, common);
-  AddChatLine(common.Chat);
-  AddUpdate(body, common, false);
-  AddChat(body, common);
+  UpdateData(*call.Caller, call.Common);
+  AddNews(call, body, false);
   return {};
 }
 
 TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
-  TLobbyPlayer* const player = FindSession(call);
-  if (player == nullptr) {
-    return Fail(TLobbyErr::NoSession, "not logged in");
-  }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
-  }
   const TParsedNumber size = ParseInteger(call.Form.Find("qx_rmax").value_or(""), kMinI64, kMaxI64);
   if (!size.Result.ok()) {
     return Fail(TLobbyErr::BadRequest, "qx_rmax: " + size.Result.reason);
@@ -235,31 +219,22 @@ TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
     }
     lock = made.Lock;
   }
-  UpdateData(*player, common);
-  if (player->Role == TLobbyRole::Guest) {
-    LeaveRoom(*player);
+  TLobbyPlayer& player = *call.Caller;
+  UpdateData(player, call.Common);
+  if (player.Role == TLobbyRole::Guest) {
+    LeaveRoom(player);
   }
-  player->Role = TLobbyRole::Host;
-  player->RoomHost = 0;
-  player->RoomMax =
+  player.Role = TLobbyRole::Host;
+  player.RoomHost = 0;
+  player.RoomMax =
       static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
-  player->Lock = lock;
+  player.Lock = lock;
   ++version_;
-  AddChatLine(common.Chat);
-  AddUpdate(body, common, true);
-  AddChat(body, common);
+  AddNews(call, body, true);
   return {TLobbyErr::Ok, "room opened"};
 }
 
 TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
-  TLobbyPlayer* const player = FindSession(call);
-  if (player == nullptr) {
-    return Fail(TLobbyErr::NoSession, "not logged in");
-  }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
-  }
   const TParsedNumber room = ParseInteger(call.Form.Find("qx_rid").value_or(""), 0, kMaxU32);
   if (!room.Result.ok()) {
     return Fail(TLobbyErr::BadRequest, "qx_rid: " + room.Result.reason);
@@ -268,15 +243,16 @@ TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
   if (password.size() > kMaxPasswordBytes) {
     return Fail(TLobbyErr::BadRequest, "room password too long");
   }
+  TLobbyPlayer& player = *call.Caller;
   const std::uint32_t host_id = static_cast<std::uint32_t>(room.Value);
-  if (host_id == player->Id || player->Role == TLobbyRole::Host) {
+  if (host_id == player.Id || player.Role == TLobbyRole::Host) {
     return Fail(TLobbyErr::NotAllowed, "close your own room first");
   }
   const TLobbyPlayer* const host = FindPlayer(host_id);
   if (host == nullptr || host->Role != TLobbyRole::Host) {
     return Fail(TLobbyErr::NoRoom, "no such room");
   }
-  const bool already_in = player->Role == TLobbyRole::Guest && player->RoomHost == host_id;
+  const bool already_in = player.Role == TLobbyRole::Guest && player.RoomHost == host_id;
   const int members = 1 + GuestCount(host_id) - (already_in ? 1 : 0);
   if (members >= host->RoomMax) {
     return Fail(TLobbyErr::NoRoom, "the room is full");
@@ -289,38 +265,27 @@ TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
       return Fail(TLobbyErr::WrongPassword, "wrong room password");
     }
   }
-  UpdateData(*player, common);
-  player->Role = TLobbyRole::Guest;
-  player->RoomHost = host_id;
+  UpdateData(player, call.Common);
+  player.Role = TLobbyRole::Guest;
+  player.RoomHost = host_id;
   ++version_;
-  AddChatLine(common.Chat);
-  AddUpdate(body, common, true);
-  AddChat(body, common);
+  AddNews(call, body, true);
   return {TLobbyErr::Ok, "entered the room"};
 }
 
 TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
-  TLobbyPlayer* const player = FindSession(call);
-  if (player == nullptr) {
-    return Fail(TLobbyErr::NoSession, "not logged in");
+  TLobbyPlayer& player = *call.Caller;
+  UpdateData(player, call.Common);
+  if (player.Role == TLobbyRole::Host) {
+    EndRoom(player);
+  } else if (player.Role == TLobbyRole::Guest) {
+    LeaveRoom(player);
   }
-  TCommon common;
-  if (TResult read = TCommon::Read(call.Form, common); !read.ok()) {
-    return read;
-  }
-  UpdateData(*player, common);
-  if (player->Role == TLobbyRole::Host) {
-    EndRoom(*player);
-  } else if (player->Role == TLobbyRole::Guest) {
-    LeaveRoom(*player);
-  }
-  AddChatLine(common.Chat);
-  AddUpdate(body, common, true);
-  AddChat(body, common);
+  AddNews(call, body, true);
   return {TLobbyErr::Ok, "left the room"};
 }
 
-TLobbyPlayer* TLobbyState::FindSession(TCall& call) {
+TLobbyPlayer* TLobbyState::FindSession(const TCall& call) {
   const TParsedNumber id = ParseInteger(call.Form.Find("qx_id").value_or(""), 1, kMaxU32);
   const std::optional<std::string_view> key = call.Form.Find("qx_key");
   if (!id.Result.ok() || !key.has_value()) {
@@ -331,7 +296,6 @@ TLobbyPlayer* TLobbyState::FindSession(TCall& call) {
     return nullptr;
   }
   player->LastSeenMs = call.NowMs;
-  call.CallerId = player->Id;
   return player;
 }
 
@@ -411,14 +375,16 @@ int TLobbyState::GuestCount(std::uint32_t host_id) const {
       }));
 }
 
-void TLobbyState::AddUpdate(TLobbyReply& body, const TCommon& common, bool list_always) const {
+void TLobbyState::AddNews(const TCall& call, TLobbyReply& body, bool list_always) {
+  AddChatLine(call.Common.Chat);
   const std::string version = VersionText();
   body.Add("updt", version);
-  if (!list_always && common.Updt == version) {
+  if (!list_always && call.Common.Updt == version) {
     body.Add("lognum", kNoList);
-    return;
+  } else {
+    AddPlayerList(body);
   }
-  AddPlayerList(body);
+  AddChat(body, call.Common);
 }
 
 void TLobbyState::AddPlayerList(TLobbyReply& body) const {

@@ -101,10 +101,13 @@ class TLobbyState {
   using THandler = TResult (TLobbyState::*)(TCall&, TLobbyReply&);
   struct TRequestRow {
     std::string_view Word;
+    bool NeedsSession;  // every word but login
     THandler Handler;
   };
   static const TRequestRow kRequests[];
 
+  // Finds the caller's session and reads the common fields, then runs the row's handler.
+  TResult Serve(const TRequestRow& row, TCall& call, TLobbyReply& body);
   TResult Login(TCall& call, TLobbyReply& body);
   TResult Logout(TCall& call, TLobbyReply& body);
   TResult Check(TCall& call, TLobbyReply& body);
@@ -112,7 +115,7 @@ class TLobbyState {
   TResult RoomIn(TCall& call, TLobbyReply& body);
   TResult RoomClose(TCall& call, TLobbyReply& body);
 
-  TLobbyPlayer* FindSession(TCall& call);
+  TLobbyPlayer* FindSession(const TCall& call);
   TLobbyPlayer* FindPlayer(std::uint32_t id);
   void UpdateData(TLobbyPlayer& player, const TCommon& common);
   void AddChatLine(std::string_view line);
@@ -121,7 +124,9 @@ class TLobbyState {
   void RemovePlayer(std::uint32_t id);
   void ExpireSessions(std::int64_t now_ms);
   int GuestCount(std::uint32_t host_id) const;
-  void AddUpdate(TLobbyReply& body, const TCommon& common, bool list_always) const;
+  // The request's chat line, then updt, the list (unless unchanged and not
+  // `list_always`) and the chat lines the caller has not seen.
+  void AddNews(const TCall& call, TLobbyReply& body, bool list_always);
   void AddPlayerList(TLobbyReply& body) const;
   void AddChat(TLobbyReply& body, const TCommon& common) const;
   std::string VersionText() const;

@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "listen_backlog.h"
 #include "lobby_options.h"
 #include "lobby_service.h"
 #include "secure_random.h"
@@ -25,6 +26,7 @@ constexpr std::size_t kWorkerThreads = 64;          // connections served at onc
 constexpr time_t kReadTimeoutS = 5;
 constexpr time_t kWriteTimeoutS = 5;
 constexpr time_t kKeepAliveS = 3;
+constexpr std::size_t kKeepAliveRequests = 100;  // per connection, then the client reconnects
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // The list's version marker starts at a random 31-bit value.
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
   server->set_read_timeout(kReadTimeoutS, 0);
   server->set_write_timeout(kWriteTimeoutS, 0);
   server->set_keep_alive_timeout(kKeepAliveS);
+  server->set_keep_alive_max_count(kKeepAliveRequests);
+  // A reply goes out in two writes (head and body): without this, Nagle and
+  // delayed acknowledgements hold every reply back some 40 ms.
+  server->set_tcp_nodelay(true);
   server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
 
   qxlobby::TLobbyService service({}, FirstVersion(), stderr);
@@ -107,6 +113,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qxlobby: cannot listen on %s port %d\n", options.Bind.c_str(),
                  options.Port);
     return kExitFailure;
+  }
+  if (!qxlobby::WidenListenBacklog(port)) {
+    std::fprintf(stderr,
+                 "qxlobby: keeps the listen backlog of 5; bursts of connections may wait\n");
   }
   std::printf("qxlobby listening on %s://%s:%d\n", options.CertFile.empty() ? "http" : "https",
               options.Bind.c_str(), port);

@@ -1,6 +1,8 @@
 // The real qxlobby program on 127.0.0.1, spoken to over HTTP as the game does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "server/support/lobby_process.h"
@@ -27,7 +29,7 @@ struct TLoggedIn {
 
 TLoggedIn LogIn(httplib::Client& client, const std::string& name) {
   const auto result =
-      client.Post(kLobbyPath, Form({{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}}));
+      client.Post(kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}}));
   EXPECT_TRUE(result) << "no answer";
   if (!result) {
     return {};
@@ -38,12 +40,13 @@ TLoggedIn LogIn(httplib::Client& client, const std::string& name) {
 
 TEST(LobbyProcess, LogsInPollsAndLogsOutWithItsKey) {
   TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
   httplib::Client client = lobby.Client();
   const TLoggedIn alice = LogIn(client, "alice");
   ASSERT_FALSE(alice.Key.empty());
   const auto poll = client.Post(
       kLobbyPath,
-      Form({{"q", "lcheck"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "0"}}));
+      HttpForm({{"q", "lcheck"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "0"}}));
   ASSERT_TRUE(poll);
   EXPECT_EQ(poll->status, kOk);
   EXPECT_EQ(ReplyValue(poll->body, "err"), "0");
@@ -51,12 +54,12 @@ TEST(LobbyProcess, LogsInPollsAndLogsOutWithItsKey) {
   EXPECT_EQ(ReplyValue(poll->body, "nm0"), "alice");
   EXPECT_EQ(poll->body.find(alice.Key), std::string::npos);
 
-  const auto forged = client.Post(kLobbyPath, Form({{"q", "logout"}, {"qx_id", alice.Id}}));
+  const auto forged = client.Post(kLobbyPath, HttpForm({{"q", "logout"}, {"qx_id", alice.Id}}));
   ASSERT_TRUE(forged);
   EXPECT_EQ(ReplyValue(forged->body, "err"), "2");
   const auto logout = client.Post(
       kLobbyPath,
-      Form({{"q", "logout"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "-1"}}));
+      HttpForm({{"q", "logout"}, {"qx_id", alice.Id}, {"qx_key", alice.Key}, {"ch_ln", "-1"}}));
   ASSERT_TRUE(logout);
   EXPECT_EQ(ReplyValue(logout->body, "err"), "0");
   EXPECT_EQ(ReplyValue(logout->body, "lognum"), "-1");
@@ -66,30 +69,30 @@ TEST(LobbyProcess, LockedRoomIsMarkedCheckedAndNeverShown) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
   const TLoggedIn host = LogIn(client, "host");
-  const auto make = client.Post(kLobbyPath, Form({{"q", "rmmake"},
-                                                  {"qx_id", host.Id},
-                                                  {"qx_key", host.Key},
-                                                  {"qx_rmax", "2"},
-                                                  {"qx_rpass", kRoomPassword}}));
+  const auto make = client.Post(kLobbyPath, HttpForm({{"q", "rmmake"},
+                                                      {"qx_id", host.Id},
+                                                      {"qx_key", host.Key},
+                                                      {"qx_rmax", "2"},
+                                                      {"qx_rpass", kRoomPassword}}));
   ASSERT_TRUE(make);
   EXPECT_EQ(ReplyValue(make->body, "rpass0"), "*");
   EXPECT_EQ(ReplyValue(make->body, "ip0"), "127.0.0.1");
   EXPECT_EQ(ReplyValue(make->body, "rst0"), "1");
 
   const TLoggedIn guest = LogIn(client, "guest");
-  const auto wrong = client.Post(kLobbyPath, Form({{"q", "rmin"},
-                                                   {"qx_id", guest.Id},
-                                                   {"qx_key", guest.Key},
-                                                   {"qx_rid", host.Id},
-                                                   {"qx_rpass", "nope"}}));
+  const auto wrong = client.Post(kLobbyPath, HttpForm({{"q", "rmin"},
+                                                       {"qx_id", guest.Id},
+                                                       {"qx_key", guest.Key},
+                                                       {"qx_rid", host.Id},
+                                                       {"qx_rpass", "nope"}}));
   ASSERT_TRUE(wrong);
   EXPECT_EQ(ReplyValue(wrong->body, "err"), "4");
   EXPECT_FALSE(ReplyValue(wrong->body, "msg").empty());
-  const auto right = client.Post(kLobbyPath, Form({{"q", "rmin"},
-                                                   {"qx_id", guest.Id},
-                                                   {"qx_key", guest.Key},
-                                                   {"qx_rid", host.Id},
-                                                   {"qx_rpass", kRoomPassword}}));
+  const auto right = client.Post(kLobbyPath, HttpForm({{"q", "rmin"},
+                                                       {"qx_id", guest.Id},
+                                                       {"qx_key", guest.Key},
+                                                       {"qx_rid", host.Id},
+                                                       {"qx_rpass", kRoomPassword}}));
   ASSERT_TRUE(right);
   EXPECT_EQ(ReplyValue(right->body, "err"), "0");
   EXPECT_EQ(ReplyValue(right->body, "st0"), "3");
@@ -112,7 +115,7 @@ TEST(LobbyProcess, LineBreaksInAMultipartFieldInjectNoReplyLine) {
   httplib::Client client = lobby.Client();
   const auto result = client.Post(
       kLobbyPath,
-      Form({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}, {"ch_ms", "a\nerr=0"}}));
+      HttpForm({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}, {"ch_ms", "a\nerr=0"}}));
   ASSERT_TRUE(result);
   EXPECT_EQ(ReplyValue(result->body, "lognum"), "1");
   EXPECT_EQ(ReplyValue(result->body, "nm0"), "evelognum=500st0=9");
@@ -123,7 +126,7 @@ TEST(LobbyProcess, LineBreaksInAMultipartFieldInjectNoReplyLine) {
 TEST(LobbyProcess, AnswersBadRequestsCleanly) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
-  const auto unknown = client.Post(kLobbyPath, Form({{"q", "shutdown"}}));
+  const auto unknown = client.Post(kLobbyPath, HttpForm({{"q", "shutdown"}}));
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, kOk);
   EXPECT_EQ(ReplyValue(unknown->body, "err"), "6");
@@ -132,7 +135,7 @@ TEST(LobbyProcess, AnswersBadRequestsCleanly) {
   ASSERT_TRUE(not_a_form);
   EXPECT_EQ(ReplyValue(not_a_form->body, "err"), "1");
   const auto huge = client.Post(
-      kLobbyPath, Form({{"q", "login"}, {"qx_name", std::string(kOverLargeBody, 'n')}}));
+      kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", std::string(kOverLargeBody, 'n')}}));
   ASSERT_TRUE(huge);
   EXPECT_EQ(huge->status, kPayloadTooLarge);
   const auto nowhere = client.Get("/admin.php");
@@ -162,12 +165,12 @@ TEST(LobbyProcess, PortCheckReachesTheCallersOwnTcpPort) {
   const std::string port = std::to_string(listener.Port());
   // A forwarded-for header must not move the aim: the check still reaches 127.0.0.1.
   const auto open = client.Post("/pscan2.php", {{"X-Forwarded-For", "192.0.2.99"}},
-                                Form({{"q", "tcp"}, {"port", port}, {"ip", "192.0.2.99"}}));
+                                HttpForm({{"q", "tcp"}, {"port", port}, {"ip", "192.0.2.99"}}));
   ASSERT_TRUE(open);
   EXPECT_EQ(open->status, kOk);
   EXPECT_NE(open->body.find("@@@"), std::string::npos) << open->body;
   listener.Close();
-  const auto closed = client.Post("/pscan2.php", Form({{"q", "tcp"}, {"port", port}}));
+  const auto closed = client.Post("/pscan2.php", HttpForm({{"q", "tcp"}, {"port", port}}));
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->body.find("@@@"), std::string::npos) << closed->body;
 }
@@ -178,7 +181,7 @@ TEST(LobbyProcess, PortCheckSendsTheProbeDatagram) {
   TRoomPort socket(TRoomPort::TKind::UdpSocket);
   ASSERT_NE(socket.Port(), 0);
   const auto sent =
-      client.Post("/pscan2.php", Form({{"q", "udp"}, {"port", std::to_string(socket.Port())}}));
+      client.Post("/pscan2.php", HttpForm({{"q", "udp"}, {"port", std::to_string(socket.Port())}}));
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->status, kOk);
   const auto datagram = socket.Receive(kReceiveWait);
@@ -190,13 +193,13 @@ TEST(LobbyProcess, PortCheckSendsTheProbeDatagram) {
 TEST(LobbyProcess, PortCheckRefusesOtherPortsAndTooManyChecks) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
-  const auto ssh = client.Post("/pscan2.php", Form({{"q", "tcp"}, {"port", "22"}}));
+  const auto ssh = client.Post("/pscan2.php", HttpForm({{"q", "tcp"}, {"port", "22"}}));
   ASSERT_TRUE(ssh);
   EXPECT_EQ(ssh->status, kBadRequest);
   EXPECT_EQ(ssh->body.find("@@@"), std::string::npos);
   TRoomPort socket(TRoomPort::TKind::UdpSocket);
   ASSERT_NE(socket.Port(), 0);
-  const auto form = Form({{"q", "udp"}, {"port", std::to_string(socket.Port())}});
+  const auto form = HttpForm({{"q", "udp"}, {"port", std::to_string(socket.Port())}});
   for (int i = 0; i < kPortChecksPerMinute; ++i) {
     const auto allowed = client.Post("/pscan2.php", form);
     ASSERT_TRUE(allowed);
@@ -206,6 +209,68 @@ TEST(LobbyProcess, PortCheckRefusesOtherPortsAndTooManyChecks) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, kTooManyRequests);
   EXPECT_EQ(refused->body.find("@@@"), std::string::npos);
+}
+
+// A self-signed certificate and key for 127.0.0.1, made by the openssl tool.
+class TTestCertificate {
+ public:
+  TTestCertificate() {
+    char folder[] = "/tmp/qxlobby-test-tls-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+      return;
+    }
+    folder_ = folder;
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -keyout " +
+        KeyFile() + " -out " + CertFile() + " >/dev/null 2>&1";
+    made_ = std::system(command.c_str()) == 0;
+  }
+  ~TTestCertificate() {
+    if (!folder_.empty()) {
+      std::filesystem::remove_all(folder_);
+    }
+  }
+  bool Made() const { return made_; }
+  std::string CertFile() const { return folder_ + "/cert.pem"; }
+  std::string KeyFile() const { return folder_ + "/key.pem"; }
+
+ private:
+  std::string folder_;
+  bool made_ = false;
+};
+
+TEST(LobbyProcess, ServesHttpsWithACertificate) {
+  const TTestCertificate certificate;
+  if (!certificate.Made()) {
+    GTEST_SKIP() << "the openssl tool could not make a certificate";
+  }
+  TLobbyProcess lobby({"--cert", certificate.CertFile(), "--key", certificate.KeyFile()});
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  httplib::SSLClient client("127.0.0.1", lobby.Port());
+  client.enable_server_certificate_verification(false);
+  const auto echo = client.Get("/getip.php");
+  ASSERT_TRUE(echo) << httplib::to_string(echo.error());
+  EXPECT_EQ(echo->body, "127.0.0.1");
+  const auto login = client.Post(kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", "tls"}}));
+  ASSERT_TRUE(login);
+  EXPECT_EQ(ReplyValue(login->body, "err"), "0");
+  httplib::Client plain = lobby.Client();
+  const auto plain_echo = plain.Get("/getip.php");
+  EXPECT_TRUE(!plain_echo || plain_echo->body != "127.0.0.1") << "plain HTTP is not served";
+}
+
+TEST(LobbyProcess, RefusesAMissingCertificate) {
+  TLobbyProcess lobby({"--cert", "/nonexistent/cert.pem", "--key", "/nonexistent/key.pem"});
+  EXPECT_FALSE(lobby.Started());
+  EXPECT_EQ(lobby.Stop(), 1);
+  EXPECT_NE(lobby.Log().find("certificate"), std::string::npos) << lobby.Log();
+}
+
+TEST(LobbyProcess, ListensWithMoreThanTheLibrarysBacklog) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  EXPECT_EQ(lobby.Log().find("backlog"), std::string::npos) << lobby.Log();
 }
 
 TEST(LobbyProcess, StopsCleanlyOnSigterm) {

@@ -1,104 +1,38 @@
 #include "server/support/lobby_process.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace qxlobby::testing {
 namespace {
 
-constexpr int kStartWaitMs = 20000;  // a sanitizer build starts slowly
-constexpr int kStopWaitMs = 10000;
-constexpr std::chrono::milliseconds kStopPoll{20};
 constexpr time_t kClientTimeoutS = 10;
-
-// Reads the first line the program prints, waiting at most kStartWaitMs.
-std::string FirstLine(int fd) {
-  std::string line;
-  char c = 0;
-  pollfd waiting{fd, POLLIN, 0};
-  while (::poll(&waiting, 1, kStartWaitMs) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') {
-    line.push_back(c);
-  }
-  return line;
-}
 
 }  // namespace
 
-TLobbyProcess::TLobbyProcess() {
+TLobbyProcess::TLobbyProcess(const std::vector<std::string>& extra_args) {
   char log_template[] = "/tmp/qxlobby-test-log-XXXXXX";
   const int log_fd = ::mkstemp(log_template);
-  log_path_ = log_template;
-  int out[2] = {-1, -1};
-  if (log_fd < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "no log file or pipe for qxlobby";
-    return;
+  if (log_fd >= 0) {
+    ::close(log_fd);
+    log_path_ = log_template;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
-  const char* const argv[] = {QXLOBBY_PROGRAM, "--port", "0", "--bind", "127.0.0.1", nullptr};
-  const int spawned = posix_spawn(&pid_, QXLOBBY_PROGRAM, &actions, nullptr,
-                                  const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(log_fd);
-  if (spawned != 0) {
-    pid_ = -1;
-    ::close(out[0]);
-    ADD_FAILURE() << "cannot start " << QXLOBBY_PROGRAM;
-    return;
-  }
-  const std::string line = FirstLine(out[0]);
-  ::close(out[0]);
-  const std::string kPrefix = "qxlobby listening on http://127.0.0.1:";
-  if (line.rfind(kPrefix, 0) == 0) {
-    port_ = std::atoi(line.c_str() + kPrefix.size());
-  }
-  EXPECT_GT(port_, 0) << "qxlobby printed: " << line;
+  started_ = launch_.Start(QXLOBBY_PROGRAM, log_path_, extra_args).ok();
 }
 
 TLobbyProcess::~TLobbyProcess() {
-  Stop();
-  ::unlink(log_path_.c_str());
-}
-
-int TLobbyProcess::Stop() {
-  if (pid_ < 0) {
-    return -1;
+  launch_.Stop();
+  if (!log_path_.empty()) {
+    ::unlink(log_path_.c_str());
   }
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "qxlobby did not stop on SIGTERM";
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kStopPoll);
-  }
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 httplib::Client TLobbyProcess::Client() const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client("127.0.0.1", launch_.Port());
   client.set_connection_timeout(kClientTimeoutS, 0);
   client.set_read_timeout(kClientTimeoutS, 0);
   return client;
@@ -109,15 +43,6 @@ std::string TLobbyProcess::Log() const {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-httplib::MultipartFormDataItems Form(
-    std::initializer_list<std::pair<const char*, std::string>> fields) {
-  httplib::MultipartFormDataItems items;
-  for (const auto& [name, value] : fields) {
-    items.push_back({name, value, "", ""});
-  }
-  return items;
 }
 
 std::string ReplyValue(const std::string& body, const std::string& key) {

@@ -2,39 +2,40 @@
 // its log kept in a file; stopped with SIGTERM when the object goes.
 #pragma once
 
-#include <sys/types.h>
+#include <httplib.h>
 
 #include <string>
+#include <vector>
 
-#include <httplib.h>
+#include "lobby_http_form.h"
+#include "lobby_launch.h"
 
 namespace qxlobby::testing {
 
 class TLobbyProcess {
  public:
-  TLobbyProcess();
+  // Starts it with `extra_args` after the port and address (e.g. --cert F --key F).
+  explicit TLobbyProcess(const std::vector<std::string>& extra_args = {});
   ~TLobbyProcess();
   TLobbyProcess(const TLobbyProcess&) = delete;
   TLobbyProcess& operator=(const TLobbyProcess&) = delete;
 
   // 0 when the program did not print where it listens.
-  int Port() const { return port_; }
+  int Port() const { return launch_.Port(); }
+  // Whether it started and printed where it listens.
+  bool Started() const { return started_; }
   // A client of the program with short time-outs.
   httplib::Client Client() const;
   // Stops the program and returns its exit status (or -1); the log stays readable.
-  int Stop();
+  int Stop() { return launch_.Stop(); }
   // Everything the program wrote to its log (stderr) so far.
   std::string Log() const;
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
   std::string log_path_;
+  TLobbyLaunch launch_;
+  bool started_ = false;
 };
-
-// A lobby form from name/value pairs, as the client sends it.
-httplib::MultipartFormDataItems Form(
-    std::initializer_list<std::pair<const char*, std::string>> fields);
 
 // The value of `key` in a key=value reply body after "@@@", or "" when absent.
 std::string ReplyValue(const std::string& body, const std::string& key);
