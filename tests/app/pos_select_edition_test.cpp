@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/net/session_event.h"
 #include "app/scene/menu_sync.h"
 #include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
@@ -25,10 +26,12 @@ constexpr TOrder kIdentity = {0, 1, 2, 3, 4, 5, 6};
 // Frames until the scene asks for the match load, then the load's end: the scene must then
 // ask for the match. False when it never got there.
 bool RunToMatch(TMenuRig& rig, TQXPSLScene& scene, int32_t max = 400) {
-  for (int32_t i = 0; i < max && rig.Glb.Net.RsvEv.load() == 0; ++i) {
+  for (int32_t i = 0; i < max && PendingSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reNone;
+       ++i) {
     rig.Frame(scene);
   }
-  if (rig.Glb.Net.RsvEv.load() != 22 || rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
+  if (PendingSessionEvent(rig.Glb.Net.RsvEv) != TReservedEvent::reLoadEnd ||
+      rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
     return false;
   }
   rig.Frame(scene);  // nothing until the load has ended

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/net/session_event.h"
 #include "app/scene/scene_input.h"
 #include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
@@ -22,7 +23,6 @@ constexpr int32_t kPaceFirst = 15;
 constexpr int32_t kPaceSecond = 30;
 constexpr int32_t kSeedRange = 100;
 constexpr int32_t kCourts = 5;
-constexpr uint8_t kEventLoadEnd = 22;
 constexpr int32_t kPosMusic = 1;
 constexpr uint8_t kModeOneToOne = 1;
 constexpr uint8_t kModeWatch = 2;
@@ -177,7 +177,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  glb_->Net.RsvEv = kEventLoadEnd;
+  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoadEnd);
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {
