@@ -33,7 +33,9 @@ class TGameDevices;
 class TGlbConst;
 class TGlobalVEK;
 class TMainLoopThread;
+class TOnlinePlay;
 class TSceneCtrl;
+class TSettingsPages;
 struct TShellFlags;
 
 struct TGameAppConfig {
@@ -55,6 +57,15 @@ struct TGameAppConfig {
   // The configuration file as the shell read it, read again through it by a reset; null:
   // read directly.
   TConfigKeeper* CfgFile = nullptr;
+  // Online play (not owned; it must outlive the game); null: the offline stand-ins, never in a
+  // room (tests, benchmarks, a game built without it).
+  TOnlinePlay* Online = nullptr;
+  // The settings dialog's pages the session events show (not owned); null: pages that
+  // answer nothing.
+  TSettingsPages* Pages = nullptr;
+  // Ends the program when the close-down's last stage is reached (window thread); may be
+  // empty (runs without a window end when their caller stops them).
+  std::function<void()> EndProgram;
 };
 
 class TGameApp {
@@ -108,6 +119,7 @@ class TGameApp {
 
  private:
   struct Services;
+  class TGameSessionHost;
 
   void LoadConfiguration();
   TCfgLoad ReadConfigFile();
