@@ -313,5 +313,39 @@ TEST(PosSelectTest, EveryArrivalStartsFreshWithFormationOne) {
   EXPECT_EQ(PslFormation(rig.Glb, 0), 1);
 }
 
+// A room's members reach the end of the position select at different frames, and another
+// member's load-end notice can arrive first. Every member still sets up the match itself: the
+// same court and the same random state at kick-off as a member the notice reached late.
+TEST(PosSelectTest, AnEarlyLoadEndNoticeLeavesTheCourtAndRandomStateAlone) {
+  constexpr uint32_t kSeed = 4242;
+  struct TKickOff {
+    uint32_t Seed;
+    int32_t Court;
+  };
+  const auto walk = [](bool notice_early) {
+    TMenuRig rig(1, mcBothHuman);
+    TQXPSLScene scene(rig.Links(), rig.Services());
+    RandSeed = kSeed;  // the rig's own set-up may take a seed from the clock
+    scene.Enter();
+    // A peer's notice, before this member has confirmed anything.
+    rig.Glb.Net.NetEvents.SyncStarted = notice_early ? 1 : 0;
+    rig.Play(scene, "3/3");
+    int32_t frames = 0;
+    constexpr int32_t kMaxFrames = 400;
+    while (scene.GetNextSceneNo() != scMatch && frames++ < kMaxFrames) {
+      if (TakeSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reLoadEnd) {
+        rig.Glb.Net.NetEvents.SyncStarted = 1;
+      }
+      rig.Frame(scene);
+    }
+    EXPECT_EQ(scene.GetNextSceneNo(), scMatch) << notice_early;
+    return TKickOff{RandSeed, rig.F.Scene.Settings.Court};
+  };
+  const TKickOff late = walk(false);
+  const TKickOff early = walk(true);
+  EXPECT_EQ(early.Seed, late.Seed);
+  EXPECT_EQ(early.Court, late.Court);
+}
+
 }  // namespace
 }  // namespace qx

@@ -69,6 +69,7 @@ void TQXPSLScene::InitSelections() {
 void TQXPSLScene::Enter() {
   TSetupScene::Enter();
   cpu_fast_ = 0;
+  load_posted_ = 0;
   pace_count_ = 0;  // the computer's first move never depends on an earlier visit
   Ready = 0;
   if (!Linked()) {
@@ -133,13 +134,19 @@ void TQXPSLScene::Step() {
 
 void TQXPSLScene::ConfirmAction() {
   TNetEvents& ev = glb_->Net.NetEvents;
-  if (ev.SyncStarted.load() != 0) {
-    next_scene_no_ = scMatch;
+  // The match is set up (and the court drawn) once every visit, before the load-end notice
+  // is looked at: a peer's notice may arrive before this member gets here, and a member that
+  // skipped the draw would start the match with another court and random state.
+  if (load_posted_ != 0) {
+    if (ev.SyncStarted.load() != 0) {
+      next_scene_no_ = scMatch;
+    }
     return;
   }
-  if (ev.RoomRequested.load() != 0 || all_ob_tx_->AllObj == nullptr) {
+  if (all_ob_tx_->AllObj == nullptr) {
     return;
   }
+  load_posted_ = 1;
   TSceneData& data = Data();
   TQXSceneSettings& s = data.Settings;
   for (int32_t side = 0; side < 2; ++side) {
