@@ -4,110 +4,26 @@
 // Xvfb or xdotool is missing.
 #include "platform/window_input.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/game_window.h"
 #include "platform/qt_presenter.h"
+#include "platform/support/x_server.h"
 
 namespace platform {
 namespace {
 
-constexpr int kWaitMs = 3000;
-
-// The X server the tests run on; pid -1 when there is none.
-pid_t g_server = -1;
-
-// Starts Xvfb on the first free display and points DISPLAY at it.
-bool StartServer() {
-  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
-    return false;
-  }
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return false;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, even when it crashes
-    close(fds[0]);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char buffer[16];
-  ssize_t n = 0;
-  while (number.find('\n') == std::string::npos && (n = read(fds[0], buffer, sizeof(buffer))) > 0) {
-    number.append(buffer, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  if (pid < 0 || number.empty() || number.find('\n') == std::string::npos) {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    return false;
-  }
-  g_server = pid;
-  setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return true;
-}
-
-void StopServer() {
-  if (g_server > 0) {
-    kill(g_server, SIGTERM);
-    waitpid(g_server, nullptr, 0);
-    g_server = -1;
-  }
-}
-
-// Runs xdotool with these arguments against the test's server.
-void XDo(const std::string& args) {
-  ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-}
-
-// Lets the window thread take its events until `done` holds (or the wait runs out).
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < kWaitMs) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) {
-      return true;
-    }
-    QThread::msleep(2);
-  }
-  return done();
-}
-
 class RealWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (g_server < 0) {
+    if (!test::HasServer()) {
       GTEST_SKIP() << "no Xvfb or xdotool";
     }
     window_ = std::make_unique<GameWindow>();
@@ -122,13 +38,13 @@ class RealWindowInput : public ::testing::Test {
   QWidget* Top() const { return window_->GameWidget()->window(); }
   void Focus(QWidget* top) {
     top->activateWindow();
-    if (!WaitFor([&] { return top->isActiveWindow(); })) {
-      XDo("windowfocus --sync " + std::to_string(top->winId()));
+    if (!test::WaitFor([&] { return top->isActiveWindow(); })) {
+      ASSERT_TRUE(test::XDo("windowfocus --sync " + std::to_string(top->winId())));
     }
-    ASSERT_TRUE(WaitFor([&] { return top->isActiveWindow(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return top->isActiveWindow(); }));
   }
   bool KeyBecomes(int code, bool down) {
-    return WaitFor([&] { return state_.KeyDown(code) == down; });
+    return test::WaitFor([&] { return state_.KeyDown(code) == down; });
   }
 
   KeyMouseState state_;
@@ -144,7 +60,7 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
   Top()->addAction(shortcut);
   int taken = 0;
   QObject::connect(shortcut, &QAction::triggered, [&taken] { ++taken; });
-  ASSERT_TRUE(WaitFor([&] { return state_.foreground.load() == 1; }));
+  ASSERT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 1; }));
 
   const struct {
     const char* key;  // xdotool's key name
@@ -155,9 +71,9 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
       {"Shift_L", 0x2A}, {"Control_R", 0x9D}, {"KP_Enter", 0x9C}, {"Escape", 0x01},
   };
   for (const auto& k : keys) {
-    XDo(std::string("keydown ") + k.key);
+    ASSERT_TRUE(test::XDo(std::string("keydown ") + k.key));
     EXPECT_TRUE(KeyBecomes(k.code, true)) << k.key;
-    XDo(std::string("keyup ") + k.key);
+    ASSERT_TRUE(test::XDo(std::string("keyup ") + k.key));
     EXPECT_TRUE(KeyBecomes(k.code, false)) << k.key;
   }
   EXPECT_EQ(taken, 1);  // the shortcut did fire, and Z was still read
@@ -167,8 +83,8 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
 }
 
 TEST_F(RealWindowInput, LosingTheFocusReleasesEveryHeldKey) {
-  XDo("keydown Left");
-  XDo("keydown z");
+  ASSERT_TRUE(test::XDo("keydown Left"));
+  ASSERT_TRUE(test::XDo("keydown z"));
   ASSERT_TRUE(KeyBecomes(0xCB, true));
   ASSERT_TRUE(KeyBecomes(0x2C, true));
   QWidget other;
@@ -177,56 +93,36 @@ TEST_F(RealWindowInput, LosingTheFocusReleasesEveryHeldKey) {
   Focus(&other);
   EXPECT_TRUE(KeyBecomes(0xCB, false));
   EXPECT_TRUE(KeyBecomes(0x2C, false));
-  EXPECT_TRUE(WaitFor([&] { return state_.foreground.load() == 0; }));
-  XDo("keyup Left");
-  XDo("keyup z");
+  EXPECT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 0; }));
+  ASSERT_TRUE(test::XDo("keyup Left"));
+  ASSERT_TRUE(test::XDo("keyup z"));
   Focus(Top());
-  EXPECT_TRUE(WaitFor([&] { return state_.foreground.load() == 1; }));
+  EXPECT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 1; }));
   EXPECT_FALSE(state_.KeyDown(0xCB));
 }
 
 TEST_F(RealWindowInput, TheMouseIsReadInClientPixelsOfTheGameWidget) {
   QWidget* game = window_->GameWidget();
   const QPoint at = game->mapToGlobal(QPoint(100, 50));
-  XDo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()));
-  EXPECT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(
+      test::XDo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y())));
+  EXPECT_TRUE(test::WaitFor([&] {
     return state_.mouse_x.load() == 100 && state_.mouse_y.load() == 50 &&
            state_.mouse_inside.load() == 1;
   }));
-  XDo("mousedown 1");
-  EXPECT_TRUE(WaitFor([&] { return (state_.mouse_buttons.load() & kMouseLeft) != 0; }));
-  XDo("mouseup 1");
-  EXPECT_TRUE(WaitFor([&] { return state_.mouse_buttons.load() == 0; }));
+  ASSERT_TRUE(test::XDo("mousedown 1"));
+  EXPECT_TRUE(test::WaitFor([&] { return (state_.mouse_buttons.load() & kMouseLeft) != 0; }));
+  ASSERT_TRUE(test::XDo("mouseup 1"));
+  EXPECT_TRUE(test::WaitFor([&] { return state_.mouse_buttons.load() == 0; }));
   const QPoint outside = game->mapToGlobal(QPoint(game->width() + 50, game->height() + 50));
-  XDo("mousemove --sync " + std::to_string(outside.x()) + " " + std::to_string(outside.y()));
-  EXPECT_TRUE(WaitFor([&] { return state_.mouse_inside.load() == 0; }));
+  ASSERT_TRUE(test::XDo("mousemove --sync " + std::to_string(outside.x()) + " " +
+                        std::to_string(outside.y())));
+  EXPECT_TRUE(test::WaitFor([&] { return state_.mouse_inside.load() == 0; }));
 }
 
 }  // namespace
 }  // namespace platform
 
 int main(int argc, char** argv) {
-  // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which AddressSanitizer's
-  // strict string checks report although strndup reads no further than its limit: run again
-  // with that one check off.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  constexpr std::string_view kStrict = "strict_string_checks=1";
-  if (asan != nullptr && std::string_view(asan).find(kStrict) != std::string_view::npos &&
-      std::getenv("QX_RELAXED_STRINGS") == nullptr) {
-    setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-    setenv("QX_RELAXED_STRINGS", "1", 1);
-    execv("/proc/self/exe", argv);
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (as ctest does to find them) needs no server.
-  if (!GTEST_FLAG_GET(list_tests)) {
-    platform::StartServer();
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  platform::StopServer();
-  return result;
+  return platform::test::RunTestsOnServer(argc, argv);
 }

@@ -1,0 +1,126 @@
+#include "platform/support/x_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace platform::test {
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+// The X server the tests run on; pid -1 when there is none.
+pid_t g_server = -1;
+
+// Starts Xvfb on the first free display and points DISPLAY at it.
+bool StartServer() {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
+    return false;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, even when it crashes
+    close(fds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char buffer[16];
+  ssize_t n = 0;
+  while (number.find('\n') == std::string::npos && (n = read(fds[0], buffer, sizeof(buffer))) > 0) {
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (pid < 0 || number.empty() || number.find('\n') == std::string::npos) {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    return false;
+  }
+  g_server = pid;
+  setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  return true;
+}
+
+void StopServer() {
+  if (g_server > 0) {
+    kill(g_server, SIGTERM);
+    waitpid(g_server, nullptr, 0);
+    g_server = -1;
+  }
+}
+
+}  // namespace
+
+bool HasServer() {
+  return g_server > 0;
+}
+
+bool XDo(const std::string& args) {
+  return std::system(("xdotool " + args).c_str()) == 0;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < kWaitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) {
+      return true;
+    }
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+int RunTestsOnServer(int argc, char** argv) {
+  // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which AddressSanitizer's
+  // strict string checks report although strndup reads no further than its limit: run again
+  // with that one check off.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  constexpr std::string_view kStrict = "strict_string_checks=1";
+  if (asan != nullptr && std::string_view(asan).find(kStrict) != std::string_view::npos &&
+      std::getenv("QX_RELAXED_STRINGS") == nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+    setenv("QX_RELAXED_STRINGS", "1", 1);
+    execv("/proc/self/exe", argv);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (as ctest does to find them) needs no server.
+  if (!GTEST_FLAG_GET(list_tests)) {
+    StartServer();
+  }
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  StopServer();
+  return result;
+}
+
+}  // namespace platform::test
