@@ -3,9 +3,10 @@
 //     clock with an empty scene: the deviation of the frame interval from
 //     1/60 s and the CPU share of the wait (all the thread does);
 //   - PresentedFrames600: the whole game (QX_DATA_DIR names the folder that
-//     holds data/) in its window, the start scene drawn (1024 x 480 at the
-//     default scale 2), its changed parts handed to the presenter on the
-//     window thread and painted, 600 frames. The headline, "server_*": the
+//     holds data/) in its window at the default scale 2 (1024 x 480): button 2
+//     at the title starts the attract demo, and 600 frames of the demo, each
+//     one's changed parts handed to the presenter on the window thread and
+//     shown, are measured. The headline, "server_*": the
 //     interval between frames as they reach the X server (after the paint,
 //     a round trip to the server) against the interval of their paced
 //     points, since a frame like the one on screen is not presented again. Beside it: when each
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,14 +34,17 @@
 
 #include "app/loop/frame_loop.h"
 #include "app/loop/frame_scenes.h"
+#include "app/loop/game_devices.h"
 #include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
 #include "app/net/session_dispatcher.h"
+#include "app/scene/scene_ctrl.h"
 #include "app/shell/game_app.h"
 #include "app/shell/shell_flags.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
+#include "platform/key_mouse_state.h"
 #include "platform/paths.h"
 #include "platform/presenter.h"
 #include "platform/sync_call.h"
@@ -171,9 +176,12 @@ class TTimedPresenter final : public platform::Presenter {
   void SetClientSize(int width, int height) override { inner_.SetClientSize(width, height); }
   void Present(const uint32_t* pixels, int width, int height, int pitch,
                std::span<const platform::FrameRect> changed) override {
+    {
+      // Noted first: the presenter may show the frame before it returns.
+      const std::lock_guard<std::mutex> guard(lock_);
+      presents_.push_back({frame_.load(), SteadySeconds()});
+    }
     inner_.Present(pixels, width, height, pitch, changed);
-    const std::lock_guard<std::mutex> guard(lock_);
-    presents_.push_back({frame_.load(), SteadySeconds()});
   }
   // The frame the loop thread is about to draw.
   void SetFrame(int64_t frame) { frame_.store(frame); }
@@ -229,7 +237,11 @@ void BM_PresentedFrames600(benchmark::State& state) {
     return;
   }
   constexpr int kFrames = 600;
-  constexpr int kSettleFrames = 30;  // start-up's first frames are not counted
+  constexpr int kTitleFrames = 30;        // the title before button 2
+  constexpr int kPressFrames = 10;        // button 2 held
+  constexpr int kDemoSettleFrames = 60;   // the demo's first frames are not counted
+  constexpr int64_t kNotYet = INT64_MAX;  // the demo has not started
+  constexpr int kButton2Key = 5;          // the configuration's key codes: 4 directions, buttons
   for (auto _ : state) {
     platform::SetProgramFolder(dir);
     int argc = 1;
@@ -251,7 +263,11 @@ void BM_PresentedFrames600(benchmark::State& state) {
     // Loop thread: the paced point of each frame (its schedule base once the
     // wait has ended) and the thread's CPU time.
     std::vector<double> paced;
-    paced.reserve(kFrames + kSettleFrames);
+    paced.reserve(kFrames + kTitleFrames);
+    int64_t first_measured = kNotYet;  // the first frame measured
+    const int key = game.Glb().Config.CfgData.KeyCodes[kButton2Key];
+    platform::KeyMouseState& keys = game.Devices().KeyMouse();
+    keys.foreground.store(1);
     double loop_cpu_start = 0;
     double loop_cpu_end = 0;
     double wall_start = 0;
@@ -262,7 +278,13 @@ void BM_PresentedFrames600(benchmark::State& state) {
       ++calls;
       if (dispatcher) {
         const int64_t frame = calls / 2;
-        if (frame == kSettleFrames) {
+        if (frame == kTitleFrames || frame == kTitleFrames + kPressFrames) {
+          keys.keys[static_cast<size_t>(key)].store(frame == kTitleFrames ? platform::kKeyHeld : 0);
+        }
+        if (first_measured == kNotYet && game.Scenes().IsMatchScene()) {
+          first_measured = frame + kDemoSettleFrames;
+        }
+        if (frame == first_measured) {
           loop_cpu_start = ThreadCpuSeconds();
           wall_start = SteadySeconds();
           process_cpu_start = ProcessCpuSeconds();
@@ -273,7 +295,7 @@ void BM_PresentedFrames600(benchmark::State& state) {
       if (platform::SyncCall(fn) != platform::SyncResult::kDone) {
         return false;
       }
-      if (!dispatcher && calls / 2 >= kFrames + kSettleFrames) {
+      if (!dispatcher && first_measured != kNotYet && calls / 2 >= kFrames + first_measured) {
         loop_cpu_end = ThreadCpuSeconds();
         platform::SyncCall([&gui] { gui.Quit(0); });
         return false;
@@ -292,7 +314,7 @@ void BM_PresentedFrames600(benchmark::State& state) {
     std::vector<double> latency;
     std::vector<double> interval;
     for (const TPresentTime& p : presenter.Presents()) {
-      if (p.Frame < kSettleFrames || static_cast<size_t>(p.Frame) >= paced.size()) {
+      if (p.Frame < first_measured || static_cast<size_t>(p.Frame) >= paced.size()) {
         continue;
       }
       const auto frame = static_cast<size_t>(p.Frame);

@@ -32,6 +32,7 @@ export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work"
 # The configuration record (button 1 is Z, button 2 is X) with the window size
 # of scale $1.
 . "$root/tests/scripts/config_record.sh"
+. "$root/bench/virtual_x.sh"
 write_config() {
   if [ "$1" = 2 ]; then size=0; else size=1; fi
   write_config_record "$work/data/qxcfg.vek" "$size"
@@ -45,14 +46,7 @@ tenths() { echo "$(( $1 / 10 )).$(( $1 % 10 ))"; }
 
 # Starts a virtual X server and the game in it, at the title.
 start() {
-  display=$((100 + $$ % 400))
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/x.log" 2>&1 &
-  xpid=$!
-  export DISPLAY=":$display"
-  sleep 1
+  start_virtual_x "$work/x.log"
   "$work/qxz" >"$work/game.log" 2>&1 &
   pid=$!
   sleep "$settle"

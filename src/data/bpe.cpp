@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -15,9 +16,12 @@ constexpr int kPairs = 256 * 256;     // every pair of byte values
 constexpr std::int16_t kNoSlot = -1;  // a pair without a slot
 constexpr int kBitsPerWord = 64;
 constexpr int kUsedWords = kHashSlots / kBitsPerWord;
-constexpr int kMaxDistinctBytes = 200;   // a block ends at its 200th distinct byte value
-constexpr int kStackBytes = 256;         // decoder stack; an acyclic table never needs more
-constexpr std::uint8_t kMaxCount = 255;  // pair counts saturate
+constexpr int kMaxDistinctBytes = 200;     // a block ends at its 200th distinct byte value
+constexpr int kStackBytes = 256;           // decoder stack; an acyclic table never needs more
+constexpr std::uint8_t kMaxCount = 255;    // pair counts saturate
+constexpr std::uint8_t kMinPairCount = 3;  // a pair that occurs fewer times stays as it is
+constexpr int kWordBytes = 8;              // bytes the pair search looks at in one step
+constexpr int kShortMove = 16;             // moves up to this long go byte by byte
 // The decoder sets aside room for up to this much output at once (address
 // space only until written); past it, the output grows as blocks arrive.
 constexpr std::size_t kEagerReserve = 1024 * 1024;
@@ -63,6 +67,7 @@ class BlockEncoder {
     hash_left_[slot] = a;
     hash_right_[slot] = b;
     slot_of_[PairIndex(a, b)] = static_cast<std::int16_t>(slot);
+    claimed_.push_back(static_cast<std::uint16_t>(PairIndex(a, b)));
     used_[slot / kBitsPerWord] |= std::uint64_t{1} << (slot % kBitsPerWord);
     return slot;
   }
@@ -84,22 +89,31 @@ class BlockEncoder {
   static int PairIndex(std::uint8_t a, std::uint8_t b) { return (a << 8) | b; }
 
   // Every count change goes through here, so the highest count is known
-  // without a pass over the slots.
+  // without a pass over the slots: top_count_ never falls below any slot's
+  // count (BestSlot lowers it when no slot holds it any more).
   void SetCount(int slot, std::uint8_t count) {
-    --with_count_[count_[slot]];
-    ++with_count_[count];
     count_[slot] = count;
     if (count > top_count_) {
       top_count_ = count;
     }
   }
 
-  // The highest count any slot holds (0 for none).
-  std::uint8_t TopCount() {
-    while (top_count_ > 0 && with_count_[top_count_] == 0) {
-      --top_count_;
+  // The lowest slot of the highest count, or -1 when no pair occurs
+  // kMinPairCount times.
+  int BestSlot() {
+    if (top_count_ < kMinPairCount) {
+      return -1;
     }
-    return top_count_;
+    const void* found = std::memchr(count_.data(), top_count_, kHashSlots);
+    if (found == nullptr) {
+      // The top count has gone: one pass finds the highest that is left.
+      top_count_ = *std::max_element(count_.begin(), count_.end());
+      if (top_count_ < kMinPairCount) {
+        return -1;
+      }
+      found = std::memchr(count_.data(), top_count_, kHashSlots);
+    }
+    return static_cast<int>(static_cast<const std::uint8_t*>(found) - count_.data());
   }
 
   void Increase(std::uint8_t a, std::uint8_t b) {
@@ -107,6 +121,16 @@ class BlockEncoder {
     if (slot >= 0 && count_[slot] < kMaxCount) {
       SetCount(slot, static_cast<std::uint8_t>(count_[slot] + 1));
     }
+  }
+
+  // As `times` calls of Increase.
+  void IncreaseBy(std::uint8_t a, std::uint8_t b, int times) {
+    const int slot = Claim(a, b);
+    if (slot < 0) {
+      stats_.full_probes += static_cast<std::size_t>(times - 1);  // Claim counted one
+      return;
+    }
+    SetCount(slot, static_cast<std::uint8_t>(std::min(int{kMaxCount}, count_[slot] + times)));
   }
 
   void Decrease(std::uint8_t a, std::uint8_t b) {
@@ -124,19 +148,30 @@ class BlockEncoder {
     }
   }
 
+  // As `times` calls of Decrease.
+  void DecreaseBy(std::uint8_t a, std::uint8_t b, int times) {
+    const int slot = Find(a, b);
+    if (slot < 0) {
+      if (FirstFree(a ^ (b << 5)) < 0) {
+        stats_.full_probes += static_cast<std::size_t>(times);
+      }
+      return;
+    }
+    if (count_[slot] > 1) {
+      SetCount(slot, static_cast<std::uint8_t>(std::max(1, count_[slot] - times)));
+    }
+  }
+
   // Reads the block's bytes and counts their adjacent pairs; returns the new
   // input position.
   std::size_t Fill(std::span<const std::uint8_t> source, std::size_t pos) {
     // The last block's pairs leave the index; the rest of it is already empty.
-    for (int slot = 0; slot < kHashSlots; ++slot) {
-      if (count_[slot] != 0) {
-        slot_of_[PairIndex(hash_left_[slot], hash_right_[slot])] = kNoSlot;
-      }
+    for (const std::uint16_t pair : claimed_) {
+      slot_of_[pair] = kNoSlot;
     }
+    claimed_.clear();
     count_.fill(0);
     used_.fill(0);
-    with_count_.fill(0);
-    with_count_[0] = kHashSlots;
     top_count_ = 0;
     for (int c = 0; c < 256; ++c) {
       left_code_[c] = static_cast<std::uint8_t>(c);
@@ -146,15 +181,30 @@ class BlockEncoder {
     int used = 0;
     while (size_ < static_cast<int>(kBpeBlockBytes) && used < kMaxDistinctBytes &&
            pos < source.size()) {
-      const std::uint8_t v = source[pos++];
-      if (size_ > 0) {
-        Increase(buffer_[size_ - 1], v);
-      }
-      buffer_[size_++] = v;
+      // A run of one value is counted at once: its first byte pairs with the
+      // byte before it, every other byte with the one before it in the run.
+      const std::uint8_t v = source[pos];
+      std::size_t limit = std::min(source.size() - pos, kBpeBlockBytes - size_);
       if (right_code_[v] == 0) {
         right_code_[v] = 1;
         ++used;
+        if (used == kMaxDistinctBytes) {
+          limit = 1;  // the block ends at this byte
+        }
       }
+      std::size_t run = 1;
+      while (run < limit && source[pos + run] == v) {
+        ++run;
+      }
+      if (size_ > 0) {
+        Increase(buffer_[size_ - 1], v);
+      }
+      if (run > 1) {
+        IncreaseBy(v, v, static_cast<int>(run - 1));
+      }
+      std::memset(&buffer_[size_], v, run);
+      size_ += static_cast<int>(run);
+      pos += run;
     }
     return pos;
   }
@@ -173,13 +223,10 @@ class BlockEncoder {
         return;
       }
       // The highest count wins; among equal counts the lowest slot.
-      const std::uint8_t best = TopCount();
-      if (best < 3) {
+      const int best_slot = BestSlot();
+      if (best_slot < 0) {
         return;
       }
-      const int best_slot = static_cast<int>(
-          static_cast<const std::uint8_t*>(std::memchr(count_.data(), best, kHashSlots)) -
-          count_.data());
       const std::uint8_t left = hash_left_[best_slot];
       const std::uint8_t right = hash_right_[best_slot];
       const auto code_byte = static_cast<std::uint8_t>(code);
@@ -194,42 +241,116 @@ class BlockEncoder {
 
   void Replace(std::uint8_t left, std::uint8_t right, std::uint8_t code) {
     // Pairs start at 0 .. old_size - 1. Bytes move down over replaced pairs
-    // (w <= r throughout); the search jumps from one `left` byte to the next.
+    // (w <= r throughout); the search jumps from one run of pairs to the next.
     const int old_size = size_ - 1;
     int w = 0;
     int r = 0;
     while (r < old_size) {
-      const void* found = std::memchr(&buffer_[r], left, static_cast<std::size_t>(old_size - r));
-      const int hit =
-          found != nullptr
-              ? static_cast<int>(static_cast<const std::uint8_t*>(found) - buffer_.data())
-              : old_size;
-      std::memmove(&buffer_[w], &buffer_[r], static_cast<std::size_t>(hit - r));
+      const int hit = FindPair(r, old_size, left, right);
+      MoveDown(w, r, hit - r);
       w += hit - r;
       r = hit;
       if (r >= old_size) {
         break;
       }
-      if (buffer_[r + 1] != right) {
-        buffer_[w++] = buffer_[r++];
-        continue;
+      int run = 1;
+      while (r + 2 * run < old_size && buffer_[r + 2 * run] == left &&
+             buffer_[r + 2 * run + 1] == right) {
+        ++run;
       }
+      const int last = r + 2 * (run - 1);
       if (r > 0) {
         Decrease(buffer_[w - 1], left);
         Increase(buffer_[w - 1], code);
       }
-      if (r < old_size - 1) {
-        Decrease(right, buffer_[r + 2]);
-        Increase(code, buffer_[r + 2]);
+      if (run > 1) {
+        CountInsideRun(left, right, code, run);
       }
-      buffer_[w++] = code;
-      r += 2;
-      --size_;
+      if (last < old_size - 1) {
+        Decrease(right, buffer_[last + 2]);
+        Increase(code, buffer_[last + 2]);
+      }
+      std::memset(&buffer_[w], code, static_cast<std::size_t>(run));
+      w += run;
+      r += 2 * run;
+      size_ -= run;
     }
     // The last byte. When the block's last pair was replaced, r is one past
-    // the data; the spare byte at the end of the buffer keeps that read in
+    // the data; the spare bytes at the end of the buffer keep that read in
     // bounds and the byte lands past the new size anyway.
     buffer_[w] = buffer_[r];
+  }
+
+  // The count changes inside a run of `run` pairs (left, right) one after
+  // another. Between each two, replaced one by one, (right, left) goes down
+  // once, (code, left) up and then down again, and (code, code) up once.
+  // Changes to different pairs do not depend on each other and the code
+  // occurs nowhere else in the block, so each pair changes here as often
+  // and in the same order as one by one, and the pairs claim their slots
+  // in the same order.
+  void CountInsideRun(std::uint8_t left, std::uint8_t right, std::uint8_t code, int run) {
+    const int between = run - 1;
+    DecreaseBy(right, left, between);
+    const int slot = Claim(code, left);
+    if (slot < 0) {
+      // Every one of the lookups found the table full; Claim counted one.
+      stats_.full_probes += static_cast<std::size_t>(2 * between - 1);
+    } else {
+      int count = count_[slot];
+      for (int i = 0; i < between; ++i) {
+        count = std::min(count + 1, int{kMaxCount});
+        count = count > 1 ? count - 1 : count;
+      }
+      SetCount(slot, static_cast<std::uint8_t>(count));
+    }
+    IncreaseBy(code, code, between);
+  }
+
+  // The first position in from .. to - 1 where (left, right) starts, or `to`.
+  // Eight positions are tried at once: a word of the bytes at i and a word
+  // of the bytes at i + 1 give a zero byte where both match (little-endian
+  // words; the spare bytes keep the reads in bounds).
+  int FindPair(int from, int to, std::uint8_t left, std::uint8_t right) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    int i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint64_t lefts = kOnes * left;
+      const std::uint64_t rights = kOnes * right;
+      for (; i < to; i += kWordBytes) {
+        std::uint64_t at_i;
+        std::uint64_t at_next;
+        std::memcpy(&at_i, &buffer_[i], kWordBytes);
+        std::memcpy(&at_next, &buffer_[i + 1], kWordBytes);
+        const std::uint64_t v = (at_i ^ lefts) | (at_next ^ rights);
+        // The lowest flagged byte is the first zero byte (flags above it may be false).
+        const std::uint64_t zero = (v - kOnes) & ~v & kHighs;
+        if (zero != 0) {
+          return std::min(to, i + std::countr_zero(zero) / 8);
+        }
+      }
+      return to;
+    }
+    for (; i < to; ++i) {
+      if (buffer_[i] == left && buffer_[i + 1] == right) {
+        return i;
+      }
+    }
+    return to;
+  }
+
+  // Moves n bytes from r down to w (w <= r); the gaps between pairs are mostly short.
+  void MoveDown(int w, int r, int n) {
+    if (w == r) {
+      return;
+    }
+    if (n > kShortMove) {
+      std::memmove(&buffer_[w], &buffer_[r], static_cast<std::size_t>(n));
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      buffer_[w + i] = buffer_[r + i];
+    }
   }
 
   void WriteEntry(std::vector<std::uint8_t>& out, int c) const {
@@ -281,8 +402,8 @@ class BlockEncoder {
     out.insert(out.end(), buffer_.begin(), buffer_.begin() + size_);
   }
 
-  // One spare byte past the block: see Replace.
-  std::array<std::uint8_t, kBpeBlockBytes + 1> buffer_{};
+  // Spare bytes past the block: see Replace and FindPair.
+  std::array<std::uint8_t, kBpeBlockBytes + kWordBytes + 1> buffer_{};
   int size_ = 0;
   std::array<std::uint8_t, 256> left_code_{};
   std::array<std::uint8_t, 256> right_code_{};
@@ -297,8 +418,9 @@ class BlockEncoder {
     return none;
   }();
   std::array<std::uint64_t, kUsedWords> used_{};
-  // How many slots hold each count, and the highest count held (or above it).
-  std::array<std::uint16_t, kMaxCount + 1> with_count_{};
+  // The pairs given a slot in this block, so the next one empties only those.
+  std::vector<std::uint16_t> claimed_;
+  // At or above the highest count any slot holds.
   std::uint8_t top_count_ = 0;
   BpeEncodeStats stats_;
 };

@@ -11,18 +11,28 @@
 #include <QRegion>
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/x_shm_image.h"
 
 namespace platform {
 namespace {
 
+// How soon a frame that found the shared image still being read tries again.
+constexpr int kRetryMs = 1;
+
+xcb_connection_t* XConnection() {
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 // Returns once the X server has handled every request sent before (one round
 // trip); at once without X.
 void WaitForWindowSystem() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr)
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr)
     return;
-  xcb_connection_t* connection = x11->connection();
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
@@ -32,7 +42,18 @@ QtPresenter::QtPresenter(QWidget* parent) : QWidget(parent) {
   // We paint every pixel ourselves; no background fill before each paint.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  if (XConnection() != nullptr) {
+    // The picture has a window of its own on the X server from the start: the
+    // shared image goes to (0, 0) of it, and Qt's paints go there too.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
+  }
+  retry_.setSingleShot(true);
+  retry_.setInterval(kRetryMs);
+  connect(&retry_, &QTimer::timeout, this, [this] { PutWaitingParts(); });
 }
+
+QtPresenter::~QtPresenter() = default;
 
 void QtPresenter::SetClientSize(int width, int height) {
   setFixedSize(width, height);
@@ -55,18 +76,100 @@ void QtPresenter::Present(const uint32_t* pixels, int width, int height, int pit
     update();  // other pixels: all of them are new
     return;
   }
-  // The paint comes later, when the window thread gets to it; whatever
-  // frame is newest then is the one painted. Only the changed parts are
-  // copied into the window and sent to the window system.
+  // The parts that changed, of the newest frame.
   QRegion region;
   for (const FrameRect& r : changed) {
     region += QRect(r.x, r.y, r.width, r.height);
   }
+  if (SharedImage() != nullptr) {
+    waiting_ += region;
+    PutWaitingParts();
+    return;
+  }
+  // The paint comes later, when the window thread gets to it; whatever
+  // frame is newest then is the one painted. Only the changed parts are
+  // copied into the window and sent to the window system.
   update(region);
+}
+
+XShmImage* QtPresenter::SharedImage() {
+  if (shared_ != nullptr && (shared_->Width() != frame_.width() ||
+                             shared_->Height() != frame_.height() || frame_.size() != size())) {
+    shared_.reset();
+    shared_tried_ = false;
+  }
+  // A frame of another size than the client area is scaled the Qt way.
+  if (shared_ == nullptr && !shared_tried_ && !frame_.isNull() && frame_.size() == size() &&
+      isVisible()) {
+    shared_tried_ = true;
+    xcb_connection_t* connection = XConnection();
+    if (connection != nullptr) {
+      shared_ = XShmImage::Open(connection, static_cast<uint32_t>(winId()), width(), height());
+    }
+    if (shared_ != nullptr) {
+      waiting_ = QRegion(rect());  // what the window shows may be older than the frame
+    }
+  }
+  return shared_.get();
+}
+
+void QtPresenter::PutWaitingParts() {
+  if (shared_ == nullptr || frame_.isNull() || waiting_.isEmpty()) {
+    return;
+  }
+  if (shared_->Busy()) {
+    // The server still reads the last parts: these go with the next frame or soon.
+    if (!retry_.isActive()) {
+      retry_.start();
+    }
+    return;
+  }
+  if (!overlay_.empty()) {
+    waiting_ += OverlayArea();  // the lines are written again over the new pixels
+  }
+  waiting_ &= QRegion(frame_.rect());
+  uint32_t* shared = shared_->Pixels();
+  const int width = shared_->Width();
+  std::vector<FrameRect> parts;
+  for (const QRect& part : waiting_) {
+    const size_t row_bytes = static_cast<size_t>(part.width()) * sizeof(uint32_t);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const auto* from = reinterpret_cast<const uint32_t*>(frame_.constScanLine(y)) + part.left();
+      std::memcpy(shared + static_cast<size_t>(y) * width + part.left(), from, row_bytes);
+    }
+    parts.push_back(FrameRect{part.x(), part.y(), part.width(), part.height()});
+  }
+  if (!overlay_.empty()) {
+    QImage target(reinterpret_cast<uchar*>(shared), width, shared_->Height(),
+                  static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+    QPainter painter(&target);
+    painter.setFont(font());
+    DrawOverlay(painter);
+  }
+  waiting_ = QRegion();
+  if (on_repaint_)
+    on_repaint_();
+  shared_->Put(parts);
+  AfterShowing();
+}
+
+void QtPresenter::AfterShowing() {
+  if (on_shown_) {
+    // The picture goes to the X server after this returns, in the same update.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          WaitForWindowSystem();
+          if (on_shown_)
+            on_shown_();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void QtPresenter::ReleaseFrame() {
   frame_ = QImage();
+  waiting_ = QRegion();  // nothing reads the pixels any more
   update();
 }
 
@@ -83,17 +186,7 @@ void QtPresenter::SetShownHandler(std::function<void()> on_shown) {
 void QtPresenter::paintEvent(QPaintEvent* event) {
   if (on_repaint_)
     on_repaint_();
-  if (on_shown_) {
-    // The painted picture goes to the X server after this paint returns, in the same update.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          WaitForWindowSystem();
-          if (on_shown_)
-            on_shown_();
-        },
-        Qt::QueuedConnection);
-  }
+  AfterShowing();
   QPainter painter(this);
   if (frame_.isNull()) {
     painter.fillRect(event->rect(), Qt::black);
@@ -107,21 +200,41 @@ void QtPresenter::paintEvent(QPaintEvent* event) {
   } else {
     painter.drawImage(rect(), frame_);
   }
-  if (!overlay_.empty()) {
-    constexpr int kMargin = 2;
-    const QFontMetrics metrics(font());
-    const int size = QFontInfo(font()).pixelSize();
-    painter.setPen(Qt::white);
-    for (size_t i = 0; i < overlay_.size(); ++i) {
-      const int top = 2 * static_cast<int>(i) * size + kMargin;
-      painter.drawText(kMargin, top + metrics.ascent(), overlay_[i]);
-    }
+  DrawOverlay(painter);
+}
+
+QRect QtPresenter::OverlayArea() const {
+  constexpr int kMargin = 2;
+  const int size = QFontInfo(font()).pixelSize();
+  const QFontMetrics metrics(font());
+  return QRect(0, 0, width(),
+               2 * static_cast<int>(overlay_.size()) * size + kMargin + metrics.height());
+}
+
+void QtPresenter::DrawOverlay(QPainter& painter) const {
+  if (overlay_.empty()) {
+    return;
+  }
+  constexpr int kMargin = 2;
+  const QFontMetrics metrics(font());
+  const int size = QFontInfo(font()).pixelSize();
+  painter.setPen(Qt::white);
+  for (size_t i = 0; i < overlay_.size(); ++i) {
+    const int top = 2 * static_cast<int>(i) * size + kMargin;
+    painter.drawText(kMargin, top + metrics.ascent(), overlay_[i]);
   }
 }
 
 void QtPresenter::SetOverlayLines(std::vector<QString> lines) {
   if (lines != overlay_) {
+    const QRect before = OverlayArea();
     overlay_ = std::move(lines);
+    if (SharedImage() != nullptr) {
+      waiting_ += before;  // old lines go with the pixels under them
+      waiting_ += OverlayArea();
+      PutWaitingParts();
+      return;
+    }
     update();
   }
 }

@@ -64,6 +64,9 @@ class TGameDevices {
   void Close();
 
   TSceneInput& SceneInput();
+  // The keyboard and mouse the devices read: the window's input filter writes them, and so does
+  // a benchmark that presses keys without a window.
+  platform::KeyMouseState& KeyMouse() { return key_mouse_; }
   TSoundService& Sound();
   TMenuMic& Mic();
   TADIVEK& Hub();
