@@ -4,14 +4,25 @@
 // Xvfb or xdotool is missing.
 #include "platform/window_input.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/game_window.h"
 #include "platform/qt_presenter.h"
@@ -29,7 +40,7 @@ using qxtest::WaitFor;
 class RealWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::HasServer()) {
+    if (g_server < 0) {
       GTEST_SKIP() << "no Xvfb or xdotool";
     }
     window_ = std::make_unique<GameWindow>();
@@ -44,13 +55,13 @@ class RealWindowInput : public ::testing::Test {
   QWidget* Top() const { return window_->GameWidget()->window(); }
   void Focus(QWidget* top) {
     top->activateWindow();
-    if (!test::WaitFor([&] { return top->isActiveWindow(); })) {
-      ASSERT_TRUE(test::XDo("windowfocus --sync " + std::to_string(top->winId())));
+    if (!WaitFor([&] { return top->isActiveWindow(); })) {
+      XDo("windowfocus --sync " + std::to_string(top->winId()));
     }
-    ASSERT_TRUE(test::WaitFor([&] { return top->isActiveWindow(); }));
+    ASSERT_TRUE(WaitFor([&] { return top->isActiveWindow(); }));
   }
   bool KeyBecomes(int code, bool down) {
-    return test::WaitFor([&] { return state_.KeyDown(code) == down; });
+    return WaitFor([&] { return state_.KeyDown(code) == down; });
   }
 
   KeyMouseState state_;
@@ -66,7 +77,7 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
   Top()->addAction(shortcut);
   int taken = 0;
   QObject::connect(shortcut, &QAction::triggered, [&taken] { ++taken; });
-  ASSERT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return state_.foreground.load() == 1; }));
 
   const struct {
     const char* key;  // xdotool's key name
@@ -77,9 +88,9 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
       {"Shift_L", 0x2A}, {"Control_R", 0x9D}, {"KP_Enter", 0x9C}, {"Escape", 0x01},
   };
   for (const auto& k : keys) {
-    ASSERT_TRUE(test::XDo(std::string("keydown ") + k.key));
+    XDo(std::string("keydown ") + k.key);
     EXPECT_TRUE(KeyBecomes(k.code, true)) << k.key;
-    ASSERT_TRUE(test::XDo(std::string("keyup ") + k.key));
+    XDo(std::string("keyup ") + k.key);
     EXPECT_TRUE(KeyBecomes(k.code, false)) << k.key;
   }
   EXPECT_EQ(taken, 1);  // the shortcut did fire, and Z was still read
@@ -89,8 +100,8 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
 }
 
 TEST_F(RealWindowInput, LosingTheFocusReleasesEveryHeldKey) {
-  ASSERT_TRUE(test::XDo("keydown Left"));
-  ASSERT_TRUE(test::XDo("keydown z"));
+  XDo("keydown Left");
+  XDo("keydown z");
   ASSERT_TRUE(KeyBecomes(0xCB, true));
   ASSERT_TRUE(KeyBecomes(0x2C, true));
   QWidget other;
@@ -99,31 +110,29 @@ TEST_F(RealWindowInput, LosingTheFocusReleasesEveryHeldKey) {
   Focus(&other);
   EXPECT_TRUE(KeyBecomes(0xCB, false));
   EXPECT_TRUE(KeyBecomes(0x2C, false));
-  EXPECT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 0; }));
-  ASSERT_TRUE(test::XDo("keyup Left"));
-  ASSERT_TRUE(test::XDo("keyup z"));
+  EXPECT_TRUE(WaitFor([&] { return state_.foreground.load() == 0; }));
+  XDo("keyup Left");
+  XDo("keyup z");
   Focus(Top());
-  EXPECT_TRUE(test::WaitFor([&] { return state_.foreground.load() == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return state_.foreground.load() == 1; }));
   EXPECT_FALSE(state_.KeyDown(0xCB));
 }
 
 TEST_F(RealWindowInput, TheMouseIsReadInClientPixelsOfTheGameWidget) {
   QWidget* game = window_->GameWidget();
   const QPoint at = game->mapToGlobal(QPoint(100, 50));
-  ASSERT_TRUE(
-      test::XDo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y())));
-  EXPECT_TRUE(test::WaitFor([&] {
+  XDo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+  EXPECT_TRUE(WaitFor([&] {
     return state_.mouse_x.load() == 100 && state_.mouse_y.load() == 50 &&
            state_.mouse_inside.load() == 1;
   }));
-  ASSERT_TRUE(test::XDo("mousedown 1"));
-  EXPECT_TRUE(test::WaitFor([&] { return (state_.mouse_buttons.load() & kMouseLeft) != 0; }));
-  ASSERT_TRUE(test::XDo("mouseup 1"));
-  EXPECT_TRUE(test::WaitFor([&] { return state_.mouse_buttons.load() == 0; }));
+  XDo("mousedown 1");
+  EXPECT_TRUE(WaitFor([&] { return (state_.mouse_buttons.load() & kMouseLeft) != 0; }));
+  XDo("mouseup 1");
+  EXPECT_TRUE(WaitFor([&] { return state_.mouse_buttons.load() == 0; }));
   const QPoint outside = game->mapToGlobal(QPoint(game->width() + 50, game->height() + 50));
-  ASSERT_TRUE(test::XDo("mousemove --sync " + std::to_string(outside.x()) + " " +
-                        std::to_string(outside.y())));
-  EXPECT_TRUE(test::WaitFor([&] { return state_.mouse_inside.load() == 0; }));
+  XDo("mousemove --sync " + std::to_string(outside.x()) + " " + std::to_string(outside.y()));
+  EXPECT_TRUE(WaitFor([&] { return state_.mouse_inside.load() == 0; }));
 }
 
 }  // namespace
