@@ -143,9 +143,14 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
     const std::vector<uint8_t> exact = Msg(k.Kind, k.Sender, payload, size_word);
     EXPECT_TRUE(CheckPeerMessage(k.Role, k.From, exact).ok()) << "kind " << k.Kind;
     for (const int delta : {-1, +1}) {
-      const uint32_t bytes = payload + delta;
-      const std::vector<uint8_t> wrong = Msg(k.Kind, k.Sender, bytes, rule.SizeCountsAll ? bytes : 0);
-      EXPECT_EQ(CheckPeerMessage(k.Role, k.From, wrong).error, TPeerRefusal::kWrongLength)
+      std::vector<uint8_t> wrong = exact;
+      wrong.resize(exact.size() + delta);
+      if (rule.SizeCountsAll && payload + delta >= 0 && wrong.size() >= kHeaderBytes) {
+        const uint32_t size = payload + delta;
+        std::memcpy(wrong.data() + offsetof(TNetMsgHeader, Size), &size, sizeof(size));
+      }
+      const TPeerRefusal expect = wrong.size() < kHeaderBytes ? TPeerRefusal::kTruncated : TPeerRefusal::kWrongLength;
+      EXPECT_EQ(CheckPeerMessage(k.Role, k.From, wrong).error, expect)
           << "kind " << k.Kind << (delta < 0 ? " short" : " long");
     }
   }

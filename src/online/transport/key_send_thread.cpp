@@ -113,7 +113,7 @@ std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uin
   msg.Arg = arg;
   msg.Op = op;
   msg.ArgByte = arg_byte;
-  std::memcpy(msg.Data, data.data(), std::min(data.size(), sizeof(msg.Data)));
+  if (!data.empty()) std::memcpy(msg.Data, data.data(), std::min(data.size(), sizeof(msg.Data)));
   const std::span<const uint8_t> bytes = RecordBytes(msg);
   return {bytes.begin(), bytes.end()};
 }
