@@ -17,6 +17,7 @@ enum class NetError {
   kTooLarge,           // a datagram over kMaxDatagramBytes
   kUnknownConnection,  // no open connection has that id
   kWrongThread,        // a blocking call made on the network thread itself
+  kQueueFull,          // the write queue passed its cap: the connection is being closed
 };
 
 using NetResult = Outcome<NetError>;

@@ -62,14 +62,17 @@ class TcpServer {
   std::uint16_t LocalPort() const;
   // Queues one whole message on the connection's write queue; any thread.
   NetResult Send(TcpConnectionId id, std::span<const std::uint8_t> message);
-  // Closes one connection (on_close follows with kLocalClose); any thread.
+  // Closes one connection: nothing more is delivered from it, what was queued
+  // is still written, and on_close runs with kLocalClose before this returns.
+  // Any thread (it waits for the network thread).
   void Close(TcpConnectionId id);
-  // Closes every connection but keeps listening; any thread.
+  // Closes every connection as Close does but keeps listening; any thread.
   void CloseAll();
   // The connections open now, in the order they were accepted.
   std::vector<TcpConnectionInfo> Connections() const;
-  // Stops listening and closes every connection; once it returns no handler of
-  // this server runs (when called from a handler, none after it). Twice is safe.
+  // Stops listening and closes every connection (their queued messages are
+  // still written) without on_close; once it returns no handler of this server
+  // runs (when called from a handler, none after it). Twice is safe.
   void Stop();
 
   struct State;
