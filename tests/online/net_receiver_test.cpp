@@ -10,6 +10,7 @@
 #include "data/bpe.h"
 #include "data/glb_record.h"
 #include "match/snapshot.h"
+#include "online/support/packed_snapshot.h"
 #include "sound_input/rcv_dt_rec.h"
 
 namespace qx {
@@ -40,21 +41,7 @@ std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, std::span<const uint8_t
   return m;
 }
 
-// A valid snapshot packed into exactly `target` bytes: the snapshot's bytes
-// packed in two parts, then empty blocks, split where the padding fits.
-std::vector<uint8_t> PackedSnapshotOf(size_t target) {
-  const std::vector<uint8_t> raw(sizeof(TQXSnapshot), 0);
-  const std::vector<uint8_t> empty_block = BpeCompress({});
-  for (size_t split = 1; split < raw.size(); ++split) {
-    std::vector<uint8_t> packed = BpeCompress(std::span(raw).first(split));
-    const std::vector<uint8_t> tail = BpeCompress(std::span(raw).subspan(split));
-    packed.insert(packed.end(), tail.begin(), tail.end());
-    if (packed.size() > target || (target - packed.size()) % empty_block.size() != 0) continue;
-    while (packed.size() < target) packed.insert(packed.end(), empty_block.begin(), empty_block.end());
-    return packed;
-  }
-  return {};
-}
+using test::PackedSnapshotOf;
 
 struct TRig {
   TGlobalVEK Glb{TGlobalVEK::NoFile{}};

@@ -72,15 +72,24 @@ TJoinReply TRoomTable::AnswerJoin(const platform::NetAddress& from, uint32_t pro
   ExpirePending();
   if (CountUsed() >= max_members_) return {UQN_MSG2C_FULL, 0, false};
   if (protocol != kNetProtocol) return {UQN_MSG2C_BADVER, 0, false};
-  // A repeated request (its answer was lost) gets the same answer again.
-  for (const TPending& p : pending_) {
-    if (p.From == from) return {p.Kind, p.Nonce, false};
+  // A repeated request (its answer was lost, or it was busy) is answered again
+  // with the same nonce, accepted once no other join waits, and waits anew.
+  for (TPending& p : pending_) {
+    if (p.From != from) continue;
+    const bool others = std::any_of(pending_.begin(), pending_.end(), [&](const TPending& q) {
+      return q.From != from && q.Kind == UQN_MSG2C_JOINOK;
+    });
+    if (!others) p.Kind = UQN_MSG2C_JOINOK;
+    p.Expires = NowMs() + kPendingMs;
+    return {p.Kind, p.Nonce, false};
   }
   if (pending_.size() >= kMaxPending) return {UQN_MSG2C_BUSY, 0, false};
   TPending p;
   p.From = from;
   p.Nonce = DrawNetRandom();
-  p.Kind = pending_.empty() ? UQN_MSG2C_JOINOK : UQN_MSG2C_BUSY;
+  const bool accepted_waits = std::any_of(pending_.begin(), pending_.end(),
+                                          [](const TPending& q) { return q.Kind == UQN_MSG2C_JOINOK; });
+  p.Kind = accepted_waits ? UQN_MSG2C_BUSY : UQN_MSG2C_JOINOK;
   p.Expires = NowMs() + kPendingMs;
   pending_.push_back(p);
   return {p.Kind, p.Nonce, true};

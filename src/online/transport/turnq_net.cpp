@@ -179,7 +179,12 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
       if (join_answer_ == UQN_MSG2C_JOINOK || join_answer_ == UQN_MSG2C_FULL || join_answer_ == UQN_MSG2C_BADVER) {
         return join_answer_;
       }
-      if (join_answer_ == UQN_MSG2C_BUSY) join_answered_.wait_for(guard, kBusyWait, [&] { return join_answer_ != UQN_MSG2C_BUSY; });
+      if (join_answer_ == UQN_MSG2C_BUSY) {
+        // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
+        join_answered_.wait_for(guard, kBusyWait, [&] { return join_answer_ != UQN_MSG2C_BUSY; });
+        if (join_answer_ == UQN_MSG2C_JOINOK) return join_answer_;
+        break;
+      }
     }
   }
   return join_answer_;
@@ -448,12 +453,20 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
 }
 
 void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
-  TMsgReassembler& stream = streams_[id];
-  stream.Append(bytes);
+  const auto open = streams_.find(id);
+  if (open == streams_.end()) return;
+  open->second.Append(bytes);
+  // A message may close its own connection (and so drop its stream): look it up each time.
   while (true) {
-    const std::vector<std::vector<uint8_t>> messages = stream.Take();
-    for (const std::vector<uint8_t>& m : messages) OnHostTcpMessage(id, m);
-    if (stream.Bad()) {
+    const auto found = streams_.find(id);
+    if (found == streams_.end()) return;
+    const std::vector<std::vector<uint8_t>> messages = found->second.Take();
+    const bool bad = found->second.Bad();
+    for (const std::vector<uint8_t>& m : messages) {
+      if (!streams_.contains(id)) return;
+      OnHostTcpMessage(id, m);
+    }
+    if (bad) {
       Drop("tcp", "oversized or flooding stream; connection closed");
       if (const TSockets s = Sockets(); s.Server) s.Server->Close(id);
       return;

@@ -1,0 +1,300 @@
+// A room on real sockets on 127.0.0.1: this process hosts (or joins), the
+// other members are test peers (qxnetpeer) in processes of their own. Every
+// case runs on clean sockets and again with the fault shim on: datagrams lost,
+// duplicated and reordered, TCP written in pieces of 1 to 7 bytes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/glb_record.h"
+#include "online/support/packed_snapshot.h"
+#include "online/support/peer_process.h"
+#include "online/transport/turnq_net.h"
+#include "platform/clock.h"
+#include "platform/net_faults.h"
+#include "platform/net_service.h"
+#include "platform/tcp_client.h"
+#include "platform/udp_socket.h"
+
+namespace qx {
+namespace {
+
+using test::NumberAfter;
+using test::TPeerProcess;
+
+constexpr uint32_t kFullRoom = kNetMembers;
+constexpr uint32_t kRoomOfTwo = 2;
+constexpr int kGuests = 3;
+constexpr int64_t kTicksPerSecond = 1'000'000;
+constexpr int64_t kPendingTicks = TRoomTable::kPendingMs * kTicksPerSecond / 1000 + 1;
+constexpr int kWaitStepMs = 1;
+constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
+constexpr int kBurst = 20;               // datagrams sent where one may be lost
+constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=23";
+constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+
+struct TShim {
+  const char* Name;
+  const char* Faults;  // null: clean sockets
+};
+
+// Waits until `done` holds, polling.
+template <typename F>
+bool WaitUntil(F done) {
+  for (int i = 0; i < kHangGuardSteps; ++i) {
+    if (done()) return true;
+    platform::SleepMs(kWaitStepMs);
+  }
+  return done();
+}
+
+// A bare UDP socket, for datagrams no peer of ours would send.
+class TRawUdp {
+ public:
+  TRawUdp() {
+    socket_.Open({platform::kAnyIp, 0}, [this](const platform::NetAddress&, std::span<const uint8_t> b) {
+      std::lock_guard<std::mutex> guard(lock_);
+      got_.emplace_back(b.begin(), b.end());
+      changed_.notify_all();
+    });
+  }
+  void SendTo(uint16_t port, std::span<const uint8_t> bytes) { socket_.SendTo({platform::kLoopbackIp, port}, bytes); }
+  uint16_t Port() const { return socket_.LocalPort(); }
+  // The next datagram; sends `resend` again while none arrives.
+  std::vector<uint8_t> Next(uint16_t port, std::span<const uint8_t> resend) {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (int i = 0; i < kHangGuardSteps && got_.empty(); ++i) {
+      guard.unlock();
+      SendTo(port, resend);
+      guard.lock();
+      changed_.wait_for(guard, std::chrono::milliseconds(TRoomTable::kPendingMs / 10), [&] { return !got_.empty(); });
+    }
+    if (got_.empty()) return {};
+    std::vector<uint8_t> first = got_.front();
+    got_.clear();  // duplicates of the same answer
+    return first;
+  }
+
+ private:
+  platform::NetService service_;
+  platform::UdpSocket socket_{service_};
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::vector<uint8_t>> got_;
+};
+
+std::vector<uint8_t> JoinRequest(uint32_t protocol) {
+  TNetJoinMsg join{{UQN_MSG2H_JOIN, kNoSender, 0}, protocol};
+  const auto b = RecordBytes(join);
+  return {b.begin(), b.end()};
+}
+
+class RoomTest : public ::testing::TestWithParam<TShim> {
+ protected:
+  std::shared_ptr<platform::NetFaults> MakeFaults() const {
+    if (GetParam().Faults == nullptr) return nullptr;
+    return std::make_shared<platform::NetFaults>(platform::ParseNetFaults(GetParam().Faults).config);
+  }
+  void Host(uint32_t max_members = kFullRoom, std::string_view password = {}) {
+    net_ = std::make_unique<TTurnqNet>(glb_, clock_, TTurnqNet::TOptions{MakeFaults(), nullptr});
+    ASSERT_EQ(net_->MakeRoom(0, max_members, "host", password), mrMade);
+    port_ = net_->RoomPort();
+  }
+  std::unique_ptr<TPeerProcess> Guest(const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port_), "--name", name};
+    if (GetParam().Faults != nullptr) args.insert(args.end(), {"--net-faults", GetParam().Faults});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<TPeerProcess>(QX_NETPEER, args);
+  }
+  static int JoinResult(TPeerProcess& p) {
+    const auto line = p.WaitForPrefix("joined ");
+    return line ? NumberAfter(*line, "joined") : -1;
+  }
+  static int SlotOf(TPeerProcess& p) {
+    const auto line = p.WaitFor([](const std::string& l) { return l.rfind("slot ", 0) == 0 && l != "slot 0"; });
+    return line ? NumberAfter(*line, "slot") : -1;
+  }
+  void BurstToGuests() {
+    TNetCtrlMsg msg{};
+    msg.Head = {UQN_MSG_CTRL, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
+    msg.Op = ohMirrorRequest;
+    for (int i = 0; i < kBurst; ++i) net_->Send(RecordBytes(msg), false);
+  }
+
+  TGlobalVEK glb_{TGlobalVEK::NoFile{}};
+  platform::ManualClock clock_{kTicksPerSecond};
+  std::unique_ptr<TTurnqNet> net_;
+  uint16_t port_ = 0;
+};
+
+TEST_P(RoomTest, AJoinIsAcceptedAndTheGuestLearnsItsSlot) {
+  Host();
+  auto guest = Guest("one");
+  EXPECT_EQ(JoinResult(*guest), jrJoined);
+  EXPECT_EQ(SlotOf(*guest), 1);
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
+  EXPECT_TRUE(net_->IsMember(1));
+}
+
+TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
+  Host();
+  std::vector<std::unique_ptr<TPeerProcess>> guests;
+  for (int i = 0; i < kGuests; ++i) guests.push_back(Guest("g" + std::to_string(i)));
+  std::set<int> slots;
+  for (auto& g : guests) {
+    EXPECT_EQ(JoinResult(*g), jrJoined);
+    slots.insert(SlotOf(*g));
+  }
+  EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
+  BurstToGuests();
+  for (auto& g : guests) EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+}
+
+TEST_P(RoomTest, AFullRoomRefusesTheJoin) {
+  Host(kRoomOfTwo);
+  auto first = Guest("first");
+  ASSERT_EQ(JoinResult(*first), jrJoined);
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kRoomOfTwo; }));
+  auto second = Guest("second");
+  EXPECT_EQ(JoinResult(*second), jrRoomFull);
+}
+
+TEST_P(RoomTest, AWrongProtocolNumberIsAnsweredAsSuch) {
+  Host();
+  TRawUdp raw;
+  const std::vector<uint8_t> answer = raw.Next(port_, JoinRequest(kNetProtocol + 1));
+  ASSERT_EQ(answer.size(), sizeof(TNetJoinRefusalMsg));
+  EXPECT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_BADVER);
+  EXPECT_EQ(ReadRecord<TNetJoinRefusalMsg>(answer).SeenPort, raw.Port());
+}
+
+TEST_P(RoomTest, AJoinThatNeverEntersExpires) {
+  Host();
+  TRawUdp first, second, third;
+  const std::vector<uint8_t> accepted = first.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(accepted).Kind, UQN_MSG2C_JOINOK);
+  const std::vector<uint8_t> busy = second.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(busy).Kind, UQN_MSG2C_BUSY);
+  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port()) << "a busy answer carries the port";
+  clock_.Advance(kPendingTicks);
+  // Both waiting joins are gone: a new joiner is accepted at once.
+  EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, UQN_MSG2C_JOINOK);
+}
+
+TEST_P(RoomTest, AStrayJoinRequestAtAGuestIsIgnored) {
+  Host();
+  auto guest = Guest("one");
+  const auto joined = guest->WaitForPrefix("joined ");
+  ASSERT_TRUE(joined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  TRawUdp raw;
+  raw.SendTo(static_cast<uint16_t>(NumberAfter(*joined, "udp")), JoinRequest(kNetProtocol));
+  EXPECT_TRUE(guest->WaitForPrefix("log dropped udp").has_value());
+  guest->Command("members");
+  EXPECT_EQ(guest->WaitForPrefix("members ").value_or(""), "members 2");
+}
+
+TEST_P(RoomTest, AnEntryWithoutAnAnsweredJoinIsRefused) {
+  Host();
+  platform::NetService service;
+  platform::TcpClient raw(service);
+  ASSERT_TRUE(raw.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
+  TNetEntryMsg entry{};
+  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = raw.LocalAddress().port;
+  ASSERT_TRUE(raw.Send(RecordBytes(entry)).ok());
+  EXPECT_TRUE(WaitUntil([&] { return raw.Poll().disconnected; }));
+  EXPECT_EQ(net_->MemberCount(), 1u);
+}
+
+TEST_P(RoomTest, ALockedRoomAdmitsTheRightPasswordAndRefusesAWrongOne) {
+  Host(kFullRoom, "secret");
+  auto right = Guest("right", {"--password", "secret"});
+  EXPECT_EQ(JoinResult(*right), jrJoined);
+  EXPECT_EQ(SlotOf(*right), 1);
+  auto wrong = Guest("wrong", {"--password", "guess"});
+  EXPECT_EQ(JoinResult(*wrong), jrJoined) << "the entry is sent; the host then closes";
+  EXPECT_TRUE(wrong->WaitForPrefix("cut").has_value());
+  EXPECT_EQ(net_->MemberCount(), 2u);
+}
+
+TEST_P(RoomTest, AGuestWhoJoinsAfterTheRelayStoppedGetsTheMemberList) {
+  Host();
+  net_->StopRelay();
+  auto late = Guest("late");
+  EXPECT_EQ(JoinResult(*late), jrJoined);
+  EXPECT_EQ(SlotOf(*late), 1);
+}
+
+TEST_P(RoomTest, ChatIsRelayedToTheOtherMembers) {
+  Host();
+  auto writer = Guest("writer");
+  auto reader = Guest("reader");
+  ASSERT_EQ(JoinResult(*writer), jrJoined);
+  ASSERT_EQ(JoinResult(*reader), jrJoined);
+  const int writer_slot = SlotOf(*writer);
+  ASSERT_GT(SlotOf(*reader), 0);
+  writer->Command("chat hello");
+  EXPECT_TRUE(reader->WaitForPrefix("chat " + std::to_string(writer_slot) + " hello").has_value());
+}
+
+TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  const std::array<uint8_t, kMirrorKeyBytes> keys{};
+  const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
+  EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
+  ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
+  EXPECT_TRUE(guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage)).has_value());
+  guest->Command("dropped");
+  EXPECT_EQ(guest->WaitForPrefix("dropped ").value_or(""), "dropped 0");
+}
+
+TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  guest->Command("leave");
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+  EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0) << "a member who leaves does not cut the room";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, RoomTest,
+                         ::testing::Values(TShim{"Clean", nullptr}, TShim{"WithFaults", kFaults}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Nobody at the address: five requests go unanswered.
+TEST(RoomJoin, NoHostGivesNoAnswer) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  uint16_t silent_port = 0;
+  {
+    TRawUdp closed;
+    silent_port = closed.Port();
+  }
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  EXPECT_EQ(net.JoinRoom("127.0.0.1:" + std::to_string(silent_port), 0, "lonely"), jrNoAnswer);
+  EXPECT_FALSE(net.IsActive());
+}
+
+TEST(RoomJoin, ABadAddressIsRefusedBeforeAnythingIsSent) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  for (const char* text : {"", "127.0.0", "127.0.0.1:", "127.0.0.1:70000", "1.2.3.4.5", "01.2.3.4"}) {
+    EXPECT_EQ(net.JoinRoom(text, 0, "x"), jrBadAddress) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qx
