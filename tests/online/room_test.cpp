@@ -104,7 +104,8 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
     return std::make_shared<platform::NetFaults>(platform::ParseNetFaults(GetParam().Faults).config);
   }
   void Host(uint32_t max_members = kFullRoom, std::string_view password = {}) {
-    net_ = std::make_unique<TTurnqNet>(glb_, clock_, TTurnqNet::TOptions{MakeFaults(), nullptr});
+    faults_ = MakeFaults();
+    net_ = std::make_unique<TTurnqNet>(glb_, clock_, TTurnqNet::TOptions{faults_, nullptr});
     ASSERT_EQ(net_->MakeRoom(0, max_members, "host", password), mrMade);
     port_ = net_->RoomPort();
   }
@@ -131,6 +132,7 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
 
   TGlobalVEK glb_{TGlobalVEK::NoFile{}};
   platform::ManualClock clock_{kTicksPerSecond};
+  std::shared_ptr<platform::NetFaults> faults_;
   std::unique_ptr<TTurnqNet> net_;
   uint16_t port_ = 0;
 };
@@ -157,6 +159,76 @@ TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
   BurstToGuests();
   for (auto& g : guests) EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+  if (faults_) {
+    // The shim did its work on what the host sent.
+    const platform::NetFaultCounts all = faults_->Totals();
+    EXPECT_GT(all.split, 0u);
+    EXPECT_GT(all.dropped + all.duplicated + all.reordered, 0u);
+  }
+}
+
+// A guest made by hand, which then sends what no peer of ours sends.
+TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing) {
+  Host();
+  glb_.Keys.LockStepOn.store(1);
+  TRawUdp udp;
+  const std::vector<uint8_t> answer = udp.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_JOINOK);
+  platform::NetService service;
+  platform::TcpClient tcp(service);
+  ASSERT_TRUE(tcp.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
+  TNetEntryMsg entry{};
+  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = ReadRecord<TNetJoinAnswerMsg>(answer).SeenPort;
+  ASSERT_TRUE(tcp.Send(RecordBytes(entry)).ok());
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
+  constexpr uint32_t kSlot = 1;
+  constexpr uint32_t kOtherSlot = 2;
+  const auto msg = [](uint32_t kind, uint32_t sender, uint32_t payload) {
+    std::vector<uint8_t> m(kHeaderBytes + payload, 0);
+    const TNetMsgHeader head{kind, sender, payload};
+    std::memcpy(m.data(), &head, sizeof(head));
+    return m;
+  };
+  constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
+  const std::vector<std::vector<uint8_t>> forged_tcp = {
+      msg(UQN_MSG2C_MIRROR, kSlot, kMirrorKeyBytes + 8),
+      msg(UQN_MSG2C_MEMBERS, kSlot, sizeof(TNetMemberTable)),
+      msg(UQN_MSG_TEAM, kSlot, 8),
+      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
+      msg(UQN_MSG_CTRL, kNoSender, sizeof(TNetCtrlMsg) - kHeaderBytes),
+      msg(UQN_MSG2H_CHAT, kSlot, kMaxTextBytes + 1),
+      msg(UQN_MSG_RECORD, kSlot, 8),  // taken by its kind, refused by its packed content
+  };
+  const std::vector<std::vector<uint8_t>> forged_udp = {
+      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
+      msg(UQN_MSG2C_KEYS, kSlot, kNetMembers * kKeyRecordBytes),
+      msg(UQN_MSG2H_KEY, kSlot, kKeyPayload - 1),
+  };
+  const auto before = glb_.Keys.RcvDtAll;
+  const uint64_t dropped = net_->DroppedCount();
+  for (const auto& m : forged_tcp) ASSERT_TRUE(tcp.Send(m).ok());
+  for (const auto& m : forged_udp) udp.SendTo(port_, m);
+  TRawUdp stranger;
+  stranger.SendTo(port_, msg(UQN_MSG2H_KEY, kSlot, kKeyPayload));
+  const uint64_t expected = dropped + forged_tcp.size() + forged_udp.size() + 1;
+  EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == expected; })) << net_->DroppedCount();
+  EXPECT_EQ(glb_.Keys.RcvDtAll, before);
+  EXPECT_EQ(net_->MemberCount(), 2u);
+  EXPECT_EQ(net_->Members()[kSlot].Used, 1);
+  // The same channel carries a good record, and a header past the limit closes it.
+  std::vector<uint8_t> good = msg(UQN_MSG2H_KEY, kSlot, kKeyPayload);
+  constexpr uint32_t kFrame = 5;
+  std::memcpy(good.data() + kHeaderBytes, &kFrame, sizeof(kFrame));
+  for (int i = 0; i < kBurst; ++i) udp.SendTo(port_, good);
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot][0] == kFrame; }));
+  ASSERT_TRUE(tcp.Send(msg(UQN_MSG2H_CHAT, kSlot, 0)).ok());
+  std::vector<uint8_t> over(kHeaderBytes, 0);
+  const TNetMsgHeader head{UQN_MSG_TEAM, kSlot, kMaxPayload + 1};
+  std::memcpy(over.data(), &head, sizeof(head));
+  ASSERT_TRUE(tcp.Send(over).ok());
+  EXPECT_TRUE(WaitUntil([&] { return tcp.Poll().disconnected; }));
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
 }
 
 TEST_P(RoomTest, AFullRoomRefusesTheJoin) {
