@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "data/glb_record.h"
+#include "data/random.h"
 #include "online/support/packed_snapshot.h"
 #include "online/support/peer_process.h"
 #include "online/transport/turnq_net.h"
@@ -346,6 +348,58 @@ TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
 INSTANTIATE_TEST_SUITE_P(Sockets, RoomTest,
                          ::testing::Values(TShim{"Clean", nullptr}, TShim{"WithFaults", kFaults}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+
+// This process joins a room hosted by a test peer.
+class GuestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<TPeerProcess>(QX_NETPEER, std::vector<std::string>{"--host", "0", "--name", "host"});
+    const auto made = host_->WaitForPrefix("made ");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(NumberAfter(*made, "made"), mrMade);
+    port_ = static_cast<uint16_t>(NumberAfter(*made, "port"));
+  }
+  bool PollUntil(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      net_.PollClient();
+      return done();
+    });
+  }
+
+  TGlobalVEK glb_{TGlobalVEK::NoFile{}};
+  TTurnqNet net_{glb_, platform::SystemClock(), {}};
+  std::unique_ptr<TPeerProcess> host_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(GuestTest, ABusyUdpPortIsPassedOverAndJoiningLeavesTheMatchRandomNumbersAlone) {
+  TRawUdp taken;
+  const uint32_t seed = RandSeed;
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(port_), taken.Port(), "guest"), jrJoined);
+  EXPECT_NE(net_.LocalUdpPort(), taken.Port());
+  EXPECT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  EXPECT_EQ(RandSeed, seed);
+}
+
+TEST_F(GuestTest, TheHostLeavingCutsTheRoomButTheGuestsOwnDisconnectDoesNot) {
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(port_), 0, "guest"), jrJoined);
+  ASSERT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  host_->Finish();
+  EXPECT_TRUE(PollUntil([&] { return glb_.Net.NetEvents.CutFlag.load() == 1; }));
+  EXPECT_FALSE(net_.IsActive());
+  EXPECT_TRUE(net_.IsMember(1)) << "the member table keeps its contents";
+
+  glb_.Net.NetEvents.CutFlag.store(0);
+  auto second = std::make_unique<TPeerProcess>(QX_NETPEER, std::vector<std::string>{"--host", "0"});
+  const auto made = second->WaitForPrefix("made ");
+  ASSERT_TRUE(made);
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(NumberAfter(*made, "port")), 0, "guest"), jrJoined);
+  ASSERT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  net_.Disconnect();
+  EXPECT_FALSE(net_.PollClient());
+  EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0);
+}
 
 // Nobody at the address: five requests go unanswered.
 TEST(RoomJoin, NoHostGivesNoAnswer) {

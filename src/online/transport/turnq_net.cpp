@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "data/edition.h"
 #include "data/glb_record.h"
 #include "online/transport/join_password.h"
 #include "platform/text_codec.h"
@@ -106,6 +107,7 @@ bool TTurnqNet::OpenHostSockets(uint16_t port, uint32_t max_members) {
   handlers.on_accept = [this](const platform::TcpConnectionInfo& c) {
     peers_[c.id] = c.peer;
     streams_[c.id].Clear();
+    if constexpr (DevDataMode == 1) log_.Add(Sjis("だれかきた"));
   };
   handlers.on_data = [this](TcpConnectionId id, std::span<const uint8_t> b) { OnTcpData(id, b); };
   handlers.on_close = [this](const platform::TcpConnectionInfo& c, platform::TcpCloseReason) { OnTcpClose(c); };
