@@ -118,7 +118,7 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     EXPECT_TRUE(end.Reliable);
     const int64_t expected = lost == TKeySendThread::kPings ? TKeySendThread::kNoEchoRttMs : kEchoDelayMs;
     EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
-    EXPECT_EQ(thread.RttCount(), TKeySendThread::kPings - lost);
+    EXPECT_EQ(thread.RttStats().Count, TKeySendThread::kPings - lost);
     // Only the measured member's op 4 ends the measurement.
     EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kOtherSlot, 1, 0, 0), TCtrlOutcome::kNothing);
     EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0), TCtrlOutcome::kReplyEndTaken);
@@ -150,7 +150,7 @@ TEST(KeySendThread, MemberAnswersTheEndOfASeriesWithoutAnyPing) {
   EXPECT_EQ(sent[0].Ctrl().Stamp, kHostAverage);
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kMeasuredSlot);
   EXPECT_TRUE(sent[0].Reliable);
-  EXPECT_EQ(thread.AvgRtt(), static_cast<int64_t>(kHostAverage));
+  EXPECT_EQ(thread.RttStats().Avg, static_cast<int64_t>(kHostAverage));
 }
 
 // A clock whose sleeps last until the test lets them end.
@@ -197,7 +197,7 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.SetRecordsEnabled(true);
   EXPECT_TRUE(thread.RecordsEnabled());
   EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond, 0, 0), TCtrlOutcome::kNothing);
-  EXPECT_EQ(thread.RttCount(), 1);
+  EXPECT_EQ(thread.RttStats().Count, 1);
   EXPECT_EQ(net.WaitFor(1).size(), 1u);  // only the first ping so far
   clock.ReleaseAll(TKeySendThread::kPings);
   const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);

@@ -253,25 +253,9 @@ void TKeySendThread::Reset(bool disable) {
   ClearControl();
 }
 
-int64_t TKeySendThread::AvgRtt() const {
+TKeySendThread::TRttStats TKeySendThread::RttStats() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return avg_rtt_;
-}
-int64_t TKeySendThread::MaxRtt() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return max_rtt_;
-}
-int64_t TKeySendThread::MinRtt() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return min_rtt_;
-}
-int64_t TKeySendThread::RttCount() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return rtt_count_;
-}
-uint32_t TKeySendThread::LastCheck() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return last_check_;
+  return {avg_rtt_, max_rtt_, min_rtt_, rtt_count_};
 }
 size_t TKeySendThread::PendingJobs() const {
   std::lock_guard<std::mutex> guard(lock_);

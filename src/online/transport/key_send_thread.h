@@ -72,12 +72,14 @@ class TKeySendThread {
   bool RecordsEnabled() const;
   // Clears the counters, pending jobs and records; `disable` also stops the records.
   void Reset(bool disable);
-  // Average round trip (ms) of the last series (host) or as the host reported it (member).
-  int64_t AvgRtt() const;
-  int64_t MaxRtt() const;
-  int64_t MinRtt() const;
-  int64_t RttCount() const;
-  uint32_t LastCheck() const;
+  // The round trips of the last series, ms.
+  struct TRttStats {
+    int64_t Avg = 0;  // the average (host), or as the host reported it (member)
+    int64_t Max = 0;
+    int64_t Min = 0;
+    int64_t Count = 0;  // echoes taken
+  };
+  TRttStats RttStats() const;
   // Jobs waiting (for tests of the order).
   size_t PendingJobs() const;
 

@@ -9,7 +9,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <span>
 #include <cstring>
 #include <type_traits>
@@ -209,6 +211,13 @@ T ReadRecord(std::span<const uint8_t> bytes) {
   static_assert(std::is_trivially_copyable_v<T>);
   std::memcpy(&rec, bytes.data(), sizeof(T));
   return rec;
+}
+
+// A name or address text into a fixed field: zero-padded, always zero-terminated.
+template <size_t N>
+void PutFieldText(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 // The raw bytes of a record, for sending.

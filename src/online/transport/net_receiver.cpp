@@ -119,12 +119,12 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     outcome = l_.KeySend.HandleControl(msg.Op, sender, l_.Clock.Frequency(), l_.Clock.Now(), msg.Stamp);
   }
   if (outcome != TCtrlOutcome::kNothing) {
-    const int64_t avg = l_.KeySend.AvgRtt();
+    const int64_t avg = l_.KeySend.RttStats().Avg;
     const int64_t delay = std::min(avg / kDelayDivisor + kDelayBase, kDelayMax);
     l_.Log.Add(Sjis("往復時間測定終了"));
     l_.Log.Add(Sjis("往復時間平均 ： ") + std::to_string(avg) + Sjis(" ミリ秒"));
     if (outcome == TCtrlOutcome::kReplyEndTaken) {
-      l_.Log.Add(Sjis("往復時間最遅 ： ") + std::to_string(l_.KeySend.MaxRtt()) + Sjis(" ミリ秒"));
+      l_.Log.Add(Sjis("往復時間最遅 ： ") + std::to_string(l_.KeySend.RttStats().Max) + Sjis(" ミリ秒"));
     }
     l_.Log.Add(Sjis("ディレイ ： ") + std::to_string(delay) + Sjis("フレーム"));
     if (outcome == TCtrlOutcome::kReplyEndTaken) {

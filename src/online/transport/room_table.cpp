@@ -11,16 +11,6 @@ namespace {
 
 constexpr char kHostIpText[] = "127.0.0.1";
 
-void CopyName(char (&out)[kNameBytes], std::string_view name) {
-  std::memset(out, 0, sizeof(out));
-  std::memcpy(out, name.data(), std::min(name.size(), sizeof(out) - 1));
-}
-
-void CopyText(char (&out)[32], const std::string& text) {
-  std::memset(out, 0, sizeof(out));
-  std::memcpy(out, text.data(), std::min(text.size(), sizeof(out) - 1));
-}
-
 }  // namespace
 
 int64_t TRoomTable::NowMs() const {
@@ -39,8 +29,8 @@ void TRoomTable::OpenAsHost(std::string_view name, uint32_t max_members, std::st
   TNetMemberRecord& host = members_[0];
   host.Used = 1;
   host.Slot = 0;
-  CopyText(host.IP, kHostIpText);
-  CopyName(host.Name, name);
+  PutFieldText(host.IP, kHostIpText);
+  PutFieldText(host.Name, name);
 }
 
 void TRoomTable::ClearAll() {
@@ -129,7 +119,7 @@ TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& pe
     m.Used = 1;
     m.MemberId = entry.MemberId;
     m.Slot = slot;
-    CopyText(m.IP, peer.IpText());
+    PutFieldText(m.IP, peer.IpText());
     m.TcpPort = peer.port;
     m.UdpPort = entry.SeenPort;
     std::memcpy(m.Name, entry.Name, sizeof(m.Name));

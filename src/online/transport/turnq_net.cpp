@@ -37,11 +37,6 @@ platform::NetMessageTag Classify(std::span<const uint8_t> message) {
   return tag;
 }
 
-void CopyName(char (&out)[kNameBytes], std::string_view name) {
-  std::memset(out, 0, sizeof(out));
-  std::memcpy(out, name.data(), std::min(name.size(), sizeof(out) - 1));
-}
-
 }  // namespace
 
 TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
@@ -237,7 +232,7 @@ int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port, 
   entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = seen_port;
   entry.MemberId = own_member_id_.load();
-  CopyName(entry.Name, name);
+  PutFieldText(entry.Name, name);
   const TJoinDigest digest = JoinDigest(nonce, password);
   std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
   if (!client->Send(RecordBytes(entry)).ok()) return give_up(jrEntryFailed);

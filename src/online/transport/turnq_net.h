@@ -126,7 +126,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void ProcessPendingMessages() override {}
   void AddRoomLog(std::string_view text) override { log_.Add(text); }
   bool Active() const override { return IsActive(); }
-  int32_t AvgRttMs() const override { return static_cast<int32_t>(key_send_.AvgRtt()); }
+  int32_t AvgRttMs() const override { return static_cast<int32_t>(key_send_.RttStats().Avg); }
   void SleepMs(int32_t ms) override;
 
   // TNetSend
