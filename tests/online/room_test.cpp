@@ -139,6 +139,20 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
   uint16_t port_ = 0;
 };
 
+// The host measures a member's round trip: pings by UDP (some may be lost),
+// the end of the series and its answer by TCP; the answer posts the sync start.
+TEST_P(RoomTest, AMeasurementOverTheRoomEndsWithTheSyncStart) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  net_->KeySend().StartMeasure(1);
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Net.RsvEv.load() == kEvSyncStart; }));
+  constexpr uint8_t kHostKeyDelay = 8;  // the host plays with 8 frames whatever it measured
+  EXPECT_EQ(glb_.Keys.KeyDelay.load(), kHostKeyDelay);
+  EXPECT_TRUE(guest->WaitForPrefix("log 往復時間平均").has_value());
+}
+
 TEST_P(RoomTest, AJoinIsAcceptedAndTheGuestLearnsItsSlot) {
   Host();
   auto guest = Guest("one");
