@@ -153,6 +153,19 @@ TEST_P(RoomTest, AMeasurementOverTheRoomEndsWithTheSyncStart) {
   EXPECT_TRUE(guest->WaitForPrefix("log 往復時間平均").has_value());
 }
 
+TEST_P(RoomTest, APortCheckProbeCountsOnlyFromTheLobbyWhileTheCheckRuns) {
+  Host();
+  TRawUdp lobby;
+  TNetProbeMsg probe{{UQN_MSG_UDPCHECK, 0, 0}};
+  const uint64_t dropped = net_->DroppedCount();
+  lobby.SendTo(port_, RecordBytes(probe));
+  EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == dropped + 1; })) << "no check runs";
+  EXPECT_FALSE(net_->UdpProbeSeen());
+  net_->SetPortCheck(true, platform::kLoopbackIp);
+  lobby.SendTo(port_, RecordBytes(probe));
+  EXPECT_TRUE(WaitUntil([&] { return net_->UdpProbeSeen(); }));
+}
+
 TEST_P(RoomTest, AJoinIsAcceptedAndTheGuestLearnsItsSlot) {
   Host();
   auto guest = Guest("one");
