@@ -36,16 +36,21 @@ constexpr int kHangGuardSpins = 50'000'000;
 struct TRoomPair {
   TGlobalVEK HostGlb{TGlobalVEK::NoFile{}};
   TGlobalVEK GuestGlb{TGlobalVEK::NoFile{}};
-  std::shared_ptr<platform::NetFaults> HostCounts = std::make_shared<platform::NetFaults>(platform::NetFaultConfig{});
-  std::shared_ptr<platform::NetFaults> GuestCounts = std::make_shared<platform::NetFaults>(platform::NetFaultConfig{});
+  std::shared_ptr<platform::NetFaults> HostCounts =
+      std::make_shared<platform::NetFaults>(platform::NetFaultConfig{});
+  std::shared_ptr<platform::NetFaults> GuestCounts =
+      std::make_shared<platform::NetFaults>(platform::NetFaultConfig{});
   TTurnqNet Host{HostGlb, platform::SystemClock(), {HostCounts, nullptr}};
   TTurnqNet Guest{GuestGlb, platform::SystemClock(), {GuestCounts, nullptr}};
   bool Ready = false;
 
   TRoomPair() {
-    if (Host.MakeRoom(0, kNetMembers, "host") != mrMade) return;
-    if (Guest.JoinRoom("127.0.0.1:" + std::to_string(Host.RoomPort()), 0, "guest") != jrJoined) return;
-    for (int i = 0; i < kHangGuardSpins && Guest.OwnSlot() != static_cast<int32_t>(kGuestSlot); ++i) {
+    if (Host.MakeRoom(0, kNetMembers, "host") != mrMade)
+      return;
+    if (Guest.JoinRoom("127.0.0.1:" + std::to_string(Host.RoomPort()), 0, "guest") != jrJoined)
+      return;
+    for (int i = 0; i < kHangGuardSpins && Guest.OwnSlot() != static_cast<int32_t>(kGuestSlot);
+         ++i) {
       Guest.PollClient();
       platform::SleepMs(1);
     }
@@ -91,8 +96,10 @@ void KeyExchangeBytesPerGuest(benchmark::State& state) {
     clock.WaitPast(next);
   }
   const double seconds = static_cast<double>(frame) / kFramesPerSecond;
-  const double up = room.GuestCounts->CountsFor(UQN_MSG2H_KEY).sent * (kKeyMsgBytes + kUdpIpHeaderBytes) / seconds;
-  const double down = room.HostCounts->CountsFor(UQN_MSG2C_KEYS).sent * (kKeysMsgBytes + kUdpIpHeaderBytes) / seconds;
+  const double up = room.GuestCounts->CountsFor(UQN_MSG2H_KEY).sent *
+                    (kKeyMsgBytes + kUdpIpHeaderBytes) / seconds;
+  const double down = room.HostCounts->CountsFor(UQN_MSG2C_KEYS).sent *
+                      (kKeysMsgBytes + kUdpIpHeaderBytes) / seconds;
   constexpr double kRecordsPerSecond = static_cast<double>(kFramesPerSecond) / kRecordEvery;
   state.counters["up_Bps"] = up;
   state.counters["down_Bps"] = down;

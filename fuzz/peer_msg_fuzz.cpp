@@ -51,7 +51,8 @@ TRig& Rig() {
 
 void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const uint8_t> msg) {
   const TPeerCheck check = CheckPeerMessage(role, from, msg);
-  if (!check.ok()) return;
+  if (!check.ok())
+    return;
   constexpr uint32_t kConnection = 7;
   const platform::NetAddress peer{platform::kLoopbackIp, 40000};
   switch (check.Kind) {
@@ -63,10 +64,12 @@ void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const 
       return;
     case UQN_MSG2C_MEMBERS: {
       const TMemberListDecode list = DecodeMemberList(msg);
-      if (list.ok()) rig.Table.ReplaceAll(list.Members);
+      if (list.ok())
+        rig.Table.ReplaceAll(list.Members);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   rig.Receiver.Handle(check, msg, false);
 }
@@ -74,7 +77,8 @@ void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+  if (size < 2)
+    return 0;
   TRig& rig = Rig();
   const uint8_t choice = data[0];
   const bool host = (choice & 1) != 0;
@@ -98,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t piece = std::min<size_t>(rest.size() - at, 1 + rest[at] % 97);
       stream.Append(rest.subspan(at, piece));
       at += piece;
-      for (const auto& m : stream.Take()) Deliver(rig, role, from, m);
+      for (const auto& m : stream.Take())
+        Deliver(rig, role, from, m);
     }
   }
   rig.Receiver.DrainRecords();
   for (const TKeyRecordBytes& rec : rig.Glb.Keys.RcvDtAll) {
-    if (!DecodeRcvDtRec(rec).ok()) std::abort();
+    if (!DecodeRcvDtRec(rec).ok())
+      std::abort();
   }
   return 0;
 }

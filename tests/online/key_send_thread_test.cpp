@@ -49,9 +49,11 @@ class TRecordingNet final : public TNetSend {
     Record(m, reliable, slot);
     const TSent s{{m.begin(), m.end()}, reliable, slot};
     if (Thread != nullptr && s.Kind() == UQN_MSG_CTRL && s.Ctrl().Op == ohTimeMeasure) {
-      if (pings_++ < LosePings) return;
+      if (pings_++ < LosePings)
+        return;
       Clock->Advance(kEchoDelayTicks);
-      Thread->HandleControl(ohTimeMeasureReply, slot, Clock->Frequency(), Clock->Now(), s.Ctrl().Stamp);
+      Thread->HandleControl(ohTimeMeasureReply, slot, Clock->Frequency(), Clock->Now(),
+                            s.Ctrl().Stamp);
     }
   }
   // Waits (bounded) until `count` messages were sent.
@@ -78,12 +80,13 @@ TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
   q.Push({TSendJobKind::kMirror, 0, true, {1}});
   q.Push({TSendJobKind::kRecord, kOtherSlot, true, {2}});
   q.Push({TSendJobKind::kRecord, kMeasuredSlot, true, {3}});
-  q.Push({TSendJobKind::kMirror, 0, true, {4}});              // a newer mirror supersedes the older
+  q.Push({TSendJobKind::kMirror, 0, true, {4}});  // a newer mirror supersedes the older
   q.Push({TSendJobKind::kControl, ohSyncStart, false, {5}});
   q.Push({TSendJobKind::kControl, ohMirrorReply, false, {6}});  // another op: both stay
   const std::vector<std::vector<uint8_t>> expected = {{4}, {2}, {3}, {5}, {6}};
   std::vector<std::vector<uint8_t>> got;
-  while (auto job = q.Pop()) got.push_back(job->Message);
+  while (auto job = q.Pop())
+    got.push_back(job->Message);
   EXPECT_EQ(got, expected);
 }
 
@@ -116,13 +119,17 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     const TSent& end = sent.back();
     EXPECT_EQ(end.Ctrl().Op, ohTimeMeasureEnd);
     EXPECT_TRUE(end.Reliable);
-    const int64_t expected = lost == TKeySendThread::kPings ? TKeySendThread::kNoEchoRttMs : kEchoDelayMs;
+    const int64_t expected =
+        lost == TKeySendThread::kPings ? TKeySendThread::kNoEchoRttMs : kEchoDelayMs;
     EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
     EXPECT_EQ(thread.RttStats().Count, TKeySendThread::kPings - lost);
     // Only the measured member's op 4 ends the measurement.
-    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kOtherSlot, 1, 0, 0), TCtrlOutcome::kNothing);
-    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0), TCtrlOutcome::kReplyEndTaken);
-    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0), TCtrlOutcome::kNothing);
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kOtherSlot, 1, 0, 0),
+              TCtrlOutcome::kNothing);
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0),
+              TCtrlOutcome::kReplyEndTaken);
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0),
+              TCtrlOutcome::kNothing);
   }
 }
 
@@ -143,7 +150,8 @@ TEST(KeySendThread, MemberAnswersTheEndOfASeriesWithoutAnyPing) {
   net.Own = kMeasuredSlot;
   TKeySendThread thread(net, clock);
   constexpr uint64_t kHostAverage = 42;
-  EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, 0, 1, 0, kHostAverage), TCtrlOutcome::kMeasureEnded);
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, 0, 1, 0, kHostAverage),
+            TCtrlOutcome::kMeasureEnded);
   const std::vector<TSent> sent = net.WaitFor(1);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Ctrl().Op, ohTimeMeasureReplyEnd);
@@ -196,7 +204,8 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.SendHostKeys(keys);
   thread.SetRecordsEnabled(true);
   EXPECT_TRUE(thread.RecordsEnabled());
-  EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond, 0, 0), TCtrlOutcome::kNothing);
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond, 0, 0),
+            TCtrlOutcome::kNothing);
   EXPECT_EQ(thread.RttStats().Count, 1);
   EXPECT_EQ(net.WaitFor(1).size(), 1u);  // only the first ping so far
   clock.ReleaseAll(TKeySendThread::kPings);

@@ -26,14 +26,16 @@ std::vector<uint8_t> Join() {
 
 std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
   std::vector<uint8_t> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  for (const auto& p : parts)
+    all.insert(all.end(), p.begin(), p.end());
   return all;
 }
 
 TEST(MsgReassembler, NineMessagesInOneReadAreAllDelivered) {
   constexpr int kMessages = 9;
   std::vector<std::vector<uint8_t>> sent;
-  for (int i = 0; i < kMessages; ++i) sent.push_back(Text(1, "line " + std::to_string(i)));
+  for (int i = 0; i < kMessages; ++i)
+    sent.push_back(Text(1, "line " + std::to_string(i)));
   TMsgReassembler stream;
   ASSERT_TRUE(stream.Append(Concat(sent)));
   std::vector<std::vector<uint8_t>> got = stream.Take();
@@ -51,9 +53,11 @@ TEST(MsgReassembler, AMessageCutAtEveryBytePositionIsReassembled) {
     TMsgReassembler stream;
     std::vector<std::vector<uint8_t>> got;
     ASSERT_TRUE(stream.Append(std::span(all).first(cut)));
-    for (auto& m : stream.Take()) got.push_back(m);
+    for (auto& m : stream.Take())
+      got.push_back(m);
     ASSERT_TRUE(stream.Append(std::span(all).subspan(cut)));
-    for (auto& m : stream.Take()) got.push_back(m);
+    for (auto& m : stream.Take())
+      got.push_back(m);
     EXPECT_EQ(got, sent) << "cut at " << cut;
     EXPECT_FALSE(stream.Bad());
   }
@@ -66,7 +70,8 @@ TEST(MsgReassembler, OneByteAtATimeIsReassembled) {
   std::vector<std::vector<uint8_t>> got;
   for (const uint8_t b : all) {
     ASSERT_TRUE(stream.Append(std::span(&b, 1)));
-    for (auto& m : stream.Take()) got.push_back(m);
+    for (auto& m : stream.Take())
+      got.push_back(m);
   }
   EXPECT_EQ(got, sent);
 }

@@ -37,7 +37,8 @@ std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, std::span<const uint8_t
   std::vector<uint8_t> m(kHeaderBytes + payload.size());
   const TNetMsgHeader head{kind, sender, static_cast<uint32_t>(payload.size())};
   std::memcpy(m.data(), &head, sizeof(head));
-  if (!payload.empty()) std::memcpy(m.data() + kHeaderBytes, payload.data(), payload.size());
+  if (!payload.empty())
+    std::memcpy(m.data() + kHeaderBytes, payload.data(), payload.size());
   return m;
 }
 
@@ -72,9 +73,17 @@ struct TState {
 };
 
 TState StateOf(TGlobalVEK& g) {
-  TState s{g.Keys.RcvDtAll, g.Keys.RcvCtrlAll, g.Keys.RcvSyncAll, g.Sync.MirrorStream, g.Sync.MirrorReady.load(),
-           g.Net.RsvEv.load(), 0, g.Net.NetEvents.SyncStarted.load(), {}};
-  for (auto& f : g.Sync.MemberFlags) s.Flags = static_cast<uint8_t>(s.Flags * 2 + f.load());
+  TState s{g.Keys.RcvDtAll,
+           g.Keys.RcvCtrlAll,
+           g.Keys.RcvSyncAll,
+           g.Sync.MirrorStream,
+           g.Sync.MirrorReady.load(),
+           g.Net.RsvEv.load(),
+           0,
+           g.Net.NetEvents.SyncStarted.load(),
+           {}};
+  for (auto& f : g.Sync.MemberFlags)
+    s.Flags = static_cast<uint8_t>(s.Flags * 2 + f.load());
   const auto* r = reinterpret_cast<const uint8_t*>(g.Records.MemberRecords.data());
   s.Records.assign(r, r + sizeof(g.Records.MemberRecords));
   return s;
@@ -92,7 +101,8 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
   std::vector<uint8_t> mirror_bad_pack(kNetMembers * kKeyRecordBytes, 0);
   mirror_bad_pack.insert(mirror_bad_pack.end(), garbage.begin(), garbage.end());
   std::vector<uint8_t> mirror_short(kNetMembers * kKeyRecordBytes, 0);
-  const std::vector<uint8_t> short_snapshot = BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
+  const std::vector<uint8_t> short_snapshot =
+      BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
   mirror_short.insert(mirror_short.end(), short_snapshot.begin(), short_snapshot.end());
   TQXGameRecord impossible{};
   impossible.Totals[kTotalWins] = 1;  // a win without a match
@@ -110,13 +120,18 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
     TReceiveRefusal Expect;
   };
   const Case cases[] = {
-      {"snapshot whose key records are out of range", UQN_MSG2C_MIRROR, mirror_bad_keys, TReceiveRefusal::kBadKeyRecord},
-      {"snapshot that is no packed stream", UQN_MSG2C_MIRROR, mirror_bad_pack, TReceiveRefusal::kBadSnapshot},
+      {"snapshot whose key records are out of range", UQN_MSG2C_MIRROR, mirror_bad_keys,
+       TReceiveRefusal::kBadKeyRecord},
+      {"snapshot that is no packed stream", UQN_MSG2C_MIRROR, mirror_bad_pack,
+       TReceiveRefusal::kBadSnapshot},
       {"snapshot one byte short", UQN_MSG2C_MIRROR, mirror_short, TReceiveRefusal::kBadSnapshot},
       {"rosters that are no packed stream", UQN_MSG_TEAM, garbage, TReceiveRefusal::kBadRosters},
-      {"player record that is no packed stream", UQN_MSG_RECORD, garbage, TReceiveRefusal::kBadRecord},
-      {"player record with impossible totals", UQN_MSG_RECORD, bad_record, TReceiveRefusal::kBadRecord},
-      {"host keys with a hash out of range", UQN_MSG2C_KEYS, bad_keys, TReceiveRefusal::kBadKeyRecord},
+      {"player record that is no packed stream", UQN_MSG_RECORD, garbage,
+       TReceiveRefusal::kBadRecord},
+      {"player record with impossible totals", UQN_MSG_RECORD, bad_record,
+       TReceiveRefusal::kBadRecord},
+      {"host keys with a hash out of range", UQN_MSG2C_KEYS, bad_keys,
+       TReceiveRefusal::kBadKeyRecord},
       {"sync start carrying a bad key record", UQN_MSG_CTRL, ctrl, TReceiveRefusal::kBadKeyRecord},
   };
   for (const Case& c : cases) {
@@ -162,9 +177,11 @@ TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
   rig.Net.Own = 0;
   TQXGameRecord rec{};
   std::memcpy(rec.Name, "guest", 5);
-  const std::vector<uint8_t> packed = BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
+  const std::vector<uint8_t> packed =
+      BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
   EXPECT_TRUE(rig.Take(UQN_MSG_RECORD, kGuestSlot, packed).ok());
-  EXPECT_EQ(rig.Glb.Records.MemberRecords[kGuestSlot].Name[0], 0) << "not applied on the network thread";
+  EXPECT_EQ(rig.Glb.Records.MemberRecords[kGuestSlot].Name[0], 0)
+      << "not applied on the network thread";
   EXPECT_EQ(rig.Receiver.QueuedRecords(), 1u);
   rig.Receiver.DrainRecords();
   EXPECT_EQ(std::string(rig.Glb.Records.MemberRecords[kGuestSlot].Name), "guest");
@@ -175,16 +192,24 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   rig.Net.Host = true;
   rig.Net.Own = 0;
   const std::string syncwait = "bt=syncwait";
-  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot, std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size())).ok());
+  EXPECT_TRUE(
+      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+               std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
+          .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
   EXPECT_EQ(rig.Glb.Net.NetEvents.MeasureTarget.load(), static_cast<int32_t>(kGuestSlot));
   // During a match a syncwait changes nothing.
   rig.Glb.Net.RsvEv.store(0);
   rig.Glb.Keys.LockStepOn.store(kOn);
-  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot, std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size())).ok());
+  EXPECT_TRUE(
+      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+               std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
+          .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
   const std::string loadend = "bt=loadend";
-  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot, std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size())).ok());
+  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot,
+                       std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))
+                  .ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
 }
 

@@ -23,7 +23,9 @@ std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, uint32_t payload, uint3
   std::memcpy(m.data(), &head, sizeof(head));
   return m;
 }
-std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, uint32_t payload) { return Msg(kind, sender, payload, payload); }
+std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, uint32_t payload) {
+  return Msg(kind, sender, payload, payload);
+}
 std::vector<uint8_t> Ctrl(uint32_t sender, uint8_t op) {
   std::vector<uint8_t> m = Msg(UQN_MSG_CTRL, sender, sizeof(TNetCtrlMsg) - kHeaderBytes);
   m[offsetof(TNetCtrlMsg, Op)] = op;
@@ -64,38 +66,65 @@ std::vector<Case> Cases() {
   const TNetMsgHeader join_head{UQN_MSG2H_JOIN, kNoSender, 0};
   std::memcpy(join.data(), &join_head, sizeof(join_head));
   return {
-      {"key record from its member by UDP", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNone, kGuestSlot},
+      {"key record from its member by UDP", kHost, kGuestOnUdp,
+       Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNone, kGuestSlot},
       {"join request from anyone", kHost, kStrangerOnUdp, join, R::kNone, kNoSender},
-      {"entry on a new connection", kHost, kStrangerOnTcp, Msg(UQN_MSG2H_ENTRY, kNoSender, kEntryPayload), R::kNone, kNoSender},
-      {"chat relayed by the host keeps its writer", kGuest, kHostOnTcp, Msg(UQN_MSG2H_CHAT, kOtherGuest, 3), R::kNone, kOtherGuest},
-      {"record relayed by the host keeps its owner", kGuest, kHostOnTcp, Msg(UQN_MSG_RECORD, kOtherGuest, 9), R::kNone, kOtherGuest},
-      {"host keys by UDP", kGuest, kHostOnUdp, Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload), R::kNone, kHostSlot},
-      {"probe from the lobby during a check", kHost, kLobbyOnUdp, Msg(UQN_MSG_UDPCHECK, kNoSender, 0), R::kNone, kHostSlot},
+      {"entry on a new connection", kHost, kStrangerOnTcp,
+       Msg(UQN_MSG2H_ENTRY, kNoSender, kEntryPayload), R::kNone, kNoSender},
+      {"chat relayed by the host keeps its writer", kGuest, kHostOnTcp,
+       Msg(UQN_MSG2H_CHAT, kOtherGuest, 3), R::kNone, kOtherGuest},
+      {"record relayed by the host keeps its owner", kGuest, kHostOnTcp,
+       Msg(UQN_MSG_RECORD, kOtherGuest, 9), R::kNone, kOtherGuest},
+      {"host keys by UDP", kGuest, kHostOnUdp, Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload),
+       R::kNone, kHostSlot},
+      {"probe from the lobby during a check", kHost, kLobbyOnUdp,
+       Msg(UQN_MSG_UDPCHECK, kNoSender, 0), R::kNone, kHostSlot},
 
-      {"wrong sender on TCP", kHost, kGuestOnTcp, Ctrl(kOtherGuest, ohTimeMeasureReply), R::kWrongSender},
-      {"wrong sender on UDP", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kOtherGuest, kKeyPayload), R::kWrongSender},
-      {"key record from a stranger's address", kHost, kStrangerOnUdp, Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNotMember},
-      {"snapshot from a guest", kHost, kGuestOnTcp, Msg(UQN_MSG2C_MIRROR, kGuestSlot, kMirrorPayload), R::kWrongDirection},
-      {"member list from a guest", kHost, kGuestOnTcp, Msg(UQN_MSG2C_MEMBERS, kGuestSlot, kMembersPayload), R::kWrongDirection},
-      {"rosters from a guest", kHost, kGuestOnTcp, Msg(UQN_MSG_TEAM, kGuestSlot, 10), R::kWrongDirection},
-      {"host keys from a guest", kHost, kGuestOnUdp, Msg(UQN_MSG2C_KEYS, kGuestSlot, kKeysPayload), R::kWrongDirection},
-      {"join answer sent to a host", kHost, kStrangerOnUdp, Msg(UQN_MSG2C_JOINOK, kHostSlot, 8), R::kWrongDirection},
-      {"probe from elsewhere", kHost, kStrangerOnUdp, Msg(UQN_MSG_UDPCHECK, kNoSender, 0), R::kNotFromLobby},
+      {"wrong sender on TCP", kHost, kGuestOnTcp, Ctrl(kOtherGuest, ohTimeMeasureReply),
+       R::kWrongSender},
+      {"wrong sender on UDP", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kOtherGuest, kKeyPayload),
+       R::kWrongSender},
+      {"key record from a stranger's address", kHost, kStrangerOnUdp,
+       Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNotMember},
+      {"snapshot from a guest", kHost, kGuestOnTcp,
+       Msg(UQN_MSG2C_MIRROR, kGuestSlot, kMirrorPayload), R::kWrongDirection},
+      {"member list from a guest", kHost, kGuestOnTcp,
+       Msg(UQN_MSG2C_MEMBERS, kGuestSlot, kMembersPayload), R::kWrongDirection},
+      {"rosters from a guest", kHost, kGuestOnTcp, Msg(UQN_MSG_TEAM, kGuestSlot, 10),
+       R::kWrongDirection},
+      {"host keys from a guest", kHost, kGuestOnUdp, Msg(UQN_MSG2C_KEYS, kGuestSlot, kKeysPayload),
+       R::kWrongDirection},
+      {"join answer sent to a host", kHost, kStrangerOnUdp, Msg(UQN_MSG2C_JOINOK, kHostSlot, 8),
+       R::kWrongDirection},
+      {"probe from elsewhere", kHost, kStrangerOnUdp, Msg(UQN_MSG_UDPCHECK, kNoSender, 0),
+       R::kNotFromLobby},
       {"join request at a guest", kGuest, kHostOnUdp, join, R::kWrongDirection},
-      {"key records not from the host", kGuest, kNotHostOnUdp, Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload), R::kNotFromHost},
-      {"host message with a guest's slot", kGuest, kHostOnTcp, Msg(UQN_MSG2C_MEMBERS, kOtherGuest, kMembersPayload), R::kWrongSender},
-      {"Sender 255 on a key record", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kNoSender, kKeyPayload), R::kWrongSender},
-      {"Sender 255 on a control message", kGuest, kHostOnUdp, Ctrl(kNoSender, ohSyncStart), R::kWrongSender},
-      {"Sender 255 on a relayed chat", kGuest, kHostOnTcp, Msg(UQN_MSG2H_CHAT, kNoSender, 2), R::kWrongSender},
-      {"entry carrying a member's slot", kHost, kStrangerOnTcp, Msg(UQN_MSG2H_ENTRY, kGuestSlot, kEntryPayload), R::kWrongSender},
-      {"oversize chat", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, kMaxTextBytes + 1), R::kWrongLength},
-      {"truncated header", kHost, kGuestOnTcp, std::vector<uint8_t>(kHeaderBytes - 1, 0), R::kTruncated},
-      {"Size larger than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 5), R::kWrongLength},
-      {"Size smaller than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 3), R::kWrongLength},
-      {"mirror without a snapshot", kGuest, kHostOnTcp, Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes), R::kWrongLength},
+      {"key records not from the host", kGuest, kNotHostOnUdp,
+       Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload), R::kNotFromHost},
+      {"host message with a guest's slot", kGuest, kHostOnTcp,
+       Msg(UQN_MSG2C_MEMBERS, kOtherGuest, kMembersPayload), R::kWrongSender},
+      {"Sender 255 on a key record", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kNoSender, kKeyPayload),
+       R::kWrongSender},
+      {"Sender 255 on a control message", kGuest, kHostOnUdp, Ctrl(kNoSender, ohSyncStart),
+       R::kWrongSender},
+      {"Sender 255 on a relayed chat", kGuest, kHostOnTcp, Msg(UQN_MSG2H_CHAT, kNoSender, 2),
+       R::kWrongSender},
+      {"entry carrying a member's slot", kHost, kStrangerOnTcp,
+       Msg(UQN_MSG2H_ENTRY, kGuestSlot, kEntryPayload), R::kWrongSender},
+      {"oversize chat", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, kMaxTextBytes + 1),
+       R::kWrongLength},
+      {"truncated header", kHost, kGuestOnTcp, std::vector<uint8_t>(kHeaderBytes - 1, 0),
+       R::kTruncated},
+      {"Size larger than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 5),
+       R::kWrongLength},
+      {"Size smaller than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 3),
+       R::kWrongLength},
+      {"mirror without a snapshot", kGuest, kHostOnTcp,
+       Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes), R::kWrongLength},
       {"control op out of range", kGuest, kHostOnUdp, Ctrl(kHostSlot, kBadOp), R::kBadField},
       {"a kind never sent", kGuest, kHostOnTcp, Msg(UQN_MSG2C_CHAT, kHostSlot, 2), R::kUnknownKind},
-      {"kind 7", kGuest, kHostOnTcp, Msg(UQN_MSG_MIRROR_ALT, kHostSlot, kMirrorPayload), R::kUnknownKind},
+      {"kind 7", kGuest, kHostOnTcp, Msg(UQN_MSG_MIRROR_ALT, kHostSlot, kMirrorPayload),
+       R::kUnknownKind},
   };
 }
 
@@ -149,7 +178,8 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
         const uint32_t size = payload + delta;
         std::memcpy(wrong.data() + offsetof(TNetMsgHeader, Size), &size, sizeof(size));
       }
-      const TPeerRefusal expect = wrong.size() < kHeaderBytes ? TPeerRefusal::kTruncated : TPeerRefusal::kWrongLength;
+      const TPeerRefusal expect =
+          wrong.size() < kHeaderBytes ? TPeerRefusal::kTruncated : TPeerRefusal::kWrongLength;
       EXPECT_EQ(CheckPeerMessage(k.Role, k.From, wrong).error, expect)
           << "kind " << k.Kind << (delta < 0 ? " short" : " long");
     }
@@ -157,10 +187,13 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
 }
 
 TEST(PeerCheck, ThePackedSnapshotMayFillOneMessage) {
-  const std::vector<uint8_t> largest = Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot);
+  const std::vector<uint8_t> largest =
+      Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot);
   EXPECT_TRUE(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, largest).ok());
-  const std::vector<uint8_t> larger = Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot + 1);
-  EXPECT_EQ(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, larger).error, TPeerRefusal::kWrongLength);
+  const std::vector<uint8_t> larger =
+      Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot + 1);
+  EXPECT_EQ(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, larger).error,
+            TPeerRefusal::kWrongLength);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ struct TArgs {
 bool ParseArgs(int argc, char** argv, TArgs& a) {
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    if (i + 1 >= argc) return false;
+    if (i + 1 >= argc)
+      return false;
     const std::string value = argv[++i];
     if (key == "--host") {
       a.Host = true;
@@ -78,14 +79,16 @@ class TCommandReader {
   TCommandReader() {
     thread_ = std::thread([this] {
       std::string line;
-      while (std::getline(std::cin, line)) Push(line);
+      while (std::getline(std::cin, line))
+        Push(line);
       Push("quit");
     });
   }
   ~TCommandReader() { thread_.detach(); }
   bool Next(std::string& line) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (lines_.empty()) return false;
+    if (lines_.empty())
+      return false;
     line = lines_.front();
     lines_.pop_front();
     return true;
@@ -108,7 +111,8 @@ void Print(const std::string& line) {
 
 void SendControlToAll(TTurnqNet& net) {
   TNetCtrlMsg msg{};
-  msg.Head = {UQN_MSG_CTRL, static_cast<uint32_t>(net.OwnSlot()), sizeof(TNetCtrlMsg) - kHeaderBytes};
+  msg.Head = {UQN_MSG_CTRL, static_cast<uint32_t>(net.OwnSlot()),
+              sizeof(TNetCtrlMsg) - kHeaderBytes};
   msg.Op = ohMirrorRequest;
   net.Send(RecordBytes(msg), false);
 }
@@ -166,19 +170,29 @@ int main(int argc, char** argv) {
         Print("bye");
         return 0;
       }
-      if (cmd.rfind("chat ", 0) == 0) net.SendText(platform::Utf8ToCp932(cmd.substr(5)), false);
-      if (cmd.rfind("text ", 0) == 0) net.SendText(cmd.substr(5), true);
-      if (cmd == "ctrl-all") SendControlToAll(net);
-      if (cmd == "lockstep") glb.Keys.LockStepOn.store(1);
-      if (cmd == "leave") net.LeaveRoom();
-      if (cmd == "members") Print("members " + std::to_string(net.MemberCount()));
-      if (cmd == "counts") Print("faults " + (faults ? faults->CountsLine() : std::string("none")));
-      if (cmd == "dropped") Print("dropped " + std::to_string(net.DroppedCount()));
+      if (cmd.rfind("chat ", 0) == 0)
+        net.SendText(platform::Utf8ToCp932(cmd.substr(5)), false);
+      if (cmd.rfind("text ", 0) == 0)
+        net.SendText(cmd.substr(5), true);
+      if (cmd == "ctrl-all")
+        SendControlToAll(net);
+      if (cmd == "lockstep")
+        glb.Keys.LockStepOn.store(1);
+      if (cmd == "leave")
+        net.LeaveRoom();
+      if (cmd == "members")
+        Print("members " + std::to_string(net.MemberCount()));
+      if (cmd == "counts")
+        Print("faults " + (faults ? faults->CountsLine() : std::string("none")));
+      if (cmd == "dropped")
+        Print("dropped " + std::to_string(net.DroppedCount()));
     }
     const std::vector<std::string> log = glb.ConnectLog();
-    for (; logged < log.size(); ++logged) Print("log " + platform::Cp932ToUtf8(log[logged]));
+    for (; logged < log.size(); ++logged)
+      Print("log " + platform::Cp932ToUtf8(log[logged]));
     for (const TRoomLine& line : net.Log().Take()) {
-      if (line.ChatSlot != TRoomLine::kNotChat) Print("chat " + std::to_string(line.ChatSlot) + " " + platform::Cp932ToUtf8(line.Text));
+      if (line.ChatSlot != TRoomLine::kNotChat)
+        Print("chat " + std::to_string(line.ChatSlot) + " " + platform::Cp932ToUtf8(line.Text));
     }
     if (net.OwnSlot() != slot && net.IsActive()) {
       slot = net.OwnSlot();

@@ -52,7 +52,8 @@ struct TShim {
 template <typename F>
 bool WaitUntil(F done) {
   for (int i = 0; i < kHangGuardSteps; ++i) {
-    if (done()) return true;
+    if (done())
+      return true;
     platform::SleepMs(kWaitStepMs);
   }
   return done();
@@ -62,13 +63,16 @@ bool WaitUntil(F done) {
 class TRawUdp {
  public:
   TRawUdp() {
-    socket_.Open({platform::kAnyIp, 0}, [this](const platform::NetAddress&, std::span<const uint8_t> b) {
-      std::lock_guard<std::mutex> guard(lock_);
-      got_.emplace_back(b.begin(), b.end());
-      changed_.notify_all();
-    });
+    socket_.Open({platform::kAnyIp, 0},
+                 [this](const platform::NetAddress&, std::span<const uint8_t> b) {
+                   std::lock_guard<std::mutex> guard(lock_);
+                   got_.emplace_back(b.begin(), b.end());
+                   changed_.notify_all();
+                 });
   }
-  void SendTo(uint16_t port, std::span<const uint8_t> bytes) { socket_.SendTo({platform::kLoopbackIp, port}, bytes); }
+  void SendTo(uint16_t port, std::span<const uint8_t> bytes) {
+    socket_.SendTo({platform::kLoopbackIp, port}, bytes);
+  }
   uint16_t Port() const { return socket_.LocalPort(); }
   // The next datagram; sends `resend` again while none arrives.
   std::vector<uint8_t> Next(uint16_t port, std::span<const uint8_t> resend) {
@@ -77,9 +81,11 @@ class TRawUdp {
       guard.unlock();
       SendTo(port, resend);
       guard.lock();
-      changed_.wait_for(guard, std::chrono::milliseconds(TRoomTable::kPendingMs / 10), [&] { return !got_.empty(); });
+      changed_.wait_for(guard, std::chrono::milliseconds(TRoomTable::kPendingMs / 10),
+                        [&] { return !got_.empty(); });
     }
-    if (got_.empty()) return {};
+    if (got_.empty())
+      return {};
     std::vector<uint8_t> first = got_.front();
     got_.clear();  // duplicates of the same answer
     return first;
@@ -102,8 +108,10 @@ std::vector<uint8_t> JoinRequest(uint32_t protocol) {
 class RoomTest : public ::testing::TestWithParam<TShim> {
  protected:
   std::shared_ptr<platform::NetFaults> MakeFaults() const {
-    if (GetParam().Faults == nullptr) return nullptr;
-    return std::make_shared<platform::NetFaults>(platform::ParseNetFaults(GetParam().Faults).config);
+    if (GetParam().Faults == nullptr)
+      return nullptr;
+    return std::make_shared<platform::NetFaults>(
+        platform::ParseNetFaults(GetParam().Faults).config);
   }
   void Host(uint32_t max_members = kFullRoom, std::string_view password = {}) {
     faults_ = MakeFaults();
@@ -111,9 +119,12 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
     ASSERT_EQ(net_->MakeRoom(0, max_members, "host", password), mrMade);
     port_ = net_->RoomPort();
   }
-  std::unique_ptr<TPeerProcess> Guest(const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port_), "--name", name};
-    if (GetParam().Faults != nullptr) args.insert(args.end(), {"--net-faults", GetParam().Faults});
+  std::unique_ptr<TPeerProcess> Guest(const std::string& name,
+                                      std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port_), "--name",
+                                     name};
+    if (GetParam().Faults != nullptr)
+      args.insert(args.end(), {"--net-faults", GetParam().Faults});
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<TPeerProcess>(QX_NETPEER, args);
   }
@@ -122,14 +133,16 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
     return line ? NumberAfter(*line, "joined") : -1;
   }
   static int SlotOf(TPeerProcess& p) {
-    const auto line = p.WaitFor([](const std::string& l) { return l.rfind("slot ", 0) == 0 && l != "slot 0"; });
+    const auto line =
+        p.WaitFor([](const std::string& l) { return l.rfind("slot ", 0) == 0 && l != "slot 0"; });
     return line ? NumberAfter(*line, "slot") : -1;
   }
   void BurstToGuests() {
     TNetCtrlMsg msg{};
     msg.Head = {UQN_MSG_CTRL, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
     msg.Op = ohMirrorRequest;
-    for (int i = 0; i < kBurst; ++i) net_->Send(RecordBytes(msg), false);
+    for (int i = 0; i < kBurst; ++i)
+      net_->Send(RecordBytes(msg), false);
   }
 
   TGlobalVEK glb_{TGlobalVEK::NoFile{}};
@@ -178,7 +191,8 @@ TEST_P(RoomTest, AJoinIsAcceptedAndTheGuestLearnsItsSlot) {
 TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
   Host();
   std::vector<std::unique_ptr<TPeerProcess>> guests;
-  for (int i = 0; i < kGuests; ++i) guests.push_back(Guest("g" + std::to_string(i)));
+  for (int i = 0; i < kGuests; ++i)
+    guests.push_back(Guest("g" + std::to_string(i)));
   std::set<int> slots;
   for (auto& g : guests) {
     EXPECT_EQ(JoinResult(*g), jrJoined);
@@ -187,7 +201,8 @@ TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
   EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
   BurstToGuests();
-  for (auto& g : guests) EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+  for (auto& g : guests)
+    EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
   if (faults_) {
     // The shim did its work on what the host sent.
     const platform::NetFaultCounts all = faults_->Totals();
@@ -236,8 +251,10 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   };
   const auto before = glb_.Keys.RcvDtAll;
   const uint64_t dropped = net_->DroppedCount();
-  for (const auto& m : forged_tcp) ASSERT_TRUE(tcp.Send(m).ok());
-  for (const auto& m : forged_udp) udp.SendTo(port_, m);
+  for (const auto& m : forged_tcp)
+    ASSERT_TRUE(tcp.Send(m).ok());
+  for (const auto& m : forged_udp)
+    udp.SendTo(port_, m);
   TRawUdp stranger;
   stranger.SendTo(port_, msg(UQN_MSG2H_KEY, kSlot, kKeyPayload));
   const uint64_t expected = dropped + forged_tcp.size() + forged_udp.size() + 1;
@@ -249,7 +266,8 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   std::vector<uint8_t> good = msg(UQN_MSG2H_KEY, kSlot, kKeyPayload);
   constexpr uint32_t kFrame = 5;
   std::memcpy(good.data() + kHeaderBytes, &kFrame, sizeof(kFrame));
-  for (int i = 0; i < kBurst; ++i) udp.SendTo(port_, good);
+  for (int i = 0; i < kBurst; ++i)
+    udp.SendTo(port_, good);
   EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot][0] == kFrame; }));
   ASSERT_TRUE(tcp.Send(msg(UQN_MSG2H_CHAT, kSlot, 0)).ok());
   std::vector<uint8_t> over(kHeaderBytes, 0);
@@ -285,7 +303,8 @@ TEST_P(RoomTest, AJoinThatNeverEntersExpires) {
   ASSERT_EQ(ReadHeader(accepted).Kind, UQN_MSG2C_JOINOK);
   const std::vector<uint8_t> busy = second.Next(port_, JoinRequest(kNetProtocol));
   ASSERT_EQ(ReadHeader(busy).Kind, UQN_MSG2C_BUSY);
-  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port()) << "a busy answer carries the port";
+  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port())
+      << "a busy answer carries the port";
   clock_.Advance(kPendingTicks);
   // Both waiting joins are gone: a new joiner is accepted at once.
   EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, UQN_MSG2C_JOINOK);
@@ -357,7 +376,9 @@ TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
   EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
   ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
-  EXPECT_TRUE(guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage)).has_value());
+  EXPECT_TRUE(
+      guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage))
+          .has_value());
   guest->Command("dropped");
   EXPECT_EQ(guest->WaitForPrefix("dropped ").value_or(""), "dropped 0");
 }
@@ -376,12 +397,12 @@ INSTANTIATE_TEST_SUITE_P(Sockets, RoomTest,
                          ::testing::Values(TShim{"Clean", nullptr}, TShim{"WithFaults", kFaults}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-
 // This process joins a room hosted by a test peer.
 class GuestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<TPeerProcess>(QX_NETPEER, std::vector<std::string>{"--host", "0", "--name", "host"});
+    host_ = std::make_unique<TPeerProcess>(
+        QX_NETPEER, std::vector<std::string>{"--host", "0", "--name", "host"});
     const auto made = host_->WaitForPrefix("made ");
     ASSERT_TRUE(made);
     ASSERT_EQ(NumberAfter(*made, "made"), mrMade);
@@ -421,7 +442,8 @@ TEST_F(GuestTest, TheHostLeavingCutsTheRoomButTheGuestsOwnDisconnectDoesNot) {
   auto second = std::make_unique<TPeerProcess>(QX_NETPEER, std::vector<std::string>{"--host", "0"});
   const auto made = second->WaitForPrefix("made ");
   ASSERT_TRUE(made);
-  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(NumberAfter(*made, "port")), 0, "guest"), jrJoined);
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(NumberAfter(*made, "port")), 0, "guest"),
+            jrJoined);
   ASSERT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
   net_.Disconnect();
   EXPECT_FALSE(net_.PollClient());
@@ -444,7 +466,8 @@ TEST(RoomJoin, NoHostGivesNoAnswer) {
 TEST(RoomJoin, ABadAddressIsRefusedBeforeAnythingIsSent) {
   TGlobalVEK glb(TGlobalVEK::NoFile{});
   TTurnqNet net(glb, platform::SystemClock(), {});
-  for (const char* text : {"", "127.0.0", "127.0.0.1:", "127.0.0.1:70000", "1.2.3.4.5", "01.2.3.4"}) {
+  for (const char* text :
+       {"", "127.0.0", "127.0.0.1:", "127.0.0.1:70000", "1.2.3.4.5", "01.2.3.4"}) {
     EXPECT_EQ(net.JoinRoom(text, 0, "x"), jrBadAddress) << text;
   }
 }

@@ -18,7 +18,9 @@ constexpr size_t kCheckAt = 23;
 constexpr size_t kLagAndHashFrom = 4;  // bytes 4..12 of a key record: lag words and hash
 constexpr size_t kLagAndHashTo = 13;
 
-void PutHeader(std::span<uint8_t> msg, const TNetMsgHeader& head) { std::memcpy(msg.data(), &head, sizeof(head)); }
+void PutHeader(std::span<uint8_t> msg, const TNetMsgHeader& head) {
+  std::memcpy(msg.data(), &head, sizeof(head));
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ TKeySendThread::~TKeySendThread() {
 
 uint8_t TKeySendThread::CheckByte(std::span<const uint8_t> bytes, uint32_t& h) {
   h = 0;
-  for (const uint8_t b : bytes) h = h * kCheckMultiplier + b;
+  for (const uint8_t b : bytes)
+    h = h * kCheckMultiplier + b;
   return static_cast<uint8_t>(h % kCheckModulus + 1);
 }
 
@@ -79,7 +82,8 @@ void TKeySendThread::SendHostKeys(std::span<const uint8_t, kNetMembers * kKeyRec
   wake_.notify_all();
 }
 
-void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> record, uint8_t flag) {
+void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> record,
+                                   uint8_t flag) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkGuestSync);
@@ -92,7 +96,8 @@ void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> re
   wake_.notify_all();
 }
 
-void TKeySendThread::SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes> area, uint8_t flag) {
+void TKeySendThread::SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes> area,
+                                  uint8_t flag) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkHostSync);
@@ -105,7 +110,8 @@ void TKeySendThread::SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRe
   wake_.notify_all();
 }
 
-std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uint32_t arg, uint8_t arg_byte,
+std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uint32_t arg,
+                                                 uint8_t arg_byte,
                                                  std::span<const uint8_t> data) const {
   TNetCtrlMsg msg{};
   msg.Head = HeaderFor(UQN_MSG_CTRL, kCtrlPayload);
@@ -113,7 +119,8 @@ std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uin
   msg.Arg = arg;
   msg.Op = op;
   msg.ArgByte = arg_byte;
-  if (!data.empty()) std::memcpy(msg.Data, data.data(), std::min(data.size(), sizeof(msg.Data)));
+  if (!data.empty())
+    std::memcpy(msg.Data, data.data(), std::min(data.size(), sizeof(msg.Data)));
   const std::span<const uint8_t> bytes = RecordBytes(msg);
   return {bytes.begin(), bytes.end()};
 }
@@ -133,8 +140,8 @@ void TKeySendThread::StartMeasure(uint32_t slot) {
   PushJob({TSendJobKind::kPingSeries, 0, false, {}});
 }
 
-TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t frequency, int64_t now,
-                                           uint64_t stamp) {
+TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t frequency,
+                                           int64_t now, uint64_t stamp) {
   std::lock_guard<std::mutex> guard(lock_);
   if (net_.IsHostNow()) {
     // Pings and ends of series are the host's own; from a guest they mean nothing.
@@ -169,7 +176,8 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
   std::lock_guard<std::mutex> guard(lock_);
   const std::span<const uint8_t> own(key_msg_.data() + kHeaderBytes, kKeyRecordBytes);
-  PushJob({TSendJobKind::kControl, ohSyncStart, false, CtrlMessage(ohSyncStart, 0, seed, delay_frames, own)});
+  PushJob({TSendJobKind::kControl, ohSyncStart, false,
+           CtrlMessage(ohSyncStart, 0, seed, delay_frames, own)});
 }
 
 void TKeySendThread::SendMirrorReply(uint32_t frame) {
@@ -183,20 +191,24 @@ void TKeySendThread::SendMirrorReply(uint32_t frame) {
 
 bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
                                 std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys) {
-  if (packed_snapshot.size() > kMaxPackedSnapshot) return false;
+  if (packed_snapshot.size() > kMaxPackedSnapshot)
+    return false;
   std::lock_guard<std::mutex> guard(lock_);
-  std::fill(key_msg_.begin() + kHeaderBytes + kLagAndHashFrom, key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
+  std::fill(key_msg_.begin() + kHeaderBytes + kLagAndHashFrom,
+            key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
   const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
   PutHeader(msg, HeaderFor(UQN_MSG2C_MIRROR, size));
   std::copy(keys.begin(), keys.end(), msg.begin() + kHeaderBytes);
-  std::copy(packed_snapshot.begin(), packed_snapshot.end(), msg.begin() + kHeaderBytes + kMirrorKeyBytes);
+  std::copy(packed_snapshot.begin(), packed_snapshot.end(),
+            msg.begin() + kHeaderBytes + kMirrorKeyBytes);
   PushJob({TSendJobKind::kMirror, 0, true, std::move(msg)});
   return true;
 }
 
 bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
-  if (packed_rosters.empty() || packed_rosters.size() > kMaxBulkPayload) return false;
+  if (packed_rosters.empty() || packed_rosters.size() > kMaxBulkPayload)
+    return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_rosters.size());
   PutHeader(msg, HeaderFor(UQN_MSG_TEAM, static_cast<uint32_t>(packed_rosters.size())));
@@ -206,7 +218,8 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
 }
 
 bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t slot) {
-  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kNetMembers) return false;
+  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kNetMembers)
+    return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
   // The record's slot rides in Sender so that a relayed record keeps its owner.
@@ -247,7 +260,8 @@ void TKeySendThread::ClearControl() {
 void TKeySendThread::Reset(bool disable) {
   std::lock_guard<std::mutex> guard(lock_);
   wake_count_ = 0;
-  if (disable) records_enabled_ = false;
+  if (disable)
+    records_enabled_ = false;
   record_pending_ = false;
   ClearRecords();
   ClearControl();
@@ -269,14 +283,16 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
     {
       std::unique_lock<std::mutex> guard(lock_);
       wake_.wait(guard, [&] { return stop.load() || record_pending_ || !jobs_.Empty(); });
-      if (stop.load()) return;
+      if (stop.load())
+        return;
       ++wake_count_;
       // A record made while a job waits is not sent; the next frame's record goes after it.
       record = record_pending_ && jobs_.Empty() && !echoing_;
       record_pending_ = false;
       job = jobs_.Pop();
     }
-    if (!net_.IsActive()) continue;
+    if (!net_.IsActive())
+      continue;
     if (job) {
       ServeJob(std::move(*job), stop);
     } else if (record) {
@@ -290,15 +306,29 @@ void TKeySendThread::ServeRecord() {
   std::vector<uint8_t> msg;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!records_enabled_) return;
+    if (!records_enabled_)
+      return;
     std::span<uint8_t> buf;
     uint32_t kind = 0;
     switch (record_kind_) {
-      case rkGuestKey: buf = key_msg_; kind = UQN_MSG2H_KEY; break;
-      case rkHostKeys: buf = keys_msg_; kind = UQN_MSG2C_KEYS; break;
-      case rkGuestSync: buf = sync_msg_; kind = UQN_MSG2H_SYNC; break;
-      case rkHostSync: buf = sync_area_msg_; kind = UQN_MSG2C_SYNC; break;
-      case rkNone: return;
+      case rkGuestKey:
+        buf = key_msg_;
+        kind = UQN_MSG2H_KEY;
+        break;
+      case rkHostKeys:
+        buf = keys_msg_;
+        kind = UQN_MSG2C_KEYS;
+        break;
+      case rkGuestSync:
+        buf = sync_msg_;
+        kind = UQN_MSG2H_SYNC;
+        break;
+      case rkHostSync:
+        buf = sync_area_msg_;
+        kind = UQN_MSG2C_SYNC;
+        break;
+      case rkNone:
+        return;
     }
     PutHeader(buf, HeaderFor(kind, static_cast<uint32_t>(buf.size() - kHeaderBytes)));
     msg.assign(buf.begin(), buf.end());
@@ -348,7 +378,8 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
   std::vector<uint8_t> end;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!series_running_) return;  // reset meanwhile
+    if (!series_running_)
+      return;  // reset meanwhile
     series_running_ = false;
     avg_rtt_ = rtt_count_ > 0 ? rtt_sum_ / rtt_count_ : kNoEchoRttMs;
     awaiting_end_from_ = target;

@@ -55,7 +55,8 @@ class TKeySendThread {
   // Host: measures the round trip to one member (five pings, then op 3 with the average).
   void StartMeasure(uint32_t slot);
   // A received control message (every op but 5 and 6) from a checked sender.
-  TCtrlOutcome HandleControl(uint8_t op, uint32_t sender, int64_t frequency, int64_t now, uint64_t stamp);
+  TCtrlOutcome HandleControl(uint8_t op, uint32_t sender, int64_t frequency, int64_t now,
+                             uint64_t stamp);
   // Host: the sync start to every member, fast, with the own key record.
   void SendSyncStart(uint8_t delay_frames, uint32_t seed);
   // The ready report after a resync, fast, with the own key record at `frame`.
@@ -87,7 +88,13 @@ class TKeySendThread {
   static uint8_t CheckByte(std::span<const uint8_t> bytes, uint32_t& h);
 
  private:
-  enum TRecordKind : uint8_t { rkNone = 0, rkGuestKey = 1, rkHostKeys = 2, rkGuestSync = 3, rkHostSync = 4 };
+  enum TRecordKind : uint8_t {
+    rkNone = 0,
+    rkGuestKey = 1,
+    rkHostKeys = 2,
+    rkGuestSync = 3,
+    rkHostSync = 4
+  };
 
   void Run(const std::atomic<bool>& stop);
   void ServeRecord();

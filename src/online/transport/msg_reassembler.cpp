@@ -5,7 +5,8 @@
 namespace qx {
 
 bool TMsgReassembler::Append(std::span<const uint8_t> bytes) {
-  if (bad_) return false;
+  if (bad_)
+    return false;
   // Drop what was handed out before growing, so the buffer stays one message deep.
   if (front_ > 0) {
     kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(front_));
@@ -29,7 +30,8 @@ std::vector<std::vector<uint8_t>> TMsgReassembler::Take(size_t limit) {
       break;
     }
     const uint32_t length = WireLength(head);
-    if (rest.size() < length) break;
+    if (rest.size() < length)
+      break;
     out.emplace_back(rest.begin(), rest.begin() + length);
     front_ += length;
   }

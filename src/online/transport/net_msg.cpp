@@ -36,7 +36,8 @@ constexpr TKindRow kKindSizes[] = {
 
 std::optional<TNetKindSize> NetKindSize(uint32_t kind) {
   for (const TKindRow& row : kKindSizes) {
-    if (row.Kind == kind) return row.Size;
+    if (row.Kind == kind)
+      return row.Size;
   }
   return std::nullopt;
 }

@@ -5,15 +5,15 @@
 // raw to and from the wire.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
-#include <optional>
-#include <string_view>
-#include <span>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "app/shell/version_check.h"
@@ -91,23 +91,23 @@ static_assert(sizeof(TNetJoinRefusalMsg) == 16);
 
 // Kind 3, the entry a joiner sends over its new TCP connection.
 struct TNetEntryMsg {
-  TNetMsgHeader Head;                   // @0  {3, kNoSender, 72}
-  uint32_t SeenPort;                    // @12 own UDP port as the host reported it
-  uint32_t MemberId;                    // @16 random id, 0..2^31-2
-  char Name[kNameBytes];                // @20 Shift-JIS, zero-padded
+  TNetMsgHeader Head;                    // @0  {3, kNoSender, 72}
+  uint32_t SeenPort;                     // @12 own UDP port as the host reported it
+  uint32_t MemberId;                     // @16 random id, 0..2^31-2
+  char Name[kNameBytes];                 // @20 Shift-JIS, zero-padded
   uint8_t PasswordDigest[kDigestBytes];  // @52 SHA-256(nonce || password); ignored by an open room
 };
 static_assert(sizeof(TNetEntryMsg) == 84);
 
 // One slot of the member table (slot 0 the host).
 struct TNetMemberRecord {
-  uint8_t Used;          // @0  1 when the slot holds a member
-  uint8_t Reserved[3];   // @1  zero
-  uint32_t MemberId;     // @4  host 0; a guest's random id
-  uint32_t Slot;         // @8  0..3
-  char IP[32];           // @12 zero-terminated address text as the host sees it
-  uint32_t TcpPort;      // @44 peer port of its TCP connection at the host; 0 for the host
-  uint32_t UdpPort;      // @48 its UDP port as the host saw it; 0 for the host
+  uint8_t Used;           // @0  1 when the slot holds a member
+  uint8_t Reserved[3];    // @1  zero
+  uint32_t MemberId;      // @4  host 0; a guest's random id
+  uint32_t Slot;          // @8  0..3
+  char IP[32];            // @12 zero-terminated address text as the host sees it
+  uint32_t TcpPort;       // @44 peer port of its TCP connection at the host; 0 for the host
+  uint32_t UdpPort;       // @48 its UDP port as the host saw it; 0 for the host
   char Name[kNameBytes];  // @52 Shift-JIS, zero-padded
 };
 static_assert(sizeof(TNetMemberRecord) == 84);
@@ -143,7 +143,7 @@ struct TNetCtrlMsg {
   uint8_t Op;          // @28 TOhSt
   uint8_t ArgByte;     // @29 op 5: input delay, frames
   uint8_t Reserved2[2];  // @30 zero
-  uint8_t Data[32];    // @32 ops 5, 8: a key record
+  uint8_t Data[32];      // @32 ops 5, 8: a key record
 };
 static_assert(sizeof(TNetCtrlMsg) == 64);
 inline constexpr size_t kCtrlKeptFrom = offsetof(TNetCtrlMsg, Stamp);
@@ -165,9 +165,9 @@ static_assert(sizeof(TNetProbeMsg) == 12);
 // Lock-step records (kinds 9, 10, 17, 18): the header then the payload.
 inline constexpr uint32_t kKeyRecordBytes = 32;
 inline constexpr uint32_t kSyncRecordBytes = 24;
-inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordBytes;                    // 44
-inline constexpr uint32_t kKeysMsgBytes = kHeaderBytes + kNetMembers * kKeyRecordBytes;     // 140
-inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordBytes;                  // 36
+inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordBytes;                      // 44
+inline constexpr uint32_t kKeysMsgBytes = kHeaderBytes + kNetMembers * kKeyRecordBytes;       // 140
+inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordBytes;                    // 36
 inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kNetMembers * kSyncRecordBytes;  // 108
 static_assert(kKeyMsgBytes == 44 && kKeysMsgBytes == 140);
 static_assert(kSyncMsgBytes == 36 && kSyncAreaMsgBytes == 108);
@@ -186,7 +186,9 @@ struct TNetKindSize {
   bool SizeCountsAll;  // Size == bytes - 12; false only for the filler kinds
 };
 
-inline constexpr TNetKindSize kFixedSize(uint32_t bytes) { return {bytes, bytes, true}; }
+inline constexpr TNetKindSize kFixedSize(uint32_t bytes) {
+  return {bytes, bytes, true};
+}
 inline constexpr TNetKindSize kBulkSize(uint32_t min_payload) {
   return {kHeaderBytes + min_payload, kMaxNetMessage, true};
 }

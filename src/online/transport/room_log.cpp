@@ -7,7 +7,8 @@ namespace qx {
 
 void TRoomLog::Push(TRoomLine line) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (waiting_.size() >= kMaxWaiting) waiting_.pop_front();
+  if (waiting_.size() >= kMaxWaiting)
+    waiting_.pop_front();
   waiting_.push_back(std::move(line));
 }
 
@@ -16,11 +17,17 @@ void TRoomLog::Add(std::string_view sjis_text) {
   Push({TRoomLine::kNotChat, std::string(sjis_text)});
 }
 
-void TRoomLog::AddUtf8(const char* utf8_text) { Add(platform::Utf8ToCp932(utf8_text)); }
+void TRoomLog::AddUtf8(const char* utf8_text) {
+  Add(platform::Utf8ToCp932(utf8_text));
+}
 
-void TRoomLog::LogOnly(std::string_view sjis_text) { glb_.AddLog(sjis_text); }
+void TRoomLog::LogOnly(std::string_view sjis_text) {
+  glb_.AddLog(sjis_text);
+}
 
-void TRoomLog::Chat(uint32_t slot, std::string_view sjis_text) { Push({slot, std::string(sjis_text)}); }
+void TRoomLog::Chat(uint32_t slot, std::string_view sjis_text) {
+  Push({slot, std::string(sjis_text)});
+}
 
 std::vector<TRoomLine> TRoomLog::Take() {
   std::lock_guard<std::mutex> guard(lock_);

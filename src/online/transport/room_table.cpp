@@ -18,7 +18,8 @@ int64_t TRoomTable::NowMs() const {
   return clock_.Now() / std::max<int64_t>(1, clock_.Frequency() / kMsPerSecond);
 }
 
-void TRoomTable::OpenAsHost(std::string_view name, uint32_t max_members, std::string_view password) {
+void TRoomTable::OpenAsHost(std::string_view name, uint32_t max_members,
+                            std::string_view password) {
   std::lock_guard<std::mutex> guard(lock_);
   members_ = {};
   conns_ = {};
@@ -53,39 +54,46 @@ void TRoomTable::ExpirePending() {
 }
 
 uint32_t TRoomTable::CountUsed() const {
-  return static_cast<uint32_t>(std::count_if(members_.begin(), members_.end(),
-                                             [](const TNetMemberRecord& m) { return m.Used == 1; }));
+  return static_cast<uint32_t>(std::count_if(
+      members_.begin(), members_.end(), [](const TNetMemberRecord& m) { return m.Used == 1; }));
 }
 
 TJoinReply TRoomTable::AnswerJoin(const platform::NetAddress& from, uint32_t protocol) {
   std::lock_guard<std::mutex> guard(lock_);
   ExpirePending();
-  if (CountUsed() >= max_members_) return {UQN_MSG2C_FULL, 0, false};
-  if (protocol != kNetProtocol) return {UQN_MSG2C_BADVER, 0, false};
+  if (CountUsed() >= max_members_)
+    return {UQN_MSG2C_FULL, 0, false};
+  if (protocol != kNetProtocol)
+    return {UQN_MSG2C_BADVER, 0, false};
   // A repeated request (its answer was lost, or it was busy) is answered again
   // with the same nonce, accepted once no other join waits, and waits anew.
   for (TPending& p : pending_) {
-    if (p.From != from) continue;
+    if (p.From != from)
+      continue;
     const bool others = std::any_of(pending_.begin(), pending_.end(), [&](const TPending& q) {
       return q.From != from && q.Kind == UQN_MSG2C_JOINOK;
     });
-    if (!others) p.Kind = UQN_MSG2C_JOINOK;
+    if (!others)
+      p.Kind = UQN_MSG2C_JOINOK;
     p.Expires = NowMs() + kPendingMs;
     return {p.Kind, p.Nonce, false};
   }
-  if (pending_.size() >= kMaxPending) return {UQN_MSG2C_BUSY, 0, false};
+  if (pending_.size() >= kMaxPending)
+    return {UQN_MSG2C_BUSY, 0, false};
   TPending p;
   p.From = from;
   p.Nonce = DrawNetRandom();
-  const bool accepted_waits = std::any_of(pending_.begin(), pending_.end(),
-                                          [](const TPending& q) { return q.Kind == UQN_MSG2C_JOINOK; });
+  const bool accepted_waits = std::any_of(pending_.begin(), pending_.end(), [](const TPending& q) {
+    return q.Kind == UQN_MSG2C_JOINOK;
+  });
   p.Kind = accepted_waits ? UQN_MSG2C_BUSY : UQN_MSG2C_JOINOK;
   p.Expires = NowMs() + kPendingMs;
   pending_.push_back(p);
   return {p.Kind, p.Nonce, true};
 }
 
-TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& peer, const TNetEntryMsg& entry) {
+TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& peer,
+                                   const TNetEntryMsg& entry) {
   TEntryResult result;
   std::lock_guard<std::mutex> guard(lock_);
   ExpirePending();
@@ -114,7 +122,8 @@ TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& pe
   }
   for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
     TNetMemberRecord& m = members_[slot];
-    if (m.Used == 1) continue;
+    if (m.Used == 1)
+      continue;
     m = {};
     m.Used = 1;
     m.MemberId = entry.MemberId;
@@ -150,7 +159,8 @@ uint32_t TRoomTable::RemoveConnection(uint32_t conn) {
 std::optional<uint32_t> TRoomTable::SlotOfConnection(uint32_t conn) const {
   std::lock_guard<std::mutex> guard(lock_);
   for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
-    if (conn != kNoConnection && conns_[slot] == conn && members_[slot].Used == 1) return slot;
+    if (conn != kNoConnection && conns_[slot] == conn && members_[slot].Used == 1)
+      return slot;
   }
   return std::nullopt;
 }
@@ -158,20 +168,23 @@ std::optional<uint32_t> TRoomTable::SlotOfConnection(uint32_t conn) const {
 std::optional<uint32_t> TRoomTable::SlotOfUdp(const platform::NetAddress& from) const {
   std::lock_guard<std::mutex> guard(lock_);
   for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
-    if (members_[slot].Used == 1 && udp_[slot] == from) return slot;
+    if (members_[slot].Used == 1 && udp_[slot] == from)
+      return slot;
   }
   return std::nullopt;
 }
 
 std::optional<platform::NetAddress> TRoomTable::UdpOf(uint32_t slot) const {
   std::lock_guard<std::mutex> guard(lock_);
-  if (slot >= kNetMembers || members_[slot].Used != 1 || slot == 0) return std::nullopt;
+  if (slot >= kNetMembers || members_[slot].Used != 1 || slot == 0)
+    return std::nullopt;
   return udp_[slot];
 }
 
 uint32_t TRoomTable::ConnectionOf(uint32_t slot) const {
   std::lock_guard<std::mutex> guard(lock_);
-  if (slot >= kNetMembers || members_[slot].Used != 1) return kNoConnection;
+  if (slot >= kNetMembers || members_[slot].Used != 1)
+    return kNoConnection;
   return conns_[slot];
 }
 
@@ -179,7 +192,8 @@ std::vector<uint32_t> TRoomTable::MemberConnections() const {
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint32_t> out;
   for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
-    if (members_[slot].Used == 1 && conns_[slot] != kNoConnection) out.push_back(conns_[slot]);
+    if (members_[slot].Used == 1 && conns_[slot] != kNoConnection)
+      out.push_back(conns_[slot]);
   }
   return out;
 }

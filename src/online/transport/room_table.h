@@ -20,8 +20,8 @@ namespace qx {
 
 // The host's answer to one join request.
 struct TJoinReply {
-  uint32_t Kind = 0;   // UQN_MSG2C_JOINOK, _BUSY, _FULL or _BADVER
-  uint32_t Nonce = 0;  // for JOINOK and BUSY
+  uint32_t Kind = 0;        // UQN_MSG2C_JOINOK, _BUSY, _FULL or _BADVER
+  uint32_t Nonce = 0;       // for JOINOK and BUSY
   bool NewPending = false;  // this request opened a pending join
 };
 
@@ -56,7 +56,8 @@ class TRoomTable {
   // Host: the answer to a join request from `from` carrying `protocol`.
   TJoinReply AnswerJoin(const platform::NetAddress& from, uint32_t protocol);
   // Host: stores an entry that came on connection `conn` from `peer` (its TCP address).
-  TEntryResult TakeEntry(uint32_t conn, const platform::NetAddress& peer, const TNetEntryMsg& entry);
+  TEntryResult TakeEntry(uint32_t conn, const platform::NetAddress& peer,
+                         const TNetEntryMsg& entry);
   // Host: frees the slot of a closed connection; its slot, or 0 when it held none.
   uint32_t RemoveConnection(uint32_t conn);
 
@@ -85,13 +86,13 @@ class TRoomTable {
     int64_t Expires = 0;
   };
   int64_t NowMs() const;
-  void ExpirePending();  // under lock_
+  void ExpirePending();        // under lock_
   uint32_t CountUsed() const;  // under lock_
 
   platform::Clock& clock_;
   mutable std::mutex lock_;  // guards everything below
   TNetMemberTable members_{};
-  std::array<uint32_t, kNetMembers> conns_{};  // connection of each slot
+  std::array<uint32_t, kNetMembers> conns_{};            // connection of each slot
   std::array<platform::NetAddress, kNetMembers> udp_{};  // UDP address of each slot
   std::vector<TPending> pending_;
   uint32_t max_members_ = kNetMembers;

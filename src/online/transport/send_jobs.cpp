@@ -16,7 +16,8 @@ void TSendJobQueue::Push(TSendJob job) {
 }
 
 std::optional<TSendJob> TSendJobQueue::Pop() {
-  if (jobs_.empty()) return std::nullopt;
+  if (jobs_.empty())
+    return std::nullopt;
   TSendJob job = std::move(jobs_.front());
   jobs_.pop_front();
   return job;

@@ -80,7 +80,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   TTurnqNet& operator=(const TTurnqNet&) = delete;
 
   // Host: opens the room on `port` (0: a free port, the same for UDP and TCP).
-  int MakeRoom(uint16_t port, uint32_t max_members, std::string_view name, std::string_view password = {});
+  int MakeRoom(uint16_t port, uint32_t max_members, std::string_view name,
+               std::string_view password = {});
   // Guest: joins "a.b.c.d[:port]" (default port 50000) from local UDP port
   // `local_udp_port` (0: drawn; a busy one is passed over).
   int JoinRoom(std::string_view host_address, uint16_t local_udp_port, std::string_view name,
@@ -175,9 +176,9 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   platform::NetService service_;
   mutable std::mutex sockets_lock_;  // guards sockets_ (the pointers, not the sockets)
   TSockets sockets_;
-  std::map<platform::TcpConnectionId, TMsgReassembler> streams_;  // network thread only
+  std::map<platform::TcpConnectionId, TMsgReassembler> streams_;     // network thread only
   std::map<platform::TcpConnectionId, platform::NetAddress> peers_;  // network thread only
-  TMsgReassembler client_stream_;                                   // frame-loop thread only
+  TMsgReassembler client_stream_;                                    // frame-loop thread only
   std::atomic<bool> active_{false};
   std::atomic<bool> hosting_{false};
   std::atomic<bool> relay_enabled_{false};

@@ -14,8 +14,10 @@ std::vector<uint8_t> PackedSnapshotOf(size_t target) {
     std::vector<uint8_t> packed = BpeCompress(std::span(raw).first(split));
     const std::vector<uint8_t> tail = BpeCompress(std::span(raw).subspan(split));
     packed.insert(packed.end(), tail.begin(), tail.end());
-    if (packed.size() > target || (target - packed.size()) % empty_block.size() != 0) continue;
-    while (packed.size() < target) packed.insert(packed.end(), empty_block.begin(), empty_block.end());
+    if (packed.size() > target || (target - packed.size()) % empty_block.size() != 0)
+      continue;
+    while (packed.size() < target)
+      packed.insert(packed.end(), empty_block.begin(), empty_block.end());
     return packed;
   }
   return {};

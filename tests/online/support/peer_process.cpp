@@ -13,7 +13,8 @@ namespace qx::test {
 TPeerProcess::TPeerProcess(const std::string& program, const std::vector<std::string>& args) {
   int in[2];
   int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return;
+  if (pipe(in) != 0 || pipe(out) != 0)
+    return;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in[0], STDIN_FILENO);
@@ -24,7 +25,8 @@ TPeerProcess::TPeerProcess(const std::string& program, const std::vector<std::st
     close(out[1]);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -36,17 +38,21 @@ TPeerProcess::TPeerProcess(const std::string& program, const std::vector<std::st
   signal(SIGPIPE, SIG_IGN);
 }
 
-TPeerProcess::~TPeerProcess() { Finish(); }
+TPeerProcess::~TPeerProcess() {
+  Finish();
+}
 
 int TPeerProcess::Finish() {
-  if (pid_ <= 0) return -1;
+  if (pid_ <= 0)
+    return -1;
   Command("quit");
   close(to_child_);
   to_child_ = -1;
   int status = 0;
   // A peer that does not end on quit and on the end of its input is a hang: stop it.
   std::string line;
-  while (ReadLine(line)) seen_.push_back(line);
+  while (ReadLine(line))
+    seen_.push_back(line);
   if (waitpid(pid_, &status, WNOHANG) == 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
@@ -58,7 +64,8 @@ int TPeerProcess::Finish() {
 }
 
 void TPeerProcess::Command(const std::string& line) {
-  if (to_child_ < 0) return;
+  if (to_child_ < 0)
+    return;
   const std::string text = line + "\n";
   const ssize_t written = write(to_child_, text.data(), text.size());
   (void)written;
@@ -73,22 +80,28 @@ bool TPeerProcess::ReadLine(std::string& line) {
       buffer_.erase(0, nl + 1);
       return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || from_child_ < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || from_child_ < 0)
+      return false;
     pollfd p{from_child_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      return false;
     char chunk[4096];
     const ssize_t n = read(from_child_, chunk, sizeof(chunk));
-    if (n <= 0) return false;
+    if (n <= 0)
+      return false;
     buffer_.append(chunk, static_cast<size_t>(n));
   }
 }
 
-std::optional<std::string> TPeerProcess::WaitFor(const std::function<bool(const std::string&)>& match) {
+std::optional<std::string> TPeerProcess::WaitFor(
+    const std::function<bool(const std::string&)>& match) {
   std::string line;
   while (ReadLine(line)) {
     seen_.push_back(line);
-    if (match(line)) return line;
+    if (match(line))
+      return line;
   }
   return std::nullopt;
 }
@@ -101,7 +114,8 @@ int NumberAfter(const std::string& line, const std::string& key) {
   std::istringstream in(line);
   std::string word;
   while (in >> word) {
-    if (word == key && in >> word) return std::stoi(word);
+    if (word == key && in >> word)
+      return std::stoi(word);
   }
   return -1;
 }
