@@ -91,7 +91,10 @@ void TTurnqNet::ResetSockets() {
   active_.store(false);
   hosting_.store(false);
   own_slot_.store(0);
-  client_stream_.Clear();
+  {
+    std::lock_guard<std::mutex> guard(client_lock_);
+    client_stream_.Clear();
+  }
   receiver_.Clear();
   std::lock_guard<std::mutex> guard(join_lock_);
   joining_ = false;
@@ -604,6 +607,7 @@ bool TTurnqNet::PollClient() {
   const TSockets s = Sockets();
   if (!s.Client || hosting_.load())
     return false;
+  std::lock_guard<std::mutex> guard(client_lock_);
   platform::TcpClient::Received got = s.Client->Poll();
   client_stream_.Append(got.bytes);
   const std::vector<std::vector<uint8_t>> messages = client_stream_.Take();

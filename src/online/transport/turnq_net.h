@@ -178,7 +178,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   TSockets sockets_;
   std::map<platform::TcpConnectionId, TMsgReassembler> streams_;     // network thread only
   std::map<platform::TcpConnectionId, platform::NetAddress> peers_;  // network thread only
-  TMsgReassembler client_stream_;                                    // frame-loop thread only
+  std::mutex client_lock_;         // guards client_stream_ (PollClient against a new room)
+  TMsgReassembler client_stream_;  // the guest's stream from the host
   std::atomic<bool> active_{false};
   std::atomic<bool> hosting_{false};
   std::atomic<bool> relay_enabled_{false};
