@@ -57,7 +57,9 @@ std::string NetAddress::IpText() const {
          std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
 }
 
-std::string NetAddress::ToString() const { return IpText() + ":" + std::to_string(port); }
+std::string NetAddress::ToString() const {
+  return IpText() + ":" + std::to_string(port);
+}
 
 NetAddressParse ParseIpv4(std::string_view text) {
   if (text.size() > kMaxNetAddressText) {

@@ -8,10 +8,10 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kFractionPlaces = 6;         // parts per million
-constexpr std::size_t kMaxIntegerDigits = 20;      // a 64-bit seed
-constexpr std::uint32_t kMaxChunk = 65'535;        // no message is larger
-constexpr std::size_t kShownText = 40;             // of a bad item, in a reason
+constexpr std::size_t kFractionPlaces = 6;     // parts per million
+constexpr std::size_t kMaxIntegerDigits = 20;  // a 64-bit seed
+constexpr std::uint32_t kMaxChunk = 65'535;    // no message is larger
+constexpr std::size_t kShownText = 40;         // of a bad item, in a reason
 
 std::string Shown(std::string_view text) {
   std::string shown(text.substr(0, kShownText));
@@ -117,8 +117,8 @@ template <typename Parse>
 Parse BadValue(const Item& item, std::string_view expected) {
   Parse parse;
   parse.error = NetFaultError::kBadValue;
-  parse.reason = std::string(item.key) + "=" + Shown(item.value) + ": expected " +
-                 std::string(expected);
+  parse.reason =
+      std::string(item.key) + "=" + Shown(item.value) + ": expected " + std::string(expected);
   return parse;
 }
 
@@ -174,8 +174,7 @@ NetFaultParse ParseNetFaults(std::string_view text) {
       if (item.key == number.key) {
         const auto value = ReadInteger(item.value, number.max);
         if (!value) {
-          return BadValue<NetFaultParse>(item,
-                                         "a whole number 0 to " + std::to_string(number.max));
+          return BadValue<NetFaultParse>(item, "a whole number 0 to " + std::to_string(number.max));
         }
         parse.config.*number.field = static_cast<std::uint32_t>(*value);
         known = true;
@@ -340,7 +339,8 @@ NetFaults::DatagramPlan NetFaults::PlanDatagram(std::span<const std::uint8_t> da
   }
   bool delayed = false;
   for (std::uint32_t copy = 0; copy < plan.copies; ++copy) {
-    const std::uint32_t jitter = config_.jitter_ms == 0 ? 0 : NextRandom() % (config_.jitter_ms + 1);
+    const std::uint32_t jitter =
+        config_.jitter_ms == 0 ? 0 : NextRandom() % (config_.jitter_ms + 1);
     plan.delay_ms.push_back(config_.delay_ms + jitter);
     delayed = delayed || plan.delay_ms.back() != 0;
   }

@@ -43,7 +43,8 @@ struct NetMessageTag {
   std::uint32_t kind = 0;  // the message kind; 0 when unknown
   std::uint32_t op = 0;    // the control operation; 0 when the kind has none
 };
-// Reads the kind (and op) of one whole outgoing message.
+// Reads the kind (and op) of one whole outgoing message; called on the sending
+// thread under the shim's lock, so it must not call back into the shim.
 using NetClassifier = std::function<NetMessageTag(std::span<const std::uint8_t> message)>;
 
 // kind=K[,op=P],nth=N: the N-th message (from 1) of kind K (and op P) is dropped.

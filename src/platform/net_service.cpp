@@ -9,16 +9,24 @@
 
 namespace platform {
 
-NetService::NetService(std::string name) : impl_(std::make_shared<Impl>()) { impl_->Start(name); }
+NetService::NetService(std::string name) : impl_(std::make_shared<Impl>()) {
+  impl_->Start(name);
+}
 
-NetService::~NetService() { Stop(); }
+NetService::~NetService() {
+  Stop();
+}
 
-void NetService::Stop() { impl_->Stop(); }
+void NetService::Stop() {
+  impl_->Stop();
+}
 
-bool NetService::OnNetThread() const { return impl_->OnThread(); }
+bool NetService::OnNetThread() const {
+  return impl_->OnThread();
+}
 
 void NetService::Impl::Start(const std::string& name) {
-  const std::lock_guard hold(lock_);
+  const std::lock_guard hold(join_lock_);
   work_.emplace(asio::make_work_guard(io));
   thread_ = std::thread([this, shown = name.substr(0, 15)] {
     pthread_setname_np(pthread_self(), shown.c_str());
@@ -31,17 +39,18 @@ void NetService::Impl::Stop() {
   std::map<std::uint64_t, std::function<void()>> closers;
   {
     const std::lock_guard hold(lock_);
-    if (stopped_) {
-      return;
+    if (!stopped_) {
+      stopped_ = true;
+      closers.swap(closers_);
+      for (auto& [id, closer] : closers) {
+        asio::post(io, std::move(closer));
+      }
+      // With every socket closed the context runs out of work and the thread ends.
+      work_.reset();
     }
-    stopped_ = true;
-    closers.swap(closers_);
-    for (auto& [id, closer] : closers) {
-      asio::post(io, std::move(closer));
-    }
-    // With every socket closed the context runs out of work and the thread ends.
-    work_.reset();
   }
+  // A stop asked for by a handler is joined by the next Stop from outside (the destructor's).
+  const std::lock_guard hold(join_lock_);
   if (!OnThread() && thread_.joinable()) {
     thread_.join();
   }

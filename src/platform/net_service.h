@@ -19,7 +19,8 @@ class NetService {
 
   // Closes every socket of this service, lets their pending work end and joins
   // the thread; the sockets deliver nothing more and their sends are refused.
-  // Safe to call twice. Not for the network thread itself (a handler).
+  // Safe to call twice. From a handler it closes everything but cannot join
+  // its own thread: the destructor's Stop joins it.
   void Stop();
   // True on the network thread (a handler is running).
   bool OnNetThread() const;

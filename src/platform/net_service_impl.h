@@ -37,11 +37,12 @@ struct NetService::Impl {
   void Stop();
 
  private:
-  std::mutex lock_;  // guards the three below and the thread's start and join
+  std::mutex lock_;  // guards the four below
   bool stopped_ = false;
   std::uint64_t next_closer_ = 1;
   std::map<std::uint64_t, std::function<void()>> closers_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  std::mutex join_lock_;  // guards thread_: two Stops never join at once
   std::thread thread_;
 
  public:

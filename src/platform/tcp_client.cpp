@@ -15,7 +15,9 @@ namespace {
 // sending faster than the game could ever use, and the connection is cut.
 constexpr std::size_t kMaxUnpolledBytes = 8u << 20;
 
-NetResult Stopped() { return {NetError::kNotOpen, "the network thread has stopped"}; }
+NetResult Stopped() {
+  return {NetError::kNotOpen, "the network thread has stopped"};
+}
 
 NetResult ConnectFailure(const asio::error_code& error, const NetAddress& to) {
   const std::string reason = to.ToString() + ": " + error.message();
@@ -69,7 +71,9 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
 TcpClient::TcpClient(NetService& service, std::shared_ptr<NetFaults> faults)
     : state_(std::make_shared<State>(service.impl(), std::move(faults))) {}
 
-TcpClient::~TcpClient() { Close(); }
+TcpClient::~TcpClient() {
+  Close();
+}
 
 NetResult TcpClient::Connect(const NetAddress& to, std::chrono::milliseconds timeout) {
   if (state_->service->OnThread()) {

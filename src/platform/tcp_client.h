@@ -47,7 +47,9 @@ class TcpClient {
   // Waits until bytes are waiting or the connection is gone, at most `limit`:
   // true when either holds. For callers that wait on the peer's answer.
   bool WaitForData(std::chrono::milliseconds limit);
-  // Closes the connection; bytes already received stay for Poll. Twice is safe.
+  // Closes the connection: what was queued is still written, bytes already
+  // received stay for Poll, and Poll reports the connection gone. Twice is
+  // safe. Waits for the network thread, like Connect.
   void Close();
 
   struct State;

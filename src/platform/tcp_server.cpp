@@ -16,7 +16,9 @@ namespace {
 // rather than spinning.
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 
-NetResult Stopped() { return {NetError::kNotOpen, "the network thread has stopped"}; }
+NetResult Stopped() {
+  return {NetError::kNotOpen, "the network thread has stopped"};
+}
 
 }  // namespace
 
@@ -56,7 +58,7 @@ struct TcpServer::State : std::enable_shared_from_this<State> {
   bool listening = false;
   std::uint64_t closer_id = 0;
 
-  mutable std::mutex lock;  // guards the two below
+  mutable std::mutex lock;         // guards the two below
   std::vector<Entry> connections;  // in the order they were accepted
   TcpConnectionId next_id = 1;
 };
@@ -64,7 +66,9 @@ struct TcpServer::State : std::enable_shared_from_this<State> {
 TcpServer::TcpServer(NetService& service, std::shared_ptr<NetFaults> faults)
     : state_(std::make_shared<State>(service.impl(), std::move(faults))) {}
 
-TcpServer::~TcpServer() { Stop(); }
+TcpServer::~TcpServer() {
+  Stop();
+}
 
 NetResult TcpServer::Listen(const NetAddress& local, std::size_t max_connections,
                             Handlers handlers) {
@@ -113,23 +117,23 @@ NetResult TcpServer::State::ListenNow(const NetAddress& local, std::size_t limit
 }
 
 void TcpServer::State::AcceptNext() {
-  acceptor.async_accept([self = shared_from_this()](const asio::error_code& error,
-                                                    asio::ip::tcp::socket socket) {
-    if (!self->listening) {
-      return;
-    }
-    if (!error) {
-      self->Accepted(std::move(socket));
-      self->AcceptNext();
-      return;
-    }
-    self->retry.expires_after(kAcceptRetry);
-    self->retry.async_wait([self](const asio::error_code& waited) {
-      if (!waited && self->listening) {
-        self->AcceptNext();
-      }
-    });
-  });
+  acceptor.async_accept(
+      [self = shared_from_this()](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        if (!self->listening) {
+          return;
+        }
+        if (!error) {
+          self->Accepted(std::move(socket));
+          self->AcceptNext();
+          return;
+        }
+        self->retry.expires_after(kAcceptRetry);
+        self->retry.async_wait([self](const asio::error_code& waited) {
+          if (!waited && self->listening) {
+            self->AcceptNext();
+          }
+        });
+      });
 }
 
 void TcpServer::State::Accepted(asio::ip::tcp::socket socket) {
@@ -240,7 +244,9 @@ void TcpServer::State::StopNow(bool flush) {
   }
 }
 
-std::uint16_t TcpServer::LocalPort() const { return state_->port; }
+std::uint16_t TcpServer::LocalPort() const {
+  return state_->port;
+}
 
 NetResult TcpServer::Send(TcpConnectionId id, std::span<const std::uint8_t> message) {
   const auto stream = state_->Find(id);
@@ -262,7 +268,9 @@ void TcpServer::CloseAll() {
   });
 }
 
-std::vector<TcpConnectionInfo> TcpServer::Connections() const { return state_->Infos(); }
+std::vector<TcpConnectionInfo> TcpServer::Connections() const {
+  return state_->Infos();
+}
 
 std::vector<TcpConnectionInfo> TcpServer::State::Infos() const {
   const std::lock_guard hold(lock);

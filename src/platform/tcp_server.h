@@ -54,6 +54,8 @@ class TcpServer {
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
 
+  // Listen, Close, CloseAll and Stop wait for the network thread: never call
+  // them holding a lock that a handler of the same service takes.
   // Listens on `local` (port 0: any free port). A connection beyond
   // max_connections open at once is closed at once, without on_accept.
   // kAddressInUse when the port is taken.

@@ -37,9 +37,10 @@ TcpStream::TcpStream(std::shared_ptr<NetService::Impl> service, asio::ip::tcp::s
 }
 
 bool TcpStream::Start(BytesHandler on_bytes, EndHandler on_end) {
+  // The service's stop cuts the connection and tells the owner, if it still listens.
   closer_id_ = service_->Register([weak = weak_from_this()] {
     if (const auto self = weak.lock()) {
-      self->Abandon();
+      self->End(TcpCloseReason::kLocalClose, true);
     }
   });
   if (closer_id_ == 0) {
@@ -70,10 +71,13 @@ NetResult TcpStream::Enqueue(std::span<const std::uint8_t> message) {
   }
   if (queued_bytes_ + message.size() > kMaxTcpWriteQueueBytes) {
     closing_ = true;
-    service_->Post([self = shared_from_this()] { self->End(TcpCloseReason::kQueueOverflow, true); });
-    return {NetError::kQueueFull, "write queue to " + peer_.ToString() + " full: connection closed"};
+    service_->Post(
+        [self = shared_from_this()] { self->End(TcpCloseReason::kQueueOverflow, true); });
+    return {NetError::kQueueFull,
+            "write queue to " + peer_.ToString() + " full: connection closed"};
   }
-  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(message.begin(), message.end());
+  const auto bytes =
+      std::make_shared<const std::vector<std::uint8_t>>(message.begin(), message.end());
   std::size_t offset = 0;
   for (const std::uint32_t size : plan.piece_sizes) {
     const std::uint32_t wait_ms = offset == 0 ? plan.hold_ms : plan.gap_ms;
@@ -90,8 +94,8 @@ NetResult TcpStream::Enqueue(std::span<const std::uint8_t> message) {
 
 void TcpStream::ReadNext() {
   socket_.async_read_some(
-      asio::buffer(read_buffer_), [self = shared_from_this()](const asio::error_code& error,
-                                                              std::size_t size) {
+      asio::buffer(read_buffer_),
+      [self = shared_from_this()](const asio::error_code& error, std::size_t size) {
         if (self->ended_) {
           return;
         }
@@ -146,20 +150,18 @@ void TcpStream::WriteNext() {
     });
     return;
   }
-  asio::async_write(socket_, asio::buffer(piece.message->data() + piece.offset, piece.size),
-                    [self = shared_from_this(), size = piece.size](const asio::error_code& error,
-                                                                   std::size_t) {
-                      if (self->ended_) {
-                        return;
-                      }
-                      if (error) {
-                        self->End(PeerEnded(error) ? TcpCloseReason::kPeerClosed
-                                                   : TcpCloseReason::kError,
-                                  true);
-                        return;
-                      }
-                      self->Wrote(size);
-                    });
+  asio::async_write(
+      socket_, asio::buffer(piece.message->data() + piece.offset, piece.size),
+      [self = shared_from_this(), size = piece.size](const asio::error_code& error, std::size_t) {
+        if (self->ended_) {
+          return;
+        }
+        if (error) {
+          self->End(PeerEnded(error) ? TcpCloseReason::kPeerClosed : TcpCloseReason::kError, true);
+          return;
+        }
+        self->Wrote(size);
+      });
 }
 
 void TcpStream::Wrote(std::size_t size) {
@@ -195,7 +197,9 @@ void TcpStream::Close() {
   });
 }
 
-void TcpStream::Abandon() { End(TcpCloseReason::kLocalClose, false); }
+void TcpStream::Abandon() {
+  End(TcpCloseReason::kLocalClose, false);
+}
 
 void TcpStream::End(TcpCloseReason why, bool tell) {
   if (ended_) {

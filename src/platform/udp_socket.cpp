@@ -18,7 +18,9 @@ constexpr std::chrono::milliseconds kHeldDatagramLimit{20};
 // Room for any datagram, so that nothing arrives cut.
 constexpr std::size_t kReceiveBytes = 64 * 1024;
 
-NetResult Stopped() { return {NetError::kNotOpen, "the network thread has stopped"}; }
+NetResult Stopped() {
+  return {NetError::kNotOpen, "the network thread has stopped"};
+}
 
 }  // namespace
 
@@ -61,7 +63,9 @@ struct UdpSocket::State : std::enable_shared_from_this<State> {
 UdpSocket::UdpSocket(NetService& service, std::shared_ptr<NetFaults> faults)
     : state_(std::make_shared<State>(service.impl(), std::move(faults))) {}
 
-UdpSocket::~UdpSocket() { Close(); }
+UdpSocket::~UdpSocket() {
+  Close();
+}
 
 NetResult UdpSocket::Open(const NetAddress& local, ReceiveHandler on_receive) {
   NetResult result = Stopped();
@@ -100,9 +104,13 @@ NetResult UdpSocket::State::OpenNow(const NetAddress& local, ReceiveHandler on_r
   return {};
 }
 
-std::uint16_t UdpSocket::LocalPort() const { return state_->port; }
+std::uint16_t UdpSocket::LocalPort() const {
+  return state_->port;
+}
 
-bool UdpSocket::IsOpen() const { return state_->open; }
+bool UdpSocket::IsOpen() const {
+  return state_->open;
+}
 
 NetResult UdpSocket::SendTo(const NetAddress& to, std::span<const std::uint8_t> bytes) {
   if (!state_->open) {
@@ -134,24 +142,25 @@ void UdpSocket::Close() {
 }
 
 void UdpSocket::State::ReceiveNext() {
-  socket.async_receive_from(
-      asio::buffer(buffer), from,
-      [self = shared_from_this(), opening = generation](const asio::error_code& error,
-                                                        std::size_t size) {
-        if (!self->open || opening != self->generation) {
-          return;
-        }
-        // Other errors (an ICMP "port unreachable" for an earlier send) leave
-        // the socket usable: receive on.
-        if (!error && self->handler) {
-          // A copy: the handler may close this socket, which lets go of handler.
-          const ReceiveHandler handler = self->handler;
-          handler(FromEndpoint(self->from), std::span<const std::uint8_t>(self->buffer.data(), size));
-        }
-        if (self->open && opening == self->generation) {
-          self->ReceiveNext();
-        }
-      });
+  socket.async_receive_from(asio::buffer(buffer), from,
+                            [self = shared_from_this(), opening = generation](
+                                const asio::error_code& error, std::size_t size) {
+                              if (!self->open || opening != self->generation) {
+                                return;
+                              }
+                              // Other errors (an ICMP "port unreachable" for an earlier send) leave
+                              // the socket usable: receive on.
+                              if (!error && self->handler) {
+                                // A copy: the handler may close this socket, which lets go of
+                                // handler.
+                                const ReceiveHandler handler = self->handler;
+                                handler(FromEndpoint(self->from),
+                                        std::span<const std::uint8_t>(self->buffer.data(), size));
+                              }
+                              if (self->open && opening == self->generation) {
+                                self->ReceiveNext();
+                              }
+                            });
 }
 
 void UdpSocket::State::Dispatch(const NetFaults::DatagramPlan& plan, const Datagram& datagram) {
@@ -202,9 +211,9 @@ void UdpSocket::State::Deliver(const Datagram& datagram, bool hold) {
 
 void UdpSocket::State::Emit(const Datagram& datagram) {
   // Lost datagrams are what UDP is for: a failed send is not reported.
-  socket.async_send_to(asio::buffer(*datagram.bytes), datagram.to,
-                       [self = shared_from_this(), bytes = datagram.bytes](const asio::error_code&,
-                                                                           std::size_t) {});
+  socket.async_send_to(
+      asio::buffer(*datagram.bytes), datagram.to,
+      [self = shared_from_this(), bytes = datagram.bytes](const asio::error_code&, std::size_t) {});
 }
 
 void UdpSocket::State::CloseNow() {

@@ -41,6 +41,8 @@ class UdpSocket {
   NetResult SendTo(const NetAddress& to, std::span<const std::uint8_t> bytes);
   // Stops receiving and closes; once it returns no handler of this socket runs
   // (when called from a handler, none after that handler). Safe to call twice.
+  // Open and Close wait for the network thread: never call them holding a
+  // lock that a handler of the same service takes.
   void Close();
 
   struct State;
