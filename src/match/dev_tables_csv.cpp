@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "data/game_text.h"
+#include "data/glb_const.h"
 
 namespace qx {
 
@@ -69,6 +71,18 @@ std::string_view TextOf(const char* Field, size_t MaxBytes) {
   return {Field, strnlen(Field, MaxBytes)};
 }
 
+// A member shorter than its table leaves the rest zero; a longer one is cut.
+template <typename T>
+void TakeTable(std::span<const uint8_t> member, T& table) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memset(static_cast<void*>(&table), 0, sizeof table);
+  std::memcpy(static_cast<void*>(&table), member.data(), std::min(member.size(), sizeof table));
+}
+
+std::vector<uint8_t> BytesOf(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
 }  // namespace
 
 void ParseRankCsv(std::string_view Text, std::span<TQXRankRow, kRankRows> Rows) {
@@ -116,6 +130,28 @@ std::string FormatShotCsv(std::span<const TQXShotRec, kShotRecCount> Shots) {
     out += "\r\n";
   }
   return out;
+}
+
+std::vector<TDevLooseFile> DevLooseFiles(const TDevTableMembers& members) {
+  TQXConstBlock constants;
+  TQXConstBlock constants2;
+  TQXRankRow rank[kRankRows];
+  TQXRankRow rank2[kRankRows];
+  TQXShotRec shots[kShotRecCount];
+  TakeTable(members.Constants, constants);
+  TakeTable(members.Constants2, constants2);
+  TakeTable(members.Rank, rank);
+  TakeTable(members.Rank2, rank2);
+  TakeTable(members.Shots, shots);
+  std::vector<TDevLooseFile> files;
+  files.push_back({ConstIniName(0), BytesOf(ConstIniText(constants))});
+  files.push_back({ConstIniName(1), BytesOf(ConstIniText(constants2))});
+  files.push_back({kDevRankCsv, BytesOf(FormatRankCsv(rank))});
+  files.push_back({kDevRank2Csv, BytesOf(FormatRankCsv(rank2))});
+  files.push_back({kDevShotCsv, BytesOf(FormatShotCsv(shots))});
+  files.push_back({"data\\QXBMPData.vek", {members.Cells.begin(), members.Cells.end()}});
+  files.push_back({"data\\QXMotionData.vek", {members.Motions.begin(), members.Motions.end()}});
+  return files;
 }
 
 }  // namespace qx
