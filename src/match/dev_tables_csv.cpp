@@ -9,6 +9,7 @@
 
 #include "data/game_text.h"
 #include "data/glb_const.h"
+#include "data/nk_hashed_string_list.h"
 
 namespace qx {
 
@@ -71,6 +72,21 @@ std::string_view TextOf(const char* Field, size_t MaxBytes) {
   return {Field, strnlen(Field, MaxBytes)};
 }
 
+// The longest start of a Shift-JIS text that fits max_bytes without splitting a character:
+// a name that fills its whole field (five double-byte characters in ten bytes) does not fit
+// the reader's limit, and half a character would garble whatever is drawn after it.
+std::string_view WholeCharacters(std::string_view text, size_t max_bytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + (IsSjisLeadByte(static_cast<uint8_t>(text[end])) ? 2 : 1);
+    if (next > max_bytes || next > text.size()) {
+      break;
+    }
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 // A member shorter than its table leaves the rest zero; a longer one is cut.
 template <typename T>
 void TakeTable(std::span<const uint8_t> member, T& table) {
@@ -124,8 +140,8 @@ std::string FormatShotCsv(std::span<const TQXShotRec, kShotRecCount> Shots) {
   for (const TQXShotRec& shot : Shots) {
     int32_t values[kShotValues];
     std::memcpy(values, reinterpret_cast<const char*>(&shot) + kShotValuesAt, sizeof values);
-    out += std::string(TextOf(shot.Name, sizeof shot.Name)) + ',' +
-           std::string(TextOf(shot.Name2, sizeof shot.Name2));
+    out += std::string(WholeCharacters(TextOf(shot.Name, sizeof shot.Name), kShotNameBytes)) + ',' +
+           std::string(WholeCharacters(TextOf(shot.Name2, sizeof shot.Name2), kShotName2Bytes));
     AppendNumbers(out, values);
     out += "\r\n";
   }

@@ -29,7 +29,8 @@ void ParseRankCsv(std::string_view Text, std::span<TQXRankRow, kRankRows> Rows);
 std::string FormatRankCsv(std::span<const TQXRankRow, kRankRows> Rows);
 
 // Field 0 is the name (at most 9 bytes), field 1 the second name (at most 13), then the
-// record's 34 numbers from byte 24 on.
+// record's 34 numbers from byte 24 on. The writer keeps whole Shift-JIS characters within
+// those limits, so a name that fills its field comes back one character shorter.
 void ParseShotCsv(std::string_view Text, std::span<TQXShotRec, kShotRecCount> Shots);
 std::string FormatShotCsv(std::span<const TQXShotRec, kShotRecCount> Shots);
 

@@ -125,5 +125,21 @@ TEST(DevTablesCsv, CommentsEmptyLinesExtraRowsAndBadFieldsNeverOverflow) {
   EXPECT_EQ(shots[1].Attack, 0);
 }
 
+// Names that fill their whole field do not fit the reader's limit: they come back shorter by
+// whole characters, never ending in half of one.
+TEST(DevTablesCsv, NamesThatFillTheirFieldComeBackWithoutHalfACharacter) {
+  const std::string five = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8";  // five kana, ten bytes
+  const std::string fourteen = "ABCDEFGHIJKLMN";
+  TQXShotRec shots[kShotRecCount] = {};
+  std::memcpy(shots[0].Name, five.data(), sizeof shots[0].Name);
+  std::memcpy(shots[0].Name2, fourteen.data(), sizeof shots[0].Name2);
+  shots[0].Attack = 7;
+  TQXShotRec back[kShotRecCount];
+  ParseShotCsv(FormatShotCsv(shots), back);
+  EXPECT_EQ(std::string(back[0].Name), five.substr(0, 8));
+  EXPECT_EQ(std::string(back[0].Name2), fourteen.substr(0, 13));
+  EXPECT_EQ(back[0].Attack, 7);
+}
+
 }  // namespace
 }  // namespace qx
