@@ -36,11 +36,35 @@ void WriteKey(TQXConstBlock& b, const TConstKey& key, std::int32_t v) {
   WriteRecordField(b, key.Offset, KeySize(key), key.Flag ? (v != 0 ? 1 : 0) : v);
 }
 
-const char* IniName(std::uint8_t variant) {
+}  // namespace
+
+const char* ConstIniName(std::uint8_t variant) {
   return variant == 0 ? "data\\dbg\\qx.ini" : "data\\dbg\\qx2.ini";
 }
 
-}  // namespace
+void WriteConstIniKeys(TNkMemIniFile& ini, const TQXConstBlock& block, bool describe) {
+  for (const TConstSection& section : ConstSections) {
+    for (std::uint16_t i = 0; i < section.KeyCount; ++i) {
+      const TConstKey& key = ConstKeys[section.FirstKey + i];
+      ini.WriteInteger(section.Name, key.Name, ReadKey(block, key));
+      if (describe && key.Description != nullptr) {
+        ini.SetKeyComment(section.Name, key.Name, key.Description);
+      }
+      // The comment can only attach once the section exists, so it follows
+      // the section's first key.
+      if (describe && i == 0) {
+        ini.SetSectionComment(section.Name,
+                              std::string(kDiamond) + " " + section.Description + " " + kDiamond);
+      }
+    }
+  }
+}
+
+std::string ConstIniText(const TQXConstBlock& block) {
+  TNkMemIniFile ini({});
+  WriteConstIniKeys(ini, block, true);
+  return ini.BuildText();
+}
 
 TQXConstBlock DefaultConstBlock() {
   TQXConstBlock b{};
@@ -233,37 +257,24 @@ GameDataResult TGlbConst::LoadFromArchive(std::uint8_t variant) {
 }
 
 GameDataResult TGlbConst::ExchangeIni(bool read, std::uint8_t variant) {
-  const char* ini_name = IniName(variant);
+  const char* ini_name = ConstIniName(variant);
   ini_ = std::make_unique<TNkMemIniFile>(GameFilePath(GameFolder, ini_name));
   TNkMemIniFile& ini = *ini_;
-  const bool describe = !read && SavedFlag == 0;
-  TQXConstBlock loaded = Block;
-  for (const TConstSection& section : ConstSections) {
-    for (std::uint16_t i = 0; i < section.KeyCount; ++i) {
-      const TConstKey& key = ConstKeys[section.FirstKey + i];
-      if (read) {
+  if (read) {
+    TQXConstBlock loaded = Block;
+    for (const TConstSection& section : ConstSections) {
+      for (std::uint16_t i = 0; i < section.KeyCount; ++i) {
+        const TConstKey& key = ConstKeys[section.FirstKey + i];
         WriteKey(loaded, key, ini.ReadInteger(section.Name, key.Name, key.Default));
-        continue;
-      }
-      ini.WriteInteger(section.Name, key.Name, ReadKey(Block, key));
-      if (describe && key.Description != nullptr) {
-        ini.SetKeyComment(section.Name, key.Name, key.Description);
-      }
-      // The comment can only attach once the section exists, so it follows
-      // the section's first key.
-      if (describe && i == 0) {
-        ini.SetSectionComment(section.Name,
-                              std::string(kDiamond) + " " + section.Description + " " + kDiamond);
       }
     }
-  }
-  if (read) {
     if (!DivisorsPositive(loaded) || !ConstBlockOutOfRange(loaded).empty()) {
       return GameDataFailure(TErrorKind::kFileVerErr, ini_name);
     }
     Block = loaded;
     return {};
   }
+  WriteConstIniKeys(ini, Block, SavedFlag == 0);
   SavedFlag = 1;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&Block);
   const std::filesystem::path dump = platform::ProgramFolder() / ConstMemberName(variant);

@@ -414,6 +414,16 @@ bool DivisorsPositive(const TQXConstBlock& k);
 // The member of "data\QXData.nk2" that holds a variant's block.
 const char* ConstMemberName(std::uint8_t variant);  // "qxini.vek" or "qxini2.vek"
 
+// The developer edition's ini file of a variant's block, in the game's own spelling.
+const char* ConstIniName(std::uint8_t variant);  // "data\dbg\qx.ini" or "data\dbg\qx2.ini"
+
+// Puts every key of the block into the ini, in block order; with describe, each section and
+// key also gets its description as its comment.
+void WriteConstIniKeys(TNkMemIniFile& ini, const TQXConstBlock& block, bool describe);
+
+// The whole ini file of a block, as a first save writes it.
+std::string ConstIniText(const TQXConstBlock& block);
+
 // The table of tuning constants. The game's instance lives from the main
 // window's start-up to its shutdown and is saved when destroyed.
 class TGlbConst {

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "data/game_text.h"
+#include "data/glb_const.h"
+#include "data/nk_hashed_string_list.h"
 
 namespace qx {
 
@@ -69,6 +72,33 @@ std::string_view TextOf(const char* Field, size_t MaxBytes) {
   return {Field, strnlen(Field, MaxBytes)};
 }
 
+// The longest start of a Shift-JIS text that fits max_bytes without splitting a character:
+// a name that fills its whole field (five double-byte characters in ten bytes) does not fit
+// the reader's limit, and half a character would garble whatever is drawn after it.
+std::string_view WholeCharacters(std::string_view text, size_t max_bytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + (IsSjisLeadByte(static_cast<uint8_t>(text[end])) ? 2 : 1);
+    if (next > max_bytes || next > text.size()) {
+      break;
+    }
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+// A member shorter than its table leaves the rest zero; a longer one is cut.
+template <typename T>
+void TakeTable(std::span<const uint8_t> member, T& table) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memset(static_cast<void*>(&table), 0, sizeof table);
+  std::memcpy(static_cast<void*>(&table), member.data(), std::min(member.size(), sizeof table));
+}
+
+std::vector<uint8_t> BytesOf(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
 }  // namespace
 
 void ParseRankCsv(std::string_view Text, std::span<TQXRankRow, kRankRows> Rows) {
@@ -110,12 +140,34 @@ std::string FormatShotCsv(std::span<const TQXShotRec, kShotRecCount> Shots) {
   for (const TQXShotRec& shot : Shots) {
     int32_t values[kShotValues];
     std::memcpy(values, reinterpret_cast<const char*>(&shot) + kShotValuesAt, sizeof values);
-    out += std::string(TextOf(shot.Name, sizeof shot.Name)) + ',' +
-           std::string(TextOf(shot.Name2, sizeof shot.Name2));
+    out += std::string(WholeCharacters(TextOf(shot.Name, sizeof shot.Name), kShotNameBytes)) + ',' +
+           std::string(WholeCharacters(TextOf(shot.Name2, sizeof shot.Name2), kShotName2Bytes));
     AppendNumbers(out, values);
     out += "\r\n";
   }
   return out;
+}
+
+std::vector<TDevLooseFile> DevLooseFiles(const TDevTableMembers& members) {
+  TQXConstBlock constants;
+  TQXConstBlock constants2;
+  TQXRankRow rank[kRankRows];
+  TQXRankRow rank2[kRankRows];
+  TQXShotRec shots[kShotRecCount];
+  TakeTable(members.Constants, constants);
+  TakeTable(members.Constants2, constants2);
+  TakeTable(members.Rank, rank);
+  TakeTable(members.Rank2, rank2);
+  TakeTable(members.Shots, shots);
+  std::vector<TDevLooseFile> files;
+  files.push_back({ConstIniName(0), BytesOf(ConstIniText(constants))});
+  files.push_back({ConstIniName(1), BytesOf(ConstIniText(constants2))});
+  files.push_back({kDevRankCsv, BytesOf(FormatRankCsv(rank))});
+  files.push_back({kDevRank2Csv, BytesOf(FormatRankCsv(rank2))});
+  files.push_back({kDevShotCsv, BytesOf(FormatShotCsv(shots))});
+  files.push_back({"data\\QXBMPData.vek", {members.Cells.begin(), members.Cells.end()}});
+  files.push_back({"data\\QXMotionData.vek", {members.Motions.begin(), members.Motions.end()}});
+  return files;
 }
 
 }  // namespace qx

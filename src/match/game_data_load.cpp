@@ -280,7 +280,7 @@ bool TGameDataLoader::QXRankDataLoad() {
       // Players select rows 0..6: a row there that would divide by zero is refused, and every
       // value must keep the match's arithmetic inside 32 bits.
       [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); },
-      first ? "data\\dbg\\QXRankData.csv" : "data\\dbg\\QXRankData2.csv",
+      first ? kDevRankCsv : kDevRank2Csv,
       [](std::string_view text, std::span<uint8_t> table) {
         TQXRankRow rows[kRankRows];
         ParseRankCsv(text, rows);
@@ -297,7 +297,7 @@ bool TGameDataLoader::QXShootDataLoad() {
         std::memcpy(shots.data(), table.data(), sizeof(shots));
         return CheckShotTable(shots);
       },
-      "data\\dbg\\QXShootData.csv",
+      kDevShotCsv,
       [](std::string_view text, std::span<uint8_t> table) {
         TQXShotRec shots[kShotRecCount];
         ParseShotCsv(text, shots);

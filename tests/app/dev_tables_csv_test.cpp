@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,14 +13,22 @@
 #include <vector>
 
 #include "data/game_data_archive.h"
+#include "data/glb_const.h"
+#include "data/glb_const_keys.h"
+#include "data/nk_mem_ini_file.h"
 #include "data/qd_arc.h"
+#include "data/record_field.h"
 #include "match/support/hand_data_pack.h"
+#include "platform/paths.h"
 #include "support/temp_program_folder.h"
 
 namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A value no constant holds, so a key missing from an ini file shows.
+constexpr int32_t kAbsent = -123456789;
 
 std::string Text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -43,6 +52,10 @@ std::vector<uint8_t> Bytes(const T& table) {
 TEST(DevTablesCsv, EveryLooseFileTheDeveloperBuildReadsIsWrittenFromTheArchive) {
   test::TTempProgramFolder folder;
   test::THandDataPack{}.Write(folder.Path);
+  // Only the archive: what the developer edition's pack writes beside it goes first.
+  fs::remove_all(folder.Path / "data" / "dbg");
+  fs::remove(folder.Path / "data" / "QXBMPData.vek");
+  fs::remove(folder.Path / "data" / "QXMotionData.vek");
   const std::string command = "bin/qxdevcsv " + folder.Path.string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   const fs::path dbg = folder.Path / "data" / "dbg";
@@ -58,6 +71,19 @@ TEST(DevTablesCsv, EveryLooseFileTheDeveloperBuildReadsIsWrittenFromTheArchive) 
   ParseShotCsv(shot_csv, shots);
   EXPECT_EQ(Bytes(shots), Member("QXShootdata.vek"));
   EXPECT_EQ(FormatShotCsv(shots), shot_csv);
+
+  // The constants as the ini files the developer edition reads, every key the archive's value.
+  for (const uint8_t variant : {0, 1}) {
+    const std::vector<uint8_t> member = Member(ConstMemberName(variant));
+    TQXConstBlock block{};
+    std::memcpy(&block, member.data(), std::min(member.size(), sizeof block));
+    const TNkMemIniFile ini(platform::MapGamePath(folder.Path, ConstIniName(variant)));
+    for (const TConstKey& key : ConstKeys) {
+      EXPECT_EQ(ini.ReadInteger(key.Section, key.Name, kAbsent),
+                ReadRecordField(block, key.Offset, key.Flag ? 1 : sizeof(int32_t)))
+          << ConstIniName(variant) << " " << key.Section << " " << key.Name;
+    }
+  }
 
   // The cell and motion tables as the loose dumps the developer edition reads.
   for (const char* name : {"QXBMPData.vek", "QXMotionData.vek"}) {
@@ -97,6 +123,22 @@ TEST(DevTablesCsv, CommentsEmptyLinesExtraRowsAndBadFieldsNeverOverflow) {
   EXPECT_EQ(shots[0].Speed, 0) << "out of the 32-bit range";
   EXPECT_EQ(shots[0].Sound, -3);
   EXPECT_EQ(shots[1].Attack, 0);
+}
+
+// Names that fill their whole field do not fit the reader's limit: they come back shorter by
+// whole characters, never ending in half of one.
+TEST(DevTablesCsv, NamesThatFillTheirFieldComeBackWithoutHalfACharacter) {
+  const std::string five = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8";  // five kana, ten bytes
+  const std::string fourteen = "ABCDEFGHIJKLMN";
+  TQXShotRec shots[kShotRecCount] = {};
+  std::memcpy(shots[0].Name, five.data(), sizeof shots[0].Name);
+  std::memcpy(shots[0].Name2, fourteen.data(), sizeof shots[0].Name2);
+  shots[0].Attack = 7;
+  TQXShotRec back[kShotRecCount];
+  ParseShotCsv(FormatShotCsv(shots), back);
+  EXPECT_EQ(std::string(back[0].Name), five.substr(0, 8));
+  EXPECT_EQ(std::string(back[0].Name2), fourteen.substr(0, 13));
+  EXPECT_EQ(back[0].Attack, 7);
 }
 
 }  // namespace

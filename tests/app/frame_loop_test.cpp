@@ -11,6 +11,7 @@
 
 #include "app/shell/shell_flags.h"
 #include "data/display_log.h"
+#include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
 #include "support/frame_fakes.h"
@@ -533,7 +534,13 @@ TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
   EXPECT_EQ(view.Captions, (std::vector<std::string>{"hello", "hello"}));
   clock.Advance(1'001'000);
   loop.DrawFrame();
-  EXPECT_EQ(view.Captions.back(), "qxz2.5t");
+  if constexpr (DevDataMode == 1) {
+    // The developer line: the frames drawn in that second and the skips; the times vary.
+    EXPECT_EQ(view.Captions.back().rfind("qxzdbg (Ver.2.5)  - FPS 4 - Skip 7 - Draw", 0), 0u)
+        << view.Captions.back();
+  } else {
+    EXPECT_EQ(view.Captions.back(), "qxz2.5t");
+  }
   EXPECT_EQ(glb->LDt.SkipCount.load(), 0);
   EXPECT_EQ(loop.FramesDrawn(), 0);
   // The texture manager's message comes first.

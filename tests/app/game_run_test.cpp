@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/shell/game_config.h"
-#include "data/edition.h"
 #include "app/shell/shell_texts.h"
+#include "data/edition.h"
 #include "match/support/hand_data_pack.h"  // the game data the start-up loads
 #include "match/support/match_fixture.h"
 #include "support/game_process.h"
@@ -63,6 +63,11 @@ int RunQxz(std::vector<std::string> args) {
   argv.push_back(nullptr);
   return RunGame(static_cast<int>(args.size()), argv.data());
 }
+
+// The file the start-up's table load needs first: the developer edition reads its tables
+// from loose files and never opens the archive.
+const fs::path kTablesFile = DevDataMode == 1 ? fs::path("data") / "dbg" / "QXRankData.csv"
+                                              : fs::path("data") / "QXData.nk2";
 
 std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -109,7 +114,8 @@ TEST(GameRun, ANewConfigurationWithoutALanguageIsGivenOneAndSavedAtOnce) {
   EXPECT_EQ(RunQxz({"--frames=3", "--unpaced"}), 0);
   const TCfgLoad saved = LoadConfigFile();
   ASSERT_TRUE(saved.ok()) << saved.reason;
-  EXPECT_EQ(saved.Cfg.Language, kLanguageJapanese);  // nobody could answer: Japanese, as the game first sets it
+  EXPECT_EQ(saved.Cfg.Language,
+            kLanguageJapanese);  // nobody could answer: Japanese, as the game first sets it
 }
 
 // Start-up failures: each shows its text in the player's language (both when the
@@ -126,10 +132,9 @@ TEST(GameRun, StartUpFailuresSayWhyAndLoseNoFile) {
       {"damaged configuration",
        [](const fs::path& f) { std::ofstream(f / "data" / "qxcfg.vek") << "short"; },
        "「qxztcfg.exe」を起動して、設定をおこなってください"},
-      {"missing archive", [](const fs::path& f) { fs::remove(f / "data" / "QXData.nk2"); },
+      {"missing tables", [](const fs::path& f) { fs::remove(f / kTablesFile); },
        "Error DDDD1Init:"},
-      {"damaged archive",
-       [](const fs::path& f) { std::ofstream(f / "data" / "QXData.nk2") << "not an archive"; },
+      {"damaged tables", [](const fs::path& f) { std::ofstream(f / kTablesFile) << "not a table"; },
        "Error DDDD1Init:"},
   };
   for (const TCase& c : cases) {
@@ -155,7 +160,7 @@ TEST(GameRun, JapaneseStartUpErrorsAreInJapanese) {
   const fs::path& folder = run.Folder.Path;
   test::WriteStartData(folder);
   test::WriteStartConfig(folder, kLanguageJapanese);
-  fs::remove(folder / "data" / "QXData.nk2");
+  fs::remove(folder / kTablesFile);
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);
   const std::string said = testing::internal::GetCapturedStderr();

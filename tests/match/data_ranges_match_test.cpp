@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "data/data_ranges.h"
+#include "data/edition.h"
+#include "data/glb_const.h"
 #include "data/record_field.h"
 #include "match/game_data_load.h"
 #include "match/headless_match.h"
@@ -72,10 +74,12 @@ TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
 TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
   struct TCase {
     bool Constant;  // else a rank value
-    const char* Why;
+    std::string Why;
   };
-  for (const TCase c :
-       {TCase{true, "File Ver Err : qxini.vek"}, TCase{false, "QXRankDataLoad NG"}}) {
+  // The developer edition reads the constants from their ini file instead of the archive.
+  const std::string const_file = DevDataMode == 1 ? ConstIniName(0) : ConstMemberName(0);
+  for (const TCase& c :
+       {TCase{true, "File Ver Err : " + const_file}, TCase{false, "QXRankDataLoad NG"}}) {
     test::THandDataPack pack;
     pack.ConstantOutOfRange = c.Constant;
     pack.RankOutOfRange = !c.Constant;

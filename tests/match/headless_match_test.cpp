@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "data/edition.h"
 #include "data/random.h"
 #include "match/match_hash.h"
 #include "match/support/hand_data_pack.h"
@@ -224,9 +225,14 @@ TEST_F(HeadlessMatchTest, RefusedDataFolders) {
          p.Write(d);
        },
        "QXRankDataLoad NG"},
-      {"damaged tables archive",
+      {"damaged tables",
        [](const fs::path& d) {
          test::THandDataPack{}.Write(d);
+         if constexpr (DevDataMode == 1) {
+           // The developer edition reads the rank table from its CSV file, not the archive.
+           std::ofstream(d / "data" / "dbg" / "QXRankData.csv") << "not a table";
+           return;
+         }
          std::fstream f(d / "data" / "QXData.nk2", std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(400);
          f.put('\x55');

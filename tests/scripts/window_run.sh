@@ -17,9 +17,11 @@ bin=$build/bin
 edition() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
 no_record=$(edition NoRecordMode)
 multi_instance=$(edition AllowMultiInstance)
-# The window's English title names the edition.
+# The window's English title names the edition; the developer edition's caption is its
+# developer line (frames, skips and times) instead.
 title=Pellmarrow
 [ "$(edition RegionalEdition)" = 1 ] && title=Corvastel
+[ "$(edition DevDataMode)" = 1 ] && title=qxzdbg
 shots=$build/shots
 for tool in xdotool import convert; do
   command -v $tool >/dev/null || { echo "window_run: $tool is missing" >&2; exit 2; }

@@ -2,6 +2,7 @@
 // own loaders, and a rebuild leaves the player's files alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "data/btl_msg.h"
 #include "data/cfg_rec.h"
+#include "data/edition.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
 #include "data/kana_name.h"
@@ -227,6 +229,39 @@ TEST(PackRebuild, KeepsThePlayersFilesAndRewritesTheRest) {
   const std::vector<uint8_t> first = ReadAll(root / "data/QXData.nk2");
   WriteDataPack(MakeDataPack(RepoSources()), root);
   EXPECT_EQ(ReadAll(root / "data/QXData.nk2"), first);
+}
+
+// The developer edition reads its tables from loose files beside the pack: its data build
+// makes them where they are missing and keeps the ones the developer edited; the other
+// editions never see them.
+TEST(PackRebuild, TheDeveloperEditionsLooseTablesComeWithThePackAndEditsStay) {
+  ScratchFolder folder;
+  const std::filesystem::path root = folder.Path();
+  const std::filesystem::path rank_csv = root / "data/dbg/QXRankData.csv";
+  WriteDataPack(MakeDataPack(RepoSources()), root);
+  const std::vector<const char*> loose = {"data/dbg/qx.ini",          "data/dbg/qx2.ini",
+                                          "data/dbg/QXRankData.csv",  "data/dbg/QXRankData2.csv",
+                                          "data/dbg/QXShootData.csv", "data/QXBMPData.vek",
+                                          "data/QXMotionData.vek"};
+  for (const char* name : loose) {
+    EXPECT_EQ(std::filesystem::exists(root / name), qx::DevDataMode == 1) << name;
+  }
+  if constexpr (qx::DevDataMode != 1) {
+    return;
+  }
+  // The game's own load takes them.
+  platform::SetProgramFolder(root);
+  qx::TGrpData grp;
+  ASSERT_TRUE(grp.LoadDt().ok());
+  const auto* cells = reinterpret_cast<const uint8_t*>(grp.Cells.data());
+  EXPECT_TRUE(std::any_of(cells, cells + sizeof grp.Cells, [](uint8_t b) { return b != 0; }))
+      << "the players would have no faces";
+  WriteAll(rank_csv, "/ the developer's own rows\r\n");
+  const WriteReport report = WriteDataPack(MakeDataPack(RepoSources()), root);
+  EXPECT_NE(std::find(report.kept.begin(), report.kept.end(), "data/dbg/QXRankData.csv"),
+            report.kept.end());
+  const std::vector<uint8_t> kept = ReadAll(rank_csv);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "/ the developer's own rows\r\n");
 }
 
 // Two builds of the whole pack, sound banks included (their tunes rendered side by side on

@@ -9,10 +9,13 @@
 #include "art.h"
 #include "cfg_source.h"
 #include "const_source.h"
+#include "data/edition.h"
 #include "data/qd_arc.h"
 #include "data_error.h"
+#include "match/dev_tables_csv.h"
 #include "message_source.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "rank_source.h"
 #include "roster_source.h"
 #include "shot_source.h"
@@ -63,6 +66,7 @@ DataPack MakeDataPack(const PackSources& sources) {
   const std::vector<uint8_t> rank_member = BuildRankMember(Table(sources, "ranks.txt"));
   const auto shots = BuildShotTable(Table(sources, "shots.txt"));
   const std::vector<uint8_t> const_member = BytesOf(&block, sizeof block);
+  const std::vector<uint8_t> shot_member = ShotMember(shots);
   pack.files.push_back({"data/QXData.nk2", Archive("QXData.nk2", "QXDT", 0, 5, 0, true,
                                                    {{"qxini.vek", const_member},
                                                     {"qxini2.vek", const_member},
@@ -70,7 +74,18 @@ DataPack MakeDataPack(const PackSources& sources) {
                                                     {"QXMotionData.vek", motion_member},
                                                     {"QXRankdata.vek", rank_member},
                                                     {"QXRankdata2.vek", rank_member},
-                                                    {"QXShootdata.vek", ShotMember(shots)}})});
+                                                    {"QXShootdata.vek", shot_member}})});
+  if constexpr (qx::DevDataMode == 1) {
+    // The developer edition reads these tables from loose files instead of the archive. They
+    // are the developer's to edit, so a rebuild makes them only where they are missing
+    // (qxdevcsv brings them back to the archive's tables).
+    for (qx::TDevLooseFile& f :
+         qx::DevLooseFiles({const_member, const_member, rank_member, rank_member, shot_member,
+                            cell_member, motion_member})) {
+      pack.files.push_back(
+          {platform::MapGamePath({}, f.Name).generic_string(), std::move(f.Bytes), true});
+    }
+  }
 
   // Rosters: the same members in both archives (the full edition reads
   // "fixteam", the regional one "defteam").

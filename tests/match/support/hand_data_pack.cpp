@@ -19,6 +19,7 @@
 #include "match/match_env.h"
 #include "match/shot_rec.h"
 #include "match/support/match_fixture.h"
+#include "platform/paths.h"
 
 namespace qx::test {
 
@@ -102,19 +103,21 @@ void THandDataPack::Write(const std::filesystem::path& folder) const {
   const auto shots = BytesOf(block->ShotTable);
   const auto cells = BytesOf(grp->Cells);
   const auto motions = BytesOf(grp->Motion);
-  const std::vector<QdaMember> tables = {{"qxini.vek", ks},         {"QXRankdata.vek", rank},
-                                         {"QXRankdata2.vek", rank}, {"QXShootdata.vek", shots},
-                                         {"QXBMPData.vek", cells},  {"QXMotionData.vek", motions}};
+  const std::vector<QdaMember> tables = {{"qxini.vek", ks},
+                                         {"qxini2.vek", ks},
+                                         {"QXRankdata.vek", rank},
+                                         {"QXRankdata2.vek", rank},
+                                         {"QXShootdata.vek", shots},
+                                         {"QXBMPData.vek", cells},
+                                         {"QXMotionData.vek", motions}};
   WriteFile(data / "QXData.nk2", QdaWriteArchive("QXDT", 0, 5, 0, true, tables).bytes);
   if constexpr (DevDataMode == 1) {
-    // The developer edition reads the same tables from its CSV files.
-    std::filesystem::create_directories(data / "dbg");
-    const std::string rank_csv = FormatRankCsv(block->RankTable);
-    const std::string shot_csv = FormatShotCsv(block->ShotTable);
-    for (const char* name : {"QXRankData.csv", "QXRankData2.csv"}) {
-      WriteFile(data / "dbg" / name, {rank_csv.begin(), rank_csv.end()});
+    // The developer edition reads the same tables from its loose files.
+    for (const TDevLooseFile& f : DevLooseFiles({ks, ks, rank, rank, shots, cells, motions})) {
+      const std::filesystem::path target = platform::MapGamePath(folder, f.Name);
+      std::filesystem::create_directories(target.parent_path());
+      WriteFile(target, f.Bytes);
     }
-    WriteFile(data / "dbg" / "QXShootData.csv", {shot_csv.begin(), shot_csv.end()});
   }
 
   std::vector<std::vector<uint8_t>> records;

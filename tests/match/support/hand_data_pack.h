@@ -19,7 +19,8 @@ struct THandDataPack {
   // A tuning constant, and a rank value, just outside the range the match can use.
   bool ConstantOutOfRange = false;
   bool RankOutOfRange = false;
-  // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder.
+  // Writes data/QXData.nk2, data/defteam.nk2 and data/fixteam.nk2 below Folder; the
+  // developer edition's build also the loose files it reads the tables from.
   void Write(const std::filesystem::path& folder) const;
 };
 
