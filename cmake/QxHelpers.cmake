@@ -89,9 +89,15 @@ function(qx_tests name)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${support_lib} ${ARGN} GTest::gtest_main GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # A folder labels its tests by setting QX_TEST_LABELS before qx_tests: the
+    # directory's own LABELS property does not reach tests found at test time.
+    set(label_properties "")
+    if(QX_TEST_LABELS)
+      set(label_properties LABELS "${QX_TEST_LABELS}")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${label_properties})
   endforeach()
 endfunction()
 

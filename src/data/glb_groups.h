@@ -110,6 +110,15 @@ struct TNetEvents {
 // How the player chose to connect.
 enum TConnectKind : uint8_t { ckOffline = 0, ckLobby = 1, ckDirect = 2 };
 
+// The room request the connection menu and the settings dialog's pages leave for the session
+// events that make or join a room. The dialog writes it on the window thread while the loop
+// thread waits, so the text fields need no lock.
+inline constexpr int kHostAddressBytes = 32;  // "a.b.c.d:port" and its NUL fit
+struct TRoomRequest {
+  std::atomic<uint8_t> Create{0};         // 1 make a room, 0 join one
+  char HostAddress[kHostAddressBytes]{};  // the address to join (Shift-JIS, NUL-terminated)
+};
+
 // The network session: how the player connects, the lobby login, the pending
 // session event and the session's seed.
 struct TNetSession {
@@ -121,6 +130,8 @@ struct TNetSession {
   std::atomic<uint8_t> PortsOpen{0};                 // both port checks passed at login
   std::atomic<uint8_t> RsvEv{0};                     // pending session event (TReservedEvent)
   char OnlineName[64]{};                             // the name shown in the lobby
+  char RoomName[64]{};                               // the room's name (the own online name)
+  TRoomRequest Request;                              // the room request waiting to be served
   // The random seed of the running session (drawn at start-up, or received with the sync start).
   std::atomic<uint32_t> SessionSeed{0};
   std::atomic<uint32_t> ConnectLogNumber{0};  // n of the "ConnectLog<n>.txt" the log is saved to

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/net/room_net.h"
+#include "app/net/session_event.h"
 #include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
@@ -88,18 +89,22 @@ TEST(MatchWorldTest, ControllerBuildsTheMatchSceneOverTheLoadedData) {
   EXPECT_EQ(block->Env.Glb, &r.Glb);
 }
 
-TEST(MatchWorldTest, TheLoadEndEventIsServedAndOthersAreLeft) {
+TEST(MatchWorldTest, TheStandInServesTheLoadEndAndDropsRoomEvents) {
   TWorldRig r;
   TMatchWorld w(r.Glb, nullptr, &r.Sound);
   TSceneData scene;
   w.CreateObjects(scene);
   TMatchLoadDispatcher events(r.Glb, w);
-  r.Glb.Net.RsvEv.store(1);
+  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::reLoginNameDlg);
   events.Dispatch();
-  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 1) << "another event waits for the session code";
-  r.Glb.Net.RsvEv.store(TMatchLoadDispatcher::kLoadEnd);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone)
+      << "without online play nothing serves a room event";
+  EXPECT_EQ(r.Glb.Net.NetEvents.LoadEndSeen.load(), 0);
+  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::reLoadEnd);
   events.Dispatch();
-  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 0);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone);
+  EXPECT_EQ(r.Glb.Net.NetEvents.SyncStarted.load(), 1);
+  EXPECT_EQ(r.Glb.Net.NetEvents.LoadEndSeen.load(), 1);
 }
 
 TEST(MatchWorldTest, RefusedDataStopsTheBuildWithTheLoaderText) {

@@ -1,7 +1,7 @@
-// Pictures of the title and the mode select as the player sees them, drawn by
-// the game from the data pack built from the repository's sources, in both
-// languages. The PNG files stay in <build>/shots to be looked at; the test
-// also checks that each picture shows something besides one colour.
+// Pictures of the title, the mode select and the connection scenes as the player sees them, drawn
+// by the game from the data pack built from the repository's sources, in both languages. The PNG
+// files stay in <build>/shots to be looked at; the test also checks that each picture shows
+// something besides one colour.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +93,12 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
         // The mode select, with the walker some way across (the regional title never leads
         // there).
         shoot(scModeSelect, 120, "mode_" + lang, 20);
+        // The connection menu and the disconnect screen of a direct connection (the
+        // connection scenes have no English texts).
+        game.Glb().Net.ConnectionChoice = ckDirect;
+        shoot(scLogin, 30, "connect_" + lang, 4);
+        shoot(scLogout, 10, "disconnect_" + lang, 4);
+        game.Glb().Net.ConnectionChoice = ckOffline;
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/session_event.h"
 #include "app/scene/menu_sync.h"
 #include "data/edition.h"
 #include "data/random.h"
@@ -45,29 +46,37 @@ struct TModeCase {
   TSceneNo Next;
   int32_t Mode;  // -1: not checked
   int32_t Control;
-  uint8_t RsvEv;
+  TReservedEvent RsvEv;
 };
 
 std::vector<TModeCase> ModeCases() {
   if constexpr (NoRecordMode == 1) {
     return {
-        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, 0},
-        {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman, 0},
-        {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu, 0},
-        {"options, up from the top", Presses({kKeyUp, kB1}), scOption, -1, -1, 0},
-        {"button 2 does nothing", Presses({kB2, kB1}), scTeamSelect, 0, mcSide1Cpu, 0},
+        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::reNone},
+        {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman,
+         TReservedEvent::reNone},
+        {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu,
+         TReservedEvent::reNone},
+        {"options, up from the top", Presses({kKeyUp, kB1}), scOption, -1, -1,
+         TReservedEvent::reNone},
+        {"button 2 does nothing", Presses({kB2, kB1}), scTeamSelect, 0, mcSide1Cpu,
+         TReservedEvent::reNone},
     };
   } else {
     return {
-        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, 0},
-        {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman, 0},
-        {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu, 0},
-        {"options", Presses({kKeyUp, kKeyUp, kB1}), scOption, -1, -1, 0},
-        {"button 2, then confirm: back to the title", Presses({kB2, kB1}), scTitle, -1, -1, 24},
+        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::reNone},
+        {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman,
+         TReservedEvent::reNone},
+        {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu,
+         TReservedEvent::reNone},
+        {"options", Presses({kKeyUp, kKeyUp, kB1}), scOption, -1, -1, TReservedEvent::reNone},
+        {"button 2, then confirm: back to the title", Presses({kB2, kB1}), scTitle, -1, -1,
+         TReservedEvent::reHideNetWin2},
         {"team custom is taken back; the menu goes on",
-         Presses({kKeyDown, kKeyDown, kKeyDown, kB1, 0, kKeyDown, kB1}), scOption, -1, -1, 0},
+         Presses({kKeyDown, kKeyDown, kKeyDown, kB1, 0, kKeyDown, kB1}), scOption, -1, -1,
+         TReservedEvent::reNone},
         {"down wraps from the last item to the first", Presses({kB2, kKeyDown, kB1}), scTeamSelect,
-         0, mcSide1Cpu, 0},
+         0, mcSide1Cpu, TReservedEvent::reNone},
     };
   }
 }
@@ -84,7 +93,7 @@ TEST(ModeSelectScene, KeyScriptsLeadToTheirScenesWithTheirSettings) {
       EXPECT_EQ(r.Settings().Control, c.Control) << c.What;
     }
     EXPECT_EQ(r.Settings().NetMatch, 0) << c.What;
-    EXPECT_EQ(r.Glb.Net.RsvEv.load(), c.RsvEv) << c.What;
+    EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), c.RsvEv) << c.What;
     EXPECT_FALSE(r.Mic.Open) << c.What << ": the microphone closes with the confirm";
     EXPECT_FALSE(r.Scene->MicOpen()) << c.What;
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/net/session_event.h"
 #include "app/scene/menu_sync.h"
 #include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
@@ -25,10 +26,12 @@ constexpr TOrder kIdentity = {0, 1, 2, 3, 4, 5, 6};
 // Frames until the scene asks for the match load, then the load's end: the scene must then
 // ask for the match. False when it never got there.
 bool RunToMatch(TMenuRig& rig, TQXPSLScene& scene, int32_t max = 400) {
-  for (int32_t i = 0; i < max && rig.Glb.Net.RsvEv.load() == 0; ++i) {
+  for (int32_t i = 0; i < max && PendingSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reNone;
+       ++i) {
     rig.Frame(scene);
   }
-  if (rig.Glb.Net.RsvEv.load() != 22 || rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
+  if (PendingSessionEvent(rig.Glb.Net.RsvEv) != TReservedEvent::reLoadEnd ||
+      rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
     return false;
   }
   rig.Frame(scene);  // nothing until the load has ended
@@ -308,6 +311,40 @@ TEST(PosSelectTest, EveryArrivalStartsFreshWithFormationOne) {
     EXPECT_EQ(rig.F.Scene.Settings.MemberOfSlot[side][0], -1);
   }
   EXPECT_EQ(PslFormation(rig.Glb, 0), 1);
+}
+
+// A room's members reach the end of the position select at different frames, and another
+// member's load-end notice can arrive first. Every member still sets up the match itself: the
+// same court and the same random state at kick-off as a member the notice reached late.
+TEST(PosSelectTest, AnEarlyLoadEndNoticeLeavesTheCourtAndRandomStateAlone) {
+  constexpr uint32_t kSeed = 4242;
+  struct TKickOff {
+    uint32_t Seed;
+    int32_t Court;
+  };
+  const auto walk = [](bool notice_early) {
+    TMenuRig rig(1, mcBothHuman);
+    TQXPSLScene scene(rig.Links(), rig.Services());
+    RandSeed = kSeed;  // the rig's own set-up may take a seed from the clock
+    scene.Enter();
+    // A peer's notice, before this member has confirmed anything.
+    rig.Glb.Net.NetEvents.SyncStarted = notice_early ? 1 : 0;
+    rig.Play(scene, "3/3");
+    int32_t frames = 0;
+    constexpr int32_t kMaxFrames = 400;
+    while (scene.GetNextSceneNo() != scMatch && frames++ < kMaxFrames) {
+      if (TakeSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reLoadEnd) {
+        rig.Glb.Net.NetEvents.SyncStarted = 1;
+      }
+      rig.Frame(scene);
+    }
+    EXPECT_EQ(scene.GetNextSceneNo(), scMatch) << notice_early;
+    return TKickOff{RandSeed, rig.F.Scene.Settings.Court};
+  };
+  const TKickOff late = walk(false);
+  const TKickOff early = walk(true);
+  EXPECT_EQ(early.Seed, late.Seed);
+  EXPECT_EQ(early.Court, late.Court);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/net/session_event.h"
 #include "app/scenes/match/match_scene.h"
 #include "app/scenes/mode_select/mode_select_scene.h"
 #include "data/edition.h"
@@ -43,8 +44,8 @@ struct TTitleCase {
   uint8_t Control;
   int32_t Team0;  // -1: not checked
   int32_t Team1;
-  uint8_t RsvEv;     // the pending session event
-  int32_t ComLevel;  // option record 0
+  TReservedEvent RsvEv;  // the pending session event
+  int32_t ComLevel;      // option record 0
 };
 
 std::vector<TTitleCase> TitleCases() {
@@ -53,33 +54,33 @@ std::vector<TTitleCase> TitleCases() {
     const uint8_t control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
     return {
         {"button 1: a tournament on EASY", Presses({kB1, 0}), 0, scPosSelect, 0, mode, control, 0,
-         1, 0, kLevelEasy},
+         1, TReservedEvent::reNone, kLevelEasy},
         {"right, then button 3: NORMAL", Presses({kKeyRight, kB3, 0}), 0, scPosSelect, 0, mode,
-         control, 0, 1, 0, kLevelNormal},
+         control, 0, 1, TReservedEvent::reNone, kLevelNormal},
         {"right twice: back to EASY", Presses({kKeyRight, kKeyLeft, kB1, 0}), 0, scPosSelect, 0,
-         mode, control, 0, 1, 0, kLevelEasy},
-        {"nothing pressed: the title stays", Presses({0, 0}), 0, scTitle, 0, 0, 0, -1, -1, 0,
-         kLevelEasy},
+         mode, control, 0, 1, TReservedEvent::reNone, kLevelEasy},
+        {"nothing pressed: the title stays", Presses({0, 0}), 0, scTitle, 0, 0, 0, -1, -1,
+         TReservedEvent::reNone, kLevelEasy},
     };
   } else if constexpr (NoRecordMode == 1) {
     return {
-        {"button 1: the mode select", Presses({kB1, 0}), 0, scModeSelect, 0, 0, 0, -1, -1, 0,
-         kLevelNormal},
+        {"button 1: the mode select", Presses({kB1, 0}), 0, scModeSelect, 0, 0, 0, -1, -1,
+         TReservedEvent::reNone, kLevelNormal},
         {"left and right change nothing", Presses({kKeyRight, kB3, 0}), 0, scModeSelect, 0, 0, 0,
-         -1, -1, 0, kLevelNormal},
+         -1, -1, TReservedEvent::reNone, kLevelNormal},
     };
   } else {
     return {
         {"button 1 offline: the mode select", Presses({kB1, 0}), 0, scModeSelect, ckOffline, 0, 0,
-         -1, -1, 0, kLevelNormal},
+         -1, -1, TReservedEvent::reNone, kLevelNormal},
         {"lobby without a name: the name page, the title stays", Presses({kKeyRight, kB1, 0}), 0,
-         scTitle, 0, 0, 0, -1, -1, 1, kLevelNormal},
+         scTitle, 0, 0, 0, -1, -1, TReservedEvent::reLoginNameDlg, kLevelNormal},
         {"lobby with a name: the connection menu at once", Presses({kKeyRight, 0}), 1, scLogin,
-         ckLobby, 0, 0, -1, -1, 0, kLevelNormal},
-        {"left wraps to direct", Presses({kKeyLeft, 0}), 1, scLogin, ckDirect, 0, 0, -1, -1, 0,
-         kLevelNormal},
+         ckLobby, 0, 0, -1, -1, TReservedEvent::reNone, kLevelNormal},
+        {"left wraps to direct", Presses({kKeyLeft, 0}), 1, scLogin, ckDirect, 0, 0, -1, -1,
+         TReservedEvent::reNone, kLevelNormal},
         {"right three times wraps to offline", Presses({kKeyRight, kKeyRight, kKeyRight, kB3, 0}),
-         0, scModeSelect, ckOffline, 0, 0, -1, -1, 0, kLevelNormal},
+         0, scModeSelect, ckOffline, 0, 0, -1, -1, TReservedEvent::reNone, kLevelNormal},
     };
   }
 }
@@ -111,7 +112,7 @@ TEST(TitleScene, KeyScriptsLeadWhereTheEditionSays) {
     r.Run(c.Keys);
     EXPECT_EQ(r.Scene->GetNextSceneNo(), c.Next) << c.What;
     EXPECT_EQ(r.Glb.Net.ConnectionChoice.load(), c.Connection) << c.What;
-    EXPECT_EQ(r.Glb.Net.RsvEv.load(), c.RsvEv) << c.What;
+    EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), c.RsvEv) << c.What;
     EXPECT_EQ(r.Options().ComLevel, c.ComLevel) << c.What;
     EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0) << c.What;
     EXPECT_EQ(r.Settings().Mode, c.Mode) << c.What;
@@ -182,7 +183,7 @@ void ExpectDemoPrepared(TTitleRig& r, uint32_t seed) {
   EXPECT_EQ(s.Mode, 2);
   EXPECT_EQ(s.Control, mcBothCpu);
   EXPECT_EQ(r.Glb.Net.NetEvents.RoomRequested.load(), 1);
-  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 22);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reLoadEnd);
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 7; ++i) {
       EXPECT_EQ(s.SlotOfMember[side][i], i);
@@ -229,11 +230,11 @@ TEST(TitleScene, TheDemoStartsAfter5340IdleFramesEvenWhileTheChoiceChanges) {
   MenuFrame(r, *r.Scene);
   ExpectDemoPrepared(r, seed);
   // Waiting for the load: nothing more is drawn from the generator, nothing moves on.
-  r.Glb.Net.RsvEv = 0;
+  TakeSessionEvent(r.Glb.Net.RsvEv);
   const uint32_t after = RandSeed;
   MenuFrame(r, *r.Scene);
   EXPECT_EQ(RandSeed, after);
-  EXPECT_EQ(r.Glb.Net.RsvEv.load(), 0);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
   // The load-end notice hands over to the match.
   r.Glb.Net.NetEvents.SyncStarted = 1;

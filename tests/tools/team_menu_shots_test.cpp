@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/net/room_net.h"
+#include "app/net/session_event.h"
 #include "app/scene/game_scene_factory.h"
 #include "app/scene/menu_sync.h"
 #include "app/scene/scene_ctrl.h"
@@ -164,7 +165,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     rig.Shot("pos-select-side-done" + lang);
     rig.Play("./3");
     rig.Shot("pos-select-loading" + lang);
-    EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 22);
+    EXPECT_EQ(PendingSessionEvent(rig.Glb.Net.RsvEv), TReservedEvent::reLoadEnd);
 
     // Watch mode: the roulette spins for both sides.
     s.Mode = mmWatch;

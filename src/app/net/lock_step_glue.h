@@ -25,7 +25,8 @@ class TLockStepGlue {
   virtual void SetHostLagWords(const std::array<int16_t, 4>& words) = 0;
 };
 
-// Offline: nothing arrives, nothing is held, nothing is sent.
+// The stand-in of runs without online play (tests, benchmarks, qxsim, a game built without
+// the online code): nothing arrives, nothing is held, nothing is sent.
 class TOfflineLockStepGlue final : public TLockStepGlue {
  public:
   void CopyNetKeys() override {}

@@ -1,12 +1,13 @@
 // The peer network object as the frame loop and the scene controller see it:
 // the global state's view of it plus the host test, the guest's TCP poll and
-// the room window's log. The online code implements it; the offline stand-in
-// is never in a room.
+// the room window's log; and the network object that also answers the match
+// scene. The online code implements it; the offline stand-in is never in a room.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "app/net/match_net.h"
 #include "data/glb_links.h"
 
 namespace qx {
@@ -25,8 +26,16 @@ class TRoomNet : public TNetView {
   virtual void AddRoomLog(std::string_view text) = 0;
 };
 
-// Offline: no room, member 0 is this machine.
-class TOfflineNet final : public TRoomNet {
+// The network object: one object is the room as the frame loop, the scene controller, the
+// menus and the match scene see it. Both views ask the same questions of one room.
+class TPeerNet : public TRoomNet, public TMatchNet {
+ public:
+  bool Active() const final { return IsActive(); }
+};
+
+// The stand-in of runs without online play (tests, benchmarks, qxsim, a game built without
+// the online code): no room, member 0 is this machine.
+class TOfflineNet final : public TPeerNet {
  public:
   bool IsActive() const override { return false; }
   int32_t OwnSlot() const override { return 0; }
@@ -35,6 +44,8 @@ class TOfflineNet final : public TRoomNet {
   bool PollClient() override { return false; }
   void ProcessPendingMessages() override {}
   void AddRoomLog(std::string_view) override {}
+  int32_t AvgRttMs() const override { return 0; }
+  void SleepMs(int32_t) override {}
 };
 
 }  // namespace qx

@@ -11,7 +11,7 @@ class TSessionDispatcher {
   virtual void Dispatch() = 0;
 };
 
-// Until the session code exists: no event is ever served.
+// The stand-in of the benchmarks that time a bare frame: no event is ever served.
 class TIdleSessionDispatcher final : public TSessionDispatcher {
  public:
   void Dispatch() override {}

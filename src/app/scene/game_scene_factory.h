@@ -1,23 +1,27 @@
-// The game's scene factory: the match, title and mode-select scenes over the
-// game's match art; the scenes that set up a match come from their own factory.
+// The game's scene factory: the match, title, mode-select and connection scenes over
+// the game's match art; the scenes that set up a match come from their own factory.
 #pragma once
 
 #include <memory>
 
 #include "app/scene/team_scene_factory.h"  // the scenes that set up a match
 
+#include "app/net/room_net.h"
+#include "app/scene/placeholder_scenes.h"
+#include "app/scenes/connect/login_scene.h"
+#include "app/scenes/connect/logout_scene.h"
 #include "app/scenes/match/match_scene.h"
 #include "app/scenes/match/match_world.h"
 #include "app/scenes/mode_select/mode_select_scene.h"
-#include "app/scene/placeholder_scenes.h"
 #include "app/scenes/title/title_scene.h"
 
 namespace qx {
 
 class TGameSceneFactory final : public TSceneFactory {
  public:
-  // World gives the match art once its objects exist; Net may be null (offline).
-  TGameSceneFactory(const TMenuServices& services, TMatchWorld& world, TMatchNet* net = nullptr)
+  // World gives the match art once its objects exist; Net, the network object, may be null
+  // (the scenes are then never in a room).
+  TGameSceneFactory(const TMenuServices& services, TMatchWorld& world, TPeerNet* net = nullptr)
       : services_(services), world_(world), net_(net), placeholders_(services, world) {}
 
   std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
@@ -33,7 +37,11 @@ class TGameSceneFactory final : public TSceneFactory {
         return std::make_unique<TQXOPScene>(links, services, art,
                                             [this] { world_.ShuffleRostersAndAssign(); });
       case scModeSelect:
-        return std::make_unique<TQXMSLScene>(links, services, art);
+        return std::make_unique<TQXMSLScene>(links, services, art, net_);
+      case scLogin:
+        return std::make_unique<TQXLoginScene>(links, services);
+      case scLogout:
+        return std::make_unique<TQXLogoutScene>(links, services, net_);
       default:
         return placeholders_.CreateScene(scene_no, links);
     }
@@ -42,7 +50,7 @@ class TGameSceneFactory final : public TSceneFactory {
  private:
   const TMenuServices services_;
   TMatchWorld& world_;
-  TMatchNet* net_;
+  TPeerNet* net_;
   TTeamSceneFactory placeholders_;  // the set-up scenes, then placeholders
 };
 

@@ -6,14 +6,16 @@
 #include "app/loop/frame_view.h"
 #include "app/loop/game_devices.h"
 #include "app/loop/main_loop_thread.h"
-#include "app/net/lock_step_glue.h"
-#include "app/net/room_net.h"
-#include "app/net/session_dispatcher.h"
+#include "app/net/dialog_pages.h"
+#include "app/net/online_play.h"
+#include "app/net/session_host.h"
+#include "app/net/settings_pages.h"
 #include "app/scene/game_scene_factory.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_input.h"
 #include "app/scene/scene_world.h"
 #include "app/scenes/match/match_world.h"
+#include "app/shell/close_down.h"
 #include "app/shell/config_keeper.h"
 #include "app/shell/dev_keys.h"
 #include "app/shell/game_config.h"
@@ -97,30 +99,60 @@ class TDisplayFrameView final : public TFrameView {
   const TGameAppConfig& config_;
 };
 
-// The frame's window jobs: the session events, then what the menus and keys posted.
+// The frame's window jobs: the close-down stage, the session events while it lets them be
+// served, then what the menus and keys posted.
 class TShellDispatcher final : public TSessionDispatcher {
  public:
-  TShellDispatcher(std::unique_ptr<TSessionDispatcher> inner, TGameApp& app)
-      : inner_(std::move(inner)), app_(app) {}
+  TShellDispatcher(std::unique_ptr<TSessionDispatcher> inner, TCloseDown close_down, TGameApp& app)
+      : inner_(std::move(inner)), close_down_(std::move(close_down)), app_(app) {}
   void Dispatch() override {
-    inner_->Dispatch();
+    if (close_down_.Advance()) {
+      inner_->Dispatch();
+    }
     app_.RunPosted();
   }
 
  private:
   std::unique_ptr<TSessionDispatcher> inner_;
+  TCloseDown close_down_;
   TGameApp& app_;
 };
 
 }  // namespace
 
-// The services the game runs on: its sound and input devices, and stand-ins for the parts
-// (network, lock-step glue) that are not built yet.
+// What the session code reaches of the game, over its controller, loop, devices and pages.
+class TGameApp::TGameSessionHost final : public TSessionHost {
+ public:
+  TGameSessionHost(TGameApp& app, TMatchWorld& world, TSettingsPages& pages)
+      : app_(app), world_(world), pages_(pages) {}
+  TGlobalVEK& Glb() override { return app_.Glb(); }
+  TSceneNo CurrentSceneNo() const override { return app_.ctrl_->CurrentSceneNo(); }
+  void CheckSyncHash() override { app_.Scenes().CheckSyncHash(); }
+  bool IsNetMatchPlaying() const override { return app_.ctrl_->IsNetMatchPlaying(); }
+  TAllObTx& AllObTx() override { return *app_.Scenes().World().AllObTx(); }
+  void RestartSchedule() override { app_.Loop().RestartSchedule(); }
+  void ResetGame(TSceneNo target) override { app_.ResetGame(true, true, target); }
+  void ReloadMatchTextures() override { world_.ReloadMatchTextures(); }
+  TADIVEK& Pads() override { return app_.Devices().Hub(); }
+  void CfgBtn() override { app_.Devices().CfgBtn(); }
+  TSoundService& Sound() override { return app_.Devices().Sound(); }
+  void ShowDialogPage(TDialogPage page) override { qx::ShowDialogPage(pages_, app_.Glb(), page); }
+
+ private:
+  TGameApp& app_;
+  TMatchWorld& world_;
+  TSettingsPages& pages_;
+};
+
+// The services the game runs on: its sound and input devices, the network object, the
+// lock-step glue and the session dispatcher (online play's, or the offline stand-ins).
 struct TGameApp::Services {
   explicit Services(const TGameAppConfig& config) : caption(config.SetCaption) {}
   TCaptionAdapter caption;
-  TOfflineNet net;
-  TOfflineLockStepGlue glue;
+  std::unique_ptr<TPeerNet> net;
+  std::unique_ptr<TLockStepGlue> glue;
+  TScriptedSettingsPages no_pages;  // answers nothing: a run given no dialog
+  std::unique_ptr<TGameSessionHost> host;
   std::unique_ptr<TShellDispatcher> dispatcher;
   TGameDevices devices;
   std::unique_ptr<TGameSceneFactory> factory;
@@ -183,8 +215,11 @@ bool TGameApp::Start() {
   const_ = std::make_unique<TGlbConst>();
   services_ = std::make_unique<Services>(config_);
   glb_ = std::make_unique<TGlobalVEK>();
+  services_->net =
+      config_.Online != nullptr ? config_.Online->MakeNet(*glb_) : std::make_unique<TOfflineNet>();
+  TPeerNet& net = *services_->net;
   glb_->Links.OwnerForm = &services_->caption;
-  glb_->Links.NetState = &services_->net;
+  glb_->Links.NetState = &net;
   LoadConfiguration();
   const platform::Clock& clock = platform::SystemClock();
   const int64_t init_started = clock.Now();
@@ -196,7 +231,8 @@ bool TGameApp::Start() {
     return Fail("The display could not be opened.");
   }
   glb_->ShowProgress(kProgressWindow, 1, kProgressWindow);
-  renderer_ = std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
+  renderer_ =
+      std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
 
   TGameDevicesConfig devices;
   devices.Window = config_.Window;
@@ -220,7 +256,7 @@ bool TGameApp::Start() {
   TSceneCtrlLinks links;
   links.Renderer = renderer_.get();
   links.Glb = glb_.get();
-  links.Net = &services_->net;
+  links.Net = &net;
   links.Input = &game_devices.SceneInput();
   links.Sound = &game_devices.Sound();
   links.SetPanWidth = [&game_devices](int32_t w) { game_devices.SetPanWidth(w); };
@@ -235,10 +271,8 @@ bool TGameApp::Start() {
   menu.WindowScale = window_scale_;
   menu.SetPanWidth = links.SetPanWidth;
   menu.KeepConfig = [this] { KeepConfiguration(); };
-  // Offline: the match scene has no room to ask.
-  services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world);
-  services_->dispatcher = std::make_unique<TShellDispatcher>(
-      std::make_unique<TMatchLoadDispatcher>(*glb_, match_world), *this);
+  menu.Net = &net;
+  services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world, &net);
   ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
     return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->Config.CfgData.Language), "")) +
@@ -253,14 +287,28 @@ bool TGameApp::Start() {
                        kStartedStatusFrames);
   }
 
+  // The session code, now that the controller exists (the loop it restarts follows below).
+  services_->host = std::make_unique<TGameSessionHost>(
+      *this, match_world, config_.Pages != nullptr ? *config_.Pages : services_->no_pages);
+  std::unique_ptr<TSessionDispatcher> events;
+  if (config_.Online != nullptr) {
+    services_->glue = config_.Online->MakeGlue(net, *services_->host);
+    events = config_.Online->MakeDispatcher(net, *services_->host);
+  } else {
+    services_->glue = std::make_unique<TOfflineLockStepGlue>();
+    events = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);
+  }
+  services_->dispatcher = std::make_unique<TShellDispatcher>(
+      std::move(events), TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram), *this);
+
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;
   loop_links.Clock = &platform::SystemClock();
   loop_links.Scenes = ctrl_.get();
   loop_links.Glb = glb_.get();
   loop_links.Flags = flags_.get();
-  loop_links.Net = &services_->net;
-  loop_links.Glue = &services_->glue;
+  loop_links.Net = &net;
+  loop_links.Glue = services_->glue.get();
   loop_links.Sound = &game_devices.Sound();
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
   loop_links.Dispatcher = services_->dispatcher.get();
@@ -321,7 +369,7 @@ bool TGameApp::CanReset() const {
   if constexpr (RegionalEdition == 1) {
     return scene == scMatch || scene == scPosSelect;
   }
-  return !services_->net.IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
+  return !services_->net->IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
 }
 
 void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
@@ -356,7 +404,8 @@ void TGameApp::ReloadConfiguration() {
     return;
   }
   if (const TCfgLoad reread = ReadConfigFile(); reread.ok()) {
-    glb_->Config.CfgData = reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
+    glb_->Config.CfgData =
+        reread.Cfg;  // a configuration that vanished meanwhile keeps the one in use
   }
   services_->devices.CfgBtn();
   ctrl_->ApplySoundVolumes();

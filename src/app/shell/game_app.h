@@ -33,7 +33,9 @@ class TGameDevices;
 class TGlbConst;
 class TGlobalVEK;
 class TMainLoopThread;
+class TOnlinePlay;
 class TSceneCtrl;
+class TSettingsPages;
 struct TShellFlags;
 
 struct TGameAppConfig {
@@ -59,6 +61,15 @@ struct TGameAppConfig {
   // headless peer replaying a script) fix it, since the regional edition shuffles its
   // rosters with it while the game data loads.
   std::optional<uint32_t> SessionSeed;
+  // Online play (not owned; it must outlive the game); null: the offline stand-ins, never in a
+  // room (tests, benchmarks, a game built without it).
+  TOnlinePlay* Online = nullptr;
+  // The settings dialog's pages the session events show (not owned); null: pages that
+  // answer nothing.
+  TSettingsPages* Pages = nullptr;
+  // Ends the program when the close-down's last stage is reached (window thread); may be
+  // empty (runs without a window end when their caller stops them).
+  std::function<void()> EndProgram;
 };
 
 class TGameApp {
@@ -112,6 +123,7 @@ class TGameApp {
 
  private:
   struct Services;
+  class TGameSessionHost;
 
   void LoadConfiguration();
   TCfgLoad ReadConfigFile();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/loop/game_devices.h"
+#include "app/net/settings_pages.h"
 #include "app/scene/scene_no.h"
 #include "app/shell/config_keeper.h"
 #include "app/shell/dev_keys.h"
@@ -29,6 +30,7 @@
 #include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
+#include "platform/settings_dialog.h"
 #include "platform/single_instance.h"
 #include "platform/sound_dialog.h"
 #include "platform/sync_call.h"
@@ -274,9 +276,36 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window,
   return commands;
 }
 
+// The settings dialog's pages over the main window, in the game's Shift-JIS on this side.
+class TWindowSettingsPages final : public TSettingsPages {
+ public:
+  TWindowSettingsPages(const platform::GameWindow& window, const TShellLanguage& shell)
+      : window_(window), shell_(shell) {}
+  std::optional<std::string> AskLoginName(std::string_view name) override {
+    platform::SettingsDialog dialog(shell_.Title);
+    return ToSjis(dialog.AskLoginName(platform::Cp932ToUtf8(name), &window_));
+  }
+  std::optional<std::string> AskDirectAddress(
+      std::string_view prefill, const std::function<bool(std::string_view)>& valid) override {
+    platform::SettingsDialog dialog(shell_.Title);
+    return ToSjis(dialog.AskDirectAddress(
+        platform::Cp932ToUtf8(prefill),
+        [&valid](const std::string& text) { return valid(platform::Utf8ToCp932(text)); },
+        &window_));
+  }
+  std::string ClipboardText() override { return platform::Utf8ToCp932(platform::ClipboardText()); }
+
+ private:
+  static std::optional<std::string> ToSjis(const std::optional<std::string>& utf8) {
+    return utf8 ? std::optional<std::string>(platform::Utf8ToCp932(*utf8)) : std::nullopt;
+  }
+  const platform::GameWindow& window_;
+  const TShellLanguage& shell_;
+};
+
 }  // namespace
 
-int RunGame(int argc, char** argv) {
+int RunGame(int argc, char** argv, TOnlinePlay* online) {
   // First of all: a quit signal from here on ends the start cleanly, and a write past the
   // file-size limit fails like any other instead of ending the game.
   platform::QuitSignals signals;
@@ -327,6 +356,21 @@ int RunGame(int argc, char** argv) {
   config.IsMinimised = [&window] { return window.IsMinimised(); };
   config.Cfg = cfg;
   config.CfgFile = &cfg_file;
+  config.Online = online;
+  TWindowSettingsPages pages(window, shell);
+  config.Pages = &pages;
+  // The close: the first request starts the close-down stages, which end the program through
+  // this at the next frame's window jobs offline, or once the room is left (at most 61 frames
+  // later) in a room; a second request, or one after a failure, ends at once.
+  std::atomic<bool> finished{false};
+  platform::GuiApp* const gui_app = &gui;
+  const auto finish = [&finished, &window, gui_app](int code) {
+    if (!finished.exchange(true)) {
+      window.Hide();
+      gui_app->Quit(code);
+    }
+  };
+  config.EndProgram = [finish] { finish(0); };
   TGameApp game(config);
   // The window title replaces the name once frames are drawn.
   window.SetCaptionCp932(shell.Title);
@@ -349,25 +393,15 @@ int RunGame(int argc, char** argv) {
         kNotWritableFrames);
   }
 
-  // The close: the first request starts the staged exit, which offline ends with the next
-  // frame's window jobs; a second request, or one after a failure, ends at once.
   TShellFlags& flags = game.Flags();
-  std::atomic<bool> finished{false};
-  const auto finish = [&](int code) {
-    if (!finished.exchange(true)) {
-      flags.NoDraw.store(1);
-      window.Hide();
-      gui.Quit(code);
-    }
-  };
   const auto request_close = [&] {
     if (flags.Closing.load() != 0 || game.Glb().ErrFlag.load() != 0) {
+      flags.NoDraw.store(1);
       finish(0);
       return;
     }
     flags.Closing.store(1);
     flags.ExitStage.store(1);
-    game.Post([&] { finish(0); });  // no room to leave: the last stage follows at once
   };
   window.SetCloseHandler(request_close);
   signals.Watch(request_close);
@@ -402,7 +436,10 @@ int RunGame(int argc, char** argv) {
       return false;
     }
     if (options.Frames >= 0 && frames.fetch_add(1) + 1 >= 2 * options.Frames) {
-      platform::SyncCall([&] { finish(0); });  // the close comes from the window thread
+      platform::SyncCall([&] {  // the close comes from the window thread
+        flags.NoDraw.store(1);
+        finish(0);
+      });
       return false;
     }
     return true;

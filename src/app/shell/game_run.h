@@ -5,11 +5,15 @@
 
 namespace qx {
 
+class TOnlinePlay;
+
 // Options on the command line:
 //   --frames=N   end by itself after N frames (smoke tests)
 //   --unpaced    run the logic as fast as it goes instead of at 60 Hz
+// Online, when given, is the online play the game is built with (it must outlive the
+// call); without it the game is never in a room.
 // Returns the process exit code: 0 after a normal close, non-zero when the
 // game could not start or a frame's window job failed.
-int RunGame(int argc, char** argv);
+int RunGame(int argc, char** argv, TOnlinePlay* online = nullptr);
 
 }  // namespace qx

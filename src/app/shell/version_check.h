@@ -10,8 +10,9 @@
 
 namespace qx {
 
-// This program's version in the file's numbering (2.5.0 -> 20500).
-inline constexpr int kOwnVersion = 20500;
+// This program's version in the file's numbering (2.5.1 -> 20501). The peer wire
+// carries it as its protocol number, so it moves whenever the wire changes.
+inline constexpr int kOwnVersion = 20501;
 
 // The latest version of the file's text: the first line must be a whole number
 // (not used), the second the version (0 when there is no second line). Empty

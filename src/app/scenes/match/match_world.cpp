@@ -1,5 +1,6 @@
 #include "app/scenes/match/match_world.h"
 
+#include "app/net/session_event.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "graphics/alpha32_vek.h"
@@ -112,10 +113,9 @@ void TMatchWorld::ReloadMatchTextures() {
 }
 
 void TMatchLoadDispatcher::Dispatch() {
-  if (glb_.Net.RsvEv.load() != kLoadEnd) {
+  if (TakeSessionEvent(glb_.Net.RsvEv) != TReservedEvent::reLoadEnd) {
     return;
   }
-  glb_.Net.RsvEv.store(0);
   world_.ReloadMatchTextures();
   // The load-end notice: the waiting scene moves on to the match. Offline nobody else
   // has to report the end of the load.

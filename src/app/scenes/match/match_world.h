@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/scenes/match/match_art.h"
-#include "app/scene/scene_world.h"
 #include "app/net/session_dispatcher.h"
+#include "app/scene/scene_world.h"
+#include "app/scenes/match/match_art.h"
 #include "data/btl_msg.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
@@ -66,11 +66,11 @@ class TMatchWorld final : public TSceneWorld {
   std::unique_ptr<TMatchTextureSet> tex_;
 };
 
-// Serves the session event that loads the match textures before a match
-// (event 22); every other event stays pending for the session code.
+// The stand-in dispatcher of runs without online play (tests, benchmarks, a game built
+// without the online code): serves the load end before a match by loading the match
+// textures; any other event needs a room and is dropped, as nothing could serve it.
 class TMatchLoadDispatcher final : public TSessionDispatcher {
  public:
-  static constexpr uint8_t kLoadEnd = 22;
   TMatchLoadDispatcher(TGlobalVEK& glb, TMatchWorld& world) : glb_(glb), world_(world) {}
   void Dispatch() override;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/net/room_net.h"
+#include "app/net/session_event.h"
 #include "app/scene/menu_sync.h"
 #include "app/scene/scene_input.h"
 #include "app/scenes/match/match_scene.h"
@@ -38,7 +39,6 @@ constexpr int32_t kButton1 = 0;
 constexpr int32_t kButton2 = 1;
 constexpr int32_t kButton3 = 2;
 constexpr int32_t kGuestFollowFrames = 8;
-constexpr uint8_t kEventHideNetWindows = 24;
 constexpr int32_t kLevelMin = kLevelEasy;  // the levels offered here
 constexpr int32_t kLevelMax = kLevelHard;
 constexpr int32_t kLevelsShown = kLevelMax - kLevelMin + 1;
@@ -377,7 +377,7 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
       break;
     case itChangeConnection:
       next_scene_no_ = scTitle;
-      glb_->Net.RsvEv = kEventHideNetWindows;
+      PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reHideNetWin2);
       break;
   }
 }
@@ -560,8 +560,8 @@ void TQXMSLScene::DrawLevels(bool english, bool blink) {
                  kRowCells);
   }
   if (blink && services_.Painter != nullptr && level >= kLevelMin && level <= kLevelMax) {
-    services_.Painter->DrawItem(sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - kLevelMin],
-                               kLevelY, kTextLayer);
+    services_.Painter->DrawItem(
+        sheet::kCursorArrow, kLevelX - kArrowGap + offset[level - kLevelMin], kLevelY, kTextLayer);
   }
 }
 

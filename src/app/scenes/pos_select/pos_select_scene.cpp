@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/net/session_event.h"
 #include "app/scene/scene_input.h"
 #include "app/scenes/team_screens/team_screen.h"
 #include "data/edition.h"
@@ -22,7 +23,6 @@ constexpr int32_t kPaceFirst = 15;
 constexpr int32_t kPaceSecond = 30;
 constexpr int32_t kSeedRange = 100;
 constexpr int32_t kCourts = 5;
-constexpr uint8_t kEventLoadEnd = 22;
 constexpr int32_t kPosMusic = 1;
 constexpr uint8_t kModeOneToOne = 1;
 constexpr uint8_t kModeWatch = 2;
@@ -69,6 +69,7 @@ void TQXPSLScene::InitSelections() {
 void TQXPSLScene::Enter() {
   TSetupScene::Enter();
   cpu_fast_ = 0;
+  load_posted_ = 0;
   pace_count_ = 0;  // the computer's first move never depends on an earlier visit
   Ready = 0;
   if (!Linked()) {
@@ -133,13 +134,19 @@ void TQXPSLScene::Step() {
 
 void TQXPSLScene::ConfirmAction() {
   TNetEvents& ev = glb_->Net.NetEvents;
-  if (ev.SyncStarted.load() != 0) {
-    next_scene_no_ = scMatch;
+  // The match is set up (and the court drawn) once every visit, before the load-end notice
+  // is looked at: a peer's notice may arrive before this member gets here, and a member that
+  // skipped the draw would start the match with another court and random state.
+  if (load_posted_ != 0) {
+    if (ev.SyncStarted.load() != 0) {
+      next_scene_no_ = scMatch;
+    }
     return;
   }
-  if (ev.RoomRequested.load() != 0 || all_ob_tx_->AllObj == nullptr) {
+  if (all_ob_tx_->AllObj == nullptr) {
     return;
   }
+  load_posted_ = 1;
   TSceneData& data = Data();
   TQXSceneSettings& s = data.Settings;
   for (int32_t side = 0; side < 2; ++side) {
@@ -177,7 +184,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  glb_->Net.RsvEv = kEventLoadEnd;
+  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoadEnd);
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {

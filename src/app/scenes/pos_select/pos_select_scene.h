@@ -66,6 +66,7 @@ class TQXPSLScene final : public TSetupScene {
   int32_t pace_count_ = 0;                // 0..30, the clock of computer placement
   std::array<int32_t, 2> cpu_seed_{};     // per side 0..99: where a computer side skips
   uint8_t cpu_fast_ = 0;                  // computer sides place everything at once
+  uint8_t load_posted_ = 0;               // this visit set up the match and asked for the load
 };
 
 }  // namespace qx

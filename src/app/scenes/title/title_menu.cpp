@@ -1,5 +1,6 @@
 #include "app/scenes/title/title_menu.h"
 
+#include "app/net/session_event.h"
 #include "app/scene/scene_input.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -22,7 +23,6 @@ constexpr int32_t kCreditDy = 1;
 constexpr int32_t kOn = 3;   // colour variant of a lit text
 constexpr int32_t kOff = 2;  // and of an unlit one
 constexpr uint8_t kLastConnection = 2;
-constexpr uint8_t kEventLoginNameDlg = 1;
 constexpr int32_t kButton1 = 0;
 constexpr int32_t kButton3 = 2;
 // Click rectangles of the connection line.
@@ -105,7 +105,7 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
     return true;
   }
   if (buttons || IsRectClicked(kRectLine, 0, false, false)) {
-    glb_->Net.RsvEv = kEventLoginNameDlg;  // the name page first; its end confirms
+    PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoginNameDlg);  // the name page first; its end confirms
   }
   return false;
 }

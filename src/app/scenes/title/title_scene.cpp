@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/net/session_event.h"
 #include "app/scene/menu_sync.h"
 #include "app/scenes/match/match_scene.h"
 #include "data/edition.h"
@@ -25,7 +26,6 @@ constexpr int32_t kTextLayer = 13;
 constexpr int32_t kTitleBgm = 0;
 constexpr int32_t kVolumeFrame = 10;  // the blink frame that applies the volumes again
 constexpr int32_t kButton2 = 1;
-constexpr uint8_t kEventLoadEnd = 22;
 constexpr int32_t kSides = 2;
 constexpr int32_t kCourts = 5;
 // The ball rests at the court centre, in 1/100 pixel.
@@ -169,7 +169,7 @@ void TQXOPScene::PrepareDemo() {
   }
   s.Court = RegionalEdition == 1 ? 0 : Random(kCourts);
   glb_->Net.NetEvents.RoomRequested = 1;
-  glb_->Net.RsvEv = kEventLoadEnd;
+  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoadEnd);
 }
 
 void TQXOPScene::Draw() {

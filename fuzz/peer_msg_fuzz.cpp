@@ -1,0 +1,115 @@
+// A peer's bytes as the room transport reads them: the first byte chooses
+// host or guest, UDP or TCP, where the bytes come from and whether the key
+// exchange runs; the rest is one datagram (UDP) or a stream cut into pieces
+// whose sizes the next bytes choose (TCP). Every message goes through the
+// stream reassembly, the peer checks, the member table and the handlers, as
+// the network object hands it on. Afterwards every stored key record must be
+// in range: nothing refused may have reached the buffers.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <span>
+
+#include "data/glb_record.h"
+#include "online/transport/key_send_thread.h"
+#include "online/transport/msg_reassembler.h"
+#include "online/transport/net_receiver.h"
+#include "online/transport/peer_check.h"
+#include "online/transport/room_table.h"
+#include "sound_input/rcv_dt_rec.h"
+
+namespace {
+
+using namespace qx;
+
+class TQuietNet final : public TNetSend {
+ public:
+  bool Host = true;
+  bool IsActive() const override { return true; }
+  bool IsHostNow() const override { return Host; }
+  uint32_t OwnSlotNow() const override { return Host ? 0 : 1; }
+  void Send(std::span<const uint8_t>, bool) override {}
+  void SendTo(std::span<const uint8_t>, bool, uint32_t) override {}
+};
+
+struct TRig {
+  TGlobalVEK Glb{TGlobalVEK::NoFile{}};
+  std::mutex RecvKeyLock;
+  platform::ManualClock Clock;
+  TQuietNet Net;
+  TKeySendThread KeySend{Net, Clock};
+  TRoomLog Log{Glb};
+  TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
+  TRoomTable Table{Clock};
+};
+
+TRig& Rig() {
+  static TRig rig;
+  return rig;
+}
+
+void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const uint8_t> msg) {
+  const TPeerCheck check = CheckPeerMessage(role, from, msg);
+  if (!check.ok())
+    return;
+  constexpr uint32_t kConnection = 7;
+  const platform::NetAddress peer{platform::kLoopbackIp, 40000};
+  switch (check.Kind) {
+    case UQN_MSG2H_JOIN:
+      rig.Table.AnswerJoin(peer, ReadRecord<TNetJoinMsg>(msg).Protocol);
+      return;
+    case UQN_MSG2H_ENTRY:
+      rig.Table.TakeEntry(kConnection, peer, ReadRecord<TNetEntryMsg>(msg));
+      return;
+    case UQN_MSG2C_MEMBERS: {
+      const TMemberListDecode list = DecodeMemberList(msg);
+      if (list.ok())
+        rig.Table.ReplaceAll(list.Members);
+      break;
+    }
+    default:
+      break;
+  }
+  rig.Receiver.Handle(check, msg, false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2)
+    return 0;
+  TRig& rig = Rig();
+  const uint8_t choice = data[0];
+  const bool host = (choice & 1) != 0;
+  const bool tcp = (choice & 2) != 0;
+  rig.Net.Host = host;
+  rig.Glb.Keys.LockStepOn.store((choice & 4) != 0 ? 1 : 0);
+  TPeerSource from;
+  from.Path = tcp ? TNetPath::kTcp : TNetPath::kUdp;
+  from.Slot = (choice & 8) != 0 ? TPeerSource::kNoSlotHeld : (choice >> 4) & 3;
+  from.FromHost = (choice & 64) != 0;
+  from.FromLobbyCheck = (choice & 128) != 0;
+  rig.Table.OpenAsHost("host", kNetMembers, (choice & 16) != 0 ? "pw" : "");
+  const TNetRole role = host ? TNetRole::kHost : TNetRole::kGuest;
+  const std::span<const uint8_t> rest(data + 1, size - 1);
+  if (!tcp) {
+    Deliver(rig, role, from, rest);
+  } else {
+    TMsgReassembler stream;
+    size_t at = 0;
+    while (at < rest.size() && !stream.Bad()) {
+      const size_t piece = std::min<size_t>(rest.size() - at, 1 + rest[at] % 97);
+      stream.Append(rest.subspan(at, piece));
+      at += piece;
+      for (const auto& m : stream.Take())
+        Deliver(rig, role, from, m);
+    }
+  }
+  rig.Receiver.DrainRecords();
+  for (const TKeyRecordBytes& rec : rig.Glb.Keys.RcvDtAll) {
+    if (!DecodeRcvDtRec(rec).ok())
+      std::abort();
+  }
+  return 0;
+}

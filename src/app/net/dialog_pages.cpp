@@ -1,0 +1,87 @@
+#include "app/net/dialog_pages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "app/net/direct_address.h"
+#include "app/net/settings_pages.h"
+#include "data/glb_record.h"
+#include "platform/text_codec.h"
+
+namespace qx {
+
+namespace {
+
+constexpr size_t kNameField = sizeof(TQXGameRecord::Name);
+
+bool IsLeadByte(uint8_t c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// At most MaxChars characters and MaxBytes bytes of a Shift-JIS text, cut between characters.
+std::string_view CutSjis(std::string_view text, int32_t max_chars, size_t max_bytes) {
+  size_t end = 0;
+  for (int32_t chars = 0; end < text.size() && chars < max_chars; ++chars) {
+    const size_t width = IsLeadByte(static_cast<uint8_t>(text[end])) ? 2 : 1;
+    if (end + width > max_bytes || end + width > text.size()) {
+      break;  // a lead byte without its second byte is no character
+    }
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+// Field := Text, zero-filled; Text is shorter than the field.
+void Fill(std::span<char> field, std::string_view text) {
+  std::fill(field.begin(), field.end(), '\0');
+  std::copy(text.begin(), text.end(), field.begin());
+}
+
+}  // namespace
+
+void ApplyLoginName(TGlobalVEK& glb, std::string_view typed) {
+  static const std::string kNoName = platform::Utf8ToCp932("なぞのひと");
+  const std::string_view cut = CutSjis(typed, kLoginNameChars, kNameField - 1);
+  const std::string_view name = cut.empty() ? std::string_view(kNoName) : cut;
+  Fill(glb.Records.OwnRecord.Name, name);
+  Fill(glb.Records.MemberRecords[0].Name, name);
+  Fill(glb.Net.OnlineName, name);
+  Fill(glb.Net.RoomName, name);
+  glb.Net.NameSet.store(1);
+}
+
+bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed) {
+  if (!ParseDirectAddress(typed)) {
+    return false;
+  }
+  TRoomRequest& request = glb.Net.Request;
+  request.Create.store(0);
+  Fill(request.HostAddress, typed);  // an address is far shorter than the field
+  glb.Net.NetEvents.RequestBusy.store(1);
+  return true;
+}
+
+void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {
+  switch (page) {
+    case TDialogPage::dpLoginName: {
+      const char* own = glb.Records.OwnRecord.Name;
+      const std::string current(own, strnlen(own, kNameField));
+      if (const std::optional<std::string> name = pages.AskLoginName(current)) {
+        ApplyLoginName(glb, *name);
+      }
+      break;
+    }
+    case TDialogPage::dpDirectIp: {
+      const auto valid = [](std::string_view text) { return ParseDirectAddress(text).has_value(); };
+      if (const std::optional<std::string> address =
+              pages.AskDirectAddress(DirectAddressPrefill(pages.ClipboardText()), valid)) {
+        ApplyDirectAddress(glb, *address);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace qx

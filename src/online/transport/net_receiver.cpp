@@ -1,0 +1,366 @@
+#include "online/transport/net_receiver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "data/bpe.h"
+#include "data/glb_record.h"
+#include "data/record_ranges.h"
+#include "match/all_ob_tx.h"
+#include "match/snapshot.h"
+#include "platform/text_codec.h"
+#include "sound_input/rcv_dt_rec.h"
+
+namespace qx {
+
+namespace {
+
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kUsedFlag = 1;   // a member table slot in use
+constexpr uint8_t kUsedDelay = 8;  // the input delay the host uses, whatever the measure says
+constexpr int64_t kDelayBase = 4;  // the delay the room log shows: avg div 16 + 4, at most 12
+constexpr int64_t kDelayDivisor = 16;
+constexpr int64_t kDelayMax = 12;
+
+const char* const kOpNames[] = {
+    "OhSt:ohNone",       "OhSt:時間測定",         "OhSt:時間測定返信",
+    "OhSt:時間測定終了", "OhSt:時間測定返信終了", "OhSt:同期開始",
+    "OhSt:同期解除",     "OhSt:ミラーリング要求", "OhSt:ミラーリング返信"};
+static_assert(std::size(kOpNames) == kLastOhSt + 1);
+
+std::string Sjis(const char* utf8) {
+  return platform::Utf8ToCp932(utf8);
+}
+
+TReceiveOutcome Refuse(TReceiveRefusal why, std::string reason) {
+  return {why, std::move(reason)};
+}
+
+// Every key record in `bytes` (a whole number of records) is in range.
+TReceiveOutcome CheckKeyRecords(std::span<const uint8_t> bytes) {
+  for (size_t at = 0; at + kKeyRecordBytes <= bytes.size(); at += kKeyRecordBytes) {
+    const TRcvDtDecode d = DecodeRcvDtRec(bytes.subspan(at, kKeyRecordBytes));
+    if (!d.ok())
+      return Refuse(TReceiveRefusal::kBadKeyRecord, d.reason);
+  }
+  return {};
+}
+
+std::span<const uint8_t> Payload(std::span<const uint8_t> bytes) {
+  return bytes.subspan(kHeaderBytes);
+}
+
+}  // namespace
+
+TMemberListDecode DecodeMemberList(std::span<const uint8_t> bytes) {
+  TMemberListDecode out;
+  const TNetMembersMsg msg = ReadRecord<TNetMembersMsg>(bytes);
+  for (uint32_t slot = 0; slot < kNetMembers; ++slot) {
+    TNetMemberRecord m = msg.Members[slot];
+    if (m.Used > kUsedFlag || (m.Used == kUsedFlag && m.Slot != slot)) {
+      out.error = TReceiveRefusal::kNotExpected;
+      out.reason = "member list: slot " + std::to_string(slot) + " out of range";
+      return out;
+    }
+    m.IP[sizeof(m.IP) - 1] = 0;
+    m.Name[sizeof(m.Name) - 1] = 0;
+    out.Members[slot] = m;
+  }
+  if (out.Members[0].Used != kUsedFlag) {
+    out.error = TReceiveRefusal::kNotExpected;
+    out.reason = "member list without its host";
+  }
+  return out;
+}
+
+void TNetReceiver::LogReceived(uint32_t kind, uint32_t sender, size_t bytes, uint32_t size) {
+  l_.Log.LogOnly(Sjis("なんかきた:") + std::to_string(kind) + " ID:" + std::to_string(sender) +
+                 " DataLen:" + std::to_string(bytes) + " Len:" + std::to_string(size));
+}
+
+TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const uint8_t> bytes,
+                                     bool local) {
+  const TNetMsgHeader head = ReadHeader(bytes);
+  const uint32_t kind = check.Kind;
+  const bool frame_record = kind == UQN_MSG2H_KEY || kind == UQN_MSG2H_SYNC ||
+                            kind == UQN_MSG2C_SYNC || kind == UQN_MSG2C_KEYS;
+  if (!frame_record)
+    LogReceived(kind, check.Sender, bytes.size(), head.Size);
+  switch (kind) {
+    case UQN_MSG2C_MEMBERS:
+      l_.Glb.Net.RsvEv.store(kEvMemberList);
+      return {};
+    case UQN_MSG_CTRL:
+      return OnControl(check.Sender, bytes);
+    case UQN_MSG2C_MIRROR:
+      return OnMirror(bytes);
+    case UQN_MSG_TEAM:
+      return OnTeamData(bytes);
+    case UQN_MSG2H_KEY:
+      return OnKeyRecord(check.Sender, bytes);
+    case UQN_MSG2H_SYNC:
+      return OnSync(check.Sender, bytes, false);
+    case UQN_MSG2C_SYNC:
+      return OnSync(0, bytes, true);
+    case UQN_MSG2C_KEYS:
+      return OnHostKeys(bytes);
+    case UQN_MSG_RECORD:
+      return OnRecord(check.Sender, bytes);
+    case UQN_MSG2H_CHAT:
+      return OnText(check.Sender, bytes, true, local);
+    case UQN_MSG_TEXT:
+      return OnText(check.Sender, bytes, false, local);
+    default:
+      return {};
+  }
+}
+
+TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t> bytes) {
+  const TNetCtrlMsg msg = ReadRecord<TNetCtrlMsg>(bytes);
+  const bool carries_record = msg.Op == ohMirrorReply || msg.Op == ohSyncStart;
+  if (carries_record) {
+    const TReceiveOutcome keys =
+        CheckKeyRecords(std::span<const uint8_t>(msg.Data, sizeof(msg.Data)));
+    if (!keys.ok())
+      return keys;
+  }
+  const bool host = l_.Net.IsHostNow();
+  if (msg.Op == ohSyncStart && host)
+    return Refuse(TReceiveRefusal::kNotExpected, "sync start from a guest");
+  const bool lock_step_was_on = l_.Glb.Keys.LockStepOn.load() != 0;
+  {
+    std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
+    std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
+                kCtrlRecordSize);
+    if (msg.Op == ohMirrorReply) {
+      std::memcpy(l_.Glb.Keys.RcvDtAll[sender].data(), msg.Data, kKeyRecordSize);
+      l_.Glb.Sync.MemberFlags[sender].store(kOn);
+    }
+  }
+  l_.Log.Add(Sjis(kOpNames[msg.Op]) +
+             (msg.Op == ohTimeMeasure ? std::to_string(msg.Arg) : std::string()));
+  TCtrlOutcome outcome = TCtrlOutcome::kNothing;
+  if (msg.Op != ohSyncStart && msg.Op != ohSyncRelease) {
+    outcome =
+        l_.KeySend.HandleControl(msg.Op, sender, l_.Clock.Frequency(), l_.Clock.Now(), msg.Stamp);
+  }
+  if (outcome != TCtrlOutcome::kNothing) {
+    const int64_t avg = l_.KeySend.RttStats().Avg;
+    const int64_t delay = std::min(avg / kDelayDivisor + kDelayBase, kDelayMax);
+    l_.Log.Add(Sjis("往復時間測定終了"));
+    l_.Log.Add(Sjis("往復時間平均 ： ") + std::to_string(avg) + Sjis(" ミリ秒"));
+    if (outcome == TCtrlOutcome::kReplyEndTaken) {
+      l_.Log.Add(Sjis("往復時間最遅 ： ") + std::to_string(l_.KeySend.RttStats().Max) +
+                 Sjis(" ミリ秒"));
+    }
+    l_.Log.Add(Sjis("ディレイ ： ") + std::to_string(delay) + Sjis("フレーム"));
+    if (outcome == TCtrlOutcome::kReplyEndTaken) {
+      l_.Glb.Keys.KeyDelay.store(kUsedDelay);
+      l_.Glb.Net.RsvEv.store(kEvSyncStart);
+    }
+  }
+  if (msg.Op == ohSyncStart) {
+    l_.Log.Add(Sjis("同期完了を受信しました"));
+    if (lock_step_was_on) {
+      l_.Glb.Net.RsvEv.store(kEvRejoinSync);
+    } else {
+      l_.Glb.Net.NetEvents.SyncStarted.store(kOn);
+      l_.Glb.Net.NetEvents.LoadEndSeen.store(kOn);
+    }
+  }
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
+  const std::span<const uint8_t> payload = Payload(bytes);
+  const std::span<const uint8_t> keys = payload.first(kMirrorKeyBytes);
+  const std::span<const uint8_t> packed = payload.subspan(kMirrorKeyBytes);
+  const TReceiveOutcome key_check = CheckKeyRecords(keys);
+  if (!key_check.ok())
+    return key_check;
+  constexpr size_t kSnapshotBytes = sizeof(TQXSnapshot);
+  const BpeResult expanded = BpeExpand(packed, 0, kSnapshotBytes);
+  if (!expanded.ok() || expanded.bytes.size() != kSnapshotBytes) {
+    return Refuse(TReceiveRefusal::kBadSnapshot,
+                  expanded.ok() ? "snapshot of " + std::to_string(expanded.bytes.size()) + " bytes"
+                                : std::string(expanded.reason));
+  }
+  TQXSnapshot snapshot{};
+  std::memcpy(&snapshot, expanded.bytes.data(), kSnapshotBytes);
+  constexpr bool kWithoutRosters = true;
+  const std::string why = TAllObTx::CheckSnapshot(snapshot, kWithoutRosters);
+  if (!why.empty())
+    return Refuse(TReceiveRefusal::kBadSnapshot, why);
+  std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
+  for (int m = 0; m < kNetMembers; ++m) {
+    std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), keys.data() + m * kKeyRecordBytes, kKeyRecordBytes);
+  }
+  l_.Glb.Sync.MirrorStream.assign(packed.begin(), packed.end());
+  l_.Glb.Sync.MirrorReady.store(kOn);
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnTeamData(std::span<const uint8_t> bytes) {
+  const std::span<const uint8_t> packed = Payload(bytes);
+  if (l_.Block != nullptr) {
+    if (!l_.Block->UnpackRosters(packed))
+      return Refuse(TReceiveRefusal::kBadRosters, l_.Block->LastRefusal);
+  } else {
+    const BpeResult expanded = BpeExpand(packed, 0, kPackedRosterBytes);
+    if (!expanded.ok() || expanded.bytes.size() != kPackedRosterBytes) {
+      return Refuse(TReceiveRefusal::kBadRosters, "rosters refused");
+    }
+  }
+  l_.Log.Add(Sjis("チームデータを受信しました"));
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnKeyRecord(uint32_t sender, std::span<const uint8_t> bytes) {
+  if (l_.Glb.Keys.LockStepOn.load() == 0)
+    return {};
+  const TRcvDtDecode d = DecodeRcvDtRec(Payload(bytes));
+  if (!d.ok())
+    return Refuse(TReceiveRefusal::kBadKeyRecord, d.reason);
+  std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
+  TKeyRecordBytes& stored = l_.Glb.Keys.RcvDtAll[sender];
+  uint32_t stored_frame = 0;
+  std::memcpy(&stored_frame, stored.data(), sizeof(stored_frame));
+  // Frames wrap: newer is a positive signed difference.
+  if (static_cast<int32_t>(d.Rec.Frame - stored_frame) > 0) {
+    std::memcpy(stored.data(), Payload(bytes).data(), kKeyRecordSize);
+  } else {
+    l_.Log.LogOnly(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
+  }
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnHostKeys(std::span<const uint8_t> bytes) {
+  if (l_.Glb.Keys.LockStepOn.load() == 0)
+    return {};
+  const TReceiveOutcome keys = CheckKeyRecords(Payload(bytes));
+  if (!keys.ok())
+    return keys;
+  std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
+  for (int m = 0; m < kNetMembers; ++m) {
+    std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), Payload(bytes).data() + m * kKeyRecordBytes,
+                kKeyRecordBytes);
+  }
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnSync(uint32_t sender, std::span<const uint8_t> bytes, bool area) {
+  if (l_.Glb.Keys.LockStepOn.load() == 0)
+    return {};
+  const std::span<const uint8_t> payload = Payload(bytes);
+  std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
+  uint8_t* const into = l_.Glb.Keys.RcvSyncAll.data() + (area ? 0 : sender * kSyncRecordBytes);
+  std::memcpy(into, payload.data(), payload.size());
+  return {};
+}
+
+TReceiveOutcome TNetReceiver::OnRecord(uint32_t sender, std::span<const uint8_t> bytes) {
+  const std::span<const uint8_t> packed = Payload(bytes);
+  const BpeResult expanded = BpeExpand(packed, 0, kGameRecordSize);
+  if (!expanded.ok() || expanded.bytes.size() != kGameRecordSize) {
+    return Refuse(TReceiveRefusal::kBadRecord,
+                  expanded.ok() ? "record of " + std::to_string(expanded.bytes.size()) + " bytes"
+                                : std::string(expanded.reason));
+  }
+  TQueuedRecord rec;
+  rec.Slot = sender;
+  std::memcpy(&rec.Record, expanded.bytes.data(), kGameRecordSize);
+  const std::string totals = RecordTotalsOutOfRange(rec.Record);
+  if (!totals.empty())
+    return Refuse(TReceiveRefusal::kBadRecord, totals);
+  l_.Log.Add(Sjis("戦績データを受信しました"));
+  if (sender == l_.Net.OwnSlotNow()) {
+    l_.Log.Add(Sjis("返信でした"));
+    return {};
+  }
+  rec.Packed.assign(packed.begin(), packed.end());
+  if (!l_.Net.IsHostNow()) {
+    ApplyRecord(rec);
+    return {};
+  }
+  // The host's connection thread never touches what the frame reads: the frame takes it.
+  std::lock_guard<std::mutex> guard(queue_lock_);
+  const auto same = std::find_if(queued_.begin(), queued_.end(),
+                                 [&](const TQueuedRecord& q) { return q.Slot == sender; });
+  if (same != queued_.end()) {
+    *same = std::move(rec);
+  } else {
+    queued_.push_back(std::move(rec));
+  }
+  return {};
+}
+
+void TNetReceiver::ApplyRecord(const TQueuedRecord& rec) {
+  l_.Glb.Records.MemberRecords[rec.Slot] = rec.Record;
+  if (l_.Net.IsHostNow())
+    l_.KeySend.SendRecord(rec.Packed, rec.Slot);
+}
+
+void TNetReceiver::DrainRecords() {
+  std::deque<TQueuedRecord> taken;
+  {
+    std::lock_guard<std::mutex> guard(queue_lock_);
+    taken.swap(queued_);
+  }
+  for (const TQueuedRecord& rec : taken)
+    ApplyRecord(rec);
+}
+
+size_t TNetReceiver::QueuedRecords() const {
+  std::lock_guard<std::mutex> guard(queue_lock_);
+  return queued_.size();
+}
+
+void TNetReceiver::Clear() {
+  std::lock_guard<std::mutex> guard(queue_lock_);
+  queued_.clear();
+}
+
+TReceiveOutcome TNetReceiver::OnText(uint32_t sender, std::span<const uint8_t> bytes, bool chat,
+                                     bool local) {
+  const std::string_view text(reinterpret_cast<const char*>(Payload(bytes).data()),
+                              Payload(bytes).size());
+  if (chat) {
+    l_.Log.LogOnly(local ? std::string("UQN_MSG2H_CHAT_self")
+                         : "UQN_MSG2H_CHAT ID:" + std::to_string(sender));
+    // The host's relay of one's own line: it was shown when it was written.
+    if (!local && sender == l_.Net.OwnSlotNow())
+      return {};
+    l_.Log.Chat(sender, text);
+    return {};
+  }
+  l_.Log.Chat(sender, text);
+  ParseControlText(sender, text);
+  return {};
+}
+
+void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
+  constexpr std::string_view kKey = "bt=";
+  // One key=value line; anything after the line's end is not read.
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  if (!line.starts_with(kKey))
+    return;
+  const std::string_view value = line.substr(kKey.size());
+  if (value == "syncwait") {
+    // Only the host measures, and never while a match runs.
+    if (!l_.Net.IsHostNow() || sender == 0)
+      return;
+    if (l_.Glb.Keys.LockStepOn.load() != 0) {
+      l_.Log.LogOnly("syncwait during the exchange ignored, ID:" + std::to_string(sender));
+      return;
+    }
+    l_.Glb.Net.NetEvents.MeasureTarget.store(static_cast<int32_t>(sender));
+    l_.Glb.Net.RsvEv.store(kEvMeasure);
+    l_.Log.Add(Sjis("同期開始待ちを受信しました ID:") + std::to_string(sender));
+  } else if (value == "loadend") {
+    l_.Glb.Net.NetEvents.LoadEndSeen.store(kOn);
+    l_.Log.Add(Sjis("ロード完了を受信しました"));
+  }
+}
+
+}  // namespace qx

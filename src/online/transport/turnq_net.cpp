@@ -1,0 +1,666 @@
+#include "online/transport/turnq_net.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "data/edition.h"
+#include "data/glb_record.h"
+#include "online/transport/join_password.h"
+#include "platform/text_codec.h"
+
+namespace qx {
+
+namespace {
+
+using platform::NetAddress;
+using platform::TcpConnectionId;
+
+constexpr int kJoinAttempts = 5;
+constexpr int kJoinSteps = 11;
+constexpr auto kJoinStep = std::chrono::milliseconds(100);
+constexpr auto kBusyWait = std::chrono::milliseconds(500);
+constexpr auto kConnectTimeout = std::chrono::milliseconds(1000);
+constexpr int kPortTries =
+    16;  // ports tried for a room on a free port, or for a guest's busy UDP port
+constexpr uint32_t kMaxMemberId = 2'147'483'646;
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kOff = 0;
+
+std::string Sjis(const char* utf8) {
+  return platform::Utf8ToCp932(utf8);
+}
+
+// The kind and control op of an outgoing message, for the fault shim's rules and counts.
+platform::NetMessageTag Classify(std::span<const uint8_t> message) {
+  platform::NetMessageTag tag;
+  if (message.size() < kHeaderBytes)
+    return tag;
+  tag.kind = ReadHeader(message).Kind;
+  if (tag.kind == UQN_MSG_CTRL && message.size() > offsetof(TNetCtrlMsg, Op))
+    tag.op = message[offsetof(TNetCtrlMsg, Op)];
+  return tag;
+}
+
+}  // namespace
+
+TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
+    : glb_(glb),
+      clock_(clock),
+      options_(std::move(options)),
+      log_(glb),
+      table_(clock),
+      service_("qx-net"),
+      key_send_(*this, clock),
+      receiver_({glb, recv_key_lock_, key_send_, *this, log_, clock, options_.Block}) {
+  if (options_.Faults)
+    options_.Faults->SetClassifier(Classify);
+}
+
+TTurnqNet::~TTurnqNet() {
+  Disconnect();
+  service_.Stop();
+}
+
+TTurnqNet::TSockets TTurnqNet::Sockets() const {
+  std::lock_guard<std::mutex> guard(sockets_lock_);
+  return sockets_;
+}
+
+void TTurnqNet::CloseSockets(TSockets& sockets) {
+  // Outside sockets_lock_: closing waits for a running handler, which may be sending.
+  if (sockets.Server)
+    sockets.Server->Stop();
+  if (sockets.Client)
+    sockets.Client->Close();
+  if (sockets.Udp)
+    sockets.Udp->Close();
+  sockets = {};
+}
+
+void TTurnqNet::ResetSockets() {
+  relay_enabled_.store(false);
+  TSockets old;
+  {
+    std::lock_guard<std::mutex> guard(sockets_lock_);
+    old = std::move(sockets_);
+    sockets_ = {};
+  }
+  CloseSockets(old);
+  udp_probe_seen_.store(false);
+  active_.store(false);
+  hosting_.store(false);
+  own_slot_.store(0);
+  {
+    std::lock_guard<std::mutex> guard(client_lock_);
+    client_stream_.Clear();
+  }
+  receiver_.Clear();
+  std::lock_guard<std::mutex> guard(join_lock_);
+  joining_ = false;
+  join_answer_ = 0;
+}
+
+bool TTurnqNet::OpenHostSockets(uint16_t port, uint32_t max_members) {
+  auto udp = std::make_shared<platform::UdpSocket>(service_, options_.Faults);
+  auto server = std::make_shared<platform::TcpServer>(service_, options_.Faults);
+  const platform::NetResult opened =
+      udp->Open({platform::kAnyIp, port},
+                [this](const NetAddress& from, std::span<const uint8_t> b) { OnUdp(from, b); });
+  if (!opened.ok()) {
+    log_.LogOnly("UDP open failed: " + opened.reason);
+    return false;
+  }
+  platform::TcpServer::Handlers handlers;
+  handlers.on_accept = [this](const platform::TcpConnectionInfo& c) {
+    peers_[c.id] = c.peer;
+    streams_[c.id].Clear();
+    if constexpr (DevDataMode == 1)
+      log_.Add(Sjis("だれかきた"));
+  };
+  handlers.on_data = [this](TcpConnectionId id, std::span<const uint8_t> b) { OnTcpData(id, b); };
+  handlers.on_close = [this](const platform::TcpConnectionInfo& c, platform::TcpCloseReason) {
+    OnTcpClose(c);
+  };
+  const platform::NetResult listening =
+      server->Listen({platform::kAnyIp, udp->LocalPort()}, max_members, handlers);
+  if (!listening.ok()) {
+    udp->Close();
+    log_.LogOnly("TCP listen failed: " + listening.reason);
+    return false;
+  }
+  room_port_.store(udp->LocalPort());
+  std::lock_guard<std::mutex> guard(sockets_lock_);
+  sockets_.Udp = std::move(udp);
+  sockets_.Server = std::move(server);
+  return true;
+}
+
+int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view name,
+                        std::string_view password) {
+  if (active_.load())
+    return mrAlreadyActive;
+  ResetSockets();
+  // A fresh room forgets every join answered for an earlier one.
+  table_.ClearPending();
+  bool opened = false;
+  for (int tries = 0; !opened && tries < (port == 0 ? kPortTries : 1); ++tries)
+    opened = OpenHostSockets(port, max_members);
+  if (!opened)
+    return mrUdpFailed;
+  hosting_.store(true);
+  table_.OpenAsHost(name, max_members, password);
+  own_member_id_.store(0);
+  own_slot_.store(0);
+  relay_enabled_.store(true);
+  active_.store(true);
+  log_.LogOnly("room on port " + std::to_string(room_port_.load()));
+  return mrMade;
+}
+
+platform::NetResult TTurnqNet::OpenGuestUdp(uint16_t first_port) {
+  constexpr uint16_t kRange = kGuestUdpLast - kGuestUdpFirst + 1;
+  uint16_t port = first_port != 0
+                      ? first_port
+                      : static_cast<uint16_t>(kGuestUdpFirst + DrawNetRandom() % kRange);
+  platform::NetResult result;
+  for (int tries = 0; tries < kPortTries; ++tries) {
+    // Never the host's own port, when the host's port lies in the guests' range.
+    if (port != host_addr_.port || host_addr_.ip != platform::kLoopbackIp) {
+      auto udp = std::make_shared<platform::UdpSocket>(service_, options_.Faults);
+      result =
+          udp->Open({platform::kAnyIp, port},
+                    [this](const NetAddress& from, std::span<const uint8_t> b) { OnUdp(from, b); });
+      if (result.ok()) {
+        std::lock_guard<std::mutex> guard(sockets_lock_);
+        sockets_.Udp = std::move(udp);
+        return result;
+      }
+      if (result.error != platform::NetError::kAddressInUse)
+        return result;
+    }
+    port = static_cast<uint16_t>(port >= kGuestUdpLast ? kGuestUdpFirst : port + 1);
+  }
+  return result;
+}
+
+uint32_t TTurnqNet::AwaitJoinAnswer() {
+  const TSockets s = Sockets();
+  TNetJoinMsg join{};
+  join.Head = {UQN_MSG2H_JOIN, kNoSender, 0};
+  join.Protocol = kNetProtocol;
+  std::unique_lock<std::mutex> guard(join_lock_);
+  for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
+    guard.unlock();
+    s.Udp->SendTo(host_addr_, RecordBytes(join));
+    guard.lock();
+    for (int step = 0; step < kJoinSteps; ++step) {
+      const uint32_t before = join_answer_;
+      join_answered_.wait_for(guard, kJoinStep, [&] { return join_answer_ != before; });
+      if (join_answer_ == UQN_MSG2C_JOINOK || join_answer_ == UQN_MSG2C_FULL ||
+          join_answer_ == UQN_MSG2C_BADVER) {
+        return join_answer_;
+      }
+      if (join_answer_ == UQN_MSG2C_BUSY) {
+        // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
+        join_answered_.wait_for(guard, kBusyWait, [&] { return join_answer_ != UQN_MSG2C_BUSY; });
+        if (join_answer_ == UQN_MSG2C_JOINOK)
+          return join_answer_;
+        break;
+      }
+    }
+  }
+  return join_answer_;
+}
+
+int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
+                        std::string_view name, std::string_view password) {
+  const platform::NetAddressParse parsed =
+      platform::ParseNetAddress(host_address, kDefaultRoomPort);
+  if (!parsed.ok())
+    return jrBadAddress;
+  if (active_.load())
+    return jrAlreadyActive;
+  ResetSockets();
+  table_.ClearAll();
+  own_member_id_.store(DrawNetRandom() % (kMaxMemberId + 1));
+  host_addr_ = parsed.address;
+  room_port_.store(parsed.address.port);
+  if (!OpenGuestUdp(local_udp_port).ok())
+    return jrUdpFailed;
+  {
+    std::lock_guard<std::mutex> guard(join_lock_);
+    joining_ = true;
+  }
+  const uint32_t answer = AwaitJoinAnswer();
+  uint32_t seen_port = 0;
+  uint32_t nonce = 0;
+  {
+    std::lock_guard<std::mutex> guard(join_lock_);
+    joining_ = false;
+    seen_port = seen_udp_port_;
+    nonce = join_nonce_;
+  }
+  const auto give_up = [&](int result) {
+    ResetSockets();
+    return result;
+  };
+  if (answer == UQN_MSG2C_FULL)
+    return give_up(jrRoomFull);
+  if (answer == UQN_MSG2C_BADVER)
+    return give_up(jrWrongProtocol);
+  if (answer == 0)
+    return give_up(jrNoAnswer);
+  // Accepted, or still busy after every attempt: both go on to connect.
+  auto client = std::make_shared<platform::TcpClient>(service_, options_.Faults);
+  if (!client->Connect(host_addr_, kConnectTimeout).ok())
+    return give_up(jrConnectFailed);
+  if (!client->IsConnected())
+    return give_up(jrNotConnected);
+  {
+    std::lock_guard<std::mutex> guard(sockets_lock_);
+    sockets_.Client = client;
+  }
+  hosting_.store(false);
+  relay_enabled_.store(true);
+  TNetEntryMsg entry{};
+  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = seen_port;
+  entry.MemberId = own_member_id_.load();
+  PutFieldText(entry.Name, name);
+  const TJoinDigest digest = JoinDigest(nonce, password);
+  std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
+  if (!client->Send(RecordBytes(entry)).ok())
+    return give_up(jrEntryFailed);
+  active_.store(true);
+  return jrJoined;
+}
+
+void TTurnqNet::Disconnect() {
+  // The member table keeps its contents; the sockets go whether or not a room was open.
+  const bool was_active = active_.exchange(false);
+  TSockets old;
+  {
+    std::lock_guard<std::mutex> guard(sockets_lock_);
+    old = std::move(sockets_);
+    sockets_ = {};
+  }
+  if (was_active && old.Client)
+    old.Client->Poll();
+  CloseSockets(old);
+  relay_enabled_.store(false);
+}
+
+void TTurnqNet::LeaveRoom() {
+  if (!active_.load() || hosting_.load())
+    return;
+  TNetLeaveMsg leave{};
+  leave.Head = {UQN_MSG2H_LEAVE, OwnSlotNow(), 0};
+  GuestSend(RecordBytes(leave), true);
+}
+
+uint16_t TTurnqNet::LocalUdpPort() const {
+  const TSockets s = Sockets();
+  return s.Udp ? s.Udp->LocalPort() : 0;
+}
+
+uint32_t TTurnqNet::MemberCount() const {
+  return active_.load() ? table_.MemberCount() : 0;
+}
+
+int32_t TTurnqNet::OwnSlot() const {
+  return active_.load() ? static_cast<int32_t>(own_slot_.load()) : 0;
+}
+
+bool TTurnqNet::IsMember(int32_t member) const {
+  return member >= 0 && table_.IsMember(static_cast<uint32_t>(member));
+}
+
+void TTurnqNet::SleepMs(int32_t ms) {
+  platform::SleepMs(ms);
+}
+
+void TTurnqNet::SetPortCheck(bool running, uint32_t lobby_ip) {
+  lobby_ip_.store(lobby_ip);
+  port_check_.store(running);
+}
+
+void TTurnqNet::Drop(const char* path, std::string_view reason) {
+  dropped_.fetch_add(1);
+  log_.LogOnly(std::string("dropped ") + path + ": " + std::string(reason));
+}
+
+// ---- sending ----
+
+void TTurnqNet::Send(std::span<const uint8_t> message, bool reliable) {
+  if (!active_.load())
+    return;
+  if (hosting_.load()) {
+    HostBroadcast(message, reliable, false);
+  } else {
+    GuestSend(message, reliable);
+  }
+}
+
+void TTurnqNet::SendTo(std::span<const uint8_t> message, bool reliable, uint32_t slot) {
+  if (!active_.load())
+    return;
+  if (!hosting_.load()) {
+    GuestSend(message, reliable);
+  } else if (slot != 0) {
+    HostSendTo(message, reliable, slot);
+  }
+}
+
+void TTurnqNet::HostBroadcast(std::span<const uint8_t> message, bool reliable, bool to_self) {
+  if (!active_.load() || !hosting_.load())
+    return;
+  for (uint32_t slot = 1; slot < kNetMembers; ++slot)
+    HostSendTo(message, reliable, slot);
+  if (!to_self)
+    return;
+  TPeerCheck self;
+  self.Kind = ReadHeader(message).Kind;
+  self.Sender = 0;
+  receiver_.Handle(self, message, true);
+}
+
+void TTurnqNet::HostSendTo(std::span<const uint8_t> message, bool reliable, uint32_t slot) {
+  const TSockets s = Sockets();
+  if (reliable) {
+    const uint32_t conn = table_.ConnectionOf(slot);
+    if (s.Server && slot != 0 && conn != TRoomTable::kNoConnection)
+      s.Server->Send(conn, message);
+    return;
+  }
+  const std::optional<NetAddress> to = table_.UdpOf(slot);
+  if (s.Udp && to)
+    s.Udp->SendTo(*to, message);
+}
+
+void TTurnqNet::GuestSend(std::span<const uint8_t> message, bool reliable) {
+  const TSockets s = Sockets();
+  if (reliable) {
+    if (s.Client)
+      s.Client->Send(message);
+  } else if (s.Udp) {
+    s.Udp->SendTo(host_addr_, message);
+  }
+}
+
+void TTurnqNet::SendText(std::string_view text, bool control) {
+  if (!active_.load())
+    return;
+  const size_t length = std::min<size_t>(text.size(), kMaxTextBytes);
+  std::vector<uint8_t> msg(kHeaderBytes + length);
+  const TNetMsgHeader head{control ? UQN_MSG_TEXT : UQN_MSG2H_CHAT, OwnSlotNow(),
+                           static_cast<uint32_t>(length)};
+  std::memcpy(msg.data(), &head, sizeof(head));
+  std::memcpy(msg.data() + kHeaderBytes, text.data(), length);
+  if (hosting_.load()) {
+    HostBroadcast(msg, true, true);
+    return;
+  }
+  GuestSend(msg, true);
+  if (!control) {
+    TPeerCheck self;
+    self.Kind = head.Kind;
+    self.Sender = head.Sender;
+    receiver_.Handle(self, msg, true);
+  }
+}
+
+void TTurnqNet::SendMemberLists() {
+  // Straight into each member's write queue, so a member who joins after the
+  // relay stopped still gets its list. Each copy shows a guest only its own address.
+  const TNetMemberTable members = table_.Members();
+  const TSockets s = Sockets();
+  if (!s.Server)
+    return;
+  for (uint32_t to = 1; to < kNetMembers; ++to) {
+    const uint32_t conn = table_.ConnectionOf(to);
+    if (conn == TRoomTable::kNoConnection)
+      continue;
+    TNetMembersMsg msg{};
+    msg.Head = {UQN_MSG2C_MEMBERS, 0, sizeof(TNetMemberTable)};
+    msg.Members = members;
+    for (uint32_t other = 1; other < kNetMembers; ++other) {
+      if (other == to)
+        continue;
+      std::memset(msg.Members[other].IP, 0, sizeof(msg.Members[other].IP));
+      msg.Members[other].TcpPort = 0;
+      msg.Members[other].UdpPort = 0;
+    }
+    s.Server->Send(conn, RecordBytes(msg));
+  }
+}
+
+void TTurnqNet::RelayChat(std::span<const uint8_t> bytes) {
+  if (!relay_enabled_.load())
+    return;
+  for (uint32_t slot = 1; slot < kNetMembers; ++slot)
+    HostSendTo(bytes, true, slot);
+}
+
+// ---- receiving ----
+
+void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
+  TPeerSource source;
+  source.Path = TNetPath::kUdp;
+  const bool host = hosting_.load();
+  if (host) {
+    source.Slot = table_.SlotOfUdp(from).value_or(TPeerSource::kNoSlotHeld);
+    source.FromLobbyCheck = port_check_.load() && from.ip == lobby_ip_.load();
+  } else {
+    source.FromHost = from == host_addr_;
+  }
+  const TPeerCheck check =
+      CheckPeerMessage(host ? TNetRole::kHost : TNetRole::kGuest, source, bytes);
+  if (!check.ok())
+    return Drop("udp", check.reason);
+  switch (check.Kind) {
+    case UQN_MSG2H_JOIN:
+      return OnJoinRequest(from, bytes);
+    case UQN_MSG2C_JOINOK:
+    case UQN_MSG2C_BUSY:
+    case UQN_MSG2C_FULL:
+    case UQN_MSG2C_BADVER:
+      return OnJoinAnswer(check.Kind, bytes);
+    case UQN_MSG_UDPCHECK:
+      udp_probe_seen_.store(true);
+      log_.Add("UDP:" + std::to_string(room_port_.load()) + Sjis(" の開放を確認しました"));
+      return;
+    default:
+      break;
+  }
+  if (!active_.load())
+    return;
+  const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
+  if (!done.ok())
+    Drop("udp", done.reason);
+}
+
+void TTurnqNet::OnJoinRequest(const NetAddress& from, std::span<const uint8_t> bytes) {
+  if (!active_.load())
+    return;
+  const TNetJoinMsg join = ReadRecord<TNetJoinMsg>(bytes);
+  const TJoinReply reply = table_.AnswerJoin(from, join.Protocol);
+  const TSockets s = Sockets();
+  if (!s.Udp)
+    return;
+  if (reply.Kind == UQN_MSG2C_JOINOK || reply.Kind == UQN_MSG2C_BUSY) {
+    TNetJoinAnswerMsg answer{};
+    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
+    answer.SeenPort = from.port;
+    answer.Nonce = reply.Nonce;
+    s.Udp->SendTo(from, RecordBytes(answer));
+  } else {
+    TNetJoinRefusalMsg answer{};
+    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
+    answer.SeenPort = from.port;
+    s.Udp->SendTo(from, RecordBytes(answer));
+  }
+  if (reply.NewPending) {
+    glb_.Net.NetEvents.Joining.store(kOn);
+    log_.Add(Sjis("接続開始"));
+  }
+}
+
+void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
+  std::lock_guard<std::mutex> guard(join_lock_);
+  if (!joining_)
+    return;  // a stray answer
+  if (kind == UQN_MSG2C_JOINOK || kind == UQN_MSG2C_BUSY) {
+    const TNetJoinAnswerMsg answer = ReadRecord<TNetJoinAnswerMsg>(bytes);
+    seen_udp_port_ = answer.SeenPort;
+    join_nonce_ = answer.Nonce;
+  }
+  // An accepted join is never taken back by a late busy answer.
+  if (join_answer_ != UQN_MSG2C_JOINOK)
+    join_answer_ = kind;
+  join_answered_.notify_all();
+}
+
+void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
+  const auto open = streams_.find(id);
+  if (open == streams_.end())
+    return;
+  open->second.Append(bytes);
+  // A message may close its own connection (and so drop its stream): look it up each time.
+  while (true) {
+    const auto found = streams_.find(id);
+    if (found == streams_.end())
+      return;
+    const std::vector<std::vector<uint8_t>> messages = found->second.Take();
+    const bool bad = found->second.Bad();
+    for (const std::vector<uint8_t>& m : messages) {
+      if (!streams_.contains(id))
+        return;
+      OnHostTcpMessage(id, m);
+    }
+    if (bad) {
+      Drop("tcp", "oversized or flooding stream; connection closed");
+      if (const TSockets s = Sockets(); s.Server)
+        s.Server->Close(id);
+      return;
+    }
+    if (messages.size() < TMsgReassembler::kMessagesPerRead)
+      return;
+  }
+}
+
+void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> bytes) {
+  TPeerSource source;
+  source.Path = TNetPath::kTcp;
+  source.Slot = table_.SlotOfConnection(id).value_or(TPeerSource::kNoSlotHeld);
+  const TPeerCheck check = CheckPeerMessage(TNetRole::kHost, source, bytes);
+  if (!check.ok())
+    return Drop("tcp", check.reason);
+  if (check.Kind == UQN_MSG2H_ENTRY)
+    return OnEntry(id, bytes);
+  if (check.Kind == UQN_MSG2H_LEAVE) {
+    table_.RemoveConnection(id);
+    if (const TSockets s = Sockets(); s.Server)
+      s.Server->Close(id);
+    SendMemberLists();
+    OnMemberLeave();
+    return;
+  }
+  if (check.Kind == UQN_MSG2H_CHAT)
+    RelayChat(bytes);
+  const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
+  if (!done.ok())
+    Drop("tcp", done.reason);
+}
+
+void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
+  const auto peer = peers_.find(id);
+  if (peer == peers_.end())
+    return;
+  const TEntryResult entered = table_.TakeEntry(id, peer->second, ReadRecord<TNetEntryMsg>(bytes));
+  if (!entered.ok()) {
+    Drop("tcp", entered.reason);
+    if (const TSockets s = Sockets(); s.Server)
+      s.Server->Close(id);
+    return;
+  }
+  glb_.Net.NetEvents.Joining.store(kOff);
+  SendMemberLists();
+  TPeerCheck check;
+  check.Kind = UQN_MSG2H_ENTRY;
+  check.Sender = entered.Slot;
+  receiver_.Handle(check, bytes, false);
+}
+
+void TTurnqNet::OnTcpClose(const platform::TcpConnectionInfo& connection) {
+  streams_.erase(connection.id);
+  peers_.erase(connection.id);
+  // The host's own Disconnect closes every connection and keeps the table.
+  if (!active_.load())
+    return;
+  const uint32_t slot = table_.RemoveConnection(connection.id);
+  if (slot != 0)
+    OnNetDisconnect();
+}
+
+bool TTurnqNet::PollClient() {
+  const TSockets s = Sockets();
+  if (!s.Client || hosting_.load())
+    return false;
+  std::lock_guard<std::mutex> guard(client_lock_);
+  platform::TcpClient::Received got = s.Client->Poll();
+  client_stream_.Append(got.bytes);
+  const std::vector<std::vector<uint8_t>> messages = client_stream_.Take();
+  for (const std::vector<uint8_t>& m : messages)
+    OnGuestTcpMessage(m);
+  if (client_stream_.Bad()) {
+    Drop("tcp", "oversized stream from the host; connection closed");
+    s.Client->Close();
+    got.disconnected = true;
+  }
+  if (got.disconnected && active_.exchange(false))
+    OnNetDisconnect();
+  return !messages.empty();
+}
+
+void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {
+  TPeerSource source;
+  source.Path = TNetPath::kTcp;
+  source.FromHost = true;
+  const TPeerCheck check = CheckPeerMessage(TNetRole::kGuest, source, bytes);
+  if (!check.ok())
+    return Drop("tcp", check.reason);
+  if (check.Kind == UQN_MSG2C_MEMBERS) {
+    const TMemberListDecode list = DecodeMemberList(bytes);
+    if (!list.ok())
+      return Drop("tcp", list.reason);
+    table_.ReplaceAll(list.Members);
+    for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+      if (list.Members[slot].Used == 1 && list.Members[slot].MemberId == own_member_id_.load())
+        own_slot_.store(slot);
+    }
+  }
+  const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
+  if (!done.ok())
+    Drop("tcp", done.reason);
+}
+
+// ---- connection events ----
+
+void TTurnqNet::OnNetDisconnect() {
+  log_.Add(Sjis(hosting_.load() ? "だれかさった" : "ほすとさった"));
+  glb_.Net.NetEvents.CutFlag.store(kOn);
+  glb_.Net.NetEvents.InRoom.store(kOff);
+  glb_.Keys.LockStepOn.store(kOff);
+  key_send_.SetRecordsEnabled(false);
+}
+
+void TTurnqNet::OnMemberLeave() {
+  log_.Add(Sjis("だれかさった"));
+  if (table_.MemberCount() == 1) {
+    glb_.Keys.LockStepOn.store(kOff);
+    key_send_.SetRecordsEnabled(false);
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,204 @@
+// The peer network object of a room: one host and up to three guests, every
+// message between a guest and the host. It owns the room's sockets, the
+// member table, the join handshake, the reliable (TCP) and fast (UDP) send
+// paths, the key-send thread and the message handlers.
+//
+// Threads: UDP and the host's TCP arrive on the network thread; a guest's TCP
+// is read by PollClient on the frame-loop thread; the key-send thread sends;
+// MakeRoom, JoinRoom and Disconnect run on the window thread. A player record
+// that reaches the host waits for the frame-loop thread (DrainHostRecords).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/net/match_net.h"
+#include "app/net/room_net.h"
+#include "online/transport/key_send_thread.h"
+#include "online/transport/msg_reassembler.h"
+#include "online/transport/net_receiver.h"
+#include "online/transport/net_send.h"
+#include "online/transport/peer_check.h"
+#include "online/transport/room_log.h"
+#include "online/transport/room_table.h"
+#include "platform/clock.h"
+#include "platform/net_address.h"
+#include "platform/net_faults.h"
+#include "platform/net_service.h"
+#include "platform/tcp_client.h"
+#include "platform/tcp_server.h"
+#include "platform/udp_socket.h"
+
+namespace qx {
+
+class TAllObTx;
+class TGlobalVEK;
+
+// MakeRoom's results.
+enum TMakeRoomResult : int {
+  mrMade = 0,
+  mrAlreadyActive = 1,
+  mrUdpFailed = 2,
+  mrTcpFailed = 3,
+};
+
+// JoinRoom's results.
+enum TJoinRoomResult : int {
+  jrJoined = 0,
+  jrAlreadyActive = 1,
+  jrUdpFailed = 2,
+  jrConnectFailed = 3,
+  jrBadAddress = 7,
+  jrNoAnswer = 8,
+  jrNotConnected = 9,
+  jrEntryFailed = 10,
+  jrRoomFull = 11,
+  jrWrongProtocol = 12,
+};
+
+// The guest's UDP ports: the first is drawn in this range, the next ones follow it.
+inline constexpr uint16_t kGuestUdpFirst = 50001;
+inline constexpr uint16_t kGuestUdpLast = 51000;
+
+class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
+ public:
+  struct TOptions {
+    std::shared_ptr<platform::NetFaults> Faults;  // null: no faults (the game)
+    TAllObTx* Block = nullptr;                    // where received rosters go; null: checked only
+  };
+
+  TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options);
+  ~TTurnqNet() override;
+  TTurnqNet(const TTurnqNet&) = delete;
+  TTurnqNet& operator=(const TTurnqNet&) = delete;
+
+  // Host: opens the room on `port` (0: a free port, the same for UDP and TCP).
+  int MakeRoom(uint16_t port, uint32_t max_members, std::string_view name,
+               std::string_view password = {});
+  // Guest: joins "a.b.c.d[:port]" (default port 50000) from local UDP port
+  // `local_udp_port` (0: drawn; a busy one is passed over).
+  int JoinRoom(std::string_view host_address, uint16_t local_udp_port, std::string_view name,
+               std::string_view password = {});
+  // Leaves the room: closes every socket. The member table keeps its contents.
+  void Disconnect();
+  // Guest: tells the host it leaves (kind 19).
+  void LeaveRoom();
+  // Stops relaying chat (a match sync started at the host).
+  void StopRelay() { relay_enabled_.store(false); }
+
+  // The port the room is on (host) or was joined at (guest).
+  uint16_t RoomPort() const { return room_port_.load(); }
+  // The guest's own UDP port.
+  uint16_t LocalUdpPort() const;
+  uint32_t MemberCount() const;
+  TNetMemberTable Members() const { return table_.Members(); }
+
+  // Sends a chat (101) or control text (102), Shift-JIS.
+  void SendText(std::string_view text, bool control);
+  void HostBroadcast(std::span<const uint8_t> message, bool reliable, bool to_self);
+  void HostSendTo(std::span<const uint8_t> message, bool reliable, uint32_t slot);
+  void GuestSend(std::span<const uint8_t> message, bool reliable);
+
+  // The port check at lobby login: kind 11 is taken from lobby_ip while it runs.
+  void SetPortCheck(bool running, uint32_t lobby_ip);
+  bool UdpProbeSeen() const { return udp_probe_seen_.load(); }
+
+  // Host: applies the player records that arrived since the last call (frame-loop thread).
+  void DrainHostRecords() { receiver_.DrainRecords(); }
+  TKeySendThread& KeySend() { return key_send_; }
+  TRoomLog& Log() { return log_; }
+  std::mutex& RecvKeyLock() { return recv_key_lock_; }
+  // Messages dropped by the checks so far.
+  uint64_t DroppedCount() const { return dropped_.load(); }
+
+  // TNetView / TRoomNet / TMatchNet
+  bool IsActive() const override { return active_.load(); }
+  int32_t OwnSlot() const override;
+  bool IsHost() const override { return active_.load() && hosting_.load(); }
+  bool IsMember(int32_t member) const override;
+  bool PollClient() override;
+  void ProcessPendingMessages() override {}
+  void AddRoomLog(std::string_view text) override { log_.Add(text); }
+  bool Active() const override { return IsActive(); }
+  int32_t AvgRttMs() const override { return static_cast<int32_t>(key_send_.RttStats().Avg); }
+  void SleepMs(int32_t ms) override;
+
+  // TNetSend
+  bool IsHostNow() const override { return IsHost(); }
+  uint32_t OwnSlotNow() const override { return static_cast<uint32_t>(OwnSlot()); }
+  void Send(std::span<const uint8_t> message, bool reliable) override;
+  void SendTo(std::span<const uint8_t> message, bool reliable, uint32_t slot) override;
+
+ private:
+  struct TSockets {
+    std::shared_ptr<platform::UdpSocket> Udp;
+    std::shared_ptr<platform::TcpServer> Server;
+    std::shared_ptr<platform::TcpClient> Client;
+  };
+
+  TSockets Sockets() const;
+  void ResetSockets();
+  void CloseSockets(TSockets& sockets);
+  bool OpenHostSockets(uint16_t port, uint32_t max_members);
+  platform::NetResult OpenGuestUdp(uint16_t first_port);
+  uint32_t AwaitJoinAnswer();
+  void Drop(const char* path, std::string_view reason);
+
+  // Network thread.
+  void OnUdp(const platform::NetAddress& from, std::span<const uint8_t> bytes);
+  void OnJoinRequest(const platform::NetAddress& from, std::span<const uint8_t> bytes);
+  void OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes);
+  void OnTcpData(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
+  void OnHostTcpMessage(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
+  void OnEntry(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
+  void OnTcpClose(const platform::TcpConnectionInfo& connection);
+  // Frame-loop thread (guest).
+  void OnGuestTcpMessage(std::span<const uint8_t> bytes);
+
+  void SendMemberLists();
+  void RelayChat(std::span<const uint8_t> bytes);
+  void OnNetDisconnect();
+  void OnMemberLeave();
+
+  TGlobalVEK& glb_;
+  platform::Clock& clock_;
+  const TOptions options_;
+  TRoomLog log_;
+  TRoomTable table_;
+  std::mutex recv_key_lock_;  // the receive buffers of the global state
+  platform::NetService service_;
+  mutable std::mutex sockets_lock_;  // guards sockets_ (the pointers, not the sockets)
+  TSockets sockets_;
+  std::map<platform::TcpConnectionId, TMsgReassembler> streams_;     // network thread only
+  std::map<platform::TcpConnectionId, platform::NetAddress> peers_;  // network thread only
+  std::mutex client_lock_;         // guards client_stream_ (PollClient against a new room)
+  TMsgReassembler client_stream_;  // the guest's stream from the host
+  std::atomic<bool> active_{false};
+  std::atomic<bool> hosting_{false};
+  std::atomic<bool> relay_enabled_{false};
+  std::atomic<bool> port_check_{false};
+  std::atomic<uint32_t> lobby_ip_{0};
+  std::atomic<bool> udp_probe_seen_{false};
+  std::atomic<uint16_t> room_port_{0};
+  std::atomic<uint32_t> own_slot_{0};
+  std::atomic<uint32_t> own_member_id_{0};
+  std::atomic<uint64_t> dropped_{0};
+  platform::NetAddress host_addr_;  // guest: where the host is (set before the sockets open)
+  std::mutex join_lock_;            // guards the join answer below
+  std::condition_variable join_answered_;
+  bool joining_ = false;
+  uint32_t join_answer_ = 0;  // the answer's kind, 0 none yet
+  uint32_t seen_udp_port_ = 0;
+  uint32_t join_nonce_ = 0;
+  TKeySendThread key_send_;
+  TNetReceiver receiver_;
+};
+
+}  // namespace qx

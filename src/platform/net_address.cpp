@@ -1,0 +1,110 @@
+#include "platform/net_address.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kIpParts = 4;
+constexpr unsigned kMaxIpPart = 255;
+constexpr unsigned kMaxPort = std::numeric_limits<std::uint16_t>::max();
+constexpr std::size_t kMaxDecimalDigits = 5;  // enough for a port; more is out of range anyway
+
+// A decimal number with no sign, spaces or leading zeros, at most `max`;
+// nothing when the text is anything else.
+std::optional<unsigned> ReadDecimal(std::string_view text, unsigned max) {
+  if (text.empty() || text.size() > kMaxDecimalDigits || (text.size() > 1 && text[0] == '0')) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+NetAddressParse Failed(NetAddressError error, std::string reason) {
+  NetAddressParse parse;
+  parse.error = error;
+  parse.reason = std::move(reason);
+  return parse;
+}
+
+// The quoted text for a reason line, cut so that a long input cannot flood a log.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 32;
+  std::string shown(text.substr(0, kShown));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+      c = '?';
+    }
+  }
+  return "\"" + shown + (text.size() > kShown ? "...\"" : "\"");
+}
+
+}  // namespace
+
+std::string NetAddress::IpText() const {
+  return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+         std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
+}
+
+std::string NetAddress::ToString() const {
+  return IpText() + ":" + std::to_string(port);
+}
+
+NetAddressParse ParseIpv4(std::string_view text) {
+  if (text.size() > kMaxNetAddressText) {
+    return Failed(NetAddressError::kTooLong, "address too long: " + Quoted(text));
+  }
+  std::uint32_t ip = 0;
+  std::string_view rest = text;
+  for (std::size_t part = 0; part < kIpParts; ++part) {
+    const std::size_t dot = rest.find('.');
+    const bool last = part + 1 == kIpParts;
+    if (last != (dot == std::string_view::npos)) {
+      return Failed(NetAddressError::kBadIp, "not four numbers a.b.c.d: " + Quoted(text));
+    }
+    const auto value = ReadDecimal(rest.substr(0, dot), kMaxIpPart);
+    if (!value) {
+      return Failed(NetAddressError::kBadIp, "not an address part 0-255: " + Quoted(text));
+    }
+    ip = (ip << 8) | *value;
+    rest = last ? std::string_view{} : rest.substr(dot + 1);
+  }
+  NetAddressParse parse;
+  parse.address.ip = ip;
+  return parse;
+}
+
+NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_port) {
+  if (text.size() > kMaxNetAddressText) {
+    return Failed(NetAddressError::kTooLong, "address too long: " + Quoted(text));
+  }
+  const std::size_t colon = text.find(':');
+  NetAddressParse parse = ParseIpv4(text.substr(0, colon));
+  if (!parse.ok()) {
+    return parse;
+  }
+  if (colon == std::string_view::npos) {
+    parse.address.port = default_port;
+    return parse;
+  }
+  constexpr unsigned kMinPort = 1;
+  const auto port = ReadDecimal(text.substr(colon + 1), kMaxPort);
+  if (!port || *port < kMinPort) {
+    return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + Quoted(text));
+  }
+  parse.address.port = static_cast<std::uint16_t>(*port);
+  return parse;
+}
+
+}  // namespace platform

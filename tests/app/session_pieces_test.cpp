@@ -1,0 +1,165 @@
+// The pieces the session code builds on: the pending event taken in one step (a post made
+// while another is served waits for the next frame), the direct address a join accepts, the
+// name the name page leaves everywhere, and the close-down stages offline and in a room.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/net/dialog_pages.h"
+#include "app/net/direct_address.h"
+#include "app/net/session_event.h"
+#include "app/net/settings_pages.h"
+#include "app/shell/close_down.h"
+#include "app/shell/shell_flags.h"
+#include "data/glb_record.h"
+#include "platform/text_codec.h"
+#include "support/frame_fakes.h"
+
+namespace qx {
+namespace {
+
+using Ev = TReservedEvent;
+
+TEST(SessionEvent, APostMadeWhileAnotherIsServedWaitsForTheNextServe) {
+  std::atomic<uint8_t> rsv_ev{0};
+  PostSessionEvent(rsv_ev, Ev::reSyncWait);
+  std::vector<Ev> served;
+  const auto serve = [&] {
+    const Ev e = TakeSessionEvent(rsv_ev);
+    if (e == Ev::reNone) {
+      return;
+    }
+    served.push_back(e);
+    if (e == Ev::reSyncWait) {
+      PostSessionEvent(rsv_ev, Ev::reSyncJoin);  // a network handler posts meanwhile
+    }
+  };
+  serve();
+  serve();
+  serve();
+  EXPECT_EQ(served, (std::vector<Ev>{Ev::reSyncWait, Ev::reSyncJoin}));
+  // Two posts before one serve: the later one is served.
+  PostSessionEvent(rsv_ev, Ev::reMeasure);
+  PostSessionEvent(rsv_ev, Ev::reSyncStart);
+  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::reSyncStart);
+  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::reNone);
+}
+
+struct TAddressCase {
+  const char* Text;
+  bool Valid;
+  uint16_t Port;
+};
+
+TEST(DirectAddress, FourNumbersAndAnOptionalPort) {
+  constexpr uint16_t kOwnPort = 5;
+  constexpr uint16_t kHighestPort = 65535;
+  const std::vector<TAddressCase> cases = {
+      {"127.0.0.1", true, kRoomPort},
+      {"255.255.255.255", true, kRoomPort},
+      {"0.0.0.0", true, kRoomPort},
+      {"10.0.0.1:5", true, kOwnPort},
+      {"10.0.0.1:65535", true, kHighestPort},
+      {"10.0.0.1:65536", false, 0},
+      {"10.0.0.1:0", false, 0},
+      {"10.0.0.1:", false, 0},
+      {"10.0.0.1:+5", false, 0},
+      {"256.0.0.1", false, 0},
+      {"1.2.3", false, 0},
+      {"1.2.3.4.5", false, 0},
+      {"01.2.3.4", false, 0},
+      {" 1.2.3.4", false, 0},
+      {"1..3.4", false, 0},
+      {"a.b.c.d", false, 0},
+      {"", false, 0},
+      {"localhost", false, 0},
+      {"1.2.3.4:5:6", false, 0},
+  };
+  for (const TAddressCase& c : cases) {
+    const std::optional<TDirectAddress> a = ParseDirectAddress(c.Text);
+    EXPECT_EQ(a.has_value(), c.Valid) << c.Text;
+    if (a && c.Valid) {
+      EXPECT_EQ(a->Port, c.Port) << c.Text;
+    }
+  }
+  const std::optional<TDirectAddress> a = ParseDirectAddress("192.168.0.7");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Ip, (std::array<uint8_t, 4>{192, 168, 0, 7}));
+}
+
+TEST(LoginName, TheNameGoesEverywhereCutToItsLimits) {
+  struct TNameCase {
+    const char* What;
+    std::string Typed;
+    std::string Kept;
+  };
+  const std::string nobody = platform::Utf8ToCp932("なぞのひと");
+  const std::string a31(31, 'a');
+  const std::string kana32 =
+      platform::Utf8ToCp932("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみ");
+  constexpr size_t kThirtyDoubleBytes = 60;
+  const std::vector<TNameCase> cases = {
+      {"a plain name", "Ken", "Ken"},
+      {"empty: the nameless name", "", nobody},
+      {"31 characters: cut to 30", a31, a31.substr(0, kLoginNameChars)},
+      {"32 double-byte characters: cut to 30, whole characters", kana32,
+       kana32.substr(0, kThirtyDoubleBytes)},
+      {"a lead byte at the end is dropped", std::string("ab\x82", 3), "ab"},
+  };
+  for (const TNameCase& c : cases) {
+    TGlobalVEK glb(TGlobalVEK::NoFile{});
+    ApplyLoginName(glb, c.Typed);
+    EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), c.Kept) << c.What;
+    EXPECT_EQ(std::string(glb.Records.MemberRecords[0].Name), c.Kept) << c.What;
+    EXPECT_EQ(std::string(glb.Net.OnlineName), c.Kept) << c.What;
+    EXPECT_EQ(std::string(glb.Net.RoomName), c.Kept) << c.What;
+    EXPECT_EQ(glb.Net.NameSet.load(), 1) << c.What;
+  }
+}
+
+TEST(LoginName, TheNamePageShowsTheOwnNameAndACloseKeepsIt) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  std::strcpy(glb.Records.OwnRecord.Name, "Old");
+  TScriptedSettingsPages pages;
+  pages.Names.push_back(std::nullopt);
+  ShowDialogPage(pages, glb, TDialogPage::dpLoginName);
+  EXPECT_EQ(pages.Shown.front(), "Old");
+  EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "Old");
+  EXPECT_EQ(glb.Net.NameSet.load(), 0);
+  pages.Names.push_back("New");
+  ShowDialogPage(pages, glb, TDialogPage::dpLoginName);
+  EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "New");
+}
+
+// The stages: offline the first call after the request ends the program and serves nothing;
+// in a room the connection is cut, events keep being served, and the 61st call ends it.
+TEST(CloseDown, OfflineAtOnceInARoomAfterSixtyOneFrames) {
+  for (const bool in_room : {false, true}) {
+    TShellFlags flags;
+    test::TFakeNet net;
+    net.Active = in_room;
+    TNetEvents events;
+    int ended = 0;
+    TCloseDown stages(flags, net, events, [&ended] { ++ended; });
+    EXPECT_TRUE(stages.Advance()) << "running: events are served";
+    flags.ExitStage = 1;
+    int served = 0;
+    int calls = 0;
+    while (ended == 0 && calls < 2 * TCloseDown::kLastStage) {
+      ++calls;
+      served += stages.Advance() ? 1 : 0;
+    }
+    EXPECT_EQ(ended, 1) << in_room;
+    EXPECT_EQ(calls, in_room ? TCloseDown::kLastStage : 1) << in_room;
+    EXPECT_EQ(served, in_room ? TCloseDown::kLastStage - 1 : 0) << in_room;
+    EXPECT_EQ(events.CutFlag.load(), in_room ? 1 : 0) << in_room;
+    EXPECT_EQ(flags.NoDraw.load(), 1) << in_room;
+    EXPECT_FALSE(stages.Advance()) << "after the end nothing more is served";
+    EXPECT_EQ(ended, 1) << "the end runs once";
+  }
+}
+
+}  // namespace
+}  // namespace qx

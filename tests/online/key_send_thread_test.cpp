@@ -1,0 +1,254 @@
+// The key-send thread over a recording stand-in for the room's send paths: the
+// job queue's order, the ping series with lost echoes, the sleeps outside the
+// lock, the frame records and the check byte. The real sockets are in the
+// room tests.
+#include "online/transport/key_send_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "online/transport/send_jobs.h"
+
+namespace qx {
+namespace {
+
+constexpr auto kHangGuard = std::chrono::seconds(20);
+constexpr uint32_t kMeasuredSlot = 2;
+constexpr uint32_t kOtherSlot = 1;
+constexpr int64_t kTicksPerSecond = 1'000'000;
+constexpr int64_t kEchoDelayTicks = 10'000;  // 10 ms
+constexpr int64_t kEchoDelayMs = 10;
+
+struct TSent {
+  std::vector<uint8_t> Bytes;
+  bool Reliable = false;
+  uint32_t Slot = 0;
+  uint32_t Kind() const { return ReadHeader(Bytes).Kind; }
+  TNetCtrlMsg Ctrl() const { return ReadRecord<TNetCtrlMsg>(Bytes); }
+};
+
+// Records what the thread sends; may echo pings back like a member would.
+class TRecordingNet final : public TNetSend {
+ public:
+  bool Host = true;
+  uint32_t Own = 0;
+  int LosePings = 0;  // the first n pings find no echo
+  TKeySendThread* Thread = nullptr;
+  platform::ManualClock* Clock = nullptr;
+
+  bool IsActive() const override { return true; }
+  bool IsHostNow() const override { return Host; }
+  uint32_t OwnSlotNow() const override { return Own; }
+  void Send(std::span<const uint8_t> m, bool reliable) override { Record(m, reliable, 0); }
+  void SendTo(std::span<const uint8_t> m, bool reliable, uint32_t slot) override {
+    Record(m, reliable, slot);
+    const TSent s{{m.begin(), m.end()}, reliable, slot};
+    if (Thread != nullptr && s.Kind() == UQN_MSG_CTRL && s.Ctrl().Op == ohTimeMeasure) {
+      if (pings_++ < LosePings)
+        return;
+      Clock->Advance(kEchoDelayTicks);
+      Thread->HandleControl(ohTimeMeasureReply, slot, Clock->Frequency(), Clock->Now(),
+                            s.Ctrl().Stamp);
+    }
+  }
+  // Waits (bounded) until `count` messages were sent.
+  std::vector<TSent> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait_for(guard, kHangGuard, [&] { return sent_.size() >= count; });
+    return sent_;
+  }
+
+ private:
+  void Record(std::span<const uint8_t> m, bool reliable, uint32_t slot) {
+    std::lock_guard<std::mutex> guard(lock_);
+    sent_.push_back({{m.begin(), m.end()}, reliable, slot});
+    changed_.notify_all();
+  }
+  int pings_ = 0;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<TSent> sent_;
+};
+
+TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
+  TSendJobQueue q;
+  q.Push({TSendJobKind::kMirror, 0, true, {1}});
+  q.Push({TSendJobKind::kRecord, kOtherSlot, true, {2}});
+  q.Push({TSendJobKind::kRecord, kMeasuredSlot, true, {3}});
+  q.Push({TSendJobKind::kMirror, 0, true, {4}});  // a newer mirror supersedes the older
+  q.Push({TSendJobKind::kControl, ohSyncStart, false, {5}});
+  q.Push({TSendJobKind::kControl, ohMirrorReply, false, {6}});  // another op: both stay
+  const std::vector<std::vector<uint8_t>> expected = {{4}, {2}, {3}, {5}, {6}};
+  std::vector<std::vector<uint8_t>> got;
+  while (auto job = q.Pop())
+    got.push_back(job->Message);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(KeySendThread, CheckBytesFollowTheRule) {
+  uint32_t h = 0;
+  const uint8_t zeros[] = {0, 0, 0};
+  EXPECT_EQ(TKeySendThread::CheckByte(zeros, h), 1);
+  const uint8_t one[] = {1, 0, 0};
+  EXPECT_EQ(TKeySendThread::CheckByte(one, h), 196);
+  EXPECT_EQ(h, 18769u);
+}
+
+// Five pings, then the end of the series with the average; none echoed gives 999.
+TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
+  for (int lost = 0; lost <= TKeySendThread::kPings; ++lost) {
+    platform::ManualClock clock(kTicksPerSecond);
+    TRecordingNet net;
+    net.LosePings = lost;
+    net.Clock = &clock;
+    TKeySendThread thread(net, clock);
+    net.Thread = &thread;
+    thread.StartMeasure(kMeasuredSlot);
+    const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);
+    ASSERT_EQ(sent.size(), static_cast<size_t>(TKeySendThread::kPings + 1)) << lost << " lost";
+    for (int i = 0; i < TKeySendThread::kPings; ++i) {
+      EXPECT_EQ(sent[i].Ctrl().Op, ohTimeMeasure);
+      EXPECT_FALSE(sent[i].Reliable);
+      EXPECT_EQ(sent[i].Slot, kMeasuredSlot);
+    }
+    const TSent& end = sent.back();
+    EXPECT_EQ(end.Ctrl().Op, ohTimeMeasureEnd);
+    EXPECT_TRUE(end.Reliable);
+    const int64_t expected =
+        lost == TKeySendThread::kPings ? TKeySendThread::kNoEchoRttMs : kEchoDelayMs;
+    EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
+    EXPECT_EQ(thread.RttStats().Count, TKeySendThread::kPings - lost);
+    // Only the measured member's op 4 ends the measurement.
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kOtherSlot, 1, 0, 0),
+              TCtrlOutcome::kNothing);
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0),
+              TCtrlOutcome::kReplyEndTaken);
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kMeasuredSlot, 1, 0, 0),
+              TCtrlOutcome::kNothing);
+  }
+}
+
+TEST(KeySendThread, HostIgnoresPingsAndEndsOfSeriesFromGuests) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  TKeySendThread thread(net, clock);
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasure, kOtherSlot, 1, 0, 0), TCtrlOutcome::kNothing);
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, kOtherSlot, 1, 0, 0), TCtrlOutcome::kNothing);
+  EXPECT_EQ(thread.PendingJobs(), 0u);
+}
+
+// A member whose every ping was lost still answers the end of the series.
+TEST(KeySendThread, MemberAnswersTheEndOfASeriesWithoutAnyPing) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  net.Host = false;
+  net.Own = kMeasuredSlot;
+  TKeySendThread thread(net, clock);
+  constexpr uint64_t kHostAverage = 42;
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, 0, 1, 0, kHostAverage),
+            TCtrlOutcome::kMeasureEnded);
+  const std::vector<TSent> sent = net.WaitFor(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Ctrl().Op, ohTimeMeasureReplyEnd);
+  EXPECT_EQ(sent[0].Ctrl().Stamp, kHostAverage);
+  EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kMeasuredSlot);
+  EXPECT_TRUE(sent[0].Reliable);
+  EXPECT_EQ(thread.RttStats().Avg, static_cast<int64_t>(kHostAverage));
+}
+
+// A clock whose sleeps last until the test lets them end.
+class TGateClock final : public platform::Clock {
+ public:
+  int64_t Now() const override { return 0; }
+  int64_t Frequency() const override { return kTicksPerSecond; }
+  void Sleep(std::chrono::microseconds) override {
+    std::unique_lock<std::mutex> guard(lock_);
+    ++sleeping_;
+    changed_.notify_all();
+    changed_.wait_for(guard, kHangGuard, [&] { return released_ > 0; });
+    --released_;
+    --sleeping_;
+  }
+  void WaitPast(int64_t) override {}
+  void Yield() override {}
+  bool WaitUntilSleeping() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, kHangGuard, [&] { return sleeping_ > 0; });
+  }
+  void ReleaseAll(int n) {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ += n;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int sleeping_ = 0;
+  int released_ = 0;
+};
+
+TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
+  TGateClock clock;
+  TRecordingNet net;
+  TKeySendThread thread(net, clock);
+  thread.StartMeasure(kMeasuredSlot);
+  ASSERT_TRUE(clock.WaitUntilSleeping());
+  // The thread waits after its first ping; everything that takes the lock still returns.
+  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  thread.SendHostKeys(keys);
+  thread.SetRecordsEnabled(true);
+  EXPECT_TRUE(thread.RecordsEnabled());
+  EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond, 0, 0),
+            TCtrlOutcome::kNothing);
+  EXPECT_EQ(thread.RttStats().Count, 1);
+  EXPECT_EQ(net.WaitFor(1).size(), 1u);  // only the first ping so far
+  clock.ReleaseAll(TKeySendThread::kPings);
+  const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);
+  EXPECT_EQ(sent.back().Ctrl().Op, ohTimeMeasureEnd);
+}
+
+TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  net.Host = false;
+  net.Own = kOtherSlot;
+  TKeySendThread thread(net, clock);
+  std::array<uint8_t, kKeyRecordBytes> rec{};
+  constexpr uint8_t kFrameByte = 7;
+  rec[0] = kFrameByte;
+  thread.SendGuestKey(rec);  // records off: not sent
+  thread.SetRecordsEnabled(true);
+  thread.SendGuestKey(rec);
+  const std::vector<TSent> sent = net.WaitFor(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Kind(), UQN_MSG2H_KEY);
+  EXPECT_EQ(sent[0].Bytes.size(), kKeyMsgBytes);
+  EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
+  EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);
+  EXPECT_FALSE(sent[0].Reliable);
+}
+
+TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  TKeySendThread thread(net, clock);
+  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  const std::vector<uint8_t> largest(kMaxPackedSnapshot, 1);
+  const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 1);
+  EXPECT_FALSE(thread.SendMirror(larger, keys));
+  EXPECT_FALSE(thread.SendTeamData(std::vector<uint8_t>(kMaxPayload + 1, 1)));
+  EXPECT_TRUE(thread.SendMirror(largest, keys));
+  const std::vector<TSent> sent = net.WaitFor(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Bytes.size(), kMaxNetMessage);
+  EXPECT_TRUE(sent[0].Reliable);
+}
+
+}  // namespace
+}  // namespace qx

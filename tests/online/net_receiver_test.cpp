@@ -1,0 +1,217 @@
+// The message handlers: what a checked message does to the global state, and
+// that a message whose content is refused changes nothing.
+#include "online/transport/net_receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "data/bpe.h"
+#include "data/glb_record.h"
+#include "match/snapshot.h"
+#include "online/support/packed_snapshot.h"
+#include "sound_input/rcv_dt_rec.h"
+
+namespace qx {
+namespace {
+
+constexpr uint32_t kGuestSlot = 1;
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kBadHash = kRcvHashMax + 1;
+constexpr uint32_t kOldFrame = 10;
+constexpr uint32_t kNewFrame = 11;
+
+class TStubNet final : public TNetSend {
+ public:
+  bool Host = false;
+  uint32_t Own = kGuestSlot;
+  bool IsActive() const override { return true; }
+  bool IsHostNow() const override { return Host; }
+  uint32_t OwnSlotNow() const override { return Own; }
+  void Send(std::span<const uint8_t>, bool) override {}
+  void SendTo(std::span<const uint8_t>, bool, uint32_t) override {}
+};
+
+std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, std::span<const uint8_t> payload) {
+  std::vector<uint8_t> m(kHeaderBytes + payload.size());
+  const TNetMsgHeader head{kind, sender, static_cast<uint32_t>(payload.size())};
+  std::memcpy(m.data(), &head, sizeof(head));
+  if (!payload.empty())
+    std::memcpy(m.data() + kHeaderBytes, payload.data(), payload.size());
+  return m;
+}
+
+using test::PackedSnapshotOf;
+
+struct TRig {
+  TGlobalVEK Glb{TGlobalVEK::NoFile{}};
+  std::mutex RecvKeyLock;
+  platform::ManualClock Clock;
+  TStubNet Net;
+  TKeySendThread KeySend{Net, Clock};
+  TRoomLog Log{Glb};
+  TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
+
+  TReceiveOutcome Take(uint32_t kind, uint32_t sender, std::span<const uint8_t> payload) {
+    TPeerCheck check;
+    check.Kind = kind;
+    check.Sender = sender;
+    return Receiver.Handle(check, Msg(kind, sender, payload), false);
+  }
+};
+
+// Everything a handler may write, to compare before and after.
+struct TState {
+  std::array<TKeyRecordBytes, kMembers> RcvDtAll;
+  std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll;
+  std::array<uint8_t, kRcvSyncSize> RcvSyncAll;
+  std::vector<uint8_t> MirrorStream;
+  uint8_t MirrorReady, RsvEv, Flags, SyncStarted;
+  std::vector<uint8_t> Records;
+  bool operator==(const TState&) const = default;
+};
+
+TState StateOf(TGlobalVEK& g) {
+  TState s{g.Keys.RcvDtAll,
+           g.Keys.RcvCtrlAll,
+           g.Keys.RcvSyncAll,
+           g.Sync.MirrorStream,
+           g.Sync.MirrorReady.load(),
+           g.Net.RsvEv.load(),
+           0,
+           g.Net.NetEvents.SyncStarted.load(),
+           {}};
+  for (auto& f : g.Sync.MemberFlags)
+    s.Flags = static_cast<uint8_t>(s.Flags * 2 + f.load());
+  const auto* r = reinterpret_cast<const uint8_t*>(g.Records.MemberRecords.data());
+  s.Records.assign(r, r + sizeof(g.Records.MemberRecords));
+  return s;
+}
+
+TEST(NetReceiver, RefusedContentChangesNothing) {
+  TRig rig;
+  rig.Glb.Keys.LockStepOn.store(kOn);
+  const std::vector<uint8_t> garbage(100, 0xEE);
+  std::vector<uint8_t> bad_keys(kNetMembers * kKeyRecordBytes, 0);
+  bad_keys[offsetof(TRcvDtRec, Hash)] = kBadHash;
+  std::vector<uint8_t> mirror_bad_keys = bad_keys;
+  const std::vector<uint8_t> good_snapshot = PackedSnapshotOf(2000);
+  mirror_bad_keys.insert(mirror_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
+  std::vector<uint8_t> mirror_bad_pack(kNetMembers * kKeyRecordBytes, 0);
+  mirror_bad_pack.insert(mirror_bad_pack.end(), garbage.begin(), garbage.end());
+  std::vector<uint8_t> mirror_short(kNetMembers * kKeyRecordBytes, 0);
+  const std::vector<uint8_t> short_snapshot =
+      BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
+  mirror_short.insert(mirror_short.end(), short_snapshot.begin(), short_snapshot.end());
+  TQXGameRecord impossible{};
+  impossible.Totals[kTotalWins] = 1;  // a win without a match
+  const std::vector<uint8_t> bad_record =
+      BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&impossible), sizeof(impossible)));
+  TNetCtrlMsg sync_start{};
+  sync_start.Op = ohSyncStart;
+  sync_start.Data[offsetof(TRcvDtRec, Hash)] = kBadHash;
+  const auto ctrl = RecordBytes(sync_start).subspan(kHeaderBytes);
+
+  struct Case {
+    const char* What;
+    uint32_t Kind;
+    std::span<const uint8_t> Payload;
+    TReceiveRefusal Expect;
+  };
+  const Case cases[] = {
+      {"snapshot whose key records are out of range", UQN_MSG2C_MIRROR, mirror_bad_keys,
+       TReceiveRefusal::kBadKeyRecord},
+      {"snapshot that is no packed stream", UQN_MSG2C_MIRROR, mirror_bad_pack,
+       TReceiveRefusal::kBadSnapshot},
+      {"snapshot one byte short", UQN_MSG2C_MIRROR, mirror_short, TReceiveRefusal::kBadSnapshot},
+      {"rosters that are no packed stream", UQN_MSG_TEAM, garbage, TReceiveRefusal::kBadRosters},
+      {"player record that is no packed stream", UQN_MSG_RECORD, garbage,
+       TReceiveRefusal::kBadRecord},
+      {"player record with impossible totals", UQN_MSG_RECORD, bad_record,
+       TReceiveRefusal::kBadRecord},
+      {"host keys with a hash out of range", UQN_MSG2C_KEYS, bad_keys,
+       TReceiveRefusal::kBadKeyRecord},
+      {"sync start carrying a bad key record", UQN_MSG_CTRL, ctrl, TReceiveRefusal::kBadKeyRecord},
+  };
+  for (const Case& c : cases) {
+    const TState before = StateOf(rig.Glb);
+    const TReceiveOutcome got = rig.Take(c.Kind, 0, c.Payload);
+    EXPECT_EQ(got.error, c.Expect) << c.What << ": " << got.reason;
+    EXPECT_TRUE(StateOf(rig.Glb) == before) << c.What;
+  }
+}
+
+TEST(NetReceiver, APackedSnapshotFillingOneMessageIsTaken) {
+  TRig rig;
+  const std::vector<uint8_t> packed = PackedSnapshotOf(kMaxPackedSnapshot);
+  ASSERT_EQ(packed.size(), kMaxPackedSnapshot);
+  std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
+  payload.insert(payload.end(), packed.begin(), packed.end());
+  const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+  EXPECT_TRUE(got.ok()) << got.reason;
+  EXPECT_EQ(rig.Glb.Sync.MirrorReady.load(), kOn);
+  EXPECT_EQ(rig.Glb.Sync.MirrorStream, packed);
+}
+
+TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
+  TRig rig;
+  rig.Net.Host = true;
+  rig.Net.Own = 0;
+  TRcvDtRec rec{};
+  rec.Frame = kNewFrame;
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
+  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], 0) << "exchange off: ignored";
+  rig.Glb.Keys.LockStepOn.store(kOn);
+  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame);
+  rec.Frame = kOldFrame;
+  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame) << "an older record is dropped";
+}
+
+TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
+  TRig rig;
+  rig.Net.Host = true;
+  rig.Net.Own = 0;
+  TQXGameRecord rec{};
+  std::memcpy(rec.Name, "guest", 5);
+  const std::vector<uint8_t> packed =
+      BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
+  EXPECT_TRUE(rig.Take(UQN_MSG_RECORD, kGuestSlot, packed).ok());
+  EXPECT_EQ(rig.Glb.Records.MemberRecords[kGuestSlot].Name[0], 0)
+      << "not applied on the network thread";
+  EXPECT_EQ(rig.Receiver.QueuedRecords(), 1u);
+  rig.Receiver.DrainRecords();
+  EXPECT_EQ(std::string(rig.Glb.Records.MemberRecords[kGuestSlot].Name), "guest");
+}
+
+TEST(NetReceiver, ControlTextsPostTheirEvents) {
+  TRig rig;
+  rig.Net.Host = true;
+  rig.Net.Own = 0;
+  const std::string syncwait = "bt=syncwait";
+  EXPECT_TRUE(
+      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+               std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
+          .ok());
+  EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
+  EXPECT_EQ(rig.Glb.Net.NetEvents.MeasureTarget.load(), static_cast<int32_t>(kGuestSlot));
+  // During a match a syncwait changes nothing.
+  rig.Glb.Net.RsvEv.store(0);
+  rig.Glb.Keys.LockStepOn.store(kOn);
+  EXPECT_TRUE(
+      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+               std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
+          .ok());
+  EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
+  const std::string loadend = "bt=loadend";
+  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot,
+                       std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))
+                  .ok());
+  EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,476 @@
+// A room on real sockets on 127.0.0.1: this process hosts (or joins), the
+// other members are test peers (qxnetpeer) in processes of their own. Every
+// case runs on clean sockets and again with the fault shim on: datagrams lost,
+// duplicated and reordered, TCP written in pieces of 1 to 7 bytes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/glb_record.h"
+#include "data/random.h"
+#include "online/support/packed_snapshot.h"
+#include "online/support/peer_process.h"
+#include "online/transport/turnq_net.h"
+#include "platform/clock.h"
+#include "platform/net_faults.h"
+#include "platform/net_service.h"
+#include "platform/tcp_client.h"
+#include "platform/udp_socket.h"
+
+namespace qx {
+namespace {
+
+using test::NumberAfter;
+using test::TPeerProcess;
+
+constexpr uint32_t kFullRoom = kNetMembers;
+constexpr uint32_t kRoomOfTwo = 2;
+constexpr int kGuests = 3;
+constexpr int64_t kTicksPerSecond = 1'000'000;
+constexpr int64_t kPendingTicks = TRoomTable::kPendingMs * kTicksPerSecond / 1000 + 1;
+constexpr int kWaitStepMs = 1;
+constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
+constexpr int kBurst = 20;               // datagrams sent where one may be lost
+constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=23";
+constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+
+struct TShim {
+  const char* Name;
+  const char* Faults;  // null: clean sockets
+};
+
+// Waits until `done` holds, polling.
+template <typename F>
+bool WaitUntil(F done) {
+  for (int i = 0; i < kHangGuardSteps; ++i) {
+    if (done())
+      return true;
+    platform::SleepMs(kWaitStepMs);
+  }
+  return done();
+}
+
+// A bare UDP socket, for datagrams no peer of ours would send.
+class TRawUdp {
+ public:
+  TRawUdp() {
+    socket_.Open({platform::kAnyIp, 0},
+                 [this](const platform::NetAddress&, std::span<const uint8_t> b) {
+                   std::lock_guard<std::mutex> guard(lock_);
+                   got_.emplace_back(b.begin(), b.end());
+                   changed_.notify_all();
+                 });
+  }
+  void SendTo(uint16_t port, std::span<const uint8_t> bytes) {
+    socket_.SendTo({platform::kLoopbackIp, port}, bytes);
+  }
+  uint16_t Port() const { return socket_.LocalPort(); }
+  // The next datagram; sends `resend` again while none arrives.
+  std::vector<uint8_t> Next(uint16_t port, std::span<const uint8_t> resend) {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (int i = 0; i < kHangGuardSteps && got_.empty(); ++i) {
+      guard.unlock();
+      SendTo(port, resend);
+      guard.lock();
+      changed_.wait_for(guard, std::chrono::milliseconds(TRoomTable::kPendingMs / 10),
+                        [&] { return !got_.empty(); });
+    }
+    if (got_.empty())
+      return {};
+    std::vector<uint8_t> first = got_.front();
+    got_.clear();  // duplicates of the same answer
+    return first;
+  }
+
+ private:
+  platform::NetService service_;
+  platform::UdpSocket socket_{service_};
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::vector<uint8_t>> got_;
+};
+
+std::vector<uint8_t> JoinRequest(uint32_t protocol) {
+  TNetJoinMsg join{{UQN_MSG2H_JOIN, kNoSender, 0}, protocol};
+  const auto b = RecordBytes(join);
+  return {b.begin(), b.end()};
+}
+
+class RoomTest : public ::testing::TestWithParam<TShim> {
+ protected:
+  std::shared_ptr<platform::NetFaults> MakeFaults() const {
+    if (GetParam().Faults == nullptr)
+      return nullptr;
+    return std::make_shared<platform::NetFaults>(
+        platform::ParseNetFaults(GetParam().Faults).config);
+  }
+  void Host(uint32_t max_members = kFullRoom, std::string_view password = {}) {
+    faults_ = MakeFaults();
+    net_ = std::make_unique<TTurnqNet>(glb_, clock_, TTurnqNet::TOptions{faults_, nullptr});
+    ASSERT_EQ(net_->MakeRoom(0, max_members, "host", password), mrMade);
+    port_ = net_->RoomPort();
+  }
+  std::unique_ptr<TPeerProcess> Guest(const std::string& name,
+                                      std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port_), "--name",
+                                     name};
+    if (GetParam().Faults != nullptr)
+      args.insert(args.end(), {"--net-faults", GetParam().Faults});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<TPeerProcess>(QX_NETPEER, args);
+  }
+  static int JoinResult(TPeerProcess& p) {
+    const auto line = p.WaitForPrefix("joined ");
+    return line ? NumberAfter(*line, "joined") : -1;
+  }
+  static int SlotOf(TPeerProcess& p) {
+    const auto line =
+        p.WaitFor([](const std::string& l) { return l.rfind("slot ", 0) == 0 && l != "slot 0"; });
+    return line ? NumberAfter(*line, "slot") : -1;
+  }
+  void BurstToGuests() {
+    TNetCtrlMsg msg{};
+    msg.Head = {UQN_MSG_CTRL, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
+    msg.Op = ohMirrorRequest;
+    for (int i = 0; i < kBurst; ++i)
+      net_->Send(RecordBytes(msg), false);
+  }
+
+  TGlobalVEK glb_{TGlobalVEK::NoFile{}};
+  platform::ManualClock clock_{kTicksPerSecond};
+  std::shared_ptr<platform::NetFaults> faults_;
+  std::unique_ptr<TTurnqNet> net_;
+  uint16_t port_ = 0;
+};
+
+// The host measures a member's round trip: pings by UDP (some may be lost),
+// the end of the series and its answer by TCP; the answer posts the sync start.
+TEST_P(RoomTest, AMeasurementOverTheRoomEndsWithTheSyncStart) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  net_->KeySend().StartMeasure(1);
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Net.RsvEv.load() == kEvSyncStart; }));
+  constexpr uint8_t kHostKeyDelay = 8;  // the host plays with 8 frames whatever it measured
+  EXPECT_EQ(glb_.Keys.KeyDelay.load(), kHostKeyDelay);
+  EXPECT_TRUE(guest->WaitForPrefix("log 往復時間平均").has_value());
+}
+
+TEST_P(RoomTest, APortCheckProbeCountsOnlyFromTheLobbyWhileTheCheckRuns) {
+  Host();
+  TRawUdp lobby;
+  TNetProbeMsg probe{{UQN_MSG_UDPCHECK, 0, 0}};
+  const uint64_t dropped = net_->DroppedCount();
+  lobby.SendTo(port_, RecordBytes(probe));
+  EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == dropped + 1; })) << "no check runs";
+  EXPECT_FALSE(net_->UdpProbeSeen());
+  net_->SetPortCheck(true, platform::kLoopbackIp);
+  lobby.SendTo(port_, RecordBytes(probe));
+  EXPECT_TRUE(WaitUntil([&] { return net_->UdpProbeSeen(); }));
+}
+
+TEST_P(RoomTest, AJoinIsAcceptedAndTheGuestLearnsItsSlot) {
+  Host();
+  auto guest = Guest("one");
+  EXPECT_EQ(JoinResult(*guest), jrJoined);
+  EXPECT_EQ(SlotOf(*guest), 1);
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
+  EXPECT_TRUE(net_->IsMember(1));
+}
+
+TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
+  Host();
+  std::vector<std::unique_ptr<TPeerProcess>> guests;
+  for (int i = 0; i < kGuests; ++i)
+    guests.push_back(Guest("g" + std::to_string(i)));
+  std::set<int> slots;
+  for (auto& g : guests) {
+    EXPECT_EQ(JoinResult(*g), jrJoined);
+    slots.insert(SlotOf(*g));
+  }
+  EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
+  BurstToGuests();
+  for (auto& g : guests)
+    EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+  if (faults_) {
+    // The shim did its work on what the host sent.
+    const platform::NetFaultCounts all = faults_->Totals();
+    EXPECT_GT(all.split, 0u);
+    EXPECT_GT(all.dropped + all.duplicated + all.reordered, 0u);
+  }
+}
+
+// A guest made by hand, which then sends what no peer of ours sends.
+TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing) {
+  Host();
+  glb_.Keys.LockStepOn.store(1);
+  TRawUdp udp;
+  const std::vector<uint8_t> answer = udp.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_JOINOK);
+  platform::NetService service;
+  platform::TcpClient tcp(service);
+  ASSERT_TRUE(tcp.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
+  TNetEntryMsg entry{};
+  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = ReadRecord<TNetJoinAnswerMsg>(answer).SeenPort;
+  ASSERT_TRUE(tcp.Send(RecordBytes(entry)).ok());
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
+  constexpr uint32_t kSlot = 1;
+  constexpr uint32_t kOtherSlot = 2;
+  const auto msg = [](uint32_t kind, uint32_t sender, uint32_t payload) {
+    std::vector<uint8_t> m(kHeaderBytes + payload, 0);
+    const TNetMsgHeader head{kind, sender, payload};
+    std::memcpy(m.data(), &head, sizeof(head));
+    return m;
+  };
+  constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
+  const std::vector<std::vector<uint8_t>> forged_tcp = {
+      msg(UQN_MSG2C_MIRROR, kSlot, kMirrorKeyBytes + 8),
+      msg(UQN_MSG2C_MEMBERS, kSlot, sizeof(TNetMemberTable)),
+      msg(UQN_MSG_TEAM, kSlot, 8),
+      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
+      msg(UQN_MSG_CTRL, kNoSender, sizeof(TNetCtrlMsg) - kHeaderBytes),
+      msg(UQN_MSG2H_CHAT, kSlot, kMaxTextBytes + 1),
+      msg(UQN_MSG_RECORD, kSlot, 8),  // taken by its kind, refused by its packed content
+  };
+  const std::vector<std::vector<uint8_t>> forged_udp = {
+      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
+      msg(UQN_MSG2C_KEYS, kSlot, kNetMembers * kKeyRecordBytes),
+      msg(UQN_MSG2H_KEY, kSlot, kKeyPayload - 1),
+  };
+  const auto before = glb_.Keys.RcvDtAll;
+  const uint64_t dropped = net_->DroppedCount();
+  for (const auto& m : forged_tcp)
+    ASSERT_TRUE(tcp.Send(m).ok());
+  for (const auto& m : forged_udp)
+    udp.SendTo(port_, m);
+  TRawUdp stranger;
+  stranger.SendTo(port_, msg(UQN_MSG2H_KEY, kSlot, kKeyPayload));
+  const uint64_t expected = dropped + forged_tcp.size() + forged_udp.size() + 1;
+  EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == expected; })) << net_->DroppedCount();
+  EXPECT_EQ(glb_.Keys.RcvDtAll, before);
+  EXPECT_EQ(net_->MemberCount(), 2u);
+  EXPECT_EQ(net_->Members()[kSlot].Used, 1);
+  // The same channel carries a good record, and a header past the limit closes it.
+  std::vector<uint8_t> good = msg(UQN_MSG2H_KEY, kSlot, kKeyPayload);
+  constexpr uint32_t kFrame = 5;
+  std::memcpy(good.data() + kHeaderBytes, &kFrame, sizeof(kFrame));
+  for (int i = 0; i < kBurst; ++i)
+    udp.SendTo(port_, good);
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot][0] == kFrame; }));
+  ASSERT_TRUE(tcp.Send(msg(UQN_MSG2H_CHAT, kSlot, 0)).ok());
+  std::vector<uint8_t> over(kHeaderBytes, 0);
+  const TNetMsgHeader head{UQN_MSG_TEAM, kSlot, kMaxPayload + 1};
+  std::memcpy(over.data(), &head, sizeof(head));
+  ASSERT_TRUE(tcp.Send(over).ok());
+  EXPECT_TRUE(WaitUntil([&] { return tcp.Poll().disconnected; }));
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+}
+
+TEST_P(RoomTest, AFullRoomRefusesTheJoin) {
+  Host(kRoomOfTwo);
+  auto first = Guest("first");
+  ASSERT_EQ(JoinResult(*first), jrJoined);
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kRoomOfTwo; }));
+  auto second = Guest("second");
+  EXPECT_EQ(JoinResult(*second), jrRoomFull);
+}
+
+TEST_P(RoomTest, AWrongProtocolNumberIsAnsweredAsSuch) {
+  Host();
+  TRawUdp raw;
+  const std::vector<uint8_t> answer = raw.Next(port_, JoinRequest(kNetProtocol + 1));
+  ASSERT_EQ(answer.size(), sizeof(TNetJoinRefusalMsg));
+  EXPECT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_BADVER);
+  EXPECT_EQ(ReadRecord<TNetJoinRefusalMsg>(answer).SeenPort, raw.Port());
+}
+
+TEST_P(RoomTest, AJoinThatNeverEntersExpires) {
+  Host();
+  TRawUdp first, second, third;
+  const std::vector<uint8_t> accepted = first.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(accepted).Kind, UQN_MSG2C_JOINOK);
+  const std::vector<uint8_t> busy = second.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(busy).Kind, UQN_MSG2C_BUSY);
+  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port())
+      << "a busy answer carries the port";
+  clock_.Advance(kPendingTicks);
+  // Both waiting joins are gone: a new joiner is accepted at once.
+  EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, UQN_MSG2C_JOINOK);
+}
+
+TEST_P(RoomTest, AStrayJoinRequestAtAGuestIsIgnored) {
+  Host();
+  auto guest = Guest("one");
+  const auto joined = guest->WaitForPrefix("joined ");
+  ASSERT_TRUE(joined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  TRawUdp raw;
+  raw.SendTo(static_cast<uint16_t>(NumberAfter(*joined, "udp")), JoinRequest(kNetProtocol));
+  EXPECT_TRUE(guest->WaitForPrefix("log dropped udp").has_value());
+  guest->Command("members");
+  EXPECT_EQ(guest->WaitForPrefix("members ").value_or(""), "members 2");
+}
+
+TEST_P(RoomTest, AnEntryWithoutAnAnsweredJoinIsRefused) {
+  Host();
+  platform::NetService service;
+  platform::TcpClient raw(service);
+  ASSERT_TRUE(raw.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
+  TNetEntryMsg entry{};
+  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = raw.LocalAddress().port;
+  ASSERT_TRUE(raw.Send(RecordBytes(entry)).ok());
+  EXPECT_TRUE(WaitUntil([&] { return raw.Poll().disconnected; }));
+  EXPECT_EQ(net_->MemberCount(), 1u);
+}
+
+TEST_P(RoomTest, ALockedRoomAdmitsTheRightPasswordAndRefusesAWrongOne) {
+  Host(kFullRoom, "secret");
+  auto right = Guest("right", {"--password", "secret"});
+  EXPECT_EQ(JoinResult(*right), jrJoined);
+  EXPECT_EQ(SlotOf(*right), 1);
+  auto wrong = Guest("wrong", {"--password", "guess"});
+  EXPECT_EQ(JoinResult(*wrong), jrJoined) << "the entry is sent; the host then closes";
+  EXPECT_TRUE(wrong->WaitForPrefix("cut").has_value());
+  EXPECT_EQ(net_->MemberCount(), 2u);
+}
+
+TEST_P(RoomTest, AGuestWhoJoinsAfterTheRelayStoppedGetsTheMemberList) {
+  Host();
+  net_->StopRelay();
+  auto late = Guest("late");
+  EXPECT_EQ(JoinResult(*late), jrJoined);
+  EXPECT_EQ(SlotOf(*late), 1);
+}
+
+TEST_P(RoomTest, ChatIsRelayedToTheOtherMembers) {
+  Host();
+  auto writer = Guest("writer");
+  auto reader = Guest("reader");
+  ASSERT_EQ(JoinResult(*writer), jrJoined);
+  ASSERT_EQ(JoinResult(*reader), jrJoined);
+  const int writer_slot = SlotOf(*writer);
+  ASSERT_GT(SlotOf(*reader), 0);
+  writer->Command("chat hello");
+  EXPECT_TRUE(reader->WaitForPrefix("chat " + std::to_string(writer_slot) + " hello").has_value());
+}
+
+TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  const std::array<uint8_t, kMirrorKeyBytes> keys{};
+  const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
+  EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
+  ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
+  EXPECT_TRUE(
+      guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage))
+          .has_value());
+  guest->Command("dropped");
+  EXPECT_EQ(guest->WaitForPrefix("dropped ").value_or(""), "dropped 0");
+}
+
+TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  guest->Command("leave");
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+  EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0) << "a member who leaves does not cut the room";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, RoomTest,
+                         ::testing::Values(TShim{"Clean", nullptr}, TShim{"WithFaults", kFaults}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// This process joins a room hosted by a test peer.
+class GuestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<TPeerProcess>(
+        QX_NETPEER, std::vector<std::string>{"--host", "0", "--name", "host"});
+    const auto made = host_->WaitForPrefix("made ");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(NumberAfter(*made, "made"), mrMade);
+    port_ = static_cast<uint16_t>(NumberAfter(*made, "port"));
+  }
+  bool PollUntil(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      net_.PollClient();
+      return done();
+    });
+  }
+
+  TGlobalVEK glb_{TGlobalVEK::NoFile{}};
+  TTurnqNet net_{glb_, platform::SystemClock(), {}};
+  std::unique_ptr<TPeerProcess> host_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(GuestTest, ABusyUdpPortIsPassedOverAndJoiningLeavesTheMatchRandomNumbersAlone) {
+  TRawUdp taken;
+  const uint32_t seed = RandSeed;
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(port_), taken.Port(), "guest"), jrJoined);
+  EXPECT_NE(net_.LocalUdpPort(), taken.Port());
+  EXPECT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  EXPECT_EQ(RandSeed, seed);
+}
+
+TEST_F(GuestTest, TheHostLeavingCutsTheRoomButTheGuestsOwnDisconnectDoesNot) {
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(port_), 0, "guest"), jrJoined);
+  ASSERT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  host_->Finish();
+  EXPECT_TRUE(PollUntil([&] { return glb_.Net.NetEvents.CutFlag.load() == 1; }));
+  EXPECT_FALSE(net_.IsActive());
+  EXPECT_TRUE(net_.IsMember(1)) << "the member table keeps its contents";
+
+  glb_.Net.NetEvents.CutFlag.store(0);
+  auto second = std::make_unique<TPeerProcess>(QX_NETPEER, std::vector<std::string>{"--host", "0"});
+  const auto made = second->WaitForPrefix("made ");
+  ASSERT_TRUE(made);
+  ASSERT_EQ(net_.JoinRoom("127.0.0.1:" + std::to_string(NumberAfter(*made, "port")), 0, "guest"),
+            jrJoined);
+  ASSERT_TRUE(PollUntil([&] { return net_.OwnSlot() == 1; }));
+  net_.Disconnect();
+  EXPECT_FALSE(net_.PollClient());
+  EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0);
+}
+
+// Nobody at the address: five requests go unanswered.
+TEST(RoomJoin, NoHostGivesNoAnswer) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  uint16_t silent_port = 0;
+  {
+    TRawUdp closed;
+    silent_port = closed.Port();
+  }
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  EXPECT_EQ(net.JoinRoom("127.0.0.1:" + std::to_string(silent_port), 0, "lonely"), jrNoAnswer);
+  EXPECT_FALSE(net.IsActive());
+}
+
+TEST(RoomJoin, ABadAddressIsRefusedBeforeAnythingIsSent) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  for (const char* text :
+       {"", "127.0.0", "127.0.0.1:", "127.0.0.1:70000", "1.2.3.4.5", "01.2.3.4"}) {
+    EXPECT_EQ(net.JoinRoom(text, 0, "x"), jrBadAddress) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,51 @@
+// A test peer (qxnetpeer) in a process of its own: its commands go to its
+// stdin, its events are read from its stdout line by line.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx::test {
+
+class TPeerProcess {
+ public:
+  // Long enough for any wait of the transport (a join gives up after about 6 s);
+  // only a hang ends a wait here.
+  static constexpr std::chrono::seconds kHangGuard{40};
+
+  // Starts `program` with `args`.
+  TPeerProcess(const std::string& program, const std::vector<std::string>& args);
+  // Sends "quit" and waits for the process to end.
+  ~TPeerProcess();
+  TPeerProcess(const TPeerProcess&) = delete;
+  TPeerProcess& operator=(const TPeerProcess&) = delete;
+
+  void Command(const std::string& line);
+  // The next line for which `match` holds (the lines before it are kept in Seen()).
+  std::optional<std::string> WaitFor(const std::function<bool(const std::string&)>& match);
+  // The next line that starts with `prefix`.
+  std::optional<std::string> WaitForPrefix(const std::string& prefix);
+  // Every line read so far.
+  const std::vector<std::string>& Seen() const { return seen_; }
+  // Ends the peer and waits for it; its exit status.
+  int Finish();
+
+ private:
+  bool ReadLine(std::string& line);
+
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  std::string buffer_;
+  std::vector<std::string> seen_;
+};
+
+// The number after `key` in a line such as "made 0 port 1234".
+int NumberAfter(const std::string& line, const std::string& key);
+
+}  // namespace qx::test
