@@ -101,7 +101,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
   TCtrlRecordBytes& host_ctrl = glb_.Keys.UseRcvCtrlAll[kHostSlot];
   const uint8_t op = host_ctrl[kCtrlOpAt];
   if (op == ohSyncStart) {
-    if (!net_.IsHost()) {
+    {
       uint8_t delay = host_ctrl[kCtrlArgByteAt];
       if (delay > TGenDI::kMaxInputDelay) {
         // Only a forged start carries one; every pad refuses it, so the longest is played.
@@ -110,6 +110,8 @@ void TOnlineLockStepGlue::HandleSyncState() {
       }
       uint32_t seed = 0;
       std::memcpy(&seed, host_ctrl.data() + kCtrlArgAt, sizeof(seed));
+      // Every member takes the seed from the start record, the host too: what the host's
+      // reset drew after sending it must not split the members' random state.
       glb_.Keys.KeyDelay.store(delay);
       RandSeed = seed;
       glb_.Net.SessionSeed.store(seed);
@@ -199,6 +201,7 @@ void TOnlineLockStepGlue::SendSceneSync() {
   TKeySendThread& send = net_.KeySend();
   const bool host = net_.IsHost();
   if (scene == scMatch) {
+    CarryFrameHash();
     if (host) {
       std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
       for (int i = 0; i < kMembers; ++i) {
@@ -234,6 +237,20 @@ void TOnlineLockStepGlue::SendSceneSync() {
       net_.Log().LogOnly("own record too large to send: " + std::to_string(packed.size()));
     }
   }
+}
+
+void TOnlineLockStepGlue::CarryFrameHash() {
+  // The match scene marks the frame's hash (or the mirror test's 255) on the pad that plays
+  // the own member; the record that goes out is the own lock-step pad's, so it takes the mark.
+  const int32_t own = net_.OwnSlot();
+  TADIVEK& pads = host_.Pads();
+  const TDIVEK* marked = pads.PadOfMember(own);
+  if (marked == nullptr || own < 0 || own >= kMembers) {
+    return;
+  }
+  const uint8_t hash = marked->OwnRecord().Hash;
+  pads.LockStepPad(own).SetHash(hash);
+  glb_.Keys.UseRcvDtAll[own][kHashByteAt] = hash;
 }
 
 void TOnlineLockStepGlue::SetHostLagWords(const std::array<int16_t, 4>& words) {

@@ -61,6 +61,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void AfterTimeout();
   void TakeOwnSlotPads();
   void ResendSyncStart();
+  void CarryFrameHash();
   void LogKeyBuffers();
   void Log(std::string_view sjis_text);
 
