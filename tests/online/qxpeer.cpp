@@ -11,6 +11,10 @@
 //
 // stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done".
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,18 +22,20 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/loop/game_devices.h"
 #include "app/net/dialog_pages.h"
 #include "app/net/settings_pages.h"
-#include "app/scene/scene_ctrl.h"
 #include "app/scene/menu_sync.h"
+#include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_no.h"
 #include "app/scene/scene_world.h"
 #include "app/scenes/mode_select/mode_select_scene.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
-#include "app/loop/game_devices.h"
+#include "app/support/start_data.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
@@ -40,17 +46,16 @@
 #include "platform/net_faults.h"
 #include "platform/paths.h"
 #include "sound_input/key_word.h"
-#include "app/support/start_data.h"
 
 namespace qx {
 namespace {
 
-constexpr int32_t kOneMinute = 1;            // the game-time index of a one-minute match
+constexpr int32_t kOneMinute = 1;              // the game-time index of a one-minute match
 constexpr int64_t kDefaultMaxFrames = 20'000;  // a guard: a peer never runs for ever
-constexpr int32_t kPressEvery = 20;          // menu frames between two presses
-constexpr int32_t kJoinItemDown = 5;         // the frame of a guest's move to "join"
-constexpr uint8_t kHostSide = 1;   // the mode select's side byte of side 0
-constexpr uint8_t kGuestSide = 2;  // and of side 1
+constexpr int32_t kPressEvery = 20;            // menu frames between two presses
+constexpr int32_t kJoinItemDown = 5;           // the frame of a guest's move to "join"
+constexpr uint8_t kHostSide = 1;               // the mode select's side byte of side 0
+constexpr uint8_t kGuestSide = 2;              // and of side 1
 constexpr uint32_t kDefaultSeed = 4242;
 constexpr int kKeyWordBits = 16;
 
@@ -68,7 +73,19 @@ struct TArgs {
   std::vector<std::string> Drops;
   int32_t MirrorTestAt = -1;
   int32_t BallXAt = -1;
+  bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
 };
+
+// True once stdin said "quit" or ended (read without waiting).
+bool QuitAsked() {
+  std::array<char, 256> buf{};
+  const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
+  if (n == 0) {
+    return true;
+  }
+  return n > 0 && std::string_view(buf.data(), static_cast<size_t>(n)).find("quit") !=
+                      std::string_view::npos;
+}
 
 void Print(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -102,6 +119,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Drops.push_back(value());
     } else if (key == "--mirror-test") {
       a.MirrorTestAt = std::stoi(value());
+    } else if (key == "--stdin-quit") {
+      a.StdinQuit = true;
     } else if (key == "--ball-x") {
       a.BallXAt = std::stoi(value());
     } else {
@@ -152,7 +171,7 @@ class TAutoPilot {
   TAutoPilot(bool host, uint32_t seed) : host_(host), random_(seed) {}
   // In_step: the exchange runs (the menus past the connection menu wait for it).
   TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb,
-               int32_t own) {
+                int32_t own) {
     if (scene != scLogin && !in_step) {
       return 0;  // alone in the room: wait for the other member
     }
@@ -270,7 +289,14 @@ int Run(const TArgs& args) {
   bool mirror_done = false;
   bool ball_done = false;
   uint32_t resyncs = 0;
+  if (args.StdinQuit) {
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+  }
   for (int64_t frame = 0; frame < args.MaxFrames; ++frame) {
+    if (args.StdinQuit && QuitAsked()) {
+      Print("quit");
+      return 0;  // the caller ends the peer: a normal end
+    }
     const TSceneNo scene = game.Scenes().CurrentSceneNo();
     if (scene != last_scene) {
       Print("scene " + std::to_string(scene));
@@ -284,7 +310,7 @@ int Run(const TArgs& args) {
       block.Env.SceneData->Opt().GameTime = kOneMinute;
     }
     HoldKeys(game, pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
-                                 online.Net() != nullptr ? online.Net()->OwnSlot() : 0));
+                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0));
     const int32_t loop = glb.LDt.Loop_c.load();
     if (scene == scMatch && game.Scenes().IsNetMatchPlaying()) {
       played = true;
@@ -310,31 +336,6 @@ int Run(const TArgs& args) {
       log << glb.LDt.Loop_c.load() << ' ' << int{game.Scenes().CurrentSceneNo()} << ' '
           << int{glb.Sync.Hash[0]} << ' ' << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex
           << MatchHash(block, glb.LDt.Loop_c.load()) << std::dec << '\n';
-    }
-    if (const char* at = std::getenv("QXPEER_DUMP"); at != nullptr && scene == scMatch &&
-        glb.LDt.Loop_c.load() == std::atoi(at)) {
-      const auto kept = std::make_unique<TQXSnapshot>(block.Snapshot);
-      block.SnapshotSave(true, glb.LDt.Loop_c.load());
-      std::ofstream((args.Dir / "snap.bin").string(), std::ios::binary)
-          .write(reinterpret_cast<const char*>(&block.Snapshot), sizeof(block.Snapshot));
-      block.Snapshot = *kept;
-    }
-    if (std::getenv("QXPEER_SYNC") != nullptr && (scene == scModeSelect || scene == scTeamSelect)) {
-      static std::string last;
-      const auto rec = ReceivedSyncRecord(glb, scene, 0);
-      const auto own = OwnSyncRecord(glb, scene, 0);
-      const std::string now = std::to_string(scene) + " r " + Hex(rec.data(), rec.size()) + " o " + Hex(own.data(), own.size());
-      if (now != last) {
-        std::fprintf(stderr, "sync %lld %s\n", static_cast<long long>(in_scene), now.c_str());
-        last = now;
-      }
-    }
-    if (std::getenv("QXPEER_DEBUG") != nullptr && scene == scMatch && in_scene % 60 == 0) {
-      const auto& u = glb.Keys.UseRcvDtAll;
-      std::fprintf(stderr, "dbg loop %d u1 frame %u hash %u u0 frame %u hash %u dropped %llu lockstep %d\n",
-                   glb.LDt.Loop_c.load(), *reinterpret_cast<const uint32_t*>(u[1].data()), u[1][12],
-                   *reinterpret_cast<const uint32_t*>(u[0].data()), u[0][12],
-                   static_cast<unsigned long long>(online.Net()->DroppedCount()), glb.Keys.LockStepOn.load());
     }
     if (glb.ErrFlag.load() != 0) {
       Print("error");
