@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "data/glb_record.h"
 #include "online/transport/turnq_net.h"
@@ -119,8 +120,9 @@ void KeyRecordSendLatency(benchmark::State& state) {
     ++frame;
     room.Guest.KeySend().SendGuestKey(KeyRecord(frame));
     int spins = 0;
-    while (room.HostFrameOfGuest() != frame && ++spins < kHangGuardSpins) {
-    }
+    // Yields between looks, so the look does not keep the network thread from the receive lock.
+    while (room.HostFrameOfGuest() != frame && ++spins < kHangGuardSpins)
+      std::this_thread::yield();
     if (spins >= kHangGuardSpins) {
       state.SkipWithError("a key record never arrived");
       return;

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "data/glb_record.h"
+#include "online/support/stub_net.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/msg_reassembler.h"
 #include "online/transport/net_receiver.h"
@@ -23,21 +24,11 @@ namespace {
 
 using namespace qx;
 
-class TQuietNet final : public TNetSend {
- public:
-  bool Host = true;
-  bool IsActive() const override { return true; }
-  bool IsHostNow() const override { return Host; }
-  uint32_t OwnSlotNow() const override { return Host ? 0 : 1; }
-  void Send(std::span<const uint8_t>, bool) override {}
-  void SendTo(std::span<const uint8_t>, bool, uint32_t) override {}
-};
-
 struct TRig {
   TGlobalVEK Glb{TGlobalVEK::NoFile{}};
   std::mutex RecvKeyLock;
   platform::ManualClock Clock;
-  TQuietNet Net;
+  test::TStubNet Net;
   TKeySendThread KeySend{Net, Clock};
   TRoomLog Log{Glb};
   TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
@@ -84,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool host = (choice & 1) != 0;
   const bool tcp = (choice & 2) != 0;
   rig.Net.Host = host;
+  rig.Net.Own = host ? 0 : 1;
   rig.Glb.Keys.LockStepOn.store((choice & 4) != 0 ? 1 : 0);
   TPeerSource from;
   from.Path = tcp ? TNetPath::kTcp : TNetPath::kUdp;

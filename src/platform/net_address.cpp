@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/quoted_text.h"
+
 namespace platform {
 namespace {
 
@@ -38,18 +40,6 @@ NetAddressParse Failed(NetAddressError error, std::string reason) {
   return parse;
 }
 
-// The quoted text for a reason line, cut so that a long input cannot flood a log.
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kShown = 32;
-  std::string shown(text.substr(0, kShown));
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-      c = '?';
-    }
-  }
-  return "\"" + shown + (text.size() > kShown ? "...\"" : "\"");
-}
-
 }  // namespace
 
 std::string NetAddress::IpText() const {
@@ -63,7 +53,7 @@ std::string NetAddress::ToString() const {
 
 NetAddressParse ParseIpv4(std::string_view text) {
   if (text.size() > kMaxNetAddressText) {
-    return Failed(NetAddressError::kTooLong, "address too long: " + Quoted(text));
+    return Failed(NetAddressError::kTooLong, "address too long: " + QuotedText(text));
   }
   std::uint32_t ip = 0;
   std::string_view rest = text;
@@ -71,11 +61,11 @@ NetAddressParse ParseIpv4(std::string_view text) {
     const std::size_t dot = rest.find('.');
     const bool last = part + 1 == kIpParts;
     if (last != (dot == std::string_view::npos)) {
-      return Failed(NetAddressError::kBadIp, "not four numbers a.b.c.d: " + Quoted(text));
+      return Failed(NetAddressError::kBadIp, "not four numbers a.b.c.d: " + QuotedText(text));
     }
     const auto value = ReadDecimal(rest.substr(0, dot), kMaxIpPart);
     if (!value) {
-      return Failed(NetAddressError::kBadIp, "not an address part 0-255: " + Quoted(text));
+      return Failed(NetAddressError::kBadIp, "not an address part 0-255: " + QuotedText(text));
     }
     ip = (ip << 8) | *value;
     rest = last ? std::string_view{} : rest.substr(dot + 1);
@@ -87,7 +77,7 @@ NetAddressParse ParseIpv4(std::string_view text) {
 
 NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_port) {
   if (text.size() > kMaxNetAddressText) {
-    return Failed(NetAddressError::kTooLong, "address too long: " + Quoted(text));
+    return Failed(NetAddressError::kTooLong, "address too long: " + QuotedText(text));
   }
   const std::size_t colon = text.find(':');
   NetAddressParse parse = ParseIpv4(text.substr(0, colon));
@@ -101,7 +91,7 @@ NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_por
   constexpr unsigned kMinPort = 1;
   const auto port = ReadDecimal(text.substr(colon + 1), kMaxPort);
   if (!port || *port < kMinPort) {
-    return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + Quoted(text));
+    return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + QuotedText(text));
   }
   parse.address.port = static_cast<std::uint16_t>(*port);
   return parse;

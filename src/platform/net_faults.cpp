@@ -5,23 +5,14 @@
 #include <limits>
 #include <optional>
 
+#include "platform/quoted_text.h"
+
 namespace platform {
 namespace {
 
 constexpr std::size_t kFractionPlaces = 6;     // parts per million
 constexpr std::size_t kMaxIntegerDigits = 20;  // a 64-bit seed
 constexpr std::uint32_t kMaxChunk = 65'535;    // no message is larger
-constexpr std::size_t kShownText = 40;         // of a bad item, in a reason
-
-std::string Shown(std::string_view text) {
-  std::string shown(text.substr(0, kShownText));
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-      c = '?';
-    }
-  }
-  return "\"" + shown + (text.size() > kShownText ? "...\"" : "\"");
-}
 
 // Digits only, at most `max`.
 std::optional<std::uint64_t> ReadInteger(std::string_view text, std::uint64_t max) {
@@ -94,14 +85,14 @@ bool SplitItems(std::string_view text, std::vector<Item>& items, Parse& failure)
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 == item.size()) {
       failure.error = NetFaultError::kMissingValue;
-      failure.reason = "not key=value: " + Shown(item);
+      failure.reason = "not key=value: " + QuotedText(item);
       return false;
     }
     const Item next{item.substr(0, equals), item.substr(equals + 1)};
     for (const Item& seen : items) {
       if (seen.key == next.key) {
         failure.error = NetFaultError::kRepeatedKey;
-        failure.reason = "given twice: " + Shown(next.key);
+        failure.reason = "given twice: " + QuotedText(next.key);
         return false;
       }
     }
@@ -118,7 +109,7 @@ Parse BadValue(const Item& item, std::string_view expected) {
   Parse parse;
   parse.error = NetFaultError::kBadValue;
   parse.reason =
-      std::string(item.key) + "=" + Shown(item.value) + ": expected " + std::string(expected);
+      std::string(item.key) + "=" + QuotedText(item.value) + ": expected " + std::string(expected);
   return parse;
 }
 
@@ -126,7 +117,7 @@ template <typename Parse>
 Parse UnknownKey(const Item& item, std::string_view known) {
   Parse parse;
   parse.error = NetFaultError::kUnknownKey;
-  parse.reason = "unknown setting " + Shown(item.key) + " (known: " + std::string(known) + ")";
+  parse.reason = "unknown setting " + QuotedText(item.key) + " (known: " + std::string(known) + ")";
   return parse;
 }
 
@@ -226,7 +217,7 @@ NetDropRuleParse ParseNetDropRule(std::string_view text) {
   }
   if (!has_kind) {
     parse.error = NetFaultError::kMissingValue;
-    parse.reason = "a drop rule needs kind=K: " + Shown(text);
+    parse.reason = "a drop rule needs kind=K: " + QuotedText(text);
   }
   return parse;
 }
@@ -317,13 +308,18 @@ bool NetFaults::DropByRule(const NetMessageTag& tag) {
   return drop;
 }
 
-NetFaults::DatagramPlan NetFaults::PlanDatagram(std::span<const std::uint8_t> datagram) {
-  const std::lock_guard hold(lock_);
-  const NetMessageTag tag = classifier_ ? classifier_(datagram) : NetMessageTag{};
+NetFaults::Sending NetFaults::Count(std::span<const std::uint8_t> message) {
+  const NetMessageTag tag = classifier_ ? classifier_(message) : NetMessageTag{};
   NetFaultCounts& counts = counts_[tag.kind];
   ++counts.sent;
+  return {counts, DropByRule(tag)};
+}
+
+NetFaults::DatagramPlan NetFaults::PlanDatagram(std::span<const std::uint8_t> datagram) {
+  const std::lock_guard hold(lock_);
+  const auto [counts, by_rule] = Count(datagram);
   DatagramPlan plan;
-  if (DropByRule(tag) || Chance(config_.loss_ppm)) {
+  if (by_rule || Chance(config_.loss_ppm)) {
     plan.drop = true;
     ++counts.dropped;
     return plan;
@@ -352,11 +348,9 @@ NetFaults::DatagramPlan NetFaults::PlanDatagram(std::span<const std::uint8_t> da
 
 NetFaults::StreamPlan NetFaults::PlanStream(std::span<const std::uint8_t> message) {
   const std::lock_guard hold(lock_);
-  const NetMessageTag tag = classifier_ ? classifier_(message) : NetMessageTag{};
-  NetFaultCounts& counts = counts_[tag.kind];
-  ++counts.sent;
+  const auto [counts, by_rule] = Count(message);
   StreamPlan plan;
-  if (DropByRule(tag)) {
+  if (by_rule) {
     plan.drop = true;
     ++counts.dropped;
     return plan;

@@ -128,6 +128,12 @@ class NetFaults {
   std::uint32_t NextRandom();                 // under lock_
   bool Chance(std::uint32_t ppm);             // under lock_
   bool DropByRule(const NetMessageTag& tag);  // under lock_
+  // Counts one outgoing message as sent and runs the drop rules (under lock_).
+  struct Sending {
+    NetFaultCounts& counts;  // of the message's kind
+    bool drop_by_rule;
+  };
+  Sending Count(std::span<const std::uint8_t> message);
 
   const NetFaultConfig config_;
   mutable std::mutex lock_;  // guards everything below

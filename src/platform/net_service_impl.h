@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -48,6 +49,18 @@ struct NetService::Impl {
  public:
   std::thread::id thread_id;  // set once before any socket exists
 };
+
+// Registers `close` of a socket's state as its closer, holding the state weakly
+// so that the registry never keeps a socket alive.
+template <typename Owner>
+std::uint64_t RegisterCloser(NetService::Impl& service, const std::weak_ptr<Owner>& owner,
+                             void (Owner::*close)()) {
+  return service.Register([owner, close] {
+    if (const auto self = owner.lock()) {
+      ((*self).*close)();
+    }
+  });
+}
 
 // Conversions between our address and Asio's endpoints.
 template <typename Endpoint>

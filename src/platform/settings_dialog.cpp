@@ -29,7 +29,7 @@ QString FromUtf8(const char* s) {
   return QString::fromUtf8(s);
 }
 
-QString FromUtf8(const std::string& s) {
+QString FromUtf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -62,9 +62,10 @@ struct SettingsDialog::Impl {
   QStackedWidget* pages = nullptr;
   std::array<PageWidgets, kPages> widgets{};
   QLabel* refusal = nullptr;
-  std::function<bool(const std::string&)> valid;  // the page shown's check; empty: none
+  std::function<bool(std::string_view)> valid;  // the page shown's check; empty: none
+  const GameWindow* over = nullptr;             // the pages open centred over it
 
-  std::optional<std::string> Run(Page page, const std::string& text, const GameWindow* over) {
+  std::optional<std::string> Run(Page page, std::string_view text) {
     PageWidgets& w = widgets[Index(page)];
     pages->setCurrentIndex(static_cast<int>(Index(page)));
     refusal->setVisible(false);
@@ -93,7 +94,9 @@ struct SettingsDialog::Impl {
   }
 };
 
-SettingsDialog::SettingsDialog(const std::string& caption) : impl_(std::make_unique<Impl>()) {
+SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* over)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->over = over;
   QDialog& dialog = impl_->dialog;
   dialog.setWindowTitle(FromUtf8(caption));
   auto* layout = new QVBoxLayout(&dialog);
@@ -133,17 +136,15 @@ SettingsDialog::SettingsDialog(const std::string& caption) : impl_(std::make_uni
 
 SettingsDialog::~SettingsDialog() = default;
 
-std::optional<std::string> SettingsDialog::AskLoginName(const std::string& name,
-                                                        const GameWindow* over) {
+std::optional<std::string> SettingsDialog::AskLoginName(std::string_view name) {
   impl_->valid = nullptr;
-  return impl_->Run(Page::kLoginName, name, over);
+  return impl_->Run(Page::kLoginName, name);
 }
 
 std::optional<std::string> SettingsDialog::AskDirectAddress(
-    const std::string& prefill, const std::function<bool(const std::string&)>& valid,
-    const GameWindow* over) {
+    std::string_view prefill, const std::function<bool(std::string_view)>& valid) {
   impl_->valid = valid;
-  std::optional<std::string> answer = impl_->Run(Page::kDirectAddress, prefill, over);
+  std::optional<std::string> answer = impl_->Run(Page::kDirectAddress, prefill);
   impl_->valid = nullptr;
   return answer;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -22,20 +23,20 @@ class SettingsDialog {
   static constexpr int kNameChars = 30;     // the name edit's limit, in characters
   static constexpr int kAddressChars = 21;  // "255.255.255.255:65535"
 
-  // Caption: the window's caption (the application's name).
-  explicit SettingsDialog(const std::string& caption);
+  // Caption: the window's caption (the application's name); the pages open centred over
+  // Over (null: where the desktop puts them).
+  SettingsDialog(const std::string& caption, const GameWindow* over);
   ~SettingsDialog();
   SettingsDialog(const SettingsDialog&) = delete;
   SettingsDialog& operator=(const SettingsDialog&) = delete;
 
   // The name page with Name in its edit; the name confirmed with "ログイン", or nothing when
-  // the page was closed otherwise. Centred over Over (null: where the desktop puts it).
-  std::optional<std::string> AskLoginName(const std::string& name, const GameWindow* over);
+  // the page was closed otherwise.
+  std::optional<std::string> AskLoginName(std::string_view name);
   // The address page with Prefill in its edit; the address confirmed with "接続". A text Valid
   // refuses keeps the page open with a line saying so.
-  std::optional<std::string> AskDirectAddress(const std::string& prefill,
-                                              const std::function<bool(const std::string&)>& valid,
-                                              const GameWindow* over);
+  std::optional<std::string> AskDirectAddress(std::string_view prefill,
+                                              const std::function<bool(std::string_view)>& valid);
 
   // For tests that drive the pages with real events: the page's edit, its confirm button,
   // its "やめる" button, and the address page's refusal line.

@@ -42,6 +42,8 @@ struct TcpServer::State : std::enable_shared_from_this<State> {
   // Stops listening and ends every connection: flushed by Stop, cut by the
   // service's own stop.
   void StopNow(bool flush);
+  // The service's stop: ends everything at once.
+  void Cut() { StopNow(false); }
   std::shared_ptr<TcpStream> Find(TcpConnectionId id) const;
   std::optional<Entry> Remove(TcpConnectionId id);
   std::vector<TcpConnectionInfo> Infos() const;
@@ -99,11 +101,7 @@ NetResult TcpServer::State::ListenNow(const NetAddress& local, std::size_t limit
     acceptor.close(ignored);
     return BindFailure(error, local);
   }
-  closer_id = service->Register([weak = weak_from_this()] {
-    if (const auto self = weak.lock()) {
-      self->StopNow(false);
-    }
-  });
+  closer_id = RegisterCloser(*service, weak_from_this(), &State::Cut);
   if (closer_id == 0) {
     acceptor.close(error);
     return Stopped();

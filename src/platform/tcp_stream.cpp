@@ -37,12 +37,7 @@ TcpStream::TcpStream(std::shared_ptr<NetService::Impl> service, asio::ip::tcp::s
 }
 
 bool TcpStream::Start(BytesHandler on_bytes, EndHandler on_end) {
-  // The service's stop cuts the connection and tells the owner, if it still listens.
-  closer_id_ = service_->Register([weak = weak_from_this()] {
-    if (const auto self = weak.lock()) {
-      self->End(TcpCloseReason::kLocalClose, true);
-    }
-  });
+  closer_id_ = RegisterCloser(*service_, weak_from_this(), &TcpStream::Cut);
   if (closer_id_ == 0) {
     asio::error_code error;
     socket_.close(error);

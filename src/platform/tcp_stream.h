@@ -54,6 +54,8 @@ class TcpStream : public std::enable_shared_from_this<TcpStream> {
   void ReadNext();
   void WriteNext();
   void Wrote(std::size_t size);
+  // The service's stop: ends at once and tells the owner, if it still listens.
+  void Cut() { End(TcpCloseReason::kLocalClose, true); }
   // Ends the connection: tells on_end when `tell`, then closes the socket.
   void End(TcpCloseReason why, bool tell);
 

@@ -87,11 +87,7 @@ NetResult UdpSocket::State::OpenNow(const NetAddress& local, ReceiveHandler on_r
     socket.close(ignored);
     return BindFailure(error, local);
   }
-  closer_id = service->Register([weak = weak_from_this()] {
-    if (const auto self = weak.lock()) {
-      self->CloseNow();
-    }
-  });
+  closer_id = RegisterCloser(*service, weak_from_this(), &State::CloseNow);
   if (closer_id == 0) {
     socket.close(error);
     return Stopped();

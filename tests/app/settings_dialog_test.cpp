@@ -53,7 +53,7 @@ TEST(SettingsDialog, TheNamePageTakesWhatIsTypedUpToThirtyCharacters) {
   for (const TCase& c :
        {TCase{"a name", "Ken", "Ken"}, TCase{"forty letters", forty, forty.substr(0, 30)},
         TCase{"nothing typed", "", ""}}) {
-    platform::SettingsDialog dialog("qxz");
+    platform::SettingsDialog dialog("qxz", nullptr);
     WhenOpen([&] {
       QLineEdit* edit = EditOf(dialog, Page::kLoginName);
       EXPECT_EQ(edit->text().toStdString(), "Old") << c.What;
@@ -61,7 +61,7 @@ TEST(SettingsDialog, TheNamePageTakesWhatIsTypedUpToThirtyCharacters) {
       QTest::keyClicks(edit, QString::fromStdString(c.Typed));
       QTest::keyClick(edit, Qt::Key_Return);
     });
-    const std::optional<std::string> name = dialog.AskLoginName("Old", nullptr);
+    const std::optional<std::string> name = dialog.AskLoginName("Old");
     ASSERT_TRUE(name.has_value()) << c.What;
     EXPECT_EQ(*name, c.Kept) << c.What;
   }
@@ -69,17 +69,17 @@ TEST(SettingsDialog, TheNamePageTakesWhatIsTypedUpToThirtyCharacters) {
 
 TEST(SettingsDialog, QuittingAPageAnswersNothing) {
   App();
-  platform::SettingsDialog dialog("qxz");
+  platform::SettingsDialog dialog("qxz", nullptr);
   WhenOpen([&] { QTest::mouseClick(dialog.CancelButton(Page::kLoginName), Qt::LeftButton); });
-  EXPECT_FALSE(dialog.AskLoginName("Old", nullptr).has_value());
+  EXPECT_FALSE(dialog.AskLoginName("Old").has_value());
   WhenOpen([&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-  EXPECT_FALSE(dialog.AskDirectAddress("127.0.0.1", {}, nullptr).has_value());
+  EXPECT_FALSE(dialog.AskDirectAddress("127.0.0.1", {}).has_value());
 }
 
 TEST(SettingsDialog, TheAddressPageKeepsARefusedAddressOpen) {
   App();
-  platform::SettingsDialog dialog("qxz");
-  const auto valid = [](const std::string& text) { return ParseDirectAddress(text).has_value(); };
+  platform::SettingsDialog dialog("qxz", nullptr);
+  const auto valid = [](std::string_view text) { return ParseDirectAddress(text).has_value(); };
   bool refused_shown = false;
   WhenOpen([&] {
     QLineEdit* edit = EditOf(dialog, Page::kDirectAddress);
@@ -94,7 +94,7 @@ TEST(SettingsDialog, TheAddressPageKeepsARefusedAddressOpen) {
     QTest::keyClicks(edit, "10.0.0.2:6000");
     QTest::keyClick(edit, Qt::Key_Return);
   });
-  const std::optional<std::string> address = dialog.AskDirectAddress("127.0.0.1", valid, nullptr);
+  const std::optional<std::string> address = dialog.AskDirectAddress("127.0.0.1", valid);
   EXPECT_TRUE(refused_shown);
   ASSERT_TRUE(address.has_value());
   EXPECT_EQ(*address, "10.0.0.2:6000");

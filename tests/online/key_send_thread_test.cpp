@@ -210,7 +210,13 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   EXPECT_EQ(net.WaitFor(1).size(), 1u);  // only the first ping so far
   clock.ReleaseAll(TKeySendThread::kPings);
   const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);
-  EXPECT_EQ(sent.back().Ctrl().Op, ohTimeMeasureEnd);
+  ASSERT_GE(sent.size(), static_cast<size_t>(TKeySendThread::kPings + 1));
+  EXPECT_EQ(sent[TKeySendThread::kPings].Ctrl().Op, ohTimeMeasureEnd);
+  // The record made during the series was held back; the next frame's record goes out.
+  thread.SendHostKeys(keys);
+  const std::vector<TSent> after = net.WaitFor(TKeySendThread::kPings + 2);
+  ASSERT_EQ(after.size(), static_cast<size_t>(TKeySendThread::kPings + 2));
+  EXPECT_EQ(after.back().Kind(), UQN_MSG2C_KEYS);
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {

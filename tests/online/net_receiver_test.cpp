@@ -11,6 +11,7 @@
 #include "data/glb_record.h"
 #include "match/snapshot.h"
 #include "online/support/packed_snapshot.h"
+#include "online/support/stub_net.h"
 #include "sound_input/rcv_dt_rec.h"
 
 namespace qx {
@@ -22,16 +23,7 @@ constexpr uint8_t kBadHash = kRcvHashMax + 1;
 constexpr uint32_t kOldFrame = 10;
 constexpr uint32_t kNewFrame = 11;
 
-class TStubNet final : public TNetSend {
- public:
-  bool Host = false;
-  uint32_t Own = kGuestSlot;
-  bool IsActive() const override { return true; }
-  bool IsHostNow() const override { return Host; }
-  uint32_t OwnSlotNow() const override { return Own; }
-  void Send(std::span<const uint8_t>, bool) override {}
-  void SendTo(std::span<const uint8_t>, bool, uint32_t) override {}
-};
+using test::TStubNet;
 
 std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, std::span<const uint8_t> payload) {
   std::vector<uint8_t> m(kHeaderBytes + payload.size());
@@ -45,6 +37,7 @@ std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, std::span<const uint8_t
 using test::PackedSnapshotOf;
 
 struct TRig {
+  TRig() { Net.Own = kGuestSlot; }
   TGlobalVEK Glb{TGlobalVEK::NoFile{}};
   std::mutex RecvKeyLock;
   platform::ManualClock Clock;

@@ -282,16 +282,15 @@ class TWindowSettingsPages final : public TSettingsPages {
   TWindowSettingsPages(const platform::GameWindow& window, const TShellLanguage& shell)
       : window_(window), shell_(shell) {}
   std::optional<std::string> AskLoginName(std::string_view name) override {
-    platform::SettingsDialog dialog(shell_.Title);
-    return ToSjis(dialog.AskLoginName(platform::Cp932ToUtf8(name), &window_));
+    platform::SettingsDialog dialog(shell_.Title, &window_);
+    return ToSjis(dialog.AskLoginName(platform::Cp932ToUtf8(name)));
   }
   std::optional<std::string> AskDirectAddress(
       std::string_view prefill, const std::function<bool(std::string_view)>& valid) override {
-    platform::SettingsDialog dialog(shell_.Title);
+    platform::SettingsDialog dialog(shell_.Title, &window_);
     return ToSjis(dialog.AskDirectAddress(
         platform::Cp932ToUtf8(prefill),
-        [&valid](const std::string& text) { return valid(platform::Utf8ToCp932(text)); },
-        &window_));
+        [&valid](std::string_view text) { return valid(platform::Utf8ToCp932(text)); }));
   }
   std::string ClipboardText() override { return platform::Utf8ToCp932(platform::ClipboardText()); }
 

@@ -381,6 +381,7 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
     if (!series_running_)
       return;  // reset meanwhile
     series_running_ = false;
+    record_pending_ = false;  // a record made during the series is not sent; the next one is
     avg_rtt_ = rtt_count_ > 0 ? rtt_sum_ / rtt_count_ : kNoEchoRttMs;
     awaiting_end_from_ = target;
     ping_target_ = 0;
