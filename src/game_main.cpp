@@ -1,8 +1,9 @@
-// The game executable: everything it does is started from the app layer.
+// The game executable: everything it does is started from the app layer, with
+// online play over direct connections plugged in.
 #include "app/shell/game_run.h"
+#include "online/online_play.h"
 
 int main(int argc, char** argv) {
-  // Online play plugs in here: once src/online offers its factory (a qx::TOnlinePlay), make
-  // one and hand it in as RunGame's third argument. Until then the game is never in a room.
-  return qx::RunGame(argc, argv);
+  qx::TDirectOnlinePlay online;
+  return qx::RunGame(argc, argv, &online);
 }

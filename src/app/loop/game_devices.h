@@ -71,6 +71,9 @@ class TGameDevices {
   TMenuMic& Mic();
   TADIVEK& Hub();
   TDDSD& SoundComponent();
+  // The keyboard and mouse state the input reads; a run without a window (a headless peer)
+  // holds its keys here.
+  platform::KeyMouseState& KeyMouse() { return key_mouse_; }
 
  private:
   class TSceneInputAdapter;

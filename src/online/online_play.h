@@ -1,0 +1,46 @@
+// The online play the game is built with: the room's network object over the
+// real sockets, the lock-step glue and the direct room's session events. The
+// executable makes one and hands it to the game.
+#pragma once
+
+#include <memory>
+
+#include "app/net/online_play.h"
+#include "online/session/session_dispatcher.h"
+
+namespace platform {
+class NetFaults;
+}  // namespace platform
+
+namespace qx {
+
+class TOnlineLockStepGlue;
+class TTurnqNet;
+
+class TDirectOnlinePlay final : public TOnlinePlay {
+ public:
+  struct TOptions {
+    TDirectRoomOptions Room;
+    std::shared_ptr<platform::NetFaults> Faults;  // null: no faults (the game)
+  };
+
+  TDirectOnlinePlay();
+  explicit TDirectOnlinePlay(TOptions options);
+  ~TDirectOnlinePlay() override;
+
+  std::unique_ptr<TPeerNet> MakeNet(TGlobalVEK& glb) override;
+  std::unique_ptr<TLockStepGlue> MakeGlue(TPeerNet& net, TSessionHost& host) override;
+  std::unique_ptr<TSessionDispatcher> MakeDispatcher(TPeerNet& net, TSessionHost& host) override;
+
+  // The network object made last (null before MakeNet); valid while the game keeps it.
+  TTurnqNet* Net() const { return net_; }
+  // The glue made last (null before MakeGlue); valid while the game keeps it.
+  TOnlineLockStepGlue* Glue() const { return glue_; }
+
+ private:
+  TOptions options_;
+  TTurnqNet* net_ = nullptr;
+  TOnlineLockStepGlue* glue_ = nullptr;
+};
+
+}  // namespace qx

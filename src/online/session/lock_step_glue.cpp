@@ -1,0 +1,486 @@
+#include "online/session/lock_step_glue.h"
+
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "app/net/session_host.h"
+#include "app/scene/menu_sync.h"
+#include "app/scene/scene_no.h"
+#include "data/bpe.h"
+#include "data/glb_record.h"
+#include "data/random.h"
+#include "match/all_ob_tx.h"
+#include "online/transport/turnq_net.h"
+#include "platform/text_codec.h"
+#include "sound_input/di_vek.h"
+#include "sound_input/input_hub.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kTakenFrame = -1;  // a received record already moved into use
+constexpr uint8_t kModeNone = 0;
+constexpr uint8_t kModeHeld = 1;
+constexpr uint8_t kModeRestarted = 2;
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kOff = 0;
+constexpr int32_t kHostSlot = 0;
+constexpr int32_t kFirstGuest = 1;
+constexpr int32_t kHashByteAt = 12;
+constexpr int32_t kInputsAt = 13;
+constexpr int32_t kInputCount = 15;
+constexpr int32_t kSendEvery = 2;  // frame records go out on even frames only
+// The working control record of a member, from its stamp on.
+constexpr size_t kCtrlArgAt = 8;
+constexpr size_t kCtrlOpAt = 12;
+constexpr size_t kCtrlArgByteAt = 13;
+constexpr uint8_t kFirstMenuScene = scModeSelect;
+constexpr uint8_t kLastMenuScene = scOption;
+
+int32_t FrameOf(const TKeyRecordBytes& rec) {
+  int32_t frame = 0;
+  std::memcpy(&frame, rec.data(), sizeof(frame));
+  return frame;
+}
+
+void SetFrame(TKeyRecordBytes& rec, int32_t frame) {
+  std::memcpy(rec.data(), &frame, sizeof(frame));
+}
+
+bool IsMenuScene(TSceneNo scene) {
+  return scene >= kFirstMenuScene && scene <= kLastMenuScene;
+}
+
+}  // namespace
+
+TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host)
+    : net_(net), host_(host), glb_(host.Glb()) {}
+
+void TOnlineLockStepGlue::Log(std::string_view sjis_text) {
+  net_.Log().Add(sjis_text);
+}
+
+void TOnlineLockStepGlue::CopyNetKeys() {
+  if (!net_.IsActive()) {
+    return;
+  }
+  // Player records a guest sent wait for this thread, so the record table changes only here.
+  net_.DrainHostRecords();
+  const TSceneNo scene = host_.CurrentSceneNo();
+  TKeyBuffers& keys = glb_.Keys;
+  std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+  if (scene == scMatch) {
+    for (int i = 0; i < kMembers; ++i) {
+      if (FrameOf(keys.RcvDtAll[i]) > FrameOf(keys.UseRcvDtAll[i])) {
+        keys.UseRcvDtAll[i] = keys.RcvDtAll[i];
+      }
+    }
+  } else if (IsMenuScene(scene)) {
+    const TSyncRecord received = ReceivedSyncRecord(glb_, scene, 0);
+    std::memcpy(received.data(), keys.RcvSyncAll.data(), keys.RcvSyncAll.size());
+  }
+  for (int i = 0; i < kMembers; ++i) {
+    const bool sync_came = keys.RcvSyncAll[i * kSyncRecordSize + kSyncSceneByte] != 0;
+    if (FrameOf(keys.RcvDtAll[i]) != kTakenFrame || sync_came) {
+      heard_[i] = true;
+    }
+    SetFrame(keys.RcvDtAll[i], kTakenFrame);
+  }
+  keys.RcvSyncAll.fill(0);
+  for (int i = 0; i < kMembers; ++i) {
+    if (keys.RcvCtrlAll[i][kCtrlOpAt] != ohNone) {
+      keys.UseRcvCtrlAll[i] = keys.RcvCtrlAll[i];
+      keys.RcvCtrlAll[i][kCtrlOpAt] = ohNone;
+    }
+  }
+}
+
+void TOnlineLockStepGlue::HandleSyncState() {
+  TCtrlRecordBytes& host_ctrl = glb_.Keys.UseRcvCtrlAll[kHostSlot];
+  const uint8_t op = host_ctrl[kCtrlOpAt];
+  if (op == ohSyncStart) {
+    {
+      uint8_t delay = host_ctrl[kCtrlArgByteAt];
+      if (delay > TGenDI::kMaxInputDelay) {
+        // Only a forged start carries one; every pad refuses it, so the longest is played.
+        net_.Log().LogOnly("sync start delay out of range: " + std::to_string(delay));
+        delay = TGenDI::kMaxInputDelay;
+      }
+      uint32_t seed = 0;
+      std::memcpy(&seed, host_ctrl.data() + kCtrlArgAt, sizeof(seed));
+      // Every member takes the seed from the start record, the host too: what the host's
+      // reset drew after sending it must not split the members' random state.
+      glb_.Keys.KeyDelay.store(delay);
+      RandSeed = seed;
+      glb_.Net.SessionSeed.store(seed);
+    }
+    StartKeyExchange();
+  } else if (op == ohSyncRelease) {
+    StopKeyExchange();
+  }
+  host_ctrl[kCtrlOpAt] = ohNone;
+  ResendSyncStart();
+
+  if (glb_.Sync.ResyncMode.load() != kModeHeld || !net_.IsActive()) {
+    return;
+  }
+  if (net_.IsHost()) {
+    for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+      if (net_.IsMember(i) && glb_.Sync.MemberFlags[i].load() == 0) {
+        return;
+      }
+    }
+    ApplyMirrorHost();
+    for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+      glb_.Sync.MemberFlags[i].store(kOff);
+    }
+  } else if (glb_.Sync.MemberFlags[kHostSlot].load() != 0) {
+    ApplyMirrorGuest();
+    glb_.Sync.MemberFlags[kHostSlot].store(kOff);
+  }
+}
+
+bool TOnlineLockStepGlue::CheckResync() {
+  // A snapshot is applied in any phase of the match (a guest whose diverged match passed its
+  // whistle must still catch up), but hashes are only compared while the match plays.
+  if (!net_.IsActive() || glb_.Keys.LockStepOn.load() == 0 || host_.CurrentSceneNo() != scMatch) {
+    return false;
+  }
+  if (glb_.Sync.MirrorReady.load() != 0) {
+    ReceiveMirror();
+    return true;
+  }
+  if (glb_.Sync.ResyncMode.load() == kModeHeld) {
+    if (glb_.Sync.ResyncCountdown.load() == 0) {
+      AfterTimeout();
+    }
+    return glb_.Sync.ResyncMode.load() == kModeHeld;
+  }
+  if (net_.IsHost() && host_.IsNetMatchPlaying() && glb_.Sync.ResyncCountdown.load() == 0) {
+    host_.CheckSyncHash();
+    if (glb_.Sync.HashMismatch.load() != 0) {
+      resends_ = 0;
+      SendMirrorState();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TOnlineLockStepGlue::AfterTimeout() {
+  if (!net_.IsHost()) {
+    // Only the host sends snapshots: a guest whose release was lost reports ready again.
+    Log(platform::Utf8ToCp932("準備完了を再送します"));
+    net_.KeySend().SendMirrorReply(static_cast<uint32_t>(glb_.LDt.Loop_c.load()));
+    SetResyncMode(kModeHeld);
+    return;
+  }
+  if (resends_ >= kMaxSnapshotResends) {
+    // A guest that never answers would hold the match forever: the room is given up.
+    Log(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
+    gave_up_ = true;
+    SetResyncMode(kModeNone);
+    EndNetSession();
+    glb_.Net.NetEvents.CutFlag.store(kOn);
+    return;
+  }
+  SendMirrorState();
+}
+
+void TOnlineLockStepGlue::SendSceneSync() {
+  if (glb_.Keys.LockStepOn.load() == 0 || !net_.IsActive()) {
+    return;
+  }
+  const int32_t loop = glb_.LDt.Loop_c.load();
+  if (loop % kSendEvery != 0) {
+    return;
+  }
+  const TSceneNo scene = host_.CurrentSceneNo();
+  TKeySendThread& send = net_.KeySend();
+  const bool host = net_.IsHost();
+  if (scene == scMatch) {
+    CarryFrameHash();
+    if (host) {
+      std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
+      for (int i = 0; i < kMembers; ++i) {
+        std::memcpy(all.data() + i * kKeyRecordBytes, glb_.Keys.UseRcvDtAll[i].data(),
+                    kKeyRecordBytes);
+      }
+      send.SendHostKeys(all);
+    } else {
+      std::array<uint8_t, kKeyRecordBytes> own{};
+      const TRcvDtRec& rec = host_.Pads().LockStepPad(net_.OwnSlot()).OwnRecord();
+      std::memcpy(own.data(), &rec, kKeyRecordBytes);
+      send.SendGuestKey(own);
+    }
+  } else if (IsMenuScene(scene)) {
+    const TSyncRecord first = OwnSyncRecord(glb_, scene, 0);
+    if (host) {
+      send.SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes>(
+                            first.data(), kNetMembers * kSyncRecordBytes),
+                        scene);
+    } else {
+      send.SendGuestSync(std::span<const uint8_t, kSyncRecordBytes>(first.data(), kSyncRecordBytes),
+                         scene);
+    }
+  }
+  if (scene == scModeSelect && glb_.Records.RecordSent.load() == 0) {
+    glb_.Records.RecordSent.store(kOn);
+    const int32_t own = net_.OwnSlot();
+    glb_.Records.MemberRecords[own] = glb_.Records.OwnRecord;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&glb_.Records.OwnRecord);
+    const std::vector<uint8_t> packed =
+        BpeCompress(std::span<const uint8_t>(bytes, sizeof(glb_.Records.OwnRecord)));
+    if (!send.SendRecord(packed, static_cast<uint32_t>(own))) {
+      net_.Log().LogOnly("own record too large to send: " + std::to_string(packed.size()));
+    }
+  }
+}
+
+void TOnlineLockStepGlue::CarryFrameHash() {
+  // The match scene marks the frame's hash (or the mirror test's 255) on the pad that plays
+  // the own member; the record that goes out is the own lock-step pad's, so it takes the mark.
+  const int32_t own = net_.OwnSlot();
+  TADIVEK& pads = host_.Pads();
+  const TDIVEK* marked = pads.PadOfMember(own);
+  if (marked == nullptr || own < 0 || own >= kMembers) {
+    return;
+  }
+  const uint8_t hash = marked->OwnRecord().Hash;
+  pads.LockStepPad(own).SetHash(hash);
+  glb_.Keys.UseRcvDtAll[own][kHashByteAt] = hash;
+}
+
+void TOnlineLockStepGlue::SetHostLagWords(const std::array<int16_t, 4>& words) {
+  if (!net_.IsHost()) {
+    return;
+  }
+  TDIVEK& pad = host_.Pads().LockStepPad(kHostSlot);
+  for (int m = 0; m < kMembers; ++m) {
+    pad.SetLagWord(m, words[m]);
+  }
+}
+
+void TOnlineLockStepGlue::StartNetSync(bool release) {
+  if (release) {
+    return;  // nothing is sent on a release; the exchange ends with the room visit
+  }
+  const uint8_t delay = glb_.Keys.KeyDelay.load();
+  const uint32_t seed = RandSeed;
+  glb_.Net.SessionSeed.store(seed);
+  net_.KeySend().SendSyncStart(delay, seed);
+  sync_delay_ = delay;
+  sync_seed_ = seed;
+  sync_start_out_ = true;
+  sync_start_frames_ = 0;
+  heard_ = {};
+  std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+  for (TCtrlRecordBytes& rec : glb_.Keys.RcvCtrlAll) {
+    rec.fill(0);
+  }
+  for (TKeyRecordBytes& rec : glb_.Keys.RcvDtAll) {
+    SetFrame(rec, kTakenFrame);  // what arrives from now on is a record of the new exchange
+  }
+  TCtrlRecordBytes& own = glb_.Keys.RcvCtrlAll[kHostSlot];
+  std::memcpy(own.data() + kCtrlArgAt, &seed, sizeof(seed));
+  own[kCtrlOpAt] = ohSyncStart;
+  own[kCtrlArgByteAt] = delay;
+}
+
+void TOnlineLockStepGlue::ResendSyncStart() {
+  if (!sync_start_out_ || !net_.IsHost() || glb_.Keys.LockStepOn.load() == 0) {
+    return;
+  }
+  if (++sync_start_frames_ < kSyncStartResendFrames) {
+    return;
+  }
+  sync_start_frames_ = 0;
+  bool waiting = false;
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    if (!net_.IsMember(i) || heard_[i]) {
+      continue;
+    }
+    // Only to the guest not heard from: a start reaching a guest already in step would send
+    // it back to the connection menu.
+    waiting = true;
+    TNetCtrlMsg msg{};
+    msg.Head = {UQN_MSG_CTRL, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
+    msg.Arg = sync_seed_;
+    msg.Op = ohSyncStart;
+    msg.ArgByte = sync_delay_;
+    std::array<uint8_t, sizeof(msg)> bytes{};
+    std::memcpy(bytes.data(), &msg, sizeof(msg));
+    net_.HostSendTo(bytes, false, static_cast<uint32_t>(i));
+    net_.Log().LogOnly("sync start sent again, ID:" + std::to_string(i));
+  }
+  sync_start_out_ = waiting;
+}
+
+void TOnlineLockStepGlue::StartKeyExchange() {
+  glb_.ClearFrameCounters();
+  TakeOwnSlotPads();
+  TADIVEK& pads = host_.Pads();
+  const int delay = glb_.Keys.KeyDelay.load();
+  for (int k = 0; k < kMembers; ++k) {
+    pads.LockStepPad(k).ClearHistory();
+    pads.LockStepPad(k).SetInputDelay(delay);
+  }
+  net_.KeySend().SetRecordsEnabled(true);
+  {
+    std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+    for (TKeyRecordBytes& rec : glb_.Keys.UseRcvDtAll) {
+      rec.fill(0);
+    }
+  }
+  resends_ = 0;
+  SetResyncMode(kModeRestarted);
+  host_.RestartSchedule();
+  glb_.Keys.LockStepOn.store(kOn);
+}
+
+void TOnlineLockStepGlue::TakeOwnSlotPads() {
+  // The own slot is known by now (the member list came before the sync start): the pads
+  // map the local keys onto the own member's lock-step pad.
+  host_.CfgBtn();
+  glb_.Net.ConnectLogNumber.store(static_cast<uint32_t>(net_.OwnSlot()));
+}
+
+void TOnlineLockStepGlue::StopKeyExchange() {
+  glb_.Keys.LockStepOn.store(kOff);
+  net_.KeySend().SetRecordsEnabled(false);
+}
+
+void TOnlineLockStepGlue::SetResyncMode(uint8_t mode) {
+  glb_.Sync.ResyncMode.store(mode);
+  if (mode == kModeHeld || mode == kModeRestarted) {
+    glb_.Sync.ResyncCountdown.store(kResyncWaitFrames);
+  }
+}
+
+void TOnlineLockStepGlue::LogKeyBuffers() {
+  for (int slot = 0; slot < kMembers; ++slot) {
+    const TKeyRecordBytes& rec = glb_.Keys.UseRcvDtAll[slot];
+    for (int k = 0; k < kInputCount; ++k) {
+      glb_.AddLog("M_KeyBuf:" + std::to_string(slot) + "  " + std::to_string(rec[kInputsAt + k]));
+    }
+  }
+}
+
+void TOnlineLockStepGlue::SendMirrorState() {
+  for (auto& flag : glb_.Sync.MemberFlags) {
+    flag.store(kOff);
+  }
+  const int32_t frame = glb_.LDt.Loop_c.load() + kSnapshotFrameJump;
+  glb_.LDt.Loop_c.store(frame);
+  const std::vector<uint8_t>& packed = host_.AllObTx().SnapshotSavePacked(frame);
+  std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  for (int i = 0; i < kMembers; ++i) {
+    std::memcpy(keys.data() + i * kKeyRecordBytes, glb_.Keys.UseRcvDtAll[i].data(),
+                kKeyRecordBytes);
+  }
+  if (!net_.KeySend().SendMirror(packed, keys)) {
+    net_.Log().LogOnly("snapshot too large to send: " + std::to_string(packed.size()));
+  }
+  glb_.AddLog(platform::Utf8ToCp932("ミラー送信 Loop_c:") + std::to_string(frame));
+  LogKeyBuffers();
+  net_.KeySend().SetRecordsEnabled(false);
+  glb_.Sync.ResyncCount.fetch_add(1);
+  glb_.Sync.HashMismatch.store(kOff);
+  ++resends_;
+  SetResyncMode(kModeHeld);
+}
+
+void TOnlineLockStepGlue::ReceiveMirror() {
+  glb_.AddLog(platform::Utf8ToCp932("ミラー反映 Loop_c:") + std::to_string(glb_.LDt.Loop_c.load()));
+  bool applied = false;
+  int32_t frame = 0;
+  {
+    std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+    glb_.Sync.MirrorReady.store(kOff);
+    if (!net_.IsHost()) {
+      // The decoder checks every index before the match is touched; a refused snapshot
+      // leaves the match as it was and the host sends again after its wait.
+      applied = host_.AllObTx().SnapshotLoadPacked(glb_.Sync.MirrorStream, frame);
+    }
+    glb_.Sync.MirrorStream.clear();
+    if (applied) {
+      glb_.LDt.Loop_c.store(frame);
+      for (int i = 0; i < kMembers; ++i) {
+        glb_.Keys.UseRcvDtAll[i] = glb_.Keys.RcvDtAll[i];
+        SetFrame(glb_.Keys.UseRcvDtAll[i], frame);
+        glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
+        SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
+      }
+    }
+  }
+  if (!applied) {
+    // The host never takes a snapshot, and a refused one changes nothing.
+    net_.Log().LogOnly("snapshot refused: " + host_.AllObTx().LastRefusal);
+    return;
+  }
+  glb_.Sync.ResyncFlag.store(kOn);
+  glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
+  net_.KeySend().SendMirrorReply(static_cast<uint32_t>(frame));
+  SetResyncMode(kModeHeld);
+}
+
+void TOnlineLockStepGlue::ApplyMirrorHost() {
+  const int32_t frame = glb_.LDt.Loop_c.load();
+  {
+    std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+    for (int i = kFirstGuest; i < kMembers; ++i) {
+      SetFrame(glb_.Keys.UseRcvDtAll[i], frame);
+      glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
+      SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
+    }
+  }
+  glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
+  LogKeyBuffers();
+  net_.KeySend().SendMirrorReply(0);
+  net_.KeySend().SetRecordsEnabled(true);
+  glb_.Sync.ResyncFlag.store(kOn);
+  resends_ = 0;
+  net_.SleepMs(net_.AvgRttMs() / 2);
+  SetResyncMode(kModeRestarted);
+  host_.RestartSchedule();
+}
+
+void TOnlineLockStepGlue::ApplyMirrorGuest() {
+  net_.KeySend().SetRecordsEnabled(true);
+  SetResyncMode(kModeRestarted);
+  host_.RestartSchedule();
+}
+
+void TOnlineLockStepGlue::PrepareNetSession() {
+  if (!net_.IsActive()) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+    glb_.Keys.RcvDtAll = {};
+    glb_.Keys.RcvCtrlAll = {};
+    glb_.Keys.RcvSyncAll = {};
+    glb_.Keys.UseRcvDtAll = {};
+    glb_.Keys.UseRcvCtrlAll = {};
+    glb_.Sync.MirrorStream.clear();
+    glb_.Sync.MirrorReady.store(kOff);
+  }
+  glb_.ClearSceneSync();
+  net_.KeySend().Reset(true);
+  glb_.Net.NetEvents.InRoom.store(kOn);
+  glb_.Net.NetEvents.CutFlag.store(kOff);
+  glb_.Net.NetEvents.LeaveFlag.store(kOff);
+  gave_up_ = false;
+  host_.CfgBtn();
+}
+
+void TOnlineLockStepGlue::EndNetSession() {
+  glb_.Keys.LockStepOn.store(kOff);
+  glb_.Net.NetEvents.InRoom.store(kOff);
+  net_.KeySend().SetRecordsEnabled(false);
+  net_.Disconnect();
+}
+
+}  // namespace qx

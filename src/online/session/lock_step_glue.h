@@ -1,0 +1,81 @@
+// The frame's side of lock-step play over the room's network object: the
+// received key, control and menu-sync records moved into the buffers the
+// scenes read, the exchange started by the host's sync start, the host's hash
+// compare, and the resynchronisation by which only the host sends a packed
+// snapshot of its match and every guest applies it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "app/net/lock_step_glue.h"
+
+namespace qx {
+
+class TGlobalVEK;
+class TSessionHost;
+class TTurnqNet;
+
+class TOnlineLockStepGlue final : public TLockStepGlue {
+ public:
+  // Frames a side waits in resync mode 1 before it acts again.
+  static constexpr int32_t kResyncWaitFrames = 120;
+  // Snapshots the host sends to one stuck guest before it gives the room up.
+  static constexpr int32_t kMaxSnapshotResends = 5;
+  // The frame counter's jump at every snapshot, so old records never pass as new.
+  static constexpr int32_t kSnapshotFrameJump = 1000;
+  // Frames the host waits for a guest's first record before it sends that guest the sync
+  // start again (longer than the connection menu's wait after a start, so a guest that took
+  // the first one is heard from before).
+  static constexpr int32_t kSyncStartResendFrames = 240;
+
+  TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host);
+
+  // TLockStepGlue
+  void CopyNetKeys() override;
+  void HandleSyncState() override;
+  bool CheckResync() override;
+  void SendSceneSync() override;
+  void SetHostLagWords(const std::array<int16_t, 4>& words) override;
+
+  // Host, session event 19 (release false) or 21 (release true, which changes nothing): the
+  // sync start to every guest and into the own control record, so the next frame starts the
+  // host's exchange exactly as a guest's.
+  void StartNetSync(bool release);
+  // The start and the end of a room visit.
+  void PrepareNetSession();
+  void EndNetSession();
+  // True once the host gave a stuck guest up (the room was closed and the disconnect screen
+  // asked for).
+  bool GaveUp() const { return gave_up_; }
+
+ private:
+  void StartKeyExchange();
+  void StopKeyExchange();
+  void SetResyncMode(uint8_t mode);
+  void SendMirrorState();
+  void ReceiveMirror();
+  void ApplyMirrorHost();
+  void ApplyMirrorGuest();
+  void AfterTimeout();
+  void TakeOwnSlotPads();
+  void ResendSyncStart();
+  void CarryFrameHash();
+  void LogKeyBuffers();
+  void Log(std::string_view sjis_text);
+
+  TTurnqNet& net_;
+  TSessionHost& host_;
+  TGlobalVEK& glb_;
+  // Host: the sync start waiting for each guest's first record, and the frames since it went.
+  bool sync_start_out_ = false;
+  std::array<bool, 4> heard_{};
+  int32_t sync_start_frames_ = 0;
+  uint8_t sync_delay_ = 0;
+  uint32_t sync_seed_ = 0;
+  int32_t resends_ = 0;  // host: snapshots sent since the last release
+  bool gave_up_ = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,248 @@
+#include "online/session/session_dispatcher.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/net/session_host.h"
+#include "app/scene/scene_no.h"
+#include "data/glb_record.h"
+#include "match/all_ob_tx.h"
+#include "online/session/lock_step_glue.h"
+#include "online/transport/turnq_net.h"
+#include "platform/text_codec.h"
+#include "sound_input/sound_service.h"
+
+namespace qx {
+
+namespace {
+
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kOff = 0;
+constexpr int32_t kNoTarget = -1;
+constexpr int32_t kFirstGuest = 1;
+constexpr int32_t kSyncStartSound = 6;         // the effect that greets a new challenger
+constexpr int32_t kSyncCountdownFrames = 180;  // the connection menu's banner before it moves on
+constexpr uint16_t kDrawnPort = 0;             // the transport draws a free local UDP port
+constexpr char kSyncWaitText[] = "bt=syncwait";
+constexpr char kLoadEndText[] = "bt=loadend";
+
+std::string FieldText(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+}  // namespace
+
+TOnlineSessionDispatcher::TOnlineSessionDispatcher(TTurnqNet& net, TSessionHost& host,
+                                                   TOnlineLockStepGlue& glue,
+                                                   TDirectRoomOptions options)
+    : net_(net), host_(host), glue_(glue), glb_(host.Glb()), options_(options) {}
+
+void TOnlineSessionDispatcher::Log(const char* utf8_text) {
+  net_.Log().AddUtf8(utf8_text);
+}
+
+void TOnlineSessionDispatcher::Dispatch() {
+  SendRostersToNewGuests();
+  Serve(TakeSessionEvent(glb_.Net.RsvEv));
+  TNetEvents& events = glb_.Net.NetEvents;
+  if (events.SyncStarted.load() != 0) {
+    events.RoomRequested.store(kOff);
+    events.MeasureTarget.store(kNoTarget);
+  }
+}
+
+void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
+  switch (event) {
+    case TReservedEvent::reNone:
+      return;
+    case TReservedEvent::reLoginNameDlg:
+      host_.ShowDialogPage(TDialogPage::dpLoginName);
+      return;
+    case TReservedEvent::reDirWin:
+      // The room window comes with the lobby; until then its lines go to the text log.
+      return;
+    case TReservedEvent::reDirMake:
+      MakeRoom();
+      return;
+    case TReservedEvent::reDirJoin:
+      JoinRoom();
+      return;
+    case TReservedEvent::reSyncWait:
+      SyncWait();
+      return;
+    case TReservedEvent::reDirClose:
+      CloseRoom();
+      return;
+    case TReservedEvent::reDirIPDlg:
+      host_.ShowDialogPage(TDialogPage::dpDirectIp);
+      return;
+    case TReservedEvent::reRoomClose:
+      glb_.ResetMemberRecords();
+      return;
+    case TReservedEvent::reMeasure:
+      Measure();
+      return;
+    case TReservedEvent::reSendTeam:
+      // The host refuses a guest's team data, so nothing posts this; every peer plays the
+      // rosters the host sent when the guest entered.
+      net_.Log().LogOnly("team data event ignored: only the host sends rosters");
+      return;
+    case TReservedEvent::reSyncStart:
+      if (net_.IsHost()) {
+        SyncStart(true);
+      }
+      return;
+    case TReservedEvent::reSyncJoin:
+      SyncStart(false);
+      return;
+    case TReservedEvent::reASync:
+      Log("同期を解除します");
+      glue_.StartNetSync(true);
+      Log("同期を解除しました");
+      return;
+    case TReservedEvent::reLoadEnd:
+      LoadEnd();
+      return;
+    case TReservedEvent::reHideNetWin:
+    case TReservedEvent::reHideNetWin2:
+      return;  // no room window yet
+    default:
+      // The lobby's events (8, 9, 11 to 13, 15, 16) need the lobby client.
+      net_.Log().LogOnly("session event " + std::to_string(static_cast<int>(event)) +
+                         " needs the lobby: not served");
+      return;
+  }
+}
+
+void TOnlineSessionDispatcher::MakeRoom() {
+  TNetEvents& events = glb_.Net.NetEvents;
+  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
+  const int code = net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name);
+  if (code != mrMade) {
+    net_.Log().Add(platform::Utf8ToCp932("部屋を作成できませんでした ErrNo:") +
+                   std::to_string(code));
+    events.RequestBusy.store(kOff);
+    events.RequestFailed.store(kOn);
+    return;
+  }
+  glb_.Net.ConnectLogNumber.store(0);
+  // A direct room has no lobby to test its ports against.
+  net_.Log().LogOnly("direct room: port checks skipped (no lobby)");
+  host_.AllObTx().GuestOfRoom = false;
+  had_member_ = {};
+  glue_.PrepareNetSession();
+  events.RoomRequested.store(kOff);
+  Log("部屋を作成しました");
+  Log("ローカルエリア(LAN内)対戦およびアドホック対戦の場合はローカルIPを相手に伝えてください");
+  Log("インターネット対戦の場合はグローバルIPを対戦相手に伝えてください");
+}
+
+void TOnlineSessionDispatcher::JoinRoom() {
+  TNetEvents& events = glb_.Net.NetEvents;
+  const std::string address =
+      FieldText(glb_.Net.Request.HostAddress, sizeof(glb_.Net.Request.HostAddress));
+  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
+  net_.Log().Add("IP:" + address);
+  TAllObTx& block = host_.AllObTx();
+  // Set before the host's rosters can arrive, so they are kept as the ones to play.
+  block.GuestOfRoom = true;
+  block.HostRostersReceived = false;
+  const int code = net_.JoinRoom(address, kDrawnPort, name);
+  if (code != jrJoined) {
+    block.GuestOfRoom = false;
+    net_.Log().Add(platform::Utf8ToCp932("部屋に入れませんでした ErrNo:") + std::to_string(code));
+    events.RoomRequested.store(kOff);
+    events.RequestBusy.store(kOff);
+    events.RequestFailed.store(kOn);
+  }
+  // The own slot, and with it the connection log's number, comes with the member list.
+}
+
+void TOnlineSessionDispatcher::SyncWait() {
+  // The member list fixed the own slot.
+  glb_.Net.ConnectLogNumber.store(static_cast<uint32_t>(net_.OwnSlot()));
+  if (glb_.Keys.LockStepOn.load() != 0) {
+    return;  // a member list during the exchange (another guest came) changes nothing here
+  }
+  glue_.PrepareNetSession();
+  if (net_.IsActive()) {
+    net_.SendText(kSyncWaitText, true);
+  }
+}
+
+void TOnlineSessionDispatcher::CloseRoom() {
+  if (net_.IsActive() && !net_.IsHost()) {
+    net_.LeaveRoom();
+  }
+  glue_.EndNetSession();
+  TAllObTx& block = host_.AllObTx();
+  block.GuestOfRoom = false;
+  block.HostRostersReceived = false;
+  block.SelectRosters(true);
+  had_member_ = {};
+  Log("部屋から退出しました");
+}
+
+void TOnlineSessionDispatcher::Measure() {
+  Log("データの往復速度を測定します");
+  const int32_t target = glb_.Net.NetEvents.MeasureTarget.load();
+  if (target < kFirstGuest || target >= kMembers || !net_.IsMember(target)) {
+    net_.Log().LogOnly("measure target out of range: " + std::to_string(target));
+    return;
+  }
+  net_.KeySend().StartMeasure(static_cast<uint32_t>(target));
+}
+
+void TOnlineSessionDispatcher::SyncStart(bool at_host) {
+  TNetEvents& events = glb_.Net.NetEvents;
+  if (at_host) {
+    Log("データの同期を開始します");
+    glue_.StartNetSync(false);
+    Log("同期を開始しました");
+    events.SyncStarted.store(kOn);
+    events.Joining.store(kOff);
+    net_.StopRelay();
+  }
+  host_.ResetGame(scLogin);
+  host_.Sound().RequestSSE(kSyncStartSound);
+  events.SyncCountdown.store(kSyncCountdownFrames);
+  glb_.Records.RecordSent.store(kOff);
+}
+
+void TOnlineSessionDispatcher::LoadEnd() {
+  // Every peer plays the host's rosters: a guest selects what it received, the host its own.
+  if (net_.IsActive()) {
+    host_.AllObTx().SelectRosters(false);
+  }
+  host_.ReloadMatchTextures();
+  TNetEvents& events = glb_.Net.NetEvents;
+  events.SyncStarted.store(kOn);
+  if (!net_.IsActive() || net_.MemberCount() <= 1) {
+    events.LoadEndSeen.store(kOn);
+    return;
+  }
+  net_.SendText(kLoadEndText, true);
+}
+
+void TOnlineSessionDispatcher::SendRostersToNewGuests() {
+  if (!net_.IsHost()) {
+    return;
+  }
+  bool entered = false;
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    const bool present = net_.IsMember(i);
+    entered = entered || (present && !had_member_[i]);
+    had_member_[i] = present;
+  }
+  if (!entered) {
+    return;
+  }
+  TAllObTx& block = host_.AllObTx();
+  block.PackRosters();
+  Log("チームデータを送信します");
+  if (!net_.KeySend().SendTeamData(block.PackedRosters)) {
+    net_.Log().LogOnly("rosters too large to send: " + std::to_string(block.PackedRosters.size()));
+  }
+}
+
+}  // namespace qx

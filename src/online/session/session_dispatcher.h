@@ -1,0 +1,55 @@
+// The session events of a direct room, served once per frame on the window
+// thread: the settings dialog's pages, making and joining a room by address,
+// the session's preparation and end, the round-trip measure, the sync start
+// and the load end. The event is taken whole before it is served, so one
+// posted meanwhile waits for the next frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/net/session_dispatcher.h"
+#include "app/net/session_event.h"
+
+namespace qx {
+
+class TGlobalVEK;
+class TOnlineLockStepGlue;
+class TSessionHost;
+class TTurnqNet;
+
+struct TDirectRoomOptions {
+  static constexpr uint16_t kDefaultPort = 50000;
+  static constexpr uint32_t kMaxMembers = 4;
+  uint16_t RoomPort = kDefaultPort;  // the port a made room opens (UDP and TCP)
+};
+
+class TOnlineSessionDispatcher final : public TSessionDispatcher {
+ public:
+  TOnlineSessionDispatcher(TTurnqNet& net, TSessionHost& host, TOnlineLockStepGlue& glue,
+                           TDirectRoomOptions options);
+
+  void Dispatch() override;
+  // Serves one event as Dispatch would (the event already taken).
+  void Serve(TReservedEvent event);
+
+ private:
+  void MakeRoom();
+  void JoinRoom();
+  void SyncWait();
+  void CloseRoom();
+  void Measure();
+  void SyncStart(bool at_host);
+  void LoadEnd();
+  void SendRostersToNewGuests();
+  void Log(const char* utf8_text);
+
+  TTurnqNet& net_;
+  TSessionHost& host_;
+  TOnlineLockStepGlue& glue_;
+  TGlobalVEK& glb_;
+  const TDirectRoomOptions options_;
+  std::array<bool, 4> had_member_{};  // host: the members the rosters went to
+};
+
+}  // namespace qx
