@@ -64,16 +64,13 @@ class TGameDevices {
   void Close();
 
   TSceneInput& SceneInput();
-  // The keyboard and mouse the devices read: the window's input filter writes them, and so does
-  // a benchmark that presses keys without a window.
+  // The keyboard and mouse the devices read: the window's input filter writes them, and so do
+  // a benchmark and a headless peer that press keys without a window.
   platform::KeyMouseState& KeyMouse() { return key_mouse_; }
   TSoundService& Sound();
   TMenuMic& Mic();
   TADIVEK& Hub();
   TDDSD& SoundComponent();
-  // The keyboard and mouse state the input reads; a run without a window (a headless peer)
-  // holds its keys here.
-  platform::KeyMouseState& KeyMouse() { return key_mouse_; }
 
  private:
   class TSceneInputAdapter;
