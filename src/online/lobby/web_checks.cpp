@@ -1,43 +1,20 @@
 #include "online/lobby/web_checks.h"
 
-#include <charconv>
 #include <vector>
 
 #include "platform/local_address.h"
+#include "platform/net_address.h"
 
 namespace qx {
 
 namespace {
 
-constexpr int kIPv4Parts = 4;
-constexpr int kPartMax = 255;
-constexpr size_t kPartDigits = 3;
 constexpr std::string_view kMarker = "@@@";
-
-// One part of a dotted address: 1..3 digits, no leading zero, at most 255.
-bool IsAddressPart(std::string_view part) {
-  if (part.empty() || part.size() > kPartDigits || (part.size() > 1 && part.front() == '0')) {
-    return false;
-  }
-  int value = 0;
-  const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-  return ec == std::errc() && end == part.data() + part.size() && value <= kPartMax;
-}
 
 }  // namespace
 
 bool IsValidIPv4(std::string_view text) {
-  int parts = 0;
-  for (;;) {
-    const size_t dot = text.find('.');
-    if (!IsAddressPart(text.substr(0, dot)) || ++parts > kIPv4Parts) {
-      return false;
-    }
-    if (dot == std::string_view::npos) {
-      return parts == kIPv4Parts;
-    }
-    text.remove_prefix(dot + 1);
-  }
+  return platform::ParseIpv4(text).ok();
 }
 
 std::string TWebChecks::GetGlobalIP() const {
