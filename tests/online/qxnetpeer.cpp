@@ -3,7 +3,7 @@
 // one event per line, so that a test in another process can drive it.
 //
 //   qxnetpeer --host PORT [--max N] | --join A.B.C.D[:PORT] [--udp-port P]
-//             [--name NAME] [--password P] [--net-faults SPEC] [--drop SPEC]...
+//             [--name NAME] [--password P] [--net-faults FAULTS] [--drop RULE]...
 //
 // Commands: chat TEXT | text TEXT | ctrl-all | lockstep | leave | members |
 // counts | quit. Output: "made R port P", "joined R", "slot S", "log TEXT"

@@ -6,8 +6,8 @@
 // seeded random key words and ends after it.
 //
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
-//               [--unpaced] [--max-frames N] [--log FILE] [--net-faults SPEC]
-//               [--drop SPEC]... [--mirror-test F] [--ball-x G]
+//               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
+//               [--drop RULE]... [--mirror-test F] [--ball-x G]
 //
 // stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done".
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
