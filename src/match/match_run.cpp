@@ -49,13 +49,14 @@ void TMatchRun::Enter() {
   b.Phase = mpStartSync;
 }
 
-void TMatchRun::StepStartSync(TMatchRunHooks& hooks) {
+bool TMatchRun::StepStartSync(TMatchRunHooks& hooks) {
   if (!hooks.MembersReady()) {
-    return;
+    return false;
   }
   TQXBallRec& b = block_.BallRec;
   b.Phase = mpCountdown;
   b.StartCountdown = env_.DemoMode ? kDemoCountdownFrames : kCountdownFrames;
+  return true;
 }
 
 void TMatchRun::StepCountdown(TMatchRunHooks& hooks) {
@@ -169,7 +170,11 @@ bool TMatchRun::Step(TMatchRunHooks& hooks) {
   // second step).
   const uint8_t phase = block_.BallRec.Phase;
   if (phase == mpStartSync) {
-    StepStartSync(hooks);
+    if (!StepStartSync(hooks)) {
+      // A host still waiting for its members moves nothing: however long each member waited,
+      // every one starts the match from the same first step.
+      return false;
+    }
   } else if (phase == mpCountdown) {
     StepCountdown(hooks);
   }

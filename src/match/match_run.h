@@ -82,7 +82,7 @@ class TMatchRun {
 
  private:
   // The start phase: on to the countdown once the members are there.
-  void StepStartSync(TMatchRunHooks& hooks);
+  bool StepStartSync(TMatchRunHooks& hooks);
   void StepCountdown(TMatchRunHooks& hooks);
   // Play: the clock, time up, beaten sides, the whistle.
   void StepPlay(TMatchRunHooks& hooks);

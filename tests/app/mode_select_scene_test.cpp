@@ -264,14 +264,27 @@ TEST(ModeSelectScene, PeerRecordsWithBytesOutOfRangeAreIgnored) {
   guest.Run({0});
   EXPECT_EQ(guest.Scene->ModeCursor(), 1);
   guest.Run({0, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(guest.Scene->GetNextSceneNo(), scOption) << "the guest follows the ready host";
+  EXPECT_EQ(guest.Scene->GetNextSceneNo(), scModeSelect) << "the host has not left yet";
+  h[kSyncSceneByte] = scOption;
+  guest.Run({0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(guest.Scene->GetNextSceneNo(), scOption) << "the guest follows the host that left";
 }
 
 TEST(ModeSelectScene, AGuestFollowsAHostThatHasMovedOn) {
   TRoomRig r;
   r.Net.Own = 1;
   r.Net.Host = false;
-  r.GuestRecord(0)[kSyncSceneByte] = scTeamSelect;
+  uint8_t* host = r.GuestRecord(0);
+  // A record of the next scene before the host said ready here is a late one: it stays.
+  host[kSyncSceneByte] = scTeamSelect;
+  r.Run({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(r.Scene->GetNextSceneNo(), scModeSelect);
+  // The host's ready press becomes the guest's, which the host waits for before it leaves.
+  host[kSyncSceneByte] = scModeSelect;
+  host[kSyncReady] = 1;
+  r.Run({0});
+  EXPECT_EQ(OwnSyncRecord(r.Glb, scModeSelect, 0)[kSyncReady], 1);
+  host[kSyncSceneByte] = scTeamSelect;
   r.Run({0});
   for (int f = 0; f < 7; ++f) {
     EXPECT_EQ(r.Scene->GetNextSceneNo(), scModeSelect) << f;

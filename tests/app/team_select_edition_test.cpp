@@ -184,6 +184,7 @@ TEST(TeamSelectTest, RecordOfAMemberNotInTheRoomIsIgnored) {
   // As it started (team 0 with the alternative presets of a one-to-one match).
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, AltPresetMode == 1 ? 0 : 1);
   rig.Net.Members[2] = true;
+  rig.Glb.Room.SlotToMember[1] = 2;  // and plays side 1's first slot
   rig.Frame(scene);
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 9);
 }

@@ -7,22 +7,25 @@
 //
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
-//               [--drop RULE]... [--mirror-test F] [--ball-x G]
+//               [--drop RULE]... [--mirror-test F] [--ball-x G] [--members N] [--stdin-quit]
 //
 // stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done".
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/loop/game_devices.h"
@@ -73,6 +76,7 @@ struct TArgs {
   std::vector<std::string> Drops;
   int32_t MirrorTestAt = -1;
   int32_t BallXAt = -1;
+  int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
 };
 
@@ -119,6 +123,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Drops.push_back(value());
     } else if (key == "--mirror-test") {
       a.MirrorTestAt = std::stoi(value());
+    } else if (key == "--members") {
+      a.Members = std::stoi(value());
     } else if (key == "--stdin-quit") {
       a.StdinQuit = true;
     } else if (key == "--ball-x") {
@@ -168,10 +174,11 @@ void PrepareFolder(const std::filesystem::path& dir) {
 // Pad 0's word of a frame: the menus are walked by presses, the match by seeded random words.
 class TAutoPilot {
  public:
-  TAutoPilot(bool host, uint32_t seed) : host_(host), random_(seed) {}
+  TAutoPilot(bool host, uint32_t seed, int32_t members)
+      : host_(host), members_(members), random_(seed) {}
   // In_step: the exchange runs (the menus past the connection menu wait for it).
-  TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb,
-                int32_t own) {
+  TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb, int32_t own,
+                std::array<bool, kMembers> members) {
     if (scene != scLogin && !in_step) {
       return 0;  // alone in the room: wait for the other member
     }
@@ -182,7 +189,7 @@ class TAutoPilot {
       return kKeyDown;  // the guest's cursor to "join"
     }
     if (scene == scModeSelect) {
-      return ModeSelectWord(frame_in_scene, OwnSyncRecord(glb, scModeSelect, 0), own);
+      return ModeSelectWord(frame_in_scene, OwnSyncRecord(glb, scModeSelect, 0), own, members);
     }
     if (frame_in_scene % kPressEvery != kPressEvery - 1) {
       return 0;
@@ -192,9 +199,10 @@ class TAutoPilot {
   }
 
  private:
-  // Steps to the own side (the host side 0, a guest side 1), then the ready press; the host
+  // Steps to the own side (the host side 0, every guest side 1), then the ready press; the host
   // presses only once it sees every guest on its side, so it never takes a press back.
-  TKeyWord ModeSelectWord(int64_t frame, TSyncRecord rec, int32_t own) const {
+  TKeyWord ModeSelectWord(int64_t frame, TSyncRecord rec, int32_t own,
+                          std::array<bool, kMembers> members) const {
     if (frame % kPressEvery != kPressEvery - 1 || own < 0 || own >= kMembers) {
       return 0;
     }
@@ -206,13 +214,20 @@ class TAutoPilot {
     if (side > target) {
       return kKeyLeft;
     }
-    if (host_ && rec[kSyncSides + 1] != kGuestSide) {
-      return 0;
+    if (host_ && std::count(members.begin(), members.end(), true) < members_) {
+      return 0;  // the room is not full yet
+    }
+    for (int32_t m = 1; m < kMembers && host_; ++m) {
+      if (members[static_cast<size_t>(m)] &&
+          rec[kSyncSides + static_cast<size_t>(m)] != kGuestSide) {
+        return 0;
+      }
     }
     return rec[kSyncReady] == 0 ? ButtonBit(0) : 0;
   }
 
   bool host_;
+  int32_t members_;
   std::mt19937 random_;
 };
 
@@ -281,7 +296,7 @@ int Run(const TArgs& args) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
-  TAutoPilot pilot(args.Host, args.Keys);
+  TAutoPilot pilot(args.Host, args.Keys, args.Members);
   TSceneNo last_scene = 0xFF;
   int64_t in_scene = 0;
   bool played = false;
@@ -309,8 +324,12 @@ int Run(const TArgs& args) {
     if (scene != scMatch && block.Env.SceneData != nullptr) {
       block.Env.SceneData->Opt().GameTime = kOneMinute;
     }
+    std::array<bool, kMembers> members{};
+    for (int32_t m = 0; m < kMembers && online.Net() != nullptr; ++m) {
+      members[static_cast<size_t>(m)] = online.Net()->IsMember(m);
+    }
     HoldKeys(game, pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
-                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0));
+                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members));
     const int32_t loop = glb.LDt.Loop_c.load();
     if (scene == scMatch && game.Scenes().IsNetMatchPlaying()) {
       played = true;
@@ -332,7 +351,9 @@ int Run(const TArgs& args) {
       resyncs = glb.Sync.ResyncCount.load();
       Print("resync " + std::to_string(resyncs));
     }
-    if (log.is_open() && game.Scenes().CurrentSceneNo() == scMatch) {
+    // A host's frames spent waiting for its members move nothing and are not counted.
+    if (log.is_open() && game.Scenes().CurrentSceneNo() == scMatch &&
+        block.BallRec.Phase != mpStartSync) {
       log << glb.LDt.Loop_c.load() << ' ' << int{game.Scenes().CurrentSceneNo()} << ' '
           << int{glb.Sync.Hash[0]} << ' ' << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex
           << MatchHash(block, glb.LDt.Loop_c.load()) << std::dec << '\n';
@@ -342,6 +363,7 @@ int Run(const TArgs& args) {
       return 1;
     }
   }
+  glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
   const auto& result = glb.Records.MatchResult;
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
   if (options.Faults != nullptr) {

@@ -42,12 +42,22 @@ void TSetupScene::Confirm(bool online) {
   }
 }
 
+void TSetupScene::TakeHostReady() {
+  Ready = 1;
+  waiting_for_peers_ = true;
+}
+
 void TSetupScene::FollowHost(int32_t wait) {
   Ready = 1;
   if (decided_ == 0) {
     decided_ = 1;
     wait_count_ = wait;
   }
+}
+
+bool TSetupScene::DecidesSide(int32_t member, int32_t side) const {
+  return side >= 0 && side < 2 &&
+         glb_->Room.SlotToMember[static_cast<size_t>(side)] == static_cast<uint32_t>(member);
 }
 
 void TSetupScene::CountDown() {

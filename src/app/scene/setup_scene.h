@@ -32,8 +32,15 @@ class TSetupScene : public TBaseScene {
   // The player confirmed: offline the scene leaves; in a room it is ready and waits for the
   // others (waiting_for_peers_).
   void Confirm(bool online);
+  // A guest whose host said ready in this scene says so too and edits nothing more; the host
+  // leaves only once every member has said it, so a guest never runs ahead of the host.
+  void TakeHostReady();
   // A guest follows the host: ready, and leaving after Wait frames unless it already leaves.
   void FollowHost(int32_t wait);
+  // In a room, member `member` (0..3) makes side `side`'s (0 or 1) choices: the member on the
+  // side's first player slot. The side's other members and the watchers only follow, so their
+  // records never take a choice back.
+  bool DecidesSide(int32_t member, int32_t side) const;
   // While confirmed the wait counter steps toward 0.
   void CountDown();
   // Menu effect 0 on side 0's or side 1's channel (-1 centred), or through the frame's request.

@@ -31,7 +31,6 @@ constexpr int32_t kFirstGuest = 1;
 constexpr int32_t kHashByteAt = 12;
 constexpr int32_t kInputsAt = 13;
 constexpr int32_t kInputCount = 15;
-constexpr int32_t kSendEvery = 2;  // frame records go out on even frames only
 // The working control record of a member, from its stamp on.
 constexpr size_t kCtrlArgAt = 8;
 constexpr size_t kCtrlOpAt = 12;
@@ -78,8 +77,7 @@ void TOnlineLockStepGlue::CopyNetKeys() {
       }
     }
   } else if (IsMenuScene(scene)) {
-    const TSyncRecord received = ReceivedSyncRecord(glb_, scene, 0);
-    std::memcpy(received.data(), keys.RcvSyncAll.data(), keys.RcvSyncAll.size());
+    KeepArrivedSyncRecords(scene);
   }
   for (int i = 0; i < kMembers; ++i) {
     const bool sync_came = keys.RcvSyncAll[i * kSyncRecordSize + kSyncSceneByte] != 0;
@@ -97,9 +95,37 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   }
 }
 
+void TOnlineLockStepGlue::KeepArrivedSyncRecords(TSceneNo scene) {
+  // Each member's newest record stays until the next one comes: a frame without one must not
+  // look like a member that has not come to this scene yet.
+  const TKeyBuffers& keys = glb_.Keys;
+  const auto arrived = [&keys](int32_t i) {
+    return keys.RcvSyncAll[static_cast<size_t>(i * kSyncRecordSize + kSyncSceneByte)] != 0;
+  };
+  if (!net_.IsHost()) {
+    // A guest gets the host's whole block at once.
+    if (arrived(kHostSlot)) {
+      const TSyncRecord received = ReceivedSyncRecord(glb_, scene, 0);
+      std::memcpy(received.data(), keys.RcvSyncAll.data(), keys.RcvSyncAll.size());
+    }
+    return;
+  }
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    if (arrived(i)) {
+      const TSyncRecord received = ReceivedSyncRecord(glb_, scene, i);
+      std::memcpy(received.data(), keys.RcvSyncAll.data() + i * kSyncRecordSize, kSyncRecordSize);
+    }
+  }
+}
+
 void TOnlineLockStepGlue::HandleSyncState() {
   TCtrlRecordBytes& host_ctrl = glb_.Keys.UseRcvCtrlAll[kHostSlot];
   const uint8_t op = host_ctrl[kCtrlOpAt];
+  if (op == ohSyncStart && !net_.IsHost() && net_.OwnSlot() == kHostSlot) {
+    // The start came over UDP ahead of the member list that gives us our slot: it waits for
+    // the list, or our keys would drive the host's pad and our records would carry no frames.
+    return;
+  }
   if (op == ohSyncStart) {
     {
       uint8_t delay = host_ctrl[kCtrlArgByteAt];
@@ -194,9 +220,12 @@ void TOnlineLockStepGlue::SendSceneSync() {
     return;
   }
   const int32_t loop = glb_.LDt.Loop_c.load();
-  if (loop % kSendEvery != 0) {
+  // Counted from the last record sent, not by even frame numbers: a frame that runs catch-up
+  // steps moves the counter by two or more, and a counter held odd would never send again.
+  if (loop >= last_sent_loop_ && loop - last_sent_loop_ < kSendEvery) {
     return;
   }
+  last_sent_loop_ = loop;
   const TSceneNo scene = host_.CurrentSceneNo();
   TKeySendThread& send = net_.KeySend();
   const bool host = net_.IsHost();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/net/lock_step_glue.h"
+#include "app/scene/scene_no.h"
 
 namespace qx {
 
@@ -20,6 +21,7 @@ class TTurnqNet;
 class TOnlineLockStepGlue final : public TLockStepGlue {
  public:
   // Frames a side waits in resync mode 1 before it acts again.
+  static constexpr int32_t kSendEvery = 2;  // a frame record goes out every second frame
   static constexpr int32_t kResyncWaitFrames = 120;
   // Snapshots the host sends to one stuck guest before it gives the room up.
   static constexpr int32_t kMaxSnapshotResends = 5;
@@ -62,6 +64,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void TakeOwnSlotPads();
   void ResendSyncStart();
   void CarryFrameHash();
+  void KeepArrivedSyncRecords(TSceneNo scene);
   void LogKeyBuffers();
   void Log(std::string_view sjis_text);
 
@@ -74,7 +77,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   int32_t sync_start_frames_ = 0;
   uint8_t sync_delay_ = 0;
   uint32_t sync_seed_ = 0;
-  int32_t resends_ = 0;  // host: snapshots sent since the last release
+  int32_t last_sent_loop_ = -kSendEvery;  // the frame counter of the last record sent
+  int32_t resends_ = 0;                   // host: snapshots sent since the last release
   bool gave_up_ = false;
 };
 

@@ -3,8 +3,8 @@
 // floating numbers, as the match scene asks for them.
 #pragma once
 
-#include "app/scenes/match/match_scene.h"
 #include "app/scene/menu_services.h"
+#include "app/scenes/match/match_scene.h"
 #include "graphics/all_tx.h"
 #include "graphics/all_tx_char.h"
 #include "graphics/bg_ctrl_vek.h"

@@ -448,8 +448,13 @@ void TQXMSLScene::ApplyGuestRecords() {
 
 void TQXMSLScene::ApplyHostRecord() {
   const TConstSyncRecord host = ReceivedSyncRecord(std::as_const(*glb_), scModeSelect, 0);
-  if (host[kSyncSceneByte] == scTeamSelect) {
-    FollowHost();
+  const uint8_t scene = host[kSyncSceneByte];
+  if (scene == scTeamSelect || scene == scOption) {
+    // The host leaves only once every member took its ready press: before that, a record of
+    // another scene is a late one from the host's last visit.
+    if (Sync(kSyncReady) != 0) {
+      FollowHost();
+    }
     return;
   }
   if (host[kSyncSceneByte] != scModeSelect || host[kSyncCursor] > kRoomItems ||
@@ -472,9 +477,8 @@ void TQXMSLScene::ApplyHostRecord() {
     last_check_ = host[kSyncCheckByte];
     Sound();
   }
-  if (host[kSyncReady] != 0) {
-    FollowHost();
-  }
+  // The host's press is the room's: saying ready tells the host every member goes along.
+  Sync(kSyncReady) = host[kSyncReady];
 }
 
 void TQXMSLScene::FollowHost() {

@@ -275,8 +275,8 @@ void TQXOptionScene::WriteHost() {
   bool all_ready = Ready != 0;
   for (int32_t m = 1; m < kSyncRecords; ++m) {
     const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scOption, m);
-    if (Room().IsMember(m) && r[kSyncSceneByte] == scOption) {
-      all_ready = all_ready && r[kRecReady] == 1;
+    if (Room().IsMember(m)) {
+      all_ready = all_ready && r[kSyncSceneByte] == scOption && r[kRecReady] == 1;
     }
   }
   if (all_ready && decided_ == 0) {
@@ -291,10 +291,13 @@ void TQXOptionScene::ApplyHost() {
   own[kRecReady] = Ready;  // the guest's ready byte goes back to the host
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scModeSelect) {
-    if (decided_ == 0) {
-      Effect();
+    // The host left once we said ready; before that it is a late record of the mode select.
+    if (Ready != 0) {
+      if (decided_ == 0) {
+        Effect();
+      }
+      FollowHost(kGuestFollowWait);
     }
-    FollowHost(kGuestFollowWait);
     return;
   }
   if (scene != scOption || !IsFlagByte(host[kRecReady]) || host[kRecCursor] >= RowCount()) {
@@ -312,9 +315,6 @@ void TQXOptionScene::ApplyHost() {
   opt_cursor_ = host[kRecCursor];
   Ready = host[kRecReady];
   own[kRecReady] = Ready;
-  if (Ready != 0) {
-    FollowHost(kGuestFollowWait);
-  }
 }
 
 int32_t TQXOptionScene::RowY(int32_t i) const {
@@ -354,7 +354,7 @@ void TQXOptionScene::Draw() {
   if (services_.Roster != nullptr) {
     const sheet::Place& arrow = sheet::kCursorArrow;
     services_.Roster->DrawItem(arrow.X, arrow.Y, arrow.W, arrow.H, kArrowX, RowY(opt_cursor_),
-                              kMenuTextLayer, false);
+                               kMenuTextLayer, false);
   }
   help_line_.DrawCaption();
 }

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/scenes/options/option_rows.h"
 #include "app/scene/setup_scene.h"
+#include "app/scenes/options/option_rows.h"
 #include "data/caption_msg.h"
 
 namespace qx {
@@ -50,8 +50,8 @@ class TQXOptionScene final : public TSetupScene {
   int32_t opt_page_ = kGamePage;
   int32_t opt_cursor_ = -1;  // -1 before the first step
   int32_t opt_last_ = 0;     // the last item row; DEFAULT and ENTER follow
-  std::string help_;       // the help line's text
-  TCaptionMsg help_line_;  // types the help text out on the screen's last text row
+  std::string help_;         // the help line's text
+  TCaptionMsg help_line_;    // types the help text out on the screen's last text row
 };
 
 }  // namespace qx

@@ -103,14 +103,16 @@ void TQXPSLScene::ApplyPeers() {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, m);
-      if (!room.IsMember(m) || !SyncRecordPresent(r)) {
+      if (!room.IsMember(m)) {
         continue;
       }
       if (!usable(r)) {
-        all_ready = false;  // a damaged or stale record never counts as ready
+        all_ready = false;  // a missing, damaged or stale record never counts as ready
         continue;
       }
-      ApplyOrder(r[kRecSide], r);
+      if (DecidesSide(m, r[kRecSide])) {
+        ApplyOrder(r[kRecSide], r);
+      }
       all_ready = all_ready && r[kRecReady] != 0;
     }
     if (waiting_for_peers_ && all_ready) {
@@ -118,10 +120,9 @@ void TQXPSLScene::ApplyPeers() {
     }
     return;
   }
-  const int32_t own = room.OwnSide();
   for (int32_t i = 0; i < 2; ++i) {
     const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, i);
-    if (usable(r) && r[kRecSide] != own) {
+    if (usable(r) && !DecidesSide(room.OwnSlot(), r[kRecSide])) {
       ApplyOrder(r[kRecSide], r);
     }
   }

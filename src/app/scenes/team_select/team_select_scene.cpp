@@ -257,14 +257,18 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, m);
-      if (!room.IsMember(m) || r[kSyncSceneByte] != scTeamSelect) {
+      if (!room.IsMember(m)) {
+        continue;
+      }
+      if (r[kSyncSceneByte] != scTeamSelect) {
+        all_ready = false;  // not here yet: its choice has not reached us
         continue;
       }
       if (!RecordInRange(r)) {
         all_ready = false;  // a damaged record never counts as ready
         continue;
       }
-      if (r[kRecSide] <= 1) {
+      if (r[kRecSide] <= 1 && DecidesSide(m, r[kRecSide])) {
         apply(r);
       }
       all_ready = all_ready && r[kRecReady] != 0;
@@ -276,23 +280,24 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
   }
   const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scTeamSelect, 0);
   const uint8_t scene = host[kSyncSceneByte];
-  if (scene == scVersus || scene == scModeSelect) {
-    st[0].Back = scene == scModeSelect ? 1 : 0;
-  } else if (scene == scTeamSelect) {
-    const int32_t own = room.OwnSide();
+  if (scene == scTeamSelect) {
     for (int32_t i = 0; i < 2; ++i) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, i);
-      if (RecordInRange(r) && r[kRecSide] <= 1 && r[kRecSide] != own) {
+      if (RecordInRange(r) && r[kRecSide] <= 1 && !DecidesSide(room.OwnSlot(), r[kRecSide])) {
         apply(r);
       }
     }
-    if (!RecordInRange(host) || host[kRecReady] == 0) {
-      return;
+    if (RecordInRange(host) && host[kRecReady] != 0) {
+      TakeHostReady();
     }
-  } else {
     return;
   }
-  FollowHost(kGuestFollowWait);
+  // The host left only after this member said ready, and the way it took agrees with its last
+  // record here; anything else is a late record from before the host came here.
+  const bool back = st[0].Back != 0;
+  if (Ready != 0 && ((scene == scVersus && !back) || (scene == scModeSelect && back))) {
+    FollowHost(kGuestFollowWait);
+  }
 }
 
 void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& st) {

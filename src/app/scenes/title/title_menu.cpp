@@ -105,7 +105,8 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
     return true;
   }
   if (buttons || IsRectClicked(kRectLine, 0, false, false)) {
-    PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoginNameDlg);  // the name page first; its end confirms
+    PostSessionEvent(glb_->Net.RsvEv,
+                     TReservedEvent::reLoginNameDlg);  // the name page first; its end confirms
   }
   return false;
 }

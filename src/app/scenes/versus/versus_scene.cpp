@@ -117,8 +117,8 @@ void TQXVSScene::ApplyPeers() {
     bool all_ready = Ready != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scVersus, m);
-      if (Room().IsMember(m) && r[kSyncSceneByte] == scVersus) {
-        all_ready = all_ready && r[kRecReady] == 1;
+      if (Room().IsMember(m)) {
+        all_ready = all_ready && r[kSyncSceneByte] == scVersus && r[kRecReady] == 1;
       }
     }
     if (all_ready && decided_ == 0) {
@@ -128,12 +128,10 @@ void TQXVSScene::ApplyPeers() {
   }
   const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scVersus, 0);
   const uint8_t scene = host[kSyncSceneByte];
-  const bool host_ready = host[kRecReady] == 1;
-  if (scene == scVersus) {
-    Ready = host_ready ? 1 : Ready;
-  }
-  if (scene == scPosSelect || (scene == scVersus && host_ready)) {
-    FollowHost(kGuestFollowWait);
+  if (scene == scVersus && host[kRecReady] == 1) {
+    TakeHostReady();
+  } else if (scene == scPosSelect && Ready != 0) {
+    FollowHost(kGuestFollowWait);  // the host left once we said ready
   }
 }
 
