@@ -471,21 +471,31 @@ TEST_F(FrameLoopTest, HostFillsTheLagWordsOfItsOwnRecord) {
   EXPECT_EQ(glue.LagWords, (std::array<int16_t, 4>{}));
 }
 
-TEST_F(FrameLoopTest, GuestPollsItsConnectionEveryTwentyFrames) {
+TEST_F(FrameLoopTest, GuestPollsItsConnectionEveryTwentyFramesAndAgainWhileBytesFlow) {
   TFrameLoop& loop = MakeLoop();
   net.Active = true;
   net.Own = 1;
-  net.PollReads = true;
   for (int i = 0; i < 60; ++i) {
     loop.FrameStep();
   }
   EXPECT_EQ(net.Polls, 3);
-  EXPECT_EQ(net.Processed, 3);
+  EXPECT_EQ(net.Processed, 0);
+  // A poll that reads something is followed by another the next frame, until one reads nothing.
+  net.PollReads = true;
+  for (int i = 0; i < 20; ++i) {
+    loop.FrameStep();
+  }
+  EXPECT_EQ(net.Polls, 4);
+  for (int i = 0; i < 5; ++i) {
+    loop.FrameStep();
+  }
+  EXPECT_EQ(net.Polls, 9);
+  EXPECT_EQ(net.Processed, 6);
   net.Host = true;
   for (int i = 0; i < 60; ++i) {
     loop.FrameStep();
   }
-  EXPECT_EQ(net.Polls, 3);  // the host is never polled
+  EXPECT_EQ(net.Polls, 9);  // the host is never polled
 }
 
 TEST(FramePacingRules, SkipRsvTable) {

@@ -7,9 +7,9 @@
 //
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
-//               [--drop RULE]... [--mirror-test F] [--ball-x G] [--members N] [--stdin-quit]
+//               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
 //
-// stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done".
+// stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done".
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +42,9 @@
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
+#include "match/all_obj.h"
+#include "match/team.h"
+#include "match/player.h"
 #include "match/match_env.h"
 #include "match/match_hash.h"
 #include "online/online_play.h"
@@ -61,6 +64,7 @@ constexpr uint8_t kHostSide = 1;               // the mode select's side byte of
 constexpr uint8_t kGuestSide = 2;              // and of side 1
 constexpr uint32_t kDefaultSeed = 4242;
 constexpr int kKeyWordBits = 16;
+constexpr int32_t kTriggerShift = 800;  // --player-x: eight pixels (1/100 pixel units)
 
 struct TArgs {
   std::filesystem::path Dir;
@@ -75,7 +79,7 @@ struct TArgs {
   std::string Faults;
   std::vector<std::string> Drops;
   int32_t MirrorTestAt = -1;
-  int32_t BallXAt = -1;
+  int32_t PlayerXAt = -1;
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
 };
@@ -127,8 +131,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Members = std::stoi(value());
     } else if (key == "--stdin-quit") {
       a.StdinQuit = true;
-    } else if (key == "--ball-x") {
-      a.BallXAt = std::stoi(value());
+    } else if (key == "--player-x") {
+      a.PlayerXAt = std::stoi(value());
     } else {
       return false;
     }
@@ -302,8 +306,9 @@ int Run(const TArgs& args) {
   bool played = false;
   bool room_told = false;
   bool mirror_done = false;
-  bool ball_done = false;
+  bool shift_done = false;
   uint32_t resyncs = 0;
+  int32_t winner = -1;
   if (args.StdinQuit) {
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
   }
@@ -331,15 +336,21 @@ int Run(const TArgs& args) {
     HoldKeys(game, pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
                               online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members));
     const int32_t loop = glb.LDt.Loop_c.load();
+    if (scene == scMatch && block.BallRec.Phase != mpStartSync) {
+      winner = block.BallRec.Winner;
+    }
     if (scene == scMatch && game.Scenes().IsNetMatchPlaying()) {
       played = true;
       if (args.MirrorTestAt >= 0 && !mirror_done && loop >= args.MirrorTestAt) {
         glb.Sync.MirrorTest.store(1);
         mirror_done = true;
       }
-      if (args.BallXAt >= 0 && !ball_done && loop >= args.BallXAt) {
-        block.PosAt(kBallPosIndex).X += 1;
-        ball_done = true;
+      if (args.PlayerXAt >= 0 && !shift_done && loop >= args.PlayerXAt) {
+        // The per-frame hash covers each side's controlled player: a step aside shows at once.
+        TQXTeam& team = block.AllObj->Team(0);
+        const int32_t c = team.Rec().Controlled < 0 ? 0 : team.Rec().Controlled;
+        team.Player(c).Pos->X += kTriggerShift;
+        shift_done = true;
       }
     }
     game.RunFramesInline(1);
@@ -364,6 +375,7 @@ int Run(const TArgs& args) {
     }
   }
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
+  Print("winner " + std::to_string(winner));
   const auto& result = glb.Records.MatchResult;
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
   if (options.Faults != nullptr) {

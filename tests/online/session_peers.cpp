@@ -4,10 +4,17 @@
 // selects in step into the same match.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/peer_log.h"
 #include "support/peer_process.h"
 
 namespace qx {
@@ -16,6 +23,7 @@ namespace {
 constexpr char kHostSeed[] = "11";
 constexpr char kGuestSeed[] = "777";
 constexpr char kGuestKeys[] = "2";
+constexpr int kFirstSeed = 11;  // peer i plays with seed kFirstSeed + i
 
 std::filesystem::path FreshFolder(const std::string& name) {
   std::random_device rd;
@@ -59,6 +67,229 @@ TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
   std::error_code ec;
   std::filesystem::remove_all(host_dir, ec);
   std::filesystem::remove_all(guest_dir, ec);
+}
+
+// ---- whole matches ----
+
+constexpr std::chrono::seconds kQuietLimit{150};  // the longest a peer says nothing (a match)
+constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the menus fit in it
+constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
+constexpr double kMostFrames = 0.9;  // a peer logs each frame it ends; catch-up steps share one
+constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
+constexpr int32_t kMirrorTestAt = 600;    // a guest asks for the host's snapshot here
+constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
+constexpr int32_t kMismatchWithin = 20;   // frames from a trigger to the host holding
+constexpr int32_t kHeldAtMost = 30;       // frames the host is held on loopback
+constexpr int32_t kSnapshotJump = 1000;   // every member goes on 1000 frames later
+constexpr size_t kResultBytes = 132;      // one member's result block
+constexpr size_t kCountersFrom = 74;      // the counters the match itself fills
+
+struct TPeerRun {
+  std::vector<std::string> Out;
+  test::TPeerLog Log;
+  int Status = -1;
+  std::string Line(const std::string& prefix) const {
+    for (const std::string& l : Out) {
+      if (StartsWith(l, prefix)) {
+        return l.substr(prefix.size());
+      }
+    }
+    return {};
+  }
+  int Resyncs() const {
+    int n = 0;
+    for (const std::string& l : Out) {
+      n += StartsWith(l, "resync ") ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+// A host and `guests` guests play by the menus in a room on a free port, each peer with its own
+// extra options; every peer runs until its match is over or `frames` frames have passed.
+std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::string>>& extra,
+                               int64_t frames) {
+  std::vector<std::filesystem::path> dirs;
+  std::vector<std::unique_ptr<test::TPeerProcess>> peers;
+  const auto options = [&](int peer, std::vector<std::string> args) {
+    dirs.push_back(FreshFolder("peer" + std::to_string(peer)));
+    args.insert(args.end(),
+                {"--dir", dirs.back().string(), "--log", (dirs.back() / "frames.log").string(),
+                 "--seed", std::to_string(kFirstSeed + peer), "--keys", std::to_string(peer + 1),
+                 "--max-frames", std::to_string(frames)});
+    if (static_cast<size_t>(peer) < extra.size()) {
+      args.insert(args.end(), extra[static_cast<size_t>(peer)].begin(),
+                  extra[static_cast<size_t>(peer)].end());
+    }
+    return args;
+  };
+  peers.push_back(std::make_unique<test::TPeerProcess>(
+      QX_GAMEPEER, options(0, {"--host", "0", "--members", std::to_string(guests + 1)})));
+  const std::optional<std::string> made = peers[0]->WaitForPrefix("room port ");
+  const int port = made ? test::NumberAfter(*made, "port") : -1;
+  for (int g = 1; g <= guests && port > 0; ++g) {
+    peers.push_back(std::make_unique<test::TPeerProcess>(
+        QX_GAMEPEER, options(g, {"--join", "127.0.0.1:" + std::to_string(port)})));
+    // One join at a time, as players come in one by one: the next starts once this one is in.
+    peers.back()->WaitFor([](const std::string& line) { return line == "scene 12"; });
+  }
+  std::vector<TPeerRun> runs(peers.size());
+  for (size_t i = 0; i < peers.size(); ++i) {
+    runs[i].Status = peers[i]->WaitForExit(kQuietLimit);
+    runs[i].Out = peers[i]->Seen();
+    runs[i].Log = test::ReadPeerLog(dirs[i] / "frames.log");
+  }
+  std::error_code ec;
+  for (const auto& d : dirs) {
+    std::filesystem::remove_all(d, ec);
+  }
+  return runs;
+}
+
+// Every guest's frames against the host's: the same snapshot on every frame both logged.
+void ExpectSameFrames(const std::vector<TPeerRun>& runs, int64_t from, int64_t to) {
+  const TPeerRun& host = runs[0];
+  for (size_t g = 1; g < runs.size(); ++g) {
+    const std::vector<int64_t> differ = test::DifferingFrames(host.Log, runs[g].Log, from, to);
+    EXPECT_TRUE(differ.empty()) << "guest " << g << " first differs at frame " << differ.front();
+  }
+}
+
+// The counters the match fills, of both sides' blocks, and the winner: alike on every peer.
+std::string MatchCounters(const TPeerRun& run) {
+  const std::string hex = run.Line("result ");
+  std::string counters;
+  for (size_t block = 0; block * kResultBytes * 2 < hex.size(); ++block) {
+    counters +=
+        hex.substr((block * kResultBytes + kCountersFrom) * 2, (kResultBytes - kCountersFrom) * 2);
+  }
+  return run.Line("winner ") + "/" + counters;
+}
+
+// The sum over every message kind of the fault shim's count `what` ("kind 9: sent 10 dropped 1
+// dup 0 ...; kind 10: ...").
+long CountOf(const std::string& counts, const std::string& what) {
+  std::istringstream in(counts);
+  std::string word;
+  long sum = 0;
+  while (in >> word) {
+    long n = 0;
+    if (word == what && in >> n) {
+      sum += n;
+    }
+  }
+  return sum;
+}
+
+void ExpectWholeMatchInStep(int guests) {
+  const std::vector<TPeerRun> runs = PlayRoom(guests, {}, kMatchFrames);
+  ASSERT_EQ(runs.size(), static_cast<size_t>(guests + 1));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TPeerRun& r = runs[i];
+    ASSERT_FALSE(r.Out.empty()) << "peer " << i;
+    EXPECT_EQ(r.Status, 0) << "peer " << i;
+    EXPECT_EQ(r.Out.back(), "done") << "peer " << i << ": " << ::testing::PrintToString(r.Out);
+    EXPECT_EQ(r.Resyncs(), 0) << "peer " << i << ": a run without faults never resynchronises";
+    EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
+    EXPECT_GE(test::CommonFrames(runs[0].Log, r.Log),
+              static_cast<size_t>(kMostFrames * static_cast<double>(runs[0].Log.Snapshots.size())))
+        << "peer " << i;
+  }
+  ExpectSameFrames(runs, 0, INT64_MAX);
+  ASSERT_FALSE(runs[0].Log.Snapshots.empty() || runs[1].Log.Snapshots.empty());
+  EXPECT_EQ(runs[0].Log.Snapshots.rbegin()->first, runs[1].Log.Snapshots.rbegin()->first)
+      << "both end on the same frame";
+}
+
+TEST(SessionPeers, TwoPeersPlayAWholeMatchInStep) {
+  ExpectWholeMatchInStep(1);
+}
+
+// Open: with four members the last guest to join can stay in the mode select while the host
+// waits for it in the team select (seen when the joins come within a fifth of a second).
+TEST(SessionPeers, DISABLED_FourPeersPlayAWholeMatchInStep) {
+  ExpectWholeMatchInStep(3);
+}
+
+TEST(SessionPeers, LossDuplicatesReorderingAndSplitStreamsStillEndTheMatchAlike) {
+  std::vector<std::vector<std::string>> extra;
+  for (int peer = 0; peer < 2; ++peer) {
+    extra.push_back({"--net-faults", kFaults + std::to_string(peer + 1)});
+  }
+  const std::vector<TPeerRun> runs = PlayRoom(1, extra, kMatchFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.back(), "done");
+    // The shim did its work: it lost, doubled and reordered datagrams and split the stream.
+    const std::string counts = r.Line("counts ");
+    for (const char* kind : {"dropped", "dup", "reord", "split"}) {
+      EXPECT_GT(CountOf(counts, kind), 0) << kind << ": " << counts;
+    }
+  }
+  EXPECT_EQ(MatchCounters(runs[0]), MatchCounters(runs[1]));
+  // Whatever was repaired on the way, the last frames are the same match.
+  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
+  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
+  ExpectSameFrames(runs, last - kHeldAtMost, last);
+}
+
+// The frames at which the host's log shows each hold (mode 1), its length, and what follows.
+struct THold {
+  int64_t Before = 0;  // the last counter before the hold
+  int64_t At = 0;      // the counter while held
+  int32_t Frames = 0;  // frames held
+  std::vector<int32_t> Modes;
+};
+
+std::vector<THold> Holds(const test::TPeerLog& log) {
+  std::vector<THold> holds;
+  int64_t before = 0;
+  int32_t last_mode = 0;
+  for (const test::TFrameLine& line : log.Lines) {
+    if (line.Mode == 1 && last_mode != 1) {
+      holds.push_back({before, line.Frame, 0, {0}});
+    }
+    if (!holds.empty() && line.Mode != holds.back().Modes.back() && holds.back().Modes.size() < 3) {
+      holds.back().Modes.push_back(line.Mode);
+    }
+    if (line.Mode == 1) {
+      ++holds.back().Frames;
+    }
+    if (line.Mode != 1) {
+      before = line.Frame;
+    }
+    last_mode = line.Mode;
+  }
+  return holds;
+}
+
+TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
+  // The guest asks for a snapshot (its mirror test), then moves a player of its own.
+  const std::vector<TPeerRun> runs = PlayRoom(1,
+                                              {{},
+                                               {"--mirror-test", std::to_string(kMirrorTestAt),
+                                                "--player-x", std::to_string(kPlayerShiftAt)}},
+                                              kTriggerRunFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  const TPeerRun& host = runs[0];
+  EXPECT_EQ(host.Resyncs(), 2) << "one resynchronisation a trigger";
+  const std::vector<THold> holds = Holds(host.Log);
+  ASSERT_EQ(holds.size(), 2u);
+  EXPECT_LE(holds[0].Before - kMirrorTestAt, kMismatchWithin) << "the host saw the mirror mark";
+  for (size_t i = 0; i < holds.size(); ++i) {
+    const THold& h = holds[i];
+    EXPECT_EQ(h.At, h.Before + kSnapshotJump) << "trigger " << i;
+    EXPECT_LE(h.Frames, kHeldAtMost) << "trigger " << i;
+    EXPECT_EQ(h.Modes, (std::vector<int32_t>{0, 1, 2})) << "trigger " << i;
+    // From the first frame after the release until the next trigger, one match on both peers.
+    const int64_t until = i + 1 < holds.size() ? holds[i + 1].Before - kMismatchWithin : INT64_MAX;
+    ExpectSameFrames(runs, h.At + 1, until);
+  }
+  EXPECT_TRUE(test::DifferingFrames(host.Log, runs[1].Log, 0, kMirrorTestAt).empty())
+      << "in step before the first trigger";
+  // The mode goes back to 0 once the countdown after a release has run.
+  EXPECT_EQ(host.Log.Lines.back().Mode, 0);
 }
 
 }  // namespace

@@ -211,16 +211,20 @@ void TFrameLoop::PollNet() {
   if (!net.IsActive() || net.IsHost()) {
     return;
   }
-  if (poll_count_ < kPollInterval) {
+  // In a match a snapshot may be on its way, and the host holds until we have it: every frame.
+  const int32_t interval = links_.Scenes->IsMatchScene() ? 1 : kPollInterval;
+  if (poll_count_ < interval) {
     ++poll_count_;
   }
-  if (poll_count_ < kPollInterval) {
+  if (poll_count_ < interval) {
     return;
   }
   poll_count_ = 0;
   if (net.PollClient()) {
     links_.Clock->Sleep(std::chrono::milliseconds(10));
     net.ProcessPendingMessages();
+    // Bytes are flowing (a snapshot may be half in): the next frame reads again.
+    poll_count_ = kPollInterval;
   }
 }
 

@@ -620,7 +620,7 @@ bool TTurnqNet::PollClient() {
   }
   if (got.disconnected && active_.exchange(false))
     OnNetDisconnect();
-  return !messages.empty();
+  return !got.bytes.empty();
 }
 
 void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {

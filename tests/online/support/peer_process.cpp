@@ -71,8 +71,31 @@ void TPeerProcess::Command(const std::string& line) {
   (void)written;
 }
 
+int TPeerProcess::WaitForExit(std::chrono::seconds quiet) {
+  if (pid_ <= 0)
+    return -1;
+  std::string line;
+  while (ReadLine(line, quiet))
+    seen_.push_back(line);
+  int status = 0;
+  if (!at_end_) {
+    kill(pid_, SIGKILL);  // silent for too long: a hang, not an end
+  }
+  waitpid(pid_, &status, 0);
+  close(to_child_);
+  close(from_child_);
+  to_child_ = -1;
+  from_child_ = -1;
+  pid_ = -1;
+  return status;
+}
+
 bool TPeerProcess::ReadLine(std::string& line) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  return ReadLine(line, kHangGuard);
+}
+
+bool TPeerProcess::ReadLine(std::string& line, std::chrono::seconds quiet) {
+  const auto deadline = std::chrono::steady_clock::now() + quiet;
   while (true) {
     const size_t nl = buffer_.find('\n');
     if (nl != std::string::npos) {
@@ -89,8 +112,10 @@ bool TPeerProcess::ReadLine(std::string& line) {
       return false;
     char chunk[4096];
     const ssize_t n = read(from_child_, chunk, sizeof(chunk));
-    if (n <= 0)
+    if (n <= 0) {
+      at_end_ = n == 0;
       return false;
+    }
     buffer_.append(chunk, static_cast<size_t>(n));
   }
 }

@@ -34,14 +34,19 @@ class TPeerProcess {
   const std::vector<std::string>& Seen() const { return seen_; }
   // Ends the peer and waits for it; its exit status.
   int Finish();
+  // Reads the peer's lines until it closes its output, then waits for it to end by itself; its
+  // exit status. `quiet` bounds each silence (a whole match may pass without a line).
+  int WaitForExit(std::chrono::seconds quiet);
 
  private:
   bool ReadLine(std::string& line);
+  bool ReadLine(std::string& line, std::chrono::seconds quiet);
 
   pid_t pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
   std::string buffer_;
+  bool at_end_ = false;  // the peer closed its output
   std::vector<std::string> seen_;
 };
 

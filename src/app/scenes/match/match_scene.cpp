@@ -29,6 +29,8 @@ namespace qx {
 namespace {
 
 constexpr int32_t kOverlayLayer = 1200000;
+constexpr uint8_t kMirrorMark = 255;      // the hash byte that asks the host for its snapshot
+constexpr int32_t kMirrorMarkFrames = 2;  // one record goes out every second frame
 
 std::string Sjis(const char* utf8) {
   return platform::Utf8ToCp932(utf8);
@@ -316,7 +318,12 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   PushSyncHash(glb_->Sync.Hash, h);
   uint8_t sent = glb_->Sync.Hash[0];
   if (glb_->Sync.MirrorTest.exchange(0) != 0) {
-    sent = 255;
+    // Records go out every second frame: the mark stays that long, so one carries it.
+    mirror_hold_ = kMirrorMarkFrames;
+  }
+  if (mirror_hold_ > 0) {
+    --mirror_hold_;
+    sent = kMirrorMark;
   }
   if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
     if (TDIVEK* pad = services_.Pads->PadOfMember(own_member)) {

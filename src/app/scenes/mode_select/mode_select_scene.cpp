@@ -338,7 +338,11 @@ bool TQXMSLScene::StepMouseItems() {
 
 void TQXMSLScene::Confirm() {
   if (Online()) {
-    Sync(kSyncReady) = 1;
+    // The host's press is the room's; a guest's ready byte only ever echoes the host's, so the
+    // host never leaves on a guest's own press that the guest then takes back.
+    if (OwnSlot() == 0) {
+      Sync(kSyncReady) = 1;
+    }
     return;
   }
   decided_ = 1;
