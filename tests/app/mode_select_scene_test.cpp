@@ -275,6 +275,9 @@ TEST(ModeSelectScene, AGuestFollowsAHostThatHasMovedOn) {
   r.Net.Own = 1;
   r.Net.Host = false;
   uint8_t* host = r.GuestRecord(0);
+  // A guest's own press is no ready byte: only the host's press is the room's.
+  r.Run(Presses({kB1, 0}));
+  EXPECT_EQ(OwnSyncRecord(r.Glb, scModeSelect, 0)[kSyncReady], 0);
   // A record of the next scene before the host said ready here is a late one: it stays.
   host[kSyncSceneByte] = scTeamSelect;
   r.Run({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});

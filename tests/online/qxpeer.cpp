@@ -43,10 +43,10 @@
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
-#include "match/team.h"
-#include "match/player.h"
 #include "match/match_env.h"
 #include "match/match_hash.h"
+#include "match/player.h"
+#include "match/team.h"
 #include "online/online_play.h"
 #include "online/transport/turnq_net.h"
 #include "platform/net_faults.h"
@@ -185,6 +185,11 @@ class TAutoPilot {
                 std::array<bool, kMembers> members) {
     if (scene != scLogin && !in_step) {
       return 0;  // alone in the room: wait for the other member
+    }
+    if (scene == scLogin && in_step) {
+      // The room runs and the reset brings us back through here: a press now would reach the
+      // mode select, input-delay frames later, as a ready press nobody meant.
+      return 0;
     }
     if (scene == scMatch) {
       return static_cast<TKeyWord>(random_() & ((1u << kKeyWordBits) - 1));
@@ -352,6 +357,27 @@ int Run(const TArgs& args) {
         team.Player(c).Pos->X += kTriggerShift;
         shift_done = true;
       }
+    }
+    if (getenv("QXDBG") && args.Host && scene == scModeSelect) {
+      std::string t = "hostview f" + std::to_string(in_scene);
+      for (int m = 1; m < 4; ++m) {
+        auto r = ReceivedSyncRecord(std::as_const(glb), scModeSelect, m);
+        t += " [" + std::to_string(r[1]) + " s" + std::to_string(r[2 + m]) + " sc" +
+             std::to_string(r[22]) + " mem" + std::to_string(online.Net()->IsMember(m)) + "]";
+      }
+      auto o = OwnSyncRecord(glb, scModeSelect, 0);
+      t += " own r" + std::to_string(o[1]);
+      std::fprintf(stderr, "%s\n", t.c_str());
+    }
+    if (getenv("QXDBG") && scene == scModeSelect && in_scene % 30 == 0) {
+      auto o = OwnSyncRecord(glb, scModeSelect, 0);
+      auto h = ReceivedSyncRecord(std::as_const(glb), scModeSelect, 0);
+      std::fprintf(
+          stderr,
+          "ms f%lld own c%d r%d s%d%d%d%d sc%d | host c%d r%d s%d%d%d%d sc%d | lock %d slot %d\n",
+          (long long)in_scene, o[0], o[1], o[2], o[3], o[4], o[5], o[22], h[0], h[1], h[2], h[3],
+          h[4], h[5], h[22], int(glb.Keys.LockStepOn.load()),
+          online.Net() ? online.Net()->OwnSlot() : -1);
     }
     game.RunFramesInline(1);
     if (!room_told && online.Net() != nullptr && online.Net()->IsActive() && args.Host) {

@@ -205,9 +205,7 @@ TEST(SessionPeers, TwoPeersPlayAWholeMatchInStep) {
   ExpectWholeMatchInStep(1);
 }
 
-// Open: with four members the last guest to join can stay in the mode select while the host
-// waits for it in the team select (seen when the joins come within a fifth of a second).
-TEST(SessionPeers, DISABLED_FourPeersPlayAWholeMatchInStep) {
+TEST(SessionPeers, FourPeersPlayAWholeMatchInStep) {
   ExpectWholeMatchInStep(3);
 }
 
