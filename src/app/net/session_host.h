@@ -15,6 +15,7 @@ namespace qx {
 class TADIVEK;
 class TAllObTx;
 class TGlobalVEK;
+class TSettingsPages;
 class TSoundService;
 
 // The settings dialog's pages that the session events show.
@@ -50,6 +51,9 @@ class TSessionHost {
   // global state (the name page: the own name; the address page: the address to join, checked,
   // with the request raised). Window thread, loop waiting.
   virtual void ShowDialogPage(TDialogPage page) = 0;
+  // The settings dialog itself, for the lobby's pages (the room list and the room's making),
+  // which the lobby fills and answers. Window thread, loop waiting.
+  virtual TSettingsPages& Pages() = 0;
 };
 
 }  // namespace qx

@@ -137,6 +137,7 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
   void CfgBtn() override { app_.Devices().CfgBtn(); }
   TSoundService& Sound() override { return app_.Devices().Sound(); }
   void ShowDialogPage(TDialogPage page) override { qx::ShowDialogPage(pages_, app_.Glb(), page); }
+  TSettingsPages& Pages() override { return pages_; }
 
  private:
   TGameApp& app_;
@@ -370,6 +371,18 @@ bool TGameApp::CanReset() const {
     return scene == scMatch || scene == scPosSelect;
   }
   return !services_->net->IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
+}
+
+void TGameApp::LeaveRoom() {
+  TPeerNet& net = *services_->net;
+  if (!net.IsActive()) {
+    return;
+  }
+  if (net.IsHost()) {
+    glb_->Net.NetEvents.CutFlag.store(1);
+  } else {
+    net.LeaveRoom();
+  }
 }
 
 void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {

@@ -102,6 +102,9 @@ class TGameApp {
 
   // The reset of the menu and F1 is allowed in the current scene.
   bool CanReset() const;
+  // The debug menu's leave: a guest tells the host it leaves the room, the host cuts the
+  // room as if its connection were lost. Window thread, loop waiting.
+  void LeaveRoom();
   // The game reset: the scene starts again from Target with the configuration reloaded
   // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
   // The pads are reset with the key configuration (no recording streams exist to renew).
