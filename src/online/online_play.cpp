@@ -148,6 +148,7 @@ std::unique_ptr<TSessionDispatcher> TDirectOnlinePlay::MakeDispatcher(TPeerNet& 
                                                   *parts.Sink);
   }
   windows_ = parts.Windows.get();
+  lobby_ = parts.Desk != nullptr ? &parts.Desk->Client() : parts.Client.get();
   TLobbyRouteOptions route;
   route.LobbyUrl = lobby_url_;
   route.RoomPort = options_.Room.RoomPort;

@@ -17,6 +17,7 @@ class NetFaults;
 
 namespace qx {
 
+class TLobbyClient;
 class TNetWindows;
 class TOnlineLockStepGlue;
 class TTurnqNet;
@@ -42,6 +43,9 @@ class TDirectOnlinePlay final : public TOnlinePlay {
   void SetLobbyAddress(std::string address) override { lobby_url_ = std::move(address); }
   void UseMainWindow(platform::GameWindow& window) override { main_window_ = &window; }
   TSubWindows* SubWindows() override;
+  // The lobby client of the dispatcher made last (null before MakeDispatcher); valid while
+  // the game keeps its dispatcher.
+  TLobbyClient* Lobby() const { return lobby_; }
 
   // The network object made last (null before MakeNet); valid while the game keeps it.
   TTurnqNet* Net() const { return net_; }
@@ -54,7 +58,8 @@ class TDirectOnlinePlay final : public TOnlinePlay {
   TOnlineLockStepGlue* glue_ = nullptr;
   std::string lobby_url_;
   platform::GameWindow* main_window_ = nullptr;
-  TNetWindows* windows_ = nullptr;  // the dispatcher made last owns them
+  TNetWindows* windows_ = nullptr;  // the dispatcher made last owns them and the client
+  TLobbyClient* lobby_ = nullptr;
 };
 
 }  // namespace qx

@@ -37,8 +37,8 @@ class TSessionHost {
   virtual TAllObTx& AllObTx() = 0;
   // The frame loop's schedule starts afresh (after a resynchronisation held the logic).
   virtual void RestartSchedule() = 0;
-  // The game starts again from scene Target with the configuration reloaded (the sync start
-  // sends every member there). Window thread, loop waiting.
+  // The game starts again from scene Target with the configuration reloaded, the lobby login
+  // kept (the sync start sends every member there). Window thread, loop waiting.
   virtual void ResetGame(TSceneNo target) = 0;
   // The match textures for the coming match (the load-end event). Window thread.
   virtual void ReloadMatchTextures() = 0;

@@ -1,5 +1,6 @@
 #include "app/shell/game_app.h"
 
+#include <array>
 #include <filesystem>
 #include <span>
 
@@ -131,7 +132,7 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
   bool IsNetMatchPlaying() const override { return app_.ctrl_->IsNetMatchPlaying(); }
   TAllObTx& AllObTx() override { return *app_.Scenes().World().AllObTx(); }
   void RestartSchedule() override { app_.Loop().RestartSchedule(); }
-  void ResetGame(TSceneNo target) override { app_.ResetGame(true, true, target); }
+  void ResetGame(TSceneNo target) override { app_.ResetGame(true, true, target, true); }
   void ReloadMatchTextures() override { world_.ReloadMatchTextures(); }
   TADIVEK& Pads() override { return app_.Devices().Hub(); }
   void CfgBtn() override { app_.Devices().CfgBtn(); }
@@ -385,7 +386,7 @@ void TGameApp::LeaveRoom() {
   }
 }
 
-void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
+void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target, bool keep_login) {
   if (ctrl_ == nullptr) {
     return;
   }
@@ -393,9 +394,19 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   glb_->SetErrText("");
   TGameDevices& devices = services_->devices;
   if (switch_scene) {
+    // The title forgets the login; a kept one comes back after it.
+    TNetSession& net = glb_->Net;
+    const std::array<uint8_t, 4> login = {net.LoggedIn.load(), net.LoginFailed.load(),
+                                          net.NameSet.load(), net.PortsOpen.load()};
     devices.Sound().StopAll();
     ctrl_->SetScene(scTitle);
     ctrl_->SetScene(target);
+    if (keep_login) {
+      net.LoggedIn.store(login[0]);
+      net.LoginFailed.store(login[1]);
+      net.NameSet.store(login[2]);
+      net.PortsOpen.store(login[3]);
+    }
   }
   ReloadConfiguration();
   if constexpr (DevDataMode == 1) {

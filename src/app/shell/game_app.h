@@ -108,7 +108,8 @@ class TGameApp {
   // The game reset: the scene starts again from Target with the configuration reloaded
   // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
   // The pads are reset with the key configuration (no recording streams exist to renew).
-  void ResetGame(bool reload, bool switch_scene, uint8_t target);
+  // With Keep_login the lobby login survives the title's passing (the sync start's reset).
+  void ResetGame(bool reload, bool switch_scene, uint8_t target, bool keep_login = false);
   // The configuration file read again and put to use (the key configuration, the volumes;
   // the window size takes effect at the next start); a file that cannot be read keeps the
   // one in use. Window thread, loop waiting.

@@ -80,7 +80,9 @@ bool TLobbySessionEvents::Serve(TReservedEvent event) {
   switch (event) {
     case TReservedEvent::reDirWin:
     case TReservedEvent::reLobbyWin:
-      if (event == TReservedEvent::reLobbyWin) {
+      // A player back from a room is still logged in and keeps the session; only a fresh
+      // visit starts the lists and the chat afresh.
+      if (event == TReservedEvent::reLobbyWin && glb_.Net.LoggedIn.load() == 0) {
         lobby_.Clear();
       }
       if (windows_ != nullptr) {
@@ -133,7 +135,7 @@ void TLobbySessionEvents::Frame() {
   if (!awaiting_members_) {
     return;
   }
-  if (net_.IsActive() && net_.IsMember(net_.OwnSlot()) && net_.OwnSlot() != 0) {
+  if (net_.IsActive() && net_.OwnSlot() != 0) {
     awaiting_members_ = false;  // the host listed us: we are in
   } else if (glb_.Net.NetEvents.CutFlag.load() != 0) {
     awaiting_members_ = false;
