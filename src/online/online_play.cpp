@@ -88,17 +88,16 @@ class TLobbyLineSink final : public TLobbyListener {
 class TRoutedDispatcher final : public TSessionDispatcher {
  public:
   struct TParts {
-    std::unique_ptr<TLobbyLineSink> Sink;        // without windows
-    std::unique_ptr<TLobbyClient> Client;        // without windows
-    std::unique_ptr<TLobbyDesk> Desk;            // with windows
-    std::unique_ptr<TNetWindows> Windows;        // with windows
+    std::unique_ptr<TLobbyLineSink> Sink;  // without windows
+    std::unique_ptr<TLobbyClient> Client;  // without windows
+    std::unique_ptr<TLobbyDesk> Desk;      // with windows
+    std::unique_ptr<TNetWindows> Windows;  // with windows
   };
 
   TRoutedDispatcher(TParts parts, TTurnqNet& net, TSessionHost& host, TOnlineLockStepGlue& glue,
                     TDirectRoomOptions room, TLobbyRouteOptions route)
       : parts_(std::move(parts)),
-        events_(net, host, glue,
-                parts_.Desk != nullptr ? parts_.Desk->Client() : *parts_.Client,
+        events_(net, host, glue, parts_.Desk != nullptr ? parts_.Desk->Client() : *parts_.Client,
                 parts_.Windows.get(), std::move(route)),
         inner_(net, host, glue, room) {
     inner_.SetLobby(&events_);
@@ -143,9 +142,9 @@ std::unique_ptr<TSessionDispatcher> TDirectOnlinePlay::MakeDispatcher(TPeerNet& 
     parts.Windows = std::make_unique<TNetWindows>(*main_window_, parts.Desk->Window(), *net_, glb);
   } else {
     parts.Sink = std::make_unique<TLobbyLineSink>(options_.LobbyLines);
-    parts.Client = std::make_unique<TLobbyClient>(std::make_unique<TLobbyHttp>(lobby_url_),
-                                                  LobbyIdentityOf(glb), glb.Net.LoggedIn,
-                                                  *parts.Sink);
+    parts.Client =
+        std::make_unique<TLobbyClient>(std::make_unique<TLobbyHttp>(lobby_url_),
+                                       LobbyIdentityOf(glb), glb.Net.LoggedIn, *parts.Sink);
   }
   windows_ = parts.Windows.get();
   lobby_ = parts.Desk != nullptr ? &parts.Desk->Client() : parts.Client.get();

@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <memory>
-#include <string>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/quoted_text.h"
 

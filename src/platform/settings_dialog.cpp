@@ -27,7 +27,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kPages = 2;           // the pages of one edit: the name and the address
+constexpr int kPages = 2;          // the pages of one edit: the name and the address
 constexpr int kClientWidth = 190;  // both pages: 190 x 110
 constexpr int kClientHeight = 110;
 constexpr int kSelectPageIndex = 2;  // the stack's lobby pages follow the two above
@@ -123,7 +123,7 @@ struct SettingsDialog::Impl {
   QLabel* refusal = nullptr;
   std::function<bool(std::string_view)> valid;  // the address page's check; empty: none
   std::function<std::string(const RoomChoiceAnswer&)> room_check;  // the room page's
-  const GameWindow* over = nullptr;  // the pages open centred over it
+  const GameWindow* over = nullptr;                                // the pages open centred over it
 
   // Shows the stack's page Index at Width x Height, centred over the main window; true when
   // it closed with its confirm.

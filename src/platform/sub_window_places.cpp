@@ -92,8 +92,7 @@ void ShowRoomWindowBelow(const GameWindow& main, RoomWindow& room, const LobbyWi
     const MainPlace m = MainOf(main);
     const QWidget& lobby_window = *lobby.Window();
     const WindowRect above = lobby_window.isVisible() ? FrameOfWidget(lobby_window) : m.frame;
-    PutAndShow(window,
-               {m.frame.left, above.top + above.height, m.picture_width, m.picture_height});
+    PutAndShow(window, {m.frame.left, above.top + above.height, m.picture_width, m.picture_height});
   }
   if (!window.isVisible()) {
     room.Show();

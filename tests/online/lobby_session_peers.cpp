@@ -61,8 +61,8 @@ uint16_t FreeRoomPort(const std::vector<uint16_t>& taken) {
   std::random_device rd;
   for (int i = 0; i < kPortTries; ++i) {
     const auto port = static_cast<uint16_t>(kFirstRoomPort + rd() % kRoomPorts);
-    if (std::find(taken.begin(), taken.end(), port) == taken.end() &&
-        Binds(SOCK_DGRAM, port) && Binds(SOCK_STREAM, port)) {
+    if (std::find(taken.begin(), taken.end(), port) == taken.end() && Binds(SOCK_DGRAM, port) &&
+        Binds(SOCK_STREAM, port)) {
       return port;
     }
   }
@@ -80,9 +80,9 @@ bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 
 // Waits for the peer's line "done" (it ends by itself once logged out at the title).
 void ExpectEndsLoggedOut(test::TPeerProcess& peer, const char* who) {
-  const std::optional<std::string> done =
-      peer.WaitFor([](const std::string& l) { return l == "done" || l == "no match" ||
-                                                     l == "still logged in" || l == "error"; });
+  const std::optional<std::string> done = peer.WaitFor([](const std::string& l) {
+    return l == "done" || l == "no match" || l == "still logged in" || l == "error";
+  });
   ASSERT_TRUE(done.has_value()) << who << " never ended";
   EXPECT_EQ(*done, "done") << who;
   EXPECT_TRUE(Has(peer.Seen(), "scene 2")) << who << " never reached the match";
@@ -102,20 +102,19 @@ TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
   const std::filesystem::path guest_dir = FreshFolder("guest");
 
   test::TPeerProcess host(
-      QX_GAMEPEER, {"--dir", host_dir.string(), "--lobby", url, "--host",
-                    std::to_string(host_port), "--name", "hosty", "--chat", kChat, "--lock",
-                    kLock, "--leave-after", kLeaveAfterFrames, "--seed", kHostSeed,
-                    "--stdin-quit"});
+      QX_GAMEPEER, {"--dir", host_dir.string(), "--lobby", url, "--host", std::to_string(host_port),
+                    "--name", "hosty", "--chat", kChat, "--lock", kLock, "--leave-after",
+                    kLeaveAfterFrames, "--seed", kHostSeed, "--stdin-quit"});
   ASSERT_TRUE(host.WaitForPrefix("room port ").has_value()) << "the host never made its room";
   EXPECT_TRUE(Has(host.Seen(), "logged in"));
   EXPECT_TRUE(HasPrefix(host.Seen(), "lobby hosty >> " + std::string(kChat)))
       << "the own chat line is shown as sent";
 
   test::TPeerProcess guest(
-      QX_GAMEPEER, {"--dir", guest_dir.string(), "--lobby", url, "--lobby-guest",
-                    std::to_string(guest_port), "--room-port", std::to_string(host_port),
-                    "--name", "guesty", "--pass", kWrongPass, "--pass", kLock, "--leave-after",
-                    kLeaveAfterFrames, "--seed", kGuestSeed, "--stdin-quit"});
+      QX_GAMEPEER,
+      {"--dir", guest_dir.string(), "--lobby", url, "--lobby-guest", std::to_string(guest_port),
+       "--room-port", std::to_string(host_port), "--name", "guesty", "--pass", kWrongPass, "--pass",
+       kLock, "--leave-after", kLeaveAfterFrames, "--seed", kGuestSeed, "--stdin-quit"});
   // The room the lobby lists is shown locked, and the wrong password keeps the page open.
   ASSERT_TRUE(guest.WaitForPrefix("note ").has_value()) << "the refusal shown on the page";
   EXPECT_TRUE(Has(guest.Seen(), "rooms 1 lock 鍵")) << "the locked room, its lock shown";

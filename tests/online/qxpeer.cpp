@@ -212,12 +212,11 @@ void PrepareFolder(const std::filesystem::path& dir) {
 // Pad 0's word of a frame: the menus are walked by presses, the match by seeded random words.
 class TAutoPilot {
  public:
-  TAutoPilot(bool host, uint32_t seed, bool lobby)
-      : host_(host), lobby_(lobby), random_(seed) {}
+  TAutoPilot(bool host, uint32_t seed, bool lobby) : host_(host), lobby_(lobby), random_(seed) {}
   // In_step: the exchange runs (the menus past the connection menu wait for it); in_room:
   // the peer is in a room; played: the match was played.
-  TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb,
-                int32_t own, bool in_room, bool played) {
+  TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb, int32_t own,
+                bool in_room, bool played) {
     if (lobby_ && scene == scLogin) {
       return LobbyMenuWord(frame_in_scene, glb, in_room, played);
     }

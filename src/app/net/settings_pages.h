@@ -104,7 +104,7 @@ class TScriptedSettingsPages final : public TSettingsPages {
   std::deque<std::optional<TRoomChoice>> Choices;    // the room-select page's, in turn
   std::deque<std::optional<TRoomCreate>> Creates;    // the room-create page's, in turn
   std::string Clipboard;
-  std::deque<std::string> Shown;  // what each page showed in its edit when it opened
+  std::deque<std::string> Shown;                 // what each page showed in its edit when it opened
   std::deque<std::vector<TRoomRow>> RoomsShown;  // the rooms each room-select page listed
   std::deque<std::string> Notes;                 // the room-select page's refusals
 

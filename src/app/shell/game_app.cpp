@@ -301,7 +301,15 @@ bool TGameApp::Start() {
     events = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);
   }
   services_->dispatcher = std::make_unique<TShellDispatcher>(
-      std::move(events), TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram), *this);
+      std::move(events),
+      TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram,
+                 [this] {
+                   if (TSubWindows* windows =
+                           config_.Online != nullptr ? config_.Online->SubWindows() : nullptr) {
+                     windows->ResetSubWindows();
+                   }
+                 }),
+      *this);
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;

@@ -8,6 +8,7 @@
 #include "app/net/dialog_pages.h"
 #include "app/net/session_host.h"
 #include "app/net/settings_pages.h"
+#include "data/field_text.h"
 #include "data/glb_record.h"
 #include "online/lobby/lobby_client.h"
 #include "online/lobby/lobby_lists.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
-
-std::string FieldText(const char* field, size_t size) {
-  return std::string(field, strnlen(field, size));
-}
 
 // The host part of "scheme://host[:port][/path]".
 std::string_view UrlHost(std::string_view url) {
@@ -51,8 +48,8 @@ TLobbyIdentity LobbyIdentityOf(const TGlobalVEK& glb) {
   identity.Rating = own.Rating;
   identity.Matches = own.Totals[kTotalMatches];
   identity.Wins = own.Totals[kTotalWins];
-  identity.RecordName = FieldText(own.Name, sizeof(own.Name));
-  identity.OnlineName = FieldText(glb.Net.OnlineName, sizeof(glb.Net.OnlineName));
+  identity.RecordName = FieldText(own.Name);
+  identity.OnlineName = FieldText(glb.Net.OnlineName);
   return identity;
 }
 
@@ -166,8 +163,7 @@ void TLobbySessionEvents::JoinFailed() {
 }
 
 void TLobbySessionEvents::CheckPorts() {
-  const platform::NetAddressParse lobby_ip =
-      platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
+  const platform::NetAddressParse lobby_ip = platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
   net_.SetPortCheck(lobby_ip.ok(), lobby_ip.ok() ? lobby_ip.address.ip : platform::kAnyIp);
   const uint16_t port = net_.RoomPort();
   tcp_open_ = checks_.CheckPortOpen(true, port);
@@ -253,8 +249,7 @@ void TLobbySessionEvents::Logout() {
 
 void TLobbySessionEvents::AnnounceRoom() {
   const TRoomRequest& request = glb_.Net.Request;
-  lobby_.RequestRoomMake(request.RoomMax.load(),
-                         FieldText(request.RoomPass, sizeof(request.RoomPass)));
+  lobby_.RequestRoomMake(request.RoomMax.load(), FieldText(request.RoomPass));
   ForgetRoomPassword(glb_);  // the room and the lobby have it now
   if (windows_ != nullptr) {
     windows_->UpdateMembers();
@@ -266,8 +261,7 @@ void TLobbySessionEvents::AnnounceEntry() {
   const TRoomRequest& request = glb_.Net.Request;
   // The service took this entry at the page already; asking again changes nothing there and
   // keeps the lobby's list right if it forgot us meanwhile.
-  lobby_.RequestRoomIn(FieldText(request.RoomId, sizeof(request.RoomId)),
-                       FieldText(request.RoomPass, sizeof(request.RoomPass)));
+  lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
   ForgetRoomPassword(glb_);
   entered_at_lobby_ = false;
   Log("ロビーに入室を送信します");
@@ -310,8 +304,7 @@ void TLobbySessionEvents::ShowRoomSelectPage() {
     }
     const TLobbyPlayer& room_host = host_of(choice.Row);
     if (!lobby_.EnterRoomNow(room_host.Id, choice.Password)) {
-      return platform::Utf8ToCp932(
-          "入室できませんでした（パスワードが違うか、部屋が満員です）");
+      return platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）");
     }
     return {};
   };

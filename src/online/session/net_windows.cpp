@@ -18,13 +18,9 @@ constexpr char kWindowTitle[] = "qxz";  // the logs' first line after a reset
 
 }  // namespace
 
-TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby,
-                         TTurnqNet& net, TGlobalVEK& glb)
-    : main_(main),
-      lobby_(lobby),
-      net_(net),
-      glb_(glb),
-      room_([this](const std::string& text) {
+TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
+                         TGlobalVEK& glb)
+    : main_(main), lobby_(lobby), net_(net), glb_(glb), room_([this](const std::string& text) {
         if (net_.IsActive()) {
           net_.SendText(text, false);
         }
@@ -33,6 +29,7 @@ TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobb
 void TNetWindows::ArrangeSubWindows(bool place) {
   switch (glb_.Net.ConnectionChoice.load()) {
     case ckLobby: {
+      lobby_.SetRecordPages(LobbyRecordPages(glb_.Records.OwnRecord));
       const int32_t scale = static_cast<int32_t>(glb_.Config.ClientWidth / kPictureWidth);
       platform::ShowLobbyWindowBelow(main_, lobby_, place, scale);
       UpdateMembers();
@@ -79,8 +76,7 @@ void TNetWindows::Frame() {
     }
     std::string name;
     if (line.ChatSlot < static_cast<uint32_t>(kMembers)) {
-      const TQXGameRecord& member = glb_.Records.MemberRecords[line.ChatSlot];
-      name.assign(member.Name, strnlen(member.Name, sizeof(member.Name)));
+      name = NameText(glb_.Records.MemberRecords[line.ChatSlot].Name);
     }
     room_.AddChatLine(name, line.Text);
   }

@@ -5,6 +5,7 @@
 
 #include "app/net/session_host.h"
 #include "app/scene/scene_no.h"
+#include "data/field_text.h"
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
 #include "online/session/lobby_events.h"
@@ -27,13 +28,9 @@ constexpr uint16_t kDrawnPort = 0;             // the transport draws a free loc
 constexpr char kSyncWaitText[] = "bt=syncwait";
 constexpr char kLoadEndText[] = "bt=loadend";
 
-std::string FieldText(const char* field, size_t size) {
-  return std::string(field, strnlen(field, size));
-}
-
 // The password of the room made or joined (the lobby's pages; empty for a direct room).
 std::string RoomPassword(const TGlobalVEK& glb) {
-  return FieldText(glb.Net.Request.RoomPass, sizeof(glb.Net.Request.RoomPass));
+  return FieldText(glb.Net.Request.RoomPass);
 }
 
 }  // namespace
@@ -122,9 +119,9 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
 
 void TOnlineSessionDispatcher::MakeRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
-  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
-  const int code = net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name,
-                                 RoomPassword(glb_));
+  const std::string name = FieldText(glb_.Net.OnlineName);
+  const int code =
+      net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name, RoomPassword(glb_));
   if (code != mrMade) {
     net_.Log().Add(platform::Utf8ToCp932("部屋を作成できませんでした ErrNo:") +
                    std::to_string(code));
@@ -149,9 +146,8 @@ void TOnlineSessionDispatcher::MakeRoom() {
 
 void TOnlineSessionDispatcher::JoinRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
-  const std::string address =
-      FieldText(glb_.Net.Request.HostAddress, sizeof(glb_.Net.Request.HostAddress));
-  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
+  const std::string address = FieldText(glb_.Net.Request.HostAddress);
+  const std::string name = FieldText(glb_.Net.OnlineName);
   net_.Log().Add("IP:" + address);
   TAllObTx& block = host_.AllObTx();
   // Set before the host's rosters can arrive, so they are kept as the ones to play.
