@@ -4,7 +4,8 @@
 // line in the chat and makes a locked room by the room-create page, the guest
 // sees the room locked, is refused with a wrong password and kept on the
 // room-select page, enters with the right one, and both walk into the match;
-// then both leave the room and go back to the title, which logs them out.
+// then both leave the room and go back to the title, which logs them out. And a lobby that
+// does not answer: the login fails and the title comes back.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -137,6 +138,30 @@ TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
   std::error_code ec;
   std::filesystem::remove_all(host_dir, ec);
   std::filesystem::remove_all(guest_dir, ec);
+}
+
+// A lobby that does not answer: the login fails at once (no wait for a time-out), the failure
+// is shown, the port-check room is closed again, and any button goes back to the title.
+TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack) {
+  const uint16_t closed_port = FreeRoomPort({});  // nobody listens there
+  const uint16_t check_port = FreeRoomPort({closed_port});
+  ASSERT_NE(closed_port, 0);
+  ASSERT_NE(check_port, 0);
+  const std::filesystem::path dir = FreshFolder("alone");
+  test::TPeerProcess peer(QX_GAMEPEER, {"--dir", dir.string(), "--lobby",
+                                        "http://127.0.0.1:" + std::to_string(closed_port), "--host",
+                                        std::to_string(check_port), "--stdin-quit"});
+  const std::optional<std::string> end =
+      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, "login failed");
+  EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
+  EXPECT_FALSE(Has(peer.Seen(), "logged in"));
+  EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
+      << "the port-check room is closed again";
+  EXPECT_EQ(peer.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

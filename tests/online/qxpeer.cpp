@@ -21,7 +21,8 @@
 //
 // stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done"; on the
 // lobby route also "lobby TEXT" (the lobby's lines), "rooms N lock L" (what the room-select
-// page listed), "note TEXT" (a refusal the page showed), "logged in", "logged out".
+// page listed), "note TEXT" (a refusal the page showed), "logged in", "logged out", and
+// "login failed" (back at the title after a failed login: the peer ends with 0).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
@@ -268,6 +269,10 @@ class TAutoPilot {
       menu_step_ = 0;  // a new visit of the menu
     }
     const TNetEvents& events = glb.Net.NetEvents;
+    if (glb.Net.LoginFailed.load() != 0) {
+      // "しっぱいしました": any button goes back to the title.
+      return frame % kPressEvery == kPressEvery - 1 ? ButtonBit(0) : 0;
+    }
     if (glb.Net.LoggedIn.load() == 0 || events.RequestBusy.load() != 0 ||
         events.SyncCountdown.load() != 0 || in_room || frame % kPressEvery != kPressEvery - 1) {
       return 0;
@@ -398,6 +403,7 @@ int Run(const TArgs& args) {
   bool played = false;
   bool reached_match = false;  // the lobby route leaves the match before it ends
   bool logged_in = false;
+  bool login_failed = false;
   bool chatted = false;
   bool left = false;
   int64_t match_frames = 0;
@@ -413,6 +419,7 @@ int Run(const TArgs& args) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end
     }
+    login_failed = login_failed || glb.Net.LoginFailed.load() != 0;
     if (lobby && (glb.Net.LoggedIn.load() != 0) != logged_in) {
       logged_in = !logged_in;
       Print(logged_in ? "logged in" : "logged out");
@@ -425,6 +432,10 @@ int Run(const TArgs& args) {
       }
       if (reached_match && scene == scTitle && lobby) {
         break;  // back at the title: logged out
+      }
+      if (login_failed && scene == scTitle && lobby) {
+        Print("login failed");
+        return 0;  // back at the title after a failed login, as asked
       }
       last_scene = scene;
       in_scene = 0;
