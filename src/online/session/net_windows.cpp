@@ -69,6 +69,11 @@ void TNetWindows::UpdateMembers() {
 }
 
 void TNetWindows::Frame() {
+  // A member came or went: the member list and its record tabs follow.
+  if (const uint32_t members = net_.MemberCount(); members != shown_members_) {
+    shown_members_ = members;
+    UpdateMembers();
+  }
   for (const TRoomLine& line : net_.Log().Take()) {
     if (line.ChatSlot == TRoomLine::kNotChat) {
       room_.AddMsg(line.Text);

@@ -34,7 +34,8 @@ class TNetWindows final : public TSubWindows {
   void SetAddresses(const std::string& local_ip, const std::string& global_ip);
   // The room window's member list and record pages from the member records.
   void UpdateMembers();
-  // Once a frame: the room's new lines into the room window.
+  // Once a frame: the room's new lines into the room window, and its member list again when
+  // a member came or went.
   void Frame();
 
  private:
@@ -43,6 +44,7 @@ class TNetWindows final : public TSubWindows {
   TTurnqNet& net_;
   TGlobalVEK& glb_;
   platform::RoomWindow room_;
+  uint32_t shown_members_ = 0;  // the members the list shows
 };
 
 }  // namespace qx
