@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,9 +30,10 @@
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
-#include "platform/qt_presenter.h"
 #include "platform/lobby_window.h"
+#include "platform/qt_presenter.h"
 #include "platform/room_window.h"
+#include "platform/settings_dialog.h"
 #include "platform/sub_window_places.h"
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
@@ -345,6 +348,31 @@ TEST_F(LobbyWindows, TheWindowsSitBelowTheMainWindowAndGoOnReset) {
   Settle();
   EXPECT_FALSE(lobby.isVisible()) << "a direct room has no lobby";
   windows.ResetSubWindows();
+}
+
+// The settings dialog's lobby pages, photographed while open: the room list with a locked
+// room selected and a refusal shown, and the room's making with the lock on.
+TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
+  platform::SettingsDialog dialog("qxz", nullptr);
+  const std::vector<platform::RoomRowTexts> rooms = {{"あかね のへや Lv12", "2/2", "鍵"},
+                                                     {"Pierre のへや Lv30", "1/2", "空"}};
+  QTimer::singleShot(0, [&] {
+    QTest::keyClicks(dialog.Edit(platform::SettingsDialog::Page::kRoomSelect), "nope");
+    QTest::mouseClick(dialog.ConfirmButton(platform::SettingsDialog::Page::kRoomSelect),
+                      Qt::LeftButton);
+    Shoot(QApplication::activeModalWidget(), "page_room_select.png");
+    QApplication::activeModalWidget()->close();
+  });
+  dialog.AskRoomSelect(rooms, [](const platform::RoomChoiceAnswer&) {
+    return std::string("入室できませんでした（パスワードが違うか、部屋が満員です）");
+  });
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(dialog.LockBox(), Qt::LeftButton);
+    QTest::keyClicks(dialog.Edit(platform::SettingsDialog::Page::kRoomCreate), "kagi77");
+    Shoot(QApplication::activeModalWidget(), "page_room_create.png");
+    QApplication::activeModalWidget()->close();
+  });
+  EXPECT_FALSE(dialog.AskRoomCreate().has_value());
 }
 
 }  // namespace
