@@ -303,12 +303,7 @@ bool TGameApp::Start() {
   services_->dispatcher = std::make_unique<TShellDispatcher>(
       std::move(events),
       TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram,
-                 [this] {
-                   if (TSubWindows* windows =
-                           config_.Online != nullptr ? config_.Online->SubWindows() : nullptr) {
-                     windows->ResetSubWindows();
-                   }
-                 }),
+                 [this] { ResetSubWindows(); }),
       *this);
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
@@ -382,6 +377,12 @@ bool TGameApp::CanReset() const {
   return !services_->net->IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
 }
 
+void TGameApp::ResetSubWindows() {
+  if (TSubWindows* windows = config_.Online != nullptr ? config_.Online->SubWindows() : nullptr) {
+    windows->ResetSubWindows();
+  }
+}
+
 void TGameApp::LeaveRoom() {
   TPeerNet& net = *services_->net;
   if (!net.IsActive()) {
@@ -414,6 +415,8 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target, bool ke
       net.LoginFailed.store(login[1]);
       net.NameSet.store(login[2]);
       net.PortsOpen.store(login[3]);
+    } else {
+      ResetSubWindows();  // the player left online play
     }
   }
   ReloadConfiguration();
