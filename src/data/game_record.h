@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/field_text.h"
+
 namespace qx {
 
 #pragma pack(push, 1)
@@ -88,10 +90,7 @@ inline void SetStreak(TQXGameRecord& r, int32_t streak) {
 // A 64-byte name field as text, stopping at the first NUL or the end of the
 // field, so a name without a terminator never reads past its record.
 inline std::string NameText(const char (&name)[64]) {
-  const void* const nul = std::memchr(name, 0, sizeof(name));
-  const size_t length =
-      nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - name) : sizeof(name);
-  return std::string(name, length);
+  return FieldText(name);
 }
 
 // Copies text into a 64-byte name field: at most 63 bytes, zero-padded, never

@@ -114,9 +114,16 @@ enum TConnectKind : uint8_t { ckOffline = 0, ckLobby = 1, ckDirect = 2 };
 // events that make or join a room. The dialog writes it on the window thread while the loop
 // thread waits, so the text fields need no lock.
 inline constexpr int kHostAddressBytes = 32;  // "a.b.c.d:port" and its NUL fit
+inline constexpr int kRoomPassBytes = 8;      // a room password: up to 8 printable ASCII
+inline constexpr int kLobbyIdBytes = 32;      // a lobby id as the service sends it
 struct TRoomRequest {
   std::atomic<uint8_t> Create{0};         // 1 make a room, 0 join one
   char HostAddress[kHostAddressBytes]{};  // the address to join (Shift-JIS, NUL-terminated)
+  // The lobby's pages: the room size to make (2..4), the host id of the room to enter, and
+  // the password typed for the one room made or entered, emptied once the lobby has it.
+  std::atomic<int32_t> RoomMax{0};
+  char RoomId[kLobbyIdBytes + 1]{};
+  char RoomPass[kRoomPassBytes + 1]{};
 };
 
 // The network session: how the player connects, the lobby login, the pending
@@ -128,6 +135,7 @@ struct TNetSession {
   std::atomic<uint8_t> LoginFailed{0};               // the last lobby login failed
   std::atomic<uint8_t> NameSet{0};                   // the online name was entered
   std::atomic<uint8_t> PortsOpen{0};                 // both port checks passed at login
+  std::atomic<int32_t> LobbyRooms{0};                // rooms in the lobby's last list
   std::atomic<uint8_t> RsvEv{0};                     // pending session event (TReservedEvent)
   char OnlineName[64]{};                             // the name shown in the lobby
   char RoomName[64]{};                               // the room's name (the own online name)

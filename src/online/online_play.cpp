@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "app/net/session_host.h"
+#include "data/glb_record.h"
 #include "match/all_ob_tx.h"
+#include "online/lobby/lobby_desk.h"
 #include "online/session/lock_step_glue.h"
+#include "online/session/net_windows.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 
@@ -44,6 +47,11 @@ class TTurnqPeerNet final : public TPeerNet {
       net_->AddRoomLog(text);
     }
   }
+  void LeaveRoom() override {
+    if (net_ != nullptr) {
+      net_->LeaveRoom();
+    }
+  }
   int32_t AvgRttMs() const override { return net_ != nullptr ? net_->AvgRttMs() : 0; }
   void SleepMs(int32_t ms) override {
     if (net_ != nullptr) {
@@ -55,6 +63,51 @@ class TTurnqPeerNet final : public TPeerNet {
   TGlobalVEK& glb_;
   TTurnqNet::TOptions options_;
   std::unique_ptr<TTurnqNet> net_;
+};
+
+// The lobby's lines of a game without windows, handed to a sink.
+class TLobbyLineSink final : public TLobbyListener {
+ public:
+  explicit TLobbyLineSink(std::function<void(const std::string&)> sink) : sink_(std::move(sink)) {}
+  void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer& /*lobby*/) override {
+    if (!sink_) {
+      return;
+    }
+    for (const TLobbyLine& line : applied.Lines) {
+      sink_(line.Text);
+    }
+  }
+
+ private:
+  std::function<void(const std::string&)> sink_;
+};
+
+// The room's dispatcher with the lobby route it serves through: the lobby client (with its
+// window and the room window when the game has a main window) and the lobby's events. The
+// room's dispatcher goes first, the windows with the game, while the application still runs.
+class TRoutedDispatcher final : public TSessionDispatcher {
+ public:
+  struct TParts {
+    std::unique_ptr<TLobbyLineSink> Sink;  // without windows
+    std::unique_ptr<TLobbyClient> Client;  // without windows
+    std::unique_ptr<TLobbyDesk> Desk;      // with windows
+    std::unique_ptr<TNetWindows> Windows;  // with windows
+  };
+
+  TRoutedDispatcher(TParts parts, TTurnqNet& net, TSessionHost& host, TOnlineLockStepGlue& glue,
+                    TDirectRoomOptions room, TLobbyRouteOptions route)
+      : parts_(std::move(parts)),
+        events_(net, host, glue, parts_.Desk != nullptr ? parts_.Desk->Client() : *parts_.Client,
+                parts_.Windows.get(), std::move(route)),
+        inner_(net, host, glue, room) {
+    inner_.SetLobby(&events_);
+  }
+  void Dispatch() override { inner_.Dispatch(); }
+
+ private:
+  TParts parts_;
+  TLobbySessionEvents events_;
+  TOnlineSessionDispatcher inner_;
 };
 
 }  // namespace
@@ -82,7 +135,29 @@ std::unique_ptr<TSessionDispatcher> TDirectOnlinePlay::MakeDispatcher(TPeerNet& 
   if (glue_ == nullptr || net_ == nullptr) {
     return nullptr;  // the game makes the glue first
   }
-  return std::make_unique<TOnlineSessionDispatcher>(*net_, host, *glue_, options_.Room);
+  TRoutedDispatcher::TParts parts;
+  TGlobalVEK& glb = host.Glb();
+  if (main_window_ != nullptr) {
+    parts.Desk = std::make_unique<TLobbyDesk>(lobby_url_, LobbyIdentityOf(glb), glb.Net.LoggedIn);
+    parts.Windows = std::make_unique<TNetWindows>(*main_window_, parts.Desk->Window(), *net_, glb);
+  } else {
+    parts.Sink = std::make_unique<TLobbyLineSink>(options_.LobbyLines);
+    parts.Client =
+        std::make_unique<TLobbyClient>(std::make_unique<TLobbyHttp>(lobby_url_),
+                                       LobbyIdentityOf(glb), glb.Net.LoggedIn, *parts.Sink);
+  }
+  windows_ = parts.Windows.get();
+  lobby_ = parts.Desk != nullptr ? &parts.Desk->Client() : parts.Client.get();
+  TLobbyRouteOptions route;
+  route.LobbyUrl = lobby_url_;
+  route.RoomPort = options_.Room.RoomPort;
+  route.HostRoomPort = options_.LobbyRoomPort;
+  return std::make_unique<TRoutedDispatcher>(std::move(parts), *net_, host, *glue_, options_.Room,
+                                             std::move(route));
+}
+
+TSubWindows* TDirectOnlinePlay::SubWindows() {
+  return windows_;
 }
 
 }  // namespace qx

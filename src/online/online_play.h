@@ -3,9 +3,12 @@
 // executable makes one and hands it to the game.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/net/online_play.h"
+#include "online/session/lobby_events.h"
 #include "online/session/session_dispatcher.h"
 
 namespace platform {
@@ -14,6 +17,8 @@ class NetFaults;
 
 namespace qx {
 
+class TLobbyClient;
+class TNetWindows;
 class TOnlineLockStepGlue;
 class TTurnqNet;
 
@@ -22,6 +27,10 @@ class TDirectOnlinePlay final : public TOnlinePlay {
   struct TOptions {
     TDirectRoomOptions Room;
     std::shared_ptr<platform::NetFaults> Faults;  // null: no faults (the game)
+    // The port of the rooms the lobby lists (tests give each room a port of its own).
+    uint16_t LobbyRoomPort = TDirectRoomOptions::kDefaultPort;
+    // Without the main window: where the lobby's lines go (Shift-JIS; may be empty).
+    std::function<void(const std::string&)> LobbyLines;
   };
 
   TDirectOnlinePlay();
@@ -31,6 +40,12 @@ class TDirectOnlinePlay final : public TOnlinePlay {
   std::unique_ptr<TPeerNet> MakeNet(TGlobalVEK& glb) override;
   std::unique_ptr<TLockStepGlue> MakeGlue(TPeerNet& net, TSessionHost& host) override;
   std::unique_ptr<TSessionDispatcher> MakeDispatcher(TPeerNet& net, TSessionHost& host) override;
+  void SetLobbyAddress(std::string address) override { lobby_url_ = std::move(address); }
+  void UseMainWindow(platform::GameWindow& window) override { main_window_ = &window; }
+  TSubWindows* SubWindows() override;
+  // The lobby client of the dispatcher made last (null before MakeDispatcher); valid while
+  // the game keeps its dispatcher.
+  TLobbyClient* Lobby() const { return lobby_; }
 
   // The network object made last (null before MakeNet); valid while the game keeps it.
   TTurnqNet* Net() const { return net_; }
@@ -41,6 +56,10 @@ class TDirectOnlinePlay final : public TOnlinePlay {
   TOptions options_;
   TTurnqNet* net_ = nullptr;
   TOnlineLockStepGlue* glue_ = nullptr;
+  std::string lobby_url_;
+  platform::GameWindow* main_window_ = nullptr;
+  TNetWindows* windows_ = nullptr;  // the dispatcher made last owns them and the client
+  TLobbyClient* lobby_ = nullptr;
 };
 
 }  // namespace qx

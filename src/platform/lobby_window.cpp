@@ -232,6 +232,13 @@ void LobbyWindow::AddLog(const std::string& text, bool marked) {
   });
 }
 
+void LobbyWindow::ResetLog(const std::string& first_line) {
+  OnWindowThread(&impl_->window, [this, first_line] {
+    impl_->log->clear();
+    impl_->log->appendPlainText(FromCp932(first_line));
+  });
+}
+
 void LobbyWindow::SetLists(const LobbyLists& lists) {
   OnWindowThread(&impl_->window, [this, lists] {
     Impl& w = *impl_;

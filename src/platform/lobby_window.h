@@ -50,6 +50,8 @@ class LobbyWindow {
   void Hide();
   // A log line: marked lines get "▼" and are added only while the window is shown.
   void AddLog(const std::string& text, bool marked);
+  // Empties the log and writes First_line (Shift-JIS) as its first line.
+  void ResetLog(const std::string& first_line);
   // Redraws the counts, the login list and the room list.
   void SetLists(const LobbyLists& lists);
   // The chat's send button (off while a chat is on its way).

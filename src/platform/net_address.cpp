@@ -1,8 +1,14 @@
 #include "platform/net_address.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/quoted_text.h"
 
@@ -95,6 +101,33 @@ NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_por
   }
   parse.address.port = static_cast<std::uint16_t>(*port);
   return parse;
+}
+
+NetAddressParse ResolveIpv4(std::string_view host) {
+  if (NetAddressParse literal = ParseIpv4(host); literal.ok()) {
+    return literal;
+  }
+  NetAddressParse result;
+  result.error = NetAddressError::kBadIp;
+  result.reason = "no IPv4 address for " + std::string(host);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (host.empty() || ::getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0) {
+    return result;
+  }
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owned(found, &::freeaddrinfo);
+  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+      result.error = NetAddressError::kNone;
+      result.reason.clear();
+      result.address.ip = ntohl(in->sin_addr.s_addr);
+      return result;
+    }
+  }
+  return result;
 }
 
 }  // namespace platform

@@ -47,5 +47,8 @@ struct NetAddressParse : Outcome<NetAddressError> {
 NetAddressParse ParseIpv4(std::string_view text);
 // Reads "a.b.c.d" (taking default_port) or "a.b.c.d:port".
 NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_port);
+// The IPv4 address of a host name or of "a.b.c.d" (the system's resolver; it may wait for
+// it); kBadIp when the name has no IPv4 address.
+NetAddressParse ResolveIpv4(std::string_view host);
 
 }  // namespace platform

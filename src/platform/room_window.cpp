@@ -137,6 +137,13 @@ void RoomWindow::AddMsg(const std::string& text) {
   });
 }
 
+void RoomWindow::ResetLog(const std::string& first_line) {
+  OnWindowThread(&impl_->window, [this, first_line] {
+    impl_->log->clear();
+    impl_->log->appendPlainText(FromCp932(first_line));
+  });
+}
+
 void RoomWindow::AddLine(const std::string& text) {
   OnWindowThread(&impl_->window, [this, text] { impl_->log->appendPlainText(FromCp932(text)); });
 }

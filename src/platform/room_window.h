@@ -45,6 +45,8 @@ class RoomWindow {
   // tabs of members 1..3 show for the members present.
   void SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active);
   void SetAddresses(const std::string& local_ip, const std::string& global_ip);
+  // Empties the log and writes First_line (Shift-JIS) as its first line.
+  void ResetLog(const std::string& first_line);
 
   // For tests that drive the window and take its picture.
   QWidget* Window() const;

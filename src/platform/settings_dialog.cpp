@@ -4,15 +4,21 @@
 #include "platform/qt_presenter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <array>
@@ -21,9 +27,21 @@ namespace platform {
 
 namespace {
 
-constexpr int kPages = 2;
+constexpr int kPages = 2;          // the pages of one edit: the name and the address
 constexpr int kClientWidth = 190;  // both pages: 190 x 110
 constexpr int kClientHeight = 110;
+constexpr int kSelectPageIndex = 2;  // the stack's lobby pages follow the two above
+constexpr int kCreatePageIndex = 3;
+constexpr int kSelectWidth = 280;
+constexpr int kSelectHeight = 260;
+constexpr int kCreateWidth = 190;
+constexpr int kCreateHeight = 180;
+constexpr int kNameColumnWidth = 126;  // the room grid's columns
+constexpr int kSizeColumnWidth = 32;
+constexpr int kLockColumnWidth = 32;
+constexpr int kGridColumns = 3;
+constexpr char kLockedMark[] = "鍵";
+constexpr char kAddressRefusal[] = "IPアドレス（a.b.c.d または a.b.c.d:ポート）を入力してください";
 
 QString FromUtf8(const char* s) {
   return QString::fromUtf8(s);
@@ -55,44 +73,228 @@ size_t Index(SettingsDialog::Page page) {
   return static_cast<size_t>(page);
 }
 
+// The room-select page's widgets and the rooms it lists.
+struct SelectPage {
+  QTableWidget* grid = nullptr;
+  QLineEdit* password = nullptr;
+  QPushButton* confirm = nullptr;
+  QPushButton* cancel = nullptr;
+  std::vector<RoomRowTexts> rooms;
+};
+
+// The room-create page's widgets.
+struct CreatePage {
+  QSpinBox* room_max = nullptr;
+  QCheckBox* lock = nullptr;
+  QLineEdit* password = nullptr;
+  QPushButton* confirm = nullptr;
+  QPushButton* cancel = nullptr;
+};
+
+// A password edit: eight printable ASCII characters at most, so eight bytes.
+QLineEdit* PasswordEdit() {
+  auto* edit = new QLineEdit;
+  edit->setMaxLength(SettingsDialog::kPasswordChars);
+  edit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[!-~]{0,8}")), edit));
+  return edit;
+}
+
+QHBoxLayout* ButtonRow(QPushButton*& cancel, QPushButton*& confirm, const char* confirm_text) {
+  auto* row = new QHBoxLayout;
+  cancel = new QPushButton(FromUtf8("やめる"));
+  confirm = new QPushButton(FromUtf8(confirm_text));
+  confirm->setDefault(true);
+  confirm->setAutoDefault(true);
+  cancel->setAutoDefault(false);
+  row->addWidget(cancel);
+  row->addWidget(confirm);
+  return row;
+}
+
 }  // namespace
 
 struct SettingsDialog::Impl {
   QDialog dialog;
   QStackedWidget* pages = nullptr;
   std::array<PageWidgets, kPages> widgets{};
+  SelectPage select;
+  CreatePage create;
   QLabel* refusal = nullptr;
-  std::function<bool(std::string_view)> valid;  // the page shown's check; empty: none
-  const GameWindow* over = nullptr;             // the pages open centred over it
+  std::function<bool(std::string_view)> valid;  // the address page's check; empty: none
+  std::function<std::string(const RoomChoiceAnswer&)> room_check;  // the room page's
+  const GameWindow* over = nullptr;                                // the pages open centred over it
 
-  std::optional<std::string> Run(Page page, std::string_view text) {
-    PageWidgets& w = widgets[Index(page)];
-    pages->setCurrentIndex(static_cast<int>(Index(page)));
+  // Shows the stack's page Index at Width x Height, centred over the main window; true when
+  // it closed with its confirm.
+  bool Exec(int index, int width, int height) {
+    pages->setCurrentIndex(index);
     refusal->setVisible(false);
-    w.edit->setText(FromUtf8(text));
-    w.edit->selectAll();
-    w.edit->setFocus();
-    dialog.resize(kClientWidth, kClientHeight);
+    dialog.resize(width, height);
     dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));
     if (over != nullptr && over->GameWidget() != nullptr) {
       const QRect main = over->GameWidget()->window()->frameGeometry();
       dialog.move(main.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  std::optional<std::string> Run(Page page, std::string_view text) {
+    PageWidgets& w = widgets[Index(page)];
+    w.edit->setText(FromUtf8(text));
+    w.edit->selectAll();
+    w.edit->setFocus();
+    if (!Exec(static_cast<int>(Index(page)), kClientWidth, kClientHeight)) {
       return std::nullopt;
     }
     return w.edit->text().toStdString();
   }
 
+  void Refuse(const QString& note) {
+    refusal->setText(note);
+    refusal->setVisible(true);
+  }
+
   void TryConfirm(Page page) {
     const std::string text = widgets[Index(page)].edit->text().toStdString();
     if (valid && !valid(text)) {
-      refusal->setVisible(true);
+      Refuse(FromUtf8(kAddressRefusal));
       return;
     }
     dialog.accept();
   }
+
+  void BuildEditPages();
+  void BuildSelectPage();
+  void BuildCreatePage();
+  void FillRoomGrid(const std::vector<RoomRowTexts>& rooms);
+  void FollowSelectedRoom();
+  void TryEnterRoom();
 };
+
+void SettingsDialog::Impl::BuildEditPages() {
+  for (size_t i = 0; i < kPages; ++i) {
+    const PageTexts& t = kPageTexts[i];
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QLabel(FromUtf8(t.heading)));
+    column->addWidget(new QLabel(FromUtf8(t.prompt)));
+    PageWidgets& w = widgets[i];
+    w.edit = new QLineEdit;
+    w.edit->setMaxLength(t.max_chars);
+    column->addWidget(w.edit);
+    column->addLayout(ButtonRow(w.cancel, w.confirm, t.confirm));
+    const Page which = static_cast<Page>(i);
+    QObject::connect(w.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(w.confirm, &QPushButton::clicked, &dialog,
+                     [this, which] { TryConfirm(which); });
+    pages->addWidget(page);
+  }
+}
+
+void SettingsDialog::Impl::BuildSelectPage() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new QLabel(FromUtf8("ロビー部屋選択")));
+  column->addWidget(new QLabel(FromUtf8("入室する部屋を選択して下さい")));
+  SelectPage& w = select;
+  w.grid = new QTableWidget(0, kGridColumns);
+  w.grid->setHorizontalHeaderLabels({FromUtf8("部屋名"), FromUtf8("人数"), FromUtf8("ロック")});
+  w.grid->setColumnWidth(0, kNameColumnWidth);
+  w.grid->setColumnWidth(1, kSizeColumnWidth);
+  w.grid->setColumnWidth(2, kLockColumnWidth);
+  w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  w.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  w.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w.grid->verticalHeader()->setVisible(false);
+  column->addWidget(w.grid, 1);
+  auto* password_row = new QHBoxLayout;
+  password_row->addWidget(new QLabel(FromUtf8("ぱすわーど")));
+  w.password = PasswordEdit();
+  password_row->addWidget(w.password);
+  column->addLayout(password_row);
+  column->addLayout(ButtonRow(w.cancel, w.confirm, "入室"));
+  QObject::connect(w.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(w.confirm, &QPushButton::clicked, &dialog, [this] { TryEnterRoom(); });
+  QObject::connect(w.grid, &QTableWidget::itemSelectionChanged, &dialog,
+                   [this] { FollowSelectedRoom(); });
+  pages->addWidget(page);
+}
+
+void SettingsDialog::Impl::BuildCreatePage() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new QLabel(FromUtf8("ロビー部屋作成")));
+  column->addWidget(new QLabel(FromUtf8("部屋の設定をおこなってください")));
+  CreatePage& w = create;
+  auto* size_row = new QHBoxLayout;
+  size_row->addWidget(new QLabel(FromUtf8("部屋定員（2-4）")));
+  w.room_max = new QSpinBox;
+  w.room_max->setRange(SettingsDialog::kMinRoomMax, SettingsDialog::kMaxRoomMax);
+  size_row->addWidget(w.room_max);
+  column->addLayout(size_row);
+  w.lock = new QCheckBox(FromUtf8("部屋に鍵をかける"));
+  column->addWidget(w.lock);
+  auto* password_row = new QHBoxLayout;
+  password_row->addWidget(new QLabel(FromUtf8("ぱすわーど")));
+  w.password = PasswordEdit();
+  password_row->addWidget(w.password);
+  column->addLayout(password_row);
+  column->addLayout(ButtonRow(w.cancel, w.confirm, "作成"));
+  QObject::connect(w.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(w.confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(w.lock, &QCheckBox::toggled, w.password, &QLineEdit::setEnabled);
+  pages->addWidget(page);
+}
+
+void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) {
+  SelectPage& w = select;
+  w.rooms = rooms;
+  w.grid->clearContents();
+  w.grid->setRowCount(rooms.empty() ? 1 : static_cast<int>(rooms.size()));
+  if (rooms.empty()) {
+    w.grid->setItem(0, 0, new QTableWidgetItem(FromUtf8("（部屋が作成されていません）")));
+  }
+  for (size_t r = 0; r < rooms.size(); ++r) {
+    const int row = static_cast<int>(r);
+    w.grid->setItem(row, 0, new QTableWidgetItem(FromUtf8(rooms[r].name)));
+    w.grid->setItem(row, 1, new QTableWidgetItem(FromUtf8(rooms[r].size)));
+    w.grid->setItem(row, 2, new QTableWidgetItem(FromUtf8(rooms[r].lock)));
+  }
+  w.confirm->setEnabled(!rooms.empty());
+  if (rooms.empty()) {
+    w.grid->setCurrentCell(-1, -1);
+  } else {
+    w.grid->selectRow(0);
+  }
+  FollowSelectedRoom();
+}
+
+// The password edit is open only for a locked room; otherwise it is emptied.
+void SettingsDialog::Impl::FollowSelectedRoom() {
+  SelectPage& w = select;
+  const int row = w.grid->currentRow();
+  const bool locked = row >= 0 && static_cast<size_t>(row) < w.rooms.size() &&
+                      w.rooms[static_cast<size_t>(row)].lock.rfind(kLockedMark, 0) == 0;
+  w.password->setEnabled(locked);
+  if (!locked) {
+    w.password->clear();
+  }
+}
+
+void SettingsDialog::Impl::TryEnterRoom() {
+  SelectPage& w = select;
+  const int row = w.grid->currentRow();
+  RoomChoiceAnswer answer;
+  answer.row = row >= 0 && static_cast<size_t>(row) < w.rooms.size() ? row : -1;
+  answer.password = w.password->text().toStdString();
+  const std::string note = room_check ? room_check(answer) : std::string();
+  if (!note.empty()) {
+    Refuse(FromUtf8(note));
+    return;
+  }
+  dialog.accept();
+}
 
 SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* over)
     : impl_(std::make_unique<Impl>()) {
@@ -102,33 +304,10 @@ SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* ove
   auto* layout = new QVBoxLayout(&dialog);
   impl_->pages = new QStackedWidget;
   layout->addWidget(impl_->pages);
-  for (size_t i = 0; i < kPages; ++i) {
-    const PageTexts& t = kPageTexts[i];
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addWidget(new QLabel(FromUtf8(t.heading)));
-    column->addWidget(new QLabel(FromUtf8(t.prompt)));
-    PageWidgets& w = impl_->widgets[i];
-    w.edit = new QLineEdit;
-    w.edit->setMaxLength(t.max_chars);
-    column->addWidget(w.edit);
-    auto* buttons = new QHBoxLayout;
-    w.cancel = new QPushButton(FromUtf8("やめる"));
-    w.confirm = new QPushButton(FromUtf8(t.confirm));
-    w.confirm->setDefault(true);
-    w.confirm->setAutoDefault(true);
-    w.cancel->setAutoDefault(false);
-    buttons->addWidget(w.cancel);
-    buttons->addWidget(w.confirm);
-    column->addLayout(buttons);
-    const Page which = static_cast<Page>(i);
-    QObject::connect(w.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(w.confirm, &QPushButton::clicked, &dialog,
-                     [this, which] { impl_->TryConfirm(which); });
-    impl_->pages->addWidget(page);
-  }
-  impl_->refusal =
-      new QLabel(FromUtf8("IPアドレス（a.b.c.d または a.b.c.d:ポート）を入力してください"));
+  impl_->BuildEditPages();
+  impl_->BuildSelectPage();
+  impl_->BuildCreatePage();
+  impl_->refusal = new QLabel;
   impl_->refusal->setWordWrap(true);
   impl_->refusal->setVisible(false);
   layout->addWidget(impl_->refusal);
@@ -149,20 +328,84 @@ std::optional<std::string> SettingsDialog::AskDirectAddress(
   return answer;
 }
 
+std::optional<RoomChoiceAnswer> SettingsDialog::AskRoomSelect(
+    const std::vector<RoomRowTexts>& rooms,
+    const std::function<std::string(const RoomChoiceAnswer&)>& check) {
+  impl_->FillRoomGrid(rooms);
+  impl_->room_check = check;
+  const bool entered = impl_->Exec(kSelectPageIndex, kSelectWidth, kSelectHeight);
+  impl_->room_check = nullptr;
+  SelectPage& w = impl_->select;
+  RoomChoiceAnswer answer{w.grid->currentRow(), w.password->text().toStdString()};
+  w.password->clear();  // never kept for another room
+  if (!entered) {
+    return std::nullopt;
+  }
+  return answer;
+}
+
+std::optional<RoomCreateAnswer> SettingsDialog::AskRoomCreate() {
+  CreatePage& w = impl_->create;
+  w.room_max->setValue(kMinRoomMax);
+  w.lock->setChecked(false);
+  w.password->clear();
+  w.password->setEnabled(false);
+  if (!impl_->Exec(kCreatePageIndex, kCreateWidth, kCreateHeight)) {
+    return std::nullopt;
+  }
+  RoomCreateAnswer answer{w.room_max->value(),
+                          w.lock->isChecked() ? w.password->text().toStdString() : ""};
+  w.password->clear();
+  return answer;
+}
+
 QWidget* SettingsDialog::Edit(Page page) const {
-  return impl_->widgets[Index(page)].edit;
+  switch (page) {
+    case Page::kRoomSelect:
+      return impl_->select.password;
+    case Page::kRoomCreate:
+      return impl_->create.password;
+    default:
+      return impl_->widgets[Index(page)].edit;
+  }
 }
 
 QWidget* SettingsDialog::ConfirmButton(Page page) const {
-  return impl_->widgets[Index(page)].confirm;
+  switch (page) {
+    case Page::kRoomSelect:
+      return impl_->select.confirm;
+    case Page::kRoomCreate:
+      return impl_->create.confirm;
+    default:
+      return impl_->widgets[Index(page)].confirm;
+  }
 }
 
 QWidget* SettingsDialog::CancelButton(Page page) const {
-  return impl_->widgets[Index(page)].cancel;
+  switch (page) {
+    case Page::kRoomSelect:
+      return impl_->select.cancel;
+    case Page::kRoomCreate:
+      return impl_->create.cancel;
+    default:
+      return impl_->widgets[Index(page)].cancel;
+  }
 }
 
 QWidget* SettingsDialog::RefusalLine() const {
   return impl_->refusal;
+}
+
+QWidget* SettingsDialog::RoomGrid() const {
+  return impl_->select.grid;
+}
+
+QWidget* SettingsDialog::LockBox() const {
+  return impl_->create.lock;
+}
+
+QWidget* SettingsDialog::RoomMaxBox() const {
+  return impl_->create.room_max;
 }
 
 std::string ClipboardText() {

@@ -1,6 +1,7 @@
 // The settings dialog's connection pages, shown modally one at a time over the
-// main window: the login name ("ログイン名") and the direct room address
-// ("ダイレクト部屋ＩＰ"). Each page has its edit, "やめる" and its confirm
+// main window: the login name ("ログイン名"), the lobby's room list
+// ("ロビー部屋選択") and room creation ("ロビー部屋作成"), and the direct room
+// address ("ダイレクト部屋ＩＰ"). Each page has "やめる" and its confirm
 // button; the texts are UTF-8. The sound page (sound_dialog.h) and the
 // language question (desktop.h) are the shell's other pages.
 #pragma once
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -17,11 +19,31 @@ namespace platform {
 
 class GameWindow;
 
+// A row of the room list: room name, "n/2", and the lock state ("鍵" for a locked room).
+struct RoomRowTexts {
+  std::string name;
+  std::string size;
+  std::string lock;
+};
+
+struct RoomChoiceAnswer {
+  int row = -1;  // the grid's selected room; -1: none selected
+  std::string password;
+};
+
+struct RoomCreateAnswer {
+  int room_max = 2;
+  std::string password;  // empty: an open room
+};
+
 class SettingsDialog {
  public:
-  enum class Page { kLoginName, kDirectAddress };
+  enum class Page { kLoginName, kDirectAddress, kRoomSelect, kRoomCreate };
   static constexpr int kNameChars = 30;     // the name edit's limit, in characters
   static constexpr int kAddressChars = 21;  // "255.255.255.255:65535"
+  static constexpr int kPasswordChars = 8;  // printable ASCII, so 8 bytes
+  static constexpr int kMinRoomMax = 2;     // a room holds two to four members
+  static constexpr int kMaxRoomMax = 4;
 
   // Caption: the window's caption (the application's name); the pages open centred over
   // Over (null: where the desktop puts them).
@@ -38,12 +60,26 @@ class SettingsDialog {
   std::optional<std::string> AskDirectAddress(std::string_view prefill,
                                               const std::function<bool(std::string_view)>& valid);
 
-  // For tests that drive the pages with real events: the page's edit, its confirm button,
-  // its "やめる" button, and the address page's refusal line.
+  // The room list with Rooms (none: a line saying no room was made, and "入室" disabled);
+  // the password edit is open only for a locked room. A choice Check answers with a note
+  // (not empty) keeps the page open with the note shown.
+  std::optional<RoomChoiceAnswer> AskRoomSelect(
+      const std::vector<RoomRowTexts>& rooms,
+      const std::function<std::string(const RoomChoiceAnswer&)>& check);
+  // The room's making: its size (2 to 4, 2 at first), and the lock with its password (the
+  // edit open only while the lock is on).
+  std::optional<RoomCreateAnswer> AskRoomCreate();
+
+  // For tests that drive the pages with real events: the page's edit (the password edits of
+  // the lobby's pages), its confirm button, its "やめる" button, the refusal line, and the
+  // lobby pages' room grid, lock box and size box.
   QWidget* Edit(Page page) const;
   QWidget* ConfirmButton(Page page) const;
   QWidget* CancelButton(Page page) const;
   QWidget* RefusalLine() const;
+  QWidget* RoomGrid() const;
+  QWidget* LockBox() const;
+  QWidget* RoomMaxBox() const;
 
  private:
   struct Impl;

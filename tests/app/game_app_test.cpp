@@ -99,5 +99,24 @@ TEST(GameApp, TheStartShowsItsStepsInTheCaptionAndSaysWhenItIsReady) {
   }
 }
 
+// The sync start's reset passes the title but keeps the lobby login; the menu's reset does not.
+TEST(GameApp, TheSyncStartsResetKeepsTheLobbyLogin) {
+  test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
+  TGameApp game({TPacing::kUnpaced});
+  ASSERT_TRUE(game.Start()) << game.Error();
+  for (const bool keep : {true, false}) {
+    TNetSession& net = game.Glb().Net;
+    net.LoggedIn.store(1);
+    net.NameSet.store(1);
+    net.PortsOpen.store(1);
+    game.ResetGame(true, true, scLogin, keep);
+    EXPECT_EQ(game.Scenes().CurrentSceneNo(), scLogin);
+    EXPECT_EQ(net.LoggedIn.load(), keep ? 1 : 0) << keep;
+    EXPECT_EQ(net.NameSet.load(), keep ? 1 : 0) << keep;
+    EXPECT_EQ(net.PortsOpen.load(), keep ? 1 : 0) << keep;
+  }
+}
+
 }  // namespace
 }  // namespace qx

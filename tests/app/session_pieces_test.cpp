@@ -1,6 +1,7 @@
 // The pieces the session code builds on: the pending event taken in one step (a post made
 // while another is served waits for the next frame), the direct address a join accepts, the
-// name the name page leaves everywhere, and the close-down stages offline and in a room.
+// name the name page leaves everywhere, the room requests the lobby's pages leave (sizes,
+// passwords, the room entered), and the close-down stages offline and in a room.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -131,6 +132,75 @@ TEST(LoginName, TheNamePageShowsTheOwnNameAndACloseKeepsIt) {
   pages.Names.push_back("New");
   ShowDialogPage(pages, glb, TDialogPage::dpLoginName);
   EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "New");
+}
+
+TEST(LobbyPages, ARoomToMakeKeepsItsSizeInTwoToFourAndAPasswordThatFits) {
+  struct TCase {
+    const char* What;
+    TRoomCreate Create;
+    bool Taken;
+    int32_t Size;
+  };
+  const std::vector<TCase> cases = {
+      {"open, two", {kMinRoomMax, ""}, true, kMinRoomMax},
+      {"locked, four", {kMaxRoomMax, "kagi77"}, true, kMaxRoomMax},
+      {"eight asked: four", {8, "abc"}, true, kMaxRoomMax},
+      {"none asked: two", {0, ""}, true, kMinRoomMax},
+      {"nine letters refused", {kMinRoomMax, "abcdefghi"}, false, 0},
+      {"a space refused", {kMinRoomMax, "a b"}, false, 0},
+      {"double-byte refused", {kMinRoomMax, platform::Utf8ToCp932("かぎ")}, false, 0},
+  };
+  for (const TCase& c : cases) {
+    TGlobalVEK glb(TGlobalVEK::NoFile{});
+    EXPECT_EQ(ApplyRoomCreate(glb, c.Create), c.Taken) << c.What;
+    EXPECT_EQ(glb.Net.NetEvents.RequestBusy.load(), c.Taken ? 1 : 0) << c.What;
+    if (c.Taken) {
+      EXPECT_EQ(glb.Net.Request.Create.load(), 1) << c.What;
+      EXPECT_EQ(glb.Net.Request.RoomMax.load(), c.Size) << c.What;
+      EXPECT_EQ(std::string(glb.Net.Request.RoomPass), c.Create.Password) << c.What;
+    }
+  }
+}
+
+TEST(LobbyPages, ARoomToEnterNeedsItsAddressIdAndAPasswordThatFits) {
+  struct TCase {
+    const char* What;
+    std::string Address;
+    std::string Id;
+    std::string Password;
+    bool Taken;
+  };
+  const std::string long_id(kLobbyIdBytes + 1, '7');
+  const std::vector<TCase> cases = {
+      {"a locked room", "192.0.2.10", "12", "kagi77", true},
+      {"an open room on a port", "192.0.2.10:50123", "12", "", true},
+      {"no address listed", "", "12", "", false},
+      {"no id", "192.0.2.10", "", "", false},
+      {"an id too long", "192.0.2.10", long_id, "", false},
+      {"a password too long", "192.0.2.10", "12", "abcdefghi", false},
+  };
+  for (const TCase& c : cases) {
+    TGlobalVEK glb(TGlobalVEK::NoFile{});
+    glb.Net.Request.Create.store(1);
+    EXPECT_EQ(ApplyRoomEntry(glb, c.Address, c.Id, c.Password), c.Taken) << c.What;
+    EXPECT_EQ(glb.Net.NetEvents.RequestBusy.load(), c.Taken ? 1 : 0) << c.What;
+    if (c.Taken) {
+      EXPECT_EQ(glb.Net.Request.Create.load(), 0) << c.What;
+      EXPECT_EQ(std::string(glb.Net.Request.HostAddress), c.Address) << c.What;
+      EXPECT_EQ(std::string(glb.Net.Request.RoomId), c.Id) << c.What;
+      EXPECT_EQ(std::string(glb.Net.Request.RoomPass), c.Password) << c.What;
+    }
+  }
+}
+
+TEST(LobbyPages, ThePasswordIsForgottenAndADirectJoinHasNone) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  ASSERT_TRUE(ApplyRoomEntry(glb, "192.0.2.10", "12", "kagi77"));
+  ForgetRoomPassword(glb);
+  EXPECT_EQ(std::string(glb.Net.Request.RoomPass), "");
+  ASSERT_TRUE(ApplyRoomCreate(glb, {kMinRoomMax, "kagi77"}));
+  ASSERT_TRUE(ApplyDirectAddress(glb, "10.0.0.2"));
+  EXPECT_EQ(std::string(glb.Net.Request.RoomPass), "");
 }
 
 // The stages: offline the first call after the request ends the program and serves nothing;

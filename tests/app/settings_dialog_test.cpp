@@ -1,11 +1,16 @@
 // The settings dialog's connection pages as a player meets them: keys typed into the edit,
 // Return or a click on the buttons, the name's length limit, and an address the check
-// refuses keeping the page open with its refusal line.
+// refuses keeping the page open with its refusal line; the lobby's room list (an empty
+// lobby, a locked room, a refused password, no room selected) and room creation (the sizes
+// offered, the lock and its password).
 #include "platform/settings_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/net/direct_address.h"
 
@@ -98,6 +104,143 @@ TEST(SettingsDialog, TheAddressPageKeepsARefusedAddressOpen) {
   EXPECT_TRUE(refused_shown);
   ASSERT_TRUE(address.has_value());
   EXPECT_EQ(*address, "10.0.0.2:6000");
+}
+
+constexpr char kLockedRoom[] = "鍵";
+constexpr char kOpenRoom[] = "空";
+constexpr char kRightPass[] = "kagi77";
+constexpr char kRefusalNote[] = "パスワードが違います";
+
+const std::vector<platform::RoomRowTexts> kTwoRooms = {
+    {"hosty のへや Lv1", "1/2", kLockedRoom},
+    {"openy のへや Lv3", "1/2", kOpenRoom},
+};
+
+QTableWidget* GridOf(platform::SettingsDialog& d) {
+  return static_cast<QTableWidget*>(d.RoomGrid());
+}
+
+TEST(SettingsDialog, AnEmptyLobbySaysSoAndCannotEnter) {
+  App();
+  platform::SettingsDialog dialog("qxz", nullptr);
+  bool checked = false;
+  WhenOpen([&] {
+    QTableWidget* grid = GridOf(dialog);
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "（部屋が作成されていません）");
+    EXPECT_FALSE(dialog.ConfirmButton(Page::kRoomSelect)->isEnabled());
+    QTest::mouseClick(dialog.ConfirmButton(Page::kRoomSelect), Qt::LeftButton);
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  const auto answer = dialog.AskRoomSelect({}, [&](const platform::RoomChoiceAnswer&) {
+    checked = true;
+    return std::string();
+  });
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_FALSE(checked) << "a disabled button asks nothing";
+}
+
+TEST(SettingsDialog, AWrongPasswordKeepsTheRoomListOpenWithTheNote) {
+  App();
+  platform::SettingsDialog dialog("qxz", nullptr);
+  std::vector<platform::RoomChoiceAnswer> asked;
+  bool refused_shown = false;
+  bool open_room_password_closed = false;
+  WhenOpen([&] {
+    QTableWidget* grid = GridOf(dialog);
+    QLineEdit* password = EditOf(dialog, Page::kRoomSelect);
+    grid->selectRow(1);
+    open_room_password_closed = !password->isEnabled();
+    grid->selectRow(0);
+    ASSERT_TRUE(password->isEnabled()) << "a locked room takes a password";
+    QTest::keyClicks(password, "wrong");
+    QTest::mouseClick(dialog.ConfirmButton(Page::kRoomSelect), Qt::LeftButton);
+    refused_shown = dialog.RefusalLine()->isVisible();
+    EXPECT_NE(QApplication::activeModalWidget(), nullptr) << "the page stays";
+    password->selectAll();
+    QTest::keyClick(password, Qt::Key_Backspace);
+    QTest::keyClicks(password, kRightPass);
+    QTest::mouseClick(dialog.ConfirmButton(Page::kRoomSelect), Qt::LeftButton);
+  });
+  const auto answer =
+      dialog.AskRoomSelect(kTwoRooms, [&](const platform::RoomChoiceAnswer& choice) {
+        asked.push_back(choice);
+        return choice.password == kRightPass ? std::string() : std::string(kRefusalNote);
+      });
+  EXPECT_TRUE(open_room_password_closed) << "an open room takes no password";
+  EXPECT_TRUE(refused_shown);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].row, 0);
+  EXPECT_EQ(asked[0].password, "wrong");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->row, 0);
+  EXPECT_EQ(answer->password, kRightPass);
+  // The next showing never keeps the password typed for the last room.
+  WhenOpen([&] {
+    EXPECT_TRUE(EditOf(dialog, Page::kRoomSelect)->text().isEmpty());
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  dialog.AskRoomSelect(kTwoRooms, [](const platform::RoomChoiceAnswer&) { return std::string(); });
+}
+
+TEST(SettingsDialog, EnteringWithNoRoomSelectedAsksWithNoRow) {
+  App();
+  platform::SettingsDialog dialog("qxz", nullptr);
+  std::vector<int> rows;
+  WhenOpen([&] {
+    GridOf(dialog)->setCurrentCell(-1, -1);
+    QTest::mouseClick(dialog.ConfirmButton(Page::kRoomSelect), Qt::LeftButton);
+    EXPECT_NE(QApplication::activeModalWidget(), nullptr) << "the page stays";
+    QTest::mouseClick(dialog.CancelButton(Page::kRoomSelect), Qt::LeftButton);
+  });
+  const auto answer = dialog.AskRoomSelect(kTwoRooms, [&](const platform::RoomChoiceAnswer& c) {
+    rows.push_back(c.row);
+    return c.row < 0 ? std::string(kRefusalNote) : std::string();
+  });
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_EQ(rows, std::vector<int>{-1});
+}
+
+TEST(SettingsDialog, TheRoomCreatePageOffersTwoToFourAndALockedPassword) {
+  App();
+  struct TCase {
+    const char* What;
+    int SizeTyped;
+    bool Lock;
+    const char* Typed;
+    int Size;
+    std::string Password;
+  };
+  for (const TCase& c : {TCase{"open, two", 2, false, "abc", 2, ""},
+                         TCase{"locked, four", 4, true, kRightPass, 4, kRightPass},
+                         TCase{"eight asked", 8, true, "abc", 4, "abc"},
+                         TCase{"over eight letters", 3, true, "abcdefghij", 3, "abcdefgh"},
+                         TCase{"no kana", 2, true, "かぎ", 2, ""}}) {
+    platform::SettingsDialog dialog("qxz", nullptr);
+    bool password_closed_at_first = false;
+    WhenOpen([&] {
+      auto* size = static_cast<QSpinBox*>(dialog.RoomMaxBox());
+      auto* lock = static_cast<QCheckBox*>(dialog.LockBox());
+      QLineEdit* password = EditOf(dialog, Page::kRoomCreate);
+      password_closed_at_first = !password->isEnabled() && size->value() == 2;
+      size->setValue(c.SizeTyped);
+      if (c.Lock) {
+        QTest::mouseClick(lock, Qt::LeftButton);
+      }
+      const QString typed = QString::fromUtf8(c.Typed);
+      if (typed.toLatin1() == QByteArray(c.Typed)) {
+        QTest::keyClicks(password, typed);
+      } else {
+        password->insert(typed);  // an input method's text, past the key events' reach
+      }
+      QTest::mouseClick(dialog.ConfirmButton(Page::kRoomCreate), Qt::LeftButton);
+    });
+    const auto answer = dialog.AskRoomCreate();
+    EXPECT_TRUE(password_closed_at_first) << c.What;
+    ASSERT_TRUE(answer.has_value()) << c.What;
+    EXPECT_EQ(answer->room_max, c.Size) << c.What;
+    EXPECT_EQ(answer->password, c.Password) << c.What;
+  }
 }
 
 }  // namespace

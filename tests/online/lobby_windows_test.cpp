@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,11 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "data/glb_record.h"
 #include "online/lobby/lobby_desk.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/lobby/lobby_window_feed.h"
+#include "online/session/net_windows.h"
+#include "online/transport/turnq_net.h"
+#include "platform/clock.h"
+#include "platform/game_window.h"
 #include "platform/lobby_window.h"
+#include "platform/qt_presenter.h"
 #include "platform/room_window.h"
+#include "platform/settings_dialog.h"
+#include "platform/sub_window_places.h"
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
@@ -291,6 +302,77 @@ TEST_F(LobbyWindows, OutsideASessionOnlyTheFirstTabShows) {
   records[1] = ShowcaseRecord("b", 2);
   window.SetMembers(RoomMembersFor(records), false);
   EXPECT_EQ(window.MemberTabsShown(), (std::vector<bool>{true, false, false, false}));
+}
+
+// The lobby route shows both windows, the lobby's directly below the main window and the room's
+// below it, on the screen; the window menu puts a moved window back; a reset hides both and
+// starts their logs afresh; a direct room shows the room window only.
+TEST_F(LobbyWindows, TheWindowsSitBelowTheMainWindowAndGoOnReset) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  platform::GameWindow main;
+  main.Show();
+  Settle();
+  TLobbyDesk desk("", {.Pid = 1, .RecordName = "a", .OnlineName = "a"}, glb.Net.LoggedIn);
+  TNetWindows windows(main, desk.Window(), net, glb);
+  const QWidget& main_window = *main.GameWidget()->window();
+  QWidget& lobby = *desk.Window().Window();
+
+  glb.Net.ConnectionChoice.store(ckLobby);
+  windows.ArrangeSubWindows(true);
+  Settle();
+  ASSERT_TRUE(lobby.isVisible());
+  const QRect main_frame = main_window.frameGeometry();
+  const platform::WindowRect lobby_at = platform::FrameOf(desk.Window());
+  EXPECT_EQ(lobby_at.left, main_frame.left());
+  EXPECT_EQ(lobby_at.top, main_frame.top() + main_frame.height()) << "directly below";
+  const QRect screen = QApplication::primaryScreen()->geometry();
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) {
+      EXPECT_TRUE(screen.contains(w->frameGeometry().topLeft())) << "kept on the screen";
+    }
+  }
+  lobby.move(lobby_at.left + 200, lobby_at.top + 50);
+  windows.ArrangeSubWindows(true);  // the window menu's arrange item
+  Settle();
+  EXPECT_EQ(platform::FrameOf(desk.Window()).top, lobby_at.top) << "put back";
+
+  desk.Window().AddLog(Utf8ToCp932("ログインしました"), true);
+  windows.ResetSubWindows();
+  Settle();
+  EXPECT_FALSE(lobby.isVisible());
+  EXPECT_EQ(desk.Window().LogLines(), std::vector<std::string>{"qxz"});
+
+  glb.Net.ConnectionChoice.store(ckDirect);
+  windows.ArrangeSubWindows(true);
+  Settle();
+  EXPECT_FALSE(lobby.isVisible()) << "a direct room has no lobby";
+  windows.ResetSubWindows();
+}
+
+// The settings dialog's lobby pages, photographed while open: the room list with a locked
+// room selected and a refusal shown, and the room's making with the lock on.
+TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
+  platform::SettingsDialog dialog("qxz", nullptr);
+  const std::vector<platform::RoomRowTexts> rooms = {{"あかね のへや Lv12", "2/2", "鍵"},
+                                                     {"Pierre のへや Lv30", "1/2", "空"}};
+  QTimer::singleShot(0, [&] {
+    QTest::keyClicks(dialog.Edit(platform::SettingsDialog::Page::kRoomSelect), "nope");
+    QTest::mouseClick(dialog.ConfirmButton(platform::SettingsDialog::Page::kRoomSelect),
+                      Qt::LeftButton);
+    Shoot(QApplication::activeModalWidget(), "page_room_select.png");
+    QApplication::activeModalWidget()->close();
+  });
+  dialog.AskRoomSelect(rooms, [](const platform::RoomChoiceAnswer&) {
+    return std::string("入室できませんでした（パスワードが違うか、部屋が満員です）");
+  });
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(dialog.LockBox(), Qt::LeftButton);
+    QTest::keyClicks(dialog.Edit(platform::SettingsDialog::Page::kRoomCreate), "kagi77");
+    Shoot(QApplication::activeModalWidget(), "page_room_create.png");
+    QApplication::activeModalWidget()->close();
+  });
+  EXPECT_FALSE(dialog.AskRoomCreate().has_value());
 }
 
 }  // namespace

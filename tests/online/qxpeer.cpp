@@ -8,8 +8,21 @@
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
 //               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
+//        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
+//               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
+//               [--pass PASSWORD]... [--leave-after F] [other options as above]
 //
-// stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done".
+// The lobby route (--lobby): the peer logs in (its check room on PORT, which the service
+// can check only in 50000..51000), says --chat once, and then the host makes a room by the
+// room-create page (--room-max, --lock) on PORT, or the guest, once the lobby lists a room,
+// enters it by the room-select page with each --pass in turn (the host's rooms are on port
+// P); F frames into the match both leave (the debug menu's leave), go back to the title by
+// the connection menu and so log out.
+//
+// stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
+// on the lobby route also "lobby TEXT" (the lobby's lines), "rooms N lock L" (what the
+// room-select page listed), "note TEXT" (a refusal the page showed), "logged in", "logged
+// out", and "login failed" (back at the title after a failed login: the peer ends with 0).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,10 +60,12 @@
 #include "match/match_hash.h"
 #include "match/player.h"
 #include "match/team.h"
+#include "online/lobby/lobby_client.h"
 #include "online/online_play.h"
 #include "online/transport/turnq_net.h"
 #include "platform/net_faults.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "sound_input/key_word.h"
 
 namespace qx {
@@ -82,6 +97,15 @@ struct TArgs {
   int32_t PlayerXAt = -1;
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
+  // The lobby route.
+  std::string Lobby;                // the lobby's address; empty: a direct room
+  uint16_t LobbyRoomPort = 0;       // a guest: the port of the host's rooms
+  std::string Name;                 // the login name; empty: "host" or "guest"
+  std::string Chat;                 // said once in the lobby
+  int32_t RoomMax = 2;              // the room-create page's size
+  std::string Lock;                 // the room-create page's password (empty: open)
+  std::vector<std::string> Passes;  // the room-select page's passwords in turn
+  int32_t LeaveAfter = -1;          // frames into the match before leaving; -1: play it out
 };
 
 // True once stdin said "quit" or ended (read without waiting).
@@ -133,9 +157,30 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.StdinQuit = true;
     } else if (key == "--player-x") {
       a.PlayerXAt = std::stoi(value());
+    } else if (key == "--lobby") {
+      a.Lobby = value();
+    } else if (key == "--lobby-guest") {
+      a.Port = static_cast<uint16_t>(std::stoul(value()));
+    } else if (key == "--room-port") {
+      a.LobbyRoomPort = static_cast<uint16_t>(std::stoul(value()));
+    } else if (key == "--name") {
+      a.Name = value();
+    } else if (key == "--chat") {
+      a.Chat = value();
+    } else if (key == "--room-max") {
+      a.RoomMax = std::stoi(value());
+    } else if (key == "--lock") {
+      a.Lock = value();
+    } else if (key == "--pass") {
+      a.Passes.push_back(value());
+    } else if (key == "--leave-after") {
+      a.LeaveAfter = std::stoi(value());
     } else {
       return false;
     }
+  }
+  if (!a.Lobby.empty()) {
+    return !a.Dir.empty() && a.Join.empty() && (a.Host || a.LobbyRoomPort != 0);
   }
   return !a.Dir.empty() && (a.Host != !a.Join.empty());
 }
@@ -178,11 +223,15 @@ void PrepareFolder(const std::filesystem::path& dir) {
 // Pad 0's word of a frame: the menus are walked by presses, the match by seeded random words.
 class TAutoPilot {
  public:
-  TAutoPilot(bool host, uint32_t seed, int32_t members)
-      : host_(host), members_(members), random_(seed) {}
-  // In_step: the exchange runs (the menus past the connection menu wait for it).
+  TAutoPilot(bool host, uint32_t seed, int32_t members, bool lobby)
+      : host_(host), members_(members), lobby_(lobby), random_(seed) {}
+  // In_step: the exchange runs (the menus past the connection menu wait for it); in_room:
+  // the peer is in a room; played: the match was played.
   TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb, int32_t own,
-                std::array<bool, kMembers> members) {
+                std::array<bool, kMembers> members, bool in_room, bool played) {
+    if (lobby_ && scene == scLogin) {
+      return LobbyMenuWord(frame_in_scene, glb, in_room, played);
+    }
     if (scene != scLogin && !in_step) {
       return 0;  // alone in the room: wait for the other member
     }
@@ -235,9 +284,37 @@ class TAutoPilot {
     return rec[kSyncReady] == 0 ? ButtonBit(0) : 0;
   }
 
+  // The connection menu of the lobby route, once logged in and out of any room: the host
+  // builds a room, the guest joins one once the lobby lists one, and after the match both
+  // go back to the title (which logs out). One move every kPressEvery frames.
+  TKeyWord LobbyMenuWord(int64_t frame, const TGlobalVEK& glb, bool in_room, bool played) {
+    if (frame == 0) {
+      menu_step_ = 0;  // a new visit of the menu
+    }
+    const TNetEvents& events = glb.Net.NetEvents;
+    if (glb.Net.LoginFailed.load() != 0) {
+      // "しっぱいしました": any button goes back to the title.
+      return frame % kPressEvery == kPressEvery - 1 ? ButtonBit(0) : 0;
+    }
+    if (glb.Net.LoggedIn.load() == 0 || events.RequestBusy.load() != 0 ||
+        events.SyncCountdown.load() != 0 || in_room || frame % kPressEvery != kPressEvery - 1) {
+      return 0;
+    }
+    if (!played && !host_ && glb.Net.LobbyRooms.load() < 1) {
+      return 0;  // no room to join yet
+    }
+    // The build item is where the cursor starts; join is one down, back one up (it wraps).
+    const TKeyWord first = played ? kKeyUp : (host_ ? ButtonBit(0) : kKeyDown);
+    const TKeyWord word = menu_step_ == 0 ? first : ButtonBit(0);
+    ++menu_step_;
+    return word;
+  }
+
   bool host_;
   int32_t members_;
+  bool lobby_;
   std::mt19937 random_;
+  int32_t menu_step_ = 0;
 };
 
 void HoldKeys(TGameApp& game, TKeyWord word) {
@@ -274,14 +351,53 @@ uint64_t MatchHash(TAllObTx& block, int32_t frame) {
   return hash;
 }
 
+std::string Utf8(const std::string& sjis) {
+  return platform::Cp932ToUtf8(sjis);
+}
+
+// The scripted pages of the lobby route: the host's room-create page, the guest's passwords
+// for the room-select page (the first room each time).
+void ScriptLobbyPages(const TArgs& args, TScriptedSettingsPages& pages) {
+  if (args.Host) {
+    pages.Creates.push_back(TRoomCreate{args.RoomMax, args.Lock});
+    return;
+  }
+  for (const std::string& pass : args.Passes) {
+    pages.Choices.push_back(TRoomChoice{0, pass});
+  }
+  if (args.Passes.empty()) {
+    pages.Choices.push_back(TRoomChoice{0, ""});
+  }
+}
+
+// What the room-select pages listed and refused since the last call.
+void PrintPages(TScriptedSettingsPages& pages) {
+  while (!pages.RoomsShown.empty()) {
+    const std::vector<TRoomRow>& rooms = pages.RoomsShown.front();
+    Print("rooms " + std::to_string(rooms.size()) + " lock " +
+          (rooms.empty() ? std::string("-") : Utf8(rooms.front().Lock)));
+    pages.RoomsShown.pop_front();
+  }
+  while (!pages.Notes.empty()) {
+    Print("note " + Utf8(pages.Notes.front()));
+    pages.Notes.pop_front();
+  }
+}
+
 int Run(const TArgs& args) {
   PrepareFolder(args.Dir);
+  const bool lobby = !args.Lobby.empty();
   TDirectOnlinePlay::TOptions options;
   options.Room.RoomPort = args.Port;
   options.Faults = MakeFaults(args);
+  options.LobbyRoomPort = lobby && !args.Host ? args.LobbyRoomPort : args.Port;
+  options.LobbyLines = [](const std::string& line) { Print("lobby " + Utf8(line)); };
   TDirectOnlinePlay online(options);
+  online.SetLobbyAddress(args.Lobby);
   TScriptedSettingsPages pages;
-  if (!args.Host) {
+  if (lobby) {
+    ScriptLobbyPages(args, pages);
+  } else if (!args.Host) {
     pages.Addresses.push_back(args.Join);
   }
   TGameAppConfig config;
@@ -297,18 +413,24 @@ int Run(const TArgs& args) {
   TGlobalVEK& glb = game.Glb();
   TAllObTx& block = *game.Scenes().World().AllObTx();
   block.WriteDumps = false;
-  ApplyLoginName(glb, args.Host ? "host" : "guest");
-  glb.Net.ConnectionChoice.store(ckDirect);
+  ApplyLoginName(glb, !args.Name.empty() ? args.Name : (args.Host ? "host" : "guest"));
+  glb.Net.ConnectionChoice.store(lobby ? ckLobby : ckDirect);
   game.ResetGame(false, true, scLogin);
 
   std::ofstream log;
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
-  TAutoPilot pilot(args.Host, args.Keys, args.Members);
+  TAutoPilot pilot(args.Host, args.Keys, args.Members, lobby);
   TSceneNo last_scene = 0xFF;
   int64_t in_scene = 0;
   bool played = false;
+  bool reached_match = false;  // the lobby route leaves the match before it ends
+  bool logged_in = false;
+  bool login_failed = false;
+  bool chatted = false;
+  bool left = false;
+  int64_t match_frames = 0;
   bool room_told = false;
   bool mirror_done = false;
   bool shift_done = false;
@@ -322,15 +444,32 @@ int Run(const TArgs& args) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end
     }
+    login_failed = login_failed || glb.Net.LoginFailed.load() != 0;
+    if (lobby && (glb.Net.LoggedIn.load() != 0) != logged_in) {
+      logged_in = !logged_in;
+      Print(logged_in ? "logged in" : "logged out");
+    }
     const TSceneNo scene = game.Scenes().CurrentSceneNo();
     if (scene != last_scene) {
       Print("scene " + std::to_string(scene));
-      if (played && last_scene == scMatch) {
+      if (played && last_scene == scMatch && !lobby) {
         break;  // the match is over
+      }
+      if (reached_match && scene == scTitle && lobby) {
+        break;  // back at the title: logged out
+      }
+      if (login_failed && scene == scTitle && lobby) {
+        Print("login failed");
+        return 0;  // back at the title after a failed login, as asked
       }
       last_scene = scene;
       in_scene = 0;
     }
+    if (logged_in && !chatted && !args.Chat.empty() && online.Lobby() != nullptr) {
+      online.Lobby()->SendLobbyChat(args.Chat);
+      chatted = true;
+    }
+    PrintPages(pages);
     if (scene != scMatch && block.Env.SceneData != nullptr) {
       block.Env.SceneData->Opt().GameTime = kOneMinute;
     }
@@ -338,8 +477,16 @@ int Run(const TArgs& args) {
     for (int32_t m = 0; m < kMembers && online.Net() != nullptr; ++m) {
       members[static_cast<size_t>(m)] = online.Net()->IsMember(m);
     }
+    const bool in_room = online.Net() != nullptr && online.Net()->IsActive();
     HoldKeys(game, pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
-                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members));
+                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members,
+                              in_room, reached_match));
+    reached_match = reached_match || scene == scMatch;
+    if (scene == scMatch && args.LeaveAfter >= 0 && !left && ++match_frames > args.LeaveAfter) {
+      Print("leave");
+      game.LeaveRoom();
+      left = true;
+    }
     const int32_t loop = glb.LDt.Loop_c.load();
     if (scene == scMatch && block.BallRec.Phase != mpStartSync) {
       winner = block.BallRec.Winner;
@@ -380,7 +527,8 @@ int Run(const TArgs& args) {
           online.Net() ? online.Net()->OwnSlot() : -1);
     }
     game.RunFramesInline(1);
-    if (!room_told && online.Net() != nullptr && online.Net()->IsActive() && args.Host) {
+    if (!room_told && online.Net() != nullptr && online.Net()->IsActive() && args.Host &&
+        (!lobby || glb.Net.LoggedIn.load() != 0) && glb.Net.NetEvents.InRoom.load() != 0) {
       Print("room port " + std::to_string(online.Net()->RoomPort()));
       room_told = true;
     }
@@ -407,8 +555,9 @@ int Run(const TArgs& args) {
   if (options.Faults != nullptr) {
     Print("counts " + options.Faults->CountsLine());
   }
-  Print(played ? "done" : "no match");
-  return played ? 0 : 1;
+  const bool ended = lobby ? reached_match && glb.Net.LoggedIn.load() == 0 : played;
+  Print(ended ? "done" : (played ? "still logged in" : "no match"));
+  return ended ? 0 : 1;
 }
 
 }  // namespace
@@ -418,7 +567,9 @@ int main(int argc, char** argv) {
   qx::TArgs args;
   if (!qx::ParseArgs(argc, argv, args)) {
     std::fprintf(stderr,
-                 "usage: qxpeer --dir FOLDER (--host PORT | --join A.B.C.D:PORT) [options]\n");
+                 "usage: qxpeer --dir FOLDER (--host PORT | --join A.B.C.D:PORT) [options]\n"
+                 "       qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT "
+                 "--room-port P) [options]\n");
     return 2;
   }
   return qx::Run(args);

@@ -59,8 +59,48 @@ bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed) {
   TRoomRequest& request = glb.Net.Request;
   request.Create.store(0);
   Fill(request.HostAddress, typed);  // an address is far shorter than the field
+  Fill(request.RoomPass, {});        // a direct room is open
   glb.Net.NetEvents.RequestBusy.store(1);
   return true;
+}
+
+bool IsRoomPassword(std::string_view text) {
+  constexpr char kFirstPrintable = '!';
+  constexpr char kLastPrintable = '~';
+  return text.size() <= static_cast<size_t>(kRoomPassBytes) &&
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return c >= kFirstPrintable && c <= kLastPrintable; });
+}
+
+bool ApplyRoomCreate(TGlobalVEK& glb, const TRoomCreate& create) {
+  if (!IsRoomPassword(create.Password)) {
+    return false;
+  }
+  TRoomRequest& request = glb.Net.Request;
+  request.Create.store(1);
+  request.RoomMax.store(std::clamp(create.RoomMax, kMinRoomMax, kMaxRoomMax));
+  Fill(request.RoomPass, create.Password);
+  glb.Net.NetEvents.RequestBusy.store(1);
+  return true;
+}
+
+bool ApplyRoomEntry(TGlobalVEK& glb, std::string_view host_address, std::string_view host_id,
+                    std::string_view password) {
+  TRoomRequest& request = glb.Net.Request;
+  if (!ParseDirectAddress(host_address) || host_id.empty() ||
+      host_id.size() >= sizeof(request.RoomId) || !IsRoomPassword(password)) {
+    return false;
+  }
+  request.Create.store(0);
+  Fill(request.HostAddress, host_address);
+  Fill(request.RoomId, host_id);
+  Fill(request.RoomPass, password);
+  glb.Net.NetEvents.RequestBusy.store(1);
+  return true;
+}
+
+void ForgetRoomPassword(TGlobalVEK& glb) {
+  Fill(glb.Net.Request.RoomPass, {});
 }
 
 void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {

@@ -12,6 +12,7 @@ namespace qx {
 
 class TGlobalVEK;
 class TSettingsPages;
+struct TRoomCreate;
 
 // The most a name keeps: 30 characters, and never more bytes than its 64-byte field holds
 // with the terminating zero (a double-byte character is never cut in half).
@@ -23,6 +24,25 @@ void ApplyLoginName(TGlobalVEK& glb, std::string_view typed);
 // A join of the address typed: the request's address := Typed, RequestBusy := 1. A text that
 // is not an address (direct_address.h) raises nothing and answers false.
 bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed);
+// The room sizes the room-create page offers: a room holds at most four members.
+inline constexpr int32_t kMinRoomMax = 2;
+inline constexpr int32_t kMaxRoomMax = 4;
+
+// A room password as the lobby's pages take it: at most kRoomPassBytes printable ASCII
+// characters (empty: an open room), so the service, the lobby form and the join digest all
+// hold the whole of it.
+bool IsRoomPassword(std::string_view text);
+// A room to make from the room-create page: Create := 1, the size (kept to 2..4), the
+// password, RequestBusy := 1. A password IsRoomPassword refuses raises nothing: false.
+bool ApplyRoomCreate(TGlobalVEK& glb, const TRoomCreate& create);
+// A room to enter from the room-select page: Create := 0, the host's address to join, its
+// lobby id and the password typed, RequestBusy := 1. False (nothing raised) when the address,
+// the id or the password does not fit.
+bool ApplyRoomEntry(TGlobalVEK& glb, std::string_view host_address, std::string_view host_id,
+                    std::string_view password);
+// The password typed is forgotten once the lobby and the room have it.
+void ForgetRoomPassword(TGlobalVEK& glb);
+
 // Shows Page (the name page with the own name, the address page with the clipboard's address
 // or the loopback address) and applies what the player confirmed.
 void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page);

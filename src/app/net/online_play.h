@@ -6,10 +6,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/net/lock_step_glue.h"
 #include "app/net/room_net.h"
 #include "app/net/session_dispatcher.h"
+#include "app/net/sub_windows.h"
+
+namespace platform {
+class GameWindow;
+}  // namespace platform
 
 namespace qx {
 
@@ -28,6 +34,14 @@ class TOnlinePlay {
   // The dispatcher of the session events, run once per frame on the window thread after the
   // close-down stage; it takes the pending event with TakeSessionEvent.
   virtual std::unique_ptr<TSessionDispatcher> MakeDispatcher(TPeerNet& net, TSessionHost& host) = 0;
+
+  // The lobby server's address ("" when none is set); told before the game is made.
+  virtual void SetLobbyAddress(std::string address) = 0;
+  // The main window the room and lobby windows sit beside; told by the windowed game before
+  // the game is made (without it there are no such windows). It must outlive the game.
+  virtual void UseMainWindow(platform::GameWindow& window) = 0;
+  // The room and lobby windows (the shell's window menu places them); null when there are none.
+  virtual TSubWindows* SubWindows() = 0;
 };
 
 }  // namespace qx

@@ -24,6 +24,9 @@ class TRoomNet : public TNetView {
   virtual void ProcessPendingMessages() = 0;
   // Appends a line (Shift-JIS) to the room window's log.
   virtual void AddRoomLog(std::string_view text) = 0;
+  // Guest: tells the host this member leaves the room; the host and a machine in no room do
+  // nothing.
+  virtual void LeaveRoom() = 0;
 };
 
 // The network object: one object is the room as the frame loop, the scene controller, the
@@ -44,6 +47,7 @@ class TOfflineNet final : public TPeerNet {
   bool PollClient() override { return false; }
   void ProcessPendingMessages() override {}
   void AddRoomLog(std::string_view) override {}
+  void LeaveRoom() override {}
   int32_t AvgRttMs() const override { return 0; }
   void SleepMs(int32_t) override {}
 };

@@ -15,6 +15,7 @@ namespace qx {
 class TADIVEK;
 class TAllObTx;
 class TGlobalVEK;
+class TSettingsPages;
 class TSoundService;
 
 // The settings dialog's pages that the session events show.
@@ -36,8 +37,8 @@ class TSessionHost {
   virtual TAllObTx& AllObTx() = 0;
   // The frame loop's schedule starts afresh (after a resynchronisation held the logic).
   virtual void RestartSchedule() = 0;
-  // The game starts again from scene Target with the configuration reloaded (the sync start
-  // sends every member there). Window thread, loop waiting.
+  // The game starts again from scene Target with the configuration reloaded, the lobby login
+  // kept (the sync start sends every member there). Window thread, loop waiting.
   virtual void ResetGame(TSceneNo target) = 0;
   // The match textures for the coming match (the load-end event). Window thread.
   virtual void ReloadMatchTextures() = 0;
@@ -50,6 +51,9 @@ class TSessionHost {
   // global state (the name page: the own name; the address page: the address to join, checked,
   // with the request raised). Window thread, loop waiting.
   virtual void ShowDialogPage(TDialogPage page) = 0;
+  // The settings dialog itself, for the lobby's pages (the room list and the room's making),
+  // which the lobby fills and answers. Window thread, loop waiting.
+  virtual TSettingsPages& Pages() = 0;
 };
 
 }  // namespace qx

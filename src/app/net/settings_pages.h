@@ -4,13 +4,38 @@
 // shows the platform dialog; headless peers and tests answer from a script.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
+
+// A row of the room-select page: the lobby's room list as the lobby window shows it.
+struct TRoomRow {
+  std::string Name;  // "<host> のへや Lv<level>" (Shift-JIS)
+  std::string Size;  // "n/2"
+  std::string Lock;  // "満", "閉", "鍵" or "空" (Shift-JIS); never a password
+};
+
+// What the room-select page confirms: the room's row and the password typed (may be empty).
+struct TRoomChoice {
+  int32_t Row = -1;
+  std::string Password;
+};
+
+// What the room-create page confirms: the room size and the password (empty: an open room).
+struct TRoomCreate {
+  int32_t RoomMax = 2;
+  std::string Password;
+};
+
+// The room-select page's check of a choice while the page is open: empty when it is taken,
+// else the note the page shows (Shift-JIS) as it stays open.
+using TRoomChoiceCheck = std::function<std::string(const TRoomChoice&)>;
 
 class TSettingsPages {
  public:
@@ -23,6 +48,12 @@ class TSettingsPages {
       std::string_view prefill, const std::function<bool(std::string_view)>& valid) = 0;
   // The desktop clipboard's text (the address page's prefill); empty when there is none.
   virtual std::string ClipboardText() = 0;
+  // Page 1, "ロビー部屋選択": Rooms in the grid (none: the page says no room was made and
+  // cannot confirm). A choice Check refuses keeps the page open with its note.
+  virtual std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
+                                                   const TRoomChoiceCheck& check) = 0;
+  // Page 2, "ロビー部屋作成": the size 2..4 (2 at first) and the lock off, its password empty.
+  virtual std::optional<TRoomCreate> AskRoomCreate() = 0;
 };
 
 // The pages of a headless peer or a test: each page takes the next answer of its queue (none
@@ -40,11 +71,42 @@ class TScriptedSettingsPages final : public TSettingsPages {
     return Next(Addresses, &valid);
   }
   std::string ClipboardText() override { return Clipboard; }
+  // Takes choices in turn until Check takes one (its refusals go to Notes); none left:
+  // closed without an answer.
+  std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
+                                           const TRoomChoiceCheck& check) override {
+    RoomsShown.push_back(rooms);
+    while (!Choices.empty()) {
+      const std::optional<TRoomChoice> choice = std::move(Choices.front());
+      Choices.pop_front();
+      if (!choice) {
+        return std::nullopt;
+      }
+      std::string note = check(*choice);
+      if (note.empty()) {
+        return choice;
+      }
+      Notes.push_back(std::move(note));
+    }
+    return std::nullopt;
+  }
+  std::optional<TRoomCreate> AskRoomCreate() override {
+    if (Creates.empty()) {
+      return std::nullopt;
+    }
+    std::optional<TRoomCreate> answer = std::move(Creates.front());
+    Creates.pop_front();
+    return answer;
+  }
 
   std::deque<std::optional<std::string>> Names;      // the name page's answers in turn
   std::deque<std::optional<std::string>> Addresses;  // the address page's answers in turn
+  std::deque<std::optional<TRoomChoice>> Choices;    // the room-select page's, in turn
+  std::deque<std::optional<TRoomCreate>> Creates;    // the room-create page's, in turn
   std::string Clipboard;
-  std::deque<std::string> Shown;  // what each page showed in its edit when it opened
+  std::deque<std::string> Shown;                 // what each page showed in its edit when it opened
+  std::deque<std::vector<TRoomRow>> RoomsShown;  // the rooms each room-select page listed
+  std::deque<std::string> Notes;                 // the room-select page's refusals
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers,

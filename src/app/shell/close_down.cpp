@@ -13,8 +13,12 @@ constexpr int32_t kRequested = 1;
 }  // namespace
 
 TCloseDown::TCloseDown(TShellFlags& flags, const TNetView& net, TNetEvents& events,
-                       std::function<void()> end)
-    : flags_(flags), net_(net), events_(events), end_(std::move(end)) {}
+                       std::function<void()> end, std::function<void()> hide_windows)
+    : flags_(flags),
+      net_(net),
+      events_(events),
+      end_(std::move(end)),
+      hide_windows_(std::move(hide_windows)) {}
 
 bool TCloseDown::Advance() {
   const int32_t stage = flags_.ExitStage.load();
@@ -26,6 +30,9 @@ bool TCloseDown::Advance() {
   }
   flags_.ExitStage.store(stage + 1);
   if (stage == kRequested) {
+    if (hide_windows_) {
+      hide_windows_();
+    }
     if (!net_.IsActive()) {
       End();  // no room to leave
       return false;

@@ -18,9 +18,10 @@ class TCloseDown {
  public:
   static constexpr int32_t kLastStage = 61;  // the stage at which a room's close ends
 
-  // End runs once, on the window thread, when the program is to end; it may be empty.
-  TCloseDown(TShellFlags& flags, const TNetView& net, TNetEvents& events,
-             std::function<void()> end);
+  // End runs once, on the window thread, when the program is to end; Hide_windows at the
+  // request's first stage (the room and lobby windows go). Either may be empty.
+  TCloseDown(TShellFlags& flags, const TNetView& net, TNetEvents& events, std::function<void()> end,
+             std::function<void()> hide_windows = {});
 
   // The frame's stage (window thread, loop waiting); true when this frame's session events
   // are to be served.
@@ -33,6 +34,7 @@ class TCloseDown {
   const TNetView& net_;
   TNetEvents& events_;
   std::function<void()> end_;
+  std::function<void()> hide_windows_;
   bool ended_ = false;
 };
 

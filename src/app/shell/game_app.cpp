@@ -1,5 +1,6 @@
 #include "app/shell/game_app.h"
 
+#include <array>
 #include <filesystem>
 #include <span>
 
@@ -131,12 +132,13 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
   bool IsNetMatchPlaying() const override { return app_.ctrl_->IsNetMatchPlaying(); }
   TAllObTx& AllObTx() override { return *app_.Scenes().World().AllObTx(); }
   void RestartSchedule() override { app_.Loop().RestartSchedule(); }
-  void ResetGame(TSceneNo target) override { app_.ResetGame(true, true, target); }
+  void ResetGame(TSceneNo target) override { app_.ResetGame(true, true, target, true); }
   void ReloadMatchTextures() override { world_.ReloadMatchTextures(); }
   TADIVEK& Pads() override { return app_.Devices().Hub(); }
   void CfgBtn() override { app_.Devices().CfgBtn(); }
   TSoundService& Sound() override { return app_.Devices().Sound(); }
   void ShowDialogPage(TDialogPage page) override { qx::ShowDialogPage(pages_, app_.Glb(), page); }
+  TSettingsPages& Pages() override { return pages_; }
 
  private:
   TGameApp& app_;
@@ -299,7 +301,10 @@ bool TGameApp::Start() {
     events = std::make_unique<TMatchLoadDispatcher>(*glb_, match_world);
   }
   services_->dispatcher = std::make_unique<TShellDispatcher>(
-      std::move(events), TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram), *this);
+      std::move(events),
+      TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram,
+                 [this] { ResetSubWindows(); }),
+      *this);
 
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;
@@ -372,7 +377,25 @@ bool TGameApp::CanReset() const {
   return !services_->net->IsActive() && scene != scTitle && scene != scLogin && scene != scLogout;
 }
 
-void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
+void TGameApp::ResetSubWindows() {
+  if (TSubWindows* windows = config_.Online != nullptr ? config_.Online->SubWindows() : nullptr) {
+    windows->ResetSubWindows();
+  }
+}
+
+void TGameApp::LeaveRoom() {
+  TPeerNet& net = *services_->net;
+  if (!net.IsActive()) {
+    return;
+  }
+  if (net.IsHost()) {
+    glb_->Net.NetEvents.CutFlag.store(1);
+  } else {
+    net.LeaveRoom();
+  }
+}
+
+void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target, bool keep_login) {
   if (ctrl_ == nullptr) {
     return;
   }
@@ -380,9 +403,21 @@ void TGameApp::ResetGame(bool reload, bool switch_scene, uint8_t target) {
   glb_->SetErrText("");
   TGameDevices& devices = services_->devices;
   if (switch_scene) {
+    // The title forgets the login; a kept one comes back after it.
+    TNetSession& net = glb_->Net;
+    const std::array<uint8_t, 4> login = {net.LoggedIn.load(), net.LoginFailed.load(),
+                                          net.NameSet.load(), net.PortsOpen.load()};
     devices.Sound().StopAll();
     ctrl_->SetScene(scTitle);
     ctrl_->SetScene(target);
+    if (keep_login) {
+      net.LoggedIn.store(login[0]);
+      net.LoginFailed.store(login[1]);
+      net.NameSet.store(login[2]);
+      net.PortsOpen.store(login[3]);
+    } else {
+      ResetSubWindows();  // the player left online play
+    }
   }
   ReloadConfiguration();
   if constexpr (DevDataMode == 1) {

@@ -102,10 +102,15 @@ class TGameApp {
 
   // The reset of the menu and F1 is allowed in the current scene.
   bool CanReset() const;
+  // The debug menu's leave: a guest tells the host it leaves the room, the host cuts the
+  // room as if its connection were lost. Window thread, loop waiting.
+  void LeaveRoom();
   // The game reset: the scene starts again from Target with the configuration reloaded
   // (a configuration that cannot be read keeps the one in use). Window thread, loop waiting.
   // The pads are reset with the key configuration (no recording streams exist to renew).
-  void ResetGame(bool reload, bool switch_scene, uint8_t target);
+  // With Keep_login the lobby login survives the title's passing (the sync start's reset);
+  // without it the room and lobby windows go.
+  void ResetGame(bool reload, bool switch_scene, uint8_t target, bool keep_login = false);
   // The configuration file read again and put to use (the key configuration, the volumes;
   // the window size takes effect at the next start); a file that cannot be read keeps the
   // one in use. Window thread, loop waiting.
@@ -125,6 +130,8 @@ class TGameApp {
   struct Services;
   class TGameSessionHost;
 
+  // Hides the room and lobby windows and starts their logs afresh (when there are any).
+  void ResetSubWindows();
   void LoadConfiguration();
   TCfgLoad ReadConfigFile();
   // What the player confirmed in the game's own menus into the configuration file.

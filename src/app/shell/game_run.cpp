@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "app/loop/game_devices.h"
+#include "app/net/online_play.h"
 #include "app/net/settings_pages.h"
+#include "app/net/sub_windows.h"
 #include "app/scene/scene_no.h"
 #include "app/shell/config_keeper.h"
 #include "app/shell/dev_keys.h"
@@ -256,7 +258,7 @@ void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TSh
 
 // What the menu items do; follow_language runs after anything that may have changed the
 // language (window thread).
-TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window,
+TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TOnlinePlay* online,
                              const TShellLanguage& shell, TConfigKeeper& cfg_file, bool writable,
                              const std::function<void()>& request_close,
                              const std::function<void()>& follow_language) {
@@ -283,7 +285,19 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window,
   commands.Sound = [&game, &window, &shell, &cfg_file, writable] {
     ShowSoundPage(game, window, shell, cfg_file, writable);
   };
-  commands.Arrange = [&window] { window.Raise(); };  // offline there is no room or lobby window
+  commands.Arrange = [&game, &window, online] {
+    TSubWindows* windows = online != nullptr ? online->SubWindows() : nullptr;
+    if (windows == nullptr) {
+      window.Raise();  // a game without online play has no room or lobby window
+      return;
+    }
+    game.Post([&game, windows] {
+      if (game.Flags().Closing.load() == 0) {
+        windows->ArrangeSubWindows(true);
+      }
+    });
+  };
+  commands.LeaveRoom = [&game] { game.Post([&game] { game.LeaveRoom(); }); };
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
   commands.Mirroring = [&game] { game.Glb().Sync.MirrorTest.store(1); };
   commands.ResetShortcut = DevDataMode == 0;
@@ -307,6 +321,31 @@ class TWindowSettingsPages final : public TSettingsPages {
         [&valid](std::string_view text) { return valid(platform::Utf8ToCp932(text)); }));
   }
   std::string ClipboardText() override { return platform::Utf8ToCp932(platform::ClipboardText()); }
+  std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
+                                           const TRoomChoiceCheck& check) override {
+    std::vector<platform::RoomRowTexts> rows;
+    for (const TRoomRow& room : rooms) {
+      rows.push_back({platform::Cp932ToUtf8(room.Name), platform::Cp932ToUtf8(room.Size),
+                      platform::Cp932ToUtf8(room.Lock)});
+    }
+    platform::SettingsDialog dialog(shell_.Title, &window_);
+    const std::optional<platform::RoomChoiceAnswer> answer =
+        dialog.AskRoomSelect(rows, [&check](const platform::RoomChoiceAnswer& choice) {
+          return platform::Cp932ToUtf8(check({choice.row, choice.password}));
+        });
+    if (!answer) {
+      return std::nullopt;
+    }
+    return TRoomChoice{answer->row, answer->password};  // the password edit takes ASCII only
+  }
+  std::optional<TRoomCreate> AskRoomCreate() override {
+    platform::SettingsDialog dialog(shell_.Title, &window_);
+    const std::optional<platform::RoomCreateAnswer> answer = dialog.AskRoomCreate();
+    if (!answer) {
+      return std::nullopt;
+    }
+    return TRoomCreate{answer->room_max, answer->password};
+  }
 
  private:
   static std::optional<std::string> ToSjis(const std::optional<std::string>& utf8) {
@@ -359,6 +398,10 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   SayLobbyAddress(LobbyAddress(options.Lobby));
 
   platform::GameWindow window;
+  if (online != nullptr) {
+    online->SetLobbyAddress(LobbyAddress(options.Lobby));
+    online->UseMainWindow(window);
+  }
   TGameAppConfig config;
   config.Pacing = options.Unpaced ? TPacing::kUnpaced : TPacing::kPaced;
   config.Presenter = &window;
@@ -423,7 +466,7 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   // The menus, the application name and the boxes follow the configuration's language.
   std::function<void()> follow_language;
   const TShellCommands commands =
-      ShellCommands(game, window, shell, cfg_file, writable, request_close,
+      ShellCommands(game, window, online, shell, cfg_file, writable, request_close,
                     [&follow_language] { follow_language(); });
   follow_language = [&] {
     const TLang now = LangOf(game.Glb().Config.CfgData.Language);

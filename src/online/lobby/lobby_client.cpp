@@ -65,16 +65,30 @@ void TLobbyClient::Queue(TLobbyRequest request) {
   changed_.notify_all();
 }
 
-bool TLobbyClient::Login() {
+void TLobbyClient::SetIdentity(TLobbyIdentity identity) {
+  std::lock_guard lock(lock_);
+  identity_ = std::move(identity);
+}
+
+bool TLobbyClient::AskAndWait(TLobbyRequest request) {
   std::unique_lock lock(lock_);
+  request.Awaited = true;
+  queue_.Push(std::move(request));
+  const uint64_t ticket = ++waits_asked_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return waits_answered_ >= ticket || stopping_; });
+  return waits_answered_ >= ticket && last_wait_ok_;
+}
+
+bool TLobbyClient::Login() {
   if (logged_in_.load() != 0) {
     return true;
   }
-  queue_.Push({.Kind = lrLogin});
-  const uint64_t ticket = ++logins_asked_;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return logins_answered_ >= ticket || stopping_; });
-  return logins_answered_ >= ticket && last_login_ok_;
+  return AskAndWait({.Kind = lrLogin});
+}
+
+bool TLobbyClient::EnterRoomNow(const std::string& room_id, const std::string& password) {
+  return AskAndWait({.Kind = lrRoomIn, .RoomPass = password, .RoomId = room_id});
 }
 
 void TLobbyClient::Logout() {
@@ -129,6 +143,11 @@ void TLobbyClient::Tick() {
   }
 }
 
+int32_t TLobbyClient::RoomCount() const {
+  std::lock_guard lock(lock_);
+  return lobby_.RoomCount;
+}
+
 int32_t TLobbyClient::PollCounter() const {
   std::lock_guard lock(lock_);
   return poll_counter_;
@@ -154,16 +173,18 @@ bool TLobbyClient::Idle() const {
 // lock, then the answer applied under it.
 TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   TLobbyRequest sent = request;
-  if (sent.Kind == lrChat) {
-    sent.ChatLine = ChatLine(identity_, request.ChatLine);
-  }
   std::vector<platform::HttpField> form;
+  std::string online_name;
   {
     std::lock_guard lock(lock_);
+    if (sent.Kind == lrChat) {
+      sent.ChatLine = ChatLine(identity_, request.ChatLine);
+    }
     if (poll_counter_ != kPollStopped) {
       poll_counter_ = 0;
     }
     form = BuildLobbyForm(sent, identity_, lobby_.Ids);
+    online_name = identity_.OnlineName;
   }
   const platform::HttpReply reply = transport_->PostLobby(form);
   const TLobbyReplyRead read = ReadLobbyReply(reply.body);
@@ -171,7 +192,7 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   TLobbyApplied applied;
   if (reply.ok() && read.ok()) {
     // The own chat line is shown as sent, marked apart from the others' lines.
-    applied = lobby_.Apply(sent.Kind, read.Reply, identity_.OnlineName + " >> " + request.ChatLine);
+    applied = lobby_.Apply(sent.Kind, read.Reply, online_name + " >> " + request.ChatLine);
   } else {
     LogFailure(reply, !read.ok(), applied);
     applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too
@@ -184,9 +205,9 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
     logged_in_.store(0);  // whatever came back: the player is out
     lobby_.Ids = TLobbySessionIds{};
   }
-  if (sent.Kind == lrLogin) {
-    last_login_ok_ = applied.LoginSucceeded;
-    ++logins_answered_;
+  if (sent.Awaited) {
+    last_wait_ok_ = sent.Kind == lrLogin ? applied.LoginSucceeded : applied.Accepted;
+    ++waits_answered_;
   }
   return applied;
 }

@@ -39,9 +39,15 @@ class TLobbyClient {
   TLobbyClient(const TLobbyClient&) = delete;
   TLobbyClient& operator=(const TLobbyClient&) = delete;
 
+  // Who the player is from now on (the login page may change the name).
+  void SetIdentity(TLobbyIdentity identity);
   // Logs in and waits for the answer (after whatever was asked before); true
   // when logged in. Starts the polling.
   bool Login();
+  // Enters the room of host `room_id` with the typed password and waits for
+  // the answer (after whatever was asked before); true when the service let
+  // the player in. A refusal's line goes to the listener as any other.
+  bool EnterRoomNow(const std::string& room_id, const std::string& password);
   // Stops polling and logs out: best effort, the player is logged out
   // afterwards whatever the service answers, or when it does not.
   void Logout();
@@ -62,6 +68,8 @@ class TLobbyClient {
   int32_t PollCounter() const;
   // A copy of the lobby data.
   TLobbyAPlayer Lobby() const;
+  // The rooms of the last list.
+  int32_t RoomCount() const;
   // Forgets players, ids and the chat position (entering the lobby route).
   void Clear();
   // True when nothing is queued or on the way.
@@ -69,11 +77,13 @@ class TLobbyClient {
 
  private:
   void Queue(TLobbyRequest request);
+  // Queues Request and waits for its answer; true when the service took it.
+  bool AskAndWait(TLobbyRequest request);
   void Run(const std::atomic<bool>& stop);
   TLobbyApplied Serve(const TLobbyRequest& request);
 
   std::unique_ptr<TLobbyTransport> transport_;
-  const TLobbyIdentity identity_;
+  TLobbyIdentity identity_;  // guarded by lock_
   std::atomic<uint8_t>& logged_in_;
   TLobbyListener& listener_;
 
@@ -84,9 +94,9 @@ class TLobbyClient {
   bool in_flight_ = false;
   bool stopping_ = false;
   int32_t poll_counter_ = 0;
-  uint64_t logins_asked_ = 0;  // tickets of Login calls
-  uint64_t logins_answered_ = 0;
-  bool last_login_ok_ = false;
+  uint64_t waits_asked_ = 0;  // tickets of the requests a caller waits for
+  uint64_t waits_answered_ = 0;
+  bool last_wait_ok_ = false;
 
   platform::WorkerThread worker_;  // last: started once the rest exists
 };

@@ -29,6 +29,7 @@ struct TLobbyRequest {
   int32_t RoomMax = 0;   // room make: the room size
   std::string RoomPass;  // room make and room entry: the typed password (may be empty)
   std::string RoomId;    // room entry: the host's lobby id
+  bool Awaited = false;  // a caller waits for its answer
 };
 
 // Who the player is: from the player record and the login page.

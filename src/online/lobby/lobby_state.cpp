@@ -132,6 +132,7 @@ TLobbyApplied TLobbyAPlayer::Apply(TLobbyRequestKind kind, const TLobbyReply& re
   } else if (kind != lrPoll) {
     applied.Lines.push_back({TimeAndMessage(reply)});
   }
+  applied.Accepted = success;
   applied.LoginSucceeded = kind == lrLogin && success;
   applied.ChatDone = kind == lrChat;
   return applied;

@@ -57,6 +57,7 @@ struct TLobbyApplied {
   std::vector<TLobbyLine> Lines;
   bool ListsChanged = false;  // the player and room lists are to be redrawn
   bool LoginSucceeded = false;
+  bool Accepted = false;  // the service answered "err=0"
   bool ChatDone = false;  // a chat request ended: the send button comes back
 };
 

@@ -5,8 +5,10 @@
 
 #include "app/net/session_host.h"
 #include "app/scene/scene_no.h"
+#include "data/field_text.h"
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
+#include "online/session/lobby_events.h"
 #include "online/session/lock_step_glue.h"
 #include "online/transport/turnq_net.h"
 #include "platform/text_codec.h"
@@ -26,8 +28,9 @@ constexpr uint16_t kDrawnPort = 0;             // the transport draws a free loc
 constexpr char kSyncWaitText[] = "bt=syncwait";
 constexpr char kLoadEndText[] = "bt=loadend";
 
-std::string FieldText(const char* field, size_t size) {
-  return std::string(field, strnlen(field, size));
+// The password of the room made or joined (the lobby's pages; empty for a direct room).
+std::string RoomPassword(const TGlobalVEK& glb) {
+  return FieldText(glb.Net.Request.RoomPass);
 }
 
 }  // namespace
@@ -43,6 +46,9 @@ void TOnlineSessionDispatcher::Log(const char* utf8_text) {
 
 void TOnlineSessionDispatcher::Dispatch() {
   SendRostersToNewGuests();
+  if (lobby_ != nullptr) {
+    lobby_->Frame();
+  }
   Serve(TakeSessionEvent(glb_.Net.RsvEv));
   TNetEvents& events = glb_.Net.NetEvents;
   if (events.SyncStarted.load() != 0) {
@@ -52,14 +58,14 @@ void TOnlineSessionDispatcher::Dispatch() {
 }
 
 void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
+  if (lobby_ != nullptr && lobby_->Serve(event)) {
+    return;
+  }
   switch (event) {
     case TReservedEvent::reNone:
       return;
     case TReservedEvent::reLoginNameDlg:
       host_.ShowDialogPage(TDialogPage::dpLoginName);
-      return;
-    case TReservedEvent::reDirWin:
-      // The room window comes with the lobby; until then its lines go to the text log.
       return;
     case TReservedEvent::reDirMake:
       MakeRoom();
@@ -103,21 +109,19 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
     case TReservedEvent::reLoadEnd:
       LoadEnd();
       return;
-    case TReservedEvent::reHideNetWin:
-    case TReservedEvent::reHideNetWin2:
-      return;  // no room window yet
     default:
-      // The lobby's events (8, 9, 11 to 13, 15, 16) need the lobby client.
+      // The windows' and the lobby's events, in a game made without them.
       net_.Log().LogOnly("session event " + std::to_string(static_cast<int>(event)) +
-                         " needs the lobby: not served");
+                         " not served: no lobby or windows");
       return;
   }
 }
 
 void TOnlineSessionDispatcher::MakeRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
-  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
-  const int code = net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name);
+  const std::string name = FieldText(glb_.Net.OnlineName);
+  const int code =
+      net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name, RoomPassword(glb_));
   if (code != mrMade) {
     net_.Log().Add(platform::Utf8ToCp932("部屋を作成できませんでした ErrNo:") +
                    std::to_string(code));
@@ -126,8 +130,11 @@ void TOnlineSessionDispatcher::MakeRoom() {
     return;
   }
   glb_.Net.ConnectLogNumber.store(0);
-  // A direct room has no lobby to test its ports against.
-  net_.Log().LogOnly("direct room: port checks skipped (no lobby)");
+  if (lobby_ != nullptr) {
+    lobby_->RoomMade();
+  } else {
+    net_.Log().LogOnly("room made: port checks skipped (no lobby)");
+  }
   host_.AllObTx().GuestOfRoom = false;
   had_member_ = {};
   glue_.PrepareNetSession();
@@ -139,15 +146,19 @@ void TOnlineSessionDispatcher::MakeRoom() {
 
 void TOnlineSessionDispatcher::JoinRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
-  const std::string address =
-      FieldText(glb_.Net.Request.HostAddress, sizeof(glb_.Net.Request.HostAddress));
-  const std::string name = FieldText(glb_.Net.OnlineName, sizeof(glb_.Net.OnlineName));
+  const std::string address = FieldText(glb_.Net.Request.HostAddress);
+  const std::string name = FieldText(glb_.Net.OnlineName);
   net_.Log().Add("IP:" + address);
   TAllObTx& block = host_.AllObTx();
   // Set before the host's rosters can arrive, so they are kept as the ones to play.
   block.GuestOfRoom = true;
   block.HostRostersReceived = false;
-  const int code = net_.JoinRoom(address, kDrawnPort, name);
+  const int code = net_.JoinRoom(address, kDrawnPort, name, RoomPassword(glb_));
+  if (lobby_ != nullptr && code == jrJoined) {
+    lobby_->JoinSent();
+  } else if (lobby_ != nullptr) {
+    lobby_->JoinFailed();
+  }
   if (code != jrJoined) {
     block.GuestOfRoom = false;
     net_.Log().Add(platform::Utf8ToCp932("部屋に入れませんでした ErrNo:") + std::to_string(code));

@@ -14,6 +14,7 @@
 namespace qx {
 
 class TGlobalVEK;
+class TLobbySessionEvents;
 class TOnlineLockStepGlue;
 class TSessionHost;
 class TTurnqNet;
@@ -32,6 +33,8 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   void Dispatch() override;
   // Serves one event as Dispatch would (the event already taken).
   void Serve(TReservedEvent event);
+  // The lobby route's events and the windows (null: none); it must outlive the dispatcher.
+  void SetLobby(TLobbySessionEvents* lobby) { lobby_ = lobby; }
 
  private:
   void MakeRoom();
@@ -50,6 +53,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   TGlobalVEK& glb_;
   const TDirectRoomOptions options_;
   std::array<bool, 4> had_member_{};  // host: the members the rosters went to
+  TLobbySessionEvents* lobby_ = nullptr;
 };
 
 }  // namespace qx

@@ -89,7 +89,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // Leaves the room: closes every socket. The member table keeps its contents.
   void Disconnect();
   // Guest: tells the host it leaves (kind 19).
-  void LeaveRoom();
+  void LeaveRoom() override;
   // Stops relaying chat (a match sync started at the host).
   void StopRelay() { relay_enabled_.store(false); }
 

@@ -123,6 +123,7 @@ class TFakeNet final : public TRoomNet {
   }
   void ProcessPendingMessages() override { ++Processed; }
   void AddRoomLog(std::string_view text) override { RoomLog.emplace_back(text); }
+  void LeaveRoom() override {}
 
   bool Active = false;
   bool Host = false;

@@ -312,9 +312,9 @@ void TQXLoginScene::DrawMenu() {
     return;
   }
   if (lobby) {
-    // The lobby's room list comes with the lobby; until then it holds no room.
-    services_.Painter->DrawText(kRoomCountX, kItemY[kItemJoin], kMenuTextLayer, TwoDigits(0),
-                                kUnlit);
+    // The rooms of the lobby's last list.
+    services_.Painter->DrawText(kRoomCountX, kItemY[kItemJoin], kMenuTextLayer,
+                                TwoDigits(glb_->Net.LobbyRooms.load()), kUnlit);
   }
   services_.Painter->DrawItem(sheet::kCursorArrow, kPointerX, kItemY[menu_cursor_], kMenuTextLayer);
 }

@@ -1,0 +1,324 @@
+#include "online/session/lobby_events.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/net/dialog_pages.h"
+#include "app/net/session_host.h"
+#include "app/net/settings_pages.h"
+#include "data/field_text.h"
+#include "data/glb_record.h"
+#include "online/lobby/lobby_client.h"
+#include "online/lobby/lobby_lists.h"
+#include "online/session/lock_step_glue.h"
+#include "online/session/net_windows.h"
+#include "online/transport/turnq_net.h"
+#include "platform/net_address.h"
+#include "platform/text_codec.h"
+
+namespace qx {
+
+namespace {
+
+constexpr uint8_t kOn = 1;
+constexpr uint8_t kOff = 0;
+
+// The host part of "scheme://host[:port][/path]".
+std::string_view UrlHost(std::string_view url) {
+  const size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of(":/?"));
+  return rest;
+}
+
+// The address the player joins for a room the lobby lists: the host's address, with the
+// rooms' port when it is not the one a join takes by itself.
+std::string JoinAddress(const std::string& ip, uint16_t port) {
+  return port == TDirectRoomOptions::kDefaultPort ? ip : ip + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+TLobbyIdentity LobbyIdentityOf(const TGlobalVEK& glb) {
+  const TQXGameRecord& own = glb.Records.OwnRecord;
+  TLobbyIdentity identity;
+  identity.Pid = own.Seed;
+  identity.Rating = own.Rating;
+  identity.Matches = own.Totals[kTotalMatches];
+  identity.Wins = own.Totals[kTotalWins];
+  identity.RecordName = FieldText(own.Name);
+  identity.OnlineName = FieldText(glb.Net.OnlineName);
+  return identity;
+}
+
+TLobbySessionEvents::TLobbySessionEvents(TTurnqNet& net, TSessionHost& host,
+                                         TOnlineLockStepGlue& glue, TLobbyClient& lobby,
+                                         TNetWindows* windows, TLobbyRouteOptions options)
+    : net_(net),
+      host_(host),
+      glue_(glue),
+      glb_(host.Glb()),
+      lobby_(lobby),
+      windows_(windows),
+      options_(std::move(options)),
+      checks_(options_.LobbyUrl) {}
+
+void TLobbySessionEvents::Log(const char* utf8_text) {
+  net_.Log().AddUtf8(utf8_text);
+}
+
+bool TLobbySessionEvents::LobbyRoute() const {
+  return glb_.Net.ConnectionChoice.load() == ckLobby;
+}
+
+bool TLobbySessionEvents::Serve(TReservedEvent event) {
+  switch (event) {
+    case TReservedEvent::reDirWin:
+    case TReservedEvent::reLobbyWin:
+      // A player back from a room is still logged in and keeps the session; only a fresh
+      // visit starts the lists and the chat afresh.
+      if (event == TReservedEvent::reLobbyWin && glb_.Net.LoggedIn.load() == 0) {
+        lobby_.Clear();
+      }
+      if (windows_ != nullptr) {
+        windows_->ArrangeSubWindows(true);
+      }
+      return true;
+    case TReservedEvent::reHideNetWin:
+    case TReservedEvent::reHideNetWin2:
+      if (windows_ != nullptr) {
+        windows_->ResetSubWindows();
+      }
+      return true;
+    case TReservedEvent::reLobbyLogin:
+      Login();
+      return true;
+    case TReservedEvent::reLobbyLogout:
+      Logout();
+      return true;
+    case TReservedEvent::reRoomMake:
+      AnnounceRoom();
+      return true;
+    case TReservedEvent::reRoomIn:
+      AnnounceEntry();
+      return true;
+    case TReservedEvent::reRoomClose:
+      CloseRoomAtLobby();
+      return false;  // the room's dispatcher resets the member records
+    case TReservedEvent::reRoomCreateDlg:
+      ShowRoomCreatePage();
+      return true;
+    case TReservedEvent::reRoomSelectDlg:
+      ShowRoomSelectPage();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TLobbySessionEvents::Frame() {
+  if (--frames_to_tick_ <= 0) {
+    frames_to_tick_ = kFramesPerTick;
+    if (windows_ == nullptr) {
+      lobby_.Tick();  // the lobby window ticks the clock itself while it is shown
+    }
+  }
+  glb_.Net.LobbyRooms.store(lobby_.RoomCount());
+  if (windows_ != nullptr) {
+    windows_->Frame();
+  }
+  if (!awaiting_members_) {
+    return;
+  }
+  if (net_.IsActive() && net_.OwnSlot() != 0) {
+    awaiting_members_ = false;  // the host listed us: we are in
+  } else if (glb_.Net.NetEvents.CutFlag.load() != 0) {
+    awaiting_members_ = false;
+    Log("ホストに入室を断られました（パスワードが違うか、部屋が満員です）");
+    JoinFailed();
+  }
+}
+
+void TLobbySessionEvents::RoomMade() {
+  if (options_.LobbyUrl.empty()) {
+    net_.Log().LogOnly("room made: port checks skipped (no lobby)");
+    return;
+  }
+  CheckPorts();
+  ShowIpInfo();
+}
+
+void TLobbySessionEvents::JoinSent() {
+  awaiting_members_ = LobbyRoute();
+}
+
+void TLobbySessionEvents::JoinFailed() {
+  ForgetRoomPassword(glb_);
+  if (entered_at_lobby_) {
+    entered_at_lobby_ = false;
+    lobby_.RequestRoomClose();  // the lobby no longer lists us in that room
+  }
+}
+
+void TLobbySessionEvents::CheckPorts() {
+  const platform::NetAddressParse lobby_ip = platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
+  net_.SetPortCheck(lobby_ip.ok(), lobby_ip.ok() ? lobby_ip.address.ip : platform::kAnyIp);
+  const uint16_t port = net_.RoomPort();
+  tcp_open_ = checks_.CheckPortOpen(true, port);
+  checks_.CheckPortOpen(false, port);  // the verdict is the probe's arrival
+  local_ip_ = TWebChecks::GetLocalIP();
+  global_ip_ = checks_.GetGlobalIP();
+}
+
+void TLobbySessionEvents::ShowIpInfo() {
+  if (windows_ != nullptr) {
+    windows_->SetAddresses(local_ip_, global_ip_);
+  }
+  net_.Log().LogOnly("local address " + local_ip_ + ", global address " + global_ip_);
+  if (tcp_open_) {
+    net_.Log().Add("TCP:" + std::to_string(net_.RoomPort()) +
+                   platform::Utf8ToCp932(" の開放を確認しました"));
+  }
+}
+
+void TLobbySessionEvents::Login() {
+  TNetSession& session = glb_.Net;
+  Log("ポートの開放をチェックします");
+  if (windows_ != nullptr) {
+    windows_->SetAddresses("0.0.0.0", "0.0.0.0");
+  }
+  tcp_open_ = false;
+  const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
+  if (made == mrMade) {
+    CheckPorts();
+  } else {
+    net_.Log().Add(platform::Utf8ToCp932("Makeroom失敗 ErrNo:") + std::to_string(made));
+  }
+  Log("ロビーサーバーにログインしています");
+  lobby_.SetIdentity(LobbyIdentityOf(glb_));
+  const bool logged_in = lobby_.Login();
+  // Read before the check room closes: the transport forgets the probe with its sockets.
+  const bool udp_seen = made == mrMade && net_.UdpProbeSeen();
+  net_.SetPortCheck(false, platform::kAnyIp);
+  if (!logged_in) {
+    Log("ログインに失敗しました");
+    session.LoginFailed.store(kOn);
+    net_.Disconnect();
+    return;
+  }
+  Log("ログインに成功しました");
+  session.NetEvents.RequestBusy.store(kOff);
+  if (made == mrMade) {
+    ShowIpInfo();
+    glue_.EndNetSession();  // the check room closes again
+  }
+  if (session.PortsOpen.load() == 0) {
+    ReportPorts(made == mrMade && tcp_open_, udp_seen);
+  }
+}
+
+void TLobbySessionEvents::ReportPorts(bool tcp_open, bool udp_seen) {
+  const std::string port = std::to_string(options_.RoomPort);
+  if (tcp_open && udp_seen) {
+    Log("使用するTCPおよびUDPポートの開放を確認しました");
+    Log("部屋の作成、および、他ホストの部屋への入室が可能です");
+    glb_.Net.PortsOpen.store(kOn);
+    return;
+  }
+  if (!tcp_open) {
+    net_.Log().Add("TCP" + port + platform::Utf8ToCp932("番ポートが開放されていません"));
+  }
+  if (!udp_seen) {
+    net_.Log().Add("UDP" + port + platform::Utf8ToCp932("番ポートが開放されていません"));
+  }
+  Log("使用するTCPおよびUDPポートが開放されていません");
+  Log("他ホストの部屋への入室のみ可能です");
+  net_.Log().Add(platform::Utf8ToCp932(
+                     "部屋を作成する場合は、ファイヤーウォールおよびルーターの設定を行い、TCP") +
+                 port + platform::Utf8ToCp932("番ポート、および、UDP") + port +
+                 platform::Utf8ToCp932("番ポートを開放してください"));
+  glb_.Net.PortsOpen.store(kOff);
+}
+
+void TLobbySessionEvents::Logout() {
+  lobby_.Logout();
+  Log("ログアウトしました");
+}
+
+void TLobbySessionEvents::AnnounceRoom() {
+  const TRoomRequest& request = glb_.Net.Request;
+  lobby_.RequestRoomMake(request.RoomMax.load(), FieldText(request.RoomPass));
+  ForgetRoomPassword(glb_);  // the room and the lobby have it now
+  if (windows_ != nullptr) {
+    windows_->UpdateMembers();
+  }
+  Log("ロビーに部屋情報を送信します");
+}
+
+void TLobbySessionEvents::AnnounceEntry() {
+  const TRoomRequest& request = glb_.Net.Request;
+  // The service took this entry at the page already; asking again changes nothing there and
+  // keeps the lobby's list right if it forgot us meanwhile.
+  lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
+  ForgetRoomPassword(glb_);
+  entered_at_lobby_ = false;
+  Log("ロビーに入室を送信します");
+}
+
+void TLobbySessionEvents::CloseRoomAtLobby() {
+  ForgetRoomPassword(glb_);
+  entered_at_lobby_ = false;
+  awaiting_members_ = false;
+  if (!LobbyRoute() || glb_.Net.LoggedIn.load() == 0) {
+    return;
+  }
+  lobby_.RequestRoomClose();
+  Log("ロビーに部屋の破棄を送信します");
+}
+
+void TLobbySessionEvents::ShowRoomCreatePage() {
+  if (const std::optional<TRoomCreate> create = host_.Pages().AskRoomCreate()) {
+    ApplyRoomCreate(glb_, *create);
+  }
+}
+
+void TLobbySessionEvents::ShowRoomSelectPage() {
+  const TLobbyAPlayer lobby = lobby_.Lobby();
+  const platform::LobbyLists lists = LobbyListsFor(lobby);
+  std::vector<TRoomRow> rows;
+  for (const platform::LobbyRoomRow& room : lists.rooms) {
+    rows.push_back({room.cells[0], room.cells[1], room.cells[2]});
+  }
+  const int32_t count = lobby.RoomCount;
+  const auto host_of = [&lobby](int32_t row) -> const TLobbyPlayer& {
+    return lobby.Players[lobby.RoomIndex[static_cast<size_t>(row)]];
+  };
+  const TRoomChoiceCheck check = [&](const TRoomChoice& choice) -> std::string {
+    if (choice.Row < 0 || choice.Row >= count) {
+      return platform::Utf8ToCp932("入室する部屋を選択して下さい");
+    }
+    if (!IsRoomPassword(choice.Password)) {
+      return platform::Utf8ToCp932("パスワードは半角英数記号8文字までです");
+    }
+    const TLobbyPlayer& room_host = host_of(choice.Row);
+    if (!lobby_.EnterRoomNow(room_host.Id, choice.Password)) {
+      return platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）");
+    }
+    return {};
+  };
+  const std::optional<TRoomChoice> choice = host_.Pages().AskRoomSelect(rows, check);
+  if (!choice) {
+    return;
+  }
+  const TLobbyPlayer& room_host = host_of(choice->Row);
+  entered_at_lobby_ = true;
+  if (!ApplyRoomEntry(glb_, JoinAddress(room_host.Ip, options_.HostRoomPort), room_host.Id,
+                      choice->Password)) {
+    net_.Log().LogOnly("the lobby's room has no address to join: " + room_host.Ip);
+    JoinFailed();
+  }
+}
+
+}  // namespace qx

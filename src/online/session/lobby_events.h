@@ -1,0 +1,88 @@
+// The session events of the lobby route, served by the room's dispatcher on
+// the window thread: the windows beside the main window, the login with its
+// port check, the logout, the room announced to the lobby, entered or closed
+// there, and the lobby's two dialog pages. Between events it keeps the poll
+// clock running by frames and the connection menu's room count current.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/net/session_event.h"
+#include "online/lobby/web_checks.h"
+#include "online/session/session_dispatcher.h"
+
+namespace qx {
+
+class TGlobalVEK;
+class TLobbyClient;
+class TOnlineLockStepGlue;
+class TSessionHost;
+class TNetWindows;
+class TTurnqNet;
+struct TLobbyIdentity;
+
+struct TLobbyRouteOptions {
+  static constexpr uint32_t kCheckRoomMembers = 3;
+  std::string LobbyUrl;  // "http://host:port" or "https://..."; empty: no lobby
+  uint16_t RoomPort = TDirectRoomOptions::kDefaultPort;  // the port checked and made
+  // The port of the rooms the lobby lists: every room is made on the same port, so the list
+  // carries only the host's address.
+  uint16_t HostRoomPort = TDirectRoomOptions::kDefaultPort;
+};
+
+// Who the player is to the lobby, from the own record and the name page.
+TLobbyIdentity LobbyIdentityOf(const TGlobalVEK& glb);
+
+class TLobbySessionEvents {
+ public:
+  static constexpr int32_t kFramesPerTick = 60;  // the poll clock ticks once a second
+
+  // windows: the room and lobby windows (null: a run without them).
+  TLobbySessionEvents(TTurnqNet& net, TSessionHost& host, TOnlineLockStepGlue& glue,
+                      TLobbyClient& lobby, TNetWindows* windows, TLobbyRouteOptions options);
+
+  // Serves Event when it is one of the lobby's or the windows'; false leaves it to the room's
+  // dispatcher (the room close is served by both).
+  bool Serve(TReservedEvent event);
+  // Once a frame, before the event: the poll clock, the room count, a join the host refused.
+  void Frame();
+  // A room was made (3): its ports are checked and its addresses shown when a lobby is set.
+  void RoomMade();
+  // The room's join failed (4): an entry the lobby already took is withdrawn.
+  void JoinFailed();
+  // A join was sent to the host (4): its refusal is watched for until the member list comes.
+  void JoinSent();
+
+ private:
+  bool LobbyRoute() const;
+  void Login();
+  void Logout();
+  void AnnounceRoom();
+  void AnnounceEntry();
+  void CloseRoomAtLobby();
+  void ShowRoomCreatePage();
+  void ShowRoomSelectPage();
+  // The port check of the room just made: TCP by the service's connection, UDP by its probe.
+  void CheckPorts();
+  void ShowIpInfo();
+  void ReportPorts(bool tcp_open, bool udp_seen);
+  void Log(const char* utf8_text);
+
+  TTurnqNet& net_;
+  TSessionHost& host_;
+  TOnlineLockStepGlue& glue_;
+  TGlobalVEK& glb_;
+  TLobbyClient& lobby_;
+  TNetWindows* const windows_;
+  const TLobbyRouteOptions options_;
+  const TWebChecks checks_;
+  bool tcp_open_ = false;
+  std::string local_ip_;
+  std::string global_ip_;
+  int32_t frames_to_tick_ = kFramesPerTick;
+  bool entered_at_lobby_ = false;  // the service took the entry of the room being joined
+  bool awaiting_members_ = false;  // a join was sent and the host has not listed us yet
+};
+
+}  // namespace qx

@@ -1,0 +1,90 @@
+#include "online/session/net_windows.h"
+
+#include <array>
+#include <cstring>
+
+#include "data/glb_record.h"
+#include "online/lobby/lobby_lists.h"
+#include "online/transport/turnq_net.h"
+#include "platform/game_window.h"
+#include "platform/lobby_window.h"
+#include "platform/sub_window_places.h"
+
+namespace qx {
+
+namespace {
+
+constexpr char kWindowTitle[] = "qxz";  // the logs' first line after a reset
+
+}  // namespace
+
+TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
+                         TGlobalVEK& glb)
+    : main_(main), lobby_(lobby), net_(net), glb_(glb), room_([this](const std::string& text) {
+        if (net_.IsActive()) {
+          net_.SendText(text, false);
+        }
+      }) {}
+
+void TNetWindows::ArrangeSubWindows(bool place) {
+  switch (glb_.Net.ConnectionChoice.load()) {
+    case ckLobby: {
+      lobby_.SetRecordPages(LobbyRecordPages(glb_.Records.OwnRecord));
+      const int32_t scale = static_cast<int32_t>(glb_.Config.ClientWidth / kPictureWidth);
+      platform::ShowLobbyWindowBelow(main_, lobby_, place, scale);
+      UpdateMembers();
+      platform::ShowRoomWindowBelow(main_, room_, lobby_, place);
+      break;
+    }
+    case ckDirect:
+      UpdateMembers();
+      platform::ShowRoomWindowBelow(main_, room_, lobby_, place);
+      break;
+    default:
+      ResetSubWindows();
+      return;
+  }
+  main_.Raise();
+}
+
+void TNetWindows::ResetSubWindows() {
+  room_.Hide();
+  lobby_.Hide();
+  room_.ResetLog(kWindowTitle);
+  lobby_.ResetLog(kWindowTitle);
+  main_.Raise();
+}
+
+void TNetWindows::SetAddresses(const std::string& local_ip, const std::string& global_ip) {
+  room_.SetAddresses(local_ip, global_ip);
+}
+
+void TNetWindows::UpdateMembers() {
+  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
+  static_assert(platform::RoomWindow::kMembers == kMembers);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::memcpy(&records[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
+  }
+  room_.SetMembers(RoomMembersFor(records), net_.IsActive());
+}
+
+void TNetWindows::Frame() {
+  // A member came or went: the member list and its record tabs follow.
+  if (const uint32_t members = net_.MemberCount(); members != shown_members_) {
+    shown_members_ = members;
+    UpdateMembers();
+  }
+  for (const TRoomLine& line : net_.Log().Take()) {
+    if (line.ChatSlot == TRoomLine::kNotChat) {
+      room_.AddMsg(line.Text);
+      continue;
+    }
+    std::string name;
+    if (line.ChatSlot < static_cast<uint32_t>(kMembers)) {
+      name = NameText(glb_.Records.MemberRecords[line.ChatSlot].Name);
+    }
+    room_.AddChatLine(name, line.Text);
+  }
+}
+
+}  // namespace qx

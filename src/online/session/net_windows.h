@@ -1,0 +1,50 @@
+// The room and lobby windows of the windowed game: placed below the main
+// window by the connection kind, the room window fed with the room's lines,
+// members and addresses each frame, both hidden and reset when the player
+// leaves online play.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/net/sub_windows.h"
+#include "platform/room_window.h"
+
+namespace platform {
+class GameWindow;
+class LobbyWindow;
+}  // namespace platform
+
+namespace qx {
+
+class TGlobalVEK;
+class TTurnqNet;
+
+class TNetWindows final : public TSubWindows {
+ public:
+  static constexpr uint32_t kPictureWidth = 512;  // the main window's picture at scale 1
+
+  // lobby: the lobby desk's window. Window thread; every object must outlive this one.
+  TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
+              TGlobalVEK& glb);
+
+  void ArrangeSubWindows(bool place) override;
+  void ResetSubWindows() override;
+  // The room window's address edits.
+  void SetAddresses(const std::string& local_ip, const std::string& global_ip);
+  // The room window's member list and record pages from the member records.
+  void UpdateMembers();
+  // Once a frame: the room's new lines into the room window, and its member list again when
+  // a member came or went.
+  void Frame();
+
+ private:
+  platform::GameWindow& main_;
+  platform::LobbyWindow& lobby_;
+  TTurnqNet& net_;
+  TGlobalVEK& glb_;
+  platform::RoomWindow room_;
+  uint32_t shown_members_ = 0;  // the members the list shows
+};
+
+}  // namespace qx
