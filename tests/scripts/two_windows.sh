@@ -14,8 +14,9 @@
 #
 # Every wait polls for a state (a window, a page, a socket, the heading of the
 # screen, a picture that moved) with a generous bound; none is a guessed time.
-# The pictures of the connection menu, the team select in step and the match
-# on both windows land in BUILD_DIR/shots/twowin/.
+# The pictures of the connection menu, the mode select with both sides taken,
+# the team select and a frame of the match, each the same on both windows at
+# one moment, land in BUILD_DIR/shots/twowin/.
 #
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/scripts/two_windows.sh BUILD_DIR
 set -euo pipefail
@@ -150,6 +151,15 @@ press() {
   xdotool keyup "$2"
 }
 
+# Where window $1's game picture starts on the screen: "X+Y".
+game_origin() {
+  local x y height
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  x=$X
+  y=$((Y + HEIGHT - kGameHeight))
+  echo "$x+$y"
+}
+
 # Window $1's game picture into file $2.
 grab() {
   local wid=$1 menu_bar
@@ -208,17 +218,20 @@ both_headings_are() {
     [ "$(region "$guest_win" $kHeadingGeometry)" = "$1" ]
 }
 
-# Both windows show the same game picture (kept as $work/host.png and $work/guest.png).
+# Both windows show the same game picture at one moment (one picture of the screen, kept as
+# $work/host.png and $work/guest.png).
 same_picture() {
-  grab "$host_win" "$work/host.png"
-  grab "$guest_win" "$work/guest.png"
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${kGameWidth}x${kGameHeight}+$(game_origin "$host_win")" \
+    +repage "$work/host.png"
+  convert "$work/screen.png" -crop "${kGameWidth}x${kGameHeight}+$(game_origin "$guest_win")" \
+    +repage "$work/guest.png"
   [ "$(compare -metric AE "$work/host.png" "$work/guest.png" null: 2>&1 || true)" = 0 ]
 }
-shoot_both() {
-  grab "$host_win" "$shots/$1_host.png"
-  grab "$guest_win" "$shots/$1_guest.png"
-  echo "two_windows: $1: $(compare -metric AE "$shots/$1_host.png" "$shots/$1_guest.png" null: \
-    2>&1 || true) pixels differ"
+# Keeps the pictures same_picture compared as $1_host and $1_guest.
+keep_both() {
+  cp "$work/host.png" "$shots/$1_host.png"
+  cp "$work/guest.png" "$shots/$1_guest.png"
 }
 
 # Waits for process $1 to end; its exit code must be 0 and its options and record saved.
@@ -296,12 +309,13 @@ sides=$(region_changed_from "$host_win" $kSidesGeometry "$sides") || fail "the g
 press "$host_win" Right
 region_changed_from "$guest_win" $kSidesGeometry "$sides" >/dev/null ||
   fail "the host's move was not seen"
+poll same_picture || fail "the two mode selects never showed the same sides"
+keep_both mode_select
 press "$guest_win" z
 press "$host_win" z
 team_heading=$(both_headings_changed_from "$mode_heading") || fail "the two never reached the team select"
 poll same_picture || fail "the team selects never showed the same picture"
-cp "$work/host.png" "$shots/team_select_host.png"
-cp "$work/guest.png" "$shots/team_select_guest.png"
+keep_both team_select
 
 echo "two_windows: teams, the versus card and the positions"
 press "$host_win" z
@@ -326,7 +340,9 @@ xdotool windowfocus --sync "$guest_win"
 xdotool keydown Left
 poll eval '[ "$(region "$guest_win" $kFieldGeometry)" != "$field" ]' || fail "the guest's player never moved"
 xdotool keyup Left
-shoot_both match
+# In step, both windows draw the same frame of the match; one picture of the screen shows it.
+poll same_picture || fail "the two matches never showed the same frame"
+keep_both match
 
 echo "two_windows: the host closes its window, the guest goes back and closes"
 xdotool windowfocus --sync "$host_win"
