@@ -9,7 +9,10 @@
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
 //               [--drop RULE]... [--mirror-test F] [--ball-x G]
 //
-// stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done".
+// stdout: "room port P", "scene S", "resync C", "result HEX", "counts ...", "done"; with
+// --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far) at the
+// match's first frame of play and at the end; "mirror-test at L" and "ball-x at L" (the match
+// frame counter) when a trigger fires.
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
@@ -231,6 +234,11 @@ void HoldKeys(TGameApp& game, TKeyWord word) {
   }
 }
 
+std::string TrafficLine(const platform::NetFaults& faults) {
+  const platform::NetFaultCounts totals = faults.Totals();
+  return "traffic " + std::to_string(totals.sent) + " " + std::to_string(totals.bytes);
+}
+
 std::string Hex(const uint8_t* bytes, size_t n) {
   static const char* const kDigits = "0123456789abcdef";
   std::string out;
@@ -313,14 +321,19 @@ int Run(const TArgs& args) {
                               online.Net() != nullptr ? online.Net()->OwnSlot() : 0));
     const int32_t loop = glb.LDt.Loop_c.load();
     if (scene == scMatch && game.Scenes().IsNetMatchPlaying()) {
+      if (!played && options.Faults != nullptr) {
+        Print(TrafficLine(*options.Faults));
+      }
       played = true;
       if (args.MirrorTestAt >= 0 && !mirror_done && loop >= args.MirrorTestAt) {
         glb.Sync.MirrorTest.store(1);
         mirror_done = true;
+        Print("mirror-test at " + std::to_string(loop));
       }
       if (args.BallXAt >= 0 && !ball_done && loop >= args.BallXAt) {
         block.PosAt(kBallPosIndex).X += 1;
         ball_done = true;
+        Print("ball-x at " + std::to_string(loop));
       }
     }
     game.RunFramesInline(1);
@@ -346,6 +359,7 @@ int Run(const TArgs& args) {
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
   if (options.Faults != nullptr) {
     Print("counts " + options.Faults->CountsLine());
+    Print(TrafficLine(*options.Faults));
   }
   Print(played ? "done" : "no match");
   return played ? 0 : 1;

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The figures of a lock-step session between two headless game peers (qxpeer,
+# one process each, paced at 60 frames a second) on 127.0.0.1, beside the
+# transport's key_exchange_bench:
+#   - bytes per second per guest during the match, each way: what the sockets
+#     were handed between the match's first frame of play and its end (the
+#     peers' counting shim, which makes no faults), plus 28 bytes of UDP and
+#     IPv4 headers a message as the transport's figures count them, over the
+#     wall-clock time between the two;
+#   - frames from a forced desync to resynchronised, for each trigger (the
+#     guest's ball moved by one unit, and the host's mirror test): the host's
+#     frames from the trigger to the first frame after the resynchronisation at
+#     which both peers' match hashes agree, with the frames to the host's
+#     mismatch flag and the frames it held its logic.
+# Prints one line a figure; exits 1 when a run fails.
+#
+#   bench/session_figures.sh BUILD_DIR [TRIGGER_FRAME]   (BUILD_DIR holds bin/qxpeer)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+trigger=${2:-1500}
+peer=$build/bin/qxpeer
+readonly kHeaderBytes=28      # UDP and IPv4 headers of one datagram
+readonly kResyncJump=1000     # a resynchronised match goes on 1000 frames later
+readonly kHostSeed=11
+readonly kGuestSeed=777
+readonly kGuestKeys=2
+readonly kCountOnly=seed=1    # the shim with no faults: it only counts
+readonly kRoomWaitTenths=600  # a minute for the host's room
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+# Each line of stdin with the wall-clock time before it.
+stamp() {
+  while IFS= read -r line; do
+    echo "$(date +%s.%N) $line"
+  done
+}
+
+# Runs one host and one guest as session $1 with the host's options $2 and the guest's $3;
+# leaves $work/$1.{host,guest}.{out,log}.
+run_session() {
+  local name=$1 host_extra=$2 guest_extra=$3 port i=0
+  # shellcheck disable=SC2086
+  "$peer" --dir "$work/$name.host" --host 0 --seed $kHostSeed --net-faults $kCountOnly \
+    --log "$work/$name.host.log" $host_extra | stamp >"$work/$name.host.out" &
+  local host=$!
+  pids+=($host)
+  until grep -q ' room port ' "$work/$name.host.out" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -lt $kRoomWaitTenths ] || { cat "$work/$name.host.out" >&2; echo "no room" >&2; exit 1; }
+    sleep 0.1
+  done
+  port=$(sed -n 's/.* room port //p' "$work/$name.host.out")
+  # shellcheck disable=SC2086
+  "$peer" --dir "$work/$name.guest" --join "127.0.0.1:$port" --seed $kGuestSeed \
+    --keys $kGuestKeys --net-faults $kCountOnly --log "$work/$name.guest.log" $guest_extra |
+    stamp >"$work/$name.guest.out" &
+  local guest=$!
+  pids+=($guest)
+  wait $guest || { cat "$work/$name.guest.out" >&2; echo "$name: the guest failed" >&2; exit 1; }
+  wait $host || { cat "$work/$name.host.out" >&2; echo "$name: the host failed" >&2; exit 1; }
+  for side in host guest; do
+    grep -q ' done$' "$work/$name.$side.out" || { echo "$name: the $side played no match" >&2; exit 1; }
+  done
+}
+
+# Bytes a second one peer sent during the match: "B/s messages/s".
+match_rate() {
+  grep ' traffic ' "$1" | awk -v h=$kHeaderBytes '
+    NR == 1 { t0 = $1; m0 = $3; b0 = $4 }
+    NR == 2 { s = $1 - t0; m = $3 - m0; printf "%.0f B/s (%.1f messages/s, %.0f s)", (($4 - b0) + h * m) / s, m / s, s }'
+}
+
+# From the trigger at frame $3 of the host's log $1 and the guest's log $2 (lines "Loop_c
+# scene hash mode snapshot-hash"): "to-flag held total" in the host's frames, or nothing.
+resync_frames() {
+  awk -v t="$3" -v jump=$kResyncJump '
+    FNR == NR { guest[$1] = $5; next }
+    !start && $1 >= t { start = FNR }
+    start && !flag && $4 != 0 { flag = FNR }
+    start && $4 != 0 { held++ }
+    start && !jumped && $1 >= t + jump { jumped = 1 }
+    jumped && $4 == 0 && ($1 in guest) && guest[$1] == $5 {
+      printf "%d %d %d\n", flag - start, held, FNR - start
+      exit
+    }' "$2" "$1"
+}
+
+resyncs() {
+  grep -c ' resync ' "$1" || true
+}
+
+echo "session_figures: a match without triggers"
+run_session plain "" ""
+echo "bytes per second per guest in the match, guest to host: $(match_rate "$work/plain.guest.out")"
+echo "bytes per second per guest in the match, host to guest: $(match_rate "$work/plain.host.out")"
+echo "resynchronisations without a trigger: $(resyncs "$work/plain.host.out")"
+
+echo "session_figures: the two triggers at frame $trigger (side by side)"
+run_session ball "" "--ball-x $trigger" &
+ball=$!
+run_session mirror "--mirror-test $trigger" "" &
+mirror=$!
+wait $ball
+wait $mirror
+for name in ball mirror; do
+  at=$(sed -n 's/.* \(ball-x\|mirror-test\) at //p' "$work/$name.host.out" "$work/$name.guest.out")
+  [ -n "$at" ] || { echo "$name: the trigger never fired" >&2; exit 1; }
+  read -r to_flag held total <<<"$(resync_frames "$work/$name.host.log" "$work/$name.guest.log" "$at")" ||
+    true
+  [ -n "${total:-}" ] || { echo "$name: never resynchronised" >&2; exit 1; }
+  echo "frames from a forced desync ($name at $at) to resynchronised: $total" \
+    "($to_flag to the host's mismatch flag, $held held; $(resyncs "$work/$name.host.out") resyncs in the run)"
+done
