@@ -16,28 +16,11 @@
 #
 #   bench/session_figures.sh BUILD_DIR [TRIGGER_FRAME]   (BUILD_DIR holds bin/qxpeer)
 set -euo pipefail
-build=$(cd "$1" && pwd)
 trigger=${2:-1500}
-peer=$build/bin/qxpeer
-readonly kHeaderBytes=28      # UDP and IPv4 headers of one datagram
-readonly kResyncJump=1000     # a resynchronised match goes on 1000 frames later
-readonly kHostSeed=11
-readonly kGuestSeed=777
-readonly kGuestKeys=2
-readonly kCountOnly=seed=1    # the shim with no faults: it only counts
-readonly kRoomWaitTenths=600  # a minute for the host's room
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+readonly kHeaderBytes=28     # UDP and IPv4 headers of one datagram
+readonly kCountOnly=seed=1   # the shim with no faults: it only counts
+. "$(dirname "$0")/../tests/scripts/peer_pair.sh"
+pair_begin "$1"
 
 # Each line of stdin with the wall-clock time before it.
 stamp() {
@@ -46,39 +29,20 @@ stamp() {
   done
 }
 
-# Runs one host and one guest as session $1 with the host's options $2 and the guest's $3;
-# leaves $work/$1.{host,guest}.{out,log}.
+# A session whose peers count what they send, each line of theirs timed.
 run_session() {
-  local name=$1 host_extra=$2 guest_extra=$3 port i=0
-  # shellcheck disable=SC2086
-  "$peer" --dir "$work/$name.host" --host 0 --seed $kHostSeed --net-faults $kCountOnly \
-    --log "$work/$name.host.log" $host_extra | stamp >"$work/$name.host.out" &
-  local host=$!
-  pids+=($host)
-  until grep -q ' room port ' "$work/$name.host.out" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -lt $kRoomWaitTenths ] || { cat "$work/$name.host.out" >&2; echo "no room" >&2; exit 1; }
-    sleep 0.1
-  done
-  port=$(sed -n 's/.* room port //p' "$work/$name.host.out")
-  # shellcheck disable=SC2086
-  "$peer" --dir "$work/$name.guest" --join "127.0.0.1:$port" --seed $kGuestSeed \
-    --keys $kGuestKeys --net-faults $kCountOnly --log "$work/$name.guest.log" $guest_extra |
-    stamp >"$work/$name.guest.out" &
-  local guest=$!
-  pids+=($guest)
-  wait $guest || { cat "$work/$name.guest.out" >&2; echo "$name: the guest failed" >&2; exit 1; }
-  wait $host || { cat "$work/$name.host.out" >&2; echo "$name: the host failed" >&2; exit 1; }
-  for side in host guest; do
-    grep -q ' done$' "$work/$name.$side.out" || { echo "$name: the $side played no match" >&2; exit 1; }
-  done
+  run_pair "$1" "--net-faults $kCountOnly $2" "--net-faults $kCountOnly $3" stamp
 }
 
 # Bytes a second one peer sent during the match: "B/s messages/s".
 match_rate() {
   grep ' traffic ' "$1" | awk -v h=$kHeaderBytes '
     NR == 1 { t0 = $1; m0 = $3; b0 = $4 }
-    NR == 2 { s = $1 - t0; m = $3 - m0; printf "%.0f B/s (%.1f messages/s, %.0f s)", (($4 - b0) + h * m) / s, m / s, s }'
+    NR == 2 {
+      s = $1 - t0
+      m = $3 - m0
+      printf "%.0f B/s (%.1f messages/s, %.0f s)", (($4 - b0) + h * m) / s, m / s, s
+    }'
 }
 
 # From the trigger at frame $3 of the host's log $1 and the guest's log $2 (lines "Loop_c
@@ -97,7 +61,7 @@ resync_frames() {
 }
 
 resyncs() {
-  grep -c ' resync ' "$1" || true
+  grep -c 'resync ' "$1" || true
 }
 
 echo "session_figures: a match without triggers"

@@ -14,12 +14,7 @@ set -euo pipefail
 readonly kSkipped=77
 build=$(cd "$1" && pwd)
 netem=${2:-delay 5ms 2ms loss 5% reorder 25% 50%}
-peer=$build/bin/qxpeer
-readonly kRoomWaitSeconds=60
-readonly kHostSeed=11
-readonly kGuestSeed=777
-readonly kGuestKeys=2
-readonly kResyncJump=1000  # a resynchronised match goes on 1000 frames later
+. "$(dirname "$0")/peer_pair.sh"
 
 skip() {
   echo "netem_session: skipped: $*"
@@ -28,7 +23,7 @@ skip() {
 
 # Outside the namespace: check what is needed, then run this script again inside a new one.
 if [ -z "${QX_NETEM_INSIDE:-}" ]; then
-  [ -x "$peer" ] || { echo "netem_session: $peer is missing" >&2; exit 2; }
+  [ -x "$build/bin/qxpeer" ] || { echo "netem_session: $build/bin/qxpeer is missing" >&2; exit 2; }
   command -v unshare >/dev/null || skip "unshare is missing"
   command -v tc >/dev/null || skip "tc is missing (iproute2)"
   command -v ip >/dev/null || skip "ip is missing (iproute2)"
@@ -44,44 +39,8 @@ ip link set lo up
 tc qdisc add dev lo root netem $netem
 echo "netem_session: loopback: $(tc qdisc show dev lo)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-
-fail() {
-  echo "netem_session: $*" >&2
-  for side in host guest; do
-    echo "--- $side" >&2
-    cat "$work/$side.out" >&2 || true
-  done
-  exit 1
-}
-
-"$peer" --dir "$work/host" --host 0 --seed $kHostSeed --log "$work/host.log" >"$work/host.out" 2>&1 &
-host=$!
-pids+=($host)
-until=$((SECONDS + kRoomWaitSeconds))
-until grep -q '^room port ' "$work/host.out"; do
-  [ $SECONDS -lt $until ] || fail "the host built no room"
-  sleep 0.1
-done
-port=$(sed -n 's/^room port //p' "$work/host.out")
-"$peer" --dir "$work/guest" --join "127.0.0.1:$port" --seed $kGuestSeed --keys $kGuestKeys \
-  --log "$work/guest.log" >"$work/guest.out" 2>&1 &
-guest=$!
-pids+=($guest)
-wait $guest || fail "the guest failed"
-wait $host || fail "the host failed"
-for side in host guest; do
-  grep -q '^done$' "$work/$side.out" || fail "the $side did not play the match to its end"
-done
+pair_begin "$build"
+run_pair netem "" ""
 
 # From the last resynchronisation (the last frame counter jump) on, the logs must agree.
 compare_logs() {
@@ -90,13 +49,13 @@ compare_logs() {
     FNR > 1 && $1 >= last + jump { from = $1 }
     { last = $1; host[$1] = $5 }
     END {
-      for (f in host) if (f >= from && (f in guest)) { both++; if (host[f] != guest[f]) apart++ }
+      for (f in host) if (f + 0 >= from && (f in guest)) { both++; if (host[f] != guest[f]) apart++ }
       printf "%d %d %d\n", from, both, apart
-    }' "$work/guest.log" "$work/host.log"
+    }' "$work/netem.guest.log" "$work/netem.host.log"
 }
 read -r from both apart <<<"$(compare_logs)"
-resyncs=$(grep -c '^resync ' "$work/host.out" || true)
+resyncs=$(grep -c '^resync ' "$work/netem.host.out" || true)
 echo "netem_session: $resyncs resyncs; from frame $from, $both frames on both, $apart apart"
-[ "$both" -gt 0 ] || fail "the logs share no frame"
-[ "$apart" -eq 0 ] || fail "$apart frames differ after the last resynchronisation"
+[ "$both" -gt 0 ] || pair_fail netem "the logs share no frame"
+[ "$apart" -eq 0 ] || pair_fail netem "$apart frames differ after the last resynchronisation"
 echo "netem_session: passed"

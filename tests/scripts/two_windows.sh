@@ -174,14 +174,15 @@ region() {
   convert "$work/region.png" -crop "$2" +repage -format '%#' info:
 }
 
-# Waits for region $2 of window $1 to show something else than signature $3 and to hold it
+# Waits until the command "$2..." prints something else than $1 (and not "apart"), the same
 # over kSteadyLooks looks (a screen that has changed, not a passing one); prints it.
 readonly kSteadyLooks=5
-region_changed_from() {
-  local wid=$1 geometry=$2 old=$3 until=$((SECONDS + kPollSeconds)) last= now steady=0
+steady_change() {
+  local old=$1 until=$((SECONDS + kPollSeconds)) last= now steady=0
+  shift
   while [ $SECONDS -lt $until ]; do
-    now=$(region "$wid" "$geometry")
-    if [ "$now" != "$old" ] && [ "$now" = "$last" ]; then
+    now=$("$@")
+    if [ "$now" != "$old" ] && [ "$now" != apart ] && [ "$now" = "$last" ]; then
       steady=$((steady + 1))
       [ $steady -lt $kSteadyLooks ] || { echo "$now"; return 0; }
     else
@@ -192,31 +193,21 @@ region_changed_from() {
   done
   return 1
 }
+# Region $2 of window $1 once it shows something else than signature $3.
+region_changed_from() { steady_change "$3" region "$1" "$2"; }
 heading_changed_from() { region_changed_from "$1" $kHeadingGeometry "$2"; }
 
-# Waits for both windows to show the same heading, another than $1, over kSteadyLooks looks
-# (the two games have moved on to the same screen); prints it.
-both_headings_changed_from() {
-  local old=$1 until=$((SECONDS + kPollSeconds)) last= host guest steady=0
-  while [ $SECONDS -lt $until ]; do
-    host=$(region "$host_win" $kHeadingGeometry)
-    guest=$(region "$guest_win" $kHeadingGeometry)
-    if [ "$host" = "$guest" ] && [ "$host" != "$old" ] && [ "$host" = "$last" ]; then
-      steady=$((steady + 1))
-      [ $steady -lt $kSteadyLooks ] || { echo "$host"; return 0; }
-    else
-      steady=1
-    fi
-    last=$host
-    sleep 0.1
-  done
-  return 1
+# The heading both windows show, or "apart".
+both_headings() {
+  local host guest
+  host=$(region "$host_win" $kHeadingGeometry)
+  guest=$(region "$guest_win" $kHeadingGeometry)
+  if [ "$host" = "$guest" ]; then echo "$host"; else echo apart; fi
 }
+# The heading both windows show once they have moved on from heading $1 to the same screen.
+both_headings_changed_from() { steady_change "$1" both_headings; }
 # Both windows show heading $1.
-both_headings_are() {
-  [ "$(region "$host_win" $kHeadingGeometry)" = "$1" ] &&
-    [ "$(region "$guest_win" $kHeadingGeometry)" = "$1" ]
-}
+both_headings_are() { [ "$(both_headings)" = "$1" ]; }
 
 # Both windows show the same game picture at one moment (one picture of the screen, kept as
 # $work/host.png and $work/guest.png).
