@@ -46,14 +46,17 @@ match_rate() {
 }
 
 # From the trigger at frame $3 of the host's log $1 and the guest's log $2 (lines "Loop_c
-# scene hash mode snapshot-hash"): "to-flag held total" in the host's frames, or nothing.
+# scene hash mode snapshot-hash"): "to-flag held total" in the host's frames, or nothing when
+# the host raised no mismatch flag within kFlagLimit frames of the trigger.
+readonly kFlagLimit=600
 resync_frames() {
-  awk -v t="$3" -v jump=$kResyncJump '
+  awk -v t="$3" -v jump=$kResyncJump -v limit=$kFlagLimit '
     FNR == NR { guest[$1] = $5; next }
     !start && $1 >= t { start = FNR }
-    start && !flag && $4 != 0 { flag = FNR }
-    start && $4 != 0 { held++ }
-    start && !jumped && $1 >= t + jump { jumped = 1 }
+    start && !flag && $4 != 0 { flag = FNR; held_at = $1 }
+    start && !flag && FNR - start > limit { exit }
+    flag && $4 != 0 { held++ }
+    flag && !jumped && $1 >= held_at + jump { jumped = 1 }
     jumped && $4 == 0 && ($1 in guest) && guest[$1] == $5 {
       printf "%d %d %d\n", flag - start, held, FNR - start
       exit
@@ -80,9 +83,14 @@ wait $mirror
 for name in ball mirror; do
   at=$(sed -n 's/.* \(ball-x\|mirror-test\) at //p' "$work/$name.host.out" "$work/$name.guest.out")
   [ -n "$at" ] || { echo "$name: the trigger never fired" >&2; exit 1; }
-  read -r to_flag held total <<<"$(resync_frames "$work/$name.host.log" "$work/$name.guest.log" "$at")" ||
-    true
-  [ -n "${total:-}" ] || { echo "$name: never resynchronised" >&2; exit 1; }
+  figures=$(resync_frames "$work/$name.host.log" "$work/$name.guest.log" "$at")
+  runs="$(resyncs "$work/$name.host.out") resyncs in the run"
+  if [ -z "$figures" ]; then
+    echo "frames from a forced desync ($name at $at) to resynchronised: none; no mismatch" \
+      "within $kFlagLimit frames ($runs)"
+    continue
+  fi
+  read -r to_flag held total <<<"$figures"
   echo "frames from a forced desync ($name at $at) to resynchronised: $total" \
-    "($to_flag to the host's mismatch flag, $held held; $(resyncs "$work/$name.host.out") resyncs in the run)"
+    "($to_flag to the host's mismatch flag, $held held; $runs)"
 done

@@ -8,15 +8,14 @@
 # same and joins by the address page ("127.0.0.1:P"). Both walk the mode select
 # (each to its own side, then ready), the team select, the versus card and the
 # position select into the match, play a little, and leave: the host closes
-# its window, the guest goes back to the connection menu through the
-# disconnect screen and is closed too. Both must end with code 0 and their
-# options and record saved.
+# its window, the guest, left alone, comes back to the connection menu and is
+# closed too. Both must end with code 0 and their options and record saved.
 #
 # Every wait polls for a state (a window, a page, a socket, the heading of the
 # screen, a picture that moved) with a generous bound; none is a guessed time.
-# The pictures of the connection menu, the mode select with both sides taken,
-# the team select and a frame of the match, each the same on both windows at
-# one moment, land in BUILD_DIR/shots/twowin/.
+# Pictures of both connection menus, and of the mode select with both sides
+# taken, the team select and a frame of the match, each the same on both
+# windows at one moment, land in BUILD_DIR/shots/twowin/.
 #
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/scripts/two_windows.sh BUILD_DIR
 set -euo pipefail
@@ -320,16 +319,16 @@ press "$host_win" c
 press "$guest_win" c
 both_headings_changed_from "$pos_heading" >/dev/null || fail "the two never reached the match"
 
-echo "two_windows: a little play"
+echo "two_windows: a little play, each with its own keys"
 field=$(region "$host_win" $kFieldGeometry)
 xdotool windowfocus --sync "$host_win"
 xdotool keydown Right
-poll eval '[ "$(region "$host_win" $kFieldGeometry)" != "$field" ]' || fail "the host's player never moved"
+poll eval '[ "$(region "$host_win" $kFieldGeometry)" != "$field" ]' || fail "the host's match stood still"
 xdotool keyup Right
 field=$(region "$guest_win" $kFieldGeometry)
 xdotool windowfocus --sync "$guest_win"
 xdotool keydown Left
-poll eval '[ "$(region "$guest_win" $kFieldGeometry)" != "$field" ]' || fail "the guest's player never moved"
+poll eval '[ "$(region "$guest_win" $kFieldGeometry)" != "$field" ]' || fail "the guest's match stood still"
 xdotool keyup Left
 # In step, both windows draw the same frame of the match; one picture of the screen shows it.
 poll same_picture || fail "the two matches never showed the same frame"
@@ -339,7 +338,7 @@ echo "two_windows: the host closes its window, the guest goes back and closes"
 xdotool windowfocus --sync "$host_win"
 xdotool key Escape
 ended_with_files host
-# The guest goes to the disconnect screen, then back to the connection menu.
+# The guest, left alone, comes back to the connection menu.
 poll eval '[ "$(region "$guest_win" $kHeadingGeometry)" = "$connect_heading" ]' ||
   fail "the guest never came back to the connection menu"
 grab "$guest_win" "$shots/back_to_connect_guest.png"
