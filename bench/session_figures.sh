@@ -11,7 +11,8 @@
 #     guest's ball moved by one unit, and the host's mirror test): the host's
 #     frames from the trigger to the first frame after the resynchronisation at
 #     which both peers' match hashes agree, with the frames to the host's
-#     mismatch flag and the frames it held its logic.
+#     mismatch flag (its resync mode leaving 0) and the frames it held its
+#     logic (mode 1).
 # Prints one line a figure; exits 1 when a run fails.
 #
 #   bench/session_figures.sh BUILD_DIR [TRIGGER_FRAME]   (BUILD_DIR holds bin/qxpeer)
@@ -49,13 +50,14 @@ match_rate() {
 # scene hash mode snapshot-hash"): "to-flag held total" in the host's frames, or nothing when
 # the host raised no mismatch flag within kFlagLimit frames of the trigger.
 readonly kFlagLimit=600
+readonly kModeHeld=1  # the resync mode in which the host holds its logic
 resync_frames() {
-  awk -v t="$3" -v jump=$kResyncJump -v limit=$kFlagLimit '
+  awk -v t="$3" -v jump=$kResyncJump -v limit=$kFlagLimit -v held_mode=$kModeHeld '
     FNR == NR { guest[$1] = $5; next }
     !start && $1 >= t { start = FNR }
     start && !flag && $4 != 0 { flag = FNR; held_at = $1 }
     start && !flag && FNR - start > limit { exit }
-    flag && $4 != 0 { held++ }
+    flag && $4 == held_mode { held++ }
     flag && !jumped && $1 >= held_at + jump { jumped = 1 }
     jumped && $4 == 0 && ($1 in guest) && guest[$1] == $5 {
       printf "%d %d %d\n", flag - start, held, FNR - start
