@@ -11,7 +11,7 @@
 #     guest's ball moved by one unit, and the host's mirror test): the host's
 #     frames from the trigger to the first frame after the resynchronisation at
 #     which both peers' match hashes agree, with the frames to the host's
-#     mismatch flag (its resync mode leaving 0) and the frames it held its
+#     mismatch flag (its resync mode turning 1) and the frames it held its
 #     logic (mode 1).
 # Prints one line a figure; exits 1 when a run fails.
 #
@@ -55,7 +55,7 @@ resync_frames() {
   awk -v t="$3" -v jump=$kResyncJump -v limit=$kFlagLimit -v held_mode=$kModeHeld '
     FNR == NR { guest[$1] = $5; next }
     !start && $1 >= t { start = FNR }
-    start && !flag && $4 != 0 { flag = FNR; held_at = $1 }
+    start && !flag && $4 == held_mode { flag = FNR; held_at = $1 }
     start && !flag && FNR - start > limit { exit }
     flag && $4 == held_mode { held++ }
     flag && !jumped && $1 >= held_at + jump { jumped = 1 }
