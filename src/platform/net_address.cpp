@@ -57,6 +57,15 @@ std::string NetAddress::ToString() const {
   return IpText() + ":" + std::to_string(port);
 }
 
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  constexpr unsigned kMinPort = 1;
+  const auto port = ReadDecimal(text, kMaxPort);
+  if (!port || *port < kMinPort) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(*port);
+}
+
 NetAddressParse ParseIpv4(std::string_view text) {
   if (text.size() > kMaxNetAddressText) {
     return Failed(NetAddressError::kTooLong, "address too long: " + QuotedText(text));
@@ -94,12 +103,11 @@ NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_por
     parse.address.port = default_port;
     return parse;
   }
-  constexpr unsigned kMinPort = 1;
-  const auto port = ReadDecimal(text.substr(colon + 1), kMaxPort);
-  if (!port || *port < kMinPort) {
+  const auto port = ParsePort(text.substr(colon + 1));
+  if (!port) {
     return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + QuotedText(text));
   }
-  parse.address.port = static_cast<std::uint16_t>(*port);
+  parse.address.port = *port;
   return parse;
 }
 

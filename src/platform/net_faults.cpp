@@ -245,6 +245,7 @@ NetFaultCounts NetFaults::Totals() const {
   NetFaultCounts total;
   for (const auto& [kind, counts] : counts_) {
     total.sent += counts.sent;
+    total.bytes += counts.bytes;
     total.dropped += counts.dropped;
     total.duplicated += counts.duplicated;
     total.reordered += counts.reordered;
@@ -273,7 +274,8 @@ std::string NetFaults::CountsLine() const {
     line += "kind " + std::to_string(kind) + ": sent " + std::to_string(c.sent) + " dropped " +
             std::to_string(c.dropped) + " dup " + std::to_string(c.duplicated) + " reord " +
             std::to_string(c.reordered) + " delayed " + std::to_string(c.delayed) + " split " +
-            std::to_string(c.split) + " stalled " + std::to_string(c.stalled);
+            std::to_string(c.split) + " stalled " + std::to_string(c.stalled) + " bytes " +
+            std::to_string(c.bytes);
   }
   return line;
 }
@@ -312,6 +314,7 @@ NetFaults::Sending NetFaults::Count(std::span<const std::uint8_t> message) {
   const NetMessageTag tag = classifier_ ? classifier_(message) : NetMessageTag{};
   NetFaultCounts& counts = counts_[tag.kind];
   ++counts.sent;
+  counts.bytes += message.size();
   return {counts, DropByRule(tag)};
 }
 

@@ -58,6 +58,7 @@ struct NetDropRule {
 // What the shim did to the messages of one kind.
 struct NetFaultCounts {
   std::uint64_t sent = 0;        // messages handed to a socket by the caller
+  std::uint64_t bytes = 0;       // their bytes, without the UDP, TCP and IP headers
   std::uint64_t dropped = 0;     // lost or dropped by a rule
   std::uint64_t duplicated = 0;  // extra copies sent
   std::uint64_t reordered = 0;   // held back behind a later datagram
@@ -103,7 +104,8 @@ class NetFaults {
   NetFaultCounts CountsFor(std::uint32_t kind) const;
   NetFaultCounts Totals() const;
   std::map<std::uint32_t, NetFaultCounts> AllCounts() const;
-  // One line: "kind 5: sent 20 dropped 1 dup 2 reord 1 delayed 20 split 0 stalled 0; kind 9: ...".
+  // One line: "kind 5: sent 20 dropped 1 dup 2 reord 1 delayed 20 split 0 stalled 0 bytes 80;
+  // kind 9: ...".
   std::string CountsLine() const;
 
   // For the sockets: the fate of one outgoing datagram, drawn in send order.

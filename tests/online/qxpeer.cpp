@@ -20,9 +20,12 @@
 // the connection menu and so log out.
 //
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
-// on the lobby route also "lobby TEXT" (the lobby's lines), "rooms N lock L" (what the
-// room-select page listed), "note TEXT" (a refusal the page showed), "logged in", "logged
-// out", and "login failed" (back at the title after a failed login: the peer ends with 0).
+// with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
+// at the match's first frame of play and at the end; "mirror-test at L" and "player-x at L"
+// (the match frame counter) when a trigger fires; on the lobby route also "lobby TEXT" (the
+// lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
+// the page showed), "logged in", "logged out", and "login failed" (back at the title after a
+// failed login: the peer ends with 0).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 #include <fcntl.h>
 #include <unistd.h>
@@ -332,6 +335,11 @@ void HoldKeys(TGameApp& game, TKeyWord word) {
   }
 }
 
+std::string TrafficLine(const platform::NetFaults& faults) {
+  const platform::NetFaultCounts totals = faults.Totals();
+  return "traffic " + std::to_string(totals.sent) + " " + std::to_string(totals.bytes);
+}
+
 std::string Hex(const uint8_t* bytes, size_t n) {
   static const char* const kDigits = "0123456789abcdef";
   std::string out;
@@ -492,10 +500,14 @@ int Run(const TArgs& args) {
       winner = block.BallRec.Winner;
     }
     if (scene == scMatch && game.Scenes().IsNetMatchPlaying()) {
+      if (!played && options.Faults != nullptr) {
+        Print(TrafficLine(*options.Faults));
+      }
       played = true;
       if (args.MirrorTestAt >= 0 && !mirror_done && loop >= args.MirrorTestAt) {
         glb.Sync.MirrorTest.store(1);
         mirror_done = true;
+        Print("mirror-test at " + std::to_string(loop));
       }
       if (args.PlayerXAt >= 0 && !shift_done && loop >= args.PlayerXAt) {
         // The per-frame hash covers each side's controlled player: a step aside shows at once.
@@ -503,6 +515,7 @@ int Run(const TArgs& args) {
         const int32_t c = team.Rec().Controlled < 0 ? 0 : team.Rec().Controlled;
         team.Player(c).Pos->X += kTriggerShift;
         shift_done = true;
+        Print("player-x at " + std::to_string(loop));
       }
     }
     if (getenv("QXDBG") && args.Host && scene == scModeSelect) {
@@ -554,6 +567,7 @@ int Run(const TArgs& args) {
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
   if (options.Faults != nullptr) {
     Print("counts " + options.Faults->CountsLine());
+    Print(TrafficLine(*options.Faults));
   }
   const bool ended = lobby ? reached_match && glb.Net.LoggedIn.load() == 0 : played;
   Print(ended ? "done" : (played ? "still logged in" : "no match"));

@@ -77,6 +77,16 @@ TEST(NetAddress, Ipv4AloneTakesNoPort) {
   EXPECT_EQ(ParseIpv4("10.0.0.1:50000").error, NetAddressError::kBadIp);
 }
 
+TEST(NetAddress, PortAloneIsOneTo65535) {
+  constexpr std::uint16_t kLowestPort = 1;
+  EXPECT_EQ(ParsePort("1"), kLowestPort);
+  EXPECT_EQ(ParsePort("50123"), kOtherPort);
+  EXPECT_EQ(ParsePort("65535"), kHighestPort);
+  for (const char* bad : {"", "0", "65536", "050", "+50", "-1", " 50", "50 ", "5:6", "port"}) {
+    EXPECT_FALSE(ParsePort(bad).has_value()) << bad;
+  }
+}
+
 TEST(NetAddress, PrintsWhatItReads) {
   const NetAddress address{kPrivateIp, kOtherPort};
   EXPECT_EQ(address.IpText(), "192.168.10.2");

@@ -199,6 +199,8 @@ TEST(NetFaults, DropRuleTakesExactlyTheNthMatchingMessage) {
   EXPECT_EQ(faults.CountsFor(kControlKind).dropped, 1u);
   EXPECT_EQ(faults.CountsFor(kKeyKind).dropped, 0u);
   EXPECT_EQ(faults.Totals().sent, 6u);
+  // Every message handed over counts its bytes, dropped ones too.
+  EXPECT_EQ(faults.Totals().bytes, 6u * sync_start.size());
 }
 
 TEST(NetFaults, CountsLineNamesEachKind) {
@@ -206,10 +208,10 @@ TEST(NetFaults, CountsLineNamesEachKind) {
   faults.SetClassifier(TestTag);
   EXPECT_EQ(faults.CountsLine(), "no messages");
   faults.PlanDatagram(std::vector<std::uint8_t>{kControlKind, kPingOp});
-  faults.PlanDatagram(std::vector<std::uint8_t>{kKeyKind, 0});
+  faults.PlanDatagram(std::vector<std::uint8_t>{kKeyKind, 0, 0, 0});
   EXPECT_EQ(faults.CountsLine(),
-            "kind 5: sent 1 dropped 0 dup 0 reord 0 delayed 0 split 0 stalled 0; "
-            "kind 9: sent 1 dropped 0 dup 0 reord 0 delayed 0 split 0 stalled 0");
+            "kind 5: sent 1 dropped 0 dup 0 reord 0 delayed 0 split 0 stalled 0 bytes 2; "
+            "kind 9: sent 1 dropped 0 dup 0 reord 0 delayed 0 split 0 stalled 0 bytes 4");
 }
 
 }  // namespace
