@@ -52,14 +52,15 @@ match_rate() {
 readonly kFlagLimit=600
 readonly kModeHeld=1  # the resync mode in which the host holds its logic
 resync_frames() {
-  awk -v t="$3" -v jump=$kResyncJump -v limit=$kFlagLimit -v held_mode=$kModeHeld '
+  # The host's held lines already carry the counter the match goes on from (its old one plus
+  # kResyncJump); the first line after them on which both peers agree ends the repair.
+  awk -v t="$3" -v limit=$kFlagLimit -v held_mode=$kModeHeld '
     FNR == NR { guest[$1] = $5; next }
     !start && $1 >= t { start = FNR }
-    start && !flag && $4 == held_mode { flag = FNR; held_at = $1 }
+    start && !flag && $4 == held_mode { flag = FNR }
     start && !flag && FNR - start > limit { exit }
     flag && $4 == held_mode { held++ }
-    flag && !jumped && $1 >= held_at + jump { jumped = 1 }
-    jumped && $4 == 0 && ($1 in guest) && guest[$1] == $5 {
+    flag && $4 != held_mode && ($1 in guest) && guest[$1] == $5 {
       printf "%d %d %d\n", flag - start, held, FNR - start
       exit
     }' "$2" "$1"

@@ -4,6 +4,7 @@
 // selects in step into the same match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "online/session/lock_step_glue.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
@@ -290,5 +292,75 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   EXPECT_EQ(host.Log.Lines.back().Mode, 0);
 }
 
+// ---- targeted losses ----
+
+constexpr int32_t kGuestWaitsAtMost = 200;  // frames a guest stays held after a lost release
+
+// Both peers end their run and its last frames are one match.
+void ExpectEndedInStep(const std::vector<TPeerRun>& runs) {
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
+  }
+  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
+  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
+  ExpectSameFrames(runs, last - kHeldAtMost, last);
+}
+
+TEST(SessionPeers, ALostSyncStartIsSentAgain) {
+  ExpectEndedInStep(PlayRoom(1, {{"--drop", "kind=5,op=5,nth=1"}}, kTriggerRunFrames));
+}
+
+TEST(SessionPeers, ALostEndOfThePingSeriesStillStartsTheRoom) {
+  ExpectEndedInStep(PlayRoom(1, {{"--drop", "kind=5,op=3,nth=1"}}, kTriggerRunFrames));
+}
+
+TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
+  const std::vector<TPeerRun> runs = PlayRoom(
+      1, {{"--drop", "kind=5,op=8,nth=1"}, {"--mirror-test", std::to_string(kMirrorTestAt)}},
+      kTriggerRunFrames);
+  ExpectEndedInStep(runs);
+  const std::vector<THold> guest_holds = Holds(runs[1].Log);
+  ASSERT_FALSE(guest_holds.empty());
+  EXPECT_LE(guest_holds.front().Frames, kGuestWaitsAtMost);
+}
+
+TEST(SessionPeers, AHostWhoseSnapshotsNeverArriveGivesTheRoomUp) {
+  // Every snapshot the host sends is lost: after its last try it closes the room.
+  std::vector<std::string> host;
+  for (int nth = 1; nth <= TOnlineLockStepGlue::kMaxSnapshotResends + 1; ++nth) {
+    host.insert(host.end(), {"--drop", "kind=6,nth=" + std::to_string(nth)});
+  }
+  const std::vector<TPeerRun> runs =
+      PlayRoom(1, {host, {"--mirror-test", std::to_string(kMirrorTestAt)}}, kTriggerRunFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    EXPECT_NE(std::find(r.Out.begin(), r.Out.end(), "scene 18"), r.Out.end())
+        << "the disconnect screen: " << ::testing::PrintToString(r.Out);
+  }
+}
+
+TEST(SessionPeers, AGuestKilledInTheMatchSendsTheHostToTheDisconnectScreen) {
+  const std::filesystem::path host_dir = FreshFolder("host");
+  const std::filesystem::path guest_dir = FreshFolder("guest");
+  test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0"});
+  const std::optional<std::string> made = host.WaitForPrefix("room port ");
+  ASSERT_TRUE(made.has_value());
+  test::TPeerProcess guest(
+      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join",
+                    "127.0.0.1:" + std::to_string(test::NumberAfter(*made, "port")), "--seed",
+                    kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
+  for (test::TPeerProcess* peer : {&guest, &host}) {
+    ASSERT_TRUE(peer->WaitFor([](const std::string& line) { return line == "scene 2"; }));
+  }
+  guest.Kill();
+  EXPECT_TRUE(host.WaitFor([](const std::string& line) { return line == "scene 18"; }))
+      << ::testing::PrintToString(host.Seen());
+  host.Kill();  // it waits at the disconnect screen: that is what was to be seen
+  std::error_code ec;
+  std::filesystem::remove_all(host_dir, ec);
+  std::filesystem::remove_all(guest_dir, ec);
+}
 }  // namespace
 }  // namespace qx

@@ -95,6 +95,20 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   }
 }
 
+void TOnlineLockStepGlue::ReleaseAgain() {
+  // A guest that reports ready while the host is no longer held lost the release (sent once,
+  // over UDP): it waits held until it comes, so it goes again.
+  if (!net_.IsHost() || !net_.IsActive() || glb_.Sync.ResyncMode.load() == kModeHeld) {
+    return;
+  }
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    if (glb_.Sync.MemberFlags[i].exchange(kOff) != 0 && net_.IsMember(i)) {
+      Log(platform::Utf8ToCp932("解除を再送します ID:") + std::to_string(i));
+      net_.KeySend().SendMirrorReply(0);
+    }
+  }
+}
+
 void TOnlineLockStepGlue::KeepArrivedSyncRecords(TSceneNo scene) {
   // Each member's newest record stays until the next one comes: a frame without one must not
   // look like a member that has not come to this scene yet.
@@ -148,6 +162,10 @@ void TOnlineLockStepGlue::HandleSyncState() {
   }
   host_ctrl[kCtrlOpAt] = ohNone;
   ResendSyncStart();
+  ReleaseAgain();
+  if (net_.IsHost() && net_.IsActive()) {
+    net_.KeySend().ResendSeriesEndWhenUnanswered();
+  }
 
   if (glb_.Sync.ResyncMode.load() != kModeHeld || !net_.IsActive()) {
     return;
@@ -451,6 +469,9 @@ void TOnlineLockStepGlue::ReceiveMirror() {
   }
   glb_.Sync.ResyncFlag.store(kOn);
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
+  // A release still lying here answered an earlier hold (a doubled or repeated one): only the
+  // one that answers this report may end the hold.
+  glb_.Sync.MemberFlags[kHostSlot].store(kOff);
   net_.KeySend().SendMirrorReply(static_cast<uint32_t>(frame));
   SetResyncMode(kModeHeld);
 }

@@ -65,6 +65,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void ResendSyncStart();
   void CarryFrameHash();
   void KeepArrivedSyncRecords(TSceneNo scene);
+  void ReleaseAgain();
   void LogKeyBuffers();
   void Log(std::string_view sjis_text);
 

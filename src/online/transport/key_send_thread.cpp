@@ -173,6 +173,25 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
   return TCtrlOutcome::kNothing;
 }
 
+void TKeySendThread::ResendSeriesEndWhenUnanswered() {
+  std::vector<uint8_t> end;
+  uint32_t target = kNoSender;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (awaiting_end_from_ == kNoSender) {
+      end_unanswered_ = 0;
+      return;
+    }
+    if (++end_unanswered_ < kEndResendCalls) {
+      return;
+    }
+    end_unanswered_ = 0;
+    target = awaiting_end_from_;
+    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {});
+  }
+  net_.SendTo(end, true, target);
+}
+
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
   std::lock_guard<std::mutex> guard(lock_);
   const std::span<const uint8_t> own(key_msg_.data() + kHeaderBytes, kKeyRecordBytes);

@@ -57,6 +57,10 @@ class TKeySendThread {
   // A received control message (every op but 5 and 6) from a checked sender.
   TCtrlOutcome HandleControl(uint8_t op, uint32_t sender, int64_t frequency, int64_t now,
                              uint64_t stamp);
+  // Host, once a frame: a series' end whose answer has not come for kEndResendCalls calls goes
+  // again (a member that never got it would otherwise keep the room from starting).
+  void ResendSeriesEndWhenUnanswered();
+  static constexpr int32_t kEndResendCalls = 120;
   // Host: the sync start to every member, fast, with the own key record.
   void SendSyncStart(uint8_t delay_frames, uint32_t seed);
   // The ready report after a resync, fast, with the own key record at `frame`.
@@ -119,6 +123,7 @@ class TKeySendThread {
   bool series_running_ = false;  // host: pings out, samples taken
   uint32_t ping_target_ = 0;
   uint32_t awaiting_end_from_ = kNoSender;  // host: the member whose op 4 ends the series
+  int32_t end_unanswered_ = 0;              // host: calls since the end went or went again
   TRecordKind record_kind_ = rkNone;
   std::array<uint8_t, kKeyMsgBytes> key_msg_{};
   std::array<uint8_t, kKeysMsgBytes> keys_msg_{};

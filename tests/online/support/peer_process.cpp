@@ -63,6 +63,19 @@ int TPeerProcess::Finish() {
   return status;
 }
 
+void TPeerProcess::Kill() {
+  if (pid_ <= 0)
+    return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  close(to_child_);
+  close(from_child_);
+  to_child_ = -1;
+  from_child_ = -1;
+  pid_ = -1;
+}
+
 void TPeerProcess::Command(const std::string& line) {
   if (to_child_ < 0)
     return;

@@ -34,6 +34,8 @@ class TPeerProcess {
   const std::vector<std::string>& Seen() const { return seen_; }
   // Ends the peer and waits for it; its exit status.
   int Finish();
+  // Kills the peer at once, as a crash or a pulled plug would end it.
+  void Kill();
   // Reads the peer's lines until it closes its output, then waits for it to end by itself; its
   // exit status. `quiet` bounds each silence (a whole match may pass without a line).
   int WaitForExit(std::chrono::seconds quiet);
