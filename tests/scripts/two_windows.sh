@@ -135,9 +135,18 @@ main_window() {
   echo "$found"
 }
 
-# The page (a second top-level window of process $1 beside window $2), once it shows.
+# The page (a second top-level window of process $1 beside window $2, not the room or lobby
+# window that sit below the main window in a room), once it shows.
 page_of() {
-  xdotool search --maxdepth 1 --onlyvisible --pid "$1" 2>/dev/null | grep -v "^$2\$" | head -n 1
+  local id
+  for id in $(xdotool search --maxdepth 1 --onlyvisible --pid "$1" 2>/dev/null); do
+    [ "$id" != "$2" ] || continue
+    case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+      部屋ウインドウ* | ロビーウインドウ*) continue ;;
+    esac
+    echo "$id"
+    return
+  done
 }
 page_shown() { [ -n "$(page_of "$1" "$2")" ]; }
 page_gone() { [ -z "$(page_of "$1" "$2")" ]; }
