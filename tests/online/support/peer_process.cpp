@@ -67,6 +67,10 @@ void TPeerProcess::Kill() {
   if (pid_ <= 0)
     return;
   kill(pid_, SIGKILL);
+  Reap();
+}
+
+int TPeerProcess::Reap() {
   int status = 0;
   waitpid(pid_, &status, 0);
   close(to_child_);
@@ -74,6 +78,7 @@ void TPeerProcess::Kill() {
   to_child_ = -1;
   from_child_ = -1;
   pid_ = -1;
+  return status;
 }
 
 void TPeerProcess::Command(const std::string& line) {
@@ -90,17 +95,10 @@ int TPeerProcess::WaitForExit(std::chrono::seconds quiet) {
   std::string line;
   while (ReadLine(line, quiet))
     seen_.push_back(line);
-  int status = 0;
   if (!at_end_) {
     kill(pid_, SIGKILL);  // silent for too long: a hang, not an end
   }
-  waitpid(pid_, &status, 0);
-  close(to_child_);
-  close(from_child_);
-  to_child_ = -1;
-  from_child_ = -1;
-  pid_ = -1;
-  return status;
+  return Reap();
 }
 
 bool TPeerProcess::ReadLine(std::string& line) {

@@ -42,6 +42,8 @@ class TPeerProcess {
 
  private:
   bool ReadLine(std::string& line);
+  // Waits for the ended (or killed) peer and closes its pipes; its exit status.
+  int Reap();
   bool ReadLine(std::string& line, std::chrono::seconds quiet);
 
   pid_t pid_ = -1;
