@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "server/support/lobby_process.h"
+#include "support/peer_log.h"
 #include "support/peer_process.h"
 
 namespace qx {
@@ -32,6 +33,7 @@ constexpr char kLock[] = "kagi77";
 constexpr char kWrongPass[] = "akanai";
 constexpr char kChat[] = "hello-lobby";
 constexpr char kLeaveAfterFrames[] = "120";  // frames into the match before both leave
+constexpr size_t kPlayedFrames = 60;         // frames of the match both peers logged at least
 constexpr char kHostSeed[] = "11";
 constexpr char kGuestSeed[] = "777";
 
@@ -103,19 +105,36 @@ TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
   const std::filesystem::path guest_dir = FreshFolder("guest");
 
   test::TPeerProcess host(
-      QX_GAMEPEER, {"--dir", host_dir.string(), "--lobby", url, "--host", std::to_string(host_port),
-                    "--name", "hosty", "--chat", kChat, "--lock", kLock, "--leave-after",
-                    kLeaveAfterFrames, "--seed", kHostSeed, "--stdin-quit"});
+      QX_GAMEPEER,
+      {"--dir", host_dir.string(), "--lobby", url, "--host", std::to_string(host_port), "--name",
+       "hosty", "--chat", kChat, "--lock", kLock, "--leave-after", kLeaveAfterFrames, "--seed",
+       kHostSeed, "--stdin-quit", "--log", (host_dir / "frames.log").string()});
   ASSERT_TRUE(host.WaitForPrefix("room port ").has_value()) << "the host never made its room";
   EXPECT_TRUE(Has(host.Seen(), "logged in"));
   EXPECT_TRUE(HasPrefix(host.Seen(), "lobby hosty >> " + std::string(kChat)))
       << "the own chat line is shown as sent";
 
-  test::TPeerProcess guest(
-      QX_GAMEPEER,
-      {"--dir", guest_dir.string(), "--lobby", url, "--lobby-guest", std::to_string(guest_port),
-       "--room-port", std::to_string(host_port), "--name", "guesty", "--pass", kWrongPass, "--pass",
-       kLock, "--leave-after", kLeaveAfterFrames, "--seed", kGuestSeed, "--stdin-quit"});
+  test::TPeerProcess guest(QX_GAMEPEER, {"--dir",
+                                         guest_dir.string(),
+                                         "--lobby",
+                                         url,
+                                         "--lobby-guest",
+                                         std::to_string(guest_port),
+                                         "--room-port",
+                                         std::to_string(host_port),
+                                         "--name",
+                                         "guesty",
+                                         "--pass",
+                                         kWrongPass,
+                                         "--pass",
+                                         kLock,
+                                         "--leave-after",
+                                         kLeaveAfterFrames,
+                                         "--seed",
+                                         kGuestSeed,
+                                         "--stdin-quit",
+                                         "--log",
+                                         (guest_dir / "frames.log").string()});
   // The room the lobby lists is shown locked, and the wrong password keeps the page open.
   ASSERT_TRUE(guest.WaitForPrefix("note ").has_value()) << "the refusal shown on the page";
   EXPECT_TRUE(Has(guest.Seen(), "rooms 1 lock 鍵")) << "the locked room, its lock shown";
@@ -124,6 +143,15 @@ TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
 
   ExpectEndsLoggedOut(guest, "the guest");
   ExpectEndsLoggedOut(host, "the host");
+
+  // The match they played was one match, frame by frame, with no resynchronisation.
+  const test::TPeerLog host_frames = test::ReadPeerLog(host_dir / "frames.log");
+  const test::TPeerLog guest_frames = test::ReadPeerLog(guest_dir / "frames.log");
+  EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames);
+  EXPECT_TRUE(test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty());
+  for (const test::TPeerProcess* peer : {&host, &guest}) {
+    EXPECT_FALSE(HasPrefix(peer->Seen(), "resync ")) << "a resynchronisation without a fault";
+  }
 
   const std::string log = lobby.Log();
   EXPECT_NE(log.find("rmmake"), std::string::npos) << log;
