@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/pcm_allocator.h"
+
 namespace platform {
 
 inline constexpr int kMixRate = 44100;       // output frames per second
@@ -30,8 +32,9 @@ inline constexpr int32_t kSilentAttenuation =
 inline constexpr int32_t kMaxPan = 10000;  // pan units: hundredths of a decibel
 
 // Decoded sound at the output format: interleaved 16-bit stereo frames at 44,100 Hz.
+using PcmSamples = std::vector<int16_t, PcmAllocator<int16_t>>;
 struct PcmData {
-  std::vector<int16_t> samples;  // left, right, left, right ...
+  PcmSamples samples;  // left, right, left, right ...
   size_t Frames() const { return samples.size() / kMixChannels; }
 };
 using PcmRef = std::shared_ptr<const PcmData>;
@@ -124,8 +127,8 @@ class AudioMixer {
   std::vector<Command> taking_;  // the queue swapped out by Render
   std::vector<Voice> voices_;
   std::vector<int32_t> accumulator_;  // kChunkFrames stereo sums
-  int32_t limiter_gain_ = 1 << 16;     // Q16; 1.0 while the sum stays below kLimitLevel
-  int32_t limiter_hold_ = 0;           // frames the lowered gain is still held
+  int32_t limiter_gain_ = 1 << 16;    // Q16; 1.0 while the sum stays below kLimitLevel
+  int32_t limiter_hold_ = 0;          // frames the lowered gain is still held
 };
 
 }  // namespace platform

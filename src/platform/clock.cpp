@@ -2,9 +2,14 @@
 
 #include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <string_view>
 #include <thread>
+
+#include "platform/file_io.h"
 
 namespace platform {
 
@@ -92,6 +97,37 @@ Clock& SystemClock() {
 
 void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double SecondsSinceProcessStart() {
+  constexpr double kUnknown = -1;
+  constexpr size_t kStatBytes = 4096;  // a stat line is a few hundred bytes
+  // The start time is field 22; fields from the state (3) on follow the
+  // command name's last ')', which may itself hold spaces and parentheses.
+  constexpr int kStartTimeAfterName = 22 - 3;
+  const FileBytes stat = ReadFile("/proc/self/stat", kStatBytes, SizeRule::kPrefix);
+  const std::string_view line(reinterpret_cast<const char*>(stat.bytes.data()), stat.bytes.size());
+  size_t at = line.rfind(')');
+  if (!stat.ok() || at == std::string_view::npos) {
+    return kUnknown;
+  }
+  for (int field = 0; field < kStartTimeAfterName + 1 && at != std::string_view::npos; ++field) {
+    at = line.find(' ', at + 1);
+  }
+  uint64_t ticks = 0;
+  const char* const end = line.data() + line.size();
+  if (at == std::string_view::npos ||
+      std::from_chars(line.data() + at + 1, end, ticks).ec != std::errc()) {
+    return kUnknown;
+  }
+  const long ticks_per_second = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (ticks_per_second <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+    return kUnknown;
+  }
+  // Both count from the boot, the time asleep included.
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+         static_cast<double>(ticks) / static_cast<double>(ticks_per_second);
 }
 
 }  // namespace platform

@@ -73,4 +73,9 @@ Clock& SystemClock();
 // Sleeps ms milliseconds on the calling thread (the 1 ms step of frame pacing).
 void SleepMs(int ms);
 
+// Seconds from this process's start to now. The kernel keeps the start (the
+// fork before the program's exec) in whole clock ticks of 10 ms, cut down, so
+// the figure is up to one tick long; negative when /proc cannot tell.
+double SecondsSinceProcessStart();
+
 }  // namespace platform

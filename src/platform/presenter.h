@@ -40,7 +40,8 @@ class Presenter {
   virtual void SetDisplayHandlers(std::function<void()> on_lost,
                                   std::function<void()> on_repaint) = 0;
   // Installs what the window calls on its own thread once the window system
-  // has taken each painted frame (benchmarks time frames there); may be empty.
+  // has taken each painted frame (benchmarks time frames there, a frame-limited
+  // game run its first); may be empty.
   virtual void SetShownHandler(std::function<void()> on_shown) { (void)on_shown; }
 };
 

@@ -186,12 +186,12 @@ void QtPresenter::SetShownHandler(std::function<void()> on_shown) {
 void QtPresenter::paintEvent(QPaintEvent* event) {
   if (on_repaint_)
     on_repaint_();
-  AfterShowing();
   QPainter painter(this);
   if (frame_.isNull()) {
     painter.fillRect(event->rect(), Qt::black);
-    return;
+    return;  // no frame was shown
   }
+  AfterShowing();
   if (frame_.size() == size()) {
     // Each part asked for is copied one to one, and only that part.
     for (const QRect& part : event->region()) {

@@ -35,8 +35,9 @@ class QtPresenter : public QWidget, public Presenter {
                std::span<const FrameRect> changed) override;
   void ReleaseFrame() override;
   void SetDisplayHandlers(std::function<void()> on_lost, std::function<void()> on_repaint) override;
-  // After each paint the window thread waits for the X server to have handled
-  // the paint's requests, then calls `on_shown`; without X it calls it at once.
+  // After each paint of a frame (not the black of a window without one) the
+  // window thread waits for the X server to have handled the paint's
+  // requests, then calls `on_shown`; without X it calls it at once.
   void SetShownHandler(std::function<void()> on_shown) override;
 
   // The last frame presented (what the next paint shows); it reads the

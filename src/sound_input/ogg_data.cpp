@@ -353,7 +353,9 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t max_sec
   auto pcm = std::make_shared<platform::PcmData>();
   pcm->samples.resize(static_cast<size_t>(size) / sizeof(int16_t));
   auto* raw = reinterpret_cast<uint8_t*>(pcm->samples.data());
+  // The decoder writes the stream's bytes; the rounding after them stays silent.
   decoder.Read(std::span<uint8_t>(raw, static_cast<size_t>(bytes)));
+  std::memset(raw + bytes, 0, static_cast<size_t>(size - bytes));
   if (decoder.Damaged()) {
     return refuse(TOggError::kUnreadable, kOpenFailedText);
   }

@@ -6,7 +6,8 @@
 # each time closes through the staged exit with exit code 0 and its files
 # saved. A missing configuration shows its box, ends with code 1 and starts the
 # configuration tool without writing anything. Under a file-size limit the
-# caption and stderr say once that nothing is saved. Screenshots of the window at
+# caption and stderr say once that nothing is saved. A frame-limited run says when
+# its first frame reached the X server. Screenshots of the window at
 # scale 1 and 2, the box and the tool land in BUILD_DIR/shots.
 #
 #   xvfb-run -a tests/scripts/window_run.sh BUILD_DIR
@@ -172,6 +173,14 @@ expect_exit 0
 wait "$reader"
 [ "$(grep -c "is not writable" "$work/limited.log")" -eq 1 ] ||
   { cat "$work/limited.log" >&2; fail "the unwritable folder was not said exactly once"; }
+
+echo "window_run: Frame limit"
+# A frame-limited run ends by itself and says when its first frame reached the X server
+# (half a second of frames: time enough for the first paint under a sanitizer).
+timeout 60 "$work/prog/qxz" --frames=30 >"$work/game.log" 2>&1 ||
+  { cat "$work/game.log" >&2; fail "the frame-limited run did not end with code 0"; }
+grep -q "first frame at the window system [0-9.]* s after the start" "$work/game.log" ||
+  { cat "$work/game.log" >&2; fail "the frame-limited run did not say when its first frame was shown"; }
 
 echo "window_run: No configuration"
 # No configuration: the box in both languages, exit 1, the tool starts, nothing written.

@@ -74,6 +74,7 @@ TEST_F(OggData, ADecodedSoundIsRoundedUpWithSilenceAfterIt) {
   const TOggDecodeResult one = DecodeOggStream(EncodeOgg({.Frames = 1}));
   ASSERT_NE(one.Pcm, nullptr);
   EXPECT_EQ(Bytes(one.Pcm), 32768u);
+  EXPECT_EQ(Level(*one.Pcm, 1, 8192), 0.0);  // fresh memory, never written by the decoder
 }
 
 TEST_F(OggData, TheGainStageScalesBy254Over256) {

@@ -110,7 +110,7 @@ TEST(WaveFile, SixteenBitStereoAt44100PlaysAsItIs) {
             0);  // a 16-byte fmt chunk leaves it unset, read as 0
   const platform::PcmRef pcm = WaveToPcm(wave);
   ASSERT_NE(pcm, nullptr);
-  EXPECT_EQ(pcm->samples, (std::vector<int16_t>{100, -100, 2000, -2000, 32767, -32768}));
+  EXPECT_EQ(pcm->samples, (platform::PcmSamples{100, -100, 2000, -2000, 32767, -32768}));
 }
 
 TEST(WaveFile, EightBitMonoAtHalfRateIsWidenedToTheMixersFormat) {
@@ -118,7 +118,7 @@ TEST(WaveFile, EightBitMonoAtHalfRateIsWidenedToTheMixersFormat) {
   const platform::PcmRef pcm = WaveToPcm(ParseWave(MakeWave(spec)));
   ASSERT_NE(pcm, nullptr);
   // Each source frame twice (rate), each sample on both sides (mono), unsigned to signed.
-  EXPECT_EQ(pcm->samples, (std::vector<int16_t>{0, 0, 0, 0, 32512, 32512, 32512, 32512, -32768,
+  EXPECT_EQ(pcm->samples, (platform::PcmSamples{0, 0, 0, 0, 32512, 32512, 32512, 32512, -32768,
                                                 -32768, -32768, -32768}));
 }
 
@@ -129,7 +129,7 @@ TEST(WaveFile, ADataChunkClaimingMoreThanTheFileHoldsIsCutToTheBytesPresent) {
   ASSERT_TRUE(wave.ok()) << wave.reason;
   EXPECT_TRUE(wave.Truncated);
   EXPECT_EQ(wave.Data.size(), 8u);  // whole frames only
-  EXPECT_EQ(WaveToPcm(wave)->samples, (std::vector<int16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(WaveToPcm(wave)->samples, (platform::PcmSamples{1, 2, 3, 4}));
 }
 
 TEST(WaveFile, AnEighteenByteFmtChunkIsReadWhole) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,7 @@
 #include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/file_io.h"
 #include "platform/game_window.h"
@@ -224,6 +227,22 @@ void CheckForNewerVersion(TLang lang, std::string_view title) {
   }
 }
 
+// When the first frame reached the window system, in seconds since the process started
+// (negative: the start time is unknown).
+void SayFirstFrameShown(std::optional<double> seconds) {
+  if (!seconds) {
+    std::cerr << kProgramName << ": no frame reached the window system\n";
+    return;
+  }
+  if (*seconds < 0) {
+    std::cerr << kProgramName
+              << ": the first frame reached the window system; the start time is unknown\n";
+    return;
+  }
+  std::cerr << kProgramName << ": first frame at the window system " << std::fixed
+            << std::setprecision(3) << *seconds << " s after the start\n";
+}
+
 // Where the lobby is, in the display log; the online play takes it from there.
 void SayLobbyAddress(const std::string& address) {
   DisplayLog().Add(address.empty()
@@ -402,6 +421,16 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
     online->SetLobbyAddress(LobbyAddress(options.Lobby));
     online->UseMainWindow(window);
   }
+  // A frame-limited run says at its end when its first frame reached the window system
+  // (bench/qxz_startup.sh reads it); window thread only.
+  std::optional<double> first_frame_shown;
+  if (options.Frames >= 0) {
+    window.SetShownHandler([&first_frame_shown] {
+      if (!first_frame_shown) {
+        first_frame_shown = platform::SecondsSinceProcessStart();
+      }
+    });
+  }
   TGameAppConfig config;
   config.Pacing = options.Unpaced ? TPacing::kUnpaced : TPacing::kPaced;
   config.Presenter = &window;
@@ -505,6 +534,9 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   const int code = gui.Exec();
   game.StopLoopThread();
   window.SetKeyHandler(nullptr);
+  if (options.Frames >= 0) {
+    SayFirstFrameShown(first_frame_shown);
+  }
   if (game.Glb().ErrFlag.load() != 0 && code == 0) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
