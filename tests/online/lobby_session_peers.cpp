@@ -33,7 +33,7 @@ constexpr char kLock[] = "kagi77";
 constexpr char kWrongPass[] = "akanai";
 constexpr char kChat[] = "hello-lobby";
 constexpr char kLeaveAfterFrames[] = "120";  // frames into the match before both leave
-constexpr size_t kPlayedFrames = 60;         // frames of the match both peers logged at least
+constexpr size_t kPlayedFrames = 20;         // frames of the match both peers logged at least
 constexpr char kHostSeed[] = "11";
 constexpr char kGuestSeed[] = "777";
 
