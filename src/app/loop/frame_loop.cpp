@@ -240,8 +240,6 @@ void TFrameLoop::CatchUpSkip() {
   overrun_ = (now_time_ - last_frame_time_) - kFramePeriod;
   for (int i = 0; i < kMaxCatchUpSteps && overrun_ > 0; ++i) {
     Log(kCatchUpText + std::to_string(glb.LDt.Loop_c.load()), false);
-    // Each step plays the members' newest inputs, as a frame's own step does.
-    links_.Glue->CopyNetKeys();
     scenes.MakeSyncHash();
     glb.IncFrame();
     glb.LDt.SkipCount.fetch_add(1);
@@ -321,7 +319,6 @@ void TFrameLoop::RunLagSteps() {
     Log(kLagSkipText + std::to_string(glb.LDt.Loop_c.load()) +
             " SkipRsv:" + std::to_string(skip_rsv),
         true);
-    links_.Glue->CopyNetKeys();
     scenes.MakeSyncHash();
     glb.IncFrame();
     glb.LDt.SkipCount.fetch_add(1);
