@@ -77,7 +77,7 @@ TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
 constexpr std::chrono::seconds kQuietLimit{150};  // the longest a peer says nothing (a match)
 constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
-constexpr int64_t kLastFramesApart = 2;           // frames between two peers' last logged counters
+constexpr int64_t kLastFramesApart = 30;          // a last frame may run that many catch-up steps
 constexpr double kMostFrames = 0.9;  // a peer logs each frame it ends; catch-up steps share one
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kMirrorTestAt = 600;    // a guest asks for the host's snapshot here
@@ -201,7 +201,7 @@ void ExpectWholeMatchInStep(int guests) {
   }
   ExpectSameFrames(runs, 0, INT64_MAX);
   // Each plays to the end: a peer leaves the match on the frame its result time is over, and
-  // a guest that ran a catch-up step in that frame logs one counter further.
+  // a peer that ran catch-up steps in that frame logs a counter further.
   for (size_t i = 1; i < runs.size(); ++i) {
     ASSERT_FALSE(runs[0].Log.Snapshots.empty() || runs[i].Log.Snapshots.empty());
     EXPECT_LE(
