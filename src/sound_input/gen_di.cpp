@@ -46,6 +46,7 @@ void TGenDI::Reset(int look_back) {
 void TGenDI::ClearHistory() {
   own_record_ = TRcvDtRec{};
   input_delay_ = 0;
+  shown_index_ = 0;
   history_.Clear();
   pressed_word_ = 0;
   current_word_ = 0;
@@ -188,9 +189,11 @@ void TGenDI::UpdateLockStepLocal(uint32_t frame) {
   own_record_.Frame = frame;
   std::memmove(&own_record_.Inputs[1], &own_record_.Inputs[0], kRcvInputCount - 1);
   own_record_.Inputs[0] = packed;
-  previous_word_ = new_word_;
-  // The pad shows its own input of input-delay frames ago, as every other member replays it.
+  // The pad shows its own input of input-delay frames ago, and the one before it as the
+  // previous word, exactly as every other member replays the record.
+  shown_index_ = input_delay_;
   new_word_ = UnpackKey(own_record_.Inputs[input_delay_]);
+  previous_word_ = ShownWordAgo(1);
 }
 
 void TGenDI::UpdateLockStepRemote(uint32_t frame) {
@@ -203,10 +206,15 @@ void TGenDI::UpdateLockStepRemote(uint32_t frame) {
     previous_word_ = new_word_;
     return;
   }
-  const int k = static_cast<int>(d);
-  new_word_ = UnpackKey(own_record_.Inputs[k]);
+  shown_index_ = static_cast<int>(d);
+  new_word_ = UnpackKey(own_record_.Inputs[shown_index_]);
+  previous_word_ = ShownWordAgo(1);
+}
+
+TKeyWord TGenDI::ShownWordAgo(int k) const {
   // The input before the oldest one carried is unknown: neutral.
-  previous_word_ = k + 1 < kRcvInputCount ? UnpackKey(own_record_.Inputs[k + 1]) : 0;
+  const int at = shown_index_ + k;
+  return k >= 0 && at < kRcvInputCount ? UnpackKey(own_record_.Inputs[at]) : 0;
 }
 
 void TGenDI::HandIn(TKeyWord w) {
@@ -223,6 +231,17 @@ void TGenDI::TakeLockStepWords(const TGenDI& lock_step_pad) {
   fed_from_lock_step_ = true;
   UpdateEdges();
   command_code_ = DetectCommand();
+}
+
+void TGenDI::RebuildLockStepHistory(const TGenDI& lock_step_pad) {
+  history_.Clear();
+  repeat_counter_.fill(0);
+  previous_word_ = 0;
+  for (int k = kRcvInputCount - 1; k >= 1; --k) {
+    new_word_ = lock_step_pad.ShownWordAgo(k);
+    UpdateEdges();
+    previous_word_ = new_word_;
+  }
 }
 
 void TGenDI::UpdateEdges() {

@@ -84,6 +84,14 @@ class TGenDI {
   // The hub's step for a local pad in lock-step play: previous and new word taken from the
   // lock-step pad that replays the member, edges, double tap.
   void TakeLockStepWords(const TGenDI& lock_step_pad);
+  // After a resynchronisation: history, repeat counters and previous word rebuilt from the older
+  // inputs the lock-step pad's record carries, oldest first, so every peer holds the same pad
+  // state whatever each played before; words older than the record are neutral. The frame's
+  // own word follows with TakeLockStepWords.
+  void RebuildLockStepHistory(const TGenDI& lock_step_pad);
+  // The word the lock-step pad showed k frames before this frame's, as its record carries it;
+  // neutral beyond the record.
+  TKeyWord ShownWordAgo(int k) const;
   // Edge, history and repeat step for the word already in the new word.
   void UpdateEdges();
   // Double-tap code 0..4 over the history (ignores the look-back offset).
@@ -156,6 +164,7 @@ class TGenDI {
   uint8_t lock_step_ = 0;  // 1: the pad runs through its lock-step record
   uint8_t remote_ = 0;     // 1: the record comes from the network
   uint8_t input_delay_ = 0;
+  int shown_index_ = 0;  // the record input this frame's lock-step word came from
   TRcvDtRec own_record_{};
   TKeyWord previous_word_ = 0;
   TKeyWord new_word_ = 0;

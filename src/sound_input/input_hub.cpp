@@ -150,6 +150,9 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
       std::memcpy(glb_.Keys.UseRcvDtAll[static_cast<size_t>(own)].data(), &pad.OwnRecord(),
                   kKeyRecordSize);
     }
+    if (resync_flag) {
+      LocalPad(m).RebuildLockStepHistory(pad);
+    }
     LocalPad(m).TakeLockStepWords(pad);
     if (!host) {
       const uint32_t newest = RecordFrame(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]);

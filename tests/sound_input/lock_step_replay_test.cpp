@@ -108,6 +108,58 @@ TEST(LockStepReplay, OwnPadAndRemoteReplicaYieldTheSameWords) {
   EXPECT_GT(dashes, 0);  // and the right double taps
 }
 
+// After a snapshot, the host and a guest go on from the host's copy of the guest's record,
+// renumbered to the snapshot's frame. Before it the guest had played ahead of that copy and its
+// peer had replayed other words (the divergence the snapshot repairs): from the first frame
+// after it, both peers' pads show the same words, edges, double taps and jumps.
+TEST(LockStepReplay, AfterASnapshotBothPeersRebuildThePadFromTheRecordAlone) {
+  constexpr int kDelay = 8;
+  constexpr uint32_t kCopyAt = 40;   // the host's newest record of the guest
+  constexpr uint32_t kGuestAt = 43;  // where the guest had played to
+  constexpr uint32_t kSnapshotFrame = 1040;
+  THeadlessInputDevice guest_device;
+  THeadlessInputDevice host_device;
+  TDIVEK own = MakeOwnLockStepPad(guest_device, kDelay);
+  TDIVEK replica = MakeReplicaPad(host_device, kDelay);
+  TDIVEK local_guest(guest_device, 0, false, 512, 240);
+  TDIVEK local_host(host_device, 0, false, 512, 240);
+  const std::vector<TKeyWord> script = Script();
+  TRcvDtRec copy{};
+  for (uint32_t f = 1; f <= kGuestAt; ++f) {
+    guest_device.SetWord(kDeviceKeyboard, script[f - 1]);
+    own.Update(f);
+    local_guest.TakeLockStepWords(own);
+    if (f == kCopyAt) {
+      copy = own.OwnRecord();
+    }
+    local_host.HandIn(f % 3 == 0 ? R : 0);  // the host's diverged view of the guest
+  }
+  copy.Frame = kSnapshotFrame;
+  ASSERT_TRUE(own.SetRecvKeys(copy));
+  ASSERT_TRUE(replica.SetRecvKeys(copy));
+  for (uint32_t f = kSnapshotFrame + 1; f <= kSnapshotFrame + 40; ++f) {
+    guest_device.SetWord(kDeviceKeyboard, script[f - kSnapshotFrame + kCopyAt - 1]);
+    own.Update(f);
+    replica.Update(f);
+    if (f == kSnapshotFrame + 1) {
+      local_guest.RebuildLockStepHistory(own);
+      local_host.RebuildLockStepHistory(replica);
+    }
+    local_guest.TakeLockStepWords(own);
+    local_host.TakeLockStepWords(replica);
+    replica.SetRecvKeys(own.OwnRecord());  // from here on every record arrives in time
+
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    EXPECT_EQ(local_host.CurrentWord(), local_guest.CurrentWord());
+    EXPECT_EQ(local_host.PressedWord(), local_guest.PressedWord());
+    EXPECT_EQ(local_host.CommandCode(), local_guest.CommandCode());
+    EXPECT_EQ(local_host.ComboPressed(), local_guest.ComboPressed());
+    for (int ago = 1; ago < 20; ++ago) {
+      EXPECT_EQ(local_host.History().Ago(ago), local_guest.History().Ago(ago)) << ago;
+    }
+  }
+}
+
 TEST(LockStepReplay, PressShowsInputDelayFramesLate) {
   THeadlessInputDevice device;
   TDIVEK own = MakeOwnLockStepPad(device, 8);
