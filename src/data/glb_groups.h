@@ -71,6 +71,11 @@ struct TKeyBuffers {
   std::atomic<uint8_t> KeyDelay{0};                        // lock-step input delay, frames
 };
 
+// What the resynchronisation is doing (the sync check's ResyncMode).
+inline constexpr uint8_t kResyncNone = 0;       // nothing: hashes are compared
+inline constexpr uint8_t kResyncHeld = 1;       // a snapshot is under way; the logic is held
+inline constexpr uint8_t kResyncRestarted = 2;  // the exchange has just (re)started
+
 // The match-hash check between peers and the snapshot resync that repairs a
 // member whose match went astray.
 struct TSyncCheck {
@@ -83,7 +88,7 @@ struct TSyncCheck {
   std::atomic<uint8_t> MirrorReady{0};                       // a snapshot waits in MirrorStream
   std::atomic<uint8_t> ResyncFlag{0};                        // set for the frame after a resync
   std::array<std::atomic<uint8_t>, kMembers> MemberFlags{};  // ready report after a resync
-  std::atomic<uint8_t> ResyncMode{0};       // 0 none, 1 waiting for ready reports, 2 restarted
+  std::atomic<uint8_t> ResyncMode{0};       // kResyncNone, kResyncHeld or kResyncRestarted
   std::atomic<uint32_t> ResyncCount{0};     // snapshot resyncs sent
   std::atomic<int32_t> ResyncCountdown{0};  // frames before a snapshot is sent again
 };

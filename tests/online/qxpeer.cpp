@@ -351,6 +351,21 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 }
 
 // The match's fingerprint, the snapshot area left as it was.
+// Whether this peer's last frame stepped while a member's newest record did not yet hold the
+// input its pad replays: the pad then repeats that member's last input, and on a loaded machine
+// the peers part until the host's snapshot repairs them.
+bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
+  const int64_t needed = int64_t{glb.LDt.Loop_c.load()} - glb.Keys.KeyDelay.load();
+  for (int32_t m = 0; m < kMembers; ++m) {
+    uint32_t newest = 0;
+    std::memcpy(&newest, glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].data(), sizeof(newest));
+    if (m != net.OwnSlot() && net.IsMember(m) && int64_t{newest} < needed) {
+      return true;
+    }
+  }
+  return false;
+}
+
 uint64_t MatchHash(TAllObTx& block, int32_t frame) {
   const auto kept = std::make_unique<TQXSnapshot>(block.Snapshot);
   block.SnapshotSave(true, frame);
@@ -443,6 +458,7 @@ int Run(const TArgs& args) {
   bool mirror_done = false;
   bool shift_done = false;
   uint32_t resyncs = 0;
+  int64_t late_frames = 0;
   int32_t winner = -1;
   if (args.StdinQuit) {
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
@@ -518,32 +534,15 @@ int Run(const TArgs& args) {
         Print("player-x at " + std::to_string(loop));
       }
     }
-    if (getenv("QXDBG") && args.Host && scene == scModeSelect) {
-      std::string t = "hostview f" + std::to_string(in_scene);
-      for (int m = 1; m < 4; ++m) {
-        auto r = ReceivedSyncRecord(std::as_const(glb), scModeSelect, m);
-        t += " [" + std::to_string(r[1]) + " s" + std::to_string(r[2 + m]) + " sc" +
-             std::to_string(r[22]) + " mem" + std::to_string(online.Net()->IsMember(m)) + "]";
-      }
-      auto o = OwnSyncRecord(glb, scModeSelect, 0);
-      t += " own r" + std::to_string(o[1]);
-      std::fprintf(stderr, "%s\n", t.c_str());
-    }
-    if (getenv("QXDBG") && scene == scModeSelect && in_scene % 30 == 0) {
-      auto o = OwnSyncRecord(glb, scModeSelect, 0);
-      auto h = ReceivedSyncRecord(std::as_const(glb), scModeSelect, 0);
-      std::fprintf(
-          stderr,
-          "ms f%lld own c%d r%d s%d%d%d%d sc%d | host c%d r%d s%d%d%d%d sc%d | lock %d slot %d\n",
-          (long long)in_scene, o[0], o[1], o[2], o[3], o[4], o[5], o[22], h[0], h[1], h[2], h[3],
-          h[4], h[5], h[22], int(glb.Keys.LockStepOn.load()),
-          online.Net() ? online.Net()->OwnSlot() : -1);
-    }
     game.RunFramesInline(1);
     if (!room_told && online.Net() != nullptr && online.Net()->IsActive() && args.Host &&
         (!lobby || glb.Net.LoggedIn.load() != 0) && glb.Net.NetEvents.InRoom.load() != 0) {
       Print("room port " + std::to_string(online.Net()->RoomPort()));
       room_told = true;
+    }
+    if (scene == scMatch && game.Scenes().IsNetMatchPlaying() && online.Net() != nullptr &&
+        glb.Sync.ResyncMode.load() != kResyncHeld && SteppedWithoutAnInput(glb, *online.Net())) {
+      ++late_frames;
     }
     if (glb.Sync.ResyncCount.load() != resyncs) {
       resyncs = glb.Sync.ResyncCount.load();
@@ -562,6 +561,7 @@ int Run(const TArgs& args) {
     }
   }
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
+  Print("late inputs " + std::to_string(late_frames));
   Print("winner " + std::to_string(winner));
   const auto& result = glb.Records.MatchResult;
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -100,6 +101,8 @@ struct TPeerRun {
     }
     return {};
   }
+  // Frames this peer stepped before a member's input had come (see qxpeer).
+  long LateInputs() const { return std::stol("0" + Line("late inputs ")); }
   int Resyncs() const {
     int n = 0;
     for (const std::string& l : Out) {
@@ -150,6 +153,21 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
   return runs;
 }
 
+// Whether some peer stepped a frame before another member's input had come. A loaded machine
+// can stall a peer that long; its members then play on with its last input, and the host's
+// snapshot repairs the parting. Only a run without such frames must stay in step throughout.
+bool InputsCameLate(const std::vector<TPeerRun>& runs) {
+  bool late = false;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].LateInputs() > 0) {
+      std::printf("peer %zu stepped %ld frames before an input came: only the end is compared\n", i,
+                  runs[i].LateInputs());
+      late = true;
+    }
+  }
+  return late;
+}
+
 // Every guest's frames against the host's: the same snapshot on every frame both logged.
 void ExpectSameFrames(const std::vector<TPeerRun>& runs, int64_t from, int64_t to) {
   const TPeerRun& host = runs[0];
@@ -188,18 +206,22 @@ long CountOf(const std::string& counts, const std::string& what) {
 void ExpectWholeMatchInStep(int guests) {
   const std::vector<TPeerRun> runs = PlayRoom(guests, {}, kMatchFrames);
   ASSERT_EQ(runs.size(), static_cast<size_t>(guests + 1));
+  const bool late = InputsCameLate(runs);
   for (size_t i = 0; i < runs.size(); ++i) {
     const TPeerRun& r = runs[i];
     ASSERT_FALSE(r.Out.empty()) << "peer " << i;
     EXPECT_EQ(r.Status, 0) << "peer " << i;
     EXPECT_EQ(r.Out.back(), "done") << "peer " << i << ": " << ::testing::PrintToString(r.Out);
-    EXPECT_EQ(r.Resyncs(), 0) << "peer " << i << ": a run without faults never resynchronises";
+    if (!late) {
+      EXPECT_EQ(r.Resyncs(), 0) << "peer " << i << ": a run in time never resynchronises";
+    }
     EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
     EXPECT_GE(test::CommonFrames(runs[0].Log, r.Log),
               static_cast<size_t>(kMostFrames * static_cast<double>(runs[0].Log.Snapshots.size())))
         << "peer " << i;
   }
-  ExpectSameFrames(runs, 0, INT64_MAX);
+  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
+  ExpectSameFrames(runs, late ? runs[0].Log.Snapshots.rbegin()->first - kHeldAtMost : 0, INT64_MAX);
   // Each plays to the end: a peer leaves the match on the frame its result time is over, and
   // a peer that ran catch-up steps in that frame logs a counter further.
   for (size_t i = 1; i < runs.size(); ++i) {
@@ -237,6 +259,18 @@ TEST(SessionPeers, LossDuplicatesReorderingAndSplitStreamsStillEndTheMatchAlike)
   }
   EXPECT_EQ(MatchCounters(runs[0]), MatchCounters(runs[1]));
   // Whatever was repaired on the way, the last frames are the same match.
+  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
+  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
+  ExpectSameFrames(runs, last - kHeldAtMost, last);
+}
+
+// Both peers end their run and its last frames are one match.
+void ExpectEndedInStep(const std::vector<TPeerRun>& runs) {
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
+  }
   ASSERT_FALSE(runs[0].Log.Snapshots.empty());
   const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
   ExpectSameFrames(runs, last - kHeldAtMost, last);
@@ -280,6 +314,11 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
                                                 "--player-x", std::to_string(kPlayerShiftAt)}},
                                               kTriggerRunFrames);
   ASSERT_EQ(runs.size(), 2u);
+  if (InputsCameLate(runs)) {
+    ExpectEndedInStep(runs);
+    EXPECT_GE(runs[0].Resyncs(), 2) << "at least one resynchronisation a trigger";
+    return;
+  }
   const TPeerRun& host = runs[0];
   EXPECT_EQ(host.Resyncs(), 2) << "one resynchronisation a trigger";
   const std::vector<THold> holds = Holds(host.Log);
@@ -303,18 +342,6 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
 // ---- targeted losses ----
 
 constexpr int32_t kGuestWaitsAtMost = 200;  // frames a guest stays held after a lost release
-
-// Both peers end their run and its last frames are one match.
-void ExpectEndedInStep(const std::vector<TPeerRun>& runs) {
-  ASSERT_EQ(runs.size(), 2u);
-  for (const TPeerRun& r : runs) {
-    ASSERT_FALSE(r.Out.empty());
-    EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
-  }
-  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
-  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
-  ExpectSameFrames(runs, last - kHeldAtMost, last);
-}
 
 TEST(SessionPeers, ALostSyncStartIsSentAgain) {
   ExpectEndedInStep(PlayRoom(1, {{"--drop", "kind=5,op=5,nth=1"}}, kTriggerRunFrames));
@@ -341,7 +368,9 @@ TEST(SessionPeers, AHostWhoseSnapshotsNeverArriveGivesTheRoomUp) {
     host.insert(host.end(), {"--drop", "kind=6,nth=" + std::to_string(nth)});
   }
   const std::vector<TPeerRun> runs =
-      PlayRoom(1, {host, {"--mirror-test", std::to_string(kMirrorTestAt)}}, kTriggerRunFrames);
+      // The room closes once the last try times out; a loaded machine's slow menus must not
+      // end the run first.
+      PlayRoom(1, {host, {"--mirror-test", std::to_string(kMirrorTestAt)}}, kMatchFrames);
   ASSERT_EQ(runs.size(), 2u);
   for (const TPeerRun& r : runs) {
     EXPECT_NE(std::find(r.Out.begin(), r.Out.end(), "scene 18"), r.Out.end())

@@ -129,7 +129,7 @@ void TFrameLoop::FrameStepBody() {
   // The first frame after StartScheduleNow neither catches up nor waits.
   const bool waits = paced && !due_now_;
   due_now_ = false;
-  if (waits && glb.Sync.ResyncMode.load() != 1) {
+  if (waits && glb.Sync.ResyncMode.load() != kResyncHeld) {
     CatchUpSkip();
   }
   if (waits) {
@@ -137,7 +137,7 @@ void TFrameLoop::FrameStepBody() {
     step_start_us_ = NowUs();  // the wait for the period is not processing time
   }
   last_frame_time_ = now_time_;
-  if (glb.Sync.ResyncMode.load() != 1) {
+  if (glb.Sync.ResyncMode.load() != kResyncHeld) {
     links_.Glue->CopyNetKeys();
   }
   int32_t countdown = glb.Sync.ResyncCountdown.load();
@@ -147,8 +147,8 @@ void TFrameLoop::FrameStepBody() {
     ++countdown;
   }
   glb.Sync.ResyncCountdown.store(countdown);
-  if (countdown == 0 && glb.Sync.ResyncMode.load() == 2) {
-    glb.Sync.ResyncMode.store(0);
+  if (countdown == 0 && glb.Sync.ResyncMode.load() == kResyncRestarted) {
+    glb.Sync.ResyncMode.store(kResyncNone);
   }
   links_.Glue->HandleSyncState();
   if (links_.Glue->CheckResync()) {
@@ -254,7 +254,8 @@ void TFrameLoop::LagWait() {
   TGlobalVEK& glb = *links_.Glb;
   int32_t periods = 1;
   const int32_t skip_rsv = glb.LDt.SkipRsv.load();
-  if (skip_rsv < 0 && links_.Scenes->IsNetMatchPlaying() && glb.Sync.ResyncMode.load() == 0) {
+  if (skip_rsv < 0 && links_.Scenes->IsNetMatchPlaying() &&
+      glb.Sync.ResyncMode.load() == kResyncNone) {
     // A guest ahead of the host waits extra periods (never more than the
     // catch-up limit, whatever the counter says).
     periods = static_cast<int32_t>(std::min<int64_t>(-int64_t{skip_rsv}, kMaxCatchUpSteps)) + 1;

@@ -21,9 +21,9 @@ namespace qx {
 namespace {
 
 constexpr int32_t kTakenFrame = -1;  // a received record already moved into use
-constexpr uint8_t kModeNone = 0;
-constexpr uint8_t kModeHeld = 1;
-constexpr uint8_t kModeRestarted = 2;
+constexpr uint8_t kModeNone = kResyncNone;
+constexpr uint8_t kModeHeld = kResyncHeld;
+constexpr uint8_t kModeRestarted = kResyncRestarted;
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr int32_t kHostSlot = 0;
