@@ -302,7 +302,7 @@ void SettingsDialog::Impl::RefillRoomGrid() {
     return;
   }
   int row = -1;
-  for (size_t r = 0; selected >= 0 && r < w.rooms.size(); ++r) {
+  for (size_t r = 0; selected >= 0 && !key.empty() && r < w.rooms.size(); ++r) {
     if (w.rooms[r].key == key) {
       row = static_cast<int>(r);
       break;

@@ -58,6 +58,7 @@ std::string TLobbyRoomChoice::Enter(const TRoomChoice& choice) {
   if (!lobby_.EnterRoomNow(host->Id, choice.Password)) {
     return platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）");
   }
+  entered_ = *host;
   return {};
 }
 

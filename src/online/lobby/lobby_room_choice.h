@@ -26,20 +26,23 @@ class TLobbyRoomChoice {
   // The rows taken again when a lobby answer changed the lists since they were taken; nothing
   // when none did.
   std::optional<std::vector<TRoomRow>> Refresh();
-  // The host of Row of the rows last taken; null when there is no such row.
-  const TLobbyPlayer* HostOf(int32_t row) const;
   // The page's check of a choice: asks the service to let the player into the room of the
   // row (with the password typed); empty when it did, else the note the page shows.
   std::string Enter(const TRoomChoice& choice);
+  // The host of the room the service last let the player into; null when none did.
+  const TLobbyPlayer* Entered() const { return entered_ ? &*entered_ : nullptr; }
 
  private:
   void Take();
+  // The host of Row of the rows last taken; null when there is no such row.
+  const TLobbyPlayer* HostOf(int32_t row) const;
 
   TLobbyClient& lobby_;
   uint64_t lists_version_ = 0;  // the lobby's lists the rows were taken from
   TLobbyAPlayer data_;
   std::vector<uint32_t> hosts_;  // the players index of each row's host
   std::vector<TRoomRow> rows_;
+  std::optional<TLobbyPlayer> entered_;  // kept apart from the rows, which may be taken again
 };
 
 }  // namespace qx

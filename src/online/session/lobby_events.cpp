@@ -293,9 +293,9 @@ void TLobbySessionEvents::ShowRoomSelectPage() {
   const std::optional<TRoomChoice> choice = host_.Pages().AskRoomSelect(
       rooms.Rows(), [&rooms](const TRoomChoice& c) { return rooms.Enter(c); },
       [&rooms] { return rooms.Refresh(); });
-  const TLobbyPlayer* room_host = choice ? rooms.HostOf(choice->Row) : nullptr;
-  if (room_host == nullptr) {
-    return;  // closed without a room: the page took no other answer
+  const TLobbyPlayer* room_host = rooms.Entered();
+  if (!choice || room_host == nullptr) {
+    return;  // closed without a room the service let us into
   }
   entered_at_lobby_ = true;
   if (!ApplyRoomEntry(glb_, JoinAddress(room_host->Ip, options_.HostRoomPort), room_host->Id,
