@@ -35,6 +35,7 @@ void CheckLobby(const qx::TLobbyAPlayer& lobby) {
   const platform::LobbyLists lists = qx::LobbyListsFor(lobby);
   Check(lists.players.size() == static_cast<size_t>(lobby.PlayerCount));
   Check(lists.rooms.size() == static_cast<size_t>(lobby.RoomCount));
+  Check(qx::RoomHosts(lobby).size() == lists.rooms.size());  // the room page's row to host
   for (const platform::LobbyRoomRow& room : lists.rooms) {
     Check(!room.members.empty() && room.members.size() <= static_cast<size_t>(lobby.PlayerCount));
   }

@@ -36,6 +36,7 @@ struct RoomWindow::Impl {
   QLineEdit* chat = nullptr;
   QPushButton* send = nullptr;
   QListWidget* member_list = nullptr;
+  QWidget* direct_panel = nullptr;
   QLineEdit* local_ip = nullptr;
   QLineEdit* global_ip = nullptr;
   QTabBar* member_tabs = nullptr;
@@ -78,20 +79,26 @@ RoomWindow::RoomWindow(std::function<void(const std::string&)> send_chat)
   w.send = new QPushButton(QString::fromUtf8("送信"));
   auto* clear = new QPushButton(QString::fromUtf8("クリア"));
   w.member_list = new QListWidget;
+  w.direct_panel = new QWidget;
   w.local_ip = new QLineEdit;
   w.local_ip->setReadOnly(true);
+  w.local_ip->setObjectName(QStringLiteral("Edit_LocalIP"));
   w.global_ip = new QLineEdit;
   w.global_ip->setReadOnly(true);
+  w.global_ip->setObjectName(QStringLiteral("Edit_GlobalIP"));
+  auto* addresses = new QVBoxLayout(w.direct_panel);
+  addresses->setContentsMargins(0, 0, 0, 0);
+  addresses->addWidget(new QLabel(QString::fromUtf8("ローカル IP")));
+  addresses->addWidget(w.local_ip);
+  addresses->addWidget(new QLabel(QString::fromUtf8("グローバルIP")));
+  addresses->addWidget(w.global_ip);
   auto* chat_row = new QHBoxLayout;
   chat_row->addWidget(w.chat, 1);
   chat_row->addWidget(w.send);
   chat_row->addWidget(clear);
   auto* side = new QVBoxLayout;
   side->addWidget(w.member_list, 1);
-  side->addWidget(new QLabel(QString::fromUtf8("ローカル IP")));
-  side->addWidget(w.local_ip);
-  side->addWidget(new QLabel(QString::fromUtf8("グローバルIP")));
-  side->addWidget(w.global_ip);
+  side->addWidget(w.direct_panel);
   grid->addWidget(w.log, 0, 0);
   grid->addLayout(side, 0, 1);
   grid->addLayout(chat_row, 1, 0, 1, 2);
@@ -185,6 +192,10 @@ void RoomWindow::SetAddresses(const std::string& local_ip, const std::string& gl
   });
 }
 
+void RoomWindow::ShowDirectPanel(bool shown) {
+  OnWindowThread(&impl_->window, [this, shown] { impl_->direct_panel->setVisible(shown); });
+}
+
 QWidget* RoomWindow::Window() const {
   return &impl_->window;
 }
@@ -195,6 +206,10 @@ QWidget* RoomWindow::ChatEdit() const {
 
 QWidget* RoomWindow::SendButton() const {
   return impl_->send;
+}
+
+QWidget* RoomWindow::DirectPanel() const {
+  return impl_->direct_panel;
 }
 
 void RoomWindow::ShowPage(int page) {

@@ -45,6 +45,9 @@ class RoomWindow {
   // tabs of members 1..3 show for the members present.
   void SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active);
   void SetAddresses(const std::string& local_ip, const std::string& global_ip);
+  // The direct-connection panel (the two addresses with their labels): shown for a direct
+  // room, whose players pass the address on themselves; hidden in the lobby's rooms.
+  void ShowDirectPanel(bool shown);
   // Empties the log and writes First_line (Shift-JIS) as its first line.
   void ResetLog(const std::string& first_line);
 
@@ -52,7 +55,8 @@ class RoomWindow {
   QWidget* Window() const;
   QWidget* ChatEdit() const;
   QWidget* SendButton() const;
-  void ShowPage(int page);  // 0 messages, 1 members
+  QWidget* DirectPanel() const;  // its edits are named "Edit_LocalIP" and "Edit_GlobalIP"
+  void ShowPage(int page);       // 0 messages, 1 members
   void ShowMemberTab(int member);
   std::vector<std::string> MemberNames() const;  // UTF-8, of the list
   std::vector<bool> MemberTabsShown() const;

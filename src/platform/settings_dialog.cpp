@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -123,7 +124,9 @@ struct SettingsDialog::Impl {
   QLabel* refusal = nullptr;
   std::function<bool(std::string_view)> valid;  // the address page's check; empty: none
   std::function<std::string(const RoomChoiceAnswer&)> room_check;  // the room page's
-  const GameWindow* over = nullptr;                                // the pages open centred over it
+  RoomListRefresh room_refresh;      // the room page's new lists; empty: none
+  QTimer room_timer;                 // asks for them while the room page is shown
+  const GameWindow* over = nullptr;  // the pages open centred over it
 
   // Shows the stack's page Index at Width x Height, centred over the main window; true when
   // it closed with its confirm.
@@ -168,6 +171,8 @@ struct SettingsDialog::Impl {
   void BuildSelectPage();
   void BuildCreatePage();
   void FillRoomGrid(const std::vector<RoomRowTexts>& rooms);
+  void RefillRoomGrid();
+  int SelectedRoom() const;
   void FollowSelectedRoom();
   void TryEnterRoom();
 };
@@ -214,10 +219,16 @@ void SettingsDialog::Impl::BuildSelectPage() {
   password_row->addWidget(w.password);
   column->addLayout(password_row);
   column->addLayout(ButtonRow(w.cancel, w.confirm, "入室"));
+  // Named, so tests that meet the page inside the game's own calls find its parts.
+  w.grid->setObjectName(QStringLiteral("StringGrid_roomlist"));
+  w.password->setObjectName(QStringLiteral("Edit_InputPass"));
+  w.confirm->setObjectName(QStringLiteral("Button8"));
   QObject::connect(w.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   QObject::connect(w.confirm, &QPushButton::clicked, &dialog, [this] { TryEnterRoom(); });
   QObject::connect(w.grid, &QTableWidget::itemSelectionChanged, &dialog,
                    [this] { FollowSelectedRoom(); });
+  room_timer.setInterval(SettingsDialog::kRoomListRefreshMs);
+  QObject::connect(&room_timer, &QTimer::timeout, &dialog, [this] { RefillRoomGrid(); });
   pages->addWidget(page);
 }
 
@@ -270,12 +281,57 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
   FollowSelectedRoom();
 }
 
+// A list given while the page is shown replaces the grid; the room the player selected keeps
+// its selection (and the password typed for it) while it is still listed, and a room that went
+// leaves no row selected, so "入室" never enters another room than the one chosen.
+void SettingsDialog::Impl::RefillRoomGrid() {
+  if (!dialog.isVisible() || !room_refresh) {
+    return;
+  }
+  std::optional<std::vector<RoomRowTexts>> rooms = room_refresh();
+  if (!rooms) {
+    return;
+  }
+  SelectPage& w = select;
+  const bool had_rooms = !w.rooms.empty();
+  const int selected = SelectedRoom();
+  const std::string key = selected >= 0 ? w.rooms[static_cast<size_t>(selected)].key : "";
+  const QString password = w.password->text();
+  FillRoomGrid(*rooms);  // selects the first room, as a page that opens with them
+  if (!had_rooms) {
+    return;
+  }
+  int row = -1;
+  for (size_t r = 0; selected >= 0 && !key.empty() && r < w.rooms.size(); ++r) {
+    if (w.rooms[r].key == key) {
+      row = static_cast<int>(r);
+      break;
+    }
+  }
+  w.grid->clearSelection();
+  w.grid->setCurrentCell(-1, -1);
+  if (row >= 0) {
+    w.grid->selectRow(row);
+  }
+  FollowSelectedRoom();
+  if (w.password->isEnabled()) {
+    w.password->setText(password);
+  }
+}
+
+// The room of the selected row; -1 when no room's row is selected.
+int SettingsDialog::Impl::SelectedRoom() const {
+  const SelectPage& w = select;
+  const int row = w.grid->currentRow();
+  const bool listed = row >= 0 && static_cast<size_t>(row) < w.rooms.size();
+  return listed && w.grid->selectionModel()->isRowSelected(row, QModelIndex()) ? row : -1;
+}
+
 // The password edit is open only for a locked room; otherwise it is emptied.
 void SettingsDialog::Impl::FollowSelectedRoom() {
   SelectPage& w = select;
-  const int row = w.grid->currentRow();
-  const bool locked = row >= 0 && static_cast<size_t>(row) < w.rooms.size() &&
-                      w.rooms[static_cast<size_t>(row)].lock.rfind(kLockedMark, 0) == 0;
+  const int row = SelectedRoom();
+  const bool locked = row >= 0 && w.rooms[static_cast<size_t>(row)].lock.rfind(kLockedMark, 0) == 0;
   w.password->setEnabled(locked);
   if (!locked) {
     w.password->clear();
@@ -284,9 +340,8 @@ void SettingsDialog::Impl::FollowSelectedRoom() {
 
 void SettingsDialog::Impl::TryEnterRoom() {
   SelectPage& w = select;
-  const int row = w.grid->currentRow();
   RoomChoiceAnswer answer;
-  answer.row = row >= 0 && static_cast<size_t>(row) < w.rooms.size() ? row : -1;
+  answer.row = SelectedRoom();
   answer.password = w.password->text().toStdString();
   const std::string note = room_check ? room_check(answer) : std::string();
   if (!note.empty()) {
@@ -308,6 +363,7 @@ SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* ove
   impl_->BuildSelectPage();
   impl_->BuildCreatePage();
   impl_->refusal = new QLabel;
+  impl_->refusal->setObjectName(QStringLiteral("RefusalLine"));
   impl_->refusal->setWordWrap(true);
   impl_->refusal->setVisible(false);
   layout->addWidget(impl_->refusal);
@@ -330,13 +386,18 @@ std::optional<std::string> SettingsDialog::AskDirectAddress(
 
 std::optional<RoomChoiceAnswer> SettingsDialog::AskRoomSelect(
     const std::vector<RoomRowTexts>& rooms,
-    const std::function<std::string(const RoomChoiceAnswer&)>& check) {
+    const std::function<std::string(const RoomChoiceAnswer&)>& check,
+    const RoomListRefresh& refresh) {
   impl_->FillRoomGrid(rooms);
   impl_->room_check = check;
+  impl_->room_refresh = refresh;
+  impl_->room_timer.start();
   const bool entered = impl_->Exec(kSelectPageIndex, kSelectWidth, kSelectHeight);
+  impl_->room_timer.stop();
+  impl_->room_refresh = nullptr;
   impl_->room_check = nullptr;
   SelectPage& w = impl_->select;
-  RoomChoiceAnswer answer{w.grid->currentRow(), w.password->text().toStdString()};
+  RoomChoiceAnswer answer{impl_->SelectedRoom(), w.password->text().toStdString()};
   w.password->clear();  // never kept for another room
   if (!entered) {
     return std::nullopt;

@@ -24,7 +24,12 @@ struct RoomRowTexts {
   std::string name;
   std::string size;
   std::string lock;
+  std::string key;  // not shown: the same room in a list given again
 };
+
+// The room list again, asked every kRoomListRefreshMs while the room page is shown; nothing
+// when it has not changed.
+using RoomListRefresh = std::function<std::optional<std::vector<RoomRowTexts>>()>;
 
 struct RoomChoiceAnswer {
   int row = -1;  // the grid's selected room; -1: none selected
@@ -44,6 +49,7 @@ class SettingsDialog {
   static constexpr int kPasswordChars = 8;  // printable ASCII, so 8 bytes
   static constexpr int kMinRoomMax = 2;     // a room holds two to four members
   static constexpr int kMaxRoomMax = 4;
+  static constexpr int kRoomListRefreshMs = 100;  // the room page asks for a new list this often
 
   // Caption: the window's caption (the application's name); the pages open centred over
   // Over (null: where the desktop puts them).
@@ -62,17 +68,23 @@ class SettingsDialog {
 
   // The room list with Rooms (none: a line saying no room was made, and "入室" disabled);
   // the password edit is open only for a locked room. A choice Check answers with a note
-  // (not empty) keeps the page open with the note shown.
+  // (not empty) keeps the page open with the note shown. While the page is shown the list is
+  // filled again with what Refresh gives (empty: the list stays as it opened): the room
+  // selected stays selected, with its password, while its key is listed; once it is gone no
+  // row is selected.
   std::optional<RoomChoiceAnswer> AskRoomSelect(
       const std::vector<RoomRowTexts>& rooms,
-      const std::function<std::string(const RoomChoiceAnswer&)>& check);
+      const std::function<std::string(const RoomChoiceAnswer&)>& check,
+      const RoomListRefresh& refresh = {});
   // The room's making: its size (2 to 4, 2 at first), and the lock with its password (the
   // edit open only while the lock is on).
   std::optional<RoomCreateAnswer> AskRoomCreate();
 
   // For tests that drive the pages with real events: the page's edit (the password edits of
   // the lobby's pages), its confirm button, its "やめる" button, the refusal line, and the
-  // lobby pages' room grid, lock box and size box.
+  // lobby pages' room grid, lock box and size box. A test that meets the room page inside the
+  // game's own calls finds it by name: "StringGrid_roomlist", "Edit_InputPass", "Button8"
+  // ("入室") and "RefusalLine".
   QWidget* Edit(Page page) const;
   QWidget* ConfirmButton(Page page) const;
   QWidget* CancelButton(Page page) const;

@@ -1,8 +1,8 @@
 // The settings dialog's connection pages as a player meets them: keys typed into the edit,
 // Return or a click on the buttons, the name's length limit, and an address the check
 // refuses keeping the page open with its refusal line; the lobby's room list (an empty
-// lobby, a locked room, a refused password, no room selected) and room creation (the sizes
-// offered, the lock and its password).
+// lobby, a locked room, a refused password, no room selected, a list given while it is open)
+// and room creation (the sizes offered, the lock and its password).
 #include "platform/settings_dialog.h"
 
 #include <QApplication>
@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/net/direct_address.h"
+#include "platform/support/event_wait.h"
 
 namespace qx {
 namespace {
@@ -199,6 +202,68 @@ TEST(SettingsDialog, EnteringWithNoRoomSelectedAsksWithNoRow) {
   });
   EXPECT_FALSE(answer.has_value());
   EXPECT_EQ(rows, std::vector<int>{-1});
+}
+
+// A list given while the room page is open: the room chosen stays chosen (with the password
+// typed while it stays locked) wherever it moved; a room that went leaves no row selected; a
+// first list selects its first room; no rooms close "入室".
+TEST(SettingsDialog, AListGivenWhileOpenKeepsTheChosenRoomOnlyWhileItIsListed) {
+  App();
+  const platform::RoomRowTexts akane{"akane のへや Lv1", "1/2", kLockedRoom, "11"};
+  const platform::RoomRowTexts akane_opened{"akane のへや Lv1", "1/2", kOpenRoom, "11"};
+  const platform::RoomRowTexts pierre{"pierre のへや Lv3", "1/2", kOpenRoom, "12"};
+  const platform::RoomRowTexts mika{"mika のへや Lv2", "1/2", kOpenRoom, "13"};
+  constexpr int kNone = -1;
+  struct TCase {
+    const char* What;
+    std::vector<platform::RoomRowTexts> Before;
+    int Chosen;  // the row the player selects before the new list (kNone: leaves it)
+    std::vector<platform::RoomRowTexts> After;
+    int Selected;              // the row selected after it
+    std::string PasswordKept;  // the password edit's text after it
+    bool CanEnter;
+  };
+  for (const TCase& c : {
+           TCase{"the chosen room moved down",
+                 {akane, pierre},
+                 0,
+                 {mika, akane, pierre},
+                 1,
+                 kRightPass,
+                 true},
+           TCase{"the chosen room went", {akane, pierre}, 0, {pierre, mika}, kNone, "", true},
+           TCase{"the chosen room was opened", {akane}, 0, {akane_opened}, 0, "", true},
+           TCase{"a first list", {}, kNone, {pierre, mika}, 0, "", true},
+           TCase{"every room went", {akane, pierre}, 0, {}, kNone, "", false},
+       }) {
+    platform::SettingsDialog dialog("qxz", nullptr);
+    std::optional<std::vector<platform::RoomRowTexts>> pending;
+    int selected = kNone - 1;
+    std::string password;
+    bool can_enter = !c.CanEnter;
+    WhenOpen([&] {
+      QTableWidget* grid = GridOf(dialog);
+      QLineEdit* edit = EditOf(dialog, Page::kRoomSelect);
+      if (c.Chosen != kNone) {
+        grid->selectRow(c.Chosen);
+        QTest::keyClicks(edit, kRightPass);
+      }
+      pending = c.After;
+      const bool taken = qxtest::WaitFor([&] { return !pending.has_value(); });
+      EXPECT_TRUE(taken) << c.What << ": asked within the page's ticks";
+      const QList<QTableWidgetItem*> items = grid->selectedItems();
+      selected = items.isEmpty() ? kNone : items.front()->row();
+      password = edit->text().toStdString();
+      can_enter = dialog.ConfirmButton(Page::kRoomSelect)->isEnabled();
+      QTest::mouseClick(dialog.CancelButton(Page::kRoomSelect), Qt::LeftButton);
+    });
+    dialog.AskRoomSelect(
+        c.Before, [](const platform::RoomChoiceAnswer&) { return std::string(); },
+        [&]() { return std::exchange(pending, std::nullopt); });
+    EXPECT_EQ(selected, c.Selected) << c.What;
+    EXPECT_EQ(password, c.PasswordKept) << c.What;
+    EXPECT_EQ(can_enter, c.CanEnter) << c.What;
+  }
 }
 
 TEST(SettingsDialog, TheRoomCreatePageOffersTwoToFourAndALockedPassword) {

@@ -5,10 +5,12 @@
 // the tests are skipped.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -19,13 +21,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/net/session_host.h"
+#include "app/shell/window_settings_pages.h"
+#include "data/field_text.h"
 #include "data/glb_record.h"
 #include "online/lobby/lobby_desk.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/lobby/lobby_window_feed.h"
+#include "online/lobby/web_checks.h"
+#include "online/session/lobby_events.h"
+#include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -44,6 +53,7 @@ namespace qx {
 namespace {
 
 const std::filesystem::path kShots = "shots/lobby";
+const std::filesystem::path kRoomUiShots = "shots/roomui";
 
 using platform::Utf8ToCp932;
 
@@ -59,10 +69,10 @@ void Settle() {
   }
 }
 
-void Shoot(QWidget* window, const std::string& name) {
-  std::filesystem::create_directories(kShots);
+void Shoot(QWidget* window, const std::string& name, const std::filesystem::path& folder = kShots) {
+  std::filesystem::create_directories(folder);
   Settle();
-  ASSERT_TRUE(window->grab().save(QString::fromStdString((kShots / name).string())));
+  ASSERT_TRUE(window->grab().save(QString::fromStdString((folder / name).string())));
 }
 
 void Focus(QWidget* window) {
@@ -373,6 +383,253 @@ TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
     QApplication::activeModalWidget()->close();
   });
   EXPECT_FALSE(dialog.AskRoomCreate().has_value());
+}
+
+// The game as the lobby's events reach it in these tests: the global state and the settings
+// dialog's pages over the main window. Nothing here plays a match.
+class TPagesOnlyHost final : public TSessionHost {
+ public:
+  TPagesOnlyHost(TGlobalVEK& glb, TSettingsPages& pages) : glb_(glb), pages_(pages) {}
+  TGlobalVEK& Glb() override { return glb_; }
+  TSceneNo CurrentSceneNo() const override { return scTitle; }
+  void CheckSyncHash() override {}
+  bool IsNetMatchPlaying() const override { return false; }
+  TAllObTx& AllObTx() override { throw std::logic_error("no match here"); }
+  void RestartSchedule() override {}
+  void ResetGame(TSceneNo /*target*/) override {}
+  void ReloadMatchTextures() override {}
+  TADIVEK& Pads() override { throw std::logic_error("no pads here"); }
+  void CfgBtn() override {}
+  TSoundService& Sound() override { throw std::logic_error("no sound here"); }
+  void ShowDialogPage(TDialogPage /*page*/) override {}
+  TSettingsPages& Pages() override { return pages_; }
+
+ private:
+  TGlobalVEK& glb_;
+  TSettingsPages& pages_;
+};
+
+// The lobby route of one player with the real windows: the main window, the lobby desk, the
+// room window, the settings dialog's pages and the lobby's session events. Lobby_url empty: no
+// lobby set.
+struct TWindowedRoute {
+  explicit TWindowedRoute(const std::string& lobby_url)
+      : net(glb, platform::SystemClock(), {}),
+        desk(lobby_url, {.Pid = 1, .RecordName = "viewer", .OnlineName = "viewer"},
+             glb.Net.LoggedIn),
+        windows(main, desk.Window(), net, glb),
+        pages(&main, "qxz"),
+        host(glb, pages),
+        glue(net, host),
+        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url}) {
+    main.Show();
+  }
+  ~TWindowedRoute() {
+    windows.ResetSubWindows();
+    net.Disconnect();
+  }
+
+  TGlobalVEK glb{TGlobalVEK::NoFile{}};
+  TTurnqNet net;
+  platform::GameWindow main;
+  TLobbyDesk desk;
+  TNetWindows windows;
+  TWindowSettingsPages pages;
+  TPagesOnlyHost host;
+  TOnlineLockStepGlue glue;
+  TLobbySessionEvents events;
+};
+
+// Another player at the lobby, with a room of its own when asked.
+struct TLobbyHost {
+  TLobbyHost(const std::string& base, const std::string& name, uint32_t pid)
+      : client(std::make_unique<TLobbyHttp>(base),
+               {.Pid = pid, .RecordName = name, .OnlineName = name}, logged_in, quiet) {}
+  struct TQuiet : TLobbyListener {
+    void LobbyChanged(const TLobbyApplied&, const TLobbyAPlayer&) override {}
+  } quiet;
+  std::atomic<uint8_t> logged_in{0};
+  TLobbyClient client;
+};
+
+constexpr int32_t kRoomOfTwo = 2;
+const std::string kRoomPassword = "kagi77";
+
+// The room page as the player meets it inside the lobby's event: its grid and parts.
+struct TRoomPage {
+  QWidget* dialog = nullptr;
+  QTableWidget* grid = nullptr;
+  QLineEdit* password = nullptr;
+  QPushButton* enter = nullptr;
+  QLabel* refusal = nullptr;
+
+  static TRoomPage Open() {
+    TRoomPage page;
+    page.dialog = QApplication::activeModalWidget();
+    if (page.dialog != nullptr) {
+      page.grid = page.dialog->findChild<QTableWidget*>(QStringLiteral("StringGrid_roomlist"));
+      page.password = page.dialog->findChild<QLineEdit*>(QStringLiteral("Edit_InputPass"));
+      page.enter = page.dialog->findChild<QPushButton*>(QStringLiteral("Button8"));
+      page.refusal = page.dialog->findChild<QLabel*>(QStringLiteral("RefusalLine"));
+    }
+    return page;
+  }
+  bool Complete() const {
+    return grid != nullptr && password != nullptr && enter != nullptr && refusal != nullptr;
+  }
+  // The row whose room name starts with Host's name; -1 when none.
+  int RowOf(const std::string& host) const {
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      const QTableWidgetItem* item = grid->item(row, 0);
+      if (item != nullptr && item->text().startsWith(QString::fromStdString(host + " "))) {
+        return row;
+      }
+    }
+    return -1;
+  }
+  std::string SelectedHost() const {
+    const QList<QTableWidgetItem*> items = grid->selectedItems();
+    return items.isEmpty() ? "" : items.front()->text().section(' ', 0, 0).toStdString();
+  }
+  void Click(int row) const {
+    const QRect cell = grid->visualItemRect(grid->item(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+};
+
+// The room page follows the lobby while it is open: a room made meanwhile appears and the room
+// the player chose stays chosen with its password; a room that closes meanwhile takes its row
+// with it and leaves nothing selected, so "入室" asks for a room; the room that came is entered.
+TEST_F(LobbyWindows, TheRoomPageFollowsTheLobbyWhileItIsOpen) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  TLobbyHost akane(base, "akane", 11);
+  TLobbyHost pierre(base, "pierre", 12);
+  TLobbyHost mika(base, "mika", 13);
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(akane.client.Login());
+  ASSERT_TRUE(pierre.client.Login());
+  ASSERT_TRUE(mika.client.Login());
+  akane.client.RequestRoomMake(kRoomOfTwo, kRoomPassword);
+  pierre.client.RequestRoomMake(kRoomOfTwo, "");
+  ASSERT_TRUE(WaitFor([&] { return akane.client.Idle() && pierre.client.Idle(); }));
+  route.desk.Client().RequestCheck();
+  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 2; }));
+
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    const TRoomPage page = TRoomPage::Open();
+    const auto drive = [&] {
+      ASSERT_TRUE(page.Complete());
+      ASSERT_EQ(page.grid->rowCount(), 2);
+      ASSERT_GE(page.RowOf("akane"), 0);
+      page.Click(page.RowOf("akane"));
+      ASSERT_EQ(page.SelectedHost(), "akane");
+      ASSERT_TRUE(page.password->isEnabled()) << "a locked room takes a password";
+      QTest::keyClicks(page.password, QString::fromStdString(kRoomPassword));
+
+      // A room made while the page is open shows within some of the page's ticks.
+      mika.client.RequestRoomMake(kRoomOfTwo, "");
+      ASSERT_TRUE(WaitFor([&] { return mika.client.Idle(); }));
+      route.desk.Client().RequestCheck();
+      ASSERT_TRUE(WaitFor([&] { return page.RowOf("mika") >= 0; }));
+      EXPECT_EQ(page.grid->rowCount(), 3);
+      EXPECT_EQ(page.SelectedHost(), "akane") << "the chosen room stays chosen";
+      EXPECT_EQ(page.password->text().toStdString(), kRoomPassword);
+      page.grid->scrollToTop();
+      Shoot(page.dialog, "page_room_refreshed.png", kRoomUiShots);
+
+      // The chosen room closes: its row goes and nothing is left selected.
+      akane.client.RequestRoomClose();
+      ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+      route.desk.Client().RequestCheck();
+      ASSERT_TRUE(WaitFor([&] { return page.RowOf("akane") < 0; }));
+      EXPECT_EQ(page.grid->rowCount(), 2);
+      EXPECT_EQ(page.SelectedHost(), "") << "no other room takes the closed one's place";
+      EXPECT_FALSE(page.password->isEnabled());
+      EXPECT_TRUE(page.password->text().isEmpty());
+      QTest::mouseClick(page.enter, Qt::LeftButton);
+      EXPECT_TRUE(page.refusal->isVisible());
+      EXPECT_EQ(page.refusal->text().toStdString(), "入室する部屋を選択して下さい");
+      EXPECT_TRUE(page.dialog->isVisible()) << "the page waits for a room";
+      Shoot(page.dialog, "page_room_closed.png", kRoomUiShots);
+
+      // The room that came while the page was open is the one entered.
+      page.Click(page.RowOf("mika"));
+      ASSERT_EQ(page.SelectedHost(), "mika");
+      QTest::mouseClick(page.enter, Qt::LeftButton);
+      driven = true;
+    };
+    drive();
+    if (QWidget* left = QApplication::activeModalWidget(); left != nullptr && !driven) {
+      left->close();
+    }
+  });
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reRoomSelectDlg));
+  ASSERT_TRUE(driven);
+  const TLobbyAPlayer lobby = route.desk.Client().Lobby();
+  std::string mika_id;
+  for (int32_t i = 0; i < lobby.PlayerCount; ++i) {
+    if (lobby.Players[static_cast<size_t>(i)].Name == "mika") {
+      mika_id = lobby.Players[static_cast<size_t>(i)].Id;
+    }
+  }
+  ASSERT_FALSE(mika_id.empty());
+  EXPECT_EQ(FieldText(route.glb.Net.Request.RoomId), mika_id);
+  EXPECT_EQ(route.glb.Net.Request.Create.load(), 0);
+  EXPECT_EQ(route.glb.Net.NetEvents.RequestBusy.load(), 1);
+  route.desk.Client().Logout();
+}
+
+// The room window's direct-connection panel: shown with the addresses for a direct host (the
+// local one at least, the world's too when a lobby is set), hidden in the lobby's rooms.
+TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  const std::string kLoopback = "127.0.0.1";  // the world's address as the service sees us
+  struct TCase {
+    const char* name;
+    std::string lobby_url;
+    std::string global_ip;  // shown for the direct host
+  };
+  const std::vector<TCase> cases = {
+      {"no_lobby", "", ""},
+      {"with_lobby", base, kLoopback},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindowedRoute route(c.lobby_url);
+    platform::RoomWindow& room = route.windows.Room();
+    QWidget* panel = room.DirectPanel();
+    const auto* local = panel->findChild<QLineEdit*>(QStringLiteral("Edit_LocalIP"));
+    const auto* global = panel->findChild<QLineEdit*>(QStringLiteral("Edit_GlobalIP"));
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(global, nullptr);
+
+    route.glb.Net.ConnectionChoice.store(ckDirect);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::reDirWin));
+    ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
+    route.events.RoomMade();
+    EXPECT_TRUE(WaitFor([&] {
+      return !panel->isHidden() && local->text().toStdString() == TWebChecks::GetLocalIP() &&
+             global->text().toStdString() == c.global_ip;
+    })) << local->text().toStdString()
+        << " / " << global->text().toStdString();
+    room.ShowPage(0);  // the messages page, where the panel is
+    Shoot(room.Window(), std::string("room_direct_") + c.name + ".png", kRoomUiShots);
+    route.net.Disconnect();
+
+    route.glb.Net.ConnectionChoice.store(ckLobby);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+    EXPECT_TRUE(WaitFor([&] { return room.Window()->isVisible() && panel->isHidden(); }));
+    room.ShowPage(0);
+    Shoot(room.Window(), std::string("room_lobby_") + c.name + ".png", kRoomUiShots);
+  }
 }
 
 }  // namespace

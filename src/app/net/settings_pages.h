@@ -19,6 +19,7 @@ struct TRoomRow {
   std::string Name;  // "<host> のへや Lv<level>" (Shift-JIS)
   std::string Size;  // "n/2"
   std::string Lock;  // "満", "閉", "鍵" or "空" (Shift-JIS); never a password
+  std::string Key;   // the host's lobby id: the same room after the list is taken again
 };
 
 // What the room-select page confirms: the room's row and the password typed (may be empty).
@@ -36,6 +37,9 @@ struct TRoomCreate {
 // The room-select page's check of a choice while the page is open: empty when it is taken,
 // else the note the page shows (Shift-JIS) as it stays open.
 using TRoomChoiceCheck = std::function<std::string(const TRoomChoice&)>;
+// Asked by the room-select page every 100 ms while it is shown: the lobby's rooms again when
+// its list changed since the page last asked, nothing otherwise.
+using TRoomListRefresh = std::function<std::optional<std::vector<TRoomRow>>()>;
 
 class TSettingsPages {
  public:
@@ -49,9 +53,12 @@ class TSettingsPages {
   // The desktop clipboard's text (the address page's prefill); empty when there is none.
   virtual std::string ClipboardText() = 0;
   // Page 1, "ロビー部屋選択": Rooms in the grid (none: the page says no room was made and
-  // cannot confirm). A choice Check refuses keeps the page open with its note.
+  // cannot confirm), filled again with what Refresh gives while the page is open; the room
+  // selected stays selected while it is listed. A choice Check refuses keeps the page open
+  // with its note.
   virtual std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
-                                                   const TRoomChoiceCheck& check) = 0;
+                                                   const TRoomChoiceCheck& check,
+                                                   const TRoomListRefresh& refresh) = 0;
   // Page 2, "ロビー部屋作成": the size 2..4 (2 at first) and the lock off, its password empty.
   virtual std::optional<TRoomCreate> AskRoomCreate() = 0;
 };
@@ -72,9 +79,11 @@ class TScriptedSettingsPages final : public TSettingsPages {
   }
   std::string ClipboardText() override { return Clipboard; }
   // Takes choices in turn until Check takes one (its refusals go to Notes); none left:
-  // closed without an answer.
+  // closed without an answer. The choices are rows of the list as it opened: a script
+  // never waits for the list to change.
   std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
-                                           const TRoomChoiceCheck& check) override {
+                                           const TRoomChoiceCheck& check,
+                                           const TRoomListRefresh& /*refresh*/) override {
     RoomsShown.push_back(rooms);
     while (!Choices.empty()) {
       const std::optional<TRoomChoice> choice = std::move(Choices.front());

@@ -13,7 +13,6 @@
 
 #include "app/loop/game_devices.h"
 #include "app/net/online_play.h"
-#include "app/net/settings_pages.h"
 #include "app/net/sub_windows.h"
 #include "app/scene/scene_no.h"
 #include "app/shell/config_keeper.h"
@@ -27,6 +26,7 @@
 #include "app/shell/shell_texts.h"
 #include "app/shell/sound_page.h"
 #include "app/shell/version_check.h"
+#include "app/shell/window_settings_pages.h"
 #include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -36,7 +36,6 @@
 #include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
-#include "platform/settings_dialog.h"
 #include "platform/single_instance.h"
 #include "platform/sound_dialog.h"
 #include "platform/sync_call.h"
@@ -323,57 +322,6 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TOnli
   return commands;
 }
 
-// The settings dialog's pages over the main window, in the game's Shift-JIS on this side.
-class TWindowSettingsPages final : public TSettingsPages {
- public:
-  TWindowSettingsPages(const platform::GameWindow& window, const TShellLanguage& shell)
-      : window_(window), shell_(shell) {}
-  std::optional<std::string> AskLoginName(std::string_view name) override {
-    platform::SettingsDialog dialog(shell_.Title, &window_);
-    return ToSjis(dialog.AskLoginName(platform::Cp932ToUtf8(name)));
-  }
-  std::optional<std::string> AskDirectAddress(
-      std::string_view prefill, const std::function<bool(std::string_view)>& valid) override {
-    platform::SettingsDialog dialog(shell_.Title, &window_);
-    return ToSjis(dialog.AskDirectAddress(
-        platform::Cp932ToUtf8(prefill),
-        [&valid](std::string_view text) { return valid(platform::Utf8ToCp932(text)); }));
-  }
-  std::string ClipboardText() override { return platform::Utf8ToCp932(platform::ClipboardText()); }
-  std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
-                                           const TRoomChoiceCheck& check) override {
-    std::vector<platform::RoomRowTexts> rows;
-    for (const TRoomRow& room : rooms) {
-      rows.push_back({platform::Cp932ToUtf8(room.Name), platform::Cp932ToUtf8(room.Size),
-                      platform::Cp932ToUtf8(room.Lock)});
-    }
-    platform::SettingsDialog dialog(shell_.Title, &window_);
-    const std::optional<platform::RoomChoiceAnswer> answer =
-        dialog.AskRoomSelect(rows, [&check](const platform::RoomChoiceAnswer& choice) {
-          return platform::Cp932ToUtf8(check({choice.row, choice.password}));
-        });
-    if (!answer) {
-      return std::nullopt;
-    }
-    return TRoomChoice{answer->row, answer->password};  // the password edit takes ASCII only
-  }
-  std::optional<TRoomCreate> AskRoomCreate() override {
-    platform::SettingsDialog dialog(shell_.Title, &window_);
-    const std::optional<platform::RoomCreateAnswer> answer = dialog.AskRoomCreate();
-    if (!answer) {
-      return std::nullopt;
-    }
-    return TRoomCreate{answer->room_max, answer->password};
-  }
-
- private:
-  static std::optional<std::string> ToSjis(const std::optional<std::string>& utf8) {
-    return utf8 ? std::optional<std::string>(platform::Utf8ToCp932(*utf8)) : std::nullopt;
-  }
-  const platform::GameWindow& window_;
-  const TShellLanguage& shell_;
-};
-
 }  // namespace
 
 int RunGame(int argc, char** argv, TOnlinePlay* online) {
@@ -443,7 +391,7 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   config.Cfg = cfg;
   config.CfgFile = &cfg_file;
   config.Online = online;
-  TWindowSettingsPages pages(window, shell);
+  TWindowSettingsPages pages(&window, shell.Title);
   config.Pages = &pages;
   // The close: the first request starts the close-down stages, which end the program through
   // this at the next frame's window jobs offline, or once the room is left (at most 61 frames

@@ -148,6 +148,11 @@ int32_t TLobbyClient::RoomCount() const {
   return lobby_.RoomCount;
 }
 
+uint64_t TLobbyClient::ListsVersion() const {
+  std::lock_guard lock(lock_);
+  return lists_version_;
+}
+
 int32_t TLobbyClient::PollCounter() const {
   std::lock_guard lock(lock_);
   return poll_counter_;
@@ -162,6 +167,7 @@ void TLobbyClient::Clear() {
   std::lock_guard lock(lock_);
   lobby_.Clear();
   poll_counter_ = 0;
+  ++lists_version_;
 }
 
 bool TLobbyClient::Idle() const {
@@ -196,6 +202,9 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   } else {
     LogFailure(reply, !read.ok(), applied);
     applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too
+  }
+  if (applied.ListsChanged) {
+    ++lists_version_;
   }
   if (applied.LoginSucceeded) {
     logged_in_.store(1);

@@ -70,6 +70,9 @@ class TLobbyClient {
   TLobbyAPlayer Lobby() const;
   // The rooms of the last list.
   int32_t RoomCount() const;
+  // Counts the answers that changed the lists: a reader that saw another count takes the
+  // lobby data again.
+  uint64_t ListsVersion() const;
   // Forgets players, ids and the chat position (entering the lobby route).
   void Clear();
   // True when nothing is queued or on the way.
@@ -94,6 +97,7 @@ class TLobbyClient {
   bool in_flight_ = false;
   bool stopping_ = false;
   int32_t poll_counter_ = 0;
+  uint64_t lists_version_ = 0;
   uint64_t waits_asked_ = 0;  // tickets of the requests a caller waits for
   uint64_t waits_answered_ = 0;
   bool last_wait_ok_ = false;

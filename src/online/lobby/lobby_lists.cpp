@@ -51,13 +51,21 @@ platform::LobbyLists LobbyListsFor(const TLobbyAPlayer& lobby) {
     const TLobbyPlayer& p = lobby.Players[static_cast<size_t>(i)];
     lists.players.push_back({{p.Name, p.Data[0], p.Data[1], p.Data[2], StatusName(p.Status)}});
   }
+  for (const uint32_t host : RoomHosts(lobby)) {
+    lists.rooms.push_back(RoomRow(lobby, lobby.Players[host]));
+  }
+  return lists;
+}
+
+std::vector<uint32_t> RoomHosts(const TLobbyAPlayer& lobby) {
+  std::vector<uint32_t> hosts;
   for (int32_t r = 0; r < lobby.RoomCount; ++r) {
     const uint32_t host = lobby.RoomIndex[static_cast<size_t>(r)];
     if (host < static_cast<uint32_t>(lobby.PlayerCount)) {
-      lists.rooms.push_back(RoomRow(lobby, lobby.Players[host]));
+      hosts.push_back(host);
     }
   }
-  return lists;
+  return hosts;
 }
 
 platform::RecordPageValues RecordPageFor(const TRecordTotals& totals, bool with_streak) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "data/game_record.h"
 #include "online/lobby/lobby_state.h"
@@ -18,6 +20,8 @@ namespace qx {
 // the lock state ("満" full, "閉" closed, "鍵" locked, "空" open) and the match
 // state, with each room's members (host first).
 platform::LobbyLists LobbyListsFor(const TLobbyAPlayer& lobby);
+// The host of each row of the room list: its index in the lobby's players.
+std::vector<uint32_t> RoomHosts(const TLobbyAPlayer& lobby);
 
 // A record page for a window.
 platform::RecordPageValues RecordPageFor(const TRecordTotals& totals, bool with_streak);

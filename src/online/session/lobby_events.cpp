@@ -3,7 +3,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "app/net/dialog_pages.h"
 #include "app/net/session_host.h"
@@ -11,7 +10,7 @@
 #include "data/field_text.h"
 #include "data/glb_record.h"
 #include "online/lobby/lobby_client.h"
-#include "online/lobby/lobby_lists.h"
+#include "online/lobby/lobby_room_choice.h"
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
 #include "online/transport/turnq_net.h"
@@ -143,10 +142,15 @@ void TLobbySessionEvents::Frame() {
 
 void TLobbySessionEvents::RoomMade() {
   if (options_.LobbyUrl.empty()) {
+    // Without a lobby nobody can tell the world's address: the room shows the local one,
+    // which players on the same network join.
     net_.Log().LogOnly("room made: port checks skipped (no lobby)");
-    return;
+    tcp_open_ = false;
+    local_ip_ = TWebChecks::GetLocalIP();
+    global_ip_.clear();
+  } else {
+    CheckPorts();
   }
-  CheckPorts();
   ShowIpInfo();
 }
 
@@ -285,38 +289,18 @@ void TLobbySessionEvents::ShowRoomCreatePage() {
 }
 
 void TLobbySessionEvents::ShowRoomSelectPage() {
-  const TLobbyAPlayer lobby = lobby_.Lobby();
-  const platform::LobbyLists lists = LobbyListsFor(lobby);
-  std::vector<TRoomRow> rows;
-  for (const platform::LobbyRoomRow& room : lists.rooms) {
-    rows.push_back({room.cells[0], room.cells[1], room.cells[2]});
+  TLobbyRoomChoice rooms(lobby_);
+  const std::optional<TRoomChoice> choice = host_.Pages().AskRoomSelect(
+      rooms.Rows(), [&rooms](const TRoomChoice& c) { return rooms.Enter(c); },
+      [&rooms] { return rooms.Refresh(); });
+  const TLobbyPlayer* room_host = rooms.Entered();
+  if (!choice || room_host == nullptr) {
+    return;  // closed without a room the service let us into
   }
-  const int32_t count = lobby.RoomCount;
-  const auto host_of = [&lobby](int32_t row) -> const TLobbyPlayer& {
-    return lobby.Players[lobby.RoomIndex[static_cast<size_t>(row)]];
-  };
-  const TRoomChoiceCheck check = [&](const TRoomChoice& choice) -> std::string {
-    if (choice.Row < 0 || choice.Row >= count) {
-      return platform::Utf8ToCp932("入室する部屋を選択して下さい");
-    }
-    if (!IsRoomPassword(choice.Password)) {
-      return platform::Utf8ToCp932("パスワードは半角英数記号8文字までです");
-    }
-    const TLobbyPlayer& room_host = host_of(choice.Row);
-    if (!lobby_.EnterRoomNow(room_host.Id, choice.Password)) {
-      return platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）");
-    }
-    return {};
-  };
-  const std::optional<TRoomChoice> choice = host_.Pages().AskRoomSelect(rows, check);
-  if (!choice) {
-    return;
-  }
-  const TLobbyPlayer& room_host = host_of(choice->Row);
   entered_at_lobby_ = true;
-  if (!ApplyRoomEntry(glb_, JoinAddress(room_host.Ip, options_.HostRoomPort), room_host.Id,
+  if (!ApplyRoomEntry(glb_, JoinAddress(room_host->Ip, options_.HostRoomPort), room_host->Id,
                       choice->Password)) {
-    net_.Log().LogOnly("the lobby's room has no address to join: " + room_host.Ip);
+    net_.Log().LogOnly("the lobby's room has no address to join: " + room_host->Ip);
     JoinFailed();
   }
 }

@@ -47,7 +47,8 @@ class TLobbySessionEvents {
   bool Serve(TReservedEvent event);
   // Once a frame, before the event: the poll clock, the room count, a join the host refused.
   void Frame();
-  // A room was made (3): its ports are checked and its addresses shown when a lobby is set.
+  // A room was made (3): the room window shows its addresses, the local one at least; with a
+  // lobby set its ports are checked and the world's address asked there first.
   void RoomMade();
   // The room's join failed (4): an entry the lobby already took is withdrawn.
   void JoinFailed();

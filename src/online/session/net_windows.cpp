@@ -33,11 +33,13 @@ void TNetWindows::ArrangeSubWindows(bool place) {
       const int32_t scale = static_cast<int32_t>(glb_.Config.ClientWidth / kPictureWidth);
       platform::ShowLobbyWindowBelow(main_, lobby_, place, scale);
       UpdateMembers();
+      room_.ShowDirectPanel(false);
       platform::ShowRoomWindowBelow(main_, room_, lobby_, place);
       break;
     }
     case ckDirect:
       UpdateMembers();
+      room_.ShowDirectPanel(true);
       platform::ShowRoomWindowBelow(main_, room_, lobby_, place);
       break;
     default:

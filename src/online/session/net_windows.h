@@ -37,6 +37,8 @@ class TNetWindows final : public TSubWindows {
   // Once a frame: the room's new lines into the room window, and its member list again when
   // a member came or went.
   void Frame();
+  // The room window, for tests that look at it.
+  platform::RoomWindow& Room() { return room_; }
 
  private:
   platform::GameWindow& main_;
