@@ -47,6 +47,23 @@ TEST(GameApp, HeadlessRunStepsTheTitleAndKeepsTheOptionsAtExit) {
   EXPECT_EQ(std::filesystem::file_size(folder.Path / "data" / "qxoption.vek"), 136u);
 }
 
+TEST(GameApp, TheCloseRequestEndsAnOfflineGameAtTheNextFrameAndASecondOneAtOnce) {
+  test::TTempProgramFolder folder;
+  test::WriteStartData(folder.Path);
+  int ended = 0;
+  TGameAppConfig config;
+  config.Pacing = TPacing::kUnpaced;
+  config.EndProgram = [&ended] { ++ended; };
+  TGameApp game(config);
+  ASSERT_TRUE(game.Start()) << game.Error();
+  game.RunFramesInline(1);
+  EXPECT_FALSE(game.RequestClose()) << "the first request goes through the close-down";
+  EXPECT_EQ(ended, 0);
+  game.RunFramesInline(1);
+  EXPECT_EQ(ended, 1) << "no room to leave";
+  EXPECT_TRUE(game.RequestClose()) << "a second request ends the program at once";
+}
+
 TEST(GameApp, FramesAreDrawnAndPresentedThroughTheWindow) {
   test::TTempProgramFolder folder;
   test::WriteStartData(folder.Path);

@@ -8,6 +8,7 @@
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
 //               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
+//               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [other options as above]
@@ -27,6 +28,14 @@
 // the page showed), "logged in", "logged out", and "login failed" (back at the title after a
 // failed login: the peer ends with 0).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
+// --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
+// whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
+// the match phase. --read-only-dir: the program folder, where the snapshot dumps go, cannot be
+// written (the dumps are on): "dump failed PATH" at the end when a dump was lost. --close-at C:
+// at match frame C the main window's close request, as a player closing the window:
+// "close at L", then once the close-down ended the program "closed after N frames stage S"
+// and, after the saves at the close, "saved FILE" or "not saved FILE" for each file kept there.
+// --room-lines: "room TEXT" for each room message the room window would show.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,10 +61,13 @@
 #include "app/scene/scene_no.h"
 #include "app/scene/scene_world.h"
 #include "app/scenes/mode_select/mode_select_scene.h"
+#include "app/shell/config_keeper.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
+#include "app/shell/shell_flags.h"
 #include "app/support/start_data.h"
 #include "data/glb_record.h"
+#include "data/record_file.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
 #include "match/all_obj.h"
@@ -65,6 +77,7 @@
 #include "match/team.h"
 #include "online/lobby/lobby_client.h"
 #include "online/online_play.h"
+#include "online/transport/room_log.h"
 #include "online/transport/turnq_net.h"
 #include "platform/net_faults.h"
 #include "platform/paths.h"
@@ -98,6 +111,11 @@ struct TArgs {
   std::vector<std::string> Drops;
   int32_t MirrorTestAt = -1;
   int32_t PlayerXAt = -1;
+  int32_t EarlyWhistleAt = -1;
+  bool Phases = false;
+  bool ReadOnlyDir = false;
+  int32_t CloseAt = -1;
+  bool RoomLines = false;
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
   // The lobby route.
@@ -160,6 +178,16 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.StdinQuit = true;
     } else if (key == "--player-x") {
       a.PlayerXAt = std::stoi(value());
+    } else if (key == "--early-whistle") {
+      a.EarlyWhistleAt = std::stoi(value());
+    } else if (key == "--phases") {
+      a.Phases = true;
+    } else if (key == "--read-only-dir") {
+      a.ReadOnlyDir = true;
+    } else if (key == "--close-at") {
+      a.CloseAt = std::stoi(value());
+    } else if (key == "--room-lines") {
+      a.RoomLines = true;
     } else if (key == "--lobby") {
       a.Lobby = value();
     } else if (key == "--lobby-guest") {
@@ -407,6 +435,44 @@ void PrintPages(TScriptedSettingsPages& pages) {
   }
 }
 
+// The snapshot dumps a resync writes beside the program.
+constexpr std::array<const char*, 4> kDumpNames = {"save0.vek", "save1.vek", "load2.vek",
+                                                   "load3.vek"};
+// The files the game keeps in its data folder when it closes: the configuration, the options
+// and the player record.
+constexpr char kOptionFileName[] = "data\\qxoption.vek";
+constexpr std::array<const char*, 3> kClosingSaves = {kConfigFile, kOptionFileName,
+                                                      kRecordFileName};
+
+// The program folder made one that cannot be written. Where its permissions do not stop this
+// process (a run as root), every dump's name is taken by a folder, which no file replaces.
+void MakeFolderReadOnly(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  constexpr fs::perms kWrite =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(dir, kWrite, fs::perm_options::remove);
+  const fs::path probe = dir / "write-probe";
+  if (!std::ofstream(probe)) {
+    Print("read-only by its permissions");
+    return;
+  }
+  fs::remove(probe);
+  for (const char* name : kDumpNames) {
+    fs::create_directories(dir / name);
+  }
+  Print("read-only where the dumps go");
+}
+
+// Each file the close keeps: saved once the close was asked for, or not.
+void PrintClosingSaves(std::filesystem::file_time_type asked) {
+  for (const char* name : kClosingSaves) {
+    const std::filesystem::path file = platform::DataPath(name);
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    Print((!ec && written >= asked ? "saved " : "not saved ") + file.filename().string());
+  }
+}
+
 int Run(const TArgs& args) {
   PrepareFolder(args.Dir);
   const bool lobby = !args.Lobby.empty();
@@ -424,11 +490,23 @@ int Run(const TArgs& args) {
     pages.Addresses.push_back(args.Join);
   }
   TGameAppConfig config;
+  // The close goes through the shell's own steps: the configuration file kept as it does.
+  TConfigKeeper cfg_file;
+  bool program_ended = false;
+  if (args.CloseAt >= 0) {
+    const TCfgLoad cfg = cfg_file.Load();
+    if (cfg.ok()) {
+      config.Cfg = cfg.Cfg;
+    }
+    config.CfgFile = &cfg_file;
+    config.EndProgram = [&program_ended] { program_ended = true; };
+  }
   config.Pacing = args.Paced ? TPacing::kPaced : TPacing::kUnpaced;
   config.SessionSeed = args.Seed;
   config.Online = &online;
   config.Pages = &pages;
-  TGameApp game(config);
+  auto app = std::make_unique<TGameApp>(config);
+  TGameApp& game = *app;
   if (!game.Start()) {
     std::fprintf(stderr, "start failed: %s\n", game.Error().c_str());
     return 1;
@@ -444,6 +522,10 @@ int Run(const TArgs& args) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
+  if (args.ReadOnlyDir) {
+    block.WriteDumps = true;
+    MakeFolderReadOnly(args.Dir);
+  }
   TAutoPilot pilot(args.Host, args.Keys, args.Members, lobby);
   TSceneNo last_scene = 0xFF;
   int64_t in_scene = 0;
@@ -457,6 +539,11 @@ int Run(const TArgs& args) {
   bool room_told = false;
   bool mirror_done = false;
   bool shift_done = false;
+  bool whistle_done = false;
+  int32_t phase = -1;
+  bool close_asked = false;
+  int64_t close_frames = 0;
+  std::filesystem::file_time_type close_time;
   uint32_t resyncs = 0;
   int64_t late_frames = 0;
   int32_t winner = -1;
@@ -476,7 +563,7 @@ int Run(const TArgs& args) {
     const TSceneNo scene = game.Scenes().CurrentSceneNo();
     if (scene != last_scene) {
       Print("scene " + std::to_string(scene));
-      if (played && last_scene == scMatch && !lobby) {
+      if (played && last_scene == scMatch && !lobby && !close_asked) {
         break;  // the match is over
       }
       if (reached_match && scene == scTitle && lobby) {
@@ -533,8 +620,37 @@ int Run(const TArgs& args) {
         shift_done = true;
         Print("player-x at " + std::to_string(loop));
       }
+      if (args.EarlyWhistleAt >= 0 && !whistle_done && loop >= args.EarlyWhistleAt) {
+        block.BallRec.TimeLeft = 1;  // the clock's next step blows the whistle
+        whistle_done = true;
+        Print("early-whistle at " + std::to_string(loop));
+      }
+      if (args.CloseAt >= 0 && !close_asked && loop >= args.CloseAt) {
+        close_asked = true;
+        close_time = std::filesystem::file_time_type::clock::now();
+        Print("close at " + std::to_string(loop));
+        if (game.RequestClose()) {
+          Print("closed at once");
+          return 1;
+        }
+      }
     }
     game.RunFramesInline(1);
+    if (args.Phases && game.Scenes().CurrentSceneNo() == scMatch && block.BallRec.Phase != phase) {
+      phase = block.BallRec.Phase;
+      Print("phase " + std::to_string(phase) + " at " + std::to_string(glb.LDt.Loop_c.load()));
+    }
+    close_frames += close_asked ? 1 : 0;
+    if (args.RoomLines && online.Net() != nullptr) {
+      for (const TRoomLine& line : online.Net()->Log().Take()) {
+        if (line.ChatSlot == TRoomLine::kNotChat) {
+          Print("room " + Utf8(line.Text));
+        }
+      }
+    }
+    if (program_ended) {
+      break;
+    }
     if (!room_told && online.Net() != nullptr && online.Net()->IsActive() && args.Host &&
         (!lobby || glb.Net.LoggedIn.load() != 0) && glb.Net.NetEvents.InRoom.load() != 0) {
       Print("room port " + std::to_string(online.Net()->RoomPort()));
@@ -559,6 +675,22 @@ int Run(const TArgs& args) {
       Print("error");
       return 1;
     }
+  }
+  if (close_asked) {
+    Print("closed after " + std::to_string(close_frames) + " frames stage " +
+          std::to_string(game.Flags().ExitStage.load()));
+    if (!program_ended) {
+      return 1;
+    }
+    std::string reason;
+    cfg_file.SaveAtClose(glb.Config.CfgData, &reason);
+    app.reset();  // the game saves the options and the player record as it goes
+    PrintClosingSaves(close_time);
+    Print("done");
+    return 0;
+  }
+  if (!block.LastDumpFailure.empty()) {
+    Print("dump failed " + block.LastDumpFailure);
   }
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
   Print("late inputs " + std::to_string(late_frames));

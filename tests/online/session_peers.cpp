@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/close_down.h"
 #include "online/session/lock_step_glue.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -148,6 +149,9 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
   }
   std::error_code ec;
   for (const auto& d : dirs) {
+    // A peer may have left its folder read-only.
+    std::filesystem::permissions(d, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(d, ec);
   }
   return runs;
@@ -309,7 +313,7 @@ std::vector<THold> Holds(const test::TPeerLog& log) {
 TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   // The guest asks for a snapshot (its mirror test), then moves a player of its own.
   const std::vector<TPeerRun> runs = PlayRoom(1,
-                                              {{},
+                                              {{"--room-lines"},
                                                {"--mirror-test", std::to_string(kMirrorTestAt),
                                                 "--player-x", std::to_string(kPlayerShiftAt)}},
                                               kTriggerRunFrames);
@@ -321,6 +325,9 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   }
   const TPeerRun& host = runs[0];
   EXPECT_EQ(host.Resyncs(), 2) << "one resynchronisation a trigger";
+  // The host's hash compare told the room window which member differed.
+  const std::string compared = host.Line("room Hash_c:");  // "AGE ID:MEMBER"
+  EXPECT_NE(compared.find(" ID:1"), std::string::npos) << ::testing::PrintToString(host.Out);
   const std::vector<THold> holds = Holds(host.Log);
   ASSERT_EQ(holds.size(), 2u);
   EXPECT_LE(holds[0].Before - kMirrorTestAt, kMismatchWithin) << "the host saw the mirror mark";
@@ -337,6 +344,111 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
       << "in step before the first trigger";
   // The mode goes back to 0 once the countdown after a release has run.
   EXPECT_EQ(host.Log.Lines.back().Mode, 0);
+}
+
+// The guest's phase lines ("phase P at L") from its first one at or after `from` on.
+std::vector<int> PhasesFrom(const TPeerRun& run, int64_t from) {
+  std::vector<int> phases;
+  for (const std::string& l : run.Out) {
+    if (StartsWith(l, "phase ") && test::NumberAfter(l, "at") >= from) {
+      phases.push_back(test::NumberAfter(l, "phase"));
+    }
+  }
+  return phases;
+}
+
+constexpr int32_t kLateDivergenceAt = 1200;  // the guest's clock runs out and a player moves
+constexpr int kPlaying = 2;                  // the match phases as the peers print them
+constexpr int kAfterWhistle = 3;
+
+TEST(SessionPeers, ADivergenceAfterTheGuestsWhistleIsStillRepaired) {
+  // The guest's match blows its whistle and moves a player at once: the host's snapshot comes
+  // to a guest whose match is over, which must take it all the same and go on playing.
+  const std::string at = std::to_string(kLateDivergenceAt);
+  const std::vector<TPeerRun> runs =
+      PlayRoom(1, {{}, {"--early-whistle", at, "--player-x", at, "--phases"}}, kMatchFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    EXPECT_EQ(r.Status, 0);
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
+  }
+  const TPeerRun& host = runs[0];
+  // On a loaded machine a stalled peer may part from the others once more, and be repaired.
+  EXPECT_GE(host.Resyncs(), 1) << ::testing::PrintToString(host.Out);
+  // The guest was past its whistle, and the snapshot put its match back into play.
+  const std::vector<int> phases = PhasesFrom(runs[1], kLateDivergenceAt);
+  ASSERT_GE(phases.size(), 2u) << ::testing::PrintToString(runs[1].Out);
+  EXPECT_EQ(phases[0], kAfterWhistle);
+  EXPECT_EQ(phases[1], kPlaying);
+  // The host was released, at once.
+  const std::vector<THold> holds = Holds(host.Log);
+  ASSERT_FALSE(holds.empty());
+  EXPECT_LE(holds[0].Frames, kHeldAtMost);
+  EXPECT_EQ(holds[0].Modes, (std::vector<int32_t>{0, 1, 2}));
+  if (!InputsCameLate(runs)) {
+    EXPECT_EQ(host.Resyncs(), 1);
+    ExpectSameFrames(runs, holds[0].At + 1, INT64_MAX);
+  }
+  // One match to the end, with one result.
+  ExpectEndedInStep(runs);
+  EXPECT_EQ(MatchCounters(runs[0]), MatchCounters(runs[1]));
+}
+
+constexpr int64_t kOneTriggerRunFrames = 1600;  // the menus, one trigger and its repair
+
+TEST(SessionPeers, AResyncCompletesOnAReadOnlyProgramFolder) {
+  // Both program folders cannot be written where the snapshot dumps go: the dumps are lost,
+  // the resynchronisation is not. The guest moves a player of its own.
+  const std::vector<TPeerRun> runs = PlayRoom(
+      1, {{"--read-only-dir"}, {"--read-only-dir", "--player-x", std::to_string(kMirrorTestAt)}},
+      kOneTriggerRunFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TPeerRun& r : runs) {
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_FALSE(r.Line("dump failed ").empty()) << ::testing::PrintToString(r.Out);
+  }
+  const TPeerRun& host = runs[0];
+  // On a loaded machine a stalled peer may part from the others once more, and be repaired.
+  EXPECT_GE(host.Resyncs(), 1) << ::testing::PrintToString(host.Out);
+  const std::vector<THold> holds = Holds(host.Log);
+  ASSERT_FALSE(holds.empty());
+  EXPECT_EQ(holds[0].At, holds[0].Before + kSnapshotJump);
+  EXPECT_LE(holds[0].Frames, kHeldAtMost);
+  EXPECT_EQ(holds[0].Modes, (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_FALSE(runs[1].Log.Snapshots.empty());
+  EXPECT_GT(runs[1].Log.Snapshots.rbegin()->first, holds[0].At) << "the guest played on";
+  if (!InputsCameLate(runs)) {
+    EXPECT_EQ(host.Resyncs(), 1);
+    ExpectSameFrames(runs, holds[0].At + 1, INT64_MAX);
+  }
+  ExpectEndedInStep(runs);
+}
+
+constexpr int32_t kCloseAt = 600;  // the guest's player closes the window in the match
+
+TEST(SessionPeers, ClosingTheProgramInTheMatchRunsTheCloseDownAndSavesEveryFile) {
+  const std::vector<TPeerRun> runs =
+      PlayRoom(1, {{}, {"--close-at", std::to_string(kCloseAt)}}, kOneTriggerRunFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  const TPeerRun& guest = runs[1];
+  EXPECT_EQ(guest.Status, 0) << ::testing::PrintToString(guest.Out);
+  ASSERT_FALSE(guest.Line("close at ").empty()) << ::testing::PrintToString(guest.Out);
+  // Never straight out: the room is left over the stages, and the program ends at the last.
+  const std::string closed = guest.Line("closed ");  // "after N frames stage S"
+  ASSERT_FALSE(closed.empty()) << ::testing::PrintToString(guest.Out);
+  const int frames = test::NumberAfter(closed, "after");
+  EXPECT_GT(frames, 1) << closed;
+  EXPECT_LE(frames, TCloseDown::kLastStage) << closed;
+  EXPECT_GT(test::NumberAfter(closed, "stage"), TCloseDown::kLastStage) << closed;
+  for (const char* file : {"qxcfg.vek", "qxoption.vek", "qxrecord.nk2"}) {
+    EXPECT_NE(std::find(guest.Out.begin(), guest.Out.end(), std::string("saved ") + file),
+              guest.Out.end())
+        << file << ": " << ::testing::PrintToString(guest.Out);
+  }
+  // The other member sees it leave, as a guest whose program was killed.
+  EXPECT_NE(std::find(runs[0].Out.begin(), runs[0].Out.end(), "scene 18"), runs[0].Out.end())
+      << ::testing::PrintToString(runs[0].Out);
 }
 
 // ---- targeted losses ----

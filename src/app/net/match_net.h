@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace qx {
 
@@ -19,6 +20,9 @@ class TMatchNet {
   virtual int32_t AvgRttMs() const = 0;
   // The loop thread waits this long.
   virtual void SleepMs(int32_t ms) = 0;
+  // Appends a line (Shift-JIS) to the room window's log, which keeps it in the text log too
+  // (the same room log as the room's own view has).
+  virtual void AddRoomLog(std::string_view text) = 0;
 };
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "data/display_log.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -40,6 +41,25 @@ TCfgSave TConfigKeeper::Save(const TQXCfgRec& cfg, std::string* reason) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&cfg);
   known_.assign(bytes, bytes + sizeof cfg);
   return TCfgSave::Saved;
+}
+
+TCfgSave TConfigKeeper::SaveAtClose(const TQXCfgRec& cfg, std::string* reason) {
+  std::string why;
+  const TCfgSave saved = Save(cfg, &why);
+  switch (saved) {
+    case TCfgSave::Saved:
+      break;
+    case TCfgSave::ChangedOnDisk:
+      DisplayLog().Add("configuration changed on disk while the game ran: kept as it is");
+      break;
+    case TCfgSave::Failed:
+      DisplayLog().Add("configuration not saved: " + why);
+      break;
+  }
+  if (reason != nullptr) {
+    *reason = why;
+  }
+  return saved;
 }
 
 }  // namespace qx

@@ -383,6 +383,16 @@ void TGameApp::ResetSubWindows() {
   }
 }
 
+bool TGameApp::RequestClose() {
+  if (flags_->Closing.load() != 0 || glb_->ErrFlag.load() != 0) {
+    flags_->NoDraw.store(1);
+    return true;
+  }
+  flags_->Closing.store(1);
+  flags_->ExitStage.store(1);
+  return false;
+}
+
 void TGameApp::LeaveRoom() {
   TPeerNet& net = *services_->net;
   if (!net.IsActive()) {

@@ -102,6 +102,11 @@ class TGameApp {
 
   // The reset of the menu and F1 is allowed in the current scene.
   bool CanReset() const;
+  // The main window's close request (the player closes the window, or a quit signal): the
+  // first starts the close-down stages, which end the program through EndProgram once the
+  // room is left. True when the program is to end at once instead: a second request, or one
+  // after a failed frame (drawing stops).
+  bool RequestClose();
   // The debug menu's leave: a guest tells the host it leaves the room, the host cuts the
   // room as if its connection were lost. Window thread, loop waiting.
   void LeaveRoom();

@@ -201,23 +201,6 @@ bool ClaimInstance(platform::SingleInstance& instance) {
   return AllowMultiInstance == 1;
 }
 
-// The configuration at the close: written only over the file the game read, never over a
-// save of the tool made meanwhile.
-void SaveConfigAtClose(TConfigKeeper& cfg_file, const TQXCfgRec& cfg) {
-  std::string reason;
-  switch (cfg_file.Save(cfg, &reason)) {
-    case TCfgSave::Saved:
-      break;
-    case TCfgSave::ChangedOnDisk:
-      DisplayLog().Add("configuration changed on disk while the game ran: kept as it is");
-      break;
-    case TCfgSave::Failed:
-      DisplayLog().Add("configuration not saved: " + reason);
-      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
-      break;
-  }
-}
-
 void CheckForNewerVersion(TLang lang, std::string_view title) {
   if constexpr (RegionalEdition == 0) {
     if (const std::optional<int> newer = CheckVersion(VersionCheckAddress())) {
@@ -429,13 +412,9 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
 
   TShellFlags& flags = game.Flags();
   const auto request_close = [&] {
-    if (flags.Closing.load() != 0 || game.Glb().ErrFlag.load() != 0) {
-      flags.NoDraw.store(1);
+    if (game.RequestClose()) {
       finish(0);
-      return;
     }
-    flags.Closing.store(1);
-    flags.ExitStage.store(1);
   };
   window.SetCloseHandler(request_close);
   signals.Watch(request_close);
@@ -489,7 +468,10 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
     std::cerr << kProgramName << ": a frame failed during the run\n";
   }
   if (writable) {
-    SaveConfigAtClose(cfg_file, game.Glb().Config.CfgData);
+    std::string reason;
+    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
+    }
   }
   return code;
 }

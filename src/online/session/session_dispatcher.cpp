@@ -182,9 +182,9 @@ void TOnlineSessionDispatcher::SyncWait() {
 }
 
 void TOnlineSessionDispatcher::CloseRoom() {
-  if (net_.IsActive() && !net_.IsHost()) {
-    net_.LeaveRoom();
-  }
+  // The connection scenes leave by disconnecting: the host then ends the whole room, as for a
+  // member whose connection was lost. A leave message (only the debug menu's leave sends one)
+  // would have the host play on in a match nobody else plays.
   glue_.EndNetSession();
   TAllObTx& block = host_.AllObTx();
   block.GuestOfRoom = false;

@@ -350,20 +350,20 @@ void TQXScene::CheckSyncHash(int32_t own_member) {
       if (hash != 0 && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
         glb_->Sync.HashMismatch = 1;
         glb_->AddLog(Sjis("ハッシュずれ"));
-        glb_->AddLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
+        net_->AddRoomLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
         return;
       }
       glb_->Sync.HashMismatch = 0;
     } else if (age < 0) {
       glb_->AddLog(Sjis("追い越し"));
-      glb_->AddLog("Hash_c" + std::to_string(age));
+      net_->AddRoomLog("Hash_c" + std::to_string(age));
       glb_->Sync.HashMismatch = 0;
     } else {
       glb_->Sync.HashMismatch = 1;
       glb_->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) +
                    " Hash_c:" + std::to_string(age));
-      glb_->AddLog("Hash_c" + std::to_string(age));
-      glb_->AddLog("glb_.Keys.UseRcvDtAll[i].Hash" + std::to_string(hash));
+      net_->AddRoomLog("Hash_c" + std::to_string(age));
+      net_->AddRoomLog("Glb.UseRcvDtAll[i].Hash" + std::to_string(hash));
       return;
     }
   }
