@@ -330,9 +330,17 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
   }
   const uint8_t newest = r.Glb.Sync.Hash[0];
   r.Glb.Sync.MirrorTest = 1;
+  // The mark goes out on every step until the request is answered (by the record that carries
+  // it), however many steps a frame runs; the history keeps the real hashes.
+  for (int step = 0; step < 3; ++step) {
+    r.Scene->MakeSyncHash(0);
+    EXPECT_EQ(r.Pads.PadOfMember(0)->OwnRecord().Hash, kRcvHashResync) << step;
+  }
+  EXPECT_EQ(r.Glb.Sync.Hash[3], newest) << "three places older";
+  EXPECT_NE(r.Glb.Sync.Hash[0], kRcvHashResync);
+  r.Glb.Sync.MirrorTest = 0;
   r.Scene->MakeSyncHash(0);
-  EXPECT_EQ(r.Glb.Sync.Hash[1], newest) << "one place older";
-  EXPECT_EQ(r.Glb.Sync.MirrorTest.load(), 0);
+  EXPECT_EQ(r.Pads.PadOfMember(0)->OwnRecord().Hash, r.Glb.Sync.Hash[0]);
 }
 
 TEST(MatchSyncHashTest, HostComparesByAge) {

@@ -248,7 +248,10 @@ void TOnlineLockStepGlue::SendSceneSync() {
   TKeySendThread& send = net_.KeySend();
   const bool host = net_.IsHost();
   if (scene == scMatch) {
-    CarryFrameHash();
+    if (CarryFrameHash() == kRcvHashResync) {
+      // The mirror test's mark is on its way: the request is answered.
+      glb_.Sync.MirrorTest.store(kOff);
+    }
     if (host) {
       std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
       for (int i = 0; i < kMembers; ++i) {
@@ -286,18 +289,19 @@ void TOnlineLockStepGlue::SendSceneSync() {
   }
 }
 
-void TOnlineLockStepGlue::CarryFrameHash() {
+uint8_t TOnlineLockStepGlue::CarryFrameHash() {
   // The match scene marks the frame's hash (or the mirror test's 255) on the pad that plays
   // the own member; the record that goes out is the own lock-step pad's, so it takes the mark.
   const int32_t own = net_.OwnSlot();
   TADIVEK& pads = host_.Pads();
   const TDIVEK* marked = pads.PadOfMember(own);
   if (marked == nullptr || own < 0 || own >= kMembers) {
-    return;
+    return kRcvHashNone;
   }
   const uint8_t hash = marked->OwnRecord().Hash;
   pads.LockStepPad(own).SetHash(hash);
   glb_.Keys.UseRcvDtAll[own][kHashByteAt] = hash;
+  return hash;
 }
 
 void TOnlineLockStepGlue::SetHostLagWords(const std::array<int16_t, 4>& words) {

@@ -63,7 +63,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void AfterTimeout();
   void TakeOwnSlotPads();
   void ResendSyncStart();
-  void CarryFrameHash();
+  // The hash byte the own record carries out this frame.
+  uint8_t CarryFrameHash();
   void KeepArrivedSyncRecords(TSceneNo scene);
   void ReleaseAgain();
   void LogKeyBuffers();

@@ -92,7 +92,6 @@ class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
   TMatchNet* net_;
   std::unique_ptr<TMatchRun> run_;
   bool draw_frame_ = false;  // a step has run since Enter: Draw shows the match
-  int32_t mirror_hold_ = 0;  // frames the mirror test's mark is still sent
 };
 
 }  // namespace qx
