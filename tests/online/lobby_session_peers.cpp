@@ -36,11 +36,11 @@ constexpr int kPortTries = 200;
 constexpr char kLock[] = "kagi77";
 constexpr char kWrongPass[] = "akanai";
 constexpr char kChat[] = "hello-lobby";
-constexpr char kLeaveAfterFrames[] = "120";      // frames into the match before both leave
-constexpr size_t kPlayedFrames = 20;             // frames of the match both peers logged at least
-constexpr size_t kFirstSeed = 11;                // peer i plays with seed kFirstSeed + i
-constexpr char kInRoomScene[] = "scene 12";      // the room's mode select: the host listed us
-constexpr char kMenuScene[] = "scene 17";        // the connection menu
+constexpr char kLeaveAfterFrames[] = "120";  // frames into the match before all leave
+constexpr size_t kPlayedFrames = 20;         // frames of the match host and guest logged at least
+constexpr size_t kFirstSeed = 11;            // peer i plays with seed kFirstSeed + i
+constexpr char kInRoomScene[] = "scene 12";  // the room's mode select: the host listed us
+constexpr char kMenuScene[] = "scene 17";    // the connection menu
 constexpr char kDisconnectScene[] = "scene 18";  // the disconnect screen
 
 std::filesystem::path FreshFolder(const std::string& name) {
