@@ -257,7 +257,10 @@ TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
   if (members >= host->RoomMax) {
     return Fail(TLobbyErr::NoRoom, "the room is full");
   }
-  if (host->Lock.has_value()) {
+  // A guest the room already holds asks again once the host took it in: its password was
+  // checked on the way in, and a second try counted would leave one address (players behind
+  // one router, or peers on one machine) too few tries for the players after it.
+  if (host->Lock.has_value() && !already_in) {
     if (!password_tries_.Allow(call.Source, call.NowMs)) {
       return Fail(TLobbyErr::TooManyTries, "too many password tries, wait a few seconds");
     }

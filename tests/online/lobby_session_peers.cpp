@@ -1,11 +1,13 @@
 // The lobby route end to end: the real lobby service in a process of its own
-// and two headless game peers, each the whole game in its own process, on
-// 127.0.0.1. Both log in (each checks a room port of its own), the host says a
-// line in the chat and makes a locked room by the room-create page, the guest
+// and headless game peers (two, and four), each the whole game in its own process, on
+// 127.0.0.1. All log in (each checks a room port of its own), the host says a
+// line in the chat and makes a locked room by the room-create page, the first guest
 // sees the room locked, is refused with a wrong password and kept on the
-// room-select page, enters with the right one, and both walk into the match;
-// then both leave the room and go back to the title, which logs them out. And a lobby that
-// does not answer: the login fails and the title comes back.
+// room-select page, enters with the right one, the others follow one by one, and all walk
+// into the match; then all leave the room and go back to the title, which logs them out.
+// The host's own check of a join's password digest, refusing what the service took. A lobby
+// named by the any-address. And a lobby that does not answer: the login fails and the title
+// comes back.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,9 +16,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/support/lobby_process.h"
@@ -32,10 +36,12 @@ constexpr int kPortTries = 200;
 constexpr char kLock[] = "kagi77";
 constexpr char kWrongPass[] = "akanai";
 constexpr char kChat[] = "hello-lobby";
-constexpr char kLeaveAfterFrames[] = "120";  // frames into the match before both leave
-constexpr size_t kPlayedFrames = 20;         // frames of the match both peers logged at least
-constexpr char kHostSeed[] = "11";
-constexpr char kGuestSeed[] = "777";
+constexpr char kLeaveAfterFrames[] = "120";  // frames into the match before all leave
+constexpr size_t kPlayedFrames = 20;         // frames of the match host and guest logged at least
+constexpr size_t kFirstSeed = 11;            // peer i plays with seed kFirstSeed + i
+constexpr char kInRoomScene[] = "scene 12";  // the room's mode select: the host listed us
+constexpr char kMenuScene[] = "scene 17";    // the connection menu
+constexpr char kDisconnectScene[] = "scene 18";  // the disconnect screen
 
 std::filesystem::path FreshFolder(const std::string& name) {
   std::random_device rd;
@@ -76,13 +82,17 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string LoopbackUrl(const qxlobby::testing::TLobbyProcess& lobby) {
+  return "http://127.0.0.1:" + std::to_string(lobby.Port());
+}
+
 bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 // Waits for the peer's line "done" (it ends by itself once logged out at the title).
-void ExpectEndsLoggedOut(test::TPeerProcess& peer, const char* who) {
+void ExpectEndsLoggedOut(test::TPeerProcess& peer, const std::string& who) {
   const std::optional<std::string> done = peer.WaitFor([](const std::string& l) {
     return l == "done" || l == "no match" || l == "still logged in" || l == "error";
   });
@@ -93,79 +103,201 @@ void ExpectEndsLoggedOut(test::TPeerProcess& peer, const char* who) {
   EXPECT_EQ(peer.Finish(), 0) << who;
 }
 
-TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
+// The peers of one lobby: each a process of its own, in a folder of its own, with a room port
+// of its own (the host's is its rooms' port too). Peer 0 is the host.
+class TLobbyParty {
+ public:
+  explicit TLobbyParty(std::string url) : url_(std::move(url)) {}
+  ~TLobbyParty() {
+    std::error_code ec;
+    for (TPeer& peer : peers_) {
+      peer.Process.reset();  // ends the peer before its folder goes
+      std::filesystem::remove_all(peer.Dir, ec);
+    }
+  }
+  TLobbyParty(const TLobbyParty&) = delete;
+  TLobbyParty& operator=(const TLobbyParty&) = delete;
+
+  // Starts the host (the first peer) or a guest of the host's rooms, named `name`, with
+  // `extra` options; null when no room port was free.
+  test::TPeerProcess* Start(const std::string& name, std::vector<std::string> extra) {
+    std::vector<uint16_t> taken;
+    for (const TPeer& peer : peers_) {
+      taken.push_back(peer.Port);
+    }
+    const uint16_t port = FreeRoomPort(taken);
+    if (port == 0) {
+      return nullptr;
+    }
+    const bool host = peers_.empty();
+    const std::filesystem::path dir = FreshFolder(name);
+    std::vector<std::string> args = {"--dir",
+                                     dir.string(),
+                                     "--lobby",
+                                     url_,
+                                     host ? "--host" : "--lobby-guest",
+                                     std::to_string(port),
+                                     "--name",
+                                     name,
+                                     "--seed",
+                                     std::to_string(kFirstSeed + peers_.size()),
+                                     "--stdin-quit",
+                                     "--log",
+                                     (dir / kFramesLog).string()};
+    if (!host) {
+      args.insert(args.end(), {"--room-port", std::to_string(peers_.front().Port)});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    peers_.push_back({dir, port, std::make_unique<test::TPeerProcess>(QX_GAMEPEER, args)});
+    return peers_.back().Process.get();
+  }
+
+  size_t Size() const { return peers_.size(); }
+  test::TPeerProcess& Peer(size_t i) { return *peers_[i].Process; }
+  test::TPeerLog Frames(size_t i) const { return test::ReadPeerLog(peers_[i].Dir / kFramesLog); }
+
+ private:
+  static constexpr char kFramesLog[] = "frames.log";
+  struct TPeer {
+    std::filesystem::path Dir;
+    uint16_t Port = 0;
+    std::unique_ptr<test::TPeerProcess> Process;
+  };
+  std::string url_;
+  std::vector<TPeer> peers_;
+};
+
+// No password in the service's log or in any peer's lines.
+void ExpectNoPasswordShown(const qxlobby::testing::TLobbyProcess& lobby, TLobbyParty& party) {
+  const std::string log = lobby.Log();
+  for (const char* pass : {kLock, kWrongPass}) {
+    EXPECT_EQ(log.find(pass), std::string::npos) << "a password in the service's log";
+    for (size_t i = 0; i < party.Size(); ++i) {
+      for (const std::string& line : party.Peer(i).Seen()) {
+        EXPECT_EQ(line.find(pass), std::string::npos) << "a password shown: " << line;
+      }
+    }
+  }
+}
+
+// The host says a line in the chat and makes a locked room for itself and `guests` by the
+// room-create page; the guests come in one by one, as players do, the first refused by the
+// service with a wrong password (and kept on the room-select page) before it enters with the
+// right one. All walk into the match, F frames in leave the room, go back to the title and
+// so log out; the frames every guest played are the host's.
+void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests) {
   qxlobby::testing::TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
-  const std::string url = "http://127.0.0.1:" + std::to_string(lobby.Port());
-  const uint16_t host_port = FreeRoomPort({});
-  const uint16_t guest_port = FreeRoomPort({host_port});
-  ASSERT_NE(host_port, 0);
-  ASSERT_NE(guest_port, 0);
-  const std::filesystem::path host_dir = FreshFolder("host");
-  const std::filesystem::path guest_dir = FreshFolder("guest");
-
-  test::TPeerProcess host(
-      QX_GAMEPEER,
-      {"--dir", host_dir.string(), "--lobby", url, "--host", std::to_string(host_port), "--name",
-       "hosty", "--chat", kChat, "--lock", kLock, "--leave-after", kLeaveAfterFrames, "--seed",
-       kHostSeed, "--stdin-quit", "--log", (host_dir / "frames.log").string()});
-  ASSERT_TRUE(host.WaitForPrefix("room port ").has_value()) << "the host never made its room";
-  EXPECT_TRUE(Has(host.Seen(), "logged in"));
-  EXPECT_TRUE(HasPrefix(host.Seen(), "lobby hosty >> " + std::string(kChat)))
+  TLobbyParty party(LoopbackUrl(lobby));
+  const std::string members = std::to_string(guests + 1);
+  test::TPeerProcess* host =
+      party.Start("hosty", {"--chat", kChat, "--lock", kLock, "--room-max", members, "--members",
+                            members, "--leave-after", kLeaveAfterFrames});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  EXPECT_TRUE(Has(host->Seen(), "logged in"));
+  EXPECT_TRUE(HasPrefix(host->Seen(), "lobby hosty >> " + std::string(kChat)))
       << "the own chat line is shown as sent";
 
-  test::TPeerProcess guest(QX_GAMEPEER, {"--dir",
-                                         guest_dir.string(),
-                                         "--lobby",
-                                         url,
-                                         "--lobby-guest",
-                                         std::to_string(guest_port),
-                                         "--room-port",
-                                         std::to_string(host_port),
-                                         "--name",
-                                         "guesty",
-                                         "--pass",
-                                         kWrongPass,
-                                         "--pass",
-                                         kLock,
-                                         "--leave-after",
-                                         kLeaveAfterFrames,
-                                         "--seed",
-                                         kGuestSeed,
-                                         "--stdin-quit",
-                                         "--log",
-                                         (guest_dir / "frames.log").string()});
-  // The room the lobby lists is shown locked, and the wrong password keeps the page open.
-  ASSERT_TRUE(guest.WaitForPrefix("note ").has_value()) << "the refusal shown on the page";
-  EXPECT_TRUE(Has(guest.Seen(), "rooms 1 lock 鍵")) << "the locked room, its lock shown";
-  EXPECT_TRUE(HasPrefix(guest.Seen(), "lobby hosty > " + std::string(kChat)))
-      << "the host's chat line reached the guest";
+  for (int g = 1; g <= guests; ++g) {
+    std::vector<std::string> options = {"--pass", kLock, "--leave-after", kLeaveAfterFrames};
+    if (g == 1) {
+      options.insert(options.begin(), {"--pass", kWrongPass});
+    }
+    const std::string who = "guest " + std::to_string(g);
+    test::TPeerProcess* guest = party.Start("guest" + std::to_string(g), options);
+    ASSERT_NE(guest, nullptr) << who;
+    if (g == 1) {
+      // The room the lobby lists is shown locked, and the wrong password keeps the page open.
+      ASSERT_TRUE(guest->WaitForPrefix("note ").has_value()) << "the refusal shown on the page";
+    }
+    // One join at a time: the next guest starts once this one is in the room.
+    ASSERT_TRUE(guest->WaitFor([](const std::string& l) { return l == kInRoomScene; }))
+        << who << " never came into the room";
+    EXPECT_TRUE(Has(guest->Seen(), "rooms 1 lock 鍵")) << who << ": the locked room, its lock";
+    EXPECT_TRUE(HasPrefix(guest->Seen(), "lobby hosty > " + std::string(kChat)))
+        << who << ": the host's chat line";
+  }
 
-  ExpectEndsLoggedOut(guest, "the guest");
-  ExpectEndsLoggedOut(host, "the host");
+  for (size_t i = party.Size(); i-- > 0;) {
+    ExpectEndsLoggedOut(party.Peer(i), i == 0 ? "the host" : "guest " + std::to_string(i));
+  }
 
-  // The match they played was one match, frame by frame, with no resynchronisation.
-  const test::TPeerLog host_frames = test::ReadPeerLog(host_dir / "frames.log");
-  const test::TPeerLog guest_frames = test::ReadPeerLog(guest_dir / "frames.log");
-  EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames);
-  EXPECT_TRUE(test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty());
-  for (const test::TPeerProcess* peer : {&host, &guest}) {
-    EXPECT_FALSE(HasPrefix(peer->Seen(), "resync ")) << "a resynchronisation without a fault";
+  // The match they played was one match, frame by frame, with no resynchronisation, unless a
+  // loaded machine stalled a peer past its members' input delay.
+  bool late = false;
+  for (size_t i = 0; i < party.Size(); ++i) {
+    late = late || test::LateInputs(party.Peer(i).Seen()) > 0;
+  }
+  const test::TPeerLog host_frames = party.Frames(0);
+  for (size_t i = 1; i < party.Size(); ++i) {
+    const test::TPeerLog guest_frames = party.Frames(i);
+    EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames) << "guest " << i;
+    EXPECT_TRUE(late || test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty())
+        << "guest " << i;
+  }
+  for (size_t i = 0; i < party.Size() && !late; ++i) {
+    EXPECT_FALSE(HasPrefix(party.Peer(i).Seen(), "resync ")) << "a resynchronisation, peer " << i;
   }
 
   const std::string log = lobby.Log();
   EXPECT_NE(log.find("rmmake"), std::string::npos) << log;
   EXPECT_NE(log.find("err=4"), std::string::npos) << "the service refused the wrong password";
-  EXPECT_EQ(log.find(kLock), std::string::npos) << "no password in the service's log";
-  EXPECT_EQ(log.find(kWrongPass), std::string::npos) << "no password in the service's log";
-  for (const test::TPeerProcess* peer : {&host, &guest}) {
-    for (const std::string& line : peer->Seen()) {
-      EXPECT_EQ(line.find(kLock), std::string::npos) << "a password shown: " << line;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(host_dir, ec);
-  std::filesystem::remove_all(guest_dir, ec);
+  ExpectNoPasswordShown(lobby, party);
+}
+
+TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
+  MeetInALockedRoomThroughTheLobbyAndLogOut(1);
+}
+
+TEST(LobbySessionPeers, FourPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
+  MeetInALockedRoomThroughTheLobbyAndLogOut(3);
+}
+
+// The service and the host each check the password on their own: a guest whose join carries
+// another password in its digest than the one it gave the service is taken by the service but
+// refused by the host, goes through the disconnect screen back to the connection menu, and
+// the room still takes a guest with the right password.
+TEST(LobbySessionPeers, TheHostRefusesAJoinWhoseDigestIsNotOfTheRoomsPassword) {
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  TLobbyParty party(LoopbackUrl(lobby));
+  test::TPeerProcess* host = party.Start("hosty", {"--lock", kLock});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+
+  test::TPeerProcess* refused =
+      party.Start("sneaky", {"--pass", kLock, "--digest-pass", kWrongPass});
+  ASSERT_NE(refused, nullptr);
+  ASSERT_TRUE(refused->WaitFor([](const std::string& l) { return l == kDisconnectScene; }))
+      << "the refused join's disconnect screen";
+  ASSERT_TRUE(refused->WaitFor([](const std::string& l) { return l == kMenuScene; }))
+      << "back at the connection menu";
+  EXPECT_FALSE(HasPrefix(refused->Seen(), "note ")) << "the page, and the service, took it";
+  EXPECT_FALSE(Has(refused->Seen(), kInRoomScene)) << "no member list came";
+  const std::string log = lobby.Log();
+  EXPECT_NE(log.find("rmin"), std::string::npos) << log;
+  EXPECT_EQ(log.find("err=4"), std::string::npos) << "the service took the password: " << log;
+  EXPECT_EQ(refused->Finish(), 0);
+
+  test::TPeerProcess* welcome = party.Start("guesty", {"--pass", kLock});
+  ASSERT_NE(welcome, nullptr);
+  EXPECT_TRUE(welcome->WaitFor([](const std::string& l) { return l == kInRoomScene; }))
+      << "the room still takes a guest with the right password";
+  ExpectNoPasswordShown(lobby, party);
+}
+
+// A lobby named by the any-address, as qxlobby prints it when it listens on every interface:
+// the system reaches it over loopback, the service's port-check probe comes from 127.0.0.1,
+// and the host still finds its ports open and makes its room.
+TEST(LobbySessionPeers, ALobbyNamedByTheAnyAddressStillLetsTheHostMakeItsRoom) {
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  TLobbyParty party("http://0.0.0.0:" + std::to_string(lobby.Port()));
+  test::TPeerProcess* host = party.Start("hosty", {});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+      << "the host never made its room: " << ::testing::PrintToString(host->Seen());
 }
 
 // A lobby that does not answer: the login fails at once (no wait for a time-out), the failure

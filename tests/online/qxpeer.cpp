@@ -11,14 +11,16 @@
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
-//               [--pass PASSWORD]... [--leave-after F] [other options as above]
+//               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
+//               [other options as above]
 //
 // The lobby route (--lobby): the peer logs in (its check room on PORT, which the service
 // can check only in 50000..51000), says --chat once, and then the host makes a room by the
 // room-create page (--room-max, --lock) on PORT, or the guest, once the lobby lists a room,
 // enters it by the room-select page with each --pass in turn (the host's rooms are on port
 // P); F frames into the match both leave (the debug menu's leave), go back to the title by
-// the connection menu and so log out.
+// the connection menu and so log out. --digest-pass (a guest; a test of the host's own check):
+// the service gets the page's password, but the join's digest carries this one instead.
 //
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
 // with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
@@ -46,7 +48,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -127,6 +131,8 @@ struct TArgs {
   std::string Lock;                 // the room-create page's password (empty: open)
   std::vector<std::string> Passes;  // the room-select page's passwords in turn
   int32_t LeaveAfter = -1;          // frames into the match before leaving; -1: play it out
+  // A guest: the password its join's digest carries instead of the page's.
+  std::optional<std::string> DigestPass;
 };
 
 // True once stdin said "quit" or ended (read without waiting).
@@ -206,6 +212,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Passes.push_back(value());
     } else if (key == "--leave-after") {
       a.LeaveAfter = std::stoi(value());
+    } else if (key == "--digest-pass") {
+      a.DigestPass = value();
     } else {
       return false;
     }
@@ -421,6 +429,37 @@ void ScriptLobbyPages(const TArgs& args, TScriptedSettingsPages& pages) {
   }
 }
 
+// A guest's pages whose room-select answer, once the page's check (and with it the service)
+// took the typed password, carries another one on to the join's digest: the host's check then
+// refuses an entry the service accepted.
+class TDigestPassPages final : public TSettingsPages {
+ public:
+  TDigestPassPages(TScriptedSettingsPages& pages, std::string digest_pass)
+      : pages_(pages), digest_pass_(std::move(digest_pass)) {}
+  std::optional<std::string> AskLoginName(std::string_view name) override {
+    return pages_.AskLoginName(name);
+  }
+  std::optional<std::string> AskDirectAddress(
+      std::string_view prefill, const std::function<bool(std::string_view)>& valid) override {
+    return pages_.AskDirectAddress(prefill, valid);
+  }
+  std::string ClipboardText() override { return pages_.ClipboardText(); }
+  std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
+                                           const TRoomChoiceCheck& check,
+                                           const TRoomListRefresh& refresh) override {
+    std::optional<TRoomChoice> choice = pages_.AskRoomSelect(rooms, check, refresh);
+    if (choice) {
+      choice->Password = digest_pass_;
+    }
+    return choice;
+  }
+  std::optional<TRoomCreate> AskRoomCreate() override { return pages_.AskRoomCreate(); }
+
+ private:
+  TScriptedSettingsPages& pages_;
+  std::string digest_pass_;
+};
+
 // What the room-select pages listed and refused since the last call.
 void PrintPages(TScriptedSettingsPages& pages) {
   while (!pages.RoomsShown.empty()) {
@@ -504,7 +543,8 @@ int Run(const TArgs& args) {
   config.Pacing = args.Paced ? TPacing::kPaced : TPacing::kUnpaced;
   config.SessionSeed = args.Seed;
   config.Online = &online;
-  config.Pages = &pages;
+  TDigestPassPages digest_pages(pages, args.DigestPass.value_or(""));
+  config.Pages = args.DigestPass ? static_cast<TSettingsPages*>(&digest_pages) : &pages;
   auto app = std::make_unique<TGameApp>(config);
   TGameApp& game = *app;
   if (!game.Start()) {

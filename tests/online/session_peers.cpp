@@ -102,8 +102,7 @@ struct TPeerRun {
     }
     return {};
   }
-  // Frames this peer stepped before a member's input had come (see qxpeer).
-  long LateInputs() const { return std::stol("0" + Line("late inputs ")); }
+  int LateInputs() const { return test::LateInputs(Out); }
   int Resyncs() const {
     int n = 0;
     for (const std::string& l : Out) {
@@ -164,7 +163,7 @@ bool InputsCameLate(const std::vector<TPeerRun>& runs) {
   bool late = false;
   for (size_t i = 0; i < runs.size(); ++i) {
     if (runs[i].LateInputs() > 0) {
-      std::printf("peer %zu stepped %ld frames before an input came: only the end is compared\n", i,
+      std::printf("peer %zu stepped %d frames before an input came: only the end is compared\n", i,
                   runs[i].LateInputs());
       late = true;
     }

@@ -507,6 +507,29 @@ TEST(LobbyState, PasswordTriesFromOneAddressAreRateLimited) {
             TLobbyErr::Ok);
 }
 
+TEST(LobbyState, AGuestAskingAgainFromInsideTheRoomSpendsNoPasswordTry) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(
+      TLobbyFixture::WithSession(
+          host, {{"q", "rmmake"}, {"qx_rmax", "4"}, {"qx_rpass", std::string(kRoomPassword)}}),
+      kBobAddress);
+  const TLobbySettings settings = TestSettings();
+  const TFields enter = {
+      {"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", std::string(kRoomPassword)}};
+  // Two players behind one address: the first enters and asks again as often as there are
+  // tries; the second still has its try.
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  for (int i = 0; i <= settings.PasswordTriesPerWindow; ++i) {
+    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
+              TLobbyErr::Ok)
+        << "ask " << i;
+  }
+  const TSession carol = lobby.Login("carol", kAliceAddress);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, enter), kAliceAddress)),
+            TLobbyErr::Ok);
+}
+
 TEST(LobbyState, SilentPlayersTimeOutAndTheirRoomsEnd) {
   TLobbyFixture lobby;
   const TSession host = lobby.Login("host", kBobAddress);

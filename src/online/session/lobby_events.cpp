@@ -1,5 +1,6 @@
 #include "online/session/lobby_events.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,13 @@ std::string_view UrlHost(std::string_view url) {
   std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
   rest = rest.substr(0, rest.find_first_of(":/?"));
   return rest;
+}
+
+// The address the service's port-check probe comes from. A lobby named by the any-address
+// (qxlobby prints that one when it listens on every interface) runs on this machine and is
+// reached over loopback, so its probe comes from 127.0.0.1, never from 0.0.0.0.
+uint32_t ProbeSourceIp(uint32_t lobby_ip) {
+  return lobby_ip == platform::kAnyIp ? platform::kLoopbackIp : lobby_ip;
 }
 
 // The address the player joins for a room the lobby lists: the host's address, with the
@@ -168,7 +176,8 @@ void TLobbySessionEvents::JoinFailed() {
 
 void TLobbySessionEvents::CheckPorts() {
   const platform::NetAddressParse lobby_ip = platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
-  net_.SetPortCheck(lobby_ip.ok(), lobby_ip.ok() ? lobby_ip.address.ip : platform::kAnyIp);
+  net_.SetPortCheck(lobby_ip.ok(),
+                    lobby_ip.ok() ? ProbeSourceIp(lobby_ip.address.ip) : platform::kAnyIp);
   const uint16_t port = net_.RoomPort();
   tcp_open_ = checks_.CheckPortOpen(true, port);
   checks_.CheckPortOpen(false, port);  // the verdict is the probe's arrival

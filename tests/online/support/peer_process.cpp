@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -154,6 +155,15 @@ int NumberAfter(const std::string& line, const std::string& key) {
       return std::stoi(word);
   }
   return -1;
+}
+
+int LateInputs(const std::vector<std::string>& seen) {
+  for (const std::string& line : seen) {
+    if (line.rfind("late inputs ", 0) == 0) {
+      return std::max(0, NumberAfter(line, "inputs"));
+    }
+  }
+  return 0;
 }
 
 }  // namespace qx::test

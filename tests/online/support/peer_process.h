@@ -57,4 +57,9 @@ class TPeerProcess {
 // The number after `key` in a line such as "made 0 port 1234".
 int NumberAfter(const std::string& line, const std::string& key);
 
+// The frames a peer said it stepped before another member's input had come ("late inputs N" at
+// its end); 0 when it said nothing. On a loaded machine such frames may part the peers until
+// the host's snapshot repairs them, so only a run without them must stay in step throughout.
+int LateInputs(const std::vector<std::string>& seen);
+
 }  // namespace qx::test
