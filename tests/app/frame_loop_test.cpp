@@ -329,7 +329,7 @@ TEST_F(FrameLoopTest, PauseButtonOfPlayerTwoCountsOnlyWhenBothSidesAreHuman) {
   EXPECT_EQ(flags.Paused.load(), 1);
 }
 
-TEST_F(FrameLoopTest, PauseIsRefusedOnlineAndDuringTheDemo) {
+TEST_F(FrameLoopTest, PauseIsRefusedOnlineDuringTheDemoAndWhenTheRoomIsCut) {
   TFrameLoop& loop = MakeLoop();
   scenes.MatchScene = scenes.Playing = true;
   scenes.PausePressed[0] = true;
@@ -338,6 +338,12 @@ TEST_F(FrameLoopTest, PauseIsRefusedOnlineAndDuringTheDemo) {
   EXPECT_EQ(flags.Paused.load(), 0);
   glb->Net.NetEvents.DemoMode.store(0);
   net.Active = net.Host = true;
+  loop.FrameStep();
+  EXPECT_EQ(flags.Paused.load(), 0);
+  // A room just taken down (the host gave it up this frame): the match must see the cut and
+  // leave for the disconnect screen, not stop on a pause nobody can see the reason for.
+  net.Active = net.Host = false;
+  glb->Net.NetEvents.CutFlag.store(1);
   loop.FrameStep();
   EXPECT_EQ(flags.Paused.load(), 0);
 }

@@ -331,7 +331,10 @@ void TFrameLoop::CheckPause() {
   TGlobalVEK& glb = *links_.Glb;
   TFrameScenes& scenes = *links_.Scenes;
   TShellFlags& flags = *links_.Flags;
-  if (links_.Net->IsActive() || glb.Net.NetEvents.DemoMode.load() != 0) {
+  // A room taken down in the match leaves for the disconnect screen on this frame's step: a
+  // pause would hold the cut back.
+  if (links_.Net->IsActive() || glb.Net.NetEvents.DemoMode.load() != 0 ||
+      glb.Net.NetEvents.CutFlag.load() != 0) {
     return;
   }
   if (scenes.IsMatchPlaying()) {
