@@ -224,7 +224,6 @@ void TOnlineLockStepGlue::AfterTimeout() {
   if (resends_ >= kMaxSnapshotResends) {
     // A guest that never answers would hold the match forever: the room is given up.
     Log(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
-    gave_up_ = true;
     SetResyncMode(kModeNone);
     EndNetSession();
     glb_.Net.NetEvents.CutFlag.store(kOn);
@@ -526,7 +525,6 @@ void TOnlineLockStepGlue::PrepareNetSession() {
   glb_.Net.NetEvents.InRoom.store(kOn);
   glb_.Net.NetEvents.CutFlag.store(kOff);
   glb_.Net.NetEvents.LeaveFlag.store(kOff);
-  gave_up_ = false;
   host_.CfgBtn();
 }
 

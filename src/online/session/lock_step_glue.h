@@ -48,9 +48,6 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // The start and the end of a room visit.
   void PrepareNetSession();
   void EndNetSession();
-  // True once the host gave a stuck guest up (the room was closed and the disconnect screen
-  // asked for).
-  bool GaveUp() const { return gave_up_; }
 
  private:
   void StartKeyExchange();
@@ -81,7 +78,6 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   uint32_t sync_seed_ = 0;
   int32_t last_sent_loop_ = -kSendEvery;  // the frame counter of the last record sent
   int32_t resends_ = 0;                   // host: snapshots sent since the last release
-  bool gave_up_ = false;
 };
 
 }  // namespace qx
