@@ -259,6 +259,11 @@ void TAlpha32::Flush() {
   damage_.Drawn(steps_, *back);
 }
 
+void TAlpha32::DrawWholeNext() {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  damage_.Forget();
+}
+
 const TALTexture* TAlpha32::ListedTexture(int32_t n) const {
   std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (n < 0 || static_cast<size_t>(n) >= textures_.size())

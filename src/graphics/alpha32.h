@@ -105,6 +105,9 @@ class TAlpha32 : public TSpriteQueue {
   // one are drawn again (the picture is the same as drawing it all); they go
   // to the display as the parts its present shows anew.
   void Flush();
+  // The next Flush draws the whole frame and the present shows all of it (a
+  // new scene: nothing of the last picture is taken over). Any thread.
+  void DrawWholeNext();
   // Clears the whole back buffer with the background colour (at the flush,
   // before the sprites, as FillRect).
   void ClearScreen();

@@ -36,6 +36,8 @@ class TFrameDamage {
                                  const TDDDDGenSurface& target);
   // The frame compared last is now drawn on the target.
   void Drawn(std::vector<TFrameStep> steps, const TDDDDGenSurface& target);
+  // The next Compare answers everything: the next frame is drawn whole.
+  void Forget() { known_ = false; }
 
  private:
   bool known_ = false;

@@ -4,15 +4,16 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x_connection.h"
 #include "platform/x_shm_image.h"
 
 namespace platform {
@@ -20,12 +21,6 @@ namespace {
 
 // How soon a frame that found the shared image still being read tries again.
 constexpr int kRetryMs = 1;
-
-xcb_connection_t* XConnection() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // Returns once the X server has handled every request sent before (one round
 // trip); at once without X.
@@ -239,8 +234,23 @@ void QtPresenter::SetOverlayLines(std::vector<QString> lines) {
   }
 }
 
+bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    // Qt answers an exposure from its own copy of the window, which the
+    // frames sent through the shared image pass by, so the copy may hold a
+    // picture of long ago. Marked for painting, the whole widget is painted
+    // from the newest frame before the exposed parts are shown.
+    update();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void QtPresenter::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!watches_exposures_ && windowHandle() != nullptr) {
+    watches_exposures_ = true;
+    windowHandle()->installEventFilter(this);
+  }
   if (was_hidden_) {
     was_hidden_ = false;
     if (on_lost_)

@@ -4,8 +4,10 @@
 // the server reads and are shown at once, past Qt's painting; otherwise the
 // widget is asked for a paint of them and paints them from the newest frame
 // into its client area when the window thread gets to it. Exposures and
-// grabs paint the Qt way in both cases. A hide followed by a show counts as
-// a lost display; every repaint lets the display restore what was lost.
+// grabs paint the Qt way in both cases, and an exposure paints the whole
+// newest frame (what the window system showed before is not trusted). A hide
+// followed by a show counts as a lost display; every repaint lets the display
+// restore what was lost.
 #pragma once
 
 #include <QImage>
@@ -53,6 +55,8 @@ class QtPresenter : public QWidget, public Presenter {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Sees the exposures of the picture's own window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The shared image for the frame's size, opened on first use; null when
@@ -75,6 +79,7 @@ class QtPresenter : public QWidget, public Presenter {
   std::function<void()> on_repaint_;
   std::function<void()> on_shown_;
   bool was_hidden_ = false;
+  bool watches_exposures_ = false;
   std::vector<QString> overlay_;
 };
 

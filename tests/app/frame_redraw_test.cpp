@@ -3,11 +3,26 @@
 // exactly the picture of drawing every frame whole over the last one: the
 // title, the whole attract demo (a match of the computer against itself) and
 // the title again, frame by frame, from the data pack built from the
-// repository's sources.
+// repository's sources. And in a real window on an X server of the test's
+// own: what the screen shows after a scene change, after another window
+// covered the game's, and after the game's window was hidden and shown again,
+// is the frame drawn from scratch. Screenshots of each stay in
+// <build>/shots/window_picture_*.png to be looked at.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,8 +32,12 @@
 #include "data/cfg_rec.h"
 #include "data/random.h"
 #include "graphics/display.h"
+#include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/presenter.h"
+#include "platform/qt_presenter.h"
+#include "platform/support/event_wait.h"
+#include "platform/support/xvfb_server.h"
 
 namespace qx {
 namespace {
@@ -85,6 +104,19 @@ std::filesystem::path PackFolder() {
   return std::filesystem::current_path() / "frame_redraw" / "program";
 }
 
+// Builds the data pack into the folder once for the whole program.
+void BuildPack() {
+  static bool built = false;
+  if (built) {
+    return;
+  }
+  const std::filesystem::path folder = PackFolder();
+  std::filesystem::create_directories(folder);
+  const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  built = true;
+}
+
 // Runs the game from the title through its attract demo and back, keeping each frame.
 std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
   // Both runs start from the same files: the first one's close saves the options and the
@@ -128,12 +160,9 @@ std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
 }
 
 TEST(FrameRedraw, TheTitleAndAWholeAttractDemoLookAsWhenDrawnWhole) {
-  const std::filesystem::path folder = PackFolder();
-  std::filesystem::create_directories(folder);
-  const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  BuildPack();
   const std::filesystem::path previous = platform::ProgramFolder();
-  platform::SetProgramFolder(folder);
+  platform::SetProgramFolder(PackFolder());
   const std::vector<TShownFrame> changed = ShowFrames(TRedraw::kChangedParts);
   const std::vector<TShownFrame> whole = ShowFrames(TRedraw::kWholeFrames);
   platform::SetProgramFolder(previous);
@@ -144,5 +173,193 @@ TEST(FrameRedraw, TheTitleAndAWholeAttractDemoLookAsWhenDrawnWhole) {
   }
 }
 
+// Linux input number of the key the data pack's configuration gives button 2 (the X server
+// adds 8): on the title it starts the attract demo.
+constexpr int kButton2Key = 45;
+constexpr uint32_t kColourBits = 0x00FFFFFF;  // the screen's pixels hold no fourth byte
+constexpr int64_t kTitleFrames = 30;
+constexpr int64_t kMostDemoStartFrames = 600;
+constexpr int64_t kDemoFrames = 240;  // into the demo's match, past its start
+// Frames run after each happening: a display lost by a hide is restored by the window's
+// first repaint, and the frame after that is drawn into the restored back buffer.
+constexpr int64_t kFramesAfter = 2;
+
+std::filesystem::path ShotsFolder() {
+  return std::filesystem::current_path() / "shots";
+}
+
+// The game in its real window on the test's X server.
+class WindowPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qxtest::g_server <= 0) {
+      GTEST_SKIP() << "no Xvfb or xdotool";
+    }
+    BuildPack();
+    for (const char* file : {"qxoption.vek", "qxrecord.nk2"}) {
+      std::filesystem::remove(PackFolder() / "data" / file);
+    }
+    previous_ = platform::ProgramFolder();
+    platform::SetProgramFolder(PackFolder());
+    window_ = std::make_unique<platform::GameWindow>();
+    window_->Show();
+    TGameAppConfig config;
+    config.Pacing = TPacing::kUnpaced;
+    config.Presenter = window_.get();
+    config.Window = window_.get();
+    game_ = std::make_unique<TGameApp>(config);
+    ASSERT_TRUE(game_->Start()) << game_->Error();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Widget()->isVisible(); }));
+  }
+  void TearDown() override {
+    game_.reset();
+    window_.reset();
+    platform::SetProgramFolder(previous_);
+  }
+
+  platform::QtPresenter* Widget() const { return window_->GameWidget(); }
+  TSceneNo Scene() { return game_->Scenes().CurrentSceneNo(); }
+  void Frames(int64_t n) {
+    game_->RunFramesInline(n);
+    QCoreApplication::processEvents();
+  }
+  void Key(int code, bool down) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                    static_cast<quint32>(code + 8), 0, 0);
+    QApplication::sendEvent(Widget(), &event);
+  }
+
+  // The back buffer's pixels, colour bits only.
+  std::vector<uint32_t> BackBuffer() {
+    const TDDDDGenSurface& back = *game_->Display().BackBuffer();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < back.Height(); ++y) {
+      const uint32_t* row = back.Bits() + static_cast<size_t>(y) * back.Pitch();
+      for (int32_t x = 0; x < back.Width(); ++x) {
+        pixels.push_back(row[x] & kColourBits);
+      }
+    }
+    return pixels;
+  }
+  // The frame of this moment drawn from scratch: the back buffer counts as written by
+  // someone else, so the same scene is drawn into all of it again.
+  std::vector<uint32_t> DrawnFromScratch() {
+    TDDDDGenSurface& back = *game_->Display().BackBuffer();
+    back.Lock();
+    back.Unlock();
+    game_->Loop().SyncDraw();
+    return BackBuffer();
+  }
+  // What the screen shows where the picture is (the root window read back from the
+  // server, so a window over the game's shows as well).
+  QImage Screen() const {
+    const QPoint at = Widget()->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), Widget()->width(), Widget()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  static std::vector<uint32_t> Pixels(const QImage& image) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        pixels.push_back(row[x] & kColourBits);
+      }
+    }
+    return pixels;
+  }
+  // How many pixels of the screen's picture differ from the frame.
+  static size_t Differing(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& frame) {
+    if (shown.size() != frame.size()) {
+      return std::max(shown.size(), frame.size());
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      n += shown[i] != frame[i] ? 1 : 0;
+    }
+    return n;
+  }
+  // The screen comes to show the game's last frame, and that frame is the one drawn from
+  // scratch; the screen's picture is kept as shots/window_picture_<name>.png.
+  void ExpectScreenShowsTheFrame(const std::string& name) {
+    const std::vector<uint32_t> frame = BackBuffer();
+    QImage shown;
+    const bool same = qxtest::WaitFor([&] {
+      shown = Screen();
+      return Differing(Pixels(shown), frame) == 0;
+    });
+    std::filesystem::create_directories(ShotsFolder());
+    const std::filesystem::path file = ShotsFolder() / ("window_picture_" + name + ".png");
+    EXPECT_TRUE(shown.save(QString::fromStdString(file.string()))) << file;
+    EXPECT_TRUE(same) << name << ": " << Differing(Pixels(shown), frame)
+                      << " pixels on the screen differ from the game's frame (" << file << ")";
+    EXPECT_EQ(Differing(DrawnFromScratch(), frame), 0u)
+        << name << ": the frame differs from the one drawn from scratch";
+  }
+
+  std::filesystem::path previous_;
+  std::unique_ptr<platform::GameWindow> window_;
+  std::unique_ptr<TGameApp> game_;
+};
+
+TEST_F(WindowPicture, TheScreenShowsTheFrameDrawnFromScratch) {
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(kTitleFrames);
+  ExpectScreenShowsTheFrame("title");
+
+  // What happens to the window, then one frame drawn as the game draws it.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Happen;
+  };
+  QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  cover.setAutoFillBackground(true);
+  QPalette red = cover.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  cover.setPalette(red);
+  const std::vector<TCase> cases = {
+      {"scene_change",
+       [&] {
+         Key(kButton2Key, true);
+         Frames(2);
+         Key(kButton2Key, false);
+         for (int64_t f = 0; f < kMostDemoStartFrames && Scene() != scMatch; ++f) {
+           Frames(1);
+         }
+         ASSERT_EQ(Scene(), scMatch) << "the attract demo never started";
+       }},
+      {"demo_under_way", [&] { Frames(kDemoFrames); }},
+      {"covered_and_uncovered",
+       [&] {
+         const QPoint at = Widget()->mapToGlobal(QPoint(0, 0));
+         cover.setGeometry(at.x() + Widget()->width() / 4, at.y() + Widget()->height() / 4,
+                           Widget()->width() / 2, Widget()->height() / 2);
+         cover.show();
+         const QPoint middle(Widget()->width() / 2, Widget()->height() / 2);
+         ASSERT_TRUE(qxtest::WaitFor([&] {
+           return Screen().pixel(middle) == QColor(Qt::red).rgb();
+         })) << "the cover never showed";
+         cover.hide();
+       }},
+      {"hidden_and_shown",
+       [&] {
+         window_->Hide();
+         ASSERT_TRUE(qxtest::WaitFor([&] { return !Widget()->isVisible(); }));
+         window_->Show();
+         ASSERT_TRUE(qxtest::WaitFor([&] { return Widget()->isVisible(); }));
+       }},
+  };
+  for (const TCase& c : cases) {
+    c.Happen();
+    Frames(kFramesAfter);
+    ExpectScreenShowsTheFrame(c.Name);
+  }
+}
+
 }  // namespace
 }  // namespace qx
+
+int main(int argc, char** argv) {
+  return qxtest::RunOnOwnXServer<QApplication>(argc, argv);
+}

@@ -178,7 +178,7 @@ void TSceneCtrl::SwitchScene() {
     return;
   }
   scene_no_ = next;
-  scenes_[scene_no_]->Enter();
+  EnterCurrent();
 }
 
 void TSceneCtrl::SetScene(TSceneNo n) {
@@ -187,6 +187,14 @@ void TSceneCtrl::SetScene(TSceneNo n) {
     return;
   }
   scene_no_ = n;
+  EnterCurrent();
+}
+
+void TSceneCtrl::EnterCurrent() {
+  // A new scene is drawn whole: no part of the last scene's picture is taken over.
+  if (links_.Renderer != nullptr) {
+    links_.Renderer->DrawWholeNext();
+  }
   scenes_[scene_no_]->Enter();
 }
 

@@ -105,6 +105,8 @@ class TSceneCtrl final : public TFrameScenes {
   void Build(TSceneFactory& factory);
   void Progress(const char* text, int32_t count);
   void LogBadScene(int n, const char* where);
+  // Enters the current scene, which the next frame draws whole.
+  void EnterCurrent();
   TGenScene* Current() const { return Scene(scene_no_); }
 
   const TSceneCtrlLinks links_;

@@ -90,15 +90,16 @@ inline void RelaxStringChecks(char** argv) {
 }
 
 // The main of a test program whose windows live on the test's own X server:
-// the sanitizer setting, the server (not for listing the tests, as ctest
-// does to find them), the application, the tests.
+// the sanitizer setting, the server, the application, the tests. Listing the
+// tests (as ctest does to find them) needs neither a server nor a display.
 template <typename Application>
 int RunOnOwnXServer(int argc, char** argv) {
   RelaxStringChecks(argv);
   ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests)) {
-    StartServer();
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();
   }
+  StartServer();
   int result = 0;
   {
     Application app(argc, argv);
