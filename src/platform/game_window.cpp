@@ -19,6 +19,7 @@
 
 #include "platform/qt_presenter.h"
 #include "platform/text_codec.h"
+#include "platform/window_snap.h"
 
 namespace platform {
 
@@ -74,6 +75,7 @@ class FrameWindow final : public QWidget {
     menu_bar->setNativeMenuBar(false);
     menu_bar->hide();
     layout->setMenuBar(menu_bar);
+    SnapWhenMoved(*this);
   }
 
   QtPresenter* presenter = nullptr;  // owned by this window

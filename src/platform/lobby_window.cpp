@@ -17,6 +17,7 @@
 
 #include "platform/record_page_widget.h"
 #include "platform/widget_text.h"
+#include "platform/window_snap.h"
 #include "platform/window_thread.h"
 
 namespace platform {
@@ -191,6 +192,7 @@ LobbyWindow::LobbyWindow(LobbyWindowActions actions) : impl_(std::make_unique<Im
   impl_->BuildListPages();
   impl_->BuildRecordPage();
   window.resize(560, 360);
+  SnapWhenMoved(window);
   impl_->timer.setInterval(kTickMs);
   QObject::connect(&impl_->timer, &QTimer::timeout, &window, [this] {
     if (impl_->actions.tick) {

@@ -13,6 +13,7 @@
 
 #include "platform/record_page_widget.h"
 #include "platform/widget_text.h"
+#include "platform/window_snap.h"
 #include "platform/window_thread.h"
 
 namespace platform {
@@ -117,6 +118,7 @@ RoomWindow::RoomWindow(std::function<void(const std::string&)> send_chat)
   record_layout->addWidget(w.record, 1);
   w.pages->addTab(records, QString::fromUtf8("部屋メンバー"));
   w.window.resize(560, 360);
+  SnapWhenMoved(w.window);
 
   QObject::connect(w.send, &QPushButton::clicked, &w.window, [this] { impl_->SendChat(); });
   QObject::connect(w.chat, &QLineEdit::returnPressed, &w.window, [this] { impl_->SendChat(); });
