@@ -1,7 +1,7 @@
 #include "platform/settings_dialog.h"
 
 #include "platform/game_window.h"
-#include "platform/qt_presenter.h"
+#include "platform/sub_window_places.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,9 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPoint>
 #include <QPushButton>
-#include <QRect>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -135,10 +133,7 @@ struct SettingsDialog::Impl {
     refusal->setVisible(false);
     dialog.resize(width, height);
     dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));
-    if (over != nullptr && over->GameWidget() != nullptr) {
-      const QRect main = over->GameWidget()->window()->frameGeometry();
-      dialog.move(main.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-    }
+    PlaceDialogOver(dialog, over);
     return dialog.exec() == QDialog::Accepted;
   }
 

@@ -1,14 +1,12 @@
 #include "platform/sound_dialog.h"
 
 #include "platform/game_window.h"
-#include "platform/qt_presenter.h"
+#include "platform/sub_window_places.h"
 
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPoint>
 #include <QPushButton>
-#include <QRect>
 #include <QSlider>
 
 namespace platform {
@@ -58,11 +56,8 @@ SoundDialog::~SoundDialog() = default;
 
 void SoundDialog::Exec(const GameWindow* over) {
   QDialog& dialog = impl_->dialog;
-  if (over != nullptr && over->GameWidget() != nullptr) {
-    const QRect main = over->GameWidget()->window()->frameGeometry();
-    dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));  // its size when shown
-    dialog.move(main.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-  }
+  dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));  // its size when shown
+  PlaceDialogOver(dialog, over);
   dialog.exec();
 }
 

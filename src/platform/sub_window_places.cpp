@@ -1,8 +1,7 @@
 #include "platform/sub_window_places.h"
 
-#include <QGuiApplication>
 #include <QRect>
-#include <QScreen>
+#include <QSize>
 #include <QWidget>
 
 #include <algorithm>
@@ -11,17 +10,19 @@
 #include "platform/lobby_window.h"
 #include "platform/qt_presenter.h"
 #include "platform/room_window.h"
+#include "platform/window_snap.h"
 
 namespace platform {
 
 namespace {
 
-int32_t OntoScreen(int32_t start, int32_t size, int32_t screen) {
-  if (start < 0) {
-    return 0;
+// Start of a span of Size kept between Low and High; a span longer than that starts at Low.
+int32_t Inside(int32_t start, int32_t size, int32_t low, int32_t high) {
+  if (start < low) {
+    return low;
   }
-  if (start + size > screen) {
-    return std::max(0, screen - size);
+  if (start + size > high) {
+    return std::max(low, high - size);
   }
   return start;
 }
@@ -31,8 +32,16 @@ WindowRect FrameOfWidget(const QWidget& widget) {
   return {frame.left(), frame.top(), frame.width(), frame.height()};
 }
 
+FrameMargins MarginsOf(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
 // The main window's frame and the size of the picture inside it.
 struct MainPlace {
+  const QWidget* window = nullptr;
   WindowRect frame;
   int32_t picture_width = 0;
   int32_t picture_height = 0;
@@ -43,33 +52,46 @@ MainPlace MainOf(const GameWindow& main) {
   if (picture == nullptr) {
     return {};
   }
-  return {FrameOfWidget(*picture->window()), picture->width(), picture->height()};
+  return {picture->window(), FrameOfWidget(*picture->window()), picture->width(),
+          picture->height()};
 }
 
-// Moves and sizes Window to Place kept on the screen that holds it, then shows it.
-void PutAndShow(QWidget& window, WindowRect place) {
-  window.resize(place.width, place.height);
-  const QScreen* screen = QGuiApplication::screenAt(QPoint(place.left, place.top));
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
+// The border a window will have: its own once the window manager has put one round it
+// (it is shown), else the main window's, which the same manager gave the same kind of border.
+FrameMargins MarginsFor(const QWidget& window, const MainPlace& main) {
+  if (window.isVisible() || main.window == nullptr) {
+    return MarginsOf(window);
   }
-  if (screen != nullptr) {
-    const QRect area = screen->geometry();
-    const QRect frame = window.frameGeometry();
-    place = KeepOnScreen({place.left, place.top, frame.width(), frame.height()}, area.width(),
-                         area.height());
-  }
-  if (window.pos() != QPoint(place.left, place.top)) {
-    window.move(place.left, place.top);
-  }
+  return MarginsOf(*main.window);
+}
+
+ScreenRect WorkAreaOf(const WindowRect& frame) {
+  return WorkAreaAt(frame.left + frame.width / 2, frame.top + frame.height / 2);
+}
+
+// Gives Window the client size asked for (no less than its contents need) and puts its
+// frame below Above.
+void PutBelow(QWidget& window, const MainPlace& main, const WindowRect& above, int32_t width,
+              int32_t height) {
+  window.resize(QSize(width, height).expandedTo(window.minimumSizeHint()));
+  const WindowRect place = PlaceBelow(main.frame, above, window.width(), window.height(),
+                                      MarginsFor(window, main), WorkAreaOf(main.frame));
+  PlaceWindow(window, place.left, place.top);
 }
 
 }  // namespace
 
-WindowRect KeepOnScreen(WindowRect form, int32_t screen_width, int32_t screen_height) {
-  form.left = OntoScreen(form.left, form.width, screen_width);
-  form.top = OntoScreen(form.top, form.height, screen_height);
+WindowRect KeepOnScreen(WindowRect form, const ScreenRect& work_area) {
+  form.left = Inside(form.left, form.width, work_area.left, work_area.right);
+  form.top = Inside(form.top, form.height, work_area.top, work_area.bottom);
   return form;
+}
+
+WindowRect PlaceBelow(const WindowRect& main_frame, const WindowRect& above, int32_t width,
+                      int32_t height, const FrameMargins& margins, const ScreenRect& work_area) {
+  return KeepOnScreen({main_frame.left, above.top + above.height,
+                       width + margins.left + margins.right, height + margins.top + margins.bottom},
+                      work_area);
 }
 
 void ShowLobbyWindowBelow(const GameWindow& main, LobbyWindow& lobby, bool place, int32_t scale) {
@@ -77,8 +99,7 @@ void ShowLobbyWindowBelow(const GameWindow& main, LobbyWindow& lobby, bool place
   if (place) {
     const MainPlace m = MainOf(main);
     const int32_t divisor = std::max(scale, 1);
-    PutAndShow(window, {m.frame.left, m.frame.top + m.frame.height, m.picture_width / divisor,
-                        m.picture_height / divisor});
+    PutBelow(window, m, m.frame, m.picture_width / divisor, m.picture_height / divisor);
   }
   if (!window.isVisible()) {
     lobby.Show();
@@ -92,11 +113,26 @@ void ShowRoomWindowBelow(const GameWindow& main, RoomWindow& room, const LobbyWi
     const MainPlace m = MainOf(main);
     const QWidget& lobby_window = *lobby.Window();
     const WindowRect above = lobby_window.isVisible() ? FrameOfWidget(lobby_window) : m.frame;
-    PutAndShow(window, {m.frame.left, above.top + above.height, m.picture_width, m.picture_height});
+    PutBelow(window, m, above, m.picture_width, m.picture_height);
   }
   if (!window.isVisible()) {
     room.Show();
   }
+}
+
+void PlaceDialogOver(QWidget& dialog, const GameWindow* main) {
+  if (main == nullptr || main->GameWidget() == nullptr) {
+    return;
+  }
+  const MainPlace m = MainOf(*main);
+  const FrameMargins margins = MarginsFor(dialog, m);
+  const int32_t width = dialog.width() + margins.left + margins.right;
+  const int32_t height = dialog.height() + margins.top + margins.bottom;
+  const WindowRect centred =
+      KeepOnScreen({m.frame.left + (m.frame.width - width) / 2,
+                    m.frame.top + (m.frame.height - height) / 2, width, height},
+                   WorkAreaOf(m.frame));
+  PlaceWindow(dialog, centred.left, centred.top);
 }
 
 WindowRect FrameOf(const LobbyWindow& lobby) {
