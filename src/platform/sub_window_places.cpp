@@ -27,6 +27,16 @@ int32_t Inside(int32_t start, int32_t size, int32_t low, int32_t high) {
   return start;
 }
 
+bool Overlap(const WindowRect& a, const WindowRect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+bool Inside(const WindowRect& r, const ScreenRect& area) {
+  return r.left >= area.left && r.top >= area.top && r.left + r.width <= area.right &&
+         r.top + r.height <= area.bottom;
+}
+
 WindowRect FrameOfWidget(const QWidget& widget) {
   const QRect frame = widget.frameGeometry();
   return {frame.left(), frame.top(), frame.width(), frame.height()};
@@ -69,14 +79,9 @@ ScreenRect WorkAreaOf(const WindowRect& frame) {
   return WorkAreaAt(frame.left + frame.width / 2, frame.top + frame.height / 2);
 }
 
-// Gives Window the client size asked for (no less than its contents need) and puts its
-// frame below Above.
-void PutBelow(QWidget& window, const MainPlace& main, const WindowRect& above, int32_t width,
-              int32_t height) {
+// Gives Window the client size asked for, or the least its contents need.
+void SizeFor(QWidget& window, int32_t width, int32_t height) {
   window.resize(QSize(width, height).expandedTo(window.minimumSizeHint()));
-  const WindowRect place = PlaceBelow(main.frame, above, window.width(), window.height(),
-                                      MarginsFor(window, main), WorkAreaOf(main.frame));
-  PlaceWindow(window, place.left, place.top);
 }
 
 }  // namespace
@@ -94,12 +99,25 @@ WindowRect PlaceBelow(const WindowRect& main_frame, const WindowRect& above, int
                       work_area);
 }
 
+WindowRect RoomPlace(const WindowRect& main_frame, const WindowRect& lobby, int32_t width,
+                     int32_t height, const FrameMargins& margins, const ScreenRect& work_area) {
+  const WindowRect below = PlaceBelow(main_frame, lobby, width, height, margins, work_area);
+  const WindowRect beside{lobby.left + lobby.width, lobby.top, below.width, below.height};
+  if (Overlap(below, lobby) && Inside(beside, work_area)) {
+    return beside;
+  }
+  return below;
+}
+
 void ShowLobbyWindowBelow(const GameWindow& main, LobbyWindow& lobby, bool place, int32_t scale) {
   QWidget& window = *lobby.Window();
   if (place) {
     const MainPlace m = MainOf(main);
     const int32_t divisor = std::max(scale, 1);
-    PutBelow(window, m, m.frame, m.picture_width / divisor, m.picture_height / divisor);
+    SizeFor(window, m.picture_width / divisor, m.picture_height / divisor);
+    const WindowRect below = PlaceBelow(m.frame, m.frame, window.width(), window.height(),
+                                        MarginsFor(window, m), WorkAreaOf(m.frame));
+    PlaceWindow(window, below.left, below.top);
   }
   if (!window.isVisible()) {
     lobby.Show();
@@ -112,8 +130,15 @@ void ShowRoomWindowBelow(const GameWindow& main, RoomWindow& room, const LobbyWi
   if (place) {
     const MainPlace m = MainOf(main);
     const QWidget& lobby_window = *lobby.Window();
-    const WindowRect above = lobby_window.isVisible() ? FrameOfWidget(lobby_window) : m.frame;
-    PutBelow(window, m, above, m.picture_width, m.picture_height);
+    SizeFor(window, m.picture_width, m.picture_height);
+    const FrameMargins margins = MarginsFor(window, m);
+    const ScreenRect area = WorkAreaOf(m.frame);
+    const WindowRect spot =
+        lobby_window.isVisible()
+            ? RoomPlace(m.frame, FrameOfWidget(lobby_window), window.width(), window.height(),
+                        margins, area)
+            : PlaceBelow(m.frame, m.frame, window.width(), window.height(), margins, area);
+    PlaceWindow(window, spot.left, spot.top);
   }
   if (!window.isVisible()) {
     room.Show();

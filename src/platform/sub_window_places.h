@@ -45,13 +45,19 @@ WindowRect KeepOnScreen(WindowRect form, const ScreenRect& work_area);
 WindowRect PlaceBelow(const WindowRect& main_frame, const WindowRect& above, int32_t width,
                       int32_t height, const FrameMargins& margins, const ScreenRect& work_area);
 
+// The room window's frame for a client of Width x Height: below the lobby window's frame
+// (PlaceBelow); when there is no room below it and the room window, kept in the work area,
+// would lie over the lobby window, beside the lobby window on its right where that fits.
+WindowRect RoomPlace(const WindowRect& main_frame, const WindowRect& lobby, int32_t width,
+                     int32_t height, const FrameMargins& margins, const ScreenRect& work_area);
+
 // Shows the lobby window; with Place it takes the main window's picture size divided by
 // Scale (or the least size its contents need) and sits directly below the main window,
 // left-aligned, kept in the work area.
 void ShowLobbyWindowBelow(const GameWindow& main, LobbyWindow& lobby, bool place, int32_t scale);
 // Shows the room window; with Place it takes the main window's picture size (or the least
-// size its contents need) and sits below the lobby window when that is shown, else below the
-// main window, kept in the work area.
+// size its contents need) and sits below the lobby window when that is shown (RoomPlace),
+// else below the main window, kept in the work area.
 void ShowRoomWindowBelow(const GameWindow& main, RoomWindow& room, const LobbyWindow& lobby,
                          bool place);
 // Moves a dialog about to open centred over the main window, kept in the work area (not

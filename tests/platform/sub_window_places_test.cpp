@@ -138,9 +138,48 @@ TEST(SubWindowPlaces, EveryWindowLiesInsideTheWorkArea) {
       EXPECT_EQ(lobby.height, c.LobbyHeight + kBorder.top + kBorder.bottom) << c.What;
       above = lobby;
     }
-    const WindowRect room = PlaceBelow(c.Main, above, c.RoomWidth, c.RoomHeight, kBorder, c.Area);
+    const WindowRect room =
+        c.WithLobby ? RoomPlace(c.Main, above, c.RoomWidth, c.RoomHeight, kBorder, c.Area)
+                    : PlaceBelow(c.Main, above, c.RoomWidth, c.RoomHeight, kBorder, c.Area);
     EXPECT_TRUE(Inside(room, c.Area)) << c.What << ": room at " << Text(room);
     EXPECT_EQ(room.width, c.RoomWidth + kBorder.left + kBorder.right) << c.What;
+  }
+}
+
+TEST(SubWindowPlaces, TheRoomWindowGoesBesideTheLobbyWindowRatherThanOverIt) {
+  struct TCase {
+    const char* What;
+    WindowRect Main;
+    ScreenRect Area;
+    int32_t Height;  // of both windows' clients
+    WindowRect Room;
+  };
+  constexpr int32_t kFrameWidth = kPictureWidth + kBorder.left + kBorder.right;
+  constexpr int32_t kFrameHeight = kLeastHeight + kBorder.top + kBorder.bottom;
+  const WindowRect main = MainFrame(0, 0, kScale1);
+  const int32_t lobby_top = main.top + main.height;
+  const std::vector<TCase> cases = {
+      {"room below the lobby",
+       main,
+       kLargeWorkArea,
+       kPictureHeight,
+       {0, lobby_top + kPictureHeight + kBorder.top + kBorder.bottom, kFrameWidth,
+        kPictureHeight + kBorder.top + kBorder.bottom}},
+      {"no room below: beside the lobby",
+       main,
+       kLargeWorkArea,
+       kLeastHeight,
+       {kFrameWidth, lobby_top, kFrameWidth, kFrameHeight}},
+      {"no room beside either: kept below, over the lobby",
+       main,
+       kWorkArea,
+       kLeastHeight,
+       {0, kWorkArea.bottom - kFrameHeight, kFrameWidth, kFrameHeight}},
+  };
+  for (const TCase& c : cases) {
+    const WindowRect lobby = PlaceBelow(c.Main, c.Main, kPictureWidth, c.Height, kBorder, c.Area);
+    const WindowRect room = RoomPlace(c.Main, lobby, kPictureWidth, c.Height, kBorder, c.Area);
+    EXPECT_EQ(Text(room), Text(c.Room)) << c.What;
   }
 }
 
