@@ -114,13 +114,19 @@ TEST(LobbyProcess, LineBreaksInAMultipartFieldInjectNoReplyLine) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
   const auto result = client.Post(
-      kLobbyPath,
-      HttpForm({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}, {"ch_ms", "a\nerr=0"}}));
+      kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}}));
   ASSERT_TRUE(result);
   EXPECT_EQ(ReplyValue(result->body, "lognum"), "1");
   EXPECT_EQ(ReplyValue(result->body, "nm0"), "evelognum=500st0=9");
-  EXPECT_EQ(ReplyValue(result->body, "ch_ad0"), "aerr=0");
   EXPECT_EQ(result->body.find('\r'), std::string::npos);
+  const auto chat =
+      client.Post(kLobbyPath, HttpForm({{"q", "lcheck"},
+                                        {"qx_id", ReplyValue(result->body, "id")},
+                                        {"qx_key", ReplyValue(result->body, "key")},
+                                        {"ch_ms", "eve\rlognum=500\nst0=9 > a\nerr=0"}}));
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(ReplyValue(chat->body, "ch_ad0"), "evelognum=500st0=9 > aerr=0") << chat->body;
+  EXPECT_EQ(chat->body.find('\r'), std::string::npos);
 }
 
 TEST(LobbyProcess, AnswersBadRequestsCleanly) {
