@@ -238,6 +238,7 @@ TPollingPlayer::TPollingPlayer(int port, std::string name) : client_("127.0.0.1"
   client_.set_connection_timeout(kPlayerTimeoutS, 0);
   client_.set_read_timeout(kPlayerTimeoutS, 0);
   client_.set_keep_alive(true);
+  client_.set_tcp_nodelay(true);  // as libcurl, the game's client, does
   const auto login =
       client_.Post(kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}}));
   if (login && ReplyValue(login->body, "err") == "0") {
