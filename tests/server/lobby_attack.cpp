@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "http_server.h"
 #include "server/support/lobby_attack.h"
@@ -21,8 +22,11 @@ constexpr std::uint64_t kFullChunkedBody = 300 * kMiB;
 constexpr std::uint64_t kBoundedHeaderFlood = 16 * kMiB;
 constexpr std::uint64_t kBoundedChunkedBody = 24 * kMiB;
 // The service's peak resident size. A sanitizer build carries its shadow
-// memory and the freed blocks it holds back; there the bound is on growth.
+// memory; there the bound is on growth, and the service is started with a
+// small quarantine of freed blocks, so that its size shows what it keeps
+// rather than what it has freed.
 constexpr std::uint64_t kPeakResident = 64 * kMiB;
+constexpr const char* kSmallQuarantine = ":quarantine_size_mb=8";
 
 bool FullVolumes() {
   return std::getenv("QXLOBBY_ATTACK_FULL") != nullptr;
@@ -37,6 +41,12 @@ bool Sanitized() {
 }
 
 TEST(LobbyAttack, APlayerIsAnsweredWhileSlowFloodingAndChunkedClientsAttack) {
+  if (Sanitized()) {
+    const char* const inherited = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(inherited != nullptr ? inherited : "") + kSmallQuarantine;
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);  // read by the service as it starts
+  }
   TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started()) << lobby.Log();
   const THttpLimits limits;
@@ -77,6 +87,7 @@ TEST(LobbyAttack, APlayerIsAnsweredWhileSlowFloodingAndChunkedClientsAttack) {
     EXPECT_LT(peak, kPeakResident) << "peak " << peak / kMiB << " MiB";
   }
   RecordProperty("peak_resident_mib", std::to_string(peak / kMiB));
+  RecordProperty("resident_before_mib", std::to_string(resident_before / kMiB));
   EXPECT_TRUE(player.Poll()) << "still serving after the attack";
   EXPECT_EQ(lobby.Stop(), 0);
 }

@@ -36,7 +36,7 @@ constexpr std::size_t kSendBlock = 64 * 1024;
 // ends the hold.
 constexpr std::chrono::milliseconds kTrickle{500};
 // How long the refusals of connections over an address's share may take to arrive.
-constexpr std::chrono::seconds kRefusalWait{5};
+constexpr std::chrono::seconds kRefusalWait{8};  // well inside the 10 s request deadline
 constexpr std::chrono::milliseconds kRefusalPoll{20};
 // A service that never ends the hold is given up on after this long (far past
 // any deadline it should keep); the connections still open then were never closed.
