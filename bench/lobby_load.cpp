@@ -43,6 +43,9 @@ constexpr int kChatStep = 0;
 constexpr int kMakeStep = 5;
 constexpr int kCloseStep = 10;
 constexpr int kIpStep = 15;
+// A player chats at most this often (the service takes 5 lines per 10 s from
+// a session); a chat step sooner is a poll.
+constexpr std::chrono::seconds kChatEvery{3};
 constexpr double kPercentiles[] = {50.0, 90.0, 99.0, 99.9};
 constexpr double kMicrosPerMilli = 1000.0;
 constexpr double kHundred = 100.0;
@@ -82,8 +85,8 @@ class TPlayer {
   }
 
   bool Login() {
-    const std::string body = Lobby(qxlobby::HttpForm(
-        {{"q", "login"}, {"qx_name", "load" + std::to_string(index_)}, {"ch_ln", "0"}}));
+    const std::string body =
+        Lobby(qxlobby::HttpForm({{"q", "login"}, {"qx_name", Name()}, {"ch_ln", "0"}}));
     id_ = ValueOf(body, "id");
     key_ = ValueOf(body, "key");
     return !key_.empty();
@@ -92,7 +95,12 @@ class TPlayer {
   void Step(int step) {
     switch (step % kCycle) {
       case kChatStep:
-        Lobby(Session({{"q", "lcheck"}, {"ch_ms", "load > hello"}}));
+        if (Clock::now() - last_chat_ >= kChatEvery) {
+          last_chat_ = Clock::now();
+          Lobby(Session({{"q", "lcheck"}, {"ch_ms", Name() + " > hello"}}));
+        } else {
+          Lobby(Session({{"q", "lcheck"}}));
+        }
         break;
       case kMakeStep:
         Lobby(Session({{"q", "rmmake"}, {"qx_rmax", "4"}}));
@@ -112,6 +120,8 @@ class TPlayer {
   void Logout() { Lobby(Session({{"q", "logout"}})); }
 
  private:
+  std::string Name() const { return "load" + std::to_string(index_); }
+
   httplib::MultipartFormDataItems Session(qxlobby::TFormFields fields) {
     httplib::MultipartFormDataItems items = qxlobby::HttpForm(fields);
     for (const auto& item : qxlobby::HttpForm(
@@ -160,6 +170,7 @@ class TPlayer {
 
   httplib::Client client_;
   const int index_;
+  Clock::time_point last_chat_{};
   TTally& tally_;
   std::string id_, key_, updt_, chat_ = "0";
 };

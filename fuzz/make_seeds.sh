@@ -74,4 +74,6 @@ cp "$data/qxcfg.vek" "$out/seeds/cfg/"
 "$(dirname "$0")/menu_sync_seeds.py" "$out/seeds/menu_sync"
 # Lobby requests: a login, polls, chat, a locked room, a time-out, port checks.
 "$(dirname "$0")/lobby_seeds.py" "$out/seeds/lobby"
+# Raw HTTP requests to the lobby service.
+"$(dirname "$0")/http_request_seeds.sh" "$out/seeds/http_request"
 echo "seeds in $out/seeds; game data in $out/data-pack (QX_FUZZ_DATA)"

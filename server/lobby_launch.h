@@ -27,6 +27,8 @@ class TLobbyLaunch {
                                         const std::vector<std::string>& extra_args = {});
   // The port it listens on; 0 before a successful Start.
   int Port() const { return port_; }
+  // The program's process id; -1 before a successful Start and after Stop.
+  pid_t Pid() const { return pid_; }
   // Sends SIGTERM and waits; the exit status, or -1 when it did not exit by itself.
   int Stop();
 

@@ -1,11 +1,10 @@
 #include "lobby_service.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <string>
 
 #include "lobby_text.h"
+#include "multipart_form.h"
 #include "port_check.h"
 
 namespace qxlobby {
@@ -14,17 +13,19 @@ namespace {
 constexpr const char* kTextType = "text/plain";
 constexpr const char* kLobbyType = "text/plain; charset=Shift_JIS";
 constexpr const char* kProbeAnswer = "qxlobby";
+constexpr int kOk = 200;
 constexpr int kBadRequest = 400;
+constexpr int kNotFound = 404;
 constexpr int kTooManyRequests = 429;
 
 // The form of a multipart request; any other body gives an empty form, which
 // the lobby answers as a request without a request word.
-TLobbyForm FormOf(const httplib::Request& request) {
-  TLobbyForm form;
-  for (const auto& [name, field] : request.files) {
-    form.Add(name, field.content);
-  }
-  return form;
+TLobbyForm FormOf(const TWebRequest& request) {
+  return ReadMultipartForm(request.Body, FormBoundary(request.ContentType));
+}
+
+bool Is(const TWebRequest& request, TWebMethod method, std::string_view path) {
+  return request.Method == method && request.Path == path;
 }
 
 }  // namespace
@@ -40,49 +41,43 @@ TLobbyService::TLobbyService(TLobbySettings settings, std::uint64_t first_versio
       port_checks_(kPortChecksPerWindow, kPortCheckWindowMs),
       log_(log) {}
 
-void TLobbyService::Mount(httplib::Server& server) {
-  server.Post(kLobbyPath, [this](const httplib::Request& request, httplib::Response& response) {
-    Lobby(request, response);
-  });
-  // Plain GETs answer at once, so a reachability probe of any path succeeds.
-  server.Get(kLobbyPath, [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(kProbeAnswer, kTextType);
-  });
-  server.Get(kIpEchoPath, [this](const httplib::Request& request, httplib::Response& response) {
-    IpEcho(request, response);
-  });
-  server.Post(kPortCheckPath, [this](const httplib::Request& request, httplib::Response& response) {
-    PortCheck(request, response);
-  });
-  server.Get(kPortCheckPath, [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("", kTextType);
-  });
-}
-
-void TLobbyService::Lobby(const httplib::Request& request, httplib::Response& response) {
-  const TLobbyForm form = FormOf(request);
-  const std::string source = PeerAddressText(request.remote_addr);
-  std::string body;
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    const TLobbyAnswer answer = state_.Handle(form, source, NowMs());
-    Log(answer.LogLine);
-    body = answer.Reply.Text();
+TWebReply TLobbyService::Answer(const TWebRequest& request) {
+  if (Is(request, TWebMethod::Post, kLobbyPath)) {
+    return Lobby(request);
   }
-  response.set_content(body, kLobbyType);
+  // Plain GETs answer at once, so a reachability probe of any path succeeds.
+  if (Is(request, TWebMethod::Get, kLobbyPath)) {
+    return {kOk, kTextType, kProbeAnswer};
+  }
+  if (Is(request, TWebMethod::Get, kIpEchoPath)) {
+    return {kOk, kTextType, request.Peer};
+  }
+  if (Is(request, TWebMethod::Post, kPortCheckPath)) {
+    return PortCheck(request);
+  }
+  if (Is(request, TWebMethod::Get, kPortCheckPath)) {
+    return {kOk, kTextType, ""};
+  }
+  return {kNotFound, kTextType, "not found\n"};
 }
 
-void TLobbyService::IpEcho(const httplib::Request& request, httplib::Response& response) {
-  response.set_content(PeerAddressText(request.remote_addr), kTextType);
+bool TLobbyService::MayBlock(const TWebRequest& request) const {
+  return Is(request, TWebMethod::Post, kPortCheckPath);
 }
 
-void TLobbyService::PortCheck(const httplib::Request& request, httplib::Response& response) {
-  const std::string source = PeerAddressText(request.remote_addr);
+TWebReply TLobbyService::Lobby(const TWebRequest& request) {
+  const TLobbyForm form = FormOf(request);
+  const std::lock_guard<std::mutex> hold(mutex_);
+  const TLobbyAnswer answer = state_.Handle(form, request.Peer, NowMs());
+  Log(answer.LogLine);
+  return {kOk, kLobbyType, answer.Reply.Text()};
+}
+
+TWebReply TLobbyService::PortCheck(const TWebRequest& request) {
+  const std::string& source = request.Peer;
   const TParsedPortCheck parsed = ParsePortCheck(FormOf(request));
   if (!parsed.Result.ok()) {
-    response.status = kBadRequest;
-    response.set_content(parsed.Result.reason + "\n", kTextType);
-    return;
+    return {kBadRequest, kTextType, parsed.Result.reason + "\n"};
   }
   {
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -91,19 +86,17 @@ void TLobbyService::PortCheck(const httplib::Request& request, httplib::Response
         (parsed.Request.Protocol == TPortProtocol::Tcp ? "tcp " : "udp ") +
         std::to_string(parsed.Request.Port) + (allowed ? "" : " refused: over the rate"));
     if (!allowed) {
-      response.status = kTooManyRequests;
-      response.set_content("too many port checks from this address, wait a minute\n", kTextType);
-      return;
+      return {kTooManyRequests, kTextType,
+              "too many port checks from this address, wait a minute\n"};
     }
   }
   // The check itself runs outside the lock: a TCP connect may take seconds.
   if (parsed.Request.Protocol == TPortProtocol::Tcp) {
     const bool open = TcpPortAnswers(source, parsed.Request.Port, kTcpCheckTimeout);
-    response.set_content(open ? "@@@\nopen=1\n" : "closed\n", kTextType);
-  } else {
-    const bool sent = SendUdpProbe(source, parsed.Request.Port);
-    response.set_content(sent ? "@@@\nsent=1\n" : "not sent\n", kTextType);
+    return {kOk, kTextType, open ? "@@@\nopen=1\n" : "closed\n"};
   }
+  const bool sent = SendUdpProbe(source, parsed.Request.Port);
+  return {kOk, kTextType, sent ? "@@@\nsent=1\n" : "not sent\n"};
 }
 
 void TLobbyService::Log(const std::string& line) {

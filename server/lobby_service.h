@@ -1,6 +1,6 @@
-// The lobby's three web paths over cpp-httplib: the lobby script, the IP echo
-// and the port check. It holds the one lock around the lobby state; handlers
-// run on the HTTP server's worker threads.
+// The lobby's three web paths: the lobby script, the IP echo and the port
+// check. It holds the one lock around the lobby state; the HTTP server calls
+// it from its threads.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,8 @@
 #include <mutex>
 
 #include "address_rate_limit.h"
+#include "http_server.h"
 #include "lobby_state.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace qxlobby {
 
@@ -22,18 +17,17 @@ inline constexpr const char* kLobbyPath = "/qxlobby/lobby03/matcing.php";
 inline constexpr const char* kIpEchoPath = "/getip.php";
 inline constexpr const char* kPortCheckPath = "/pscan2.php";
 
-class TLobbyService {
+class TLobbyService : public TWebHandler {
  public:
   // `log` receives one line per request (never a name, chat, key or password).
   TLobbyService(TLobbySettings settings, std::uint64_t first_version, std::FILE* log);
 
-  // Routes the three paths of `server` to this service.
-  void Mount(httplib::Server& server);
+  TWebReply Answer(const TWebRequest& request) override;
+  bool MayBlock(const TWebRequest& request) const override;
 
  private:
-  void Lobby(const httplib::Request& request, httplib::Response& response);
-  void IpEcho(const httplib::Request& request, httplib::Response& response);
-  void PortCheck(const httplib::Request& request, httplib::Response& response);
+  TWebReply Lobby(const TWebRequest& request);
+  TWebReply PortCheck(const TWebRequest& request);
   void Log(const std::string& line);
 
   std::mutex mutex_;

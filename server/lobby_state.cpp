@@ -18,6 +18,14 @@ constexpr std::string_view kNoList = "-1";
 constexpr std::string_view kLockedMarker = "*";
 constexpr const char* kDataFields[kPlayerDataCount] = {"qx_dt0", "qx_dt1", "qx_dt2"};
 constexpr const char* kDataKeys[kPlayerDataCount] = {"d0", "d1", "d2"};
+// Between a name and the text of its chat line, as the game writes it.
+constexpr std::string_view kChatSeparator = " > ";
+// " さんがログインしました" and " さんがログアウトしました" in Shift-JIS.
+constexpr std::string_view kLoginWords =
+    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x43\x83\x93\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+constexpr std::string_view kLogoutWords =
+    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x41\x83\x45\x83\x67\x82\xb5\x82\xdc"
+    "\x82\xb5\x82\xbd";
 
 using TResult = platform::Outcome<TLobbyErr>;
 
@@ -90,18 +98,21 @@ struct TLobbyState::TCall {
   TCommon Common;
   TLobbyPlayer* Caller = nullptr;  // null for a login
   std::uint32_t CallerId = 0;      // for the log, also after a logout
+  std::string ChatLine;            // the chat line to add when the request succeeds
 };
 
 const TLobbyState::TRequestRow TLobbyState::kRequests[] = {
-    {"login", false, &TLobbyState::Login}, {"logout", true, &TLobbyState::Logout},
-    {"lcheck", true, &TLobbyState::Check}, {"rmmake", true, &TLobbyState::RoomMake},
-    {"rmin", true, &TLobbyState::RoomIn},  {"rmclose", true, &TLobbyState::RoomClose},
+    {"login", false, true, &TLobbyState::Login},  {"logout", true, true, &TLobbyState::Logout},
+    {"lcheck", true, false, &TLobbyState::Check}, {"rmmake", true, false, &TLobbyState::RoomMake},
+    {"rmin", true, false, &TLobbyState::RoomIn},  {"rmclose", true, false, &TLobbyState::RoomClose},
 };
 
 TLobbyState::TLobbyState(TLobbySettings settings, std::uint64_t first_version)
     : settings_(settings),
       version_(first_version),
-      password_tries_(settings.PasswordTriesPerWindow, settings.PasswordWindowMs) {}
+      password_tries_(settings.PasswordTriesPerWindow, settings.PasswordWindowMs),
+      chat_lines_(settings.ChatLinesPerWindow, settings.ChatWindowMs),
+      notices_(settings.NoticesPerWindow, settings.NoticeWindowMs) {}
 
 TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source,
                                  std::int64_t now_ms) {
@@ -149,6 +160,11 @@ TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& bod
   if (TResult read = TCommon::Read(call.Form, call.Common); !read.ok()) {
     return read;
   }
+  if (!row.Notices && !call.Common.Chat.empty()) {
+    if (TResult chat = TakeChat(call); !chat.ok()) {
+      return chat;
+    }
+  }
   return (this->*row.Handler)(call, body);
 }
 
@@ -156,6 +172,10 @@ TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   const std::string name(CutShiftJis(call.Form.Find("qx_name").value_or(""), kMaxNameBytes));
   if (name.empty()) {
     return Fail(TLobbyErr::BadRequest, "qx_name missing");
+  }
+  if (std::any_of(players_.begin(), players_.end(),
+                  [&name](const TLobbyPlayer& p) { return p.Name == name; })) {
+    return Fail(TLobbyErr::NameTaken, "that name is already in the lobby, choose another name");
   }
   if (players_.size() >= kMaxPlayers) {
     return Fail(TLobbyErr::LobbyFull, "the lobby is full");
@@ -182,12 +202,13 @@ TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   call.CallerId = player.Id;
   body.Add("id", std::to_string(player.Id));
   body.Add("key", player.Key);
+  AddNotice(call, name, kLoginWords);
   AddNews(call, body, true);
   return {TLobbyErr::Ok, "welcome to the lobby"};
 }
 
 TResult TLobbyState::Logout(TCall& call, TLobbyReply& body) {
-  AddChatLine(call.Common.Chat);
+  AddNotice(call, call.Caller->Name, kLogoutWords);
   RemovePlayer(call.Caller->Id);
   body.Add("lognum", kNoList);
   return {TLobbyErr::Ok, "logged out"};
@@ -220,14 +241,18 @@ TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
     lock = made.Lock;
   }
   TLobbyPlayer& player = *call.Caller;
+  const int room_max =
+      static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
+  if (player.Role == TLobbyRole::Host && 1 + GuestCount(player.Id) > room_max) {
+    return Fail(TLobbyErr::NotAllowed, "the room holds more members than that");
+  }
   UpdateData(player, call.Common);
   if (player.Role == TLobbyRole::Guest) {
     LeaveRoom(player);
   }
   player.Role = TLobbyRole::Host;
   player.RoomHost = 0;
-  player.RoomMax =
-      static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
+  player.RoomMax = room_max;
   player.Lock = lock;
   ++version_;
   AddNews(call, body, true);
@@ -328,6 +353,27 @@ void TLobbyState::AddChatLine(std::string_view line) {
   ++newest_chat_;
 }
 
+TResult TLobbyState::TakeChat(TCall& call) {
+  const std::string& name = call.Caller->Name;
+  const std::string_view line = call.Common.Chat;
+  if (!line.starts_with(name) || !line.substr(name.size()).starts_with(kChatSeparator)) {
+    return Fail(TLobbyErr::ChatRefused, "a chat line begins with your own name");
+  }
+  if (!chat_lines_.Allow(std::to_string(call.Caller->Id), call.NowMs)) {
+    return Fail(TLobbyErr::ChatRefused, "too many chat lines, wait a few seconds");
+  }
+  // Written from the session's own name, so no session speaks as another.
+  call.ChatLine = name + std::string(line.substr(name.size()));
+  return {};
+}
+
+void TLobbyState::AddNotice(const TCall& call, std::string_view name, std::string_view words) {
+  if (call.Common.Chat.empty() || !notices_.Allow(call.Source, call.NowMs)) {
+    return;
+  }
+  AddChatLine(std::string(name) + std::string(words));
+}
+
 void TLobbyState::EndRoom(TLobbyPlayer& host) {
   for (TLobbyPlayer& player : players_) {
     if (player.Role == TLobbyRole::Guest && player.RoomHost == host.Id) {
@@ -379,7 +425,7 @@ int TLobbyState::GuestCount(std::uint32_t host_id) const {
 }
 
 void TLobbyState::AddNews(const TCall& call, TLobbyReply& body, bool list_always) {
-  AddChatLine(call.Common.Chat);
+  AddChatLine(call.ChatLine);
   const std::string version = VersionText();
   body.Add("updt", version);
   if (!list_always && call.Common.Updt == version) {

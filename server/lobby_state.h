@@ -46,7 +46,10 @@ enum class TLobbyErr : int {
   TooManyTries = 7,    // password work from one address over its rate
   NotAllowed = 8,      // entering the own room, or a room while hosting one
   ServiceFault = 9,    // the service could not draw random bytes or hash
+  NameTaken = 10,      // another session holds the name
+  ChatRefused = 11,    // a chat line not under the caller's name, or over its rate
 };
+inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::ChatRefused;
 
 // The st<i> values the service lists.
 enum TLobbyStatus : int {
@@ -61,6 +64,10 @@ struct TLobbySettings {
   int LockIterations = kRoomLockIterations;
   int PasswordTriesPerWindow = 6;  // rooms locked or entered, per address
   std::int64_t PasswordWindowMs = 10'000;
+  int ChatLinesPerWindow = 5;  // per session
+  std::int64_t ChatWindowMs = 10'000;
+  int NoticesPerWindow = 6;  // login and logout lines, per address
+  std::int64_t NoticeWindowMs = 60'000;
 };
 
 struct TLobbyAnswer {
@@ -102,6 +109,7 @@ class TLobbyState {
   struct TRequestRow {
     std::string_view Word;
     bool NeedsSession;  // every word but login
+    bool Notices;       // ch_ms asks for a login or logout notice, not a chat line
     THandler Handler;
   };
   static const TRequestRow kRequests[];
@@ -119,6 +127,10 @@ class TLobbyState {
   TLobbyPlayer* FindPlayer(std::uint32_t id);
   void UpdateData(TLobbyPlayer& player, const TCommon& common);
   void AddChatLine(std::string_view line);
+  // The chat line a request's ch_ms asks for, written under the caller's own name.
+  TResult TakeChat(TCall& call);
+  // A login or logout notice under `name`, unless the address is over its rate.
+  void AddNotice(const TCall& call, std::string_view name, std::string_view words);
   void EndRoom(TLobbyPlayer& host);
   void LeaveRoom(TLobbyPlayer& player);
   void RemovePlayer(std::uint32_t id);
@@ -138,6 +150,8 @@ class TLobbyState {
   std::deque<std::string> chat_;  // newest first, at most kChatLinesKept
   std::int64_t newest_chat_ = 0;  // number of the newest chat line
   TAddressRateLimit password_tries_;
+  TAddressRateLimit chat_lines_;  // keyed by session id
+  TAddressRateLimit notices_;
 };
 
 }  // namespace qxlobby

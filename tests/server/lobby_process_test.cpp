@@ -1,5 +1,10 @@
 // The real qxlobby program on 127.0.0.1, spoken to over HTTP as the game does.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,13 +119,19 @@ TEST(LobbyProcess, LineBreaksInAMultipartFieldInjectNoReplyLine) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
   const auto result = client.Post(
-      kLobbyPath,
-      HttpForm({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}, {"ch_ms", "a\nerr=0"}}));
+      kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", "eve\r\nlognum=500\r\nst0=9"}}));
   ASSERT_TRUE(result);
   EXPECT_EQ(ReplyValue(result->body, "lognum"), "1");
   EXPECT_EQ(ReplyValue(result->body, "nm0"), "evelognum=500st0=9");
-  EXPECT_EQ(ReplyValue(result->body, "ch_ad0"), "aerr=0");
   EXPECT_EQ(result->body.find('\r'), std::string::npos);
+  const auto chat =
+      client.Post(kLobbyPath, HttpForm({{"q", "lcheck"},
+                                        {"qx_id", ReplyValue(result->body, "id")},
+                                        {"qx_key", ReplyValue(result->body, "key")},
+                                        {"ch_ms", "eve\rlognum=500\nst0=9 > a\nerr=0"}}));
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(ReplyValue(chat->body, "ch_ad0"), "evelognum=500st0=9 > aerr=0") << chat->body;
+  EXPECT_EQ(chat->body.find('\r'), std::string::npos);
 }
 
 TEST(LobbyProcess, AnswersBadRequestsCleanly) {
@@ -146,6 +157,63 @@ TEST(LobbyProcess, AnswersBadRequestsCleanly) {
   EXPECT_EQ(probe->status, kOk);
   // Still serving after all of it.
   EXPECT_FALSE(LogIn(client, "after").Key.empty());
+}
+
+// A raw connection, for what cpp-httplib's client never sends.
+class TRawConnection {
+ public:
+  explicit TRawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+  }
+  ~TRawConnection() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  bool Send(std::string_view bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // What arrives until `mark` is in it, the connection ends or nothing comes for a while.
+  std::string ReadUntil(std::string_view mark) {
+    std::string got;
+    char buffer[4096];
+    pollfd waiting{fd_, POLLIN, 0};
+    while (got.find(mark) == std::string::npos && ::poll(&waiting, 1, kReadWaitMs) == 1) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof(buffer), 0);
+      if (n <= 0) {
+        break;
+      }
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  static constexpr int kReadWaitMs = 10000;
+  const int fd_;
+  bool connected_ = false;
+};
+
+TEST(LobbyProcess, AnswersAnExpectedContinueBeforeTheBodyIsSent) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  const std::string form =
+      "--B\r\nContent-Disposition: form-data; name=\"q\"\r\n\r\nlogin\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"qx_name\"\r\n\r\nwaiter\r\n--B--\r\n";
+  TRawConnection connection(lobby.Port());
+  ASSERT_TRUE(connection.Connected());
+  ASSERT_TRUE(connection.Send(std::string("POST ") + kLobbyPath +
+                              " HTTP/1.1\r\nHost: lobby\r\nExpect: 100-continue\r\n"
+                              "Content-Type: multipart/form-data; boundary=B\r\n"
+                              "Content-Length: " +
+                              std::to_string(form.size()) + "\r\n\r\n"));
+  EXPECT_NE(connection.ReadUntil("\r\n\r\n").find(" 100 "), std::string::npos);
+  ASSERT_TRUE(connection.Send(form));
+  const std::string reply = connection.ReadUntil("ch_ln=");
+  EXPECT_EQ(ReplyValue(reply, "err"), "0") << reply;
+  EXPECT_EQ(ReplyValue(reply, "nm0"), "waiter") << reply;
 }
 
 TEST(LobbyProcess, EchoesTheCallersAddress) {

@@ -313,13 +313,19 @@ TEST(LobbyState, LongNameAndChatAreCutOnACharacterBoundary) {
     double_bytes += "\x82\xA0";
   }
   const TLobbyAnswer answer =
-      lobby.Ask({{"q", "login"},
-                 {"qx_name", "a" + double_bytes},
-                 {"ch_ms", "a" + double_bytes + double_bytes + double_bytes + double_bytes}},
-                kAliceAddress);
+      lobby.Ask({{"q", "login"}, {"qx_name", "a" + double_bytes}, {"ch_ln", "0"}}, kAliceAddress);
   ASSERT_EQ(ErrOf(answer), TLobbyErr::Ok);
-  EXPECT_EQ(answer.Reply.Find("nm0")->size(), kMaxNameBytes - 1);
-  EXPECT_EQ(answer.Reply.Find("ch_ad0")->size(), kMaxChatBytes - 1);
+  const std::string name(*answer.Reply.Find("nm0"));
+  EXPECT_EQ(name.size(), kMaxNameBytes - 1);
+  const TSession alice{std::string(*answer.Reply.Find("id")),
+                       std::string(*answer.Reply.Find("key"))};
+  // 63 + 3 + 1 bytes, then double bytes: byte 256 would split one.
+  const TLobbyAnswer chat = lobby.Ask(
+      TLobbyFixture::WithSession(
+          alice, {{"q", "lcheck"}, {"ch_ms", name + " > a" + double_bytes + double_bytes}}),
+      kAliceAddress);
+  ASSERT_EQ(ErrOf(chat), TLobbyErr::Ok);
+  EXPECT_EQ(chat.Reply.Find("ch_ad0")->size(), kMaxChatBytes - 1);
 }
 
 TEST(LobbyState, ListsAtMostTheLobbysPlayersAndRefusesOneMore) {
@@ -339,9 +345,9 @@ TEST(LobbyState, ListsAtMostTheLobbysPlayersAndRefusesOneMore) {
 TEST(LobbyState, OneAddressHasABoundedNumberOfSessions) {
   TLobbyFixture lobby;
   for (std::size_t i = 0; i < kMaxSessionsPerAddress; ++i) {
-    lobby.Login("same", kAliceAddress);
+    lobby.Login("same" + std::to_string(i), kAliceAddress);
   }
-  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "same"}}, kAliceAddress)),
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "one more"}}, kAliceAddress)),
             TLobbyErr::LobbyFull);
   EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "other"}}, kBobAddress)), TLobbyErr::Ok);
 }
@@ -425,7 +431,7 @@ TEST(LobbyState, RoomStatusFollowsItsGuests) {
               kBobAddress);
     for (int g = 0; g < c.Guests; ++g) {
       const std::string address = "203.0.113." + std::to_string(g);
-      const TSession guest = lobby.Login("guest", address);
+      const TSession guest = lobby.Login("guest" + std::to_string(g), address);
       ASSERT_EQ(
           ErrOf(lobby.Ask(TLobbyFixture::WithSession(guest, {{"q", "rmin"}, {"qx_rid", host.Id}}),
                           address)),
@@ -614,13 +620,17 @@ const TChatCase kChatCases[] = {
 
 TEST(LobbyState, ChatLinesNewerThanTheClientsAreSentNewestFirst) {
   constexpr int kSaid = 25;
+  TLobbySettings talkative = TestSettings();
+  talkative.ChatLinesPerWindow = kSaid;
   for (const TChatCase& c : kChatCases) {
-    TLobbyFixture lobby;
+    TLobbyFixture lobby(talkative);
     const TSession alice = lobby.Login("alice", kAliceAddress);
     for (int i = 1; i <= kSaid; ++i) {
-      lobby.Ask(TLobbyFixture::WithSession(
-                    alice, {{"q", "lcheck"}, {"ch_ms", "line" + std::to_string(i)}}),
-                kAliceAddress);
+      const TLobbyAnswer said =
+          lobby.Ask(TLobbyFixture::WithSession(
+                        alice, {{"q", "lcheck"}, {"ch_ms", "alice > line" + std::to_string(i)}}),
+                    kAliceAddress);
+      ASSERT_EQ(ErrOf(said), TLobbyErr::Ok) << said.Reply.Text();
     }
     TFields poll = {{"q", "lcheck"}};
     if (c.Seen != nullptr) {
@@ -630,26 +640,177 @@ TEST(LobbyState, ChatLinesNewerThanTheClientsAreSentNewestFirst) {
     EXPECT_EQ(answer.Reply.Find("ch_ln"), std::to_string(kSaid)) << c.What;
     EXPECT_EQ(answer.Reply.Find("ch_ad" + std::to_string(c.Lines)), std::nullopt) << c.What;
     if (c.Lines > 0) {
-      EXPECT_EQ(answer.Reply.Find("ch_ad0"), "line" + std::to_string(kSaid)) << c.What;
+      EXPECT_EQ(answer.Reply.Find("ch_ad0"), "alice > line" + std::to_string(kSaid)) << c.What;
       EXPECT_EQ(answer.Reply.Find("ch_ad" + std::to_string(c.Lines - 1)),
-                "line" + std::to_string(kSaid - c.Lines + 1))
+                "alice > line" + std::to_string(kSaid - c.Lines + 1))
           << c.What;
     }
   }
 }
 
-TEST(LobbyState, LoginAndLogoutNoticesBecomeChatLines) {
+// " さんがログインしました" and " さんがログアウトしました" in Shift-JIS, as the game shows them.
+const std::string kLoginWords =
+    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x43\x83\x93\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+const std::string kLogoutWords =
+    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x41\x83\x45\x83\x67\x82\xb5\x82\xdc"
+    "\x82\xb5\x82\xbd";
+
+TEST(LobbyState, LoginAndLogoutNoticesAreWrittenUnderTheSessionsName) {
   TLobbyFixture lobby;
-  const TLobbyAnswer login =
-      lobby.Ask({{"q", "login"}, {"qx_name", "alice"}, {"ch_ms", "alice in"}}, kAliceAddress);
+  // Whatever the notice sent says, the line carries the name the session logged in with.
+  const TLobbyAnswer login = lobby.Ask(
+      {{"q", "login"}, {"qx_name", "alice"}, {"ch_ms", "bob" + kLogoutWords}}, kAliceAddress);
   const TSession alice{std::string(*login.Reply.Find("id")), std::string(*login.Reply.Find("key"))};
   const TSession bob = lobby.Login("bob", kBobAddress);
-  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}, {"ch_ms", "alice out"}}),
+  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}, {"ch_ms", "carol > hi"}}),
             kAliceAddress);
   const TLobbyAnswer answer =
       lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ln", "0"}}), kBobAddress);
-  EXPECT_EQ(answer.Reply.Find("ch_ad0"), "alice out");
-  EXPECT_EQ(answer.Reply.Find("ch_ad1"), "alice in");
+  EXPECT_EQ(answer.Reply.Find("ch_ad0"), "alice" + kLogoutWords);
+  EXPECT_EQ(answer.Reply.Find("ch_ad1"), "alice" + kLoginWords);
+  EXPECT_EQ(answer.Reply.Find("ch_ln"), "2");
+}
+
+struct TChatLineCase {
+  const char* What;
+  std::string Sent;
+  TLobbyErr Expect;
+};
+
+const TChatLineCase kChatLineCases[] = {
+    {"a line under the own name", "alice > hi", TLobbyErr::Ok},
+    {"a line under another's name", "bob > hi", TLobbyErr::ChatRefused},
+    {"another's logout notice", "bob" + kLogoutWords, TLobbyErr::ChatRefused},
+    {"the own name without the separator", "alice> hi", TLobbyErr::ChatRefused},
+    {"a longer name that begins with the own", "alicex > hi", TLobbyErr::ChatRefused},
+    {"no name at all", "hi", TLobbyErr::ChatRefused},
+};
+
+TEST(LobbyState, ChatLinesAreTakenOnlyUnderTheSendersOwnName) {
+  for (const TChatLineCase& c : kChatLineCases) {
+    TLobbyFixture lobby;
+    const TSession alice = lobby.Login("alice", kAliceAddress);
+    lobby.Login("bob", kBobAddress);
+    for (const char* word : {"lcheck", "rmmake", "rmclose"}) {
+      const TLobbyAnswer answer =
+          lobby.Ask(TLobbyFixture::WithSession(
+                        alice, {{"q", word}, {"qx_rmax", "2"}, {"ch_ln", "0"}, {"ch_ms", c.Sent}}),
+                    kAliceAddress);
+      EXPECT_EQ(ErrOf(answer), c.Expect) << c.What << " in " << word;
+      if (c.Expect == TLobbyErr::Ok) {
+        EXPECT_EQ(answer.Reply.Find("ch_ad0"), c.Sent) << c.What << " in " << word;
+      } else {
+        EXPECT_FALSE(answer.Reply.Find("msg")->empty()) << c.What;
+      }
+    }
+    const TLobbyAnswer poll = lobby.Ask(
+        TLobbyFixture::WithSession(alice, {{"q", "lcheck"}, {"ch_ln", "0"}}), kAliceAddress);
+    EXPECT_EQ(poll.Reply.Find("ch_ln"), c.Expect == TLobbyErr::Ok ? "3" : "0") << c.What;
+  }
+}
+
+TEST(LobbyState, ANameAnotherSessionHoldsIsRefusedUntilItIsFree) {
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TLobbyAnswer twin = lobby.Ask({{"q", "login"}, {"qx_name", "alice"}}, kBobAddress);
+  EXPECT_EQ(ErrOf(twin), TLobbyErr::NameTaken);
+  EXPECT_FALSE(twin.Reply.Find("msg")->empty());
+  EXPECT_FALSE(twin.Reply.Find("key").has_value());
+  // Line breaks are cleaned before the names are compared.
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "ali\r\nce"}}, kBobAddress)),
+            TLobbyErr::NameTaken);
+  EXPECT_EQ(lobby.State().PlayerCount(), 1u);
+  lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}}), kAliceAddress);
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "alice"}}, kBobAddress)), TLobbyErr::Ok);
+}
+
+TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
+  const TLobbySettings settings = TestSettings();
+  TLobbyFixture lobby;
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  const TFields say = {{"q", "lcheck"}, {"ch_ms", "alice > spam"}};
+  for (int i = 0; i < settings.ChatLinesPerWindow; ++i) {
+    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
+              TLobbyErr::Ok)
+        << i;
+  }
+  const TLobbyAnswer over = lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress);
+  EXPECT_EQ(ErrOf(over), TLobbyErr::ChatRefused);
+  EXPECT_FALSE(over.Reply.Find("msg")->empty());
+  // Another session is not held back by it.
+  EXPECT_EQ(ErrOf(lobby.Ask(
+                TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > still here"}}),
+                kBobAddress)),
+            TLobbyErr::Ok);
+  lobby.Advance(settings.ChatWindowMs);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)), TLobbyErr::Ok);
+}
+
+TEST(LobbyState, LoginCyclesFromOneAddressDoNotFlushTheChat) {
+  constexpr int kCycles = 300;
+  const TLobbySettings settings = TestSettings();
+  TLobbyFixture lobby;
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > hello"}}),
+            kBobAddress);
+  for (int i = 0; i < kCycles; ++i) {
+    const TLobbyAnswer login = lobby.Ask(
+        {{"q", "login"}, {"qx_name", "eve"}, {"ch_ms", "eve" + kLoginWords}}, kCarolAddress);
+    ASSERT_EQ(ErrOf(login), TLobbyErr::Ok) << i;
+    const TSession eve{std::string(*login.Reply.Find("id")), std::string(*login.Reply.Find("key"))};
+    ASSERT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
+                                  eve, {{"q", "logout"}, {"ch_ms", "eve" + kLogoutWords}}),
+                              kCarolAddress)),
+              TLobbyErr::Ok);
+  }
+  const TLobbyAnswer poll =
+      lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ln", "0"}}), kBobAddress);
+  EXPECT_EQ(poll.Reply.Find("ch_ln"), std::to_string(1 + settings.NoticesPerWindow));
+  EXPECT_EQ(poll.Reply.Find("ch_ad" + std::to_string(settings.NoticesPerWindow)), "bob > hello");
+  // The window passes and the address's notices are written again.
+  lobby.Advance(settings.NoticeWindowMs);
+  const TSession alice = lobby.Login("alice", kAliceAddress);
+  lobby.Ask({{"q", "login"}, {"qx_name", "eve"}, {"ch_ms", "x"}}, kCarolAddress);
+  const TLobbyAnswer later = lobby.Ask(
+      TLobbyFixture::WithSession(alice, {{"q", "lcheck"}, {"ch_ln", "0"}}), kAliceAddress);
+  EXPECT_EQ(later.Reply.Find("ch_ad0"), "eve" + kLoginWords);
+}
+
+struct TRoomSizeCase {
+  const char* What;
+  const char* Size;
+  TLobbyErr Expect;
+  const char* Listed;  // rmax0 afterwards
+};
+
+// A room of four holding its host and two guests.
+const TRoomSizeCase kRoomSizeCases[] = {
+    {"below the members present", "2", TLobbyErr::NotAllowed, "4"},
+    {"exactly the members present", "3", TLobbyErr::Ok, "3"},
+    {"unchanged", "4", TLobbyErr::Ok, "4"},
+};
+
+TEST(LobbyState, ARoomsSizeCannotFallBelowItsMembers) {
+  for (const TRoomSizeCase& c : kRoomSizeCases) {
+    TLobbyFixture lobby;
+    const TSession host = lobby.Login("host", kBobAddress);
+    lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+    for (const std::string_view address : {kAliceAddress, kCarolAddress}) {
+      const TSession guest = lobby.Login("guest" + std::string(address), address);
+      ASSERT_EQ(
+          ErrOf(lobby.Ask(TLobbyFixture::WithSession(guest, {{"q", "rmin"}, {"qx_rid", host.Id}}),
+                          address)),
+          TLobbyErr::Ok);
+    }
+    const TLobbyAnswer shrink = lobby.Ask(
+        TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", c.Size}}), kBobAddress);
+    EXPECT_EQ(ErrOf(shrink), c.Expect) << c.What;
+    const TLobbyAnswer listed =
+        lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);
+    EXPECT_EQ(listed.Reply.Find("rmax0"), c.Listed) << c.What;
+    EXPECT_EQ(listed.Reply.Find("lognum"), "3") << c.What;
+  }
 }
 
 TEST(LobbyState, LogLinesHoldNoNameChatKeyOrPassword) {

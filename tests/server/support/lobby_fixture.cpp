@@ -41,7 +41,7 @@ TFields TLobbyFixture::WithSession(const TSession& session, TFields fields) {
 
 TLobbyErr ErrOf(const TLobbyAnswer& answer) {
   const std::string err(answer.Reply.Find("err").value_or("missing"));
-  for (int value = 0; value <= static_cast<int>(TLobbyErr::ServiceFault); ++value) {
+  for (int value = 0; value <= static_cast<int>(kLastLobbyErr); ++value) {
     if (err == std::to_string(value)) {
       return static_cast<TLobbyErr>(value);
     }

@@ -22,6 +22,7 @@ class TLobbyProcess {
 
   // 0 when the program did not print where it listens.
   int Port() const { return launch_.Port(); }
+  pid_t Pid() const { return launch_.Pid(); }
   // Whether it started and printed where it listens.
   bool Started() const { return started_; }
   // A client of the program with short time-outs.

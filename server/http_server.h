@@ -1,0 +1,83 @@
+// The service's HTTP server over Boost.Beast and Boost.Asio (kept inside the
+// service; the game uses standalone Asio). Every connection is served by
+// asynchronous operations on a few threads, so a connection that waits costs
+// no thread. Each request must arrive whole (header and body) within one
+// deadline set when its reading starts; the reader holds the header and body
+// limits; each source address may keep only a few connections open.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "connection_table.h"
+#include "platform/outcome.h"
+#include "web_request.h"
+
+namespace qxlobby {
+
+struct THttpLimits {
+  std::chrono::seconds RequestDeadline{10};  // header and body of one request
+  std::chrono::seconds WriteDeadline{5};     // one reply
+  std::size_t ConnectionsPerAddress = 32;    // a few players behind one router
+  std::size_t Connections = 512;             // in all
+  std::size_t RequestsPerConnection = 100;   // kept alive, then the client reconnects
+};
+
+// What the server hands a request to.
+class TWebHandler {
+ public:
+  virtual ~TWebHandler() = default;
+  virtual TWebReply Answer(const TWebRequest& request) = 0;
+  // Whether answering may block (a port check waits on a connect): such a
+  // request is answered on a thread of its own pool, never an I/O thread.
+  virtual bool MayBlock(const TWebRequest& request) const = 0;
+};
+
+enum class TListenError { None, BadAddress, NoListen };
+
+class THttpServer {
+ public:
+  // `tls`: null for plain HTTP. Everything given must outlive the server.
+  THttpServer(boost::asio::ssl::context* tls, TWebHandler& handler, THttpLimits limits);
+  ~THttpServer();
+  THttpServer(const THttpServer&) = delete;
+  THttpServer& operator=(const THttpServer&) = delete;
+
+  // Listens on `address`:`port` (0: a free port) and starts accepting.
+  platform::Outcome<TListenError> Listen(const std::string& address, int port);
+  int Port() const { return port_; }
+  // Serves on `threads` threads until SIGINT or SIGTERM; open connections
+  // end with the server.
+  void RunUntilStopSignal(std::size_t threads);
+
+  // Parts shared with the connections.
+  struct TShared {
+    TWebHandler& Handler;
+    const THttpLimits Limits;
+    TConnectionTable Table;
+    boost::asio::thread_pool BlockingPool;
+  };
+
+ private:
+  void Accept();
+  void AcceptLater();
+
+  boost::asio::ssl::context* const tls_;
+  TShared shared_;
+  // After the shared parts: the connections its handlers hold use them as they go.
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer accept_retry_;
+  // Caught from construction on, so a signal sent once the port is printed is never missed.
+  boost::asio::signal_set stop_signals_;
+  int port_ = 0;
+};
+
+}  // namespace qxlobby
