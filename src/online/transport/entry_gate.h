@@ -67,7 +67,7 @@ class TEntryGate {
 
   platform::Clock& clock_;
   mutable std::mutex lock_;               // guards the two below
-  std::map<uint32_t, TWaiting> waiting_;  // by connection; ids grow, so the smallest is oldest
+  std::map<uint32_t, TWaiting> waiting_;  // by connection
   std::map<uint32_t, TWindow> wrong_;     // by address
 };
 
