@@ -95,6 +95,10 @@ function(qx_tests name)
     if(QX_TEST_LABELS)
       set(label_properties LABELS "${QX_TEST_LABELS}")
     endif()
+    # And bounds each with QX_TEST_TIMEOUT (seconds) when it is set.
+    if(QX_TEST_TIMEOUT)
+      list(APPEND label_properties TIMEOUT ${QX_TEST_TIMEOUT})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${label_properties})

@@ -13,6 +13,7 @@
 
 #include "data/glb_record.h"
 #include "online/support/stub_net.h"
+#include "online/transport/entry_gate.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/msg_reassembler.h"
 #include "online/transport/net_receiver.h"
@@ -33,6 +34,7 @@ struct TRig {
   TRoomLog Log{Glb};
   TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
   TRoomTable Table{Clock};
+  TEntryGate Gate{Clock};
 };
 
 TRig& Rig() {
@@ -50,9 +52,13 @@ void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const 
     case UQN_MSG2H_JOIN:
       rig.Table.AnswerJoin(peer, ReadRecord<TNetJoinMsg>(msg).Protocol);
       return;
-    case UQN_MSG2H_ENTRY:
-      rig.Table.TakeEntry(kConnection, peer, ReadRecord<TNetEntryMsg>(msg));
+    case UQN_MSG2H_ENTRY: {
+      const TEntryResult entered = rig.Table.TakeEntry(
+          kConnection, peer, ReadRecord<TNetEntryMsg>(msg), rig.Gate.MayTryPassword(peer.ip));
+      if (entered.error == TEntryRefusal::kWrongPassword)
+        rig.Gate.CountWrongPassword(peer.ip);
       return;
+    }
     case UQN_MSG2C_MEMBERS: {
       const TMemberListDecode list = DecodeMemberList(msg);
       if (list.ok())

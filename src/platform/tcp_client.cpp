@@ -48,7 +48,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
 
   // Network thread: starts a connection attempt.
   void Begin(const std::shared_ptr<Attempt>& attempt, const NetAddress& to,
-             std::chrono::milliseconds timeout, std::uint64_t opening);
+             std::chrono::milliseconds timeout, std::uint32_t from_ip, std::uint64_t opening);
   // Network thread: the attempt's socket is connected.
   void Connected(asio::ip::tcp::socket socket, std::uint64_t opening);
   void Received(std::span<const std::uint8_t> bytes, std::uint64_t opening);
@@ -75,7 +75,8 @@ TcpClient::~TcpClient() {
   Close();
 }
 
-NetResult TcpClient::Connect(const NetAddress& to, std::chrono::milliseconds timeout) {
+NetResult TcpClient::Connect(const NetAddress& to, std::chrono::milliseconds timeout,
+                             std::uint32_t from_ip) {
   if (state_->service->OnThread()) {
     return {NetError::kWrongThread, "connect waits, so not on the network thread"};
   }
@@ -91,8 +92,8 @@ NetResult TcpClient::Connect(const NetAddress& to, std::chrono::milliseconds tim
   }
   const auto attempt = std::make_shared<Attempt>(state_->service->io);
   std::future<NetResult> answer = attempt->answer.get_future();
-  if (!state_->service->Post([state = state_, attempt, to, timeout, opening] {
-        state->Begin(attempt, to, timeout, opening);
+  if (!state_->service->Post([state = state_, attempt, to, timeout, from_ip, opening] {
+        state->Begin(attempt, to, timeout, from_ip, opening);
       })) {
     return Stopped();
   }
@@ -100,7 +101,8 @@ NetResult TcpClient::Connect(const NetAddress& to, std::chrono::milliseconds tim
 }
 
 void TcpClient::State::Begin(const std::shared_ptr<Attempt>& attempt, const NetAddress& to,
-                             std::chrono::milliseconds timeout, std::uint64_t opening) {
+                             std::chrono::milliseconds timeout, std::uint32_t from_ip,
+                             std::uint64_t opening) {
   // The attempt's one answer: connected, refused, timed out, or the service stopped.
   const auto finish = [service = service, attempt](NetResult result) {
     if (attempt->answered) {
@@ -125,6 +127,17 @@ void TcpClient::State::Begin(const std::shared_ptr<Attempt>& attempt, const NetA
     attempt->answered = true;
     attempt->answer.set_value(Stopped());
     return;
+  }
+  if (from_ip != kAnyIp) {
+    asio::error_code error;
+    attempt->socket.open(asio::ip::tcp::v4(), error);
+    if (!error) {
+      attempt->socket.bind(ToEndpoint<asio::ip::tcp::endpoint>({from_ip, 0}), error);
+    }
+    if (error) {
+      finish(ConnectFailure(error, to));
+      return;
+    }
   }
   attempt->socket.async_connect(
       ToEndpoint<asio::ip::tcp::endpoint>(to),

@@ -34,7 +34,9 @@ class TcpClient {
 
   // Connects to `to`, waiting at most `timeout`: ok, kRefused, kTimedOut or
   // kConnectFailed. Blocks the caller; kWrongThread on the network thread.
-  NetResult Connect(const NetAddress& to, std::chrono::milliseconds timeout);
+  // `from_ip` is this end's address (kAnyIp: the system's choice).
+  NetResult Connect(const NetAddress& to, std::chrono::milliseconds timeout,
+                    std::uint32_t from_ip = kAnyIp);
   bool IsConnected() const;
   // This end's address (the port the peer sees); zero when not connected.
   NetAddress LocalAddress() const;

@@ -6,8 +6,8 @@
 // room-select page, enters with the right one, the others follow one by one, and all walk
 // into the match; then all leave the room and go back to the title, which logs them out.
 // The host's own check of a join's password digest, refusing what the service took. A lobby
-// named by the any-address. And a lobby that does not answer: the login fails and the title
-// comes back.
+// named by the any-address. A lobby that does not answer: the login fails and the title
+// comes back. And a room port taken on this machine: the room log says so.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -320,6 +320,42 @@ TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack
   EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
       << "the port-check room is closed again";
   EXPECT_EQ(peer.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A room port that another program on this machine listens on: the port check cannot run, so
+// the room log says the port is in use here and that nothing was checked, and does not send
+// the player to the router; the login itself goes on.
+TEST(LobbySessionPeers, ALoginWhoseRoomPortIsTakenHereSaysSoAndGivesNoRouterAdvice) {
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const uint16_t port = FreeRoomPort({});
+  ASSERT_NE(port, 0);
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  const std::filesystem::path dir = FreshFolder("taken");
+  test::TPeerProcess peer(QX_GAMEPEER,
+                          {"--dir", dir.string(), "--lobby", LoopbackUrl(lobby), "--host",
+                           std::to_string(port), "--room-lines", "--stdin-quit"});
+  const std::string unchecked = "room ポートの開放を確認できませんでした";
+  const std::optional<std::string> said = peer.WaitFor([&](const std::string& l) {
+    return l == unchecked || l.find("ルーター") != std::string::npos || l == "no match";
+  });
+  ASSERT_TRUE(said.has_value());
+  EXPECT_EQ(*said, unchecked);
+  EXPECT_TRUE(Has(peer.Seen(), "room Makeroom失敗 ErrNo:3")) << "the TCP listen failed";
+  EXPECT_TRUE(Has(peer.Seen(), "room TCP" + std::to_string(port) +
+                                   "番ポートはこのパソコンの他のプログラムが使用中です"));
+  ASSERT_TRUE(peer.WaitFor([](const std::string& l) { return l == "logged in"; }).has_value());
+  EXPECT_EQ(peer.Finish(), 0);
+  ::close(holder);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

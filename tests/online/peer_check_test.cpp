@@ -174,7 +174,8 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
     for (const int delta : {-1, +1}) {
       std::vector<uint8_t> wrong = exact;
       wrong.resize(exact.size() + delta);
-      if (rule.SizeCountsAll && payload + delta >= 0 && wrong.size() >= kHeaderBytes) {
+      if (rule.SizeCountsAll && static_cast<int64_t>(payload) + delta >= 0 &&
+          wrong.size() >= kHeaderBytes) {
         const uint32_t size = payload + delta;
         std::memcpy(wrong.data() + offsetof(TNetMsgHeader, Size), &size, sizeof(size));
       }

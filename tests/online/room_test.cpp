@@ -19,11 +19,14 @@
 #include "data/random.h"
 #include "online/support/packed_snapshot.h"
 #include "online/support/peer_process.h"
+#include "online/transport/join_password.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/net_faults.h"
 #include "platform/net_service.h"
 #include "platform/tcp_client.h"
+#include "platform/tcp_server.h"
+#include "platform/text_codec.h"
 #include "platform/udp_socket.h"
 
 namespace qx {
@@ -42,6 +45,11 @@ constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
 constexpr int kBurst = 20;               // datagrams sent where one may be lost
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=23";
 constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+constexpr char kSecret[] = "secret";
+// Other machines, as far as the host can tell: loopback addresses besides 127.0.0.1.
+constexpr uint32_t kOtherMachine = platform::kLoopbackIp + 1;
+constexpr int kWrongDigests = 300;
+constexpr int kAsksPerRepeater = 2;
 
 struct TShim {
   const char* Name;
@@ -62,13 +70,13 @@ bool WaitUntil(F done) {
 // A bare UDP socket, for datagrams no peer of ours would send.
 class TRawUdp {
  public:
-  TRawUdp() {
-    socket_.Open({platform::kAnyIp, 0},
-                 [this](const platform::NetAddress&, std::span<const uint8_t> b) {
-                   std::lock_guard<std::mutex> guard(lock_);
-                   got_.emplace_back(b.begin(), b.end());
-                   changed_.notify_all();
-                 });
+  // `ip`: the address it sends from (kAnyIp: the system's choice).
+  explicit TRawUdp(uint32_t ip = platform::kAnyIp) {
+    socket_.Open({ip, 0}, [this](const platform::NetAddress&, std::span<const uint8_t> b) {
+      std::lock_guard<std::mutex> guard(lock_);
+      got_.emplace_back(b.begin(), b.end());
+      changed_.notify_all();
+    });
   }
   void SendTo(uint16_t port, std::span<const uint8_t> bytes) {
     socket_.SendTo({platform::kLoopbackIp, port}, bytes);
@@ -115,6 +123,8 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
   }
   void Host(uint32_t max_members = kFullRoom, std::string_view password = {}) {
     faults_ = MakeFaults();
+    net_.reset();
+    glb_.Net.NetEvents.CutFlag.store(0);  // an earlier room of the same test was cut
     net_ = std::make_unique<TTurnqNet>(glb_, clock_, TTurnqNet::TOptions{faults_, nullptr});
     ASSERT_EQ(net_->MakeRoom(0, max_members, "host", password), mrMade);
     port_ = net_->RoomPort();
@@ -143,6 +153,32 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
     msg.Op = ohMirrorRequest;
     for (int i = 0; i < kBurst; ++i)
       net_->Send(RecordBytes(msg), false);
+  }
+
+  // The guest plays as far as a room goes before its match: the host measures its round trip
+  // (pings and echoes by UDP, the end of the series and its answer by TCP), which starts the
+  // sync, and a chat line the guest writes reaches the host.
+  void ExpectGuestPlays(TPeerProcess& guest, int slot) {
+    glb_.Net.RsvEv.store(0);
+    net_->KeySend().StartMeasure(static_cast<uint32_t>(slot));
+    EXPECT_TRUE(WaitUntil([&] { return glb_.Net.RsvEv.load() == kEvSyncStart; }));
+    EXPECT_TRUE(guest.WaitForPrefix("log 往復時間平均").has_value());
+    const std::string line = "hello from " + std::to_string(slot);
+    guest.Command("chat " + line);
+    bool heard = false;
+    EXPECT_TRUE(WaitUntil([&] {
+      for (const TRoomLine& l : net_->Log().Take())
+        heard = heard || (l.ChatSlot == static_cast<uint32_t>(slot) && l.Text == line);
+      return heard;
+    }));
+    EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0);
+  }
+  // Connection-log lines that contain `text`.
+  size_t LogLinesWith(const std::string& text) const {
+    size_t n = 0;
+    for (const std::string& line : glb_.ConnectLog())
+      n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
   }
 
   TGlobalVEK glb_{TGlobalVEK::NoFile{}};
@@ -393,8 +429,141 @@ TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
   EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0) << "a member who leaves does not cut the room";
 }
 
+// Silent connections (a few, and a crowd) that never send an entry hold no place in the room:
+// a guest who comes while they are open joins and plays, and each of them is closed, the
+// last ones once the entry deadline has passed on the host's clock.
+TEST_P(RoomTest, SilentConnectionsNeitherKeepAGuestOutNorStayOpen) {
+  for (const int silent : {4, 200}) {
+    SCOPED_TRACE(std::to_string(silent) + " silent connections");
+    Host();
+    platform::NetService service;
+    std::vector<std::unique_ptr<platform::TcpClient>> idle;
+    for (int i = 0; i < silent; ++i) {
+      idle.push_back(std::make_unique<platform::TcpClient>(service));
+      ASSERT_TRUE(
+          idle.back()->Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
+    }
+    auto guest = Guest("one");
+    ASSERT_EQ(JoinResult(*guest), jrJoined);
+    ASSERT_EQ(SlotOf(*guest), 1);
+    ExpectGuestPlays(*guest, 1);
+    clock_.Advance(TEntryGate::kEntryDeadlineMs * kTicksPerSecond / 1000);
+    for (const auto& c : idle)
+      ASSERT_TRUE(WaitUntil([&] { return c->Poll().disconnected; }));
+    EXPECT_EQ(net_->MemberCount(), 2u);
+    EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0) << "the guest is still in";
+  }
+}
+
+// Sockets that ask to join again and again, from one other machine and from eight: the ones
+// answered with a nonce are few per address, and a guest who comes after them still joins.
+TEST_P(RoomTest, JoinRequestsAskedAgainAndAgainDoNotKeepAGuestOut) {
+  struct TRepeaters {
+    const char* What;
+    uint32_t Addresses;  // the eight sockets spread over this many addresses
+    size_t WithNonce;
+  };
+  constexpr size_t kRepeaters = 8;
+  for (const TRepeaters& r : {TRepeaters{"from one address", 1, TRoomTable::kMaxPendingPerAddress},
+                              TRepeaters{"from eight addresses", 8, kRepeaters}}) {
+    SCOPED_TRACE(r.What);
+    Host();
+    std::vector<std::unique_ptr<TRawUdp>> repeaters;
+    size_t with_nonce = 0;
+    for (size_t i = 0; i < kRepeaters; ++i) {
+      repeaters.push_back(std::make_unique<TRawUdp>(kOtherMachine + i % r.Addresses));
+      uint32_t nonce = 0;
+      for (int ask = 0; ask < kAsksPerRepeater; ++ask) {
+        const std::vector<uint8_t> answer =
+            repeaters.back()->Next(port_, JoinRequest(kNetProtocol));
+        ASSERT_EQ(answer.size(), sizeof(TNetJoinAnswerMsg));
+        nonce = ReadRecord<TNetJoinAnswerMsg>(answer).Nonce;
+      }
+      with_nonce += nonce != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(with_nonce, r.WithNonce);
+    auto guest = Guest("one");
+    ASSERT_EQ(JoinResult(*guest), jrJoined);
+    ASSERT_EQ(SlotOf(*guest), 1);
+    ExpectGuestPlays(*guest, 1);
+  }
+}
+
+// A stranger at another machine who knows only the host's address: its join answered, its
+// entry made with a guessed password, again and again.
+class TGuesser {
+ public:
+  explicit TGuesser(uint16_t port) : port_(port) {}
+  // One entry made with `password`; true when it was taken (the member list came).
+  bool Enter(std::string_view password) {
+    const std::vector<uint8_t> answer = udp_.Next(port_, JoinRequest(kNetProtocol));
+    if (answer.size() != sizeof(TNetJoinAnswerMsg))
+      return false;
+    const TNetJoinAnswerMsg joined = ReadRecord<TNetJoinAnswerMsg>(answer);
+    auto tcp = std::make_unique<platform::TcpClient>(service_);
+    if (!tcp->Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5), kOtherMachine).ok())
+      return false;
+    TNetEntryMsg entry{};
+    entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+    entry.SeenPort = joined.SeenPort;
+    entry.MemberId = ++member_id_;
+    const TJoinDigest digest = JoinDigest(joined.Nonce, password);
+    std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
+    if (!tcp->Send(RecordBytes(entry)).ok())
+      return false;
+    bool taken = false;
+    WaitUntil([&] {
+      const platform::TcpClient::Received got = tcp->Poll();
+      taken = !got.bytes.empty();
+      return taken || got.disconnected;
+    });
+    if (taken)
+      members_.push_back(std::move(tcp));  // a member stays while its connection does
+    return taken;
+  }
+
+ private:
+  const uint16_t port_;
+  platform::NetService service_;
+  TRawUdp udp_{kOtherMachine};
+  uint32_t member_id_ = 0;
+  std::vector<std::unique_ptr<platform::TcpClient>> members_;
+};
+
+// On clean sockets only: a duplicated join answer that came late would give the guesser an old
+// nonce, and so a wrong digest where the test means the right one.
+class RoomGuessTest : public RoomTest {};
+
+TEST_P(RoomGuessTest, WrongPasswordsFromOneAddressAreSoonRefusedUncheckedUntilTheWindowHasPassed) {
+  Host(kFullRoom, kSecret);
+  TGuesser guesser(port_);
+  for (int i = 0; i < kWrongDigests; ++i)
+    ASSERT_FALSE(guesser.Enter("guess" + std::to_string(i))) << i;
+  const std::string checked = "dropped tcp: wrong room password";
+  const std::string unchecked = "dropped tcp: too many wrong room passwords";
+  EXPECT_EQ(LogLinesWith(checked), static_cast<size_t>(TEntryGate::kWrongEntriesPerWindow));
+  EXPECT_EQ(LogLinesWith(unchecked),
+            static_cast<size_t>(kWrongDigests - TEntryGate::kWrongEntriesPerWindow));
+
+  // A guest at another address is not held back.
+  auto guest = Guest("one", {"--password", kSecret});
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  ExpectGuestPlays(*guest, 1);
+
+  // The guesser's address: even the right password is refused unchecked while the window
+  // lasts, and taken once it has passed.
+  EXPECT_FALSE(guesser.Enter(kSecret));
+  EXPECT_EQ(LogLinesWith(checked), static_cast<size_t>(TEntryGate::kWrongEntriesPerWindow));
+  clock_.Advance(TEntryGate::kWrongEntryWindowMs * kTicksPerSecond / 1000);
+  EXPECT_TRUE(guesser.Enter(kSecret));
+  EXPECT_TRUE(WaitUntil([&] { return net_->MemberCount() == 3; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sockets, RoomTest,
                          ::testing::Values(TShim{"Clean", nullptr}, TShim{"WithFaults", kFaults}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Sockets, RoomGuessTest, ::testing::Values(TShim{"Clean", nullptr}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // This process joins a room hosted by a test peer.
@@ -448,6 +617,35 @@ TEST_F(GuestTest, TheHostLeavingCutsTheRoomButTheGuestsOwnDisconnectDoesNot) {
   net_.Disconnect();
   EXPECT_FALSE(net_.PollClient());
   EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0);
+}
+
+// A room port that another program here holds: the result names the socket that failed, and
+// the room log says the port is in use on this machine.
+TEST(RoomMake, APortTakenHereIsNamedWithTheSocketThatFailed) {
+  platform::NetService service;
+  TRawUdp udp_holder;
+  platform::TcpServer tcp_holder(service);
+  ASSERT_TRUE(tcp_holder.Listen({platform::kAnyIp, 0}, 1, {}).ok());
+  struct TTaken {
+    const char* Protocol;
+    uint16_t Port;
+    int Result;
+  };
+  for (const TTaken& taken : {TTaken{"UDP", udp_holder.Port(), mrUdpFailed},
+                              TTaken{"TCP", tcp_holder.LocalPort(), mrTcpFailed}}) {
+    SCOPED_TRACE(taken.Protocol);
+    TGlobalVEK glb(TGlobalVEK::NoFile{});
+    TTurnqNet net(glb, platform::SystemClock(), {});
+    EXPECT_EQ(net.MakeRoom(taken.Port, kFullRoom, "host"), taken.Result);
+    EXPECT_FALSE(net.IsActive());
+    const std::string said =
+        taken.Protocol + std::to_string(taken.Port) +
+        platform::Utf8ToCp932("番ポートはこのパソコンの他のプログラムが使用中です");
+    bool room_said = false;
+    for (const TRoomLine& line : net.Log().Take())
+      room_said = room_said || line.Text == said;
+    EXPECT_TRUE(room_said);
+  }
 }
 
 // Nobody at the address: five requests go unanswered.

@@ -227,9 +227,19 @@ void TLobbySessionEvents::Login() {
     ShowIpInfo();
     glue_.EndNetSession();  // the check room closes again
   }
-  if (session.PortsOpen.load() == 0) {
-    ReportPorts(made == mrMade && tcp_open_, udp_seen);
+  if (made != mrMade) {
+    ReportPortsUnchecked();
+  } else if (session.PortsOpen.load() == 0) {
+    ReportPorts(tcp_open_, udp_seen);
   }
+}
+
+void TLobbySessionEvents::ReportPortsUnchecked() {
+  // The check room could not be made (the transport said why, say a port taken here): nothing
+  // was checked, so nothing is said of the router.
+  Log("ポートの開放を確認できませんでした");
+  Log("他ホストの部屋への入室のみ可能です");
+  glb_.Net.PortsOpen.store(kOff);
 }
 
 void TLobbySessionEvents::ReportPorts(bool tcp_open, bool udp_seen) {

@@ -68,6 +68,7 @@ class TLobbySessionEvents {
   void CheckPorts();
   void ShowIpInfo();
   void ReportPorts(bool tcp_open, bool udp_seen);
+  void ReportPortsUnchecked();
   void Log(const char* utf8_text);
 
   TTurnqNet& net_;

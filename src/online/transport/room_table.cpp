@@ -78,7 +78,9 @@ TJoinReply TRoomTable::AnswerJoin(const platform::NetAddress& from, uint32_t pro
     p.Expires = NowMs() + kPendingMs;
     return {p.Kind, p.Nonce, false};
   }
-  if (pending_.size() >= kMaxPending)
+  const auto same_address = std::count_if(pending_.begin(), pending_.end(),
+                                          [&](const TPending& q) { return q.From.ip == from.ip; });
+  if (pending_.size() >= kMaxPending || static_cast<size_t>(same_address) >= kMaxPendingPerAddress)
     return {UQN_MSG2C_BUSY, 0, false};
   TPending p;
   p.From = from;
@@ -93,7 +95,7 @@ TJoinReply TRoomTable::AnswerJoin(const platform::NetAddress& from, uint32_t pro
 }
 
 TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& peer,
-                                   const TNetEntryMsg& entry) {
+                                   const TNetEntryMsg& entry, bool may_check_password) {
   TEntryResult result;
   std::lock_guard<std::mutex> guard(lock_);
   ExpirePending();
@@ -112,6 +114,11 @@ TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& pe
   }
   const TPending pending = *it;
   pending_.erase(it);
+  if (!password_.empty() && !may_check_password) {
+    result.error = TEntryRefusal::kTooManyWrong;
+    result.reason = "too many wrong room passwords from this address; not checked";
+    return result;
+  }
   if (!password_.empty()) {
     const TJoinDigest expected = JoinDigest(pending.Nonce, password_);
     if (!SameDigest(expected, std::span<const uint8_t, kDigestBytes>(entry.PasswordDigest))) {

@@ -31,6 +31,7 @@ enum class TEntryRefusal : uint8_t {
   kWrongPassword,  // the digest does not match the room's password
   kRoomFull,       // every guest slot is taken
   kAlreadyMember,  // the connection already holds a slot
+  kTooManyWrong,   // the address sent too many wrong passwords lately: not checked
 };
 struct TEntryResult : platform::Outcome<TEntryRefusal> {
   uint32_t Slot = 0;  // 1..3 when ok()
@@ -40,8 +41,12 @@ class TRoomTable {
  public:
   // A pending join lasts this long without its entry.
   static constexpr int64_t kPendingMs = 3000;
-  // At most this many joins wait at once; more are answered busy without a nonce.
-  static constexpr size_t kMaxPending = 8;
+  // At most this many joins wait at once, and at most kMaxPendingPerAddress of
+  // them from one address (several players behind one router may join at
+  // once); more are answered busy without a nonce, so that a few sockets
+  // asking again and again cannot keep the others out.
+  static constexpr size_t kMaxPending = 32;
+  static constexpr size_t kMaxPendingPerAddress = 2;
   static constexpr uint32_t kNoConnection = 0;
 
   explicit TRoomTable(platform::Clock& clock) : clock_(clock) {}
@@ -56,8 +61,9 @@ class TRoomTable {
   // Host: the answer to a join request from `from` carrying `protocol`.
   TJoinReply AnswerJoin(const platform::NetAddress& from, uint32_t protocol);
   // Host: stores an entry that came on connection `conn` from `peer` (its TCP address).
-  TEntryResult TakeEntry(uint32_t conn, const platform::NetAddress& peer,
-                         const TNetEntryMsg& entry);
+  // A locked room refuses it unchecked unless `may_check_password`.
+  TEntryResult TakeEntry(uint32_t conn, const platform::NetAddress& peer, const TNetEntryMsg& entry,
+                         bool may_check_password);
   // Host: frees the slot of a closed connection; its slot, or 0 when it held none.
   uint32_t RemoveConnection(uint32_t conn);
 

@@ -24,6 +24,11 @@ constexpr auto kConnectTimeout = std::chrono::milliseconds(1000);
 constexpr int kPortTries =
     16;  // ports tried for a room on a free port, or for a guest's busy UDP port
 constexpr uint32_t kMaxMemberId = 2'147'483'646;
+// The host's TCP connections: every guest's, and those still waiting for their
+// entry, with one more that comes in while the waiting ones are full.
+constexpr size_t kMaxHostConnections = kNetMembers - 1 + TEntryGate::kMaxWaiting + 1;
+// How often the host looks for connections past their entry deadline.
+constexpr auto kGateTick = std::chrono::milliseconds(100);
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 
@@ -50,6 +55,7 @@ TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
       options_(std::move(options)),
       log_(glb),
       table_(clock),
+      gate_(clock),
       service_("qx-net"),
       key_send_(*this, clock),
       receiver_({glb, recv_key_lock_, key_send_, *this, log_, clock, options_.Block}) {
@@ -69,6 +75,8 @@ TTurnqNet::TSockets TTurnqNet::Sockets() const {
 
 void TTurnqNet::CloseSockets(TSockets& sockets) {
   // Outside sockets_lock_: closing waits for a running handler, which may be sending.
+  if (sockets.Gate)
+    sockets.Gate->Stop();
   if (sockets.Server)
     sockets.Server->Stop();
   if (sockets.Client)
@@ -101,39 +109,62 @@ void TTurnqNet::ResetSockets() {
   join_answer_ = 0;
 }
 
-bool TTurnqNet::OpenHostSockets(uint16_t port, uint32_t max_members) {
+void TTurnqNet::SayPortTakenHere(const char* protocol, uint16_t port,
+                                 const platform::NetResult& failed) {
+  // A port given by the player that another program here holds: no router is to blame.
+  if (port != 0 && failed.error == platform::NetError::kAddressInUse) {
+    log_.Add(protocol + std::to_string(port) +
+             Sjis("番ポートはこのパソコンの他のプログラムが使用中です"));
+  }
+}
+
+int TTurnqNet::OpenHostSockets(uint16_t port) {
   auto udp = std::make_shared<platform::UdpSocket>(service_, options_.Faults);
   auto server = std::make_shared<platform::TcpServer>(service_, options_.Faults);
+  auto gate = std::make_shared<platform::NetTicker>(service_);
   const platform::NetResult opened =
       udp->Open({platform::kAnyIp, port},
                 [this](const NetAddress& from, std::span<const uint8_t> b) { OnUdp(from, b); });
   if (!opened.ok()) {
     log_.LogOnly("UDP open failed: " + opened.reason);
-    return false;
+    SayPortTakenHere("UDP", port, opened);
+    return mrUdpFailed;
   }
+  // The handlers hold the server weakly: it owns them.
+  const std::weak_ptr<platform::TcpServer> weak = server;
   platform::TcpServer::Handlers handlers;
-  handlers.on_accept = [this](const platform::TcpConnectionInfo& c) {
-    peers_[c.id] = c.peer;
-    streams_[c.id].Clear();
-    if constexpr (DevDataMode == 1)
-      log_.Add(Sjis("だれかきた"));
+  handlers.on_accept = [this, weak](const platform::TcpConnectionInfo& c) {
+    if (const auto s = weak.lock())
+      OnTcpAccept(*s, c);
   };
   handlers.on_data = [this](TcpConnectionId id, std::span<const uint8_t> b) { OnTcpData(id, b); };
   handlers.on_close = [this](const platform::TcpConnectionInfo& c, platform::TcpCloseReason) {
     OnTcpClose(c);
   };
   const platform::NetResult listening =
-      server->Listen({platform::kAnyIp, udp->LocalPort()}, max_members, handlers);
+      server->Listen({platform::kAnyIp, udp->LocalPort()}, kMaxHostConnections, handlers);
   if (!listening.ok()) {
     udp->Close();
     log_.LogOnly("TCP listen failed: " + listening.reason);
-    return false;
+    SayPortTakenHere("TCP", port, listening);
+    return mrTcpFailed;
+  }
+  const platform::NetResult ticking = gate->Start(kGateTick, [this, weak] {
+    if (const auto s = weak.lock())
+      CloseOverdue(*s);
+  });
+  if (!ticking.ok()) {
+    server->Stop();
+    udp->Close();
+    log_.LogOnly("entry deadline failed: " + ticking.reason);
+    return mrTcpFailed;
   }
   room_port_.store(udp->LocalPort());
   std::lock_guard<std::mutex> guard(sockets_lock_);
   sockets_.Udp = std::move(udp);
   sockets_.Server = std::move(server);
-  return true;
+  sockets_.Gate = std::move(gate);
+  return mrMade;
 }
 
 int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view name,
@@ -141,13 +172,14 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
   if (active_.load())
     return mrAlreadyActive;
   ResetSockets();
-  // A fresh room forgets every join answered for an earlier one.
+  // A fresh room forgets every join answered for an earlier one, and who knocked.
   table_.ClearPending();
-  bool opened = false;
-  for (int tries = 0; !opened && tries < (port == 0 ? kPortTries : 1); ++tries)
-    opened = OpenHostSockets(port, max_members);
-  if (!opened)
-    return mrUdpFailed;
+  gate_.Clear();
+  int opened = mrUdpFailed;
+  for (int tries = 0; opened != mrMade && tries < (port == 0 ? kPortTries : 1); ++tries)
+    opened = OpenHostSockets(port);
+  if (opened != mrMade)
+    return opened;
   hosting_.store(true);
   table_.OpenAsHost(name, max_members, password);
   own_member_id_.store(0);
@@ -521,6 +553,26 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
   join_answered_.notify_all();
 }
 
+void TTurnqNet::OnTcpAccept(platform::TcpServer& server,
+                            const platform::TcpConnectionInfo& connection) {
+  peers_[connection.id] = connection.peer;
+  streams_[connection.id].Clear();
+  if constexpr (DevDataMode == 1)
+    log_.Add(Sjis("だれかきた"));
+  // A connection holds no place in the room until its entry is taken.
+  for (const TcpConnectionId pushed_out : gate_.Arrive(connection.id, connection.peer.ip)) {
+    log_.LogOnly("closed a connection without an entry to let another in");
+    server.Close(pushed_out);
+  }
+}
+
+void TTurnqNet::CloseOverdue(platform::TcpServer& server) {
+  for (const TcpConnectionId overdue : gate_.Overdue()) {
+    log_.LogOnly("closed a connection that sent no entry in time");
+    server.Close(overdue);
+  }
+}
+
 void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
   const auto open = streams_.find(id);
   if (open == streams_.end())
@@ -577,13 +629,18 @@ void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
   const auto peer = peers_.find(id);
   if (peer == peers_.end())
     return;
-  const TEntryResult entered = table_.TakeEntry(id, peer->second, ReadRecord<TNetEntryMsg>(bytes));
+  const uint32_t ip = peer->second.ip;
+  const TEntryResult entered =
+      table_.TakeEntry(id, peer->second, ReadRecord<TNetEntryMsg>(bytes), gate_.MayTryPassword(ip));
+  if (entered.error == TEntryRefusal::kWrongPassword)
+    gate_.CountWrongPassword(ip);
   if (!entered.ok()) {
     Drop("tcp", entered.reason);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
     return;
   }
+  gate_.Leave(id);
   glb_.Net.NetEvents.Joining.store(kOff);
   SendMemberLists();
   TPeerCheck check;
@@ -595,6 +652,7 @@ void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
 void TTurnqNet::OnTcpClose(const platform::TcpConnectionInfo& connection) {
   streams_.erase(connection.id);
   peers_.erase(connection.id);
+  gate_.Leave(connection.id);
   // The host's own Disconnect closes every connection and keeps the table.
   if (!active_.load())
     return;

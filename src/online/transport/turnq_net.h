@@ -21,6 +21,7 @@
 
 #include "app/net/match_net.h"
 #include "app/net/room_net.h"
+#include "online/transport/entry_gate.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/msg_reassembler.h"
 #include "online/transport/net_receiver.h"
@@ -32,6 +33,7 @@
 #include "platform/net_address.h"
 #include "platform/net_faults.h"
 #include "platform/net_service.h"
+#include "platform/net_ticker.h"
 #include "platform/tcp_client.h"
 #include "platform/tcp_server.h"
 #include "platform/udp_socket.h"
@@ -141,12 +143,15 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
     std::shared_ptr<platform::UdpSocket> Udp;
     std::shared_ptr<platform::TcpServer> Server;
     std::shared_ptr<platform::TcpClient> Client;
+    std::shared_ptr<platform::NetTicker> Gate;  // host: closes connections past their deadline
   };
 
   TSockets Sockets() const;
   void ResetSockets();
   void CloseSockets(TSockets& sockets);
-  bool OpenHostSockets(uint16_t port, uint32_t max_members);
+  // mrMade, mrUdpFailed or mrTcpFailed.
+  int OpenHostSockets(uint16_t port);
+  void SayPortTakenHere(const char* protocol, uint16_t port, const platform::NetResult& failed);
   platform::NetResult OpenGuestUdp(uint16_t first_port);
   uint32_t AwaitJoinAnswer();
   void Drop(const char* path, std::string_view reason);
@@ -155,6 +160,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void OnUdp(const platform::NetAddress& from, std::span<const uint8_t> bytes);
   void OnJoinRequest(const platform::NetAddress& from, std::span<const uint8_t> bytes);
   void OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes);
+  void OnTcpAccept(platform::TcpServer& server, const platform::TcpConnectionInfo& connection);
+  void CloseOverdue(platform::TcpServer& server);
   void OnTcpData(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
   void OnHostTcpMessage(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
   void OnEntry(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
@@ -172,6 +179,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   const TOptions options_;
   TRoomLog log_;
   TRoomTable table_;
+  TEntryGate gate_;
   std::mutex recv_key_lock_;  // the receive buffers of the global state
   platform::NetService service_;
   mutable std::mutex sockets_lock_;  // guards sockets_ (the pointers, not the sockets)
