@@ -5,6 +5,7 @@
 // the tests are skipped.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -146,8 +147,12 @@ class LobbyWindows : public ::testing::Test {
 
 TEST_F(LobbyWindows, TheLobbyShowsPlayersRoomsWithTheLockAndTheChat) {
   std::vector<std::string> sent;
-  platform::LobbyWindow window(
-      {.send_chat = [&](const std::string& text) { sent.push_back(text); }, .tick = {}});
+  platform::LobbyWindow window({.send_chat =
+                                    [&](const std::string& text) {
+                                      sent.push_back(text);
+                                      return true;
+                                    },
+                                .tick = {}});
   window.Show();
   TLobbyWindowFeed feed(window);
   TLobbyAPlayer lobby;
@@ -221,7 +226,10 @@ TEST_F(LobbyWindows, TheLobbyLogIsClearedPastItsLimit) {
 
 TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
   std::vector<std::string> sent;
-  platform::RoomWindow window([&](const std::string& text) { sent.push_back(text); });
+  platform::RoomWindow window([&](const std::string& text) {
+    sent.push_back(text);
+    return true;
+  });
   window.Show();
   std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
   records[0] = ShowcaseRecord("あかね", 11);
@@ -348,10 +356,12 @@ TEST_F(LobbyWindows, TheWindowsSitBelowTheMainWindowAndGoOnReset) {
   EXPECT_EQ(platform::FrameOf(desk.Window()).top, lobby_at.top) << "put back";
 
   desk.Window().AddLog(Utf8ToCp932("ログインしました"), true);
+  windows.Room().AddMsg(Utf8ToCp932("部屋を作成しました"));
   windows.ResetSubWindows();
   Settle();
   EXPECT_FALSE(lobby.isVisible());
-  EXPECT_EQ(desk.Window().LogLines(), std::vector<std::string>{"qxz"});
+  EXPECT_TRUE(desk.Window().LogLines().empty()) << "the logs start empty, with no stray line";
+  EXPECT_TRUE(windows.Room().LogLines().empty());
 
   glb.Net.ConnectionChoice.store(ckDirect);
   windows.ArrangeSubWindows(true);
@@ -383,6 +393,50 @@ TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
     QApplication::activeModalWidget()->close();
   });
   EXPECT_FALSE(dialog.AskRoomCreate().has_value());
+}
+
+// The room page's grid shows its headers and its note for an empty list whole: each column at
+// least as wide as its header's text, the note across the row. Photographed empty and filled.
+TEST_F(LobbyWindows, TheRoomPageShowsItsHeadersAndItsEmptyNoteWhole) {
+  platform::SettingsDialog dialog("qxz", nullptr);
+  const std::vector<platform::RoomRowTexts> rooms = {{"あかね のへや Lv12", "2/2", "鍵"},
+                                                     {"Pierre のへや Lv30", "1/2", "空"}};
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "two rooms");
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* page = QApplication::activeModalWidget();
+      ASSERT_NE(page, nullptr);
+      auto* grid = page->findChild<QTableWidget*>(QStringLiteral("StringGrid_roomlist"));
+      ASSERT_NE(grid, nullptr);
+      Settle();
+      const QHeaderView* header = grid->horizontalHeader();
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString title = grid->horizontalHeaderItem(column)->text();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+      }
+      for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+          const QTableWidgetItem* item = grid->item(row, column);
+          if (item != nullptr) {
+            EXPECT_GE(grid->visualItemRect(item).width(),
+                      grid->fontMetrics().horizontalAdvance(item->text()))
+                << item->text().toStdString();
+          }
+        }
+      }
+      if (empty) {
+        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "（部屋が作成されていません）");
+      }
+      Shoot(page, empty ? "page_room_select_empty.png" : "page_room_select_two.png", kRoomUiShots);
+      looked = true;
+      page->close();
+    });
+    dialog.AskRoomSelect(empty ? std::vector<platform::RoomRowTexts>{} : rooms,
+                         [](const platform::RoomChoiceAnswer&) { return std::string(); });
+    EXPECT_TRUE(looked);
+  }
 }
 
 // The game as the lobby's events reach it in these tests: the global state and the settings
@@ -421,7 +475,9 @@ struct TWindowedRoute {
         pages(&main, "qxz"),
         host(glb, pages),
         glue(net, host),
-        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url}) {
+        // The check room on a free port: the service checks none outside its range, and no
+        // other run's room is in the way.
+        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url, .RoomPort = 0}) {
     main.Show();
   }
   ~TWindowedRoute() {
@@ -454,6 +510,49 @@ struct TLobbyHost {
 
 constexpr int32_t kRoomOfTwo = 2;
 const std::string kRoomPassword = "kagi77";
+
+// A chat line goes out only where it can: the lobby's while logged in, the room's while the
+// room is open. A line that did not go out stays in the edit, and the button stays usable.
+TEST_F(LobbyWindows, AChatLineThatCannotGoOutStaysInTheEdit) {
+  struct TCase {
+    const char* name;
+    bool lobby;  // the lobby window's chat, else the room window's
+    bool open;   // logged in (lobby) or the room made (room)
+    bool sent;
+  };
+  const std::vector<TCase> cases = {
+      {"lobby_logged_out", true, false, false},
+      {"room_closed", false, false, false},
+      {"room_open", false, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindowedRoute route("");
+    route.glb.Net.ConnectionChoice.store(ckLobby);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+    if (!c.lobby && c.open) {
+      ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
+    }
+    QWidget* window = c.lobby ? route.desk.Window().Window() : route.windows.Room().Window();
+    auto* edit = static_cast<QLineEdit*>(c.lobby ? route.desk.Window().ChatEdit()
+                                                 : route.windows.Room().ChatEdit());
+    QWidget* button =
+        c.lobby ? route.desk.Window().SendButton() : route.windows.Room().SendButton();
+    const size_t lobby_lines = route.desk.Window().LogLines().size();
+    Focus(window);
+    edit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+    qxtest::XDo("type --delay 20 'yoroshiku'");
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("yoroshiku"); }));
+    qxtest::XDo("key Return");
+    Settle();
+    EXPECT_EQ(edit->text().isEmpty(), c.sent);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(route.desk.Client().Idle()) << "nothing asked of the lobby";
+    EXPECT_EQ(route.desk.Window().LogLines().size(), lobby_lines) << "no failure shown";
+    route.net.Disconnect();
+  }
+}
 
 // The room page as the player meets it inside the lobby's event: its grid and parts.
 struct TRoomPage {
