@@ -7,9 +7,10 @@
 // into the match; then all leave the room and go back to the title, which logs them out.
 // The host's own check of a join's password digest, refusing what the service took. A lobby
 // named by the any-address. And a lobby that does not answer: the login fails and the title
-// comes back.
+// comes back; one that stops answering during the login: the frames go on meanwhile.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,9 +21,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "online/support/child_process.h"
 #include "server/support/lobby_process.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -222,6 +225,17 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests) {
   for (size_t i = party.Size(); i-- > 0;) {
     ExpectEndsLoggedOut(party.Peer(i), i == 0 ? "the host" : "guest " + std::to_string(i));
   }
+  // Each guest's lobby log tells of its entry once: the room page's, not again on arrival.
+  constexpr std::string_view kEntered = " entered the room";
+  for (size_t i = 1; i < party.Size(); ++i) {
+    const std::vector<std::string> seen = party.Peer(i).Seen();
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [&](const std::string& l) {
+                              return l.rfind("lobby ", 0) == 0 && l.ends_with(kEntered);
+                            }),
+              1)
+        << "guest " << i;
+  }
 
   // The match they played was one match, frame by frame, with no resynchronisation, unless a
   // loaded machine stalled a peer past its members' input delay.
@@ -319,6 +333,39 @@ TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
   EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
       << "the port-check room is closed again";
+  EXPECT_EQ(peer.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A lobby whose process is stopped during the login: the port checks and the login wait for
+// their time-outs on the lobby worker while the game's frames go on at the connection menu;
+// then the login fails with its message, and any button goes back to the title.
+TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
+  constexpr int64_t kSecondOfFrames = 60;
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const pid_t lobby_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(lobby_pid, 0);
+  const uint16_t check_port = FreeRoomPort({});
+  ASSERT_NE(check_port, 0);
+  ASSERT_EQ(::kill(lobby_pid, SIGSTOP), 0);
+  const std::filesystem::path dir = FreshFolder("stopped");
+  test::TPeerProcess peer(QX_GAMEPEER,
+                          {"--dir", dir.string(), "--lobby", LoopbackUrl(lobby), "--host",
+                           std::to_string(check_port), "--stdin-quit", "--room-lines"});
+  const std::optional<std::string> failed = peer.WaitForPrefix("login failed after ");
+  ::kill(lobby_pid, SIGCONT);
+  ASSERT_TRUE(failed.has_value());
+  const int64_t frames = std::stoll(failed->substr(std::string("login failed after ").size()));
+  EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the login waited";
+  const std::optional<std::string> end =
+      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, "login failed");
+  EXPECT_TRUE(Has(peer.Seen(), "room ログインに失敗しました"));
+  EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
+  EXPECT_FALSE(Has(peer.Seen(), "logged in"));
   EXPECT_EQ(peer.Finish(), 0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/net/dialog_pages.h"
 #include "app/net/session_host.h"
 #include "app/shell/window_settings_pages.h"
 #include "data/field_text.h"
@@ -37,6 +39,7 @@
 #include "online/session/lobby_events.h"
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
+#include "online/support/child_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -510,6 +513,115 @@ struct TLobbyHost {
 
 constexpr int32_t kRoomOfTwo = 2;
 const std::string kRoomPassword = "kagi77";
+
+// Frames of the route as the game runs them, about sixty a second: the lobby's part of each
+// frame, then the windows' events. Until Done holds or Limit frames passed; the frames run.
+int32_t RunFrames(TWindowedRoute& route, const std::function<bool()>& done, int32_t limit) {
+  constexpr int kFrameMs = 16;
+  int32_t frames = 0;
+  while (!done() && frames < limit) {
+    route.events.Frame();
+    QTest::qWait(kFrameMs);
+    ++frames;
+  }
+  return frames;
+}
+
+constexpr int32_t kMinuteOfFrames = 3600;
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A lobby that stops answering during the login (a stopped process): the frames go on while
+// the port checks and the login wait for it, and when their time-outs end the login fails with
+// its message and the connection menu's flag.
+TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const pid_t service_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(service_pid, 0);
+  TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()));
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
+  route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  const bool answered_at_once = route.glb.Net.LoginFailed.load() != 0;
+  const int32_t frames = RunFrames(
+      route, [&] { return route.glb.Net.LoginFailed.load() != 0; }, 2 * kMinuteOfFrames);
+  ::kill(service_pid, SIGCONT);
+  EXPECT_FALSE(answered_at_once) << "the event waited for the lobby";
+  EXPECT_EQ(route.glb.Net.LoginFailed.load(), 1);
+  EXPECT_EQ(route.glb.Net.LoggedIn.load(), 0);
+  EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the login waited";
+  EXPECT_TRUE(
+      WaitFor([&] { return HasLine(route.windows.Room().LogLines(), "▼ログインに失敗しました"); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
+  }));
+  EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
+}
+
+// The lobby restarts and forgets every session: the next answer says the player is not logged
+// in. The game then takes itself as logged out, once: the lists go, the lobby log says so a
+// single time, the polls stop; and the login of the connection menu works again.
+TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
+  auto service = std::make_unique<qxlobby::testing::TLobbyProcess>();
+  const int port = service->Port();
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  TLobbyHost akane(base, "akane", 11);
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(akane.client.Login());
+  akane.client.RequestRoomMake(kRoomOfTwo, "");
+  ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+  route.desk.Client().RequestCheck();
+  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+
+  service->Stop();
+  service.reset();
+  service = std::make_unique<qxlobby::testing::TLobbyProcess>(
+      std::vector<std::string>{"--port", std::to_string(port)});
+  ASSERT_EQ(service->Port(), port) << "restarted where the game looks for it";
+  const std::string kLoggedOut = "▼ロビーからログアウトされました（もう一度ログインしてください）";
+  const auto said = [&] {
+    const std::vector<std::string> lines = route.desk.Window().LogLines();
+    return std::count(lines.begin(), lines.end(), kLoggedOut);
+  };
+  route.desk.Client().RequestCheck();  // the next poll
+  ASSERT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return said() == 1; }));
+  const TLobbyAPlayer lobby = route.desk.Client().Lobby();
+  EXPECT_EQ(lobby.PlayerCount, 0);
+  EXPECT_EQ(lobby.RoomCount, 0);
+  route.events.Frame();
+  EXPECT_EQ(route.glb.Net.LobbyRooms.load(), 0) << "the connection menu's room count";
+
+  const size_t lines_before = route.desk.Window().LogLines().size();
+  for (int32_t tick = 0; tick < 2 * TLobbyClient::kPollEvery; ++tick) {
+    route.desk.Client().Tick();
+  }
+  EXPECT_TRUE(route.desk.Client().Idle()) << "no poll while logged out";
+  Settle();
+  EXPECT_EQ(route.desk.Window().LogLines().size(), lines_before);
+  EXPECT_EQ(said(), 1);
+
+  // The connection menu logs in again, to the service that now runs.
+  ApplyLoginName(route.glb, "viewer");  // the name page's
+  route.glb.Net.NetEvents.RequestBusy.store(1);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  RunFrames(
+      route,
+      [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
+      kMinuteOfFrames);
+  EXPECT_EQ(route.glb.Net.LoggedIn.load(), 1);
+  route.desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
 
 // A chat line goes out only where it can: the lobby's while logged in, the room's while the
 // room is open. A line that did not go out stays in the edit, and the button stays usable.

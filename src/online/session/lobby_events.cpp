@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +46,27 @@ uint32_t ProbeSourceIp(uint32_t lobby_ip) {
 // rooms' port when it is not the one a join takes by itself.
 std::string JoinAddress(const std::string& ip, uint16_t port) {
   return port == TDirectRoomOptions::kDefaultPort ? ip : ip + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+// What the checks of a room's ports found.
+struct TPortCheck {
+  bool TcpOpen = false;
+  std::string LocalIp;
+  std::string GlobalIp;
+};
+
+namespace {
+
+// The checks of Port on the lobby server; each may wait on the network for seconds.
+TPortCheck RunPortChecks(const TWebChecks& checks, uint16_t port) {
+  TPortCheck found;
+  found.TcpOpen = checks.CheckPortOpen(true, port);
+  checks.CheckPortOpen(false, port);  // the verdict is the probe's arrival
+  found.LocalIp = TWebChecks::GetLocalIP();
+  found.GlobalIp = checks.GetGlobalIP();
+  return found;
 }
 
 }  // namespace
@@ -133,6 +156,9 @@ void TLobbySessionEvents::Frame() {
     }
   }
   glb_.Net.LobbyRooms.store(lobby_.RoomCount());
+  if (login_pending_) {
+    FinishLogin();
+  }
   if (windows_ != nullptr) {
     windows_->Frame();
   }
@@ -174,15 +200,18 @@ void TLobbySessionEvents::JoinFailed() {
   }
 }
 
-void TLobbySessionEvents::CheckPorts() {
+void TLobbySessionEvents::ExpectProbe() {
   const platform::NetAddressParse lobby_ip = platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
   net_.SetPortCheck(lobby_ip.ok(),
                     lobby_ip.ok() ? ProbeSourceIp(lobby_ip.address.ip) : platform::kAnyIp);
-  const uint16_t port = net_.RoomPort();
-  tcp_open_ = checks_.CheckPortOpen(true, port);
-  checks_.CheckPortOpen(false, port);  // the verdict is the probe's arrival
-  local_ip_ = TWebChecks::GetLocalIP();
-  global_ip_ = checks_.GetGlobalIP();
+}
+
+void TLobbySessionEvents::CheckPorts() {
+  ExpectProbe();
+  const TPortCheck found = RunPortChecks(checks_, net_.RoomPort());
+  tcp_open_ = found.TcpOpen;
+  local_ip_ = found.LocalIp;
+  global_ip_ = found.GlobalIp;
 }
 
 void TLobbySessionEvents::ShowIpInfo() {
@@ -197,25 +226,46 @@ void TLobbySessionEvents::ShowIpInfo() {
 }
 
 void TLobbySessionEvents::Login() {
-  TNetSession& session = glb_.Net;
+  if (login_pending_) {
+    return;  // the login on its way answers first
+  }
   Log("ポートの開放をチェックします");
   if (windows_ != nullptr) {
     windows_->SetAddresses("0.0.0.0", "0.0.0.0");
   }
   tcp_open_ = false;
   const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
-  if (made == mrMade) {
-    CheckPorts();
+  login_room_made_ = made == mrMade;
+  auto found = std::make_shared<TPortCheck>();
+  std::function<void()> checks;
+  if (login_room_made_) {
+    ExpectProbe();
+    // The job owns what it uses: the program may end while it runs.
+    checks = [found, web = checks_, port = net_.RoomPort()] { *found = RunPortChecks(web, port); };
   } else {
     net_.Log().Add(platform::Utf8ToCp932("Makeroom失敗 ErrNo:") + std::to_string(made));
   }
   Log("ロビーサーバーにログインしています");
   lobby_.SetIdentity(LobbyIdentityOf(glb_));
-  const bool logged_in = lobby_.Login();
-  // Read before the check room closes: the transport forgets the probe with its sockets.
-  const bool udp_seen = made == mrMade && net_.UdpProbeSeen();
-  net_.SetPortCheck(false, platform::kAnyIp);
+  login_checks_ = std::move(found);
+  login_pending_ = true;
+  lobby_.StartLogin(std::move(checks));
+}
+
+void TLobbySessionEvents::FinishLogin() {
+  const std::optional<bool> logged_in = lobby_.TakeLoginOutcome();
   if (!logged_in) {
+    return;  // still on its way
+  }
+  login_pending_ = false;
+  TNetSession& session = glb_.Net;
+  tcp_open_ = login_checks_->TcpOpen;
+  local_ip_ = login_checks_->LocalIp;
+  global_ip_ = login_checks_->GlobalIp;
+  // Read before the check room closes: the transport forgets the probe with its sockets.
+  const bool udp_seen = login_room_made_ && net_.UdpProbeSeen();
+  net_.SetPortCheck(false, platform::kAnyIp);
+  if (!*logged_in) {
     Log("ログインに失敗しました");
     session.LoginFailed.store(kOn);
     net_.Disconnect();
@@ -223,12 +273,12 @@ void TLobbySessionEvents::Login() {
   }
   Log("ログインに成功しました");
   session.NetEvents.RequestBusy.store(kOff);
-  if (made == mrMade) {
+  if (login_room_made_) {
     ShowIpInfo();
     glue_.EndNetSession();  // the check room closes again
   }
   if (session.PortsOpen.load() == 0) {
-    ReportPorts(made == mrMade && tcp_open_, udp_seen);
+    ReportPorts(login_room_made_ && tcp_open_, udp_seen);
   }
 }
 
@@ -272,12 +322,16 @@ void TLobbySessionEvents::AnnounceRoom() {
 
 void TLobbySessionEvents::AnnounceEntry() {
   const TRoomRequest& request = glb_.Net.Request;
-  // The service took this entry at the page already; asking again changes nothing there and
-  // keeps the lobby's list right if it forgot us meanwhile.
-  lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
+  if (entered_at_lobby_) {
+    // The service took this entry at the room page, and the lobby log said so: the lists are
+    // asked for again instead, which show the player in the room.
+    lobby_.RequestCheck();
+  } else {
+    lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
+    Log("ロビーに入室を送信します");
+  }
   ForgetRoomPassword(glb_);
   entered_at_lobby_ = false;
-  Log("ロビーに入室を送信します");
 }
 
 void TLobbySessionEvents::CloseRoomAtLobby() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/net/session_event.h"
@@ -21,6 +22,7 @@ class TSessionHost;
 class TNetWindows;
 class TTurnqNet;
 struct TLobbyIdentity;
+struct TPortCheck;
 
 struct TLobbyRouteOptions {
   static constexpr uint32_t kCheckRoomMembers = 3;
@@ -45,7 +47,8 @@ class TLobbySessionEvents {
   // Serves Event when it is one of the lobby's or the windows'; false leaves it to the room's
   // dispatcher (the room close is served by both).
   bool Serve(TReservedEvent event);
-  // Once a frame, before the event: the poll clock, the room count, a join the host refused.
+  // Once a frame, before the event: the poll clock, the room count, the end of a login, a
+  // join the host refused.
   void Frame();
   // A room was made (3): the room window shows its addresses, the local one at least; with a
   // lobby set its ports are checked and the world's address asked there first.
@@ -57,13 +60,19 @@ class TLobbySessionEvents {
 
  private:
   bool LobbyRoute() const;
+  // The login with its port check: the check room is made here, the checks and the login run
+  // on the lobby worker, and FinishLogin takes their outcome in a later frame, so the frames
+  // go on meanwhile.
   void Login();
+  void FinishLogin();
   void Logout();
   void AnnounceRoom();
   void AnnounceEntry();
   void CloseRoomAtLobby();
   void ShowRoomCreatePage();
   void ShowRoomSelectPage();
+  // Readies the transport for the service's probe of the room just made.
+  void ExpectProbe();
   // The port check of the room just made: TCP by the service's connection, UDP by its probe.
   void CheckPorts();
   void ShowIpInfo();
@@ -82,6 +91,11 @@ class TLobbySessionEvents {
   std::string local_ip_;
   std::string global_ip_;
   int32_t frames_to_tick_ = kFramesPerTick;
+  // The login on its way: whether its check room was made, and what the checks found (filled
+  // on the worker, read once the login ended).
+  bool login_pending_ = false;
+  bool login_room_made_ = false;
+  std::shared_ptr<TPortCheck> login_checks_;
   bool entered_at_lobby_ = false;  // the service took the entry of the room being joined
   bool awaiting_members_ = false;  // a join was sent and the host has not listed us yet
 };
