@@ -803,17 +803,24 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
   ASSERT_GT(service.Port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
   const std::string kLoopback = "127.0.0.1";  // the world's address as the service sees us
+  const pid_t service_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(service_pid, 0);
   struct TCase {
     const char* name;
     std::string lobby_url;
     std::string global_ip;  // shown for the direct host
+    bool stopped;           // the lobby's process is stopped: its checks time out
   };
   const std::vector<TCase> cases = {
-      {"no_lobby", "", ""},
-      {"with_lobby", base, kLoopback},
+      {"no_lobby", "", "", false},
+      {"with_lobby", base, kLoopback, false},
+      {"stopped_lobby", base, "", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.stopped) {
+      ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
+    }
     TWindowedRoute route(c.lobby_url);
     platform::RoomWindow& room = route.windows.Room();
     QWidget* panel = room.DirectPanel();
@@ -826,11 +833,17 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
     ASSERT_TRUE(route.events.Serve(TReservedEvent::reDirWin));
     ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
     route.events.RoomMade();
-    EXPECT_TRUE(WaitFor([&] {
+    // The checks run beside the frames: with a stopped lobby, many frames until they end.
+    const auto shown = [&] {
       return !panel->isHidden() && local->text().toStdString() == TWebChecks::GetLocalIP() &&
              global->text().toStdString() == c.global_ip;
-    })) << local->text().toStdString()
-        << " / " << global->text().toStdString();
+    };
+    const int32_t frames = RunFrames(route, shown, kMinuteOfFrames);
+    if (c.stopped) {
+      ::kill(service_pid, SIGCONT);
+      EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the checks waited";
+    }
+    EXPECT_TRUE(shown()) << local->text().toStdString() << " / " << global->text().toStdString();
     room.ShowPage(0);  // the messages page, where the panel is
     Shoot(room.Window(), std::string("room_direct_") + c.name + ".png", kRoomUiShots);
     route.net.Disconnect();

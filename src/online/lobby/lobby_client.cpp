@@ -96,6 +96,10 @@ void TLobbyClient::StartLogin(std::function<void()> before) {
   changed_.notify_all();
 }
 
+void TLobbyClient::RunOnWorker(std::function<void()> job) {
+  Queue({.Kind = lrNone, .Before = std::move(job)});
+}
+
 std::optional<bool> TLobbyClient::TakeLoginOutcome() {
   std::lock_guard lock(lock_);
   const std::optional<bool> outcome = login_outcome_;
@@ -270,8 +274,12 @@ void TLobbyClient::Run(const std::atomic<bool>& stop) {
       request = *queue_.Pop();
       in_flight_ = true;
     }
-    const TLobbyApplied applied = Serve(request);
-    listener_.LobbyChanged(applied, Lobby());
+    if (request.Kind == lrNone) {
+      request.Before();  // a job in turn with the requests, with nothing to post
+    } else {
+      const TLobbyApplied applied = Serve(request);
+      listener_.LobbyChanged(applied, Lobby());
+    }
     {
       std::lock_guard lock(lock_);
       in_flight_ = false;

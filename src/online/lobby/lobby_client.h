@@ -49,6 +49,9 @@ class TLobbyClient {
   // Logs in on the worker without waiting (after whatever was asked before): Before runs
   // there first. TakeLoginOutcome tells how it ended.
   void StartLogin(std::function<void()> before);
+  // Runs Job on the worker in turn with the requests (the web checks of a room just made),
+  // without waiting for it.
+  void RunOnWorker(std::function<void()> job);
   // The outcome of the last StartLogin once it ended (true: logged in), taken once; nothing
   // while it is on its way. The game's flag turns to logged in here, not on the worker, so the
   // caller's own changes for the login come with it.

@@ -1,5 +1,6 @@
 #include "online/session/lobby_events.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -55,6 +56,12 @@ struct TPortCheck {
   bool TcpOpen = false;
   std::string LocalIp;
   std::string GlobalIp;
+};
+
+// The checks as they run on the lobby worker: what they found, once Done.
+struct TPortCheckJob {
+  TPortCheck Found;
+  std::atomic<bool> Done{false};
 };
 
 namespace {
@@ -159,6 +166,11 @@ void TLobbySessionEvents::Frame() {
   if (login_pending_) {
     FinishLogin();
   }
+  if (room_checks_ != nullptr && room_checks_->Done.load()) {
+    TakeChecks(room_checks_->Found);
+    room_checks_.reset();
+    ShowIpInfo();
+  }
   if (windows_ != nullptr) {
     windows_->Frame();
   }
@@ -179,13 +191,15 @@ void TLobbySessionEvents::RoomMade() {
     // Without a lobby nobody can tell the world's address: the room shows the local one,
     // which players on the same network join.
     net_.Log().LogOnly("room made: port checks skipped (no lobby)");
-    tcp_open_ = false;
-    local_ip_ = TWebChecks::GetLocalIP();
-    global_ip_.clear();
-  } else {
-    CheckPorts();
+    TakeChecks({.LocalIp = TWebChecks::GetLocalIP()});
+    ShowIpInfo();
+    return;
   }
-  ShowIpInfo();
+  // The checks wait on the lobby server: they run on the lobby worker, and Frame shows what
+  // they found once they ended.
+  ExpectProbe();
+  room_checks_ = std::make_shared<TPortCheckJob>();
+  lobby_.RunOnWorker(PortChecks(room_checks_));
 }
 
 void TLobbySessionEvents::JoinSent() {
@@ -206,9 +220,15 @@ void TLobbySessionEvents::ExpectProbe() {
                     lobby_ip.ok() ? ProbeSourceIp(lobby_ip.address.ip) : platform::kAnyIp);
 }
 
-void TLobbySessionEvents::CheckPorts() {
-  ExpectProbe();
-  const TPortCheck found = RunPortChecks(checks_, net_.RoomPort());
+std::function<void()> TLobbySessionEvents::PortChecks(std::shared_ptr<TPortCheckJob> job) const {
+  // The job owns what it uses: the program may end while it runs.
+  return [job = std::move(job), web = checks_, port = net_.RoomPort()] {
+    job->Found = RunPortChecks(web, port);
+    job->Done.store(true);
+  };
+}
+
+void TLobbySessionEvents::TakeChecks(const TPortCheck& found) {
   tcp_open_ = found.TcpOpen;
   local_ip_ = found.LocalIp;
   global_ip_ = found.GlobalIp;
@@ -236,18 +256,16 @@ void TLobbySessionEvents::Login() {
   tcp_open_ = false;
   const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
   login_room_made_ = made == mrMade;
-  auto found = std::make_shared<TPortCheck>();
+  login_checks_ = std::make_shared<TPortCheckJob>();
   std::function<void()> checks;
   if (login_room_made_) {
     ExpectProbe();
-    // The job owns what it uses: the program may end while it runs.
-    checks = [found, web = checks_, port = net_.RoomPort()] { *found = RunPortChecks(web, port); };
+    checks = PortChecks(login_checks_);
   } else {
     net_.Log().Add(platform::Utf8ToCp932("Makeroom失敗 ErrNo:") + std::to_string(made));
   }
   Log("ロビーサーバーにログインしています");
   lobby_.SetIdentity(LobbyIdentityOf(glb_));
-  login_checks_ = std::move(found);
   login_pending_ = true;
   lobby_.StartLogin(std::move(checks));
 }
@@ -259,9 +277,8 @@ void TLobbySessionEvents::FinishLogin() {
   }
   login_pending_ = false;
   TNetSession& session = glb_.Net;
-  tcp_open_ = login_checks_->TcpOpen;
-  local_ip_ = login_checks_->LocalIp;
-  global_ip_ = login_checks_->GlobalIp;
+  TakeChecks(login_checks_->Found);
+  login_checks_.reset();
   // Read before the check room closes: the transport forgets the probe with its sockets.
   const bool udp_seen = login_room_made_ && net_.UdpProbeSeen();
   net_.SetPortCheck(false, platform::kAnyIp);

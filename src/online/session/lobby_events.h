@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ class TNetWindows;
 class TTurnqNet;
 struct TLobbyIdentity;
 struct TPortCheck;
+struct TPortCheckJob;
 
 struct TLobbyRouteOptions {
   static constexpr uint32_t kCheckRoomMembers = 3;
@@ -51,7 +53,8 @@ class TLobbySessionEvents {
   // join the host refused.
   void Frame();
   // A room was made (3): the room window shows its addresses, the local one at least; with a
-  // lobby set its ports are checked and the world's address asked there first.
+  // lobby set its ports are checked and the world's address asked there first, on the lobby
+  // worker (the addresses show in a later frame).
   void RoomMade();
   // The room's join failed (4): an entry the lobby already took is withdrawn.
   void JoinFailed();
@@ -73,8 +76,11 @@ class TLobbySessionEvents {
   void ShowRoomSelectPage();
   // Readies the transport for the service's probe of the room just made.
   void ExpectProbe();
-  // The port check of the room just made: TCP by the service's connection, UDP by its probe.
-  void CheckPorts();
+  // The job that runs the port checks of the room just made on the lobby worker (TCP by the
+  // service's connection, UDP by its probe) with the addresses, into Job.
+  std::function<void()> PortChecks(std::shared_ptr<TPortCheckJob> job) const;
+  // What the checks found becomes what the room window shows.
+  void TakeChecks(const TPortCheck& found);
   void ShowIpInfo();
   void ReportPorts(bool tcp_open, bool udp_seen);
   void Log(const char* utf8_text);
@@ -95,7 +101,8 @@ class TLobbySessionEvents {
   // on the worker, read once the login ended).
   bool login_pending_ = false;
   bool login_room_made_ = false;
-  std::shared_ptr<TPortCheck> login_checks_;
+  std::shared_ptr<TPortCheckJob> login_checks_;
+  std::shared_ptr<TPortCheckJob> room_checks_;  // of a room made, while they run
   bool entered_at_lobby_ = false;  // the service took the entry of the room being joined
   bool awaiting_members_ = false;  // a join was sent and the host has not listed us yet
 };
