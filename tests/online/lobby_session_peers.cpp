@@ -371,5 +371,57 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// The lobby restarts, its memory lost, while two players are in the match of its room: the
+// match plays on and is one match on both screens; each game hears at its next poll that the
+// lobby no longer knows it, takes itself as logged out and says so once; back at the connection
+// menu it logs in again, and then leaves for the title and logs out.
+TEST(LobbySessionPeers, ALobbyRestartedInTheMatchLeavesItAloneAndTheGamesLogInAgain) {
+  // Frames into the match before both leave: longer than a poll's interval, so that a poll
+  // meets the restarted lobby while the match plays.
+  constexpr char kLongMatch[] = "1200";
+  const std::string kForgotten =
+      "lobby ロビーからログアウトされました（もう一度ログインしてください）";
+  auto lobby = std::make_unique<qxlobby::testing::TLobbyProcess>();
+  ASSERT_TRUE(lobby->Started());
+  const int lobby_port = lobby->Port();
+  TLobbyParty party(LoopbackUrl(*lobby));
+  test::TPeerProcess* host =
+      party.Start("hosty", {"--room-max", "2", "--members", "2", "--leave-after", kLongMatch});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  test::TPeerProcess* guest = party.Start("guest1", {"--leave-after", kLongMatch});
+  ASSERT_NE(guest, nullptr);
+  for (size_t i = 0; i < party.Size(); ++i) {
+    ASSERT_TRUE(party.Peer(i).WaitFor([](const std::string& l) { return l == "scene 2"; }))
+        << "peer " << i << " never reached the match";
+  }
+  lobby->Stop();
+  lobby.reset();
+  lobby = std::make_unique<qxlobby::testing::TLobbyProcess>(
+      std::vector<std::string>{"--port", std::to_string(lobby_port)});
+  ASSERT_EQ(lobby->Port(), lobby_port) << "restarted where the games look for it";
+
+  ExpectEndsLoggedOut(*guest, "the guest");
+  ExpectEndsLoggedOut(*host, "the host");
+  bool late = false;
+  for (size_t i = 0; i < party.Size(); ++i) {
+    const std::vector<std::string> seen = party.Peer(i).Seen();
+    late = late || test::LateInputs(seen) > 0;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kForgotten), 1) << "peer " << i;
+    // Heard in the match, which went on to its leave.
+    const auto match = std::find(seen.begin(), seen.end(), "scene 2");
+    const auto heard = std::find(seen.begin(), seen.end(), kForgotten);
+    const auto leave = std::find(seen.begin(), seen.end(), "leave");
+    EXPECT_TRUE(match < heard && heard < leave) << "peer " << i;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "logged in"), 2)
+        << "peer " << i << " logged in again at the connection menu";
+    EXPECT_FALSE(HasPrefix(seen, "resync ")) << "a resynchronisation, peer " << i;
+  }
+  const test::TPeerLog host_frames = party.Frames(0);
+  const test::TPeerLog guest_frames = party.Frames(1);
+  EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames);
+  EXPECT_TRUE(late || test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty());
+}
+
 }  // namespace
 }  // namespace qx
