@@ -162,12 +162,11 @@ void LobbyWindow::Impl::SendChat() {
   if (!send->isEnabled() || chat->text().isEmpty()) {
     return;
   }
-  const std::string text = ToCp932(chat->text());
+  if (!actions.send_chat || !actions.send_chat(ToCp932(chat->text()))) {
+    return;  // not sent: the line stays in the edit
+  }
   chat->clear();
   send->setEnabled(false);  // back when the chat's answer came
-  if (actions.send_chat) {
-    actions.send_chat(text);
-  }
 }
 
 void LobbyWindow::Impl::ShowSelectedRoom() {
@@ -234,11 +233,8 @@ void LobbyWindow::AddLog(const std::string& text, bool marked) {
   });
 }
 
-void LobbyWindow::ResetLog(const std::string& first_line) {
-  OnWindowThread(&impl_->window, [this, first_line] {
-    impl_->log->clear();
-    impl_->log->appendPlainText(FromCp932(first_line));
-  });
+void LobbyWindow::ClearLog() {
+  OnWindowThread(&impl_->window, [this] { impl_->log->clear(); });
 }
 
 void LobbyWindow::SetLists(const LobbyLists& lists) {

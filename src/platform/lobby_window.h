@@ -32,8 +32,10 @@ struct LobbyLists {
 };
 
 struct LobbyWindowActions {
-  std::function<void(const std::string& text)> send_chat;  // the typed line, Shift-JIS
-  std::function<void()> tick;                              // once a second while shown
+  // The typed line (Shift-JIS); true when it went out (the player is logged in): only then
+  // is the edit emptied and the send button held until the answer.
+  std::function<bool(const std::string& text)> send_chat;
+  std::function<void()> tick;  // once a second while shown
 };
 
 class LobbyWindow {
@@ -50,8 +52,8 @@ class LobbyWindow {
   void Hide();
   // A log line: marked lines get "▼" and are added only while the window is shown.
   void AddLog(const std::string& text, bool marked);
-  // Empties the log and writes First_line (Shift-JIS) as its first line.
-  void ResetLog(const std::string& first_line);
+  // Empties the log.
+  void ClearLog();
   // Redraws the counts, the login list and the room list.
   void SetLists(const LobbyLists& lists);
   // The chat's send button (off while a chat is on its way).

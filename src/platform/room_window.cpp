@@ -30,7 +30,7 @@ constexpr int kMembersPage = 1;
 }  // namespace
 
 struct RoomWindow::Impl {
-  std::function<void(const std::string&)> send_chat;
+  std::function<bool(const std::string&)> send_chat;
   QWidget window;
   QTabWidget* pages = nullptr;
   QPlainTextEdit* log = nullptr;
@@ -48,10 +48,8 @@ struct RoomWindow::Impl {
     if (chat->text().isEmpty()) {
       return;
     }
-    const std::string text = ToCp932(chat->text());
-    chat->clear();
-    if (send_chat) {
-      send_chat(text);
+    if (send_chat && send_chat(ToCp932(chat->text()))) {
+      chat->clear();
     }
   }
   void ShowRecord() {
@@ -62,7 +60,7 @@ struct RoomWindow::Impl {
   }
 };
 
-RoomWindow::RoomWindow(std::function<void(const std::string&)> send_chat)
+RoomWindow::RoomWindow(std::function<bool(const std::string&)> send_chat)
     : impl_(std::make_unique<Impl>()) {
   Impl& w = *impl_;
   w.send_chat = std::move(send_chat);
@@ -146,11 +144,8 @@ void RoomWindow::AddMsg(const std::string& text) {
   });
 }
 
-void RoomWindow::ResetLog(const std::string& first_line) {
-  OnWindowThread(&impl_->window, [this, first_line] {
-    impl_->log->clear();
-    impl_->log->appendPlainText(FromCp932(first_line));
-  });
+void RoomWindow::ClearLog() {
+  OnWindowThread(&impl_->window, [this] { impl_->log->clear(); });
 }
 
 void RoomWindow::AddLine(const std::string& text) {

@@ -27,8 +27,9 @@ class RoomWindow {
   static constexpr int kMembers = 4;
   static constexpr int kLogLimit = 1024;  // a marked line clears a log longer than this
 
-  // send_chat: the typed line (Shift-JIS), when the edit is not empty.
-  explicit RoomWindow(std::function<void(const std::string& text)> send_chat);
+  // send_chat: the typed line (Shift-JIS), when the edit is not empty; true when it went out
+  // (the room is open), and only then is the edit emptied.
+  explicit RoomWindow(std::function<bool(const std::string& text)> send_chat);
   ~RoomWindow();
   RoomWindow(const RoomWindow&) = delete;
   RoomWindow& operator=(const RoomWindow&) = delete;
@@ -48,8 +49,8 @@ class RoomWindow {
   // The direct-connection panel (the two addresses with their labels): shown for a direct
   // room, whose players pass the address on themselves; hidden in the lobby's rooms.
   void ShowDirectPanel(bool shown);
-  // Empties the log and writes First_line (Shift-JIS) as its first line.
-  void ResetLog(const std::string& first_line);
+  // Empties the log.
+  void ClearLog();
 
   // For tests that drive the window and take its picture.
   QWidget* Window() const;

@@ -35,9 +35,7 @@ constexpr int kSelectWidth = 280;
 constexpr int kSelectHeight = 260;
 constexpr int kCreateWidth = 190;
 constexpr int kCreateHeight = 180;
-constexpr int kNameColumnWidth = 126;  // the room grid's columns
-constexpr int kSizeColumnWidth = 32;
-constexpr int kLockColumnWidth = 32;
+enum RoomColumn { kNameColumn, kSizeColumn, kLockColumn };
 constexpr int kGridColumns = 3;
 constexpr char kLockedMark[] = "鍵";
 constexpr char kAddressRefusal[] = "IPアドレス（a.b.c.d または a.b.c.d:ポート）を入力してください";
@@ -200,9 +198,12 @@ void SettingsDialog::Impl::BuildSelectPage() {
   SelectPage& w = select;
   w.grid = new QTableWidget(0, kGridColumns);
   w.grid->setHorizontalHeaderLabels({FromUtf8("部屋名"), FromUtf8("人数"), FromUtf8("ロック")});
-  w.grid->setColumnWidth(0, kNameColumnWidth);
-  w.grid->setColumnWidth(1, kSizeColumnWidth);
-  w.grid->setColumnWidth(2, kLockColumnWidth);
+  // The short columns as wide as their headers and cells, so "ロック" shows whole; the room
+  // name takes what is left.
+  QHeaderView* header = w.grid->horizontalHeader();
+  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kLockColumn, QHeaderView::ResizeToContents);
   w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   w.grid->setSelectionMode(QAbstractItemView::SingleSelection);
   w.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -257,15 +258,18 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
   SelectPage& w = select;
   w.rooms = rooms;
   w.grid->clearContents();
+  w.grid->clearSpans();
   w.grid->setRowCount(rooms.empty() ? 1 : static_cast<int>(rooms.size()));
   if (rooms.empty()) {
-    w.grid->setItem(0, 0, new QTableWidgetItem(FromUtf8("（部屋が作成されていません）")));
+    // Across the whole row: the note is wider than the name column.
+    w.grid->setSpan(0, kNameColumn, 1, kGridColumns);
+    w.grid->setItem(0, kNameColumn, new QTableWidgetItem(FromUtf8("（部屋が作成されていません）")));
   }
   for (size_t r = 0; r < rooms.size(); ++r) {
     const int row = static_cast<int>(r);
-    w.grid->setItem(row, 0, new QTableWidgetItem(FromUtf8(rooms[r].name)));
-    w.grid->setItem(row, 1, new QTableWidgetItem(FromUtf8(rooms[r].size)));
-    w.grid->setItem(row, 2, new QTableWidgetItem(FromUtf8(rooms[r].lock)));
+    w.grid->setItem(row, kNameColumn, new QTableWidgetItem(FromUtf8(rooms[r].name)));
+    w.grid->setItem(row, kSizeColumn, new QTableWidgetItem(FromUtf8(rooms[r].size)));
+    w.grid->setItem(row, kLockColumn, new QTableWidgetItem(FromUtf8(rooms[r].lock)));
   }
   w.confirm->setEnabled(!rooms.empty());
   if (rooms.empty()) {

@@ -18,6 +18,9 @@ std::string ToCp932(const QString& text) {
 
 std::vector<std::string> TextLines(const QPlainTextEdit& log) {
   std::vector<std::string> lines;
+  if (log.document()->isEmpty()) {
+    return lines;  // an empty log has no line, not one empty line
+  }
   for (QTextBlock block = log.document()->begin(); block.isValid(); block = block.next()) {
     lines.push_back(block.text().toStdString());
   }

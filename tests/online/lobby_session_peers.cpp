@@ -7,9 +7,11 @@
 // into the match; then all leave the room and go back to the title, which logs them out.
 // The host's own check of a join's password digest, refusing what the service took. A lobby
 // named by the any-address. A lobby that does not answer: the login fails and the title
-// comes back. And a room port taken on this machine: the room log says so.
+// comes back; one that stops answering during the login: the frames go on meanwhile. A room
+// port taken on this machine: the room log says so. A lobby restarted in the match.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,9 +22,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "online/support/child_process.h"
 #include "server/support/lobby_process.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -222,6 +226,17 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests) {
   for (size_t i = party.Size(); i-- > 0;) {
     ExpectEndsLoggedOut(party.Peer(i), i == 0 ? "the host" : "guest " + std::to_string(i));
   }
+  // Each guest's lobby log tells of its entry once: the room page's, not again on arrival.
+  constexpr std::string_view kEntered = " entered the room";
+  for (size_t i = 1; i < party.Size(); ++i) {
+    const std::vector<std::string> seen = party.Peer(i).Seen();
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [&](const std::string& l) {
+                              return l.rfind("lobby ", 0) == 0 && l.ends_with(kEntered);
+                            }),
+              1)
+        << "guest " << i;
+  }
 
   // The match they played was one match, frame by frame, with no resynchronisation, unless a
   // loaded machine stalled a peer past its members' input delay.
@@ -358,6 +373,91 @@ TEST(LobbySessionPeers, ALoginWhoseRoomPortIsTakenHereSaysSoAndGivesNoRouterAdvi
   ::close(holder);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+// A lobby whose process is stopped during the login: the port checks and the login wait for
+// their time-outs on the lobby worker while the game's frames go on at the connection menu;
+// then the login fails with its message, and any button goes back to the title.
+TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
+  constexpr int64_t kSecondOfFrames = 60;
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const pid_t lobby_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(lobby_pid, 0);
+  const uint16_t check_port = FreeRoomPort({});
+  ASSERT_NE(check_port, 0);
+  ASSERT_EQ(::kill(lobby_pid, SIGSTOP), 0);
+  const std::filesystem::path dir = FreshFolder("stopped");
+  test::TPeerProcess peer(QX_GAMEPEER,
+                          {"--dir", dir.string(), "--lobby", LoopbackUrl(lobby), "--host",
+                           std::to_string(check_port), "--stdin-quit", "--room-lines"});
+  const std::optional<std::string> failed = peer.WaitForPrefix("login failed after ");
+  ::kill(lobby_pid, SIGCONT);
+  ASSERT_TRUE(failed.has_value());
+  const int64_t frames = std::stoll(failed->substr(std::string("login failed after ").size()));
+  EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the login waited";
+  const std::optional<std::string> end =
+      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, "login failed");
+  EXPECT_TRUE(Has(peer.Seen(), "room ログインに失敗しました"));
+  EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
+  EXPECT_FALSE(Has(peer.Seen(), "logged in"));
+  EXPECT_EQ(peer.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The lobby restarts, its memory lost, while two players are in the match of its room: the
+// match plays on and is one match on both screens; each game hears at its next poll that the
+// lobby no longer knows it, takes itself as logged out and says so once; back at the connection
+// menu it logs in again, and then leaves for the title and logs out.
+TEST(LobbySessionPeers, ALobbyRestartedInTheMatchLeavesItAloneAndTheGamesLogInAgain) {
+  // Frames into the match before both leave: longer than a poll's interval, so that a poll
+  // meets the restarted lobby while the match plays.
+  constexpr char kLongMatch[] = "1200";
+  const std::string kForgotten =
+      "lobby ロビーからログアウトされました（もう一度ログインしてください）";
+  auto lobby = std::make_unique<qxlobby::testing::TLobbyProcess>();
+  ASSERT_TRUE(lobby->Started());
+  const int lobby_port = lobby->Port();
+  TLobbyParty party(LoopbackUrl(*lobby));
+  test::TPeerProcess* host =
+      party.Start("hosty", {"--room-max", "2", "--members", "2", "--leave-after", kLongMatch});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  test::TPeerProcess* guest = party.Start("guest1", {"--leave-after", kLongMatch});
+  ASSERT_NE(guest, nullptr);
+  for (size_t i = 0; i < party.Size(); ++i) {
+    ASSERT_TRUE(party.Peer(i).WaitFor([](const std::string& l) { return l == "scene 2"; }))
+        << "peer " << i << " never reached the match";
+  }
+  lobby->Stop();
+  lobby.reset();
+  lobby = std::make_unique<qxlobby::testing::TLobbyProcess>(
+      std::vector<std::string>{"--port", std::to_string(lobby_port)});
+  ASSERT_EQ(lobby->Port(), lobby_port) << "restarted where the games look for it";
+
+  ExpectEndsLoggedOut(*guest, "the guest");
+  ExpectEndsLoggedOut(*host, "the host");
+  bool late = false;
+  for (size_t i = 0; i < party.Size(); ++i) {
+    const std::vector<std::string> seen = party.Peer(i).Seen();
+    late = late || test::LateInputs(seen) > 0;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kForgotten), 1) << "peer " << i;
+    // Heard in the match, which went on to its leave.
+    const auto match = std::find(seen.begin(), seen.end(), "scene 2");
+    const auto heard = std::find(seen.begin(), seen.end(), kForgotten);
+    const auto leave = std::find(seen.begin(), seen.end(), "leave");
+    EXPECT_TRUE(match < heard && heard < leave) << "peer " << i;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "logged in"), 2)
+        << "peer " << i << " logged in again at the connection menu";
+    EXPECT_FALSE(HasPrefix(seen, "resync ")) << "a resynchronisation, peer " << i;
+  }
+  const test::TPeerLog host_frames = party.Frames(0);
+  const test::TPeerLog guest_frames = party.Frames(1);
+  EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames);
+  EXPECT_TRUE(late || test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty());
 }
 
 }  // namespace

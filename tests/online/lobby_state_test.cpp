@@ -209,5 +209,47 @@ TEST(LobbyState, ErrorsAndSuccessesGoToTheLogAsTheRequestSays) {
   }
 }
 
+// "Not logged in" (err 2) says the service lost the session, except to a login (a refused
+// login is only refused) and to a logout (the player is leaving anyway).
+TEST(LobbyState, ANotLoggedInAnswerLosesTheSessionExceptToALoginOrALogout) {
+  struct TCase {
+    TLobbyRequestKind Kind;
+    const char* Err;
+    bool Lost;
+  };
+  const TCase cases[] = {
+      {lrPoll, "2", true},    {lrChat, "2", true},      {lrRoomMake, "2", true},
+      {lrRoomIn, "2", true},  {lrRoomClose, "2", true}, {lrLogin, "2", false},
+      {lrLogout, "2", false}, {lrPoll, "0", false},     {lrPoll, "1", false},
+      {lrRoomIn, "3", false}, {lrPoll, "20", false},    {lrPoll, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + " err=" + c.Err);
+    TLobbyAPlayer lobby;
+    const TLobbyApplied applied =
+        lobby.Apply(c.Kind, Reply(std::string("err=") + c.Err + "\nlognum=-1\n"), "");
+    EXPECT_EQ(applied.SessionLost, c.Lost);
+  }
+}
+
+// Forgetting the lobby (the session lost) empties the lists and the ids, counts included.
+TEST(LobbyState, ForgettingTheLobbyEmptiesTheListsAndTheIds) {
+  TLobbyAPlayer lobby;
+  lobby.Apply(lrLogin,
+              Reply("err=0\nid=21\nkey=abcd\nupdt=5\nlognum=2\nst0=1\nid0=21\nnm0=me\n"
+                    "st1=2\nid1=30\nnm1=host\n"),
+              "");
+  ASSERT_EQ(lobby.PlayerCount, 2);
+  ASSERT_EQ(lobby.RoomCount, 1);
+  ASSERT_EQ(lobby.Ids.OwnId, "21");
+  lobby.Forget();
+  EXPECT_EQ(lobby.PlayerCount, 0);
+  EXPECT_EQ(lobby.RoomCount, 0);
+  EXPECT_TRUE(lobby.Players[0].Name.empty());
+  EXPECT_TRUE(lobby.Ids.OwnId.empty());
+  EXPECT_TRUE(lobby.Ids.Key.empty());
+  EXPECT_EQ(lobby.Ids.ChLn, "0");
+}
+
 }  // namespace
 }  // namespace qx

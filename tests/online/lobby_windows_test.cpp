@@ -5,6 +5,7 @@
 // the tests are skipped.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/net/dialog_pages.h"
 #include "app/net/session_host.h"
 #include "app/shell/window_settings_pages.h"
 #include "data/field_text.h"
@@ -36,6 +39,7 @@
 #include "online/session/lobby_events.h"
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
+#include "online/support/child_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -146,8 +150,12 @@ class LobbyWindows : public ::testing::Test {
 
 TEST_F(LobbyWindows, TheLobbyShowsPlayersRoomsWithTheLockAndTheChat) {
   std::vector<std::string> sent;
-  platform::LobbyWindow window(
-      {.send_chat = [&](const std::string& text) { sent.push_back(text); }, .tick = {}});
+  platform::LobbyWindow window({.send_chat =
+                                    [&](const std::string& text) {
+                                      sent.push_back(text);
+                                      return true;
+                                    },
+                                .tick = {}});
   window.Show();
   TLobbyWindowFeed feed(window);
   TLobbyAPlayer lobby;
@@ -221,7 +229,10 @@ TEST_F(LobbyWindows, TheLobbyLogIsClearedPastItsLimit) {
 
 TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
   std::vector<std::string> sent;
-  platform::RoomWindow window([&](const std::string& text) { sent.push_back(text); });
+  platform::RoomWindow window([&](const std::string& text) {
+    sent.push_back(text);
+    return true;
+  });
   window.Show();
   std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
   records[0] = ShowcaseRecord("あかね", 11);
@@ -348,10 +359,12 @@ TEST_F(LobbyWindows, TheWindowsSitBelowTheMainWindowAndGoOnReset) {
   EXPECT_EQ(platform::FrameOf(desk.Window()).top, lobby_at.top) << "put back";
 
   desk.Window().AddLog(Utf8ToCp932("ログインしました"), true);
+  windows.Room().AddMsg(Utf8ToCp932("部屋を作成しました"));
   windows.ResetSubWindows();
   Settle();
   EXPECT_FALSE(lobby.isVisible());
-  EXPECT_EQ(desk.Window().LogLines(), std::vector<std::string>{"qxz"});
+  EXPECT_TRUE(desk.Window().LogLines().empty()) << "the logs start empty, with no stray line";
+  EXPECT_TRUE(windows.Room().LogLines().empty());
 
   glb.Net.ConnectionChoice.store(ckDirect);
   windows.ArrangeSubWindows(true);
@@ -383,6 +396,50 @@ TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
     QApplication::activeModalWidget()->close();
   });
   EXPECT_FALSE(dialog.AskRoomCreate().has_value());
+}
+
+// The room page's grid shows its headers and its note for an empty list whole: each column at
+// least as wide as its header's text, the note across the row. Photographed empty and filled.
+TEST_F(LobbyWindows, TheRoomPageShowsItsHeadersAndItsEmptyNoteWhole) {
+  platform::SettingsDialog dialog("qxz", nullptr);
+  const std::vector<platform::RoomRowTexts> rooms = {{"あかね のへや Lv12", "2/2", "鍵"},
+                                                     {"Pierre のへや Lv30", "1/2", "空"}};
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "two rooms");
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* page = QApplication::activeModalWidget();
+      ASSERT_NE(page, nullptr);
+      auto* grid = page->findChild<QTableWidget*>(QStringLiteral("StringGrid_roomlist"));
+      ASSERT_NE(grid, nullptr);
+      Settle();
+      const QHeaderView* header = grid->horizontalHeader();
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString title = grid->horizontalHeaderItem(column)->text();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+      }
+      for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+          const QTableWidgetItem* item = grid->item(row, column);
+          if (item != nullptr) {
+            EXPECT_GE(grid->visualItemRect(item).width(),
+                      grid->fontMetrics().horizontalAdvance(item->text()))
+                << item->text().toStdString();
+          }
+        }
+      }
+      if (empty) {
+        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "（部屋が作成されていません）");
+      }
+      Shoot(page, empty ? "page_room_select_empty.png" : "page_room_select_two.png", kRoomUiShots);
+      looked = true;
+      page->close();
+    });
+    dialog.AskRoomSelect(empty ? std::vector<platform::RoomRowTexts>{} : rooms,
+                         [](const platform::RoomChoiceAnswer&) { return std::string(); });
+    EXPECT_TRUE(looked);
+  }
 }
 
 // The game as the lobby's events reach it in these tests: the global state and the settings
@@ -421,7 +478,9 @@ struct TWindowedRoute {
         pages(&main, "qxz"),
         host(glb, pages),
         glue(net, host),
-        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url}) {
+        // The check room on a free port: the service checks none outside its range, and no
+        // other run's room is in the way.
+        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url, .RoomPort = 0}) {
     main.Show();
   }
   ~TWindowedRoute() {
@@ -454,6 +513,158 @@ struct TLobbyHost {
 
 constexpr int32_t kRoomOfTwo = 2;
 const std::string kRoomPassword = "kagi77";
+
+// Frames of the route as the game runs them, about sixty a second: the lobby's part of each
+// frame, then the windows' events. Until Done holds or Limit frames passed; the frames run.
+int32_t RunFrames(TWindowedRoute& route, const std::function<bool()>& done, int32_t limit) {
+  constexpr int kFrameMs = 16;
+  int32_t frames = 0;
+  while (!done() && frames < limit) {
+    route.events.Frame();
+    QTest::qWait(kFrameMs);
+    ++frames;
+  }
+  return frames;
+}
+
+constexpr int32_t kMinuteOfFrames = 3600;
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A lobby that stops answering during the login (a stopped process): the frames go on while
+// the port checks and the login wait for it, and when their time-outs end the login fails with
+// its message and the connection menu's flag.
+TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const pid_t service_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(service_pid, 0);
+  TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()));
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
+  route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  const bool answered_at_once = route.glb.Net.LoginFailed.load() != 0;
+  const int32_t frames = RunFrames(
+      route, [&] { return route.glb.Net.LoginFailed.load() != 0; }, 2 * kMinuteOfFrames);
+  ::kill(service_pid, SIGCONT);
+  EXPECT_FALSE(answered_at_once) << "the event waited for the lobby";
+  EXPECT_EQ(route.glb.Net.LoginFailed.load(), 1);
+  EXPECT_EQ(route.glb.Net.LoggedIn.load(), 0);
+  EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the login waited";
+  EXPECT_TRUE(
+      WaitFor([&] { return HasLine(route.windows.Room().LogLines(), "▼ログインに失敗しました"); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
+  }));
+  EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
+}
+
+// The lobby restarts and forgets every session: the next answer says the player is not logged
+// in. The game then takes itself as logged out, once: the lists go, the lobby log says so a
+// single time, the polls stop; and the login of the connection menu works again.
+TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
+  auto service = std::make_unique<qxlobby::testing::TLobbyProcess>();
+  const int port = service->Port();
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  TLobbyHost akane(base, "akane", 11);
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(akane.client.Login());
+  akane.client.RequestRoomMake(kRoomOfTwo, "");
+  ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+  route.desk.Client().RequestCheck();
+  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+
+  service->Stop();
+  service.reset();
+  service = std::make_unique<qxlobby::testing::TLobbyProcess>(
+      std::vector<std::string>{"--port", std::to_string(port)});
+  ASSERT_EQ(service->Port(), port) << "restarted where the game looks for it";
+  const std::string kLoggedOut = "▼ロビーからログアウトされました（もう一度ログインしてください）";
+  const auto said = [&] {
+    const std::vector<std::string> lines = route.desk.Window().LogLines();
+    return std::count(lines.begin(), lines.end(), kLoggedOut);
+  };
+  route.desk.Client().RequestCheck();  // the next poll
+  ASSERT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return said() == 1; }));
+  const TLobbyAPlayer lobby = route.desk.Client().Lobby();
+  EXPECT_EQ(lobby.PlayerCount, 0);
+  EXPECT_EQ(lobby.RoomCount, 0);
+  route.events.Frame();
+  EXPECT_EQ(route.glb.Net.LobbyRooms.load(), 0) << "the connection menu's room count";
+
+  const size_t lines_before = route.desk.Window().LogLines().size();
+  for (int32_t tick = 0; tick < 2 * TLobbyClient::kPollEvery; ++tick) {
+    route.desk.Client().Tick();
+  }
+  EXPECT_TRUE(route.desk.Client().Idle()) << "no poll while logged out";
+  Settle();
+  EXPECT_EQ(route.desk.Window().LogLines().size(), lines_before);
+  EXPECT_EQ(said(), 1);
+
+  // The connection menu logs in again, to the service that now runs.
+  ApplyLoginName(route.glb, "viewer");  // the name page's
+  route.glb.Net.NetEvents.RequestBusy.store(1);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  RunFrames(
+      route,
+      [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
+      kMinuteOfFrames);
+  EXPECT_EQ(route.glb.Net.LoggedIn.load(), 1);
+  route.desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
+
+// A chat line goes out only where it can: the lobby's while logged in, the room's while the
+// room is open. A line that did not go out stays in the edit, and the button stays usable.
+TEST_F(LobbyWindows, AChatLineThatCannotGoOutStaysInTheEdit) {
+  struct TCase {
+    const char* name;
+    bool lobby;  // the lobby window's chat, else the room window's
+    bool open;   // logged in (lobby) or the room made (room)
+    bool sent;
+  };
+  const std::vector<TCase> cases = {
+      {"lobby_logged_out", true, false, false},
+      {"room_closed", false, false, false},
+      {"room_open", false, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindowedRoute route("");
+    route.glb.Net.ConnectionChoice.store(ckLobby);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+    if (!c.lobby && c.open) {
+      ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
+    }
+    QWidget* window = c.lobby ? route.desk.Window().Window() : route.windows.Room().Window();
+    auto* edit = static_cast<QLineEdit*>(c.lobby ? route.desk.Window().ChatEdit()
+                                                 : route.windows.Room().ChatEdit());
+    QWidget* button =
+        c.lobby ? route.desk.Window().SendButton() : route.windows.Room().SendButton();
+    const size_t lobby_lines = route.desk.Window().LogLines().size();
+    Focus(window);
+    edit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+    qxtest::XDo("type --delay 20 'yoroshiku'");
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("yoroshiku"); }));
+    qxtest::XDo("key Return");
+    Settle();
+    EXPECT_EQ(edit->text().isEmpty(), c.sent);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(route.desk.Client().Idle()) << "nothing asked of the lobby";
+    EXPECT_EQ(route.desk.Window().LogLines().size(), lobby_lines) << "no failure shown";
+    route.net.Disconnect();
+  }
+}
 
 // The room page as the player meets it inside the lobby's event: its grid and parts.
 struct TRoomPage {
@@ -592,17 +803,24 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
   ASSERT_GT(service.Port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
   const std::string kLoopback = "127.0.0.1";  // the world's address as the service sees us
+  const pid_t service_pid = test::ChildNamed("qxlobby");
+  ASSERT_GT(service_pid, 0);
   struct TCase {
     const char* name;
     std::string lobby_url;
     std::string global_ip;  // shown for the direct host
+    bool stopped;           // the lobby's process is stopped: its checks time out
   };
   const std::vector<TCase> cases = {
-      {"no_lobby", "", ""},
-      {"with_lobby", base, kLoopback},
+      {"no_lobby", "", "", false},
+      {"with_lobby", base, kLoopback, false},
+      {"stopped_lobby", base, "", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.stopped) {
+      ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
+    }
     TWindowedRoute route(c.lobby_url);
     platform::RoomWindow& room = route.windows.Room();
     QWidget* panel = room.DirectPanel();
@@ -615,11 +833,17 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
     ASSERT_TRUE(route.events.Serve(TReservedEvent::reDirWin));
     ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
     route.events.RoomMade();
-    EXPECT_TRUE(WaitFor([&] {
+    // The checks run beside the frames: with a stopped lobby, many frames until they end.
+    const auto shown = [&] {
       return !panel->isHidden() && local->text().toStdString() == TWebChecks::GetLocalIP() &&
              global->text().toStdString() == c.global_ip;
-    })) << local->text().toStdString()
-        << " / " << global->text().toStdString();
+    };
+    const int32_t frames = RunFrames(route, shown, kMinuteOfFrames);
+    if (c.stopped) {
+      ::kill(service_pid, SIGCONT);
+      EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the checks waited";
+    }
+    EXPECT_TRUE(shown()) << local->text().toStdString() << " / " << global->text().toStdString();
     room.ShowPage(0);  // the messages page, where the panel is
     Shoot(room.Window(), std::string("room_direct_") + c.name + ".png", kRoomUiShots);
     route.net.Disconnect();

@@ -28,7 +28,8 @@
 // (the match frame counter) when a trigger fires; on the lobby route also "lobby TEXT" (the
 // lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
 // the page showed), "logged in", "logged out", and "login failed" (back at the title after a
-// failed login: the peer ends with 0).
+// failed login: the peer ends with 0), before it "login failed after N frames" (the frames the
+// connection menu ran until the login's failure came).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 // --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
 // whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
@@ -594,6 +595,9 @@ int Run(const TArgs& args) {
     if (args.StdinQuit && QuitAsked()) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end
+    }
+    if (!login_failed && glb.Net.LoginFailed.load() != 0) {
+      Print("login failed after " + std::to_string(in_scene) + " frames");
     }
     login_failed = login_failed || glb.Net.LoginFailed.load() != 0;
     if (lobby && (glb.Net.LoggedIn.load() != 0) != logged_in) {

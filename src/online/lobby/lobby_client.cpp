@@ -87,6 +87,29 @@ bool TLobbyClient::Login() {
   return AskAndWait({.Kind = lrLogin});
 }
 
+void TLobbyClient::StartLogin(std::function<void()> before) {
+  {
+    std::lock_guard lock(lock_);
+    login_outcome_.reset();
+    queue_.Push({.Kind = lrLogin, .Before = std::move(before)});
+  }
+  changed_.notify_all();
+}
+
+void TLobbyClient::RunOnWorker(std::function<void()> job) {
+  Queue({.Kind = lrNone, .Before = std::move(job)});
+}
+
+std::optional<bool> TLobbyClient::TakeLoginOutcome() {
+  std::lock_guard lock(lock_);
+  const std::optional<bool> outcome = login_outcome_;
+  login_outcome_.reset();
+  if (outcome.value_or(false)) {
+    logged_in_.store(1);
+  }
+  return outcome;
+}
+
 bool TLobbyClient::EnterRoomNow(const std::string& room_id, const std::string& password) {
   return AskAndWait({.Kind = lrRoomIn, .RoomPass = password, .RoomId = room_id});
 }
@@ -178,6 +201,9 @@ bool TLobbyClient::Idle() const {
 // One request: its form from the ids as they stand, the exchange outside the
 // lock, then the answer applied under it.
 TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
+  if (request.Before) {
+    request.Before();
+  }
   TLobbyRequest sent = request;
   std::vector<platform::HttpField> form;
   std::string online_name;
@@ -203,16 +229,31 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
     LogFailure(reply, !read.ok(), applied);
     applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too
   }
+  if (applied.SessionLost && logged_in_.load() != 0) {
+    // Once: the player is logged out, the lists go, and no poll asks again until a new login.
+    logged_in_.store(0);
+    lobby_.Forget();
+    queue_.DropPolls();
+    poll_counter_ = 0;
+    applied.ListsChanged = true;
+    applied.Lines.push_back(
+        Marked("ロビーからログアウトされました（もう一度ログインしてください）"));
+  }
   if (applied.ListsChanged) {
     ++lists_version_;
   }
   if (applied.LoginSucceeded) {
-    logged_in_.store(1);
+    if (sent.Awaited) {
+      logged_in_.store(1);
+    }
     poll_counter_ = 0;
   }
   if (sent.Kind == lrLogout) {
     logged_in_.store(0);  // whatever came back: the player is out
     lobby_.Ids = TLobbySessionIds{};
+  }
+  if (sent.Kind == lrLogin && !sent.Awaited) {
+    login_outcome_ = applied.LoginSucceeded;
   }
   if (sent.Awaited) {
     last_wait_ok_ = sent.Kind == lrLogin ? applied.LoginSucceeded : applied.Accepted;
@@ -233,8 +274,12 @@ void TLobbyClient::Run(const std::atomic<bool>& stop) {
       request = *queue_.Pop();
       in_flight_ = true;
     }
-    const TLobbyApplied applied = Serve(request);
-    listener_.LobbyChanged(applied, Lobby());
+    if (request.Kind == lrNone) {
+      request.Before();  // a job in turn with the requests, with nothing to post
+    } else {
+      const TLobbyApplied applied = Serve(request);
+      listener_.LobbyChanged(applied, Lobby());
+    }
     {
       std::lock_guard lock(lock_);
       in_flight_ = false;

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "online/lobby/lobby_queue.h"
@@ -44,6 +46,16 @@ class TLobbyClient {
   // Logs in and waits for the answer (after whatever was asked before); true
   // when logged in. Starts the polling.
   bool Login();
+  // Logs in on the worker without waiting (after whatever was asked before): Before runs
+  // there first. TakeLoginOutcome tells how it ended.
+  void StartLogin(std::function<void()> before);
+  // Runs Job on the worker in turn with the requests (the web checks of a room just made),
+  // without waiting for it.
+  void RunOnWorker(std::function<void()> job);
+  // The outcome of the last StartLogin once it ended (true: logged in), taken once; nothing
+  // while it is on its way. The game's flag turns to logged in here, not on the worker, so the
+  // caller's own changes for the login come with it.
+  std::optional<bool> TakeLoginOutcome();
   // Enters the room of host `room_id` with the typed password and waits for
   // the answer (after whatever was asked before); true when the service let
   // the player in. A refusal's line goes to the listener as any other.
@@ -101,6 +113,7 @@ class TLobbyClient {
   uint64_t waits_asked_ = 0;  // tickets of the requests a caller waits for
   uint64_t waits_answered_ = 0;
   bool last_wait_ok_ = false;
+  std::optional<bool> login_outcome_;  // of the last login nobody waits for
 
   platform::WorkerThread worker_;  // last: started once the rest exists
 };

@@ -6,7 +6,15 @@ namespace qx {
 
 TLobbyDesk::TLobbyDesk(std::string base_url, TLobbyIdentity identity,
                        std::atomic<uint8_t>& logged_in)
-    : window_({.send_chat = [this](const std::string& text) { client_.SendLobbyChat(text); },
+    : logged_in_(logged_in),
+      window_({.send_chat =
+                   [this](const std::string& text) {
+                     if (logged_in_.load() == 0) {
+                       return false;  // a chat goes only to a lobby the player is in
+                     }
+                     client_.SendLobbyChat(text);
+                     return true;
+                   },
                .tick =
                    [this] {
                      client_.Tick();

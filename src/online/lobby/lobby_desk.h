@@ -27,6 +27,7 @@ class TLobbyDesk {
   void Show(const TQXGameRecord& own_record);
 
  private:
+  std::atomic<uint8_t>& logged_in_;
   platform::LobbyWindow window_;
   TLobbyWindowFeed feed_;
   TLobbyClient client_;  // last: its worker stops before the window goes

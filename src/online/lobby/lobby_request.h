@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct TLobbyRequest {
   std::string RoomPass;  // room make and room entry: the typed password (may be empty)
   std::string RoomId;    // room entry: the host's lobby id
   bool Awaited = false;  // a caller waits for its answer
+  // Runs on the worker before the request is posted: work that waits on the network itself
+  // (the login's port checks) and so must not hold the window thread. Empty: none.
+  std::function<void()> Before;
 };
 
 // Who the player is: from the player record and the login page.

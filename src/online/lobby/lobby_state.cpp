@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kNoList = -1;      // lognum: the list is not sent
 constexpr char kSuccess[] = "0";     // err on success
+constexpr char kNoSession[] = "2";   // err: the session is not (or no longer) known
 constexpr char kNoChatLine[] = "0";  // ChLn after a clear
 
 constexpr const char* kStatusNames[] = {"ログアウト",   "ロビー待機中", "ホスト待機中",
@@ -69,6 +70,13 @@ void TLobbyAPlayer::Clear() {
     player = TLobbyPlayer{};
   }
   Ids = TLobbySessionIds{};
+}
+
+void TLobbyAPlayer::Forget() {
+  Clear();
+  PlayerCount = 0;
+  RoomCount = 0;
+  RoomIndex.fill(0);
 }
 
 void TLobbyAPlayer::ReadPlayers(const TLobbyReply& reply, int32_t count) {
@@ -133,6 +141,7 @@ TLobbyApplied TLobbyAPlayer::Apply(TLobbyRequestKind kind, const TLobbyReply& re
     applied.Lines.push_back({TimeAndMessage(reply)});
   }
   applied.Accepted = success;
+  applied.SessionLost = reply.Text("err") == kNoSession && kind != lrLogin && kind != lrLogout;
   applied.LoginSucceeded = kind == lrLogin && success;
   applied.ChatDone = kind == lrChat;
   return applied;

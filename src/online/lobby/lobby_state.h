@@ -59,6 +59,9 @@ struct TLobbyApplied {
   bool LoginSucceeded = false;
   bool Accepted = false;  // the service answered "err=0"
   bool ChatDone = false;  // a chat request ended: the send button comes back
+  // The service no longer knows the player's session (it restarted, or the session timed
+  // out): the player is logged out there.
+  bool SessionLost = false;
 };
 
 class TLobbyAPlayer {
@@ -70,6 +73,8 @@ class TLobbyAPlayer {
   // Clears players, ids and the chat position (ChLn "0"); the counts stay
   // until the next list.
   void Clear();
+  // Clears as Clear does and empties the lists too (the player is no longer logged in).
+  void Forget();
 
   // Applies an answer to request `kind`; own_chat is the line shown for a
   // chat the player sent (online name + " >> " + text).

@@ -1,7 +1,10 @@
 #include "online/session/lobby_events.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +47,33 @@ uint32_t ProbeSourceIp(uint32_t lobby_ip) {
 // rooms' port when it is not the one a join takes by itself.
 std::string JoinAddress(const std::string& ip, uint16_t port) {
   return port == TDirectRoomOptions::kDefaultPort ? ip : ip + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+// What the checks of a room's ports found.
+struct TPortCheck {
+  bool TcpOpen = false;
+  std::string LocalIp;
+  std::string GlobalIp;
+};
+
+// The checks as they run on the lobby worker: what they found, once Done.
+struct TPortCheckJob {
+  TPortCheck Found;
+  std::atomic<bool> Done{false};
+};
+
+namespace {
+
+// The checks of Port on the lobby server; each may wait on the network for seconds.
+TPortCheck RunPortChecks(const TWebChecks& checks, uint16_t port) {
+  TPortCheck found;
+  found.TcpOpen = checks.CheckPortOpen(true, port);
+  checks.CheckPortOpen(false, port);  // the verdict is the probe's arrival
+  found.LocalIp = TWebChecks::GetLocalIP();
+  found.GlobalIp = checks.GetGlobalIP();
+  return found;
 }
 
 }  // namespace
@@ -133,6 +163,14 @@ void TLobbySessionEvents::Frame() {
     }
   }
   glb_.Net.LobbyRooms.store(lobby_.RoomCount());
+  if (login_pending_) {
+    FinishLogin();
+  }
+  if (room_checks_ != nullptr && room_checks_->Done.load()) {
+    TakeChecks(room_checks_->Found);
+    room_checks_.reset();
+    ShowIpInfo();
+  }
   if (windows_ != nullptr) {
     windows_->Frame();
   }
@@ -153,13 +191,15 @@ void TLobbySessionEvents::RoomMade() {
     // Without a lobby nobody can tell the world's address: the room shows the local one,
     // which players on the same network join.
     net_.Log().LogOnly("room made: port checks skipped (no lobby)");
-    tcp_open_ = false;
-    local_ip_ = TWebChecks::GetLocalIP();
-    global_ip_.clear();
-  } else {
-    CheckPorts();
+    TakeChecks({.LocalIp = TWebChecks::GetLocalIP()});
+    ShowIpInfo();
+    return;
   }
-  ShowIpInfo();
+  // The checks wait on the lobby server: they run on the lobby worker, and Frame shows what
+  // they found once they ended.
+  ExpectProbe();
+  room_checks_ = std::make_shared<TPortCheckJob>();
+  lobby_.RunOnWorker(PortChecks(room_checks_));
 }
 
 void TLobbySessionEvents::JoinSent() {
@@ -174,15 +214,24 @@ void TLobbySessionEvents::JoinFailed() {
   }
 }
 
-void TLobbySessionEvents::CheckPorts() {
+void TLobbySessionEvents::ExpectProbe() {
   const platform::NetAddressParse lobby_ip = platform::ResolveIpv4(UrlHost(options_.LobbyUrl));
   net_.SetPortCheck(lobby_ip.ok(),
                     lobby_ip.ok() ? ProbeSourceIp(lobby_ip.address.ip) : platform::kAnyIp);
-  const uint16_t port = net_.RoomPort();
-  tcp_open_ = checks_.CheckPortOpen(true, port);
-  checks_.CheckPortOpen(false, port);  // the verdict is the probe's arrival
-  local_ip_ = TWebChecks::GetLocalIP();
-  global_ip_ = checks_.GetGlobalIP();
+}
+
+std::function<void()> TLobbySessionEvents::PortChecks(std::shared_ptr<TPortCheckJob> job) const {
+  // The job owns what it uses: the program may end while it runs.
+  return [job = std::move(job), web = checks_, port = net_.RoomPort()] {
+    job->Found = RunPortChecks(web, port);
+    job->Done.store(true);
+  };
+}
+
+void TLobbySessionEvents::TakeChecks(const TPortCheck& found) {
+  tcp_open_ = found.TcpOpen;
+  local_ip_ = found.LocalIp;
+  global_ip_ = found.GlobalIp;
 }
 
 void TLobbySessionEvents::ShowIpInfo() {
@@ -197,25 +246,43 @@ void TLobbySessionEvents::ShowIpInfo() {
 }
 
 void TLobbySessionEvents::Login() {
-  TNetSession& session = glb_.Net;
+  if (login_pending_) {
+    return;  // the login on its way answers first
+  }
   Log("ポートの開放をチェックします");
   if (windows_ != nullptr) {
     windows_->SetAddresses("0.0.0.0", "0.0.0.0");
   }
   tcp_open_ = false;
   const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
-  if (made == mrMade) {
-    CheckPorts();
+  login_room_made_ = made == mrMade;
+  login_checks_ = std::make_shared<TPortCheckJob>();
+  std::function<void()> checks;
+  if (login_room_made_) {
+    ExpectProbe();
+    checks = PortChecks(login_checks_);
   } else {
     net_.Log().Add(platform::Utf8ToCp932("Makeroom失敗 ErrNo:") + std::to_string(made));
   }
   Log("ロビーサーバーにログインしています");
   lobby_.SetIdentity(LobbyIdentityOf(glb_));
-  const bool logged_in = lobby_.Login();
-  // Read before the check room closes: the transport forgets the probe with its sockets.
-  const bool udp_seen = made == mrMade && net_.UdpProbeSeen();
-  net_.SetPortCheck(false, platform::kAnyIp);
+  login_pending_ = true;
+  lobby_.StartLogin(std::move(checks));
+}
+
+void TLobbySessionEvents::FinishLogin() {
+  const std::optional<bool> logged_in = lobby_.TakeLoginOutcome();
   if (!logged_in) {
+    return;  // still on its way
+  }
+  login_pending_ = false;
+  TNetSession& session = glb_.Net;
+  TakeChecks(login_checks_->Found);
+  login_checks_.reset();
+  // Read before the check room closes: the transport forgets the probe with its sockets.
+  const bool udp_seen = login_room_made_ && net_.UdpProbeSeen();
+  net_.SetPortCheck(false, platform::kAnyIp);
+  if (!*logged_in) {
     Log("ログインに失敗しました");
     session.LoginFailed.store(kOn);
     net_.Disconnect();
@@ -223,11 +290,11 @@ void TLobbySessionEvents::Login() {
   }
   Log("ログインに成功しました");
   session.NetEvents.RequestBusy.store(kOff);
-  if (made == mrMade) {
+  if (login_room_made_) {
     ShowIpInfo();
     glue_.EndNetSession();  // the check room closes again
   }
-  if (made != mrMade) {
+  if (!login_room_made_) {
     ReportPortsUnchecked();
   } else if (session.PortsOpen.load() == 0) {
     ReportPorts(tcp_open_, udp_seen);
@@ -282,12 +349,16 @@ void TLobbySessionEvents::AnnounceRoom() {
 
 void TLobbySessionEvents::AnnounceEntry() {
   const TRoomRequest& request = glb_.Net.Request;
-  // The service took this entry at the page already; asking again changes nothing there and
-  // keeps the lobby's list right if it forgot us meanwhile.
-  lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
+  if (entered_at_lobby_) {
+    // The service took this entry at the room page, and the lobby log said so: the lists are
+    // asked for again instead, which show the player in the room.
+    lobby_.RequestCheck();
+  } else {
+    lobby_.RequestRoomIn(FieldText(request.RoomId), FieldText(request.RoomPass));
+    Log("ロビーに入室を送信します");
+  }
   ForgetRoomPassword(glb_);
   entered_at_lobby_ = false;
-  Log("ロビーに入室を送信します");
 }
 
 void TLobbySessionEvents::CloseRoomAtLobby() {

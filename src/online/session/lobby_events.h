@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/net/session_event.h"
@@ -21,6 +23,8 @@ class TSessionHost;
 class TNetWindows;
 class TTurnqNet;
 struct TLobbyIdentity;
+struct TPortCheck;
+struct TPortCheckJob;
 
 struct TLobbyRouteOptions {
   static constexpr uint32_t kCheckRoomMembers = 3;
@@ -45,10 +49,12 @@ class TLobbySessionEvents {
   // Serves Event when it is one of the lobby's or the windows'; false leaves it to the room's
   // dispatcher (the room close is served by both).
   bool Serve(TReservedEvent event);
-  // Once a frame, before the event: the poll clock, the room count, a join the host refused.
+  // Once a frame, before the event: the poll clock, the room count, the end of a login, a
+  // join the host refused.
   void Frame();
   // A room was made (3): the room window shows its addresses, the local one at least; with a
-  // lobby set its ports are checked and the world's address asked there first.
+  // lobby set its ports are checked and the world's address asked there first, on the lobby
+  // worker (the addresses show in a later frame).
   void RoomMade();
   // The room's join failed (4): an entry the lobby already took is withdrawn.
   void JoinFailed();
@@ -57,15 +63,24 @@ class TLobbySessionEvents {
 
  private:
   bool LobbyRoute() const;
+  // The login with its port check: the check room is made here, the checks and the login run
+  // on the lobby worker, and FinishLogin takes their outcome in a later frame, so the frames
+  // go on meanwhile.
   void Login();
+  void FinishLogin();
   void Logout();
   void AnnounceRoom();
   void AnnounceEntry();
   void CloseRoomAtLobby();
   void ShowRoomCreatePage();
   void ShowRoomSelectPage();
-  // The port check of the room just made: TCP by the service's connection, UDP by its probe.
-  void CheckPorts();
+  // Readies the transport for the service's probe of the room just made.
+  void ExpectProbe();
+  // The job that runs the port checks of the room just made on the lobby worker (TCP by the
+  // service's connection, UDP by its probe) with the addresses, into Job.
+  std::function<void()> PortChecks(std::shared_ptr<TPortCheckJob> job) const;
+  // What the checks found becomes what the room window shows.
+  void TakeChecks(const TPortCheck& found);
   void ShowIpInfo();
   void ReportPorts(bool tcp_open, bool udp_seen);
   void ReportPortsUnchecked();
@@ -83,6 +98,12 @@ class TLobbySessionEvents {
   std::string local_ip_;
   std::string global_ip_;
   int32_t frames_to_tick_ = kFramesPerTick;
+  // The login on its way: whether its check room was made, and what the checks found (filled
+  // on the worker, read once the login ended).
+  bool login_pending_ = false;
+  bool login_room_made_ = false;
+  std::shared_ptr<TPortCheckJob> login_checks_;
+  std::shared_ptr<TPortCheckJob> room_checks_;  // of a room made, while they run
   bool entered_at_lobby_ = false;  // the service took the entry of the room being joined
   bool awaiting_members_ = false;  // a join was sent and the host has not listed us yet
 };

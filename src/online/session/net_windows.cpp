@@ -12,18 +12,14 @@
 
 namespace qx {
 
-namespace {
-
-constexpr char kWindowTitle[] = "qxz";  // the logs' first line after a reset
-
-}  // namespace
-
 TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
                          TGlobalVEK& glb)
     : main_(main), lobby_(lobby), net_(net), glb_(glb), room_([this](const std::string& text) {
-        if (net_.IsActive()) {
-          net_.SendText(text, false);
+        if (!net_.IsActive()) {
+          return false;
         }
+        net_.SendText(text, false);
+        return true;
       }) {}
 
 void TNetWindows::ArrangeSubWindows(bool place) {
@@ -52,8 +48,8 @@ void TNetWindows::ArrangeSubWindows(bool place) {
 void TNetWindows::ResetSubWindows() {
   room_.Hide();
   lobby_.Hide();
-  room_.ResetLog(kWindowTitle);
-  lobby_.ResetLog(kWindowTitle);
+  room_.ClearLog();
+  lobby_.ClearLog();
   main_.Raise();
 }
 
