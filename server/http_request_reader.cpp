@@ -87,7 +87,10 @@ TReadRequest ReadRequestBytes(std::string_view bytes) {
         reader.put(boost::asio::const_buffer(bytes.data(), bytes.size()), read.Fault);
     bytes.remove_prefix(used);
     if (read.Fault == http::error::need_more) {
-      read.Fault = {};  // the bytes end inside the request: it is not done
+      // The bytes end inside the request: it is not done. The parser may be handed the same
+      // bytes again only with more after them, as the service's reads do.
+      read.Fault = {};
+      break;
     }
     if (read.Fault || used == 0) {
       break;

@@ -229,7 +229,7 @@ class RealPlaces : public ::testing::Test {
 
   GameWindow main_;
   LobbyWindow lobby_{LobbyWindowActions{}};
-  RoomWindow room_{[](const std::string&) {}};
+  RoomWindow room_{[](const std::string&) { return true; }};
 };
 
 TEST_F(RealPlaces, TheRoomAndLobbyWindowsAndTheRoomPageOpenInsideTheWorkArea) {

@@ -91,7 +91,9 @@ TEST(HttpRequestReader, KeepsMethodPathTypeAndBody) {
 
 TEST(HttpRequestReader, AnUnfinishedRequestIsNotDone) {
   for (const std::string& bytes :
-       {std::string("GET /getip.php HTTP/1.1\r\nHo"), kPost + "Content-Length: 5\r\n\r\nhel"}) {
+       {std::string("GET /getip.php HTTP/1.1\r\nHo"), kPost + "Content-Length: 5\r\n\r\nhel",
+        // The last chunk's line with no end of the trailer after it.
+        std::string("POST /qxl HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0P\r\n")}) {
     const TReadRequest read = ReadRequestBytes(bytes);
     EXPECT_FALSE(read.Fault) << bytes;
     EXPECT_FALSE(read.Done) << bytes;
