@@ -6,9 +6,11 @@
 //             [--name NAME] [--password P] [--net-faults FAULTS] [--drop RULE]...
 //
 // Commands: chat TEXT | text TEXT | ctrl-all | lockstep | leave | members |
-// counts | quit. Output: "made R port P", "joined R", "slot S", "log TEXT"
-// (every connection-log line, UTF-8), "chat S TEXT", "room TEXT",
-// "members N", "cut", "faults ...", "dropped N".
+// counts | quit. In a "text" command the two characters \r and \n stand for a
+// carriage return and a line feed. Output: "made R port P", "joined R",
+// "slot S", "log TEXT" (every connection-log line, UTF-8), "chat S TEXT",
+// "room TEXT" (each room message), "members N", "cut", "faults ...",
+// "dropped N".
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +119,20 @@ void SendControlToAll(TTurnqNet& net) {
   net.Send(RecordBytes(msg), false);
 }
 
+// The text with each "\r" and "\n" made the character it names.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+      out += text[i + 1] == 'r' ? '\r' : '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +189,7 @@ int main(int argc, char** argv) {
       if (cmd.rfind("chat ", 0) == 0)
         net.SendText(platform::Utf8ToCp932(cmd.substr(5)), false);
       if (cmd.rfind("text ", 0) == 0)
-        net.SendText(cmd.substr(5), true);
+        net.SendText(Unescaped(cmd.substr(5)), true);
       if (cmd == "ctrl-all")
         SendControlToAll(net);
       if (cmd == "lockstep")
@@ -193,6 +209,8 @@ int main(int argc, char** argv) {
     for (const TRoomLine& line : net.Log().Take()) {
       if (line.ChatSlot != TRoomLine::kNotChat)
         Print("chat " + std::to_string(line.ChatSlot) + " " + platform::Cp932ToUtf8(line.Text));
+      else
+        Print("room " + platform::Cp932ToUtf8(line.Text));
     }
     if (net.OwnSlot() != slot && net.IsActive()) {
       slot = net.OwnSlot();
