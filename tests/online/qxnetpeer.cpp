@@ -5,9 +5,10 @@
 //   qxnetpeer --host PORT [--max N] | --join A.B.C.D[:PORT] [--udp-port P]
 //             [--name NAME] [--password P] [--net-faults FAULTS] [--drop RULE]...
 //
-// Commands: chat TEXT | text TEXT | ctrl-all | lockstep | leave | members |
-// counts | quit. In a "text" command the two characters \r and \n stand for a
-// carriage return and a line feed. Output: "made R port P", "joined R",
+// Commands: chat TEXT | text TEXT | record NAME | ctrl-all | lockstep | leave |
+// members | counts | quit. In a "text" command the two characters \r and \n
+// stand for a carriage return and a line feed; "record NAME" sends a player
+// record named NAME as the own one. Output: "made R port P", "joined R",
 // "slot S", "log TEXT" (every connection-log line, UTF-8), "chat S TEXT",
 // "room TEXT" (each room message), "members N", "cut", "faults ...",
 // "dropped N".
@@ -21,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "data/bpe.h"
 #include "data/glb_record.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -133,6 +135,16 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+// A player record named `name` sent as the own member's, as a room's mode select sends it.
+void SendOwnRecord(TTurnqNet& net, const std::string& name) {
+  TQXGameRecord record{};
+  SetNameText(record.Name, platform::Utf8ToCp932(name));
+  record.Seed = static_cast<uint32_t>(net.OwnSlot()) + 1;  // present: a Seed other than 0
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  const std::vector<uint8_t> packed = BpeCompress(std::span<const uint8_t>(bytes, sizeof(record)));
+  net.KeySend().SendRecord(packed, static_cast<uint32_t>(net.OwnSlot()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +202,8 @@ int main(int argc, char** argv) {
         net.SendText(platform::Utf8ToCp932(cmd.substr(5)), false);
       if (cmd.rfind("text ", 0) == 0)
         net.SendText(Unescaped(cmd.substr(5)), true);
+      if (cmd.rfind("record ", 0) == 0)
+        SendOwnRecord(net, cmd.substr(7));
       if (cmd == "ctrl-all")
         SendControlToAll(net);
       if (cmd == "lockstep")
