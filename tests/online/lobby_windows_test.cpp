@@ -402,6 +402,7 @@ class TPagesOnlyHost final : public TSessionHost {
   void ReloadMatchTextures() override {}
   TADIVEK& Pads() override { throw std::logic_error("no pads here"); }
   void CfgBtn() override {}
+  void ReloadConfiguration() override {}
   TSoundService& Sound() override { throw std::logic_error("no sound here"); }
   void ShowDialogPage(TDialogPage /*page*/) override {}
   TSettingsPages& Pages() override { return pages_; }
