@@ -81,10 +81,13 @@ const TPosCase kPosCases[] = {
     {"UndoAfterDoneReopensTheFormation", 1, mcBothHuman, "3 2 L 1 1 ./3", kIdentity, 0, 1},
     {"TournamentComputerPlacesAtOnceAfterButtonThree", 0, mcSide1Cpu, "3", kIdentity, 1, 1},
     {"WatchTakenOverByThePlayer", 2, mcBothCpu, "L 3 3", kIdentity, 1, 1},
-    {"WatchBackToSideZeroTakesBackItsLastMember",
+    // Back to side 0 with its seven members; the undo then takes the last one off and the
+    // cursor, with only that one free, stays on it.
+    {"WatchBackToSideZeroThenUndoTakesOneMember", 2, mcBothCpu, "L 3 2 2 D 1 1 3", kIdentity, 1, 1},
+    {"WatchBackToSideZeroTwoUndosReorderItsLastTwo",
      2,
      mcBothCpu,
-     "L 3 2 2 D 1 1 3",
+     "L 3 2 2 2 D 1 1 1 3",
      {0, 1, 2, 3, 4, 6, 5},
      1,
      1},
@@ -117,6 +120,48 @@ TEST_P(PosSelectPaths, HandTheOrdersToTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PosSelectPaths, testing::ValuesIn(kPosCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Watch mode after the player took over: side 0 is confirmed by placing its seventh member;
+// button 2 on side 1 with nothing placed there goes back to side 0 with every member still
+// placed, and only a further button 2 takes one off.
+struct TWatchReturnCase {
+  const char* Name;
+  const char* Script;
+  int32_t Placed0;
+  uint8_t Done0;
+  uint8_t AllPlaced0;
+  uint8_t Formation0;
+  int32_t Placed1;
+};
+
+TEST(PosSelectTest, WatchModeGoesBackToSideZeroWithItsMembers) {
+  constexpr int32_t kAll = TQXPSLScene::kSlots;
+  const TWatchReturnCase cases[] = {
+      {"side 0 placed at once is confirmed", "L 3", kAll, 1, 1, 1, 0},
+      {"back to side 0: all seven stay placed, the side open", "L 3 2", kAll, 0, 1, 1, 0},
+      {"the undo after it takes one member off", "L 3 2 2", kAll - 1, 0, 0, 1, 0},
+      {"two undos take two", "L 3 2 2 2", kAll - 2, 0, 0, 1, 0},
+      {"the reopened side changes its formation", "L 3 2 L", kAll, 0, 1, 0, 0},
+      {"button 1 confirms the reopened side again", "L 3 2 1", kAll, 1, 1, 1, 0},
+      {"placing the last member again confirms at once", "L 3 2 2 1", kAll, 1, 1, 1, 0},
+      {"with a member placed on side 1 button 2 undoes there", "L 3 1 2", kAll, 1, 1, 1, 0},
+      {"then, side 1 empty, it goes back", "L 3 1 2 2", kAll, 0, 1, 1, 0},
+  };
+  for (const TWatchReturnCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMenuRig rig(2, mcBothCpu);
+    TQXPSLScene scene(rig.Links(), rig.Services());
+    rig.Play(scene, c.Script);
+    const TPslSideState side0 = LoadPslSide(rig.Glb, 0);
+    const TPslSideState side1 = LoadPslSide(rig.Glb, 1);
+    EXPECT_EQ(side0.PlacedCount, c.Placed0);
+    EXPECT_EQ(side0.Done, c.Done0);
+    EXPECT_EQ(side0.AllPlaced, c.AllPlaced0);
+    EXPECT_EQ(side0.Formation, c.Formation0);
+    EXPECT_EQ(side1.PlacedCount, c.Placed1);
+    EXPECT_EQ(side1.Done, 0);
+  }
+}
 
 // A seed for RandSeed whose second Random(100) (side 1's computer seed) is `Want`.
 uint32_t SeedGivingSide1(int32_t want) {

@@ -15,12 +15,15 @@
 #include <memory>
 #include <string>
 
+#include "app/scene/menu_sync.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
 #include "app/shell/game_app.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/scene_data.h"
+#include "match/all_ob_tx.h"
+#include "match/match_env.h"
 #include "match/ball_rec.h"
 #include "platform/game_window.h"
 #include "platform/paths.h"
@@ -31,6 +34,8 @@ namespace {
 
 // Linux input numbers of the keys the data pack's configuration uses (the X server adds 8).
 constexpr int kUp = 103;
+constexpr int kLeft = 105;
+constexpr int kDown = 108;
 constexpr int kZ = 44;  // button 1
 constexpr int kX = 45;  // button 2
 constexpr int kC = 46;  // button 3
@@ -235,6 +240,49 @@ TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
   }
   Frames(80);
   Shot("7_title_again");
+}
+
+// Watching the computer, the player takes the position select over and sets both sides: side 0
+// confirmed by placing everyone, button 2 on an empty side 1 goes back to side 0 with its seven
+// members, and only a second button 2 takes one off.
+TEST_F(Road, WatchModeGoesBackToSideZeroWithItsMembers) {
+  if constexpr (RegionalEdition == 1) {
+    GTEST_SKIP() << "no watch mode in the regional edition";
+  }
+  constexpr int32_t kAll = 7;
+  ASSERT_EQ(Scene(), scTitle);
+  Frames(20);
+  Press(kZ);
+  ASSERT_TRUE(RunUntil(scModeSelect, 60));
+  Press(kDown);
+  Press(kDown);  // the third item: watching the computer
+  Press(kZ);
+  ASSERT_TRUE(RunUntil(scTeamSelect, 60));
+  TQXSceneSettings& settings = game_->Scenes().World().AllObTx()->Env.SceneData->Settings;
+  ASSERT_EQ(settings.Mode, mmWatch);
+  ASSERT_TRUE(PressUntil(kZ, scVersus, 6));
+  ASSERT_TRUE(PressUntil(kZ, scPosSelect, 4));
+  Frames(30);
+  if (settings.TeamSelectFresh != 0) {
+    Press(kLeft);  // the player takes over (the last confirm may have done it already)
+  }
+  ASSERT_EQ(settings.TeamSelectFresh, 0);
+  Press(kC);  // side 0: everyone at once
+  const TGlobalVEK& glb = game_->Glb();
+  EXPECT_EQ(LoadPslSide(glb, 0).PlacedCount, kAll);
+  EXPECT_EQ(LoadPslSide(glb, 0).Done, 1);
+  Press(kX);  // side 1 has nobody placed: back to side 0
+  Frames(20);
+  Shot("watch_back_to_side_0");
+  EXPECT_EQ(LoadPslSide(glb, 0).PlacedCount, kAll) << "every member stays where it stood";
+  EXPECT_EQ(LoadPslSide(glb, 0).Done, 0) << "side 0 is open again";
+  EXPECT_EQ(LoadPslSide(glb, 1).PlacedCount, 0);
+  Press(kX);
+  EXPECT_EQ(LoadPslSide(glb, 0).PlacedCount, kAll - 1) << "the undo takes one off";
+  Press(kZ);  // the last member again: side 0 done, side 1 next
+  EXPECT_EQ(LoadPslSide(glb, 0).Done, 1);
+  Press(kC);
+  ASSERT_TRUE(RunUntil(scMatch, 600)) << "both sides done: the match";
 }
 
 TEST_F(Road, OptionsScreen) {

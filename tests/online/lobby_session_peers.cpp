@@ -6,9 +6,10 @@
 // room-select page, enters with the right one, the others follow one by one, and all walk
 // into the match; then all leave the room and go back to the title, which logs them out.
 // The host's own check of a join's password digest, refusing what the service took. A lobby
-// named by the any-address. A lobby that does not answer: the login fails and the title
-// comes back; one that stops answering during the login: the frames go on meanwhile. A room
-// port taken on this machine: the room log says so. A lobby restarted in the match.
+// named by the any-address. The room log's address advice, for a direct room only. A lobby
+// that does not answer: the login fails and the title comes back; one that stops answering
+// during the login: the frames go on meanwhile. A room port taken on this machine: the room
+// log says so. A lobby restarted in the match.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -313,6 +314,47 @@ TEST(LobbySessionPeers, ALobbyNamedByTheAnyAddressStillLetsTheHostMakeItsRoom) {
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
       << "the host never made its room: " << ::testing::PrintToString(host->Seen());
+}
+
+// The room's log tells a direct room's host which address to give the other player; a room made
+// through the lobby, whose list carries the host's address, has no such advice.
+TEST(LobbySessionPeers, TheAddressAdviceShowsInADirectRoomOnly) {
+  const std::string kMade = "room 部屋を作成しました";
+  const std::vector<std::string> kAdvice = {
+      "room ローカルエリア(LAN内)対戦およびアドホック対戦の場合はローカルIPを相手に伝えてください",
+      "room インターネット対戦の場合はグローバルIPを対戦相手に伝えてください"};
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  struct TCase {
+    const char* Name;
+    bool Lobby;
+    bool Advice;
+  };
+  const TCase cases[] = {{"direct", false, true}, {"lobby", true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLobbyParty party(LoopbackUrl(lobby));
+    const std::filesystem::path dir = FreshFolder(std::string("advice_") + c.Name);
+    std::unique_ptr<test::TPeerProcess> direct;
+    test::TPeerProcess* host = nullptr;
+    if (c.Lobby) {
+      host = party.Start("hosty", {"--room-lines"});
+    } else {
+      direct = std::make_unique<test::TPeerProcess>(
+          QX_GAMEPEER, std::vector<std::string>{"--dir", dir.string(), "--host", "0",
+                                                "--room-lines", "--stdin-quit"});
+      host = direct.get();
+    }
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+    EXPECT_TRUE(Has(host->Seen(), kMade));
+    for (const std::string& advice : kAdvice) {
+      EXPECT_EQ(Has(host->Seen(), advice), c.Advice) << advice;
+    }
+    direct.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 }
 
 // A lobby that does not answer: the login fails at once (no wait for a time-out), the failure

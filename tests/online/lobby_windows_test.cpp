@@ -40,6 +40,8 @@
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
 #include "online/support/child_process.h"
+#include "online/session/session_dispatcher.h"
+#include "online/support/peer_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -457,6 +459,7 @@ class TPagesOnlyHost final : public TSessionHost {
   void ReloadMatchTextures() override {}
   TADIVEK& Pads() override { throw std::logic_error("no pads here"); }
   void CfgBtn() override {}
+  void ReloadConfiguration() override {}
   TSoundService& Sound() override { throw std::logic_error("no sound here"); }
   void ShowDialogPage(TDialogPage /*page*/) override {}
   TSettingsPages& Pages() override { return pages_; }
@@ -794,6 +797,67 @@ TEST_F(LobbyWindows, TheRoomPageFollowsTheLobbyWhileItIsOpen) {
   EXPECT_EQ(route.glb.Net.Request.Create.load(), 0);
   EXPECT_EQ(route.glb.Net.NetEvents.RequestBusy.load(), 1);
   route.desk.Client().Logout();
+}
+
+// Waits as the game's frames do, each turn one frame of the room's windows, until `done` holds;
+// only a hang (a peer that never answers) ends the wait otherwise.
+bool FramesUntil(TWindowedRoute& route, const std::function<bool()>& done) {
+  constexpr int kHangGuardFrames = 20'000;
+  for (int i = 0; i < kHangGuardFrames; ++i) {
+    route.net.DrainHostRecords();  // the frame loop takes the guests' records on the host
+    route.events.Frame();
+    QApplication::processEvents(QEventLoop::AllEvents, 2);
+    if (done()) {
+      return true;
+    }
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+// The host's room window lists a guest once its record has come, and after the guest has gone
+// and the room is closed (the disconnect screen's room close) only the host is listed again.
+TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
+  TWindowedRoute route("");
+  TOnlineSessionDispatcher dispatcher(route.net, route.host, route.glue, {});
+  dispatcher.SetLobby(&route.events);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  route.glb.Records.OwnRecord = ShowcaseRecord("あかね", 11);
+  route.glb.Records.MemberRecords[0] = route.glb.Records.OwnRecord;  // as the room's menu does
+  ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "akane"), mrMade);
+  platform::RoomWindow& room = route.windows.Room();
+  const std::vector<std::string> host_only = {"あかね"};
+  ASSERT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == host_only; }));
+
+  auto guest = std::make_unique<test::TPeerProcess>(
+      QX_NETPEER,
+      std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(route.net.RoomPort()),
+                               "--name", "yuki"});
+  ASSERT_TRUE(guest->WaitForPrefix("slot 1").has_value());
+  guest->Command("record ゆうき");
+  const std::vector<std::string> both = {"あかね", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == both; }))
+      << "the guest's record came after the guest: "
+      << ::testing::PrintToString(room.MemberNames());
+  for (const int page : {0, 1}) {
+    room.ShowPage(page);
+    Shoot(room.Window(), "room_guest_listed_" + std::to_string(page) + ".png", kRoomUiShots);
+  }
+
+  guest.reset();  // the guest closes its connection: the host's room is cut
+  ASSERT_TRUE(FramesUntil(route, [&] { return route.glb.Net.NetEvents.CutFlag.load() != 0; }));
+  // The disconnect screen's events: the room's end, then its close.
+  route.glue.EndNetSession();
+  FramesUntil(route, [] { return true; });
+  dispatcher.Serve(TReservedEvent::reRoomClose);
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == host_only; }))
+      << "the departed guest stays listed: " << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, false, false, false}));
+  for (const int page : {0, 1}) {
+    room.ShowPage(page);
+    Shoot(room.Window(), "room_after_close_" + std::to_string(page) + ".png", kRoomUiShots);
+  }
 }
 
 // The room window's direct-connection panel: shown with the addresses for a direct host (the

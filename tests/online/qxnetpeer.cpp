@@ -5,10 +5,13 @@
 //   qxnetpeer --host PORT [--max N] | --join A.B.C.D[:PORT] [--udp-port P]
 //             [--name NAME] [--password P] [--net-faults FAULTS] [--drop RULE]...
 //
-// Commands: chat TEXT | text TEXT | ctrl-all | lockstep | leave | members |
-// counts | quit. Output: "made R port P", "joined R", "slot S", "log TEXT"
-// (every connection-log line, UTF-8), "chat S TEXT", "room TEXT",
-// "members N", "cut", "faults ...", "dropped N".
+// Commands: chat TEXT | text TEXT | record NAME | ctrl-all | lockstep | leave |
+// members | counts | quit. In a "text" command the two characters \r and \n
+// stand for a carriage return and a line feed; "record NAME" sends a player
+// record named NAME as the own one. Output: "made R port P", "joined R",
+// "slot S", "log TEXT" (every connection-log line, UTF-8), "chat S TEXT",
+// "room TEXT" (each room message), "members N", "cut", "faults ...",
+// "dropped N".
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "data/bpe.h"
 #include "data/glb_record.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -117,6 +121,30 @@ void SendControlToAll(TTurnqNet& net) {
   net.Send(RecordBytes(msg), false);
 }
 
+// The text with each "\r" and "\n" made the character it names.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+      out += text[i + 1] == 'r' ? '\r' : '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A player record named `name` sent as the own member's, as a room's mode select sends it.
+void SendOwnRecord(TTurnqNet& net, const std::string& name) {
+  TQXGameRecord record{};
+  SetNameText(record.Name, platform::Utf8ToCp932(name));
+  record.Seed = static_cast<uint32_t>(net.OwnSlot()) + 1;  // present: a Seed other than 0
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  const std::vector<uint8_t> packed = BpeCompress(std::span<const uint8_t>(bytes, sizeof(record)));
+  net.KeySend().SendRecord(packed, static_cast<uint32_t>(net.OwnSlot()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +201,9 @@ int main(int argc, char** argv) {
       if (cmd.rfind("chat ", 0) == 0)
         net.SendText(platform::Utf8ToCp932(cmd.substr(5)), false);
       if (cmd.rfind("text ", 0) == 0)
-        net.SendText(cmd.substr(5), true);
+        net.SendText(Unescaped(cmd.substr(5)), true);
+      if (cmd.rfind("record ", 0) == 0)
+        SendOwnRecord(net, cmd.substr(7));
       if (cmd == "ctrl-all")
         SendControlToAll(net);
       if (cmd == "lockstep")
@@ -193,6 +223,8 @@ int main(int argc, char** argv) {
     for (const TRoomLine& line : net.Log().Take()) {
       if (line.ChatSlot != TRoomLine::kNotChat)
         Print("chat " + std::to_string(line.ChatSlot) + " " + platform::Cp932ToUtf8(line.Text));
+      else
+        Print("room " + platform::Cp932ToUtf8(line.Text));
     }
     if (net.OwnSlot() != slot && net.IsActive()) {
       slot = net.OwnSlot();

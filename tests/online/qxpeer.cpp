@@ -9,6 +9,7 @@
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
 //               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
+//               [--tool-swaps-buttons]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -39,6 +40,10 @@
 // "close at L", then once the close-down ended the program "closed after N frames stage S"
 // and, after the saves at the close, "saved FILE" or "not saved FILE" for each file kept there.
 // --room-lines: "room TEXT" for each room message the room window would show.
+// --tool-swaps-buttons: at the connection menu the configuration file gets buttons 1 and 2
+// swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
+// player presses by the new keys from the room on, and at the room's first frame holds its new
+// button 1 alone: "room buttons B..." gives the buttons the game read from it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -87,6 +92,7 @@
 #include "platform/net_faults.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "sound_input/input_hub.h"
 #include "sound_input/key_word.h"
 
 namespace qx {
@@ -100,6 +106,7 @@ constexpr uint8_t kHostSide = 1;               // the mode select's side byte of
 constexpr uint8_t kGuestSide = 2;              // and of side 1
 constexpr uint32_t kDefaultSeed = 4242;
 constexpr int kKeyWordBits = 16;
+constexpr int kPadButtons = 8;
 constexpr int32_t kTriggerShift = 800;  // --player-x: eight pixels (1/100 pixel units)
 
 struct TArgs {
@@ -121,6 +128,7 @@ struct TArgs {
   bool ReadOnlyDir = false;
   int32_t CloseAt = -1;
   bool RoomLines = false;
+  bool ToolSwapsButtons = false;
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
   // The lobby route.
@@ -195,6 +203,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.CloseAt = std::stoi(value());
     } else if (key == "--room-lines") {
       a.RoomLines = true;
+    } else if (key == "--tool-swaps-buttons") {
+      a.ToolSwapsButtons = true;
     } else if (key == "--lobby") {
       a.Lobby = value();
     } else if (key == "--lobby-guest") {
@@ -357,10 +367,10 @@ class TAutoPilot {
   int32_t menu_step_ = 0;
 };
 
-void HoldKeys(TGameApp& game, TKeyWord word) {
+// Holds the keys of `word` as the player's configuration `cfg` names them.
+void HoldKeys(TGameApp& game, TKeyWord word, const TQXCfgRec& cfg) {
   platform::KeyMouseState& keys = game.Devices().KeyMouse();
   keys.foreground.store(1);
-  const TQXCfgRec& cfg = game.Glb().Config.CfgData;
   const TKeyWord bits[12] = {kKeyUp,       kKeyDown,     kKeyLeft,     kKeyRight,
                              ButtonBit(0), ButtonBit(1), ButtonBit(2), ButtonBit(3),
                              ButtonBit(4), ButtonBit(5), ButtonBit(6), ButtonBit(7)};
@@ -475,6 +485,18 @@ void PrintPages(TScriptedSettingsPages& pages) {
   }
 }
 
+constexpr size_t kButton1Key = 4;  // the configuration's key codes: four directions, then buttons
+constexpr size_t kButton2Key = 5;
+
+// The configuration tool's save of a player who swapped buttons 1 and 2; the record saved.
+TQXCfgRec ToolSwapsButtons() {
+  TCfgLoad stored = LoadConfigFileAsStored();
+  std::swap(stored.Cfg.KeyCodes[kButton1Key], stored.Cfg.KeyCodes[kButton2Key]);
+  const platform::FileResult saved = SaveConfigFile(stored.Cfg);
+  Print(saved.ok() ? "tool swapped buttons" : "tool failed " + saved.reason);
+  return stored.Cfg;
+}
+
 // The snapshot dumps a resync writes beside the program.
 constexpr std::array<const char*, 4> kDumpNames = {"save0.vek", "save1.vek", "load2.vek",
                                                    "load3.vek"};
@@ -586,6 +608,8 @@ int Run(const TArgs& args) {
   int64_t close_frames = 0;
   std::filesystem::file_time_type close_time;
   uint32_t resyncs = 0;
+  std::optional<TQXCfgRec> tool_keys;  // what the tool saved, once it has run
+  bool room_probed = false;
   int64_t late_frames = 0;
   int32_t winner = -1;
   if (args.StdinQuit) {
@@ -633,9 +657,16 @@ int Run(const TArgs& args) {
       members[static_cast<size_t>(m)] = online.Net()->IsMember(m);
     }
     const bool in_room = online.Net() != nullptr && online.Net()->IsActive();
-    HoldKeys(game, pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
-                              online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members,
-                              in_room, reached_match));
+    if (args.ToolSwapsButtons && !tool_keys && scene == scLogin) {
+      tool_keys = ToolSwapsButtons();
+    }
+    const bool room_visit = glb.Net.NetEvents.InRoom.load() != 0;
+    const bool probe = tool_keys && room_visit && !room_probed;
+    TKeyWord word = pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
+                               online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members,
+                               in_room, reached_match);
+    word = probe ? ButtonBit(0) : word;
+    HoldKeys(game, word, tool_keys && room_visit ? *tool_keys : glb.Config.CfgData);
     reached_match = reached_match || scene == scMatch;
     if (scene == scMatch && args.LeaveAfter >= 0 && !left && ++match_frames > args.LeaveAfter) {
       Print("leave");
@@ -683,6 +714,15 @@ int Run(const TArgs& args) {
     if (args.Phases && game.Scenes().CurrentSceneNo() == scMatch && block.BallRec.Phase != phase) {
       phase = block.BallRec.Phase;
       Print("phase " + std::to_string(phase) + " at " + std::to_string(glb.LDt.Loop_c.load()));
+    }
+    if (probe) {
+      room_probed = true;
+      const TKeyWord read = game.Devices().Hub().LocalPad(0).CurrentWord();
+      std::string held;
+      for (int b = 0; b < kPadButtons; ++b) {
+        held += (read & ButtonBit(b)) != 0 ? " " + std::to_string(b + 1) : "";
+      }
+      Print("room buttons" + held);
     }
     close_frames += close_asked ? 1 : 0;
     if (args.RoomLines && online.Net() != nullptr) {

@@ -4,6 +4,7 @@
 // duplicated and reordered, TCP written in pieces of 1 to 7 bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -401,6 +402,55 @@ TEST_P(RoomTest, ChatIsRelayedToTheOtherMembers) {
   ASSERT_GT(SlotOf(*reader), 0);
   writer->Command("chat hello");
   EXPECT_TRUE(reader->WaitForPrefix("chat " + std::to_string(writer_slot) + " hello").has_value());
+}
+
+// A member's control text is read as name=value lines, the first "bt" line deciding; every
+// message but the frame records shows in the room log as it arrives.
+TEST_P(RoomTest, ControlTextsAreReadLineByLineAndEachArrivalIsInTheRoomLog) {
+  struct TCase {
+    const char* Name;
+    const char* Text;  // as the peer's command writes it: \r and \n for the line ends
+    size_t Bytes;      // the text's bytes on the wire
+    bool LoadEnd;
+  };
+  const TCase cases[] = {
+      {"one line", "bt=loadend", 10, true},
+      {"after another line, LF", "name=qx\\nbt=loadend", 18, true},
+      {"after another line, CR LF", "name=qx\\r\\nbt=loadend", 19, true},
+      {"after another line, CR", "name=qx\\rbt=loadend", 18, true},
+      {"the first bt line decides", "bt=enemydt\\r\\nbt=loadend", 22, false},
+      {"another value", "bt=loadnow", 10, false},
+      {"another key", "xbt=loadend", 11, false},
+      {"no bt line", "name=qx", 7, false},
+  };
+  Host();
+  auto guest = Guest("one");
+  ASSERT_EQ(JoinResult(*guest), jrJoined);
+  ASSERT_EQ(SlotOf(*guest), 1);
+  std::vector<TRoomLine> lines;
+  int marker = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    glb_.Net.NetEvents.LoadEndSeen.store(0);
+    lines.clear();
+    guest->Command(std::string("text ") + c.Text);
+    // A chat line after it on the same stream: once it is in, the text has been read.
+    const std::string done = "done-" + std::to_string(++marker);
+    guest->Command("chat " + done);
+    ASSERT_TRUE(WaitUntil([&] {
+      for (TRoomLine& line : net_->Log().Take())
+        lines.push_back(std::move(line));
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const TRoomLine& l) { return l.ChatSlot == 1 && l.Text == done; });
+    }));
+    EXPECT_EQ(glb_.Net.NetEvents.LoadEndSeen.load() != 0, c.LoadEnd);
+    const std::string arrival = platform::Utf8ToCp932("なんかきた:102 ID:1 DataLen:") +
+                                std::to_string(kHeaderBytes + c.Bytes) +
+                                " Len:" + std::to_string(c.Bytes);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TRoomLine& l) {
+      return l.ChatSlot == TRoomLine::kNotChat && l.Text == arrival;
+    })) << "the arrival's line in the room log";
+  }
 }
 
 TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {

@@ -74,6 +74,33 @@ TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
   std::filesystem::remove_all(guest_dir, ec);
 }
 
+// A player who swapped buttons 1 and 2 with the configuration tool while the game ran finds the
+// new keys at work once in the room: the key it now confirms with reads as button 1 (not as
+// button 2, which at the connection menu gives the join up), and the room goes on to its menus.
+TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
+  const std::filesystem::path host_dir = FreshFolder("host");
+  const std::filesystem::path guest_dir = FreshFolder("guest");
+  test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--seed",
+                                        kHostSeed, "--stdin-quit"});
+  const std::optional<std::string> made = host.WaitForPrefix("room port ");
+  ASSERT_TRUE(made.has_value()) << "the host never built its room";
+  const int port = test::NumberAfter(*made, "port");
+  test::TPeerProcess guest(
+      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", "127.0.0.1:" + std::to_string(port),
+                    "--seed", kGuestSeed, "--tool-swaps-buttons", "--stdin-quit"});
+  ASSERT_TRUE(guest.WaitForPrefix("tool swapped buttons").has_value());
+  const std::optional<std::string> read = guest.WaitForPrefix("room buttons");
+  ASSERT_TRUE(read.has_value()) << "the guest never came into the room";
+  EXPECT_EQ(*read, "room buttons 1") << "the room still plays by the keys of the start";
+  EXPECT_TRUE(guest.WaitFor([](const std::string& line) { return line == "scene 12"; }))
+      << "the guest's join did not go on to the room's menu";
+  EXPECT_EQ(guest.Finish(), 0);
+  EXPECT_EQ(host.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(host_dir, ec);
+  std::filesystem::remove_all(guest_dir, ec);
+}
+
 // ---- whole matches ----
 
 constexpr std::chrono::seconds kQuietLimit{150};  // the longest a peer says nothing (a match)

@@ -46,6 +46,9 @@ class TSessionHost {
   // once the own slot is known.
   virtual TADIVEK& Pads() = 0;
   virtual void CfgBtn() = 0;
+  // The configuration file read again and put to use (keys, volumes), so that what the
+  // configuration tool saved since the start reaches the room. Window thread, loop waiting.
+  virtual void ReloadConfiguration() = 0;
   virtual TSoundService& Sound() = 0;
   // Shows a page of the settings dialog modally and puts what the player confirmed into the
   // global state (the name page: the own name; the address page: the address to join, checked,

@@ -136,6 +136,7 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
   void ReloadMatchTextures() override { world_.ReloadMatchTextures(); }
   TADIVEK& Pads() override { return app_.Devices().Hub(); }
   void CfgBtn() override { app_.Devices().CfgBtn(); }
+  void ReloadConfiguration() override { app_.ReloadConfiguration(); }
   TSoundService& Sound() override { return app_.Devices().Sound(); }
   void ShowDialogPage(TDialogPage page) override { qx::ShowDialogPage(pages_, app_.Glb(), page); }
   TSettingsPages& Pages() override { return pages_; }

@@ -525,7 +525,7 @@ void TOnlineLockStepGlue::PrepareNetSession() {
   glb_.Net.NetEvents.InRoom.store(kOn);
   glb_.Net.NetEvents.CutFlag.store(kOff);
   glb_.Net.NetEvents.LeaveFlag.store(kOff);
-  host_.CfgBtn();
+  host_.ReloadConfiguration();
 }
 
 void TOnlineLockStepGlue::EndNetSession() {

@@ -58,17 +58,27 @@ void TNetWindows::SetAddresses(const std::string& local_ip, const std::string& g
 }
 
 void TNetWindows::UpdateMembers() {
-  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
   static_assert(platform::RoomWindow::kMembers == kMembers);
-  for (size_t i = 0; i < records.size(); ++i) {
-    std::memcpy(&records[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
+  for (size_t i = 0; i < shown_records_.size(); ++i) {
+    std::memcpy(&shown_records_[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
   }
-  room_.SetMembers(RoomMembersFor(records), net_.IsActive());
+  room_.SetMembers(RoomMembersFor(shown_records_), net_.IsActive());
+}
+
+bool TNetWindows::RecordsShown() const {
+  for (size_t i = 0; i < shown_records_.size(); ++i) {
+    if (std::memcmp(&shown_records_[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord)) !=
+        0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TNetWindows::Frame() {
-  // A member came or went: the member list and its record tabs follow.
-  if (const uint32_t members = net_.MemberCount(); members != shown_members_) {
+  // A member came or went, a member's record arrived, or the room's close cleared them: the
+  // member list and its record tabs follow.
+  if (const uint32_t members = net_.MemberCount(); members != shown_members_ || !RecordsShown()) {
     shown_members_ = members;
     UpdateMembers();
   }

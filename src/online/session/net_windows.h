@@ -4,10 +4,13 @@
 // leaves online play.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "app/net/sub_windows.h"
+#include "data/game_record.h"
+#include "data/glb_groups.h"
 #include "platform/room_window.h"
 
 namespace platform {
@@ -35,18 +38,22 @@ class TNetWindows final : public TSubWindows {
   // The room window's member list and record pages from the member records.
   void UpdateMembers();
   // Once a frame: the room's new lines into the room window, and its member list again when
-  // a member came or went.
+  // a member came or went or the member records changed (one arrived, the room closed).
   void Frame();
   // The room window, for tests that look at it.
   platform::RoomWindow& Room() { return room_; }
 
  private:
+  // The list shows the member records as they are now.
+  bool RecordsShown() const;
+
   platform::GameWindow& main_;
   platform::LobbyWindow& lobby_;
   TTurnqNet& net_;
   TGlobalVEK& glb_;
   platform::RoomWindow room_;
-  uint32_t shown_members_ = 0;  // the members the list shows
+  uint32_t shown_members_ = 0;                           // the members the list shows
+  std::array<TQXGameRecord, kMembers> shown_records_{};  // the records it shows them by
 };
 
 }  // namespace qx

@@ -140,8 +140,12 @@ void TOnlineSessionDispatcher::MakeRoom() {
   glue_.PrepareNetSession();
   events.RoomRequested.store(kOff);
   Log("部屋を作成しました");
-  Log("ローカルエリア(LAN内)対戦およびアドホック対戦の場合はローカルIPを相手に伝えてください");
-  Log("インターネット対戦の場合はグローバルIPを対戦相手に伝えてください");
+  // Which address to tell the other player matters only to a room joined by address: the
+  // lobby hands its rooms' addresses out by itself.
+  if (glb_.Net.ConnectionChoice.load() == ckDirect) {
+    Log("ローカルエリア(LAN内)対戦およびアドホック対戦の場合はローカルIPを相手に伝えてください");
+    Log("インターネット対戦の場合はグローバルIPを対戦相手に伝えてください");
+  }
 }
 
 void TOnlineSessionDispatcher::JoinRoom() {

@@ -75,8 +75,8 @@ TMemberListDecode DecodeMemberList(std::span<const uint8_t> bytes) {
 }
 
 void TNetReceiver::LogReceived(uint32_t kind, uint32_t sender, size_t bytes, uint32_t size) {
-  l_.Log.LogOnly(Sjis("なんかきた:") + std::to_string(kind) + " ID:" + std::to_string(sender) +
-                 " DataLen:" + std::to_string(bytes) + " Len:" + std::to_string(size));
+  l_.Log.Add(Sjis("なんかきた:") + std::to_string(kind) + " ID:" + std::to_string(sender) +
+             " DataLen:" + std::to_string(bytes) + " Len:" + std::to_string(size));
 }
 
 TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const uint8_t> bytes,
@@ -339,13 +339,29 @@ TReceiveOutcome TNetReceiver::OnText(uint32_t sender, std::span<const uint8_t> b
   return {};
 }
 
-void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
+namespace {
+
+// The value of the first line of Text that reads "bt=value"; empty when none does.
+std::string_view ControlValue(std::string_view text) {
   constexpr std::string_view kKey = "bt=";
-  // One key=value line; anything after the line's end is not read.
-  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
-  if (!line.starts_with(kKey))
-    return;
-  const std::string_view value = line.substr(kKey.size());
+  constexpr std::string_view kLineEnds = "\r\n";
+  while (!text.empty()) {
+    const size_t end = text.find_first_of(kLineEnds);
+    const std::string_view line = text.substr(0, end);
+    if (line.starts_with(kKey))
+      return line.substr(kKey.size());
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
+  // Name=value lines; the first "bt" line says what the text asks for.
+  const std::string_view value = ControlValue(text);
   if (value == "syncwait") {
     // Only the host measures, and never while a match runs.
     if (!l_.Net.IsHostNow() || sender == 0)

@@ -390,16 +390,18 @@ void TQXPSLScene::Watch() {
     return;
   }
   if (sides_[0].Done == 0) {
+    // Placing the seventh member hands over to side 1 at once; a side reopened with all seven
+    // placed stays open until the player confirms it or takes a member back.
+    const bool was_all_placed = sides_[0].AllPlaced != 0;
     HumanSide(0, 0);
-    if (sides_[0].AllPlaced != 0) {
+    if (!was_all_placed && sides_[0].AllPlaced != 0) {
       sides_[0].Done = 1;
     }
     return;
   }
   if (sides_[1].PlacedCount == 0 && sides_[1].Done == 0 && pad1.Pressed(kButton2)) {
-    // Back to side 0: its last member comes off the court, so the side stays open to edits
-    // (with all seven still placed, the next frame would mark it done again).
-    Undo(0);
+    // Back to side 0 with every member where it stood.
+    sides_[0].Done = 0;
     return;
   }
   HumanSide(1, 0);
