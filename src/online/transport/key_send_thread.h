@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -111,6 +112,9 @@ class TKeySendThread {
                                    std::span<const uint8_t> data) const;
   void PushJob(TSendJob job);  // under lock_, wakes the thread
   TNetMsgHeader HeaderFor(uint32_t kind, uint32_t size) const;
+  // The round trip of an echo stamped `stamp` and received at `now`, in ms (at most
+  // kMaxRttMs); none for a stamp from the future or older than this series. Under lock_.
+  std::optional<int64_t> EchoRttMs(uint64_t stamp, int64_t now, int64_t frequency) const;
 
   TNetSend& net_;
   platform::Clock& clock_;
@@ -123,6 +127,7 @@ class TKeySendThread {
   bool series_running_ = false;  // host: pings out, samples taken
   uint32_t ping_target_ = 0;
   uint32_t awaiting_end_from_ = kNoSender;  // host: the member whose op 4 ends the series
+  uint64_t series_first_stamp_ = 0;         // host: the clock when this series began
   int32_t end_unanswered_ = 0;              // host: calls since the end went or went again
   TRecordKind record_kind_ = rkNone;
   std::array<uint8_t, kKeyMsgBytes> key_msg_{};
