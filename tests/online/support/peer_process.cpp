@@ -71,6 +71,16 @@ void TPeerProcess::Kill() {
   Reap();
 }
 
+void TPeerProcess::Stop() {
+  if (pid_ > 0)
+    kill(pid_, SIGSTOP);
+}
+
+void TPeerProcess::Continue() {
+  if (pid_ > 0)
+    kill(pid_, SIGCONT);
+}
+
 int TPeerProcess::Reap() {
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -164,6 +174,20 @@ int LateInputs(const std::vector<std::string>& seen) {
     }
   }
   return 0;
+}
+
+}  // namespace qx::test
+
+namespace qx::test {
+
+THoldFigures HoldFigures(const std::vector<std::string>& seen) {
+  for (const std::string& line : seen) {
+    if (line.rfind("holds ", 0) == 0) {
+      return {NumberAfter(line, "holds"), NumberAfter(line, "frames"),
+              NumberAfter(line, "longest")};
+    }
+  }
+  return {};
 }
 
 }  // namespace qx::test
