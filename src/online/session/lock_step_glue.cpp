@@ -346,11 +346,16 @@ int32_t TOnlineLockStepGlue::MemberWaitedFor() {
   if (!in_match_) {
     return kNoMemberWaited;
   }
-  // The frame about to be stepped plays each member's input entered a delay earlier.
-  const int32_t entered = glb_.LDt.Loop_c.load() + 1 - glb_.Keys.KeyDelay.load();
+  // The frame about to be stepped plays each member's input entered a delay earlier, and may
+  // not run further ahead of any member's inputs than the ahead limit.
+  const int32_t frame = glb_.LDt.Loop_c.load() + 1;
+  const int32_t delay = glb_.Keys.KeyDelay.load();
+  const int32_t played = frame - delay;
+  const int32_t ahead = frame - StepAheadLimit(delay);
   const int32_t own = net_.OwnSlot();
+  const TInputRing& inputs = glb_.Keys.UseInputs;
   for (int32_t m = 0; m < kMembers; ++m) {
-    if (m != own && net_.IsMember(m) && !glb_.Keys.UseInputs.Has(m, entered)) {
+    if (m != own && net_.IsMember(m) && (!inputs.Has(m, played) || !inputs.Has(m, ahead))) {
       return m;
     }
   }
