@@ -6,10 +6,12 @@
 # frames each peer (0 the host) held in all, and the longest single hold. Not
 # part of CI: it loads the whole machine for as long as it runs.
 #
-#   tests/scripts/session_loaded.sh BUILD_DIR [RUNS]   (RUNS: 5 when not given)
+#   tests/scripts/session_loaded.sh BUILD_DIR [RUNS] [JOBS]
+#   (RUNS: 5 when not given; JOBS: the tests ctest runs at once, 4 when not given)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-5}
+jobs=${3:-4}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 command -v stress-ng >/dev/null || {
   echo "session_loaded: stress-ng is missing (apt-get install stress-ng)" >&2
@@ -33,7 +35,7 @@ failed_runs=0
 for run in $(seq 1 "$runs"); do
   log=$logs/run$run.log
   start=$(date +%s)
-  if ctest --test-dir "$build" -L session -V >"$log" 2>&1; then
+  if ctest --test-dir "$build" -L session -j "$jobs" -V >"$log" 2>&1; then
     verdict=passed
   else
     verdict=FAILED
