@@ -78,7 +78,9 @@ TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
 
 // ---- whole matches ----
 
-constexpr std::chrono::seconds kQuietLimit{150};  // the longest a peer says nothing (a match)
+// The longest a peer says nothing: a whole match, which a loaded machine running the sanitizer
+// build plays far slower than the clock.
+constexpr std::chrono::seconds kQuietLimit{900};
 constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
 constexpr int64_t kLastFramesApart = 30;          // a last frame may run that many catch-up steps
@@ -310,6 +312,13 @@ std::vector<THold> Holds(const test::TPeerLog& log) {
   return holds;
 }
 
+// The counter jumps at the snapshot; the frame that finds the mismatch may have run catch-up
+// steps before it (they come first in a frame), each a frame further.
+void ExpectJumpedBySnapshot(const THold& h) {
+  EXPECT_GE(h.At - h.Before, kSnapshotJump);
+  EXPECT_LE(h.At - h.Before, kSnapshotJump + kLastFramesApart);
+}
+
 // The host resynchronised exactly `triggers` times, and every frame two peers logged is the
 // same match, but for the frames from a trigger to the snapshot that repaired it.
 void ExpectInStepBesideTheRepairs(const std::vector<TPeerRun>& runs, int triggers) {
@@ -344,7 +353,7 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   EXPECT_LE(holds[0].Before - kMirrorTestAt, kMismatchWithin) << "the host saw the mirror mark";
   for (size_t i = 0; i < holds.size(); ++i) {
     const THold& h = holds[i];
-    EXPECT_EQ(h.At, h.Before + kSnapshotJump) << "trigger " << i;
+    ExpectJumpedBySnapshot(h);
     EXPECT_LE(h.Frames, kHeldAtMost) << "trigger " << i;
     EXPECT_EQ(h.Modes, (std::vector<int32_t>{0, 1, 2})) << "trigger " << i;
     // From the first frame after the release until the next trigger, one match on both peers.
@@ -416,7 +425,7 @@ TEST(SessionPeers, AResyncCompletesOnAReadOnlyProgramFolder) {
   const TPeerRun& host = runs[0];
   const std::vector<THold> holds = Holds(host.Log);
   ASSERT_FALSE(holds.empty());
-  EXPECT_EQ(holds[0].At, holds[0].Before + kSnapshotJump);
+  ExpectJumpedBySnapshot(holds[0]);
   EXPECT_LE(holds[0].Frames, kHeldAtMost);
   EXPECT_EQ(holds[0].Modes, (std::vector<int32_t>{0, 1, 2}));
   ASSERT_FALSE(runs[1].Log.Snapshots.empty());
@@ -454,7 +463,9 @@ TEST(SessionPeers, ClosingTheProgramInTheMatchRunsTheCloseDownAndSavesEveryFile)
 
 constexpr int32_t kStallAt = 900;                  // well into play
 constexpr std::chrono::seconds kStallFor{2};       // a machine that stalls, then goes on
-constexpr int kHeldAtLeast = 60;                   // a second of the stall, in held frames
+// Held frames the stall gives at the least: a loaded machine passes a held frame in far more
+// than a period, so this says only that the host waited through the stall.
+constexpr int kHeldAtLeast = 10;
 constexpr char kLossOnly[] = "loss=.05,seed=";     // the fault shim's loss alone
 
 // The guest stalls mid-match and goes on: the host waits for its inputs, nobody
@@ -468,7 +479,7 @@ void ExpectAStallIsWaitedOut(const std::string& faults) {
   bool stalled = false;
   const std::vector<TPeerRun> runs = PlayRoom(1, extra, kMatchFrames, [&](TPeers& peers) {
     test::TPeerProcess& guest = *peers[1];
-    if (!guest.WaitForPrefix("mark at ")) {
+    if (!guest.WaitForPrefix("mark at ", kQuietLimit)) {
       return;
     }
     guest.Stop();
@@ -519,7 +530,7 @@ TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
     test::TPeerProcess guest(QX_GAMEPEER, guest_args);
     test::TPeerProcess& stopped = c.StopHost ? host : guest;
     test::TPeerProcess& other = c.StopHost ? guest : host;
-    ASSERT_TRUE(stopped.WaitForPrefix("mark at ")) << c.What;
+    ASSERT_TRUE(stopped.WaitForPrefix("mark at ", kQuietLimit)) << c.What;
     stopped.Stop();
     EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Lost; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());

@@ -317,12 +317,17 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
     bool record = false;
     {
       std::unique_lock<std::mutex> guard(lock_);
-      wake_.wait(guard, [&] { return stop.load() || record_pending_ || !jobs_.Empty(); });
+      const bool woken = wake_.wait_for(guard, kKeepAlive, [&] {
+        return stop.load() || record_pending_ || !jobs_.Empty();
+      });
       if (stop.load())
         return;
       ++wake_count_;
       // A record made while a job waits is not sent; the next frame's record goes after it.
-      record = record_pending_ && jobs_.Empty() && !echoing_;
+      // When the frame has given nothing for a while (a long load, a modal page), the last
+      // record goes again: the members hear this peer as long as it runs at all.
+      const bool pending = woken ? record_pending_ : record_kind_ != rkNone;
+      record = pending && jobs_.Empty() && !echoing_;
       record_pending_ = false;
       job = jobs_.Pop();
     }

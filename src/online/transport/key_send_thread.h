@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -37,6 +38,8 @@ class TKeySendThread {
   static constexpr int kLastPingWaitMs = 200;
   static constexpr int64_t kNoEchoRttMs = 999;  // the average when no echo came back
   static constexpr int64_t kMaxRttMs = 65535;
+  // While records are on and the frame hands in none, the last one goes again this often.
+  static constexpr std::chrono::seconds kKeepAlive{1};
   // The bulk payloads, as large as one message may carry.
   static constexpr uint32_t kMaxBulkPayload = kMaxPayload;
 

@@ -153,8 +153,15 @@ std::optional<std::string> TPeerProcess::WaitFor(
   return std::nullopt;
 }
 
-std::optional<std::string> TPeerProcess::WaitForPrefix(const std::string& prefix) {
-  return WaitFor([&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+std::optional<std::string> TPeerProcess::WaitForPrefix(const std::string& prefix,
+                                                       std::chrono::seconds quiet) {
+  std::string line;
+  while (ReadLine(line, quiet)) {
+    seen_.push_back(line);
+    if (line.rfind(prefix, 0) == 0)
+      return line;
+  }
+  return std::nullopt;
 }
 
 int NumberAfter(const std::string& line, const std::string& key) {

@@ -28,8 +28,9 @@ class TPeerProcess {
   void Command(const std::string& line);
   // The next line for which `match` holds (the lines before it are kept in Seen()).
   std::optional<std::string> WaitFor(const std::function<bool(const std::string&)>& match);
-  // The next line that starts with `prefix`.
-  std::optional<std::string> WaitForPrefix(const std::string& prefix);
+  // The next line that starts with `prefix`; `quiet` bounds the silence before it.
+  std::optional<std::string> WaitForPrefix(const std::string& prefix,
+                                           std::chrono::seconds quiet = kHangGuard);
   // Every line read so far.
   const std::vector<std::string>& Seen() const { return seen_; }
   // Ends the peer and waits for it; its exit status.
