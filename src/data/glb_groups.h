@@ -19,6 +19,7 @@
 #include "data/cfg_rec.h"
 #include "data/game_record.h"
 #include "data/glb_links.h"
+#include "data/input_ring.h"
 
 namespace qx {
 
@@ -59,6 +60,8 @@ struct TGlbConfig {
   uint32_t ClientHeight = 240;  // 240 x scale, pixels
 };
 
+static_assert(TInputRing::kMembers == kMembers && TInputRing::kRecordBytes == kKeyRecordSize);
+
 // The lock-step key exchange: the peers' records as received and as used this
 // frame (written under the receive lock).
 struct TKeyBuffers {
@@ -69,6 +72,8 @@ struct TKeyBuffers {
   std::array<TCtrlRecordBytes, kMembers> UseRcvCtrlAll{};  // control records of this frame
   std::atomic<uint8_t> LockStepOn{0};                      // the lock-step key exchange runs
   std::atomic<uint8_t> KeyDelay{0};                        // lock-step input delay, frames
+  TInputRing RcvInputs;  // every member's inputs from the records received (receive lock)
+  TInputRing UseInputs;  // the inputs this frame's remote pads replay (loop thread)
 };
 
 // What the resynchronisation is doing (the sync check's ResyncMode).

@@ -186,8 +186,12 @@ void TGenDI::Update(uint32_t frame) {
 
 void TGenDI::UpdateLockStepLocal(uint32_t frame) {
   const uint8_t packed = PackKey(ReadDevice());
+  // A frame stepped again (a host's counter stands while it waits for its members at the start
+  // of a match) takes its input anew in place: each frame keeps one input in the record.
+  if (frame != own_record_.Frame) {
+    std::memmove(&own_record_.Inputs[1], &own_record_.Inputs[0], kRcvInputCount - 1);
+  }
   own_record_.Frame = frame;
-  std::memmove(&own_record_.Inputs[1], &own_record_.Inputs[0], kRcvInputCount - 1);
   own_record_.Inputs[0] = packed;
   // The pad shows its own input of input-delay frames ago, and the one before it as the
   // previous word, exactly as every other member replays the record.

@@ -137,7 +137,9 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
   }
   for (int m = 0; m < kLocalPads; ++m) {
     TDIVEK& pad = LockStepPad(m);
-    if (m != own || (resync_flag && !host)) {
+    if (m != own) {
+      pad.SetRecvKeys(RingRecord(m, frame, pad.InputDelay()));
+    } else if (resync_flag && !host) {
       // After a resynchronisation a guest takes even its own record from the host's copy.
       pad.SetRecvKeys(RecordOf(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]));
     }
@@ -159,6 +161,21 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
       LockStepPad(own).SetLagWord(m, static_cast<int16_t>(frame - newest));
     }
   }
+}
+
+TRcvDtRec TADIVEK::RingRecord(int32_t member, uint32_t frame, int32_t delay) const {
+  // The record that makes the pad play, on `frame`, the input the member entered `delay` frames
+  // earlier and the one before it as the previous word: exactly what every peer plays, since no
+  // frame is stepped before every member's input of it is in the ring. An input not known
+  // reads neutral; a remote pad never repeats a last word.
+  TRcvDtRec rec = RecordOf(glb_.Keys.UseRcvDtAll[static_cast<size_t>(member)]);
+  const int32_t entered = static_cast<int32_t>(frame) - delay;
+  rec.Frame = static_cast<uint32_t>(entered);
+  for (int k = 0; k < kRcvInputCount; ++k) {
+    rec.Inputs[k] = glb_.Keys.UseInputs.At(member, entered - k);
+  }
+  std::fill(std::begin(rec.Unused), std::end(rec.Unused), uint8_t{0});
+  return rec;
 }
 
 void TADIVEK::LogResync() {

@@ -84,6 +84,8 @@ class TADIVEK final : public TPadHub {
   void KeyRepeat(uint8_t down, int32_t& counter, uint8_t& repeat) const;
   void UpdateNetPads(bool resync_flag);
   void LogResync();
+  // Lock-step pad `member`'s record for `frame`, built from the inputs ring.
+  TRcvDtRec RingRecord(int32_t member, uint32_t frame, int32_t delay) const;
 
   TInputDevice& input_;
   const platform::KeyMouseState& mouse_;

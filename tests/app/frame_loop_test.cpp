@@ -111,6 +111,72 @@ TEST_F(FrameLoopTest, HeldFrameStopsAfterTheResyncCheck) {
   EXPECT_EQ(LoopC(), 0);
 }
 
+// "入力待ち ID:" as the room log writes it.
+constexpr char kWaitLogText[] = "\x93\xfc\x97\xcd\x91\xd2\x82\xbf ID:";
+constexpr int kWaitedMember = 2;
+constexpr int kFramesToTheWaitText = 60;  // a second of held frames
+
+TEST_F(FrameLoopTest, AFrameHeldForAnInputStepsNothingAndSaysSoAfterASecond) {
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
+  net.Active = true;
+  glue.Waited = kWaitedMember;
+  for (int i = 1; i <= kFramesToTheWaitText; ++i) {
+    loop.FrameStep();
+    // Keys are still taken, so the held frame sees the input when it comes.
+    EXPECT_EQ(scenes.Count("CopyNetKeys"), i);
+    EXPECT_EQ(scenes.Count("HeldPass"), i);
+    EXPECT_EQ(glb->StatusFrames() > 0, i >= kFramesToTheWaitText) << "held frame " << i;
+  }
+  EXPECT_EQ(LoopC(), 0);
+  for (const char* none : {"MakeSyncHash", "Step", "Step(catch-up)", "SendSceneSync",
+                           "SwitchScene"}) {
+    EXPECT_EQ(scenes.Count(none), 0) << none;
+  }
+  EXPECT_EQ(glb->StatusMsg(), "- WAIT -");
+  ASSERT_EQ(net.RoomLog.size(), 1u);
+  EXPECT_EQ(net.RoomLog[0], kWaitLogText + std::to_string(kWaitedMember));
+  // The input comes: the frame steps, and no catch-up makes up the frames held.
+  glue.Waited = kNoMemberWaited;
+  loop.FrameStep();
+  EXPECT_EQ(LoopC(), 1);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+  loop.FrameStep();
+  EXPECT_EQ(LoopC(), 2);
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), 0);
+}
+
+struct MissingInputCase {
+  const char* name;
+  int steps_with_inputs;  // catch-up steps whose inputs are in
+  int expected_catch_up;
+  int expected_loop_c;  // a frame whose own input is missing holds after its catch-up
+};
+
+class MissingInputTest : public FrameLoopTest,
+                         public ::testing::WithParamInterface<MissingInputCase> {};
+
+TEST_P(MissingInputTest, ACatchUpStepWithoutItsInputsEndsOnlyTheCatchUp) {
+  const MissingInputCase& c = GetParam();
+  TFrameLoop& loop = MakeLoop();
+  scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
+  net.Active = true;
+  glue.StepsBeforeWait = c.steps_with_inputs;
+  glue.Waited = kWaitedMember;
+  clock.Advance(1'000'000);  // a second behind: thirty catch-up steps are due
+  loop.FrameStep();
+  EXPECT_EQ(scenes.Count("Step(catch-up)"), c.expected_catch_up);
+  EXPECT_EQ(LoopC(), c.expected_loop_c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameStalls, MissingInputTest,
+    ::testing::Values(MissingInputCase{"NoInputAtAll", 0, 0, 0},
+                      MissingInputCase{"ThreeFramesOfInputs", 3, 3, 3},
+                      // Every catch-up step and the frame's own have their inputs.
+                      MissingInputCase{"AllInputs", 1000, 30, 31}),
+    [](const ::testing::TestParamInfo<MissingInputCase>& info) { return info.param.name; });
+
 TEST_F(FrameLoopTest, ResyncUnderWayTakesNoKeysAndCountsDown) {
   TFrameLoop& loop = MakeLoop();
   glb->Sync.ResyncMode.store(1);

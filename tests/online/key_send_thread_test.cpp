@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -217,6 +218,75 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   const std::vector<TSent> after = net.WaitFor(TKeySendThread::kPings + 2);
   ASSERT_EQ(after.size(), static_cast<size_t>(TKeySendThread::kPings + 2));
   EXPECT_EQ(after.back().Kind(), UQN_MSG2C_KEYS);
+}
+
+// A clock that stands where the test puts it and whose sleeps last until released.
+class TStandingClock final : public platform::Clock {
+ public:
+  explicit TStandingClock(int64_t now) : now_(now) {}
+  int64_t Now() const override { return now_.load(); }
+  int64_t Frequency() const override { return kTicksPerSecond; }
+  void Sleep(std::chrono::microseconds) override {
+    std::unique_lock<std::mutex> guard(lock_);
+    ++sleeping_;
+    changed_.notify_all();
+    changed_.wait_for(guard, kHangGuard, [&] { return released_; });
+  }
+  void WaitPast(int64_t) override {}
+  void Yield() override {}
+  void Set(int64_t now) { now_.store(now); }
+  bool WaitUntilSleeping() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, kHangGuard, [&] { return sleeping_ > 0; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::atomic<int64_t> now_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int sleeping_ = 0;
+  bool released_ = false;
+};
+
+// An echo carries back whatever stamp the member put in it: only one of a ping of this series
+// is a round trip, and no stamp makes the arithmetic overflow.
+TEST(KeySendThread, AnEchoFromTheFutureOrOlderThanTheSeriesCountsAsLost) {
+  constexpr int64_t kSeriesStart = 5 * kTicksPerSecond;
+  constexpr int64_t kReceivedAt = kSeriesStart + kEchoDelayTicks;
+  struct Case {
+    const char* What;
+    uint64_t Stamp;
+    bool Sample;
+  };
+  const Case cases[] = {
+      {"the top bit alone", uint64_t{1} << 63, false},
+      {"every bit", UINT64_MAX, false},
+      {"one tick in the future", kReceivedAt + 1, false},
+      {"one tick before the series", kSeriesStart - 1, false},
+      {"zero", 0, false},
+      {"the series' first ping", kSeriesStart, true},
+      {"received at once", kReceivedAt, true},
+  };
+  for (const Case& c : cases) {
+    TStandingClock clock(kSeriesStart);
+    TRecordingNet net;
+    TKeySendThread thread(net, clock);
+    thread.StartMeasure(kMeasuredSlot);
+    ASSERT_TRUE(clock.WaitUntilSleeping()) << c.What;  // the series runs, its first ping out
+    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond,
+                                   kReceivedAt, c.Stamp),
+              TCtrlOutcome::kNothing);
+    const TKeySendThread::TRttStats stats = thread.RttStats();
+    EXPECT_EQ(stats.Count, c.Sample ? 1 : 0) << c.What;
+    EXPECT_GE(stats.Max, 0) << c.What;
+    EXPECT_LE(stats.Max, TKeySendThread::kMaxRttMs) << c.What;
+    clock.Release();
+  }
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/bpe.h"
+#include "app/net/lock_step_glue.h"
 #include "data/glb_record.h"
 #include "match/snapshot.h"
 #include "online/support/packed_snapshot.h"
@@ -157,11 +158,111 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], 0) << "exchange off: ignored";
   rig.Glb.Keys.LockStepOn.store(kOn);
+  rig.Glb.Keys.KeyDelay.store(kUsedDelay);
+  rig.Glb.LDt.Loop_c.store(kNewFrame);
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame);
   rec.Frame = kOldFrame;
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame) << "an older record is dropped";
+}
+
+constexpr int32_t kLoopAt = 100;                 // the receiver's frame counter
+constexpr uint32_t kFarFuture = kLoopAt + 100'000;
+
+std::span<const uint8_t> BytesOf(const TRcvDtRec& rec) {
+  return std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
+}
+
+uint32_t StoredFrame(const TKeyRecordBytes& rec) {
+  uint32_t frame = 0;
+  std::memcpy(&frame, rec.data(), sizeof(frame));
+  return frame;
+}
+
+// A record no genuine peer can send (further ahead than the input delay and one send interval)
+// is dropped, at the host (a guest's record) and at a guest (each of the host's four), and the
+// genuine records after it are taken as before.
+TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
+  const uint32_t reach = kLoopAt + MostFramesAhead(kUsedDelay);
+  struct Case {
+    const char* What;
+    uint32_t Frame;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"a hundred thousand frames ahead", kFarFuture, false},
+      {"one frame past the reach", reach + 1, false},
+      {"the wrapped counter's far side", UINT32_MAX / 2, false},
+      {"just within reach", reach, true},
+      {"this very frame", kLoopAt, true},
+  };
+  for (const bool at_host : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(at_host ? "host: " : "guest: ") + c.What;
+      TRig rig;
+      rig.Net.Host = at_host;
+      rig.Net.Own = at_host ? 0 : kGuestSlot;
+      rig.Glb.Keys.LockStepOn.store(kOn);
+      rig.Glb.Keys.KeyDelay.store(kUsedDelay);
+      rig.Glb.LDt.Loop_c.store(kLoopAt);
+      TRcvDtRec rec{};
+      rec.Frame = c.Frame;
+      rec.Inputs[0] = 1;
+      // The record in question, then a genuine one just after the counter.
+      TRcvDtRec genuine{};
+      genuine.Frame = kLoopAt + 1;
+      constexpr uint32_t kMember = 2;  // a guest's record the host relays
+      if (at_host) {
+        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(rec)).ok()) << what;
+      } else {
+        std::array<TRcvDtRec, kNetMembers> four{};
+        four[0].Frame = kLoopAt;
+        four[kMember] = rec;
+        EXPECT_TRUE(
+            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
+                                                  sizeof(four)))
+                .ok())
+            << what;
+        EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[0]), static_cast<uint32_t>(kLoopAt))
+            << what << ": the host's own record is taken all the same";
+      }
+      EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), c.Taken ? c.Frame : 0u) << what;
+      EXPECT_EQ(rig.Glb.Keys.RcvInputs.Has(kMember, static_cast<int32_t>(c.Frame)), c.Taken)
+          << what;
+      if (c.Taken) {
+        continue;
+      }
+      if (at_host) {
+        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(genuine)).ok()) << what;
+      } else {
+        std::array<TRcvDtRec, kNetMembers> four{};
+        four[kMember] = genuine;
+        EXPECT_TRUE(
+            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
+                                                  sizeof(four)))
+                .ok())
+            << what;
+      }
+      EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), genuine.Frame) << what;
+      EXPECT_TRUE(rig.Glb.Keys.RcvInputs.Has(kMember, static_cast<int32_t>(genuine.Frame)))
+          << what;
+    }
+  }
+}
+
+TEST(NetReceiver, ASyncStartWithoutAnInputDelayIsRefused) {
+  TRig rig;
+  TNetCtrlMsg start{};
+  start.Op = ohSyncStart;
+  start.ArgByte = kMinInputDelay - 1;
+  const TState before = StateOf(rig.Glb);
+  const TReceiveOutcome got = rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes));
+  EXPECT_EQ(got.error, TReceiveRefusal::kNotExpected) << got.reason;
+  EXPECT_TRUE(StateOf(rig.Glb) == before);
+  start.ArgByte = kMinInputDelay;
+  EXPECT_TRUE(rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_EQ(rig.Glb.Net.NetEvents.SyncStarted.load(), kOn);
 }
 
 TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {

@@ -10,6 +10,7 @@
 //               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
+//               [--mark-at M]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -44,6 +45,9 @@
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
 // button 1 alone: "room buttons B..." gives the buttons the game read from it.
+// --mark-at M: "mark at L" once the match frame counter reaches M in play (a test acts then).
+// At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
+// longest L" (the waits for a member's input: how many, their frames, the longest).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -129,6 +133,7 @@ struct TArgs {
   int32_t CloseAt = -1;
   bool RoomLines = false;
   bool ToolSwapsButtons = false;
+  int32_t MarkAt = -1;
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
   // The lobby route.
@@ -205,6 +210,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.RoomLines = true;
     } else if (key == "--tool-swaps-buttons") {
       a.ToolSwapsButtons = true;
+    } else if (key == "--mark-at") {
+      a.MarkAt = std::stoi(value());
     } else if (key == "--lobby") {
       a.Lobby = value();
     } else if (key == "--lobby-guest") {
@@ -399,8 +406,8 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 
 // The match's fingerprint, the snapshot area left as it was.
 // Whether this peer's last frame stepped while a member's newest record did not yet hold the
-// input its pad replays: the pad then repeats that member's last input, and on a loaded machine
-// the peers part until the host's snapshot repairs them.
+// input its pad replays. A peer waits for every input of a frame before it steps it, so this
+// never happens; the count at the end shows it.
 bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
   const int64_t needed = int64_t{glb.LDt.Loop_c.load()} - glb.Keys.KeyDelay.load();
   for (int32_t m = 0; m < kMembers; ++m) {
@@ -535,6 +542,30 @@ void PrintClosingSaves(std::filesystem::file_time_type asked) {
   }
 }
 
+// The frames this peer held for a member's input, counted in runs.
+class THolds {
+ public:
+  void Frame(bool held) {
+    if (held) {
+      ++frames_;
+      longest_ = std::max(longest_, ++run_);
+      count_ += run_ == 1 ? 1 : 0;
+    } else {
+      run_ = 0;
+    }
+  }
+  std::string Line() const {
+    return "holds " + std::to_string(count_) + " frames " + std::to_string(frames_) +
+           " longest " + std::to_string(longest_);
+  }
+
+ private:
+  int64_t count_ = 0;
+  int64_t frames_ = 0;
+  int64_t longest_ = 0;
+  int64_t run_ = 0;
+};
+
 int Run(const TArgs& args) {
   PrepareFolder(args.Dir);
   const bool lobby = !args.Lobby.empty();
@@ -611,6 +642,8 @@ int Run(const TArgs& args) {
   std::optional<TQXCfgRec> tool_keys;  // what the tool saved, once it has run
   bool room_probed = false;
   int64_t late_frames = 0;
+  bool marked = false;
+  THolds holds;
   int32_t winner = -1;
   if (args.StdinQuit) {
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
@@ -682,6 +715,10 @@ int Run(const TArgs& args) {
         Print(TrafficLine(*options.Faults));
       }
       played = true;
+      if (args.MarkAt >= 0 && !marked && loop >= args.MarkAt) {
+        marked = true;
+        Print("mark at " + std::to_string(loop));
+      }
       if (args.MirrorTestAt >= 0 && !mirror_done && loop >= args.MirrorTestAt) {
         glb.Sync.MirrorTest.store(1);
         mirror_done = true;
@@ -710,7 +747,12 @@ int Run(const TArgs& args) {
         }
       }
     }
+    const bool in_play = scene == scMatch && block.BallRec.Phase != mpStartSync &&
+                         glb.Sync.ResyncMode.load() != kResyncHeld;
     game.RunFramesInline(1);
+    // A frame of the match that moved neither the counter nor a snapshot waited for an input.
+    holds.Frame(in_play && game.Scenes().CurrentSceneNo() == scMatch &&
+                glb.Sync.ResyncMode.load() != kResyncHeld && glb.LDt.Loop_c.load() == loop);
     if (args.Phases && game.Scenes().CurrentSceneNo() == scMatch && block.BallRec.Phase != phase) {
       phase = block.BallRec.Phase;
       Print("phase " + std::to_string(phase) + " at " + std::to_string(glb.LDt.Loop_c.load()));
@@ -778,6 +820,7 @@ int Run(const TArgs& args) {
   }
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
   Print("late inputs " + std::to_string(late_frames));
+  Print(holds.Line());
   Print("winner " + std::to_string(winner));
   const auto& result = glb.Records.MatchResult;
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/net/lock_step_glue.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "online/support/packed_snapshot.h"
@@ -252,6 +253,7 @@ TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
 TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing) {
   Host();
   glb_.Keys.LockStepOn.store(1);
+  glb_.Keys.KeyDelay.store(kUsedDelay);  // the exchange runs with the room's delay
   TRawUdp udp;
   const std::vector<uint8_t> answer = udp.Next(port_, JoinRequest(kNetProtocol));
   ASSERT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_JOINOK);

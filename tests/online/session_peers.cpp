@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/close_down.h"
@@ -103,11 +105,15 @@ TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
 
 // ---- whole matches ----
 
-constexpr std::chrono::seconds kQuietLimit{150};  // the longest a peer says nothing (a match)
+// The longest a peer says nothing: a whole match, which a loaded machine running the sanitizer
+// build plays far slower than the clock.
+constexpr std::chrono::seconds kQuietLimit{900};
 constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
 constexpr int64_t kLastFramesApart = 30;          // a last frame may run that many catch-up steps
-constexpr double kMostFrames = 0.9;  // a peer logs each frame it ends; catch-up steps share one
+// A peer logs each frame it ends, and catch-up steps share one: a peer that falls behind the
+// clock on a loaded machine steps several frames in one, while the others wait for it.
+constexpr double kMostFrames = 0.5;
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kMirrorTestAt = 600;    // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
@@ -139,12 +145,15 @@ struct TPeerRun {
   }
 };
 
+using TPeers = std::vector<std::unique_ptr<test::TPeerProcess>>;
+
 // A host and `guests` guests play by the menus in a room on a free port, each peer with its own
 // extra options; every peer runs until its match is over or `frames` frames have passed.
+// `during`, when given, acts on the running peers once every guest is in.
 std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::string>>& extra,
-                               int64_t frames) {
+                               int64_t frames, const std::function<void(TPeers&)>& during = {}) {
   std::vector<std::filesystem::path> dirs;
-  std::vector<std::unique_ptr<test::TPeerProcess>> peers;
+  TPeers peers;
   const auto options = [&](int peer, std::vector<std::string> args) {
     dirs.push_back(FreshFolder("peer" + std::to_string(peer)));
     args.insert(args.end(),
@@ -167,11 +176,18 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
     // One join at a time, as players come in one by one: the next starts once this one is in.
     peers.back()->WaitFor([](const std::string& line) { return line == "scene 12"; });
   }
+  if (during && static_cast<int>(peers.size()) == guests + 1) {
+    during(peers);
+  }
   std::vector<TPeerRun> runs(peers.size());
   for (size_t i = 0; i < peers.size(); ++i) {
     runs[i].Status = peers[i]->WaitForExit(kQuietLimit);
     runs[i].Out = peers[i]->Seen();
     runs[i].Log = test::ReadPeerLog(dirs[i] / "frames.log");
+    // The waits for inputs, for the loaded run's figures (tests/scripts/session_loaded.sh).
+    const test::THoldFigures held = test::HoldFigures(runs[i].Out);
+    std::printf("hold figures: peer %zu holds %d frames %d longest %d\n", i, held.Holds,
+                held.Frames, held.Longest);
   }
   std::error_code ec;
   for (const auto& d : dirs) {
@@ -181,21 +197,6 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
     std::filesystem::remove_all(d, ec);
   }
   return runs;
-}
-
-// Whether some peer stepped a frame before another member's input had come. A loaded machine
-// can stall a peer that long; its members then play on with its last input, and the host's
-// snapshot repairs the parting. Only a run without such frames must stay in step throughout.
-bool InputsCameLate(const std::vector<TPeerRun>& runs) {
-  bool late = false;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (runs[i].LateInputs() > 0) {
-      std::printf("peer %zu stepped %d frames before an input came: only the end is compared\n", i,
-                  runs[i].LateInputs());
-      late = true;
-    }
-  }
-  return late;
 }
 
 // Every guest's frames against the host's: the same snapshot on every frame both logged.
@@ -233,27 +234,31 @@ long CountOf(const std::string& counts, const std::string& what) {
   return sum;
 }
 
-void ExpectWholeMatchInStep(int guests) {
-  const std::vector<TPeerRun> runs = PlayRoom(guests, {}, kMatchFrames);
-  ASSERT_EQ(runs.size(), static_cast<size_t>(guests + 1));
-  const bool late = InputsCameLate(runs);
+// Every peer ran its match, and stepped each frame on every member's input of it.
+void ExpectRanOnEveryInput(const std::vector<TPeerRun>& runs) {
+  ASSERT_FALSE(runs.empty());
   for (size_t i = 0; i < runs.size(); ++i) {
     const TPeerRun& r = runs[i];
     ASSERT_FALSE(r.Out.empty()) << "peer " << i;
     EXPECT_EQ(r.Status, 0) << "peer " << i;
     EXPECT_EQ(r.Out.back(), "done") << "peer " << i << ": " << ::testing::PrintToString(r.Out);
-    if (!late) {
-      EXPECT_EQ(r.Resyncs(), 0) << "peer " << i << ": a run in time never resynchronises";
-    }
+    EXPECT_EQ(r.LateInputs(), 0) << "peer " << i << " stepped a frame before an input came";
+  }
+}
+
+// Every peer played its match to the end, on every member's input of every frame, with one
+// result.
+void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
+  ExpectRanOnEveryInput(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TPeerRun& r = runs[i];
     EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
     EXPECT_GE(test::CommonFrames(runs[0].Log, r.Log),
               static_cast<size_t>(kMostFrames * static_cast<double>(runs[0].Log.Snapshots.size())))
         << "peer " << i;
   }
-  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
-  ExpectSameFrames(runs, late ? runs[0].Log.Snapshots.rbegin()->first - kHeldAtMost : 0, INT64_MAX);
-  // Each plays to the end: a peer leaves the match on the frame its result time is over, and
-  // a peer that ran catch-up steps in that frame logs a counter further.
+  // A peer leaves the match on the frame its result time is over, and a peer that ran catch-up
+  // steps in that frame logs a counter further.
   for (size_t i = 1; i < runs.size(); ++i) {
     ASSERT_FALSE(runs[0].Log.Snapshots.empty() || runs[i].Log.Snapshots.empty());
     EXPECT_LE(
@@ -261,6 +266,19 @@ void ExpectWholeMatchInStep(int guests) {
         kLastFramesApart)
         << "peer " << i;
   }
+}
+
+// Nobody resynchronised, and every frame any two peers logged is the same match.
+void ExpectOneMatchThroughout(const std::vector<TPeerRun>& runs) {
+  ExpectPlayedToTheEnd(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].Resyncs(), 0) << "peer " << i << ": no resynchronisation without a trigger";
+  }
+  ExpectSameFrames(runs, 0, INT64_MAX);
+}
+
+void ExpectWholeMatchInStep(int guests) {
+  ExpectOneMatchThroughout(PlayRoom(guests, {}, kMatchFrames));
 }
 
 TEST(SessionPeers, TwoPeersPlayAWholeMatchInStep) {
@@ -287,23 +305,8 @@ TEST(SessionPeers, LossDuplicatesReorderingAndSplitStreamsStillEndTheMatchAlike)
       EXPECT_GT(CountOf(counts, kind), 0) << kind << ": " << counts;
     }
   }
-  EXPECT_EQ(MatchCounters(runs[0]), MatchCounters(runs[1]));
-  // Whatever was repaired on the way, the last frames are the same match.
-  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
-  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
-  ExpectSameFrames(runs, last - kHeldAtMost, last);
-}
-
-// Both peers end their run and its last frames are one match.
-void ExpectEndedInStep(const std::vector<TPeerRun>& runs) {
-  ASSERT_EQ(runs.size(), 2u);
-  for (const TPeerRun& r : runs) {
-    ASSERT_FALSE(r.Out.empty());
-    EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
-  }
-  ASSERT_FALSE(runs[0].Log.Snapshots.empty());
-  const int64_t last = runs[0].Log.Snapshots.rbegin()->first;
-  ExpectSameFrames(runs, last - kHeldAtMost, last);
+  // Lost records are waited for and sent again: nothing parts the peers.
+  ExpectOneMatchThroughout(runs);
 }
 
 // The frames at which the host's log shows each hold (mode 1), its length, and what follows.
@@ -336,6 +339,29 @@ std::vector<THold> Holds(const test::TPeerLog& log) {
   return holds;
 }
 
+// The counter jumps at the snapshot; the frame that finds the mismatch may have run catch-up
+// steps before it (they come first in a frame), each a frame further.
+void ExpectJumpedBySnapshot(const THold& h) {
+  EXPECT_GE(h.At - h.Before, kSnapshotJump);
+  EXPECT_LE(h.At - h.Before, kSnapshotJump + kLastFramesApart);
+}
+
+// The host resynchronised exactly `triggers` times, and every frame two peers logged is the
+// same match, but for the frames from a trigger to the snapshot that repaired it.
+void ExpectInStepBesideTheRepairs(const std::vector<TPeerRun>& runs, int triggers) {
+  ExpectRanOnEveryInput(runs);
+  EXPECT_EQ(runs[0].Resyncs(), triggers) << "one resynchronisation a trigger";
+  for (size_t i = 1; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].Resyncs(), 0) << "only the host sends snapshots";
+  }
+  int64_t from = 0;
+  for (const THold& h : Holds(runs[0].Log)) {
+    ExpectSameFrames(runs, from, h.Before - kMismatchWithin);
+    from = h.At + 1;
+  }
+  ExpectSameFrames(runs, from, INT64_MAX);
+}
+
 TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   // The guest asks for a snapshot (its mirror test), then moves a player of its own.
   const std::vector<TPeerRun> runs = PlayRoom(1,
@@ -344,13 +370,8 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
                                                 "--player-x", std::to_string(kPlayerShiftAt)}},
                                               kTriggerRunFrames);
   ASSERT_EQ(runs.size(), 2u);
-  if (InputsCameLate(runs)) {
-    ExpectEndedInStep(runs);
-    EXPECT_GE(runs[0].Resyncs(), 2) << "at least one resynchronisation a trigger";
-    return;
-  }
+  ExpectInStepBesideTheRepairs(runs, 2);
   const TPeerRun& host = runs[0];
-  EXPECT_EQ(host.Resyncs(), 2) << "one resynchronisation a trigger";
   // The host's hash compare told the room window which member differed.
   const std::string compared = host.Line("room Hash_c:");  // "AGE ID:MEMBER"
   EXPECT_NE(compared.find(" ID:1"), std::string::npos) << ::testing::PrintToString(host.Out);
@@ -359,7 +380,7 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   EXPECT_LE(holds[0].Before - kMirrorTestAt, kMismatchWithin) << "the host saw the mirror mark";
   for (size_t i = 0; i < holds.size(); ++i) {
     const THold& h = holds[i];
-    EXPECT_EQ(h.At, h.Before + kSnapshotJump) << "trigger " << i;
+    ExpectJumpedBySnapshot(h);
     EXPECT_LE(h.Frames, kHeldAtMost) << "trigger " << i;
     EXPECT_EQ(h.Modes, (std::vector<int32_t>{0, 1, 2})) << "trigger " << i;
     // From the first frame after the release until the next trigger, one match on both peers.
@@ -400,8 +421,6 @@ TEST(SessionPeers, ADivergenceAfterTheGuestsWhistleIsStillRepaired) {
     EXPECT_EQ(r.Out.back(), "done") << ::testing::PrintToString(r.Out);
   }
   const TPeerRun& host = runs[0];
-  // On a loaded machine a stalled peer may part from the others once more, and be repaired.
-  EXPECT_GE(host.Resyncs(), 1) << ::testing::PrintToString(host.Out);
   // The guest was past its whistle, and the snapshot put its match back into play.
   const std::vector<int> phases = PhasesFrom(runs[1], kLateDivergenceAt);
   ASSERT_GE(phases.size(), 2u) << ::testing::PrintToString(runs[1].Out);
@@ -412,12 +431,8 @@ TEST(SessionPeers, ADivergenceAfterTheGuestsWhistleIsStillRepaired) {
   ASSERT_FALSE(holds.empty());
   EXPECT_LE(holds[0].Frames, kHeldAtMost);
   EXPECT_EQ(holds[0].Modes, (std::vector<int32_t>{0, 1, 2}));
-  if (!InputsCameLate(runs)) {
-    EXPECT_EQ(host.Resyncs(), 1);
-    ExpectSameFrames(runs, holds[0].At + 1, INT64_MAX);
-  }
   // One match to the end, with one result.
-  ExpectEndedInStep(runs);
+  ExpectInStepBesideTheRepairs(runs, 1);
   EXPECT_EQ(MatchCounters(runs[0]), MatchCounters(runs[1]));
 }
 
@@ -435,20 +450,14 @@ TEST(SessionPeers, AResyncCompletesOnAReadOnlyProgramFolder) {
     EXPECT_FALSE(r.Line("dump failed ").empty()) << ::testing::PrintToString(r.Out);
   }
   const TPeerRun& host = runs[0];
-  // On a loaded machine a stalled peer may part from the others once more, and be repaired.
-  EXPECT_GE(host.Resyncs(), 1) << ::testing::PrintToString(host.Out);
   const std::vector<THold> holds = Holds(host.Log);
   ASSERT_FALSE(holds.empty());
-  EXPECT_EQ(holds[0].At, holds[0].Before + kSnapshotJump);
+  ExpectJumpedBySnapshot(holds[0]);
   EXPECT_LE(holds[0].Frames, kHeldAtMost);
   EXPECT_EQ(holds[0].Modes, (std::vector<int32_t>{0, 1, 2}));
   ASSERT_FALSE(runs[1].Log.Snapshots.empty());
   EXPECT_GT(runs[1].Log.Snapshots.rbegin()->first, holds[0].At) << "the guest played on";
-  if (!InputsCameLate(runs)) {
-    EXPECT_EQ(host.Resyncs(), 1);
-    ExpectSameFrames(runs, holds[0].At + 1, INT64_MAX);
-  }
-  ExpectEndedInStep(runs);
+  ExpectInStepBesideTheRepairs(runs, 1);
 }
 
 constexpr int32_t kCloseAt = 600;  // the guest's player closes the window in the match
@@ -477,23 +486,110 @@ TEST(SessionPeers, ClosingTheProgramInTheMatchRunsTheCloseDownAndSavesEveryFile)
       << ::testing::PrintToString(runs[0].Out);
 }
 
+// ---- stalled and stopped peers ----
+
+constexpr int32_t kStallAt = 900;                  // well into play
+constexpr std::chrono::seconds kStallFor{2};       // a machine that stalls, then goes on
+// Held frames the stall gives at the least: a loaded machine passes a held frame in far more
+// than a period, so this says only that the host waited through the stall.
+constexpr int kHeldAtLeast = 10;
+constexpr char kLossOnly[] = "loss=.05,seed=";     // the fault shim's loss alone
+
+// The guest stalls mid-match and goes on: the host waits for its inputs, nobody
+// resynchronises, and both end the same match.
+void ExpectAStallIsWaitedOut(const std::string& faults) {
+  std::vector<std::vector<std::string>> extra(2);
+  for (int peer = 0; peer < 2 && !faults.empty(); ++peer) {
+    extra[static_cast<size_t>(peer)] = {"--net-faults", faults + std::to_string(peer + 1)};
+  }
+  extra[1].insert(extra[1].end(), {"--mark-at", std::to_string(kStallAt)});
+  bool stalled = false;
+  const std::vector<TPeerRun> runs = PlayRoom(1, extra, kMatchFrames, [&](TPeers& peers) {
+    test::TPeerProcess& guest = *peers[1];
+    if (!guest.WaitForPrefix("mark at ", kQuietLimit)) {
+      return;
+    }
+    guest.Stop();
+    // The stall is what is tested: its length is the machine's, not a guess at the game's.
+    std::this_thread::sleep_for(kStallFor);
+    guest.Continue();
+    stalled = true;
+  });
+  ASSERT_TRUE(stalled) << "the guest never reached the frame of the stall";
+  ASSERT_EQ(runs.size(), 2u);
+  ExpectOneMatchThroughout(runs);
+  EXPECT_GE(test::HoldFigures(runs[0].Out).Longest, kHeldAtLeast) << "the host waited";
+}
+
+TEST(SessionPeers, AStalledGuestIsWaitedForAndTheMatchEndsAlike) {
+  ExpectAStallIsWaitedOut("");
+}
+
+TEST(SessionPeers, AStalledGuestIsWaitedForThroughLossAndTheMatchEndsAlike) {
+  ExpectAStallIsWaitedOut(kLossOnly);
+}
+
+// One member stops for good in the match (its connection stays open): once it has been silent
+// for the limit, the other reaches the disconnect screen and says whom it lost.
+TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
+  struct Case {
+    const char* What;
+    bool StopHost;
+    const char* Lost;  // the room log's line at the other peer
+  };
+  const Case cases[] = {
+      {"the guest stops", false, "room 応答がありません ID:1"},
+      {"the host stops", true, "room 応答がありません ID:0"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path host_dir = FreshFolder("host");
+    const std::filesystem::path guest_dir = FreshFolder("guest");
+    const std::vector<std::string> mark = {"--room-lines", "--mark-at", std::to_string(kStallAt)};
+    std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
+    host_args.insert(host_args.end(), mark.begin(), mark.end());
+    test::TPeerProcess host(QX_GAMEPEER, host_args);
+    const std::optional<std::string> made = host.WaitForPrefix("room port ");
+    ASSERT_TRUE(made.has_value()) << c.What;
+    std::vector<std::string> guest_args = {
+        "--dir",  guest_dir.string(), "--join", "127.0.0.1:" + std::to_string(test::NumberAfter(*made, "port")),
+        "--seed", kGuestSeed,         "--keys", kGuestKeys};
+    guest_args.insert(guest_args.end(), mark.begin(), mark.end());
+    test::TPeerProcess guest(QX_GAMEPEER, guest_args);
+    test::TPeerProcess& stopped = c.StopHost ? host : guest;
+    test::TPeerProcess& other = c.StopHost ? guest : host;
+    ASSERT_TRUE(stopped.WaitForPrefix("mark at ", kQuietLimit)) << c.What;
+    stopped.Stop();
+    EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Lost; }))
+        << c.What << ": " << ::testing::PrintToString(other.Seen());
+    EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
+        << c.What << ": " << ::testing::PrintToString(other.Seen());
+    stopped.Kill();
+    other.Kill();
+    std::error_code ec;
+    std::filesystem::remove_all(host_dir, ec);
+    std::filesystem::remove_all(guest_dir, ec);
+  }
+}
+
 // ---- targeted losses ----
 
 constexpr int32_t kGuestWaitsAtMost = 200;  // frames a guest stays held after a lost release
 
 TEST(SessionPeers, ALostSyncStartIsSentAgain) {
-  ExpectEndedInStep(PlayRoom(1, {{"--drop", "kind=5,op=5,nth=1"}}, kTriggerRunFrames));
+  ExpectInStepBesideTheRepairs(PlayRoom(1, {{"--drop", "kind=5,op=5,nth=1"}}, kTriggerRunFrames),
+                               0);
 }
 
 TEST(SessionPeers, ALostEndOfThePingSeriesStillStartsTheRoom) {
-  ExpectEndedInStep(PlayRoom(1, {{"--drop", "kind=5,op=3,nth=1"}}, kTriggerRunFrames));
+  ExpectInStepBesideTheRepairs(PlayRoom(1, {{"--drop", "kind=5,op=3,nth=1"}}, kTriggerRunFrames),
+                               0);
 }
 
 TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<TPeerRun> runs = PlayRoom(
       1, {{"--drop", "kind=5,op=8,nth=1"}, {"--mirror-test", std::to_string(kMirrorTestAt)}},
       kTriggerRunFrames);
-  ExpectEndedInStep(runs);
+  ExpectInStepBesideTheRepairs(runs, 1);
   const std::vector<THold> guest_holds = Holds(runs[1].Log);
   ASSERT_FALSE(guest_holds.empty());
   EXPECT_LE(guest_holds.front().Frames, kGuestWaitsAtMost);

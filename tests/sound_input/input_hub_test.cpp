@@ -136,6 +136,7 @@ TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   rec.Frame = 100;
   rec.Inputs[0] = PackKey(kKeyRight | 0x0001);
   std::memcpy(glb_.Keys.UseRcvDtAll[2].data(), &rec, sizeof(rec));
+  glb_.Keys.UseInputs.Put(2, glb_.Keys.UseRcvDtAll[2]);  // the inputs the frame took in
   rec.Frame = 90;
   rec.Inputs[0] = 0;
   std::memcpy(glb_.Keys.UseRcvDtAll[0].data(), &rec, sizeof(rec));
@@ -155,6 +156,32 @@ TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   ASSERT_GE(log.size(), 16u);
   EXPECT_EQ(log[log.size() - 16], "Glb.LDt.Loop_c:101");
   EXPECT_EQ(log.back().rfind("KeyBuf:1  ", 0), 0u);
+}
+
+// A member's input of a frame that has not come reads neutral: a remote pad never plays a
+// guess such as the member's last word, which another peer would not play.
+TEST_F(InputHub, ARemotePadWithoutTheFramesInputReadsNeutralNeverTheLastWord) {
+  TRoom room;
+  room.slot = 0;  // the host
+  glb_.Links.NetState = &room;
+  ApplyKeyConfig(hub_, TQXCfgRec{}, 0);
+  constexpr int kDelay = 8;
+  constexpr int kMember = 3;
+  hub_.LockStepPad(kMember).SetInputDelay(kDelay);
+  glb_.Keys.LockStepOn.store(1);
+  glb_.LDt.Loop_c.store(100 - 1);
+  // The member's record of frame 92 holds right on 92: played on frame 100.
+  TRcvDtRec rec{};
+  rec.Frame = 100 - kDelay;
+  rec.Inputs[0] = PackKey(kKeyRight);
+  TKeyRecordBytes bytes{};
+  std::memcpy(bytes.data(), &rec, sizeof(rec));
+  glb_.Keys.UseRcvDtAll[kMember] = bytes;
+  glb_.Keys.UseInputs.Put(kMember, bytes);
+  Frame();  // frame 100
+  EXPECT_EQ(hub_.LocalPad(kMember).CurrentWord(), kKeyRight);
+  Frame();  // frame 101: the input entered on 93 has not come
+  EXPECT_EQ(hub_.LocalPad(kMember).CurrentWord(), 0);
 }
 
 }  // namespace

@@ -176,6 +176,26 @@ TEST(LockStepReplay, PressShowsInputDelayFramesLate) {
   EXPECT_EQ(own.OwnRecord().Inputs[14], PackKey(B1));
 }
 
+// A host waiting for its members at the start of a match steps its first frame again and
+// again: the record keeps one input for that frame, the newest, and nothing older moves.
+TEST(LockStepReplay, AFrameSteppedAgainTakesItsInputAnewInPlace) {
+  THeadlessInputDevice device;
+  TDIVEK own = MakeOwnLockStepPad(device, 8);
+  for (const TKeyWord w : {R, U, B1}) {
+    device.SetWord(kDeviceKeyboard, w);
+    own.Update(1);
+  }
+  EXPECT_EQ(own.OwnRecord().Inputs[0], PackKey(B1));
+  for (int k = 1; k < kRcvInputCount; ++k) {
+    EXPECT_EQ(own.OwnRecord().Inputs[k], 0) << "input " << k;
+  }
+  device.SetWord(kDeviceKeyboard, R);
+  own.Update(2);
+  EXPECT_EQ(own.OwnRecord().Inputs[0], PackKey(R));
+  EXPECT_EQ(own.OwnRecord().Inputs[1], PackKey(B1));
+  EXPECT_EQ(own.OwnRecord().Inputs[2], 0);
+}
+
 // A record carrying input k+1 (buttons only) at byte 13+k, newest frame R.
 TRcvDtRec Numbered(uint32_t frame) {
   TRcvDtRec rec{};

@@ -32,6 +32,14 @@ constexpr char kLagSkipText[] =
 constexpr char kLagWaitText[] =
     "\x83\x89\x83\x4f\x83\x45\x83\x47\x83\x43\x83\x67:";  // ラグウエイト:
 constexpr char kPauseText[] = "- PAUSE -";
+constexpr char kWaitText[] = "- WAIT -";
+constexpr char kWaitLogText[] =
+    "\x93\xfc\x97\xcd\x91\xd2\x82\xbf ID:";  // 入力待ち ID:
+// Held frames before the title bar says the match waits (a second) and the room log names
+// the member waited for.
+constexpr int32_t kWaitShownAfter = 60;
+// The wait's title stays this many drawn frames after each held frame, so it never blinks.
+constexpr int32_t kWaitMessageFrames = 2;
 constexpr int32_t kPauseMessageFrames = 60;
 constexpr int kPauseButton = 2;  // button index 2 (the third button) pauses
 constexpr int kPauseEffect = 1;  // special effect played on pause
@@ -156,6 +164,13 @@ void TFrameLoop::FrameStepBody() {
     links_.Clock->Sleep(std::chrono::milliseconds(1));
     return;
   }
+  const int32_t waited = links_.Glue->MemberWaitedFor();
+  if (waited != kNoMemberWaited) {
+    // A member's input of this frame has not come: no hash, no step, no send, no switch.
+    HoldForInput(waited);
+    return;
+  }
+  EndHold();
   scenes.MakeSyncHash();
   glb.IncFrame();
   UpdateSkipRsv();
@@ -173,6 +188,28 @@ void TFrameLoop::FrameStepBody() {
     links_.Flags->Paused.store(1);  // the single step is done
   }
   scenes.SwitchScene();
+}
+
+void TFrameLoop::HoldForInput(int32_t member) {
+  TGlobalVEK& glb = *links_.Glb;
+  links_.Glue->HeldPass();
+  ++held_passes_;
+  if (held_passes_ == kWaitShownAfter) {
+    Log(kWaitLogText + std::to_string(member), true);
+  }
+  if (held_passes_ >= kWaitShownAfter) {
+    glb.SetStatusMsg(kWaitText, kWaitMessageFrames);
+  }
+  links_.Clock->Sleep(std::chrono::milliseconds(1));
+}
+
+void TFrameLoop::EndHold() {
+  if (held_passes_ == 0) {
+    return;
+  }
+  held_passes_ = 0;
+  // The held frames are not made up by catch-up steps: the schedule starts afresh.
+  RestartSchedule();
 }
 
 void TFrameLoop::RunSteps() {
@@ -238,7 +275,10 @@ void TFrameLoop::CatchUpSkip() {
     return;
   }
   overrun_ = (now_time_ - last_frame_time_) - kFramePeriod;
-  for (int i = 0; i < kMaxCatchUpSteps && overrun_ > 0; ++i) {
+  // A catch-up step whose inputs have not all come ends the catch-up, and only it.
+  for (int i = 0; i < kMaxCatchUpSteps && overrun_ > 0 &&
+                  links_.Glue->MemberWaitedFor() == kNoMemberWaited;
+       ++i) {
     Log(kCatchUpText + std::to_string(glb.LDt.Loop_c.load()), false);
     scenes.MakeSyncHash();
     glb.IncFrame();
@@ -316,7 +356,8 @@ void TFrameLoop::RunLagSteps() {
   TFrameScenes& scenes = *links_.Scenes;
   const int32_t skip_rsv = glb.LDt.SkipRsv.load();
   const int32_t steps = std::min(skip_rsv, kMaxCatchUpSteps);
-  for (int32_t i = 0; i < steps; ++i) {
+  // A lag step whose inputs have not all come ends the lag steps, and only them.
+  for (int32_t i = 0; i < steps && links_.Glue->MemberWaitedFor() == kNoMemberWaited; ++i) {
     Log(kLagSkipText + std::to_string(glb.LDt.Loop_c.load()) +
             " SkipRsv:" + std::to_string(skip_rsv),
         true);

@@ -115,6 +115,9 @@ class TFrameLoop {
   void UpdateSkipRsv();
   void CheckPause();
   void RunLagSteps();
+  // A frame held for a member's input, and the first frame after such frames.
+  void HoldForInput(int32_t member);
+  void EndHold();
   void UpdateCaption();
   void RunSteps();
   void RestoreVolumes();
@@ -131,6 +134,7 @@ class TFrameLoop {
   double now_time_ = 0;         // the latest clock reading
   double overrun_ = 0;          // how far the clock is beyond one period past the base
   int32_t poll_count_ = 0;      // guest: frames toward the next TCP poll
+  int32_t held_passes_ = 0;     // frames held in a row for a member's input
   int32_t frames_drawn_ = 0;    // frames drawn since the caption was refreshed
   std::vector<std::string> watch_shown_;  // the watch lines last handed to the view
   int64_t caption_tick_ = 0;              // when the caption was last refreshed, ms

@@ -1,5 +1,6 @@
 #include "online/session/lock_step_glue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -65,6 +66,7 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   if (!net_.IsActive()) {
     return;
   }
+  NoticeMatch();
   // Player records a guest sent wait for this thread, so the record table changes only here.
   net_.DrainHostRecords();
   const TSceneNo scene = host_.CurrentSceneNo();
@@ -76,6 +78,9 @@ void TOnlineLockStepGlue::CopyNetKeys() {
         keys.UseRcvDtAll[i] = keys.RcvDtAll[i];
       }
     }
+    // Every record received since the last frame, not only the newest, gives its inputs.
+    keys.UseInputs.Merge(keys.RcvInputs);
+    keys.RcvInputs.Clear();
   } else if (IsMenuScene(scene)) {
     KeepArrivedSyncRecords(scene);
   }
@@ -161,6 +166,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
     StopKeyExchange();
   }
   host_ctrl[kCtrlOpAt] = ohNone;
+  CheckSilence();
   ResendSyncStart();
   ReleaseAgain();
   if (net_.IsHost() && net_.IsActive()) {
@@ -202,7 +208,10 @@ bool TOnlineLockStepGlue::CheckResync() {
     }
     return glb_.Sync.ResyncMode.load() == kModeHeld;
   }
-  if (net_.IsHost() && host_.IsNetMatchPlaying() && glb_.Sync.ResyncCountdown.load() == 0) {
+  // A frame held for an input compares nothing: the hashes it would see are of the frame
+  // before, already compared.
+  if (net_.IsHost() && host_.IsNetMatchPlaying() && glb_.Sync.ResyncCountdown.load() == 0 &&
+      MemberWaitedFor() == kNoMemberWaited) {
     host_.CheckSyncHash();
     if (glb_.Sync.HashMismatch.load() != 0) {
       resends_ = 0;
@@ -236,34 +245,20 @@ void TOnlineLockStepGlue::SendSceneSync() {
   if (glb_.Keys.LockStepOn.load() == 0 || !net_.IsActive()) {
     return;
   }
-  const int32_t loop = glb_.LDt.Loop_c.load();
-  // Counted from the last record sent, not by even frame numbers: a frame that runs catch-up
-  // steps moves the counter by two or more, and a counter held odd would never send again.
-  if (loop >= last_sent_loop_ && loop - last_sent_loop_ < kSendEvery) {
+  // Counted by the frames stepped since the last record sent, not by even frame numbers: a
+  // frame that runs catch-up steps moves the counter by two or more (a counter always odd at
+  // the send would never send again), and the host's counter stands at 0 while it waits for
+  // its members at the start of the match.
+  held_passes_ = 0;
+  if (++frames_since_send_ < kSendInterval) {
     return;
   }
-  last_sent_loop_ = loop;
+  frames_since_send_ = 0;
   const TSceneNo scene = host_.CurrentSceneNo();
   TKeySendThread& send = net_.KeySend();
   const bool host = net_.IsHost();
   if (scene == scMatch) {
-    if (CarryFrameHash() == kRcvHashResync) {
-      // The mirror test's mark is on its way: the request is answered.
-      glb_.Sync.MirrorTest.store(kOff);
-    }
-    if (host) {
-      std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
-      for (int i = 0; i < kMembers; ++i) {
-        std::memcpy(all.data() + i * kKeyRecordBytes, glb_.Keys.UseRcvDtAll[i].data(),
-                    kKeyRecordBytes);
-      }
-      send.SendHostKeys(all);
-    } else {
-      std::array<uint8_t, kKeyRecordBytes> own{};
-      const TRcvDtRec& rec = host_.Pads().LockStepPad(net_.OwnSlot()).OwnRecord();
-      std::memcpy(own.data(), &rec, kKeyRecordBytes);
-      send.SendGuestKey(own);
-    }
+    SendKeyRecords();
   } else if (IsMenuScene(scene)) {
     const TSyncRecord first = OwnSyncRecord(glb_, scene, 0);
     if (host) {
@@ -285,6 +280,118 @@ void TOnlineLockStepGlue::SendSceneSync() {
     if (!send.SendRecord(packed, static_cast<uint32_t>(own))) {
       net_.Log().LogOnly("own record too large to send: " + std::to_string(packed.size()));
     }
+  }
+}
+
+void TOnlineLockStepGlue::SendKeyRecords() {
+  // A record never claims a frame the counter did not keep: while the host waits for its
+  // members at the start, its step is taken back each frame, and the input of that frame is
+  // not final until the counter moves on.
+  // The hash byte goes with the frame it belongs to: a record sent again while held carries
+  // the hash of the frame last stepped, as its frame number says.
+  if (CarryFrameHash() == kRcvHashResync) {
+    // The mirror test's mark is on its way: the request is answered.
+    glb_.Sync.MirrorTest.store(kOff);
+  }
+  const int32_t loop = glb_.LDt.Loop_c.load();
+  const auto kept = [loop](TKeyRecordBytes rec) {
+    SetFrame(rec, std::min(FrameOf(rec), loop));
+    return rec;
+  };
+  TKeySendThread& send = net_.KeySend();
+  const int32_t own = net_.OwnSlot();
+  if (net_.IsHost()) {
+    std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
+    for (int i = 0; i < kMembers; ++i) {
+      const TKeyRecordBytes rec = i == own ? kept(glb_.Keys.UseRcvDtAll[i]) : glb_.Keys.UseRcvDtAll[i];
+      std::memcpy(all.data() + i * kKeyRecordBytes, rec.data(), kKeyRecordBytes);
+    }
+    send.SendHostKeys(all);
+    return;
+  }
+  TKeyRecordBytes own_rec{};
+  const TRcvDtRec& rec = host_.Pads().LockStepPad(own).OwnRecord();
+  std::memcpy(own_rec.data(), &rec, kKeyRecordBytes);
+  send.SendGuestKey(kept(own_rec));
+}
+
+void TOnlineLockStepGlue::NoticeMatch() {
+  const bool match = net_.IsActive() && glb_.Keys.LockStepOn.load() != 0 &&
+                     host_.CurrentSceneNo() == scMatch;
+  if (match && !in_match_) {
+    StartMatchInputs();
+  }
+  in_match_ = match;
+}
+
+void TOnlineLockStepGlue::StartMatchInputs() {
+  // Every peer enters its match on its own frame, from menus of their own lengths: the pads'
+  // histories and records start empty, and a record of another match is no longer one to
+  // replay. A member already further in sends its records again while it waits for ours.
+  TADIVEK& pads = host_.Pads();
+  const int delay = glb_.Keys.KeyDelay.load();
+  for (int k = 0; k < kMembers; ++k) {
+    pads.LockStepPad(k).ClearHistory();
+    pads.LockStepPad(k).SetInputDelay(delay);
+    pads.LocalPad(k).ClearHistory();
+  }
+  std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+  glb_.Keys.UseRcvDtAll = {};
+  glb_.Keys.RcvInputs.Clear();
+  glb_.Keys.UseInputs.Clear();
+}
+
+int32_t TOnlineLockStepGlue::MemberWaitedFor() {
+  NoticeMatch();
+  if (!in_match_) {
+    return kNoMemberWaited;
+  }
+  // The frame about to be stepped plays each member's input entered a delay earlier, and may
+  // not run further ahead of any member's inputs than the ahead limit.
+  const int32_t frame = glb_.LDt.Loop_c.load() + 1;
+  const int32_t delay = glb_.Keys.KeyDelay.load();
+  const int32_t played = frame - delay;
+  const int32_t ahead = frame - StepAheadLimit(delay);
+  const int32_t own = net_.OwnSlot();
+  const TInputRing& inputs = glb_.Keys.UseInputs;
+  for (int32_t m = 0; m < kMembers; ++m) {
+    if (m != own && net_.IsMember(m) && (!inputs.Has(m, played) || !inputs.Has(m, ahead))) {
+      return m;
+    }
+  }
+  return kNoMemberWaited;
+}
+
+void TOnlineLockStepGlue::HeldPass() {
+  // Records travel as datagrams: the one a member waits for may be lost, and nothing else
+  // would send it again while every peer waits.
+  if (++held_passes_ % kResendEveryHeld == 0) {
+    SendKeyRecords();
+  }
+}
+
+void TOnlineLockStepGlue::CheckSilence() {
+  if (!net_.IsActive() || glb_.Keys.LockStepOn.load() == 0) {
+    return;
+  }
+  const bool host = net_.IsHost();
+  for (int32_t m = host ? kFirstGuest : kHostSlot; m < (host ? kMembers : kFirstGuest); ++m) {
+    if ((m == kHostSlot || net_.IsMember(m)) &&
+        net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs) {
+      // A member stopped without closing its connection: as a lost connection, the room ends.
+      Log(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
+      EndNetSession();
+      glb_.Net.NetEvents.CutFlag.store(kOn);
+      return;
+    }
+  }
+}
+
+void TOnlineLockStepGlue::RestartInputsAt(int32_t frame) {
+  glb_.Keys.RcvInputs.Clear();
+  glb_.Keys.UseInputs.Clear();
+  for (int i = 0; i < kMembers; ++i) {
+    glb_.Keys.UseInputs.Put(i, glb_.Keys.UseRcvDtAll[i], frame);
   }
 }
 
@@ -385,6 +492,8 @@ void TOnlineLockStepGlue::StartKeyExchange() {
     }
   }
   resends_ = 0;
+  in_match_ = false;
+  net_.RestartSilence();
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();
   glb_.Keys.LockStepOn.store(kOn);
@@ -463,6 +572,7 @@ void TOnlineLockStepGlue::ReceiveMirror() {
         glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
         SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
       }
+      RestartInputsAt(frame);
     }
   }
   if (!applied) {
@@ -488,6 +598,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
       glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
       SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
     }
+    RestartInputsAt(frame);
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
   LogKeyBuffers();

@@ -21,8 +21,12 @@ class TTurnqNet;
 class TOnlineLockStepGlue final : public TLockStepGlue {
  public:
   // Frames a side waits in resync mode 1 before it acts again.
-  static constexpr int32_t kSendEvery = 2;  // a frame record goes out every second frame
   static constexpr int32_t kResyncWaitFrames = 120;
+  // Frames held for a member's input between two sends of the newest records.
+  static constexpr int32_t kResendEveryHeld = 4;
+  // While the exchange runs, a member not heard from for this long (any message at all) is a
+  // lost connection: the host judges each guest, a guest the host.
+  static constexpr int64_t kSilenceLimitMs = 15'000;
   // Snapshots the host sends to one stuck guest before it gives the room up.
   static constexpr int32_t kMaxSnapshotResends = 5;
   // The frame counter's jump at every snapshot, so old records never pass as new.
@@ -38,6 +42,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void CopyNetKeys() override;
   void HandleSyncState() override;
   bool CheckResync() override;
+  int32_t MemberWaitedFor() override;
+  void HeldPass() override;
   void SendSceneSync() override;
   void SetHostLagWords(const std::array<int16_t, 4>& words) override;
 
@@ -50,6 +56,17 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void EndNetSession();
 
  private:
+  // The first frame of a match (and each frame after it) seen by any of the calls above: the
+  // inputs and the pads start from nothing on every peer alike.
+  void NoticeMatch();
+  void StartMatchInputs();
+  // After a snapshot: each member's inputs are those of the records it carried, as records of
+  // the frame both sides go on from. Under the receive lock.
+  void RestartInputsAt(int32_t frame);
+  // The own key record, or the host's four, as they go out now.
+  void SendKeyRecords();
+  // The exchange is on and a member has been silent too long: the connection is lost.
+  void CheckSilence();
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);
@@ -76,8 +93,10 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   int32_t sync_start_frames_ = 0;
   uint8_t sync_delay_ = 0;
   uint32_t sync_seed_ = 0;
-  int32_t last_sent_loop_ = -kSendEvery;  // the frame counter of the last record sent
-  int32_t resends_ = 0;                   // host: snapshots sent since the last release
+  int32_t frames_since_send_ = kSendInterval - 1;  // stepped frames since the last send
+  int32_t held_passes_ = 0;  // frames held for an input since the last step
+  bool in_match_ = false;    // the previous call saw a networked match
+  int32_t resends_ = 0;      // host: snapshots sent since the last release
 };
 
 }  // namespace qx

@@ -146,12 +146,12 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
   if (net_.IsHostNow()) {
     // Pings and ends of series are the host's own; from a guest they mean nothing.
     if (op == ohTimeMeasureReply && series_running_ && sender == ping_target_ && frequency > 0) {
-      constexpr int64_t kMsPerSecond = 1000;
-      const int64_t ticks = now - static_cast<int64_t>(stamp);
-      const int64_t rtt = std::clamp<int64_t>(ticks * kMsPerSecond / frequency, 0, kMaxRttMs);
-      rtt_sum_ += rtt;
-      max_rtt_ = std::max(max_rtt_, rtt);
-      min_rtt_ = std::min(min_rtt_, rtt);
+      const std::optional<int64_t> rtt = EchoRttMs(stamp, now, frequency);
+      if (!rtt)
+        return TCtrlOutcome::kNothing;  // an echo of no ping of this series: lost
+      rtt_sum_ += *rtt;
+      max_rtt_ = std::max(max_rtt_, *rtt);
+      min_rtt_ = std::min(min_rtt_, *rtt);
       ++rtt_count_;
     } else if (op == ohTimeMeasureReplyEnd && sender == awaiting_end_from_) {
       awaiting_end_from_ = kNoSender;
@@ -171,6 +171,22 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
     return TCtrlOutcome::kMeasureEnded;
   }
   return TCtrlOutcome::kNothing;
+}
+
+std::optional<int64_t> TKeySendThread::EchoRttMs(uint64_t stamp, int64_t now,
+                                                  int64_t frequency) const {
+  // The stamp is the member's word: only one between this series' first ping and now is an
+  // echo of ours, and then the difference is small and positive, so nothing can overflow.
+  if (now < 0 || stamp < series_first_stamp_ || stamp > static_cast<uint64_t>(now))
+    return std::nullopt;
+  constexpr uint64_t kMsPerSecond = 1000;
+  const uint64_t ticks = static_cast<uint64_t>(now) - stamp;
+  const auto freq = static_cast<uint64_t>(frequency);
+  const uint64_t whole_seconds = ticks / freq;
+  if (whole_seconds > static_cast<uint64_t>(kMaxRttMs) / kMsPerSecond)
+    return kMaxRttMs;
+  const uint64_t ms = whole_seconds * kMsPerSecond + ticks % freq * kMsPerSecond / freq;
+  return static_cast<int64_t>(std::min<uint64_t>(ms, kMaxRttMs));
 }
 
 void TKeySendThread::ResendSeriesEndWhenUnanswered() {
@@ -301,12 +317,17 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
     bool record = false;
     {
       std::unique_lock<std::mutex> guard(lock_);
-      wake_.wait(guard, [&] { return stop.load() || record_pending_ || !jobs_.Empty(); });
+      const bool woken = wake_.wait_for(guard, kKeepAlive, [&] {
+        return stop.load() || record_pending_ || !jobs_.Empty();
+      });
       if (stop.load())
         return;
       ++wake_count_;
       // A record made while a job waits is not sent; the next frame's record goes after it.
-      record = record_pending_ && jobs_.Empty() && !echoing_;
+      // When the frame has given nothing for a while (a long load, a modal page), the last
+      // record goes again: the members hear this peer as long as it runs at all.
+      const bool pending = woken ? record_pending_ : record_kind_ != rkNone;
+      record = pending && jobs_.Empty() && !echoing_;
       record_pending_ = false;
       job = jobs_.Pop();
     }
@@ -383,12 +404,15 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     series_running_ = true;
+    // Every ping of the series is stamped at or after this.
+    series_first_stamp_ = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
     target = ping_target_;
   }
   for (int left = kPings; left >= 1 && !stop.load(); --left) {
     const std::vector<uint8_t> ping = [&] {
       std::lock_guard<std::mutex> guard(lock_);
-      return CtrlMessage(ohTimeMeasure, static_cast<uint64_t>(clock_.Now()), 0, 0, {});
+      const auto stamp = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
+      return CtrlMessage(ohTimeMeasure, stamp, 0, 0, {});
     }();
     net_.SendTo(ping, false, target);
     // The pause is outside the lock: the frame's records and received echoes go on meanwhile.

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +38,8 @@ class TKeySendThread {
   static constexpr int kLastPingWaitMs = 200;
   static constexpr int64_t kNoEchoRttMs = 999;  // the average when no echo came back
   static constexpr int64_t kMaxRttMs = 65535;
+  // While records are on and the frame hands in none, the last one goes again this often.
+  static constexpr std::chrono::seconds kKeepAlive{1};
   // The bulk payloads, as large as one message may carry.
   static constexpr uint32_t kMaxBulkPayload = kMaxPayload;
 
@@ -111,6 +115,9 @@ class TKeySendThread {
                                    std::span<const uint8_t> data) const;
   void PushJob(TSendJob job);  // under lock_, wakes the thread
   TNetMsgHeader HeaderFor(uint32_t kind, uint32_t size) const;
+  // The round trip of an echo stamped `stamp` and received at `now`, in ms (at most
+  // kMaxRttMs); none for a stamp from the future or older than this series. Under lock_.
+  std::optional<int64_t> EchoRttMs(uint64_t stamp, int64_t now, int64_t frequency) const;
 
   TNetSend& net_;
   platform::Clock& clock_;
@@ -123,6 +130,7 @@ class TKeySendThread {
   bool series_running_ = false;  // host: pings out, samples taken
   uint32_t ping_target_ = 0;
   uint32_t awaiting_end_from_ = kNoSender;  // host: the member whose op 4 ends the series
+  uint64_t series_first_stamp_ = 0;         // host: the clock when this series began
   int32_t end_unanswered_ = 0;              // host: calls since the end went or went again
   TRecordKind record_kind_ = rkNone;
   std::array<uint8_t, kKeyMsgBytes> key_msg_{};

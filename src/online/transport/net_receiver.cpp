@@ -8,6 +8,7 @@
 #include "data/glb_record.h"
 #include "data/record_ranges.h"
 #include "match/all_ob_tx.h"
+#include "app/net/lock_step_glue.h"
 #include "match/snapshot.h"
 #include "platform/text_codec.h"
 #include "sound_input/rcv_dt_rec.h"
@@ -17,8 +18,8 @@ namespace qx {
 namespace {
 
 constexpr uint8_t kOn = 1;
-constexpr uint8_t kUsedFlag = 1;   // a member table slot in use
-constexpr uint8_t kUsedDelay = 8;  // the input delay the host uses, whatever the measure says
+constexpr uint8_t kUsedFlag = 1;  // a member table slot in use
+constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kDelayBase = 4;  // the delay the room log shows: avg div 16 + 4, at most 12
 constexpr int64_t kDelayDivisor = 16;
 constexpr int64_t kDelayMax = 12;
@@ -83,6 +84,10 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
                                      bool local) {
   const TNetMsgHeader head = ReadHeader(bytes);
   const uint32_t kind = check.Kind;
+  // A guest hears only the host, whoever's message the host passes on.
+  const uint32_t from = l_.Net.IsHostNow() ? check.Sender : 0;
+  if (!local && from < kNetMembers)
+    heard_[from].store(l_.Clock.Now());
   const bool frame_record = kind == UQN_MSG2H_KEY || kind == UQN_MSG2H_SYNC ||
                             kind == UQN_MSG2C_SYNC || kind == UQN_MSG2C_KEYS;
   if (!frame_record)
@@ -128,6 +133,9 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
   const bool host = l_.Net.IsHostNow();
   if (msg.Op == ohSyncStart && host)
     return Refuse(TReceiveRefusal::kNotExpected, "sync start from a guest");
+  if (msg.Op == ohSyncStart && msg.ArgByte < kMinInputDelay)
+    return Refuse(TReceiveRefusal::kNotExpected,
+                  "sync start with input delay " + std::to_string(msg.ArgByte));
   const bool lock_step_was_on = l_.Glb.Keys.LockStepOn.load() != 0;
   {
     std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
@@ -222,17 +230,34 @@ TReceiveOutcome TNetReceiver::OnKeyRecord(uint32_t sender, std::span<const uint8
   const TRcvDtDecode d = DecodeRcvDtRec(Payload(bytes));
   if (!d.ok())
     return Refuse(TReceiveRefusal::kBadKeyRecord, d.reason);
+  if (!FrameInReach(sender, d.Rec.Frame))
+    return {};
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
   TKeyRecordBytes& stored = l_.Glb.Keys.RcvDtAll[sender];
+  TKeyRecordBytes received{};
+  std::memcpy(received.data(), Payload(bytes).data(), kKeyRecordSize);
+  // An older record still carries inputs a reordered newer one may not.
+  l_.Glb.Keys.RcvInputs.Put(static_cast<int32_t>(sender), received);
   uint32_t stored_frame = 0;
   std::memcpy(&stored_frame, stored.data(), sizeof(stored_frame));
   // Frames wrap: newer is a positive signed difference.
   if (static_cast<int32_t>(d.Rec.Frame - stored_frame) > 0) {
-    std::memcpy(stored.data(), Payload(bytes).data(), kKeyRecordSize);
+    stored = received;
   } else {
     l_.Log.LogOnly(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
   }
   return {};
+}
+
+bool TNetReceiver::FrameInReach(uint32_t member, uint32_t frame) {
+  // In 64 bits: the frame number comes from a peer.
+  const int64_t ahead = int64_t{static_cast<int32_t>(frame)} - l_.Glb.LDt.Loop_c.load();
+  if (ahead <= MostFramesAhead(l_.Glb.Keys.KeyDelay.load()))
+    return true;
+  l_.Log.LogOnly("key record too far ahead, ID:" + std::to_string(member) +
+                 " frame:" + std::to_string(static_cast<int32_t>(frame)) +
+                 " Loop_c:" + std::to_string(l_.Glb.LDt.Loop_c.load()));
+  return false;
 }
 
 TReceiveOutcome TNetReceiver::OnHostKeys(std::span<const uint8_t> bytes) {
@@ -241,10 +266,21 @@ TReceiveOutcome TNetReceiver::OnHostKeys(std::span<const uint8_t> bytes) {
   const TReceiveOutcome keys = CheckKeyRecords(Payload(bytes));
   if (!keys.ok())
     return keys;
+  // Each of the four records on its own: one out of reach leaves the others in.
+  std::array<TKeyRecordBytes, kNetMembers> records{};
+  std::array<bool, kNetMembers> taken{};
+  for (uint32_t m = 0; m < kNetMembers; ++m) {
+    std::memcpy(records[m].data(), Payload(bytes).data() + m * kKeyRecordBytes, kKeyRecordBytes);
+    uint32_t frame = 0;
+    std::memcpy(&frame, records[m].data(), sizeof(frame));
+    taken[m] = FrameInReach(m, frame);
+  }
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
   for (int m = 0; m < kNetMembers; ++m) {
-    std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), Payload(bytes).data() + m * kKeyRecordBytes,
-                kKeyRecordBytes);
+    if (taken[m]) {
+      l_.Glb.Keys.RcvDtAll[m] = records[m];
+      l_.Glb.Keys.RcvInputs.Put(m, records[m]);
+    }
   }
   return {};
 }
@@ -317,8 +353,23 @@ size_t TNetReceiver::QueuedRecords() const {
 }
 
 void TNetReceiver::Clear() {
+  RestartSilence();
   std::lock_guard<std::mutex> guard(queue_lock_);
   queued_.clear();
+}
+
+void TNetReceiver::RestartSilence() {
+  const int64_t now = l_.Clock.Now();
+  for (std::atomic<int64_t>& stamp : heard_)
+    stamp.store(now);
+}
+
+int64_t TNetReceiver::MsSinceHeard(uint32_t slot) const {
+  const int64_t frequency = l_.Clock.Frequency();
+  if (slot >= kNetMembers || frequency <= 0)
+    return 0;
+  const int64_t ticks = std::max<int64_t>(0, l_.Clock.Now() - heard_[slot].load());
+  return ticks / frequency * kMsPerSecond + ticks % frequency * kMsPerSecond / frequency;
 }
 
 TReceiveOutcome TNetReceiver::OnText(uint32_t sender, std::span<const uint8_t> bytes, bool chat,

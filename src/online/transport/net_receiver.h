@@ -6,6 +6,8 @@
 // whose content is refused changes nothing.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -56,7 +58,7 @@ struct TNetReceiveLinks {
 
 class TNetReceiver {
  public:
-  explicit TNetReceiver(const TNetReceiveLinks& links) : l_(links) {}
+  explicit TNetReceiver(const TNetReceiveLinks& links) : l_(links) { RestartSilence(); }
 
   // A message CheckPeerMessage accepted (its sender is check.Sender); `local` for
   // the copy of an own chat or control text.
@@ -66,8 +68,13 @@ class TNetReceiver {
   void DrainRecords();
   // Records waiting for DrainRecords.
   size_t QueuedRecords() const;
-  // Starts a fresh room (queued records dropped).
+  // Starts a fresh room (queued records dropped, every member heard now).
   void Clear();
+  // Milliseconds since the last message from member `slot` (at a guest: from the host) or the
+  // last RestartSilence; 0 for a slot outside 0..3.
+  int64_t MsSinceHeard(uint32_t slot) const;
+  // Every member counts as heard now.
+  void RestartSilence();
 
  private:
   struct TQueuedRecord {
@@ -88,7 +95,12 @@ class TNetReceiver {
   void ParseControlText(uint32_t sender, std::string_view text);
   void LogReceived(uint32_t kind, uint32_t sender, size_t bytes, uint32_t size);
 
+  // The record of another member's frame, when it is not further ahead of this peer's frame
+  // counter than a genuine one can be; logs and refuses it otherwise.
+  bool FrameInReach(uint32_t member, uint32_t frame);
+
   TNetReceiveLinks l_;
+  std::array<std::atomic<int64_t>, kNetMembers> heard_{};  // clock ticks of the last message
   mutable std::mutex queue_lock_;  // guards queued_
   std::deque<TQueuedRecord> queued_;
 };

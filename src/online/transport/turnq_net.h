@@ -117,6 +117,10 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   TKeySendThread& KeySend() { return key_send_; }
   TRoomLog& Log() { return log_; }
   std::mutex& RecvKeyLock() { return recv_key_lock_; }
+  // Milliseconds since the last message from member `slot` (a guest hears only the host),
+  // counted from the last RestartSilence at the latest.
+  int64_t MsSinceHeard(uint32_t slot) const { return receiver_.MsSinceHeard(slot); }
+  void RestartSilence() { receiver_.RestartSilence(); }
   // Messages dropped by the checks so far.
   uint64_t DroppedCount() const { return dropped_.load(); }
 

@@ -100,10 +100,15 @@ class TRecordingGlue final : public TLockStepGlue {
     calls_.push_back("CheckResync");
     return Hold;
   }
+  // A query: asked before every step, so it is not written into the call list.
+  int32_t MemberWaitedFor() override { return StepsBeforeWait-- > 0 ? kNoMemberWaited : Waited; }
+  void HeldPass() override { calls_.push_back("HeldPass"); }
   void SendSceneSync() override { calls_.push_back("SendSceneSync"); }
   void SetHostLagWords(const std::array<int16_t, 4>& words) override { LagWords = words; }
 
   bool Hold = false;
+  int32_t Waited = kNoMemberWaited;  // the member whose input has not come
+  int32_t StepsBeforeWait = 0;       // answers that find every input in before Waited holds
   std::array<int16_t, 4> LagWords{};
 
  private:

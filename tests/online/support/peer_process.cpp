@@ -71,6 +71,16 @@ void TPeerProcess::Kill() {
   Reap();
 }
 
+void TPeerProcess::Stop() {
+  if (pid_ > 0)
+    kill(pid_, SIGSTOP);
+}
+
+void TPeerProcess::Continue() {
+  if (pid_ > 0)
+    kill(pid_, SIGCONT);
+}
+
 int TPeerProcess::Reap() {
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -143,8 +153,15 @@ std::optional<std::string> TPeerProcess::WaitFor(
   return std::nullopt;
 }
 
-std::optional<std::string> TPeerProcess::WaitForPrefix(const std::string& prefix) {
-  return WaitFor([&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+std::optional<std::string> TPeerProcess::WaitForPrefix(const std::string& prefix,
+                                                       std::chrono::seconds quiet) {
+  std::string line;
+  while (ReadLine(line, quiet)) {
+    seen_.push_back(line);
+    if (line.rfind(prefix, 0) == 0)
+      return line;
+  }
+  return std::nullopt;
 }
 
 int NumberAfter(const std::string& line, const std::string& key) {
@@ -164,6 +181,20 @@ int LateInputs(const std::vector<std::string>& seen) {
     }
   }
   return 0;
+}
+
+}  // namespace qx::test
+
+namespace qx::test {
+
+THoldFigures HoldFigures(const std::vector<std::string>& seen) {
+  for (const std::string& line : seen) {
+    if (line.rfind("holds ", 0) == 0) {
+      return {NumberAfter(line, "holds"), NumberAfter(line, "frames"),
+              NumberAfter(line, "longest")};
+    }
+  }
+  return {};
 }
 
 }  // namespace qx::test

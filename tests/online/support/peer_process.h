@@ -28,14 +28,18 @@ class TPeerProcess {
   void Command(const std::string& line);
   // The next line for which `match` holds (the lines before it are kept in Seen()).
   std::optional<std::string> WaitFor(const std::function<bool(const std::string&)>& match);
-  // The next line that starts with `prefix`.
-  std::optional<std::string> WaitForPrefix(const std::string& prefix);
+  // The next line that starts with `prefix`; `quiet` bounds the silence before it.
+  std::optional<std::string> WaitForPrefix(const std::string& prefix,
+                                           std::chrono::seconds quiet = kHangGuard);
   // Every line read so far.
   const std::vector<std::string>& Seen() const { return seen_; }
   // Ends the peer and waits for it; its exit status.
   int Finish();
   // Kills the peer at once, as a crash or a pulled plug would end it.
   void Kill();
+  // Stops the peer where it is (SIGSTOP), as a machine that stalls; Continue lets it go on.
+  void Stop();
+  void Continue();
   // Reads the peer's lines until it closes its output, then waits for it to end by itself; its
   // exit status. `quiet` bounds each silence (a whole match may pass without a line).
   int WaitForExit(std::chrono::seconds quiet);
@@ -61,5 +65,13 @@ int NumberAfter(const std::string& line, const std::string& key);
 // its end); 0 when it said nothing. On a loaded machine such frames may part the peers until
 // the host's snapshot repairs them, so only a run without them must stay in step throughout.
 int LateInputs(const std::vector<std::string>& seen);
+
+// A peer's waits for its members' inputs ("holds N frames F longest L" at its end).
+struct THoldFigures {
+  int Holds = 0;
+  int Frames = 0;
+  int Longest = 0;
+};
+THoldFigures HoldFigures(const std::vector<std::string>& seen);
 
 }  // namespace qx::test
