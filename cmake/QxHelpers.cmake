@@ -65,6 +65,9 @@ endfunction()
 # *_edition_test.cpp test code that depends on an edition constant; only they
 # are built by the edition builds of CI. Shared fixtures go in support/.
 include(GoogleTest)
+# How long ctest waits for a test program to list its tests. A program lists them in well
+# under a second; the limit only has to hold on a machine whose every core is busy.
+set(QX_TEST_DISCOVERY_SECONDS 120)
 function(qx_tests name)
   file(GLOB test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
@@ -89,6 +92,10 @@ function(qx_tests name)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${support_lib} ${ARGN} GTest::gtest_main GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # Linked at a fixed address, a test program's own relocations are done once by the
+    # linker instead of at every start: a sanitized program has hundreds of thousands, the
+    # better part of the time it takes to list its tests.
+    target_link_options(${target} PRIVATE -no-pie)
     # A folder labels its tests by setting QX_TEST_LABELS before qx_tests: the
     # directory's own LABELS property does not reach tests found at test time.
     set(label_properties "")
@@ -99,9 +106,14 @@ function(qx_tests name)
     if(QX_TEST_TIMEOUT)
       list(APPEND label_properties TIMEOUT ${QX_TEST_TIMEOUT})
     endif()
+    # No test needs the machine's display: windows are drawn offscreen, or on an X server a
+    # test starts of its own. (One variable per environment property: the discovery does not
+    # pass a list on.)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${QX_TEST_DISCOVERY_SECONDS}
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${label_properties})
+      PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen" ${label_properties})
   endforeach()
 endfunction()
 

@@ -18,6 +18,7 @@
 #include "platform/game_window.h"
 #include "platform/joysticks.h"
 #include "platform/qt_presenter.h"
+#include "platform/support/offscreen_main.h"
 #include "sound_input/input_hub.h"
 #include "sound_input/sound_channels.h"
 #include "support/temp_program_folder.h"
@@ -278,8 +279,5 @@ TEST_F(GameInput, MinimisingMutesTheMusicAndBringingTheWindowBackRestoresIt) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return qxtest::RunWithOffscreenApplication<QApplication>(argc, argv);
 }

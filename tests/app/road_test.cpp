@@ -28,6 +28,7 @@
 #include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/qt_presenter.h"
+#include "platform/support/offscreen_main.h"
 
 namespace qx {
 namespace {
@@ -319,8 +320,5 @@ TEST_F(Road, OptionsScreen) {
 }  // namespace qx
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return qxtest::RunWithOffscreenApplication<QApplication>(argc, argv);
 }

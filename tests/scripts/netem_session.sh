@@ -5,8 +5,8 @@
 # end of the match, and from the last resynchronisation on (none at all, when
 # the peers stayed in step) every frame both logged must carry the same match
 # hash. It needs an unprivileged user and network namespace (unshare -rn) and
-# the kernel's sch_netem; where the machine has either missing it says so and
-# exits 77 (skipped).
+# the kernel's sch_netem; where the machine has either missing, or the build's
+# edition has no online play, it says so and exits 77 (skipped).
 #
 #   tests/scripts/netem_session.sh BUILD_DIR [NETEM_OPTIONS]
 #   (default options: "delay 5ms 2ms loss 5% reorder 25% 50%")
@@ -23,6 +23,8 @@ skip() {
 
 # Outside the namespace: check what is needed, then run this script again inside a new one.
 if [ -z "${QX_NETEM_INSIDE:-}" ]; then
+  . "$(dirname "$0")/edition.sh"
+  online_play_in "$build" || skip "$kNotInEdition"
   [ -x "$build/bin/qxpeer" ] || { echo "netem_session: $build/bin/qxpeer is missing" >&2; exit 2; }
   command -v unshare >/dev/null || skip "unshare is missing"
   command -v tc >/dev/null || skip "tc is missing (iproute2)"

@@ -11,11 +11,16 @@
 # its window, the guest, left alone, comes back to the connection menu and is
 # closed too. Both must end with code 0 and their options and record saved.
 #
-# Every wait polls for a state (a window, a page, a socket, the heading of the
-# screen, a picture that moved) with a generous bound; none is a guessed time.
-# Pictures of both connection menus, and of the mode select with both sides
-# taken, the team select and a frame of the match, each the same on both
+# Each copy reports every frame it runs and the scene it is in (qxz --report-frames).
+# Every wait is for a state (a scene, a window, a page, a socket, a picture), bounded
+# in the frames the copy runs meanwhile, never in seconds: a machine that runs the
+# game slowly only makes the waits longer. Only a copy that stops running frames altogether is caught by the script's
+# own limit, which lies just inside ctest's so that the pictures of the failure are
+# still taken. Pictures of both connection menus, and of the mode select with both
+# sides taken, the team select and a frame of the match, each the same on both
 # windows at one moment, land in BUILD_DIR/shots/twowin/.
+#
+# In an edition without online play the script says so and ends with code 77 (skipped).
 #
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/scripts/two_windows.sh BUILD_DIR
 set -euo pipefail
@@ -25,6 +30,8 @@ shots=$build/shots/twowin
 for tool in xdotool import convert compare; do
   command -v $tool >/dev/null || { echo "two_windows: $tool is missing" >&2; exit 2; }
 done
+. "$(dirname "$0")/edition.sh"
+online_play_in "$build" || { echo "two_windows: skipped: $kNotInEdition"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "two_windows: no DISPLAY (run under xvfb-run -a)" >&2; exit 2; }
 
 export QT_QPA_PLATFORM=xcb
@@ -38,18 +45,28 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." &
 # The game's picture: 512 x 240 at window size 1, under the window's menu bar.
 readonly kGameWidth=512
 readonly kGameHeight=240
-# The heading of a menu screen ("SELECT GAME MODE", "CHOOSE THE TEAM", ...): its text, in
-# game pixels, without the balls that spin beside it.
-readonly kHeadingGeometry=100x12+206+11
 # The court of the mode select, where each member's marker stands on a side.
 readonly kSidesGeometry=180x36+166+182
 # The playing field of the match, below the score panel.
 readonly kFieldGeometry=512x150+0+80
-# The bound of every poll, in seconds: a sanitized build on a busy machine can be slow, and
-# only a hang ends a wait.
-readonly kPollSeconds=60
-# How long a key is held: several frames, so that a frame's look at the keyboard sees it.
+# The scenes a copy reports.
+readonly kSceneMatch=2
+readonly kSceneModeSelect=12
+readonly kSceneVersus=13
+readonly kSceneTeamSelect=14
+readonly kScenePosSelect=15
+readonly kSceneConnectMenu=17
+# The bound of a wait, in the frames the copy runs meanwhile: a minute of the game's time.
+readonly kWaitFrames=3600
+# How long a key is held (the one time in seconds: see press).
 readonly kHoldSeconds=0.2
+# Frames a screen is given to finish drawing itself before its picture is kept.
+readonly kSettleFrames=30
+# How often a wait looks again (not a bound: the bound is in frames).
+readonly kLookSeconds=0.1
+# The script's own limit, just inside the test's TIMEOUT of 600 s: only a copy that has
+# stopped running frames reaches it.
+readonly kGiveUpSeconds=560
 
 work=$(mktemp -d)
 pids=()
@@ -65,6 +82,8 @@ rm -f "$shots"/*.png
 
 host_win=
 guest_win=
+pid_host=
+pid_guest=
 # A picture of window $1 as $2 when it is still there (import would wait for a click on a
 # window to pick otherwise).
 shoot_if_open() {
@@ -77,18 +96,75 @@ fail() {
   shoot_if_open "$host_win" failed_host
   shoot_if_open "$guest_win" failed_guest
   for who in host guest; do
-    [ -f "$work/$who.log" ] && { echo "--- $who's output" >&2; cat "$work/$who.log" >&2; }
+    [ -f "$work/$who.log" ] || continue
+    echo "--- $who's output (frame lines left out; the last: $(report "$who"))" >&2
+    grep -v '^qxz: frame ' "$work/$who.log" >&2 || true
   done
   exit 1
 }
 
-# Waits until the command "$@" succeeds (at most kPollSeconds).
-poll() {
-  local until=$((SECONDS + kPollSeconds))
+# The last report of copy $1: "FRAMES SCENE" ("0 -1" before its first frame).
+report() {
+  local line frames scene
+  line=$(tac "$work/$1.log" 2>/dev/null | grep -m 1 '^qxz: frame ' || true)
+  if [ -z "$line" ]; then
+    echo "0 -1"
+    return
+  fi
+  read -r _ _ frames _ scene <<<"$line"  # "qxz: frame N scene S"
+  echo "$frames $scene"
+}
+frames_of() {
+  local frames scene
+  read -r frames scene <<<"$(report "$1")"
+  echo "$frames"
+}
+in_scene() {
+  local frames scene
+  read -r frames scene <<<"$(report "$1")"
+  [ "$scene" = "$2" ]
+}
+running() {
+  local pid
+  eval "pid=\$pid_$1"
+  kill -0 "$pid" 2>/dev/null
+}
+give_up_if_stopped() {
+  [ $SECONDS -lt $kGiveUpSeconds ] || fail "a copy stopped running frames ($1)"
+}
+
+# Waits until the command "$3..." succeeds while copy $1 runs at most $2 more frames; fails
+# when the copy has run them all without it, or has ended.
+within_frames() {
+  local who=$1 limit=$2 start
+  shift 2
+  start=$(frames_of "$who")
   until "$@"; do
-    [ $SECONDS -lt $until ] || return 1
-    sleep 0.1
+    running "$who" || return 1
+    [ $(($(frames_of "$who") - start)) -le "$limit" ] || return 1
+    give_up_if_stopped "waiting for: $*"
+    sleep $kLookSeconds
   done
+}
+# Waits until the command "$@" succeeds, however long it takes: for what happens while a
+# copy runs no frames (a page of its own is open) or before its first frame.
+until_done() {
+  until "$@"; do
+    running host && running guest || return 1
+    give_up_if_stopped "waiting for: $*"
+    sleep $kLookSeconds
+  done
+}
+# Copy $1 has run frame $2 or a later one.
+reached_frame() { [ "$(frames_of "$1")" -ge "$2" ]; }
+# Lets copy $1 run $2 more frames.
+let_run() {
+  local until_frame=$(($(frames_of "$1") + $2))
+  within_frames "$1" $(($2 * 2)) reached_frame "$1" $until_frame || fail "the $1 stopped"
+}
+# Waits for copy $1 to be in scene $2 (at most kWaitFrames of its frames); $3 says what failed.
+wait_scene() {
+  within_frames "$1" $kWaitFrames in_scene "$1" "$2" || fail "$3"
 }
 
 # A port that no TCP or UDP socket of this machine holds, below the range the system hands
@@ -122,17 +198,23 @@ make_copy() {
 start_copy() {
   local who=$1
   shift
-  XDG_RUNTIME_DIR="$work/$who/run" "$work/$who/prog/qxz" "$@" >"$work/$who.log" 2>&1 &
+  XDG_RUNTIME_DIR="$work/$who/run" "$work/$who/prog/qxz" --report-frames "$@" \
+    >"$work/$who.log" 2>&1 &
   pids+=($!)
   eval "pid_$who=$!"
 }
 
-# The main window of process $1 once it shows frames (the title replaces the program name).
+# The main window of copy $1 once it runs frames (the title replaces the program name);
+# prints its id.
+visible_main_window() {
+  local pid
+  eval "pid=\$pid_$1"
+  xdotool search --all --onlyvisible --pid "$pid" --name Pellmarrow 2>/dev/null | head -n 1
+}
+has_main_window() { [ -n "$(visible_main_window "$1")" ]; }
 main_window() {
-  local found
-  found=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$1" --name Pellmarrow | head -n 1)
-  [ -n "$found" ] || return 1
-  echo "$found"
+  until_done has_main_window "$1" || fail "the $1 showed no window"
+  visible_main_window "$1"
 }
 
 # The page (a second top-level window of process $1 beside window $2, not the room or lobby
@@ -150,13 +232,27 @@ page_of() {
 }
 page_shown() { [ -n "$(page_of "$1" "$2")" ]; }
 page_gone() { [ -z "$(page_of "$1" "$2")" ]; }
+# Copy $1's page shows.
+own_page_shown() {
+  local pid wid
+  eval "pid=\$pid_$1 wid=\$${1}_win"
+  page_shown "$pid" "$wid"
+}
+own_page_gone() {
+  local pid wid
+  eval "pid=\$pid_$1 wid=\$${1}_win"
+  page_gone "$pid" "$wid"
+}
 
-# Holds key $2 in window $1 for a few frames.
+# Holds key $2 in copy $1's window for a moment: several frames at the game's pace, so that
+# a frame's look at the keyboard sees it, and short of the game's own key repeat.
 press() {
-  xdotool windowfocus --sync "$1"
-  xdotool keydown "$2"
+  local who=$1 key=$2 wid
+  eval "wid=\$${who}_win"
+  xdotool windowfocus --sync "$wid"
+  xdotool keydown "$key"
   sleep $kHoldSeconds
-  xdotool keyup "$2"
+  xdotool keyup "$key"
 }
 
 # Where window $1's game picture starts on the screen: "X+Y".
@@ -181,51 +277,33 @@ region() {
   grab "$1" "$work/region.png"
   convert "$work/region.png" -crop "$2" +repage -format '%#' info:
 }
+# Region $2 of window $1 shows something else than signature $3.
+region_differs() { [ "$(region "$1" "$2")" != "$3" ]; }
 
-# Waits until the command "$2..." prints something else than $1 (and not "apart"), the same
-# over kSteadyLooks looks (a screen that has changed, not a passing one); prints it.
-readonly kSteadyLooks=5
-steady_change() {
-  local old=$1 until=$((SECONDS + kPollSeconds)) last= now steady=0
-  shift
-  while [ $SECONDS -lt $until ]; do
-    now=$("$@")
-    if [ "$now" != "$old" ] && [ "$now" != apart ] && [ "$now" = "$last" ]; then
-      steady=$((steady + 1))
-      [ $steady -lt $kSteadyLooks ] || { echo "$now"; return 0; }
-    else
-      steady=1
-    fi
-    last=$now
-    sleep 0.1
-  done
-  return 1
-}
-# Region $2 of window $1 once it shows something else than signature $3.
-region_changed_from() { steady_change "$3" region "$1" "$2"; }
-heading_changed_from() { region_changed_from "$1" $kHeadingGeometry "$2"; }
-
-# The heading both windows show, or "apart".
-both_headings() {
-  local host guest
-  host=$(region "$host_win" $kHeadingGeometry)
-  guest=$(region "$guest_win" $kHeadingGeometry)
-  if [ "$host" = "$guest" ]; then echo "$host"; else echo apart; fi
-}
-# The heading both windows show once they have moved on from heading $1 to the same screen.
-both_headings_changed_from() { steady_change "$1" both_headings; }
-# Both windows show heading $1.
-both_headings_are() { [ "$(both_headings)" = "$1" ]; }
-
-# Both windows show the same game picture at one moment (one picture of the screen, kept as
-# $work/host.png and $work/guest.png).
-same_picture() {
+# One picture of the screen: both game pictures at one moment, as $work/host.png and
+# $work/guest.png.
+both_pictures() {
   import -window root "$work/screen.png"
   convert "$work/screen.png" -crop "${kGameWidth}x${kGameHeight}+$(game_origin "$host_win")" \
     +repage "$work/host.png"
   convert "$work/screen.png" -crop "${kGameWidth}x${kGameHeight}+$(game_origin "$guest_win")" \
     +repage "$work/guest.png"
-  [ "$(compare -metric AE "$work/host.png" "$work/guest.png" null: 2>&1 || true)" = 0 ]
+}
+same_pictures() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
+# Both windows show the same game picture at one moment.
+same_picture() {
+  both_pictures
+  same_pictures "$work/host.png" "$work/guest.png"
+}
+# Both windows show the same sides on the mode select's court at one moment, and not those
+# of signature $1; the sides' signature in $work/sides.
+sides_moved_from() {
+  both_pictures
+  convert "$work/host.png" -crop $kSidesGeometry +repage "$work/host_sides.png"
+  convert "$work/guest.png" -crop $kSidesGeometry +repage "$work/guest_sides.png"
+  same_pictures "$work/host_sides.png" "$work/guest_sides.png" || return 1
+  convert "$work/host_sides.png" -format '%#' info: >"$work/sides"
+  [ "$(cat "$work/sides")" != "$1" ]
 }
 # Keeps the pictures same_picture compared as $1_host and $1_guest.
 keep_both() {
@@ -233,11 +311,24 @@ keep_both() {
   cp "$work/guest.png" "$shots/$1_guest.png"
 }
 
-# Waits for process $1 to end; its exit code must be 0 and its options and record saved.
+# Both copies reach scene $1; $2 says what failed.
+both_reach() {
+  wait_scene host "$1" "$2"
+  wait_scene guest "$1" "$2"
+}
+# Both copies show the same picture (looked for while the host runs kWaitFrames frames),
+# kept as $1; $2 says what failed.
+keep_same_picture() {
+  within_frames host $kWaitFrames same_picture || fail "$2"
+  keep_both "$1"
+}
+
+# Copy $1 ends; its exit code must be 0 and its options and record saved.
+not_running() { ! running "$1"; }
 ended_with_files() {
   local who=$1 pid code=0 data=$work/$1/prog/data
   eval "pid=\$pid_$who"
-  poll eval "! kill -0 $pid 2>/dev/null" || fail "the $who did not end"
+  within_frames "$who" $kWaitFrames not_running "$who" || fail "the $who did not end"
   wait "$pid" || code=$?
   [ "$code" -eq 0 ] || fail "the $who ended with code $code"
   [ "$(wc -c <"$data/qxoption.vek")" -eq 136 ] || fail "the $who's options were not saved"
@@ -246,19 +337,21 @@ ended_with_files() {
 }
 
 # Title to the connection menu: the direct choice (left of "offline"), button 1, then the
-# name page; prints the connection menu's heading.
+# name page.
 to_connection_menu() {
-  local who=$1 wid=$2 pid=$3 name=$4 title_heading page
-  title_heading=$(region "$wid" $kHeadingGeometry)
-  press "$wid" Left
-  press "$wid" z
-  poll page_shown "$pid" "$wid" || fail "the $who's name page never showed"
-  page=$(page_of "$pid" "$wid")
+  local who=$1 name=$2 wid page
+  eval "wid=\$${who}_win"
+  let_run "$who" $kSettleFrames
+  press "$who" Left
+  press "$who" z
+  within_frames "$who" $kWaitFrames own_page_shown "$who" || fail "the $who's name page never showed"
+  page=$(page_of "$(eval echo "\$pid_$who")" "$wid")
   xdotool windowfocus --sync "$page"
   xdotool type --delay 30 "$name"
   xdotool key Return
-  poll page_gone "$pid" "$wid" || fail "the $who's name page did not close"
-  heading_changed_from "$wid" "$title_heading" || fail "the $who never reached the connection menu"
+  until_done own_page_gone "$who" || fail "the $who's name page did not close"
+  wait_scene "$who" $kSceneConnectMenu "the $who never reached the connection menu"
+  let_run "$who" $kSettleFrames
 }
 
 echo "two_windows: making the two program folders"
@@ -269,87 +362,85 @@ echo "two_windows: the room's port is $port"
 
 start_copy host "--room-port=$port"
 start_copy guest
-host_win=$(main_window "$pid_host") || fail "no host window"
-guest_win=$(main_window "$pid_guest") || fail "no guest window"
+host_win=$(main_window host)
+guest_win=$(main_window guest)
 # Side by side, so neither covers the other's picture.
 xdotool windowmove --sync "$host_win" 0 0
 xdotool windowmove --sync "$guest_win" 640 0
 
 echo "two_windows: the host builds a room"
-connect_heading=$(to_connection_menu host "$host_win" "$pid_host" hostplayer)
+to_connection_menu host hostplayer
 grab "$host_win" "$shots/connect_host.png"
-press "$host_win" z  # "へやをたてる"
-poll port_in_use "$port" || fail "the host's room never opened its port"
-mode_heading=$(heading_changed_from "$host_win" "$connect_heading") ||
-  fail "the host never reached the mode select"
+press host z  # "へやをたてる"
+within_frames host $kWaitFrames port_in_use "$port" || fail "the host's room never opened its port"
+wait_scene host $kSceneModeSelect "the host never reached the mode select"
 
 echo "two_windows: the guest joins it by address"
-guest_connect=$(to_connection_menu guest "$guest_win" "$pid_guest" guestplayer)
-[ "$guest_connect" = "$connect_heading" ] || fail "the guest's connection menu is not the host's"
-press "$guest_win" Down
+to_connection_menu guest guestplayer
+press guest Down
+let_run guest $kSettleFrames
 grab "$guest_win" "$shots/connect_guest.png"
-press "$guest_win" z  # "へやにはいる"
-poll page_shown "$pid_guest" "$guest_win" || fail "the guest's address page never showed"
+press guest z  # "へやにはいる"
+within_frames guest $kWaitFrames own_page_shown guest || fail "the guest's address page never showed"
 page=$(page_of "$pid_guest" "$guest_win")
 xdotool windowfocus --sync "$page"
 xdotool key ctrl+a
 xdotool type --delay 30 "127.0.0.1:$port"
 xdotool key Return
-poll page_gone "$pid_guest" "$guest_win" || fail "the guest's address page did not close"
+until_done own_page_gone guest || fail "the guest's address page did not close"
 # The host too comes back to the mode select once the room's synchronisation has started.
-poll both_headings_are "$mode_heading" || fail "the two never met in the mode select"
+both_reach $kSceneModeSelect "the two never met in the mode select"
 
 echo "two_windows: each takes a side and is ready"
+let_run host $kSettleFrames
 sides=$(region "$host_win" $kSidesGeometry)
-press "$guest_win" Right
-sides=$(region_changed_from "$host_win" $kSidesGeometry "$sides") || fail "the guest's move was not seen"
-press "$guest_win" Right
-sides=$(region_changed_from "$host_win" $kSidesGeometry "$sides") || fail "the guest's move was not seen"
-press "$host_win" Right
-region_changed_from "$guest_win" $kSidesGeometry "$sides" >/dev/null ||
-  fail "the host's move was not seen"
-poll same_picture || fail "the two mode selects never showed the same sides"
-keep_both mode_select
-press "$guest_win" z
-press "$host_win" z
-team_heading=$(both_headings_changed_from "$mode_heading") || fail "the two never reached the team select"
-poll same_picture || fail "the team selects never showed the same picture"
-keep_both team_select
+# Each move shows on both windows alike before the next key.
+for mover in guest guest host; do
+  press $mover Right
+  within_frames host $kWaitFrames sides_moved_from "$sides" || fail "the $mover's move was not seen"
+  sides=$(cat "$work/sides")
+done
+keep_same_picture mode_select "the two mode selects never showed the same sides"
+press guest z
+press host z
+both_reach $kSceneTeamSelect "the two never reached the team select"
+let_run host $kSettleFrames
+keep_same_picture team_select "the team selects never showed the same picture"
 
 echo "two_windows: teams, the versus card and the positions"
-press "$host_win" z
-press "$guest_win" z
-versus_heading=$(both_headings_changed_from "$team_heading") || fail "the two never reached the versus card"
-press "$host_win" z
-press "$guest_win" z
-pos_heading=$(both_headings_changed_from "$versus_heading") ||
-  fail "the two never reached the position select"
-press "$host_win" c
-press "$guest_win" c
-both_headings_changed_from "$pos_heading" >/dev/null || fail "the two never reached the match"
+press host z
+press guest z
+both_reach $kSceneVersus "the two never reached the versus card"
+press host z
+press guest z
+both_reach $kScenePosSelect "the two never reached the position select"
+press host c
+press guest c
+both_reach $kSceneMatch "the two never reached the match"
 
 echo "two_windows: a little play, each with its own keys"
 field=$(region "$host_win" $kFieldGeometry)
 xdotool windowfocus --sync "$host_win"
 xdotool keydown Right
-poll eval '[ "$(region "$host_win" $kFieldGeometry)" != "$field" ]' || fail "the host's match stood still"
+within_frames host $kWaitFrames region_differs "$host_win" $kFieldGeometry "$field" ||
+  fail "the host's match stood still"
 xdotool keyup Right
 field=$(region "$guest_win" $kFieldGeometry)
 xdotool windowfocus --sync "$guest_win"
 xdotool keydown Left
-poll eval '[ "$(region "$guest_win" $kFieldGeometry)" != "$field" ]' || fail "the guest's match stood still"
+within_frames guest $kWaitFrames region_differs "$guest_win" $kFieldGeometry "$field" ||
+  fail "the guest's match stood still"
 xdotool keyup Left
 # In step, both windows draw the same frame of the match; one picture of the screen shows it.
-poll same_picture || fail "the two matches never showed the same frame"
-keep_both match
+keep_same_picture match "the two matches never showed the same frame"
 
 echo "two_windows: the host closes its window, the guest goes back and closes"
 xdotool windowfocus --sync "$host_win"
 xdotool key Escape
 ended_with_files host
 # The guest, left alone, comes back to the connection menu.
-poll eval '[ "$(region "$guest_win" $kHeadingGeometry)" = "$connect_heading" ]' ||
-  fail "the guest never came back to the connection menu"
+wait_scene guest $kSceneConnectMenu "the guest never came back to the connection menu"
+let_run guest $kSettleFrames
 grab "$guest_win" "$shots/back_to_connect_guest.png"
 xdotool windowfocus --sync "$guest_win"
 xdotool key Escape

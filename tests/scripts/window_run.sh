@@ -8,14 +8,18 @@
 # configuration tool without writing anything. Under a file-size limit the
 # caption and stderr say once that nothing is saved. A frame-limited run says when
 # its first frame reached the X server. Screenshots of the window at
-# scale 1 and 2, the box and the tool land in BUILD_DIR/shots.
+# scale 1 and 2, the box and the tool land in BUILD_DIR/shots. The game reports
+# its frames (qxz --report-frames): a picture is taken once it has run a few more
+# frames, and every other wait is for a state (a window, a picture drawn, a process
+# ended), never a guessed time.
 #
 #   xvfb-run -a tests/scripts/window_run.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
 bin=$build/bin
 # The edition this build was made in: the record file and the second start depend on it.
-edition() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+. "$(dirname "$0")/edition.sh"
+edition() { edition_of "$build" "$1"; }
 no_record=$(edition NoRecordMode)
 multi_instance=$(edition AllowMultiInstance)
 # The window's English title names the edition; the developer edition's caption is its
@@ -62,9 +66,48 @@ write_config() {
 
 # Starts the game and waits for its window (id in $wid).
 start_game() {
-  "$work/prog/qxz" >"$work/game.log" 2>&1 &
+  "$work/prog/qxz" --report-frames >"$work/game.log" 2>&1 &
   game=$!
   wid=$(find_window "$1")
+}
+
+# What the game said, without its frame reports.
+said() {
+  grep -v '^qxz: frame ' "$work/game.log" >&2 || true
+}
+
+# Waits (at most a minute of looks) until the command "$@" succeeds.
+readonly kLooks=600
+wait_for() {
+  looks=0
+  until "$@"; do
+    looks=$((looks + 1))
+    [ $looks -lt $kLooks ] || return 1
+    sleep 0.1
+  done
+}
+
+# The frames the game has run, from its last report line "qxz: frame N scene S".
+frames_run() {
+  line=$(grep '^qxz: frame ' "$work/game.log" | tail -n 1)
+  [ -n "$line" ] || { echo 0; return; }
+  echo "$line" | cut -d ' ' -f 3
+}
+ran_to_frame() { [ "$(frames_run)" -ge "$1" ]; }
+# Lets the running game run $1 more frames.
+let_run() {
+  until_frame=$(($(frames_run) + $1))
+  until ran_to_frame $until_frame; do
+    kill -0 "$game" 2>/dev/null || { said; fail "the game ended"; }
+    sleep 0.1
+  done
+}
+# Frames a window is given to draw itself before its picture is taken.
+readonly kSettleFrames=30
+
+# Window $1's picture as file $2 once it holds more than one colour (drawn).
+picture_drawn() {
+  import -window "$1" "$2" 2>/dev/null && [ "$(convert "$2" -format '%k' info:)" -gt 1 ]
 }
 
 # The id of the first visible window whose name contains $1 (at most a minute's wait).
@@ -74,10 +117,9 @@ find_window() {
   echo "$found"
 }
 
-# Saves a screenshot of window $1 as $2, then presses key $3 in it.
+# Saves a screenshot of window $1 as $2 once it is drawn, then presses key $3 in it.
 shoot_and_press() {
-  sleep 1
-  import -window "$1" "$shots/$2.png"
+  wait_for picture_drawn "$1" "$shots/$2.png" || fail "window $2 was never drawn"
   xdotool windowfocus --sync "$1"
   xdotool key "$3"
 }
@@ -89,16 +131,16 @@ expect_exit() {
     sleep 0.1
     i=$((i + 1))
   done
-  kill -0 "$game" 2>/dev/null && { cat "$work/game.log" >&2; fail "the game did not end"; }
+  kill -0 "$game" 2>/dev/null && { said; fail "the game did not end"; }
   code=0
   wait "$game" || code=$?
   game=
-  [ "$code" -eq "$1" ] || { cat "$work/game.log" >&2; fail "exit code $code, expected $1"; }
+  [ "$code" -eq "$1" ] || { said; fail "exit code $code, expected $1"; }
 }
 
 # The window's picture, with something drawn in it.
 shoot() {
-  sleep 1  # a few more frames
+  let_run $kSettleFrames
   import -window "$1" "$shots/$2.png"
   mean=$(convert "$shots/$2.png" -colorspace Gray -format '%[fx:mean]' info:)
   echo "$2: $(identify -format '%wx%h' "$shots/$2.png"), mean $mean"
@@ -120,10 +162,11 @@ write_config 1
 start_game "$title"
 shoot "$wid" window_scale1
 if [ "$multi_instance" = 1 ]; then
-  # This edition lets a second copy run beside the first: it is still running when stopped.
-  status=0
-  timeout 8 "$work/prog/qxz" >"$work/second.log" 2>&1 || status=$?
-  [ "$status" -eq 124 ] || { cat "$work/second.log" >&2; fail "the second copy did not run"; }
+  # This edition lets a second copy run beside the first: it runs its frames and ends.
+  "$work/prog/qxz" --frames=$kSettleFrames >"$work/second.log" 2>&1 ||
+    { cat "$work/second.log" >&2; fail "the second copy did not run its frames"; }
+  grep -q "this one runs beside it" "$work/second.log" ||
+    { cat "$work/second.log" >&2; fail "the second copy did not say it runs beside the first"; }
   kill -0 "$game" || fail "the second start ended the first"
 else
   timeout 30 "$work/prog/qxz" >"$work/second.log" 2>&1 || fail "the second start did not end by itself"
@@ -131,8 +174,13 @@ else
   grep -q "already running: its window was raised" "$work/second.log" ||
     { cat "$work/second.log" >&2; fail "the second start did not say it raised the game"; }
 fi
+# The open menu is a window of its own beside the main window.
+windows_of_game() { xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l; }
+menu_open() { [ "$(windows_of_game)" -gt 1 ]; }
 xdotool mousemove --window "$wid" 20 10 click 1  # File
-sleep 1
+wait_for menu_open || fail "the File menu did not open"
+menu=$(xdotool search --onlyvisible --pid "$game" | grep -v "^$wid\$" | head -n 1)
+wait_for picture_drawn "$menu" "$work/menu.png" || fail "the File menu was never drawn"
 import -window root "$shots/menu_file.png"
 xdotool mousemove --window "$wid" 45 51 click 1  # End
 expect_exit 0
@@ -193,6 +241,7 @@ expect_exit 1
 grep -q 'At first start "qxztcfg.exe", and set it.' "$work/game.log" || fail "box text missing"
 tool=$(find_window "qxztcfg")
 shoot_and_press "$tool" qxztcfg Escape
-sleep 1
+tool_gone() { [ -z "$(xdotool search --onlyvisible --name qxztcfg 2>/dev/null)" ]; }
+wait_for tool_gone || fail "the tool did not close"
 [ ! -e "$data/qxcfg.vek" ] || fail "a configuration was written without the player saving it"
 echo "window_run: passed"

@@ -14,9 +14,11 @@
 #include "app/loop/game_devices.h"
 #include "app/net/online_play.h"
 #include "app/net/sub_windows.h"
+#include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_no.h"
 #include "app/shell/config_keeper.h"
 #include "app/shell/dev_keys.h"
+#include "app/shell/frame_report.h"
 #include "app/shell/game_app.h"
 #include "app/shell/game_config.h"
 #include "app/shell/lobby_address.h"
@@ -49,13 +51,16 @@ constexpr char kConfigTool[] = "qxztcfg";
 constexpr int kExitNotStarted = 1;
 constexpr int kExitBadOption = 2;
 constexpr int kExitFrameFailed = 3;
+// The loop thread hands the window thread two jobs a frame: the session events and the draw.
+constexpr int64_t kWindowJobsPerFrame = 2;
 // How long the caption says that nothing will be saved (five seconds).
 constexpr int32_t kNotWritableFrames = 300;
 
 struct TRunOptions {
   int64_t Frames = -1;  // -1: until the window is closed
   bool Unpaced = false;
-  std::string Lobby;  // --lobby=URL
+  bool ReportFrames = false;  // --report-frames: a line on stderr for every frame
+  std::string Lobby;          // --lobby=URL
   std::string Error;
 };
 
@@ -73,6 +78,8 @@ TRunOptions ParseOptions(int argc, char** argv) {
       options.Frames = n;
     } else if (arg == "--unpaced") {
       options.Unpaced = true;
+    } else if (arg == "--report-frames") {
+      options.ReportFrames = true;
     } else if (arg.rfind("--lobby=", 0) == 0) {
       options.Lobby = arg.substr(8);
       if (!IsLobbyAddress(options.Lobby)) {
@@ -440,7 +447,11 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
 
   // The window jobs of each frame, run on the window thread; with a frame
   // limit the game closes itself once that many frames have been drawn.
-  std::atomic<int64_t> frames{0};
+  std::atomic<int64_t> jobs{0};
+  std::optional<TFrameReport> report;
+  if (options.ReportFrames) {
+    report.emplace(std::cerr);
+  }
   const TSyncCaller sync = [&](const std::function<void()>& fn) {
     return platform::SyncCall(fn) == platform::SyncResult::kDone;
   };
@@ -448,7 +459,11 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
     if (!sync(fn)) {
       return false;
     }
-    if (options.Frames >= 0 && frames.fetch_add(1) + 1 >= 2 * options.Frames) {
+    const int64_t done = jobs.fetch_add(1) + 1;
+    if (report && done % kWindowJobsPerFrame == 0) {
+      report->FrameDone(game.Scenes().CurrentSceneNo());
+    }
+    if (options.Frames >= 0 && done >= kWindowJobsPerFrame * options.Frames) {
       platform::SyncCall([&] {  // the close comes from the window thread
         flags.NoDraw.store(1);
         finish(0);

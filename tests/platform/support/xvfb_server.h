@@ -75,14 +75,25 @@ inline void XDo(const std::string& args) {
   ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
+// Whether the program was started only to list its tests, as ctest's discovery
+// does: such a run starts no server, no application and no second process.
+inline bool ListingOnly(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--gtest_list_tests") {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Called first in main: libxkbcommon-x11 hands strndup a buffer without a terminating zero,
 // which AddressSanitizer's strict string checks report although strndup reads no further than
 // its limit, so the program runs again with that one check off.
-inline void RelaxStringChecks(char** argv) {
+inline void RelaxStringChecks(int argc, char** argv) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   constexpr std::string_view kStrict = "strict_string_checks=1";
   if (asan != nullptr && std::string_view(asan).find(kStrict) != std::string_view::npos &&
-      std::getenv("QX_RELAXED_STRINGS") == nullptr) {
+      std::getenv("QX_RELAXED_STRINGS") == nullptr && !ListingOnly(argc, argv)) {
     setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
     setenv("QX_RELAXED_STRINGS", "1", 1);
     execv("/proc/self/exe", argv);
@@ -91,15 +102,18 @@ inline void RelaxStringChecks(char** argv) {
 
 // The main of a test program whose windows live on the test's own X server:
 // the sanitizer setting, the server, the application, the tests. Listing the
-// tests (as ctest does to find them) needs neither a server nor a display.
+// tests (as ctest does to find them) needs none of them, so it needs no display.
+// Without a server the tests that need it skip, and the others draw offscreen.
 template <typename Application>
 int RunOnOwnXServer(int argc, char** argv) {
-  RelaxStringChecks(argv);
+  RelaxStringChecks(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) {
     return RUN_ALL_TESTS();
   }
-  StartServer();
+  if (!StartServer()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   int result = 0;
   {
     Application app(argc, argv);
