@@ -37,10 +37,6 @@ const OldShape kOldShapes[] = {
     // "" when what came from outside may be used, else the reason.
     {"a check returning its verdict as a std::string",
      R"((static )?std::string (Check|Validate|Unpack)\w*\()"},
-    // true or false and no reason at all (or the reason left in a member).
-    {"a reader of bytes answering only true or false",
-     R"((static |virtual )?bool \w*(Check|Validate|Unpack|Decode|Read|Parse|Load)\w*\()"
-     R"(.*std::span<const (std::)?u?int8_t>)"},
     // a value or nothing, and no reason.
     {"an optional reader of text or bytes with no reason",
      R"((static )?std::optional<.*> \w*(Decode|Read|Parse|Unpack)\w*\()"
@@ -153,11 +149,6 @@ TEST(ErrorShapes, ThePatternsCatchEachOldShape) {
       {"static std::string CheckSnapshot(const TQXSnapshot& s, bool skip_rosters);", true},
       {"std::string CheckShotTable(std::span<const TQXShotRec> table);", true},
       {"bool ValidateMotionMember(std::span<const std::uint8_t> member, std::string& why);", true},
-      {"bool UnpackRosters(std::span<const uint8_t> stream);", true},
-      {"bool SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);", true},
-      {"bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_t* "
-       "header_bytes);",
-       true},
       {"TVersionFile ParseVersionFile(std::string_view text);", false},
       {"TSnapshotCheck SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);",
        false},

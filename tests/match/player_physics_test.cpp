@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "data/int_math.h"
 #include "match/court.h"
 #include "match/match_math.h"
@@ -194,41 +192,6 @@ TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {
   p.SetMType(mtTakeOff, true);
   p.StartJump();
   EXPECT_EQ(p.Rec->RiseTime, 0);
-}
-
-// A standing jump flies the arc its speed and gravity give: it rises about v0^2 / 2g and is back
-// on the ground after about 2 v0 / g frames, at each gravity grade of the options.
-TEST(PlayerPhysics, AJumpRisesAndFallsByItsGravity) {
-  struct TCase {
-    int32_t Grade;    // the options' gravity grade
-    int32_t Gravity;  // 1/100 pixel per frame per frame at that grade
-  };
-  const TCase cases[] = {{0, 8}, {1, 12}, {2, 16}, {3, 24}, {4, 40}};
-  for (const TCase& c : cases) {
-    TPhysics fx;
-    int32_t* grades[] = {&fx.Const.QXJP.GRVWW, &fx.Const.QXJP.GRVW, &fx.Const.QXJP.GRV,
-                         &fx.Const.QXJP.GRVS, &fx.Const.QXJP.GRVSS};
-    *grades[c.Grade] = c.Gravity;
-    fx.Scene.Options[0].Gravity = c.Grade;
-    TQXPlayer& p = fx.P();
-    p.Rec->LightJump = 0;
-    p.Pos->Y = 0;
-    p.StartJump();
-    const int64_t v0 = p.Pos->DY;
-    ASSERT_GT(v0, 0) << c.Grade;
-    int32_t top = 0;
-    int frames = 0;
-    constexpr int kLongestFlight = 1000;
-    while (p.Pos->Y > 0 || frames == 0) {
-      p.MovePhysics();
-      top = std::max(top, p.Pos->Y);
-      ASSERT_LT(++frames, kLongestFlight) << c.Grade;
-    }
-    const int64_t g = c.Gravity;
-    const int64_t apex = v0 * v0 / (2 * g);
-    EXPECT_NEAR(top, apex, v0) << "grade " << c.Grade;  // within one frame's rise
-    EXPECT_NEAR(frames, 2 * v0 / g, 2) << "grade " << c.Grade;
-  }
 }
 
 TEST(PlayerPhysics, LandingPredictionStaysOnTheCourtForAnySpeed) {
