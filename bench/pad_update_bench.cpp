@@ -13,12 +13,10 @@ namespace {
 
 void BM_LockStepFrame(benchmark::State& state) {
   qx::THeadlessInputDevice device;
-  std::array<qx::TDIVEK, 4> lock_step = {
-      qx::TDIVEK(device, 0, true, 512, 240), qx::TDIVEK(device, 1, true, 512, 240),
-      qx::TDIVEK(device, 2, true, 512, 240), qx::TDIVEK(device, 3, true, 512, 240)};
-  std::array<qx::TDIVEK, 4> local = {
-      qx::TDIVEK(device, 0, false, 512, 240), qx::TDIVEK(device, 1, false, 512, 240),
-      qx::TDIVEK(device, 2, false, 512, 240), qx::TDIVEK(device, 3, false, 512, 240)};
+  std::array<qx::TDIVEK, 4> lock_step = {qx::TDIVEK(device, 0, true), qx::TDIVEK(device, 1, true),
+                                         qx::TDIVEK(device, 2, true), qx::TDIVEK(device, 3, true)};
+  std::array<qx::TDIVEK, 4> local = {qx::TDIVEK(device, 0, false), qx::TDIVEK(device, 1, false),
+                                     qx::TDIVEK(device, 2, false), qx::TDIVEK(device, 3, false)};
   lock_step[0].SetRemote(false);
   lock_step[0].SetDeviceIndex(qx::kDeviceKeyboard);
   for (qx::TDIVEK& pad : lock_step) {

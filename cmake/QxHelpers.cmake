@@ -8,6 +8,11 @@ set(QX_LAYER_RANK_match 3)
 set(QX_LAYER_RANK_app 4)
 set(QX_LAYER_RANK_online 5)
 set(QX_LAYERS platform data graphics sound_input match app online)
+# The same as LAYER:RANK pairs, as cmake/layer_includes.sh takes them.
+set(QX_LAYER_RANKS "")
+foreach(layer ${QX_LAYERS})
+  list(APPEND QX_LAYER_RANKS ${layer}:${QX_LAYER_RANK_${layer}})
+endforeach()
 
 # Stops the configuration when layer `name` would use a library of its own rank
 # or above; the include roots below rest on this order.
@@ -48,6 +53,8 @@ function(qx_library name)
     add_library(qx_${name} STATIC ${srcs} ${hdrs})
     target_include_directories(qx_${name} PUBLIC ${include_root})
     target_link_libraries(qx_${name} PUBLIC ${ARGN})
+    # No layer compiles before its includes are checked (src/CMakeLists.txt).
+    add_dependencies(qx_${name} qx_layer_includes)
     if(QX_EDITION_TESTS_ONLY)
       # Built only as far as an edition test needs it.
       set_target_properties(qx_${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qx::THeadlessInputDevice device;
   device.SetJoystickCount(size > sizeof(cfg) ? data[sizeof(cfg)] % 8 : 1);
   for (int k = 0; k < 2; ++k) {
-    qx::TDIVEK pad(device, k, false, 512, 240);
+    qx::TDIVEK pad(device, k, false);
     qx::ApplyPadConfig(pad, k, cfg);
     const int index = pad.DeviceIndex();
     if (index != qx::kDeviceKeyboard &&

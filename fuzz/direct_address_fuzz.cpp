@@ -13,18 +13,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (const std::optional<qx::TDirectAddress> a = qx::ParseDirectAddress(text)) {
+  if (const qx::TDirectAddressParse a = qx::ParseDirectAddress(text); a.ok()) {
     std::string printed;
-    for (size_t i = 0; i < a->Ip.size(); ++i) {
-      printed += (i == 0 ? "" : ".") + std::to_string(a->Ip[i]);
+    for (size_t i = 0; i < a.Address.Ip.size(); ++i) {
+      printed += (i == 0 ? "" : ".") + std::to_string(a.Address.Ip[i]);
     }
-    printed += ":" + std::to_string(a->Port);
-    const std::optional<qx::TDirectAddress> back = qx::ParseDirectAddress(printed);
-    if (!back || back->Ip != a->Ip || back->Port != a->Port) {
+    printed += ":" + std::to_string(a.Address.Port);
+    const qx::TDirectAddressParse back = qx::ParseDirectAddress(printed);
+    if (!back.ok() || back.Address.Ip != a.Address.Ip || back.Address.Port != a.Address.Port) {
       std::abort();
     }
   }
-  if (!qx::ParseDirectAddress(qx::DirectAddressPrefill(text))) {
+  if (!qx::ParseDirectAddress(qx::DirectAddressPrefill(text)).ok()) {
     std::abort();
   }
   static qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (strnlen(name, sizeof(glb.Records.OwnRecord.Name)) >= sizeof(glb.Records.OwnRecord.Name)) {
     std::abort();  // the name always keeps its terminating zero
   }
-  if (qx::ApplyDirectAddress(glb, text) != qx::ParseDirectAddress(text).has_value()) {
+  if (qx::ApplyDirectAddress(glb, text) != qx::ParseDirectAddress(text).ok()) {
     std::abort();
   }
   return 0;

@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
     if (arg.rfind(kRoomPortOption, 0) != 0) {
       continue;  // the game's own options are read by RunGame
     }
-    const auto port = platform::ParsePort(arg.substr(kRoomPortOption.size()));
-    if (!port) {
+    const platform::NetAddressParse port = platform::ParsePort(arg.substr(kRoomPortOption.size()));
+    if (!port.ok()) {
       std::cerr << "qxz: bad room port (1-65535): " << arg << '\n';
       return kExitBadOption;
     }
-    options.Room.RoomPort = *port;
+    options.Room.RoomPort = port.address.port;
   }
   qx::TDirectOnlinePlay online(options);
   return qx::RunGame(argc, argv, &online);

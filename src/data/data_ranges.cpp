@@ -24,12 +24,13 @@ TValueRange ConstKeyRange(const TConstKey& key) {
   return {IsDivisorKey(key) ? 1 : -kDataValueLimit, kDataValueLimit};
 }
 
-std::string ConstBlockOutOfRange(const TQXConstBlock& k) {
+TRangeCheck CheckConstRanges(const TQXConstBlock& k) {
   for (const TConstKey& key : ConstKeys) {
     const std::int32_t v = ReadRecordField(k, key.Offset, key.Flag ? 1 : sizeof(std::int32_t));
     const TValueRange r = ConstKeyRange(key);
     if (!r.Holds(v)) {
-      return OutsideText(std::string(key.Section) + "." + key.Name, v, r);
+      return {TRangeError::kOutOfRange,
+              OutsideText(std::string(key.Section) + "." + key.Name, v, r)};
     }
   }
   return {};
@@ -41,7 +42,7 @@ TValueRange RankValueRange(int row, int column) {
   return {divisor ? 1 : -kDataValueLimit, kDataValueLimit};
 }
 
-std::string RankTableOutOfRange(std::span<const std::uint8_t> table) {
+TRangeCheck CheckRankTable(std::span<const std::uint8_t> table) {
   for (int row = 0; row < kRankTableRows; ++row) {
     for (int col = 0; col < kRankTableColumns; ++col) {
       const std::size_t at = (static_cast<std::size_t>(row) * kRankTableColumns + col) * 4;
@@ -51,8 +52,9 @@ std::string RankTableOutOfRange(std::span<const std::uint8_t> table) {
       }
       const TValueRange r = RankValueRange(row, col);
       if (!r.Holds(v)) {
-        return OutsideText("rank row " + std::to_string(row) + " column " + std::to_string(col), v,
-                           r);
+        return {TRangeError::kOutOfRange,
+                OutsideText("rank row " + std::to_string(row) + " column " + std::to_string(col), v,
+                            r)};
       }
     }
   }

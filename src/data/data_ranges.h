@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "data/error_kind.h"
 #include "data/glb_const.h"
 #include "data/glb_const_keys.h"
 
@@ -27,8 +28,8 @@ inline constexpr std::int32_t kDataValueLimit = 10000;
 
 // A flag 0..1, a divisor 1..limit, any other constant -limit..limit.
 TValueRange ConstKeyRange(const TConstKey& key);
-// Empty when every constant of k is in its range, else which one is not.
-std::string ConstBlockOutOfRange(const TQXConstBlock& k);
+// Refused (kOutOfRange, naming the constant) unless every constant of k is in its range.
+TRangeCheck CheckConstRanges(const TQXConstBlock& k);
 
 // The rank table: 9 rows of 99 values; players select rows 0..6.
 inline constexpr int kRankTableRows = 9;
@@ -37,8 +38,8 @@ inline constexpr int kRankTableColumns = 99;
 inline constexpr int kRankDivisorColumn = 20;
 // The range of one value of the table.
 TValueRange RankValueRange(int row, int column);
-// Empty when every value of the table (rows of 99 little-endian 32-bit values; missing rows
-// read as zero) is in its range, else which one is not.
-std::string RankTableOutOfRange(std::span<const std::uint8_t> table);
+// Refused (kOutOfRange, naming the value) unless every value of the table (rows of 99
+// little-endian 32-bit values; missing rows read as zero) is in its range.
+TRangeCheck CheckRankTable(std::span<const std::uint8_t> table);
 
 }  // namespace qx

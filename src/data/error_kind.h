@@ -30,6 +30,15 @@ enum class GameDataError : std::uint8_t {
 };
 using GameDataResult = platform::Outcome<GameDataError>;
 
+// Why loaded numbers cannot be used: a table, block or record whose values or size break the
+// ranges the game keeps; the reason names the first one.
+enum class TRangeError : std::uint8_t {
+  kNone = 0,
+  kOutOfRange,  // a value outside its range
+  kWrongCount,  // not the number of records the table holds
+};
+using TRangeCheck = platform::Outcome<TRangeError>;
+
 // kFileNotFound for TErrorKind::kFileNotFound, kFileVerErr for the others.
 GameDataError GameDataErrorOf(TErrorKind kind);
 

@@ -249,7 +249,7 @@ GameDataResult TGlbConst::LoadFromArchive(std::uint8_t variant) {
   if (!bytes.empty()) {
     std::memcpy(&block, bytes.data(), std::min(bytes.size(), sizeof block));
   }
-  if (!DivisorsPositive(block) || !ConstBlockOutOfRange(block).empty()) {
+  if (!DivisorsPositive(block) || !CheckConstRanges(block).ok()) {
     return GameDataFailure(TErrorKind::kFileVerErr, member);
   }
   Block = block;
@@ -268,7 +268,7 @@ GameDataResult TGlbConst::ExchangeIni(bool read, std::uint8_t variant) {
         WriteKey(loaded, key, ini.ReadInteger(section.Name, key.Name, key.Default));
       }
     }
-    if (!DivisorsPositive(loaded) || !ConstBlockOutOfRange(loaded).empty()) {
+    if (!DivisorsPositive(loaded) || !CheckConstRanges(loaded).ok()) {
       return GameDataFailure(TErrorKind::kFileVerErr, ini_name);
     }
     Block = loaded;

@@ -91,7 +91,6 @@ class TGlobalVEK : public TGlobal {
 
   // "data\qxrecord.nk2" in the program's folder.
   static std::filesystem::path DefaultRecordFile();
-  const std::filesystem::path& RecordFile() const { return record_file_; }
 
   // Fresh or stored player record: a new random Seed, the stored record when
   // the file holds a valid one, the rating computed, member slot 0 filled.

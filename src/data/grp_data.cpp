@@ -60,18 +60,18 @@ bool ApplyDefaultHurtBox(TQXMotionFrame& frame, const TQXConstBlock& k) {
   return true;
 }
 
-bool ValidateMotionMember(std::span<const std::uint8_t> member, std::string& why) {
+TRangeCheck ValidateMotionMember(std::span<const std::uint8_t> member) {
   const auto area = std::make_unique<TQXMotionArea>();
   CopyInto(area.get(), TGrpData::kMotionMemberBytes, member);
   const int bad = FirstBadFrame(*area);
   if (bad < 0) {
-    return true;
+    return {};
   }
   const int m = bad / static_cast<int>(TGrpData::kFramesPerMotion);
   const int f = bad % static_cast<int>(TGrpData::kFramesPerMotion);
-  why = "motion " + std::to_string(m) + " frame " + std::to_string(f) + " names cell " +
-        std::to_string(area->Motions[m].Frames[f].CellIndex) + ", past the 512 cells";
-  return false;
+  return {TRangeError::kOutOfRange,
+          "motion " + std::to_string(m) + " frame " + std::to_string(f) + " names cell " +
+              std::to_string(area->Motions[m].Frames[f].CellIndex) + ", past the 512 cells"};
 }
 
 TGrpData::TGrpData() = default;
@@ -95,8 +95,7 @@ const TQXMotionFrame& TGrpData::Frame(std::uint32_t motion, std::uint32_t frame)
 
 GameDataResult TGrpData::SetTables(std::span<const std::uint8_t> cells,
                                    std::span<const std::uint8_t> motions) {
-  std::string why;
-  if (!ValidateMotionMember(motions, why)) {
+  if (!ValidateMotionMember(motions).ok()) {
     return GameDataFailure(TErrorKind::kFileVerErr, kMotionMember);
   }
   Cells = {};

@@ -105,8 +105,9 @@ THandPoint HandPoint(const TQXCellRec& cell, const TQXMotionFrame& frame, std::u
 bool ApplyDefaultHurtBox(TQXMotionFrame& frame, const TQXConstBlock& k);
 
 // The member checks that both the loader and the data tool make: every frame of
-// every motion the member holds names a cell below 512. False with the reason.
-bool ValidateMotionMember(std::span<const std::uint8_t> member, std::string& why);
+// every motion the member holds names a cell below 512. Refused (kOutOfRange) with the first
+// frame that does not.
+TRangeCheck ValidateMotionMember(std::span<const std::uint8_t> member);
 
 // The cell and motion tables (the scene controller's GDt).
 class TGrpData {

@@ -55,30 +55,6 @@ void Toward(int32_t& v, int32_t target, int32_t step) {
   }
 }
 
-bool DecToward(int32_t& v, int32_t target, int32_t step) {
-  if (v == target) {
-    return true;
-  }
-  const int64_t next = static_cast<int64_t>(v) - step;
-  if (step >= 1 && target < v) {
-    if (next <= target) {
-      v = target;
-      return true;
-    }
-    v = static_cast<int32_t>(next);
-    return false;
-  }
-  if (step < 0 && target > v) {
-    if (next >= target) {
-      v = target;
-      return true;
-    }
-    v = static_cast<int32_t>(next);
-    return false;
-  }
-  return false;
-}
-
 int32_t ClampInt(int32_t v, int32_t a, int32_t b) {
   return std::clamp(v, std::min(a, b), std::max(a, b));
 }
@@ -96,17 +72,6 @@ int32_t ApplyPercent(int32_t v, int32_t percent) {
   const int64_t product = static_cast<int64_t>(v) * static_cast<int64_t>(percent);
   const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(product)));
   return wrapped / 100;
-}
-
-int32_t DigitWeight(int32_t n) {
-  int64_t weight = 1;
-  for (int32_t i = 1; i < n; ++i) {
-    weight *= 10;
-    if (weight > std::numeric_limits<int32_t>::max()) {
-      return std::numeric_limits<int32_t>::max();
-    }
-  }
-  return static_cast<int32_t>(weight);
 }
 
 }  // namespace qx

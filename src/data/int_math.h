@@ -19,9 +19,6 @@ bool IncToward(int32_t& v, int32_t target, int32_t step);
 // is already there.
 void Toward(int32_t& v, int32_t target, int32_t step);
 
-// As IncToward with v - step: a positive step counts down, a negative one up.
-bool DecToward(int32_t& v, int32_t target, int32_t step);
-
 // v clamped into the range between a and b, in whichever order they come.
 int32_t ClampInt(int32_t v, int32_t a, int32_t b);
 
@@ -32,8 +29,5 @@ bool RandomChance(int32_t percent);
 // v * percent / 100, division toward zero; the product wraps to 32 bits the
 // same way on every build. percent 100 gives v unchanged.
 int32_t ApplyPercent(int32_t v, int32_t percent);
-
-// 10^(n-1) for n >= 2, else 1; saturates at INT32_MAX.
-int32_t DigitWeight(int32_t n);
 
 }  // namespace qx

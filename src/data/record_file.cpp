@@ -66,9 +66,9 @@ TRecordLoadResult LoadGameRecordFile(const std::filesystem::path& file) {
     std::memcpy(&result.record, loaded.bytes.data(),
                 std::min<size_t>(loaded.bytes.size(), kGameRecordSize));
   }
-  const std::string totals = RecordTotalsOutOfRange(result.record);
-  if (!totals.empty()) {
-    return Damaged(file, "record totals out of range: " + totals);
+  const TRangeCheck totals = CheckRecordTotals(result.record);
+  if (!totals.ok()) {
+    return Damaged(file, "record totals out of range: " + totals.reason);
   }
   return result;
 }

@@ -4,13 +4,13 @@
 // one was made by hand (its digest can be recomputed by anyone) and is refused.
 #pragma once
 
-#include <string>
-
+#include "data/error_kind.h"
 #include "data/game_record.h"
 
 namespace qx {
 
-// Empty when the totals of r keep their relations, else the one that does not hold.
-std::string RecordTotalsOutOfRange(const TQXGameRecord& r);
+// Refused (kOutOfRange, naming the relation that does not hold) unless the totals of r keep
+// their relations.
+TRangeCheck CheckRecordTotals(const TQXGameRecord& r);
 
 }  // namespace qx

@@ -97,12 +97,6 @@ void TSceneData::DefaultLevels() {
   }
 }
 
-void TSceneData::ResetTenLevels() {
-  for (std::int32_t& w : Opt().UnusedStatus) {
-    w = 2;
-  }
-}
-
 platform::FileResult LoadOptionFile(TSceneData& data, const std::filesystem::path& file) {
   data.SelectSide(0);
   TQXOptionRec& rec = data.Opt();

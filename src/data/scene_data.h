@@ -163,8 +163,6 @@ class TSceneData {
   void DefaultRules();
   // The ten level words from 80 and the four words from 120 (edition dependent).
   void DefaultLevels();
-  // The ten status words from 40 := 2.
-  void ResetTenLevels();
   bool IsOneTeamMode() const { return Settings.Mode == mmOneTeam; }
 
   // The current option record.

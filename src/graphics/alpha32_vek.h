@@ -26,8 +26,6 @@ class TAlpha32VEK : public TAlpha32 {
                 uint8_t mode) override;
   void SetScroll(int x, int y) override;
 
-  int32_t ScrollX() const { return scroll_x_; }
-  int32_t ScrollY() const { return scroll_y_; }
   TGlobal* Glb() const { return glb_; }
 
  private:

@@ -37,7 +37,6 @@ class TDDDDLog : public TDisplayLog {
       : log_(std::move(file), platform::NumberedLog::Form::kDebug, false) {}
   void Add(std::string_view text) override { log_.Write(text); }
   void SetEnabled(bool on) { log_.SetEnabled(on); }
-  bool Enabled() const { return log_.Enabled(); }
 
  private:
   platform::NumberedLog log_;

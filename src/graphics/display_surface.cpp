@@ -125,11 +125,6 @@ uint64_t TDDDDGenSurface::LossesSoFar() {
   return losses.load();
 }
 
-uint32_t TDDDDGenSurface::ConvertColor(uint32_t colour) const {
-  return PackColor(static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour),
-                   static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16));
-}
-
 bool TDDDDGenSurface::Lock() {
   if (IsLost())
     return false;

@@ -62,8 +62,6 @@ class TDDDDGenSurface {
   uint32_t PackColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) const {
     return format_.PackColor(a, r, g, b);
   }
-  // Windows colour order: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
-  uint32_t ConvertColor(uint32_t colour) const;
 
   // Lock for direct pixel access; false (and nothing locked) on a lost surface.
   // A second Lock while locked does nothing and succeeds.

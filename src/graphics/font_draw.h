@@ -85,7 +85,6 @@ class TFontDraw {
 
   const TALTexture& Font() const { return font_; }
   const TFloatNumber& Number(int i) const { return numbers_[i]; }
-  int32_t NextIndex() const { return next_; }
 
  private:
   void Cell(float x, float y, int32_t layer, uint16_t glyph, uint8_t variant, uint8_t alpha,

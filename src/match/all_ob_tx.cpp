@@ -151,20 +151,18 @@ void TAllObTx::PackRosters() {
   PackedRosters = BpeCompress(raw);
 }
 
-bool TAllObTx::UnpackRosters(std::span<const uint8_t> stream) {
+TSnapshotCheck TAllObTx::UnpackRosters(std::span<const uint8_t> stream) {
   const BpeResult r = BpeExpand(stream, 0, kPackedRosterBytes);
-  if (!r.ok() || r.bytes.size() != kPackedRosterBytes) {
-    if (r.ok()) {
-      LastRefusal = "rosters: " + std::to_string(r.bytes.size()) + " bytes";
-      return false;
-    }
-    LastRefusal = std::string("rosters: ") + BpeErrorText(r.error);
-    return false;
+  if (!r.ok()) {
+    return {TSnapshotError::kBadStream, std::string("rosters: ") + BpeErrorText(r.error)};
+  }
+  if (r.bytes.size() != kPackedRosterBytes) {
+    return {TSnapshotError::kWrongSize, "rosters: " + std::to_string(r.bytes.size()) + " bytes"};
   }
   std::memcpy(RcvCharTable, r.bytes.data(), kRosterBytes);
   std::memcpy(RcvAbilityTable, r.bytes.data() + kRosterBytes, kAbilityBytes);
   HostRostersReceived = GuestOfRoom;
-  return true;
+  return {};
 }
 
 void TAllObTx::SelectRosters(bool own) {
@@ -226,7 +224,7 @@ void TAllObTx::SnapshotSave(bool skip_rosters, int32_t frame) {
   }
 }
 
-std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
+TSnapshotCheck TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
   (void)skip_rosters;  // roster bytes hold no indexes: face and ability bytes are mapped on use
   std::string why;
   TQXSceneSettings set;
@@ -326,16 +324,16 @@ std::string TAllObTx::CheckSnapshot(const TQXSnapshot& s, bool skip_rosters) {
   for (const TQXTeamRec& t : s.TeamRecs) {
     RunsPlausible(&t, kTeamWordRuns, "team timer or place", why);
   }
-  if (why.empty()) {
-    why = CheckSnapshotRanges(s);
+  if (!why.empty()) {
+    return {TSnapshotError::kOutOfRange, why};
   }
-  return why;
+  return CheckSnapshotRanges(s);
 }
 
-bool TAllObTx::SnapshotRestore(bool skip_rosters, int32_t& frame) {
-  LastRefusal = CheckSnapshot(Snapshot, skip_rosters);
-  if (!LastRefusal.empty()) {
-    return false;
+TSnapshotCheck TAllObTx::SnapshotRestore(bool skip_rosters, int32_t& frame) {
+  TSnapshotCheck check = CheckSnapshot(Snapshot, skip_rosters);
+  if (!check.ok()) {
+    return check;
   }
   // Settings and rosters go back first, so that the players bind to the snapshot's teams,
   // orders and characters rather than to whatever was in force before.
@@ -371,7 +369,7 @@ bool TAllObTx::SnapshotRestore(bool skip_rosters, int32_t& frame) {
   if (Env.BtlMsg != nullptr) {
     Env.BtlMsg->Reload();
   }
-  return true;
+  return {};
 }
 
 const std::vector<uint8_t>& TAllObTx::SnapshotSavePacked(int32_t frame) {
@@ -383,24 +381,23 @@ const std::vector<uint8_t>& TAllObTx::SnapshotSavePacked(int32_t frame) {
   return PackedSnapshot;
 }
 
-bool TAllObTx::SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame) {
+TSnapshotCheck TAllObTx::SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame) {
   WriteDump("load2.vek", stream);
   // Exactly one snapshot: a short stream is as suspect as a long one.
   const BpeResult r = BpeExpand(stream, 0, sizeof(TQXSnapshot));
-  if (!r.ok() || r.bytes.size() != sizeof(TQXSnapshot)) {
-    if (r.ok()) {
-      LastRefusal = "snapshot stream: " + std::to_string(r.bytes.size()) + " bytes";
-      return false;
-    }
-    LastRefusal = std::string("snapshot stream: ") + BpeErrorText(r.error);
-    return false;
+  if (!r.ok()) {
+    return {TSnapshotError::kBadStream, std::string("snapshot stream: ") + BpeErrorText(r.error)};
+  }
+  if (r.bytes.size() != sizeof(TQXSnapshot)) {
+    return {TSnapshotError::kWrongSize,
+            "snapshot stream: " + std::to_string(r.bytes.size()) + " bytes"};
   }
   WriteDump("load3.vek", r.bytes);
   TQXSnapshot incoming;
   std::memcpy(static_cast<void*>(&incoming), r.bytes.data(), sizeof(incoming));
-  LastRefusal = CheckSnapshot(incoming, true);
-  if (!LastRefusal.empty()) {
-    return false;
+  TSnapshotCheck check = CheckSnapshot(incoming, true);
+  if (!check.ok()) {
+    return check;
   }
   std::memcpy(static_cast<void*>(&Snapshot), &incoming, sizeof(incoming));
   return SnapshotRestore(true, frame);

@@ -20,6 +20,7 @@
 #include "match/player_rec.h"
 #include "match/shot_rec.h"
 #include "match/snapshot.h"
+#include "match/snapshot_ranges.h"
 #include "match/team_rec.h"
 
 namespace qx {
@@ -92,8 +93,6 @@ class TAllObTx {
   bool WriteDumps = true;
   // The last dump that could not be written (reported on stderr too); empty when none failed.
   std::string LastDumpFailure;
-  // Why the last restore or load was refused (empty after a success).
-  std::string LastRefusal;
 
   // The roster entry a side's players read. An index out of range is a fault of the
   // caller (debug builds stop; others read entry 0); loaded data is checked before.
@@ -111,9 +110,9 @@ class TAllObTx {
 
   // Byte-pair encodes the own rosters and abilities into PackedRosters.
   void PackRosters();
-  // Expands a peer's packed rosters into the received tables; false (tables untouched) when
+  // Expands a peer's packed rosters into the received tables; refused (tables untouched) when
   // the stream is malformed or does not hold exactly the roster bytes.
-  bool UnpackRosters(std::span<const uint8_t> stream);
+  TSnapshotCheck UnpackRosters(std::span<const uint8_t> stream);
   // Points both sides at the rosters every peer plays with, the host's: own (loader, offline,
   // host) selects the own tables; false (rosters received) selects the received tables only on
   // a guest of a room that has received the host's rosters, else the own tables.
@@ -125,17 +124,17 @@ class TAllObTx {
 
   // Saves the whole match into the snapshot area.
   void SnapshotSave(bool skip_rosters, int32_t frame);
-  // Puts the match back from the snapshot area. A snapshot with any index out of range is
-  // refused whole (false, LastRefusal says why) and the running match is untouched.
-  bool SnapshotRestore(bool skip_rosters, int32_t& frame);
+  // Puts the match back from the snapshot area and sets frame to its frame. A snapshot with any
+  // index out of range is refused whole and the running match is untouched.
+  TSnapshotCheck SnapshotRestore(bool skip_rosters, int32_t& frame);
   // Host side of a resynchronisation: saves without rosters and packs into PackedSnapshot.
   const std::vector<uint8_t>& SnapshotSavePacked(int32_t frame);
-  // Guest side: expands exactly one snapshot from the stream and restores it; false (match
+  // Guest side: expands exactly one snapshot from the stream and restores it; refused (match
   // untouched, snapshot area untouched) when the stream or the snapshot is refused.
-  bool SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);
+  TSnapshotCheck SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);
 
-  // Checks every index field of a snapshot; empty when it may be applied.
-  static std::string CheckSnapshot(const TQXSnapshot& s, bool skip_rosters);
+  // Checks every index field of a snapshot; ok when it may be applied.
+  static TSnapshotCheck CheckSnapshot(const TQXSnapshot& s, bool skip_rosters);
 
  private:
   void WriteDump(const char* name, std::span<const uint8_t> bytes);

@@ -231,9 +231,9 @@ bool TGameDataLoader::LoadTableMember(const char* loader, const char* member,
   const std::vector<uint8_t>& got = read.members[0];
   std::vector<uint8_t> table(target.size(), 0);
   std::copy_n(got.begin(), std::min(got.size(), table.size()), table.begin());
-  const std::string bad = check(table);
-  if (!bad.empty()) {
-    glb_.AddLog(std::string(loader) + ": " + bad);
+  const TRangeCheck checked = check(table);
+  if (!checked.ok()) {
+    glb_.AddLog(std::string(loader) + ": " + checked.reason);
     glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
@@ -255,9 +255,9 @@ bool TGameDataLoader::LoadTableCsv(const char* loader, const char* csv, const ch
   std::vector<uint8_t> table(target.size(), 0);
   parse(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()),
         table);
-  const std::string bad = check(table);
-  if (!bad.empty()) {
-    glb_.AddLog(std::string(loader) + ": " + bad);
+  const TRangeCheck checked = check(table);
+  if (!checked.ok()) {
+    glb_.AddLog(std::string(loader) + ": " + checked.reason);
     glb_.ReportError(TErrorKind::kFileVerErr, loader);
     return false;
   }
@@ -279,7 +279,7 @@ bool TGameDataLoader::QXRankDataLoad() {
       {reinterpret_cast<uint8_t*>(block_.RankTable), sizeof(block_.RankTable)},
       // Players select rows 0..6: a row there that would divide by zero is refused, and every
       // value must keep the match's arithmetic inside 32 bits.
-      [](std::span<const uint8_t> table) { return RankTableOutOfRange(table); },
+      [](std::span<const uint8_t> table) { return CheckRankTable(table); },
       first ? kDevRankCsv : kDevRank2Csv,
       [](std::string_view text, std::span<uint8_t> table) {
         TQXRankRow rows[kRankRows];

@@ -45,8 +45,8 @@ class TGameDataLoader {
   std::filesystem::path TeamDataFolder;
 
  private:
-  // A table's check: empty when usable, else why it is refused.
-  using TTableCheck = std::function<std::string(std::span<const uint8_t>)>;
+  // A table's check: ok when usable, else why it is refused.
+  using TTableCheck = std::function<TRangeCheck(std::span<const uint8_t>)>;
   using TCsvParse = std::function<void(std::string_view, std::span<uint8_t>)>;
   // The table from the archive member; the developer edition reads the CSV file instead.
   bool LoadTableMember(const char* loader, const char* member, std::span<uint8_t> target,

@@ -115,7 +115,7 @@ std::vector<uint8_t> THeadlessMatch::SavePacked() {
 
 bool THeadlessMatch::RestorePacked(const std::vector<uint8_t>& packed) {
   int32_t frame = 0;
-  if (!Block->SnapshotLoadPacked(packed, frame)) {
+  if (!Block->SnapshotLoadPacked(packed, frame).ok()) {
     return false;
   }
   frame_ = frame;

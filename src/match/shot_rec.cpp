@@ -1,20 +1,22 @@
 #include "match/shot_rec.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace qx {
 
 namespace {
 
-std::string Bad(int special, const char* what) {
-  return "special shot " + std::to_string(special) + ": " + what;
+TRangeCheck Bad(int special, const char* what) {
+  return {TRangeError::kOutOfRange, "special shot " + std::to_string(special) + ": " + what};
 }
 
 }  // namespace
 
-std::string CheckShotTable(std::span<const TQXShotRec> table) {
+TRangeCheck CheckShotTable(std::span<const TQXShotRec> table) {
   if (table.size() != static_cast<size_t>(kShotRecCount)) {
-    return "special-shot table has " + std::to_string(table.size()) + " records";
+    return {TRangeError::kWrongCount,
+            "special-shot table has " + std::to_string(table.size()) + " records"};
   }
   for (int s = 0; s < kShotRecCount; ++s) {
     const TQXShotRec& r = table[s];

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+
+#include "data/error_kind.h"
 
 namespace qx {
 
@@ -92,10 +93,10 @@ inline constexpr int kShotClimbSpecial = spBoomerang;
 inline constexpr int kShotClimbParam = 1;
 inline constexpr int32_t kShotMaxClimbAngle = 80;
 
-// Checks the 21 records of a loaded special-shot table. Returns an empty string
-// when every record is usable, else a short text naming the first bad record
-// and field. A table that fails must be refused by the loader.
-std::string CheckShotTable(std::span<const TQXShotRec> table);
+// Checks the 21 records of a loaded special-shot table: refused (kWrongCount, or kOutOfRange
+// with a short text naming the first bad record and field) unless every record is usable. A
+// table that fails must be refused by the loader.
+TRangeCheck CheckShotTable(std::span<const TQXShotRec> table);
 
 // The special number of an ability byte (10..13 of the ability record): byte - 2
 // for 2..22, -1 (none) for anything else, so a bad byte never indexes the table.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "data/scene_data.h"
 #include "match/ball_rec.h"
@@ -75,13 +76,13 @@ bool RangeHolds(const TQXSnapshot& s, const TSnapshotRange& r, std::string& why)
 
 }  // namespace
 
-std::string CheckSnapshotRanges(const TQXSnapshot& s) {
+TSnapshotCheck CheckSnapshotRanges(const TQXSnapshot& s) {
   std::string why;
   for (const auto& table : {std::span<const TSnapshotRange>(kHeadRanges),
                             std::span<const TSnapshotRange>(kBallRanges)}) {
     for (const TSnapshotRange& r : table) {
       if (!RangeHolds(s, r, why)) {
-        return why;
+        return {TSnapshotError::kOutOfRange, why};
       }
     }
   }
@@ -90,10 +91,10 @@ std::string CheckSnapshotRanges(const TQXSnapshot& s) {
     const TSnapshotRange jitter = {team + offsetof(TQXTeamRec, JitterX), 8, -kFormationJitter,
                                    kFormationJitter, "team formation jitter"};
     if (!RangeHolds(s, jitter, why)) {
-      return why;
+      return {TSnapshotError::kOutOfRange, why};
     }
   }
-  return why;
+  return {};
 }
 
 }  // namespace qx

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "match/snapshot.h"
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -19,7 +19,17 @@ inline constexpr int32_t kSnapshotMagnitude = int32_t{1} << 24;
 // The formation's random offset of each infielder's place, drawn in -50..50.
 inline constexpr int32_t kFormationJitter = 50;
 
-// Empty when every ranged number of s is inside its range, else which one is not.
-std::string CheckSnapshotRanges(const TQXSnapshot& s);
+// Why a snapshot, or the rosters a host sends, cannot be taken.
+enum class TSnapshotError : uint8_t {
+  kNone = 0,
+  kBadStream,   // the byte-pair stream is malformed
+  kWrongSize,   // the stream does not expand to exactly the bytes expected
+  kOutOfRange,  // an index or number of the snapshot lies outside its range
+};
+using TSnapshotCheck = platform::Outcome<TSnapshotError>;
+
+// Refused (kOutOfRange, the reason names the number) unless every ranged number of s is
+// inside its range.
+TSnapshotCheck CheckSnapshotRanges(const TQXSnapshot& s);
 
 }  // namespace qx

@@ -57,13 +57,15 @@ std::string NetAddress::ToString() const {
   return IpText() + ":" + std::to_string(port);
 }
 
-std::optional<std::uint16_t> ParsePort(std::string_view text) {
+NetAddressParse ParsePort(std::string_view text) {
   constexpr unsigned kMinPort = 1;
   const auto port = ReadDecimal(text, kMaxPort);
   if (!port || *port < kMinPort) {
-    return std::nullopt;
+    return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + QuotedText(text));
   }
-  return static_cast<std::uint16_t>(*port);
+  NetAddressParse parse;
+  parse.address.port = static_cast<std::uint16_t>(*port);
+  return parse;
 }
 
 NetAddressParse ParseIpv4(std::string_view text) {
@@ -103,11 +105,11 @@ NetAddressParse ParseNetAddress(std::string_view text, std::uint16_t default_por
     parse.address.port = default_port;
     return parse;
   }
-  const auto port = ParsePort(text.substr(colon + 1));
-  if (!port) {
+  const NetAddressParse port = ParsePort(text.substr(colon + 1));
+  if (!port.ok()) {
     return Failed(NetAddressError::kBadPort, "not a port 1-65535: " + QuotedText(text));
   }
-  parse.address.port = *port;
+  parse.address.port = port.address.port;
   return parse;
 }
 

@@ -44,8 +44,8 @@ struct NetAddressParse : Outcome<NetAddressError> {
   NetAddress address;  // valid only when ok()
 };
 
-// Reads a port "1".."65535" alone; nothing for any other text.
-std::optional<std::uint16_t> ParsePort(std::string_view text);
+// Reads a port "1".."65535" alone (kBadPort for any other text); the ip of the result is 0.
+NetAddressParse ParsePort(std::string_view text);
 // Reads "a.b.c.d" alone; the port of the result is 0.
 NetAddressParse ParseIpv4(std::string_view text);
 // Reads "a.b.c.d" (taking default_port) or "a.b.c.d:port".

@@ -30,7 +30,6 @@ class NumberedLog {
   bool Write(std::string_view text);
   // Turns writing on or off; lines are neither numbered nor written while off.
   void SetEnabled(bool enabled) { enabled_.store(enabled); }
-  bool Enabled() const { return enabled_.load(); }
   // Lines numbered so far in this run.
   int32_t LineCount() const;
   const std::filesystem::path& File() const { return file_; }

@@ -2,9 +2,8 @@
 
 namespace qx {
 
-TDIVEK::TDIVEK(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
-               int double_tap_window)
-    : TGenDI(input, pad, remote, client_width, client_height, double_tap_window) {}
+TDIVEK::TDIVEK(TInputDevice& input, int pad, bool remote, int double_tap_window)
+    : TGenDI(input, pad, remote, double_tap_window) {}
 
 bool TDIVEK::ComboPressed() const {
   if (ButtonDown(0) && ButtonPressed(1)) {

@@ -10,8 +10,7 @@ class TDIVEK : public TGenDI {
  public:
   static constexpr int kGameDoubleTapWindow = 8;
 
-  TDIVEK(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
-         int double_tap_window = kGameDoubleTapWindow);
+  TDIVEK(TInputDevice& input, int pad, bool remote, int double_tap_window = kGameDoubleTapWindow);
 
   // The jump input: button 1 held and button 2 newly pressed, or the other way round, or button
   // 4 newly pressed. Button 4 counts on a pad that reads the keyboard here, and as it arrives on

@@ -15,12 +15,8 @@ bool AllSet(TKeyWord w, TKeyWord mask) {
 
 }  // namespace
 
-TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
-               int double_tap_window)
-    : input_(input),
-      client_width_(client_width),
-      client_height_(client_height),
-      double_tap_window_(std::clamp(double_tap_window, 0, kMaxDoubleTapWindow)) {
+TGenDI::TGenDI(TInputDevice& input, int pad, bool remote, int double_tap_window)
+    : input_(input), double_tap_window_(std::clamp(double_tap_window, 0, kMaxDoubleTapWindow)) {
   device_index_ =
       input_.JoystickCount() > pad && pad >= 0 ? kDeviceFirstJoystick + pad : kDeviceKeyboard;
   Reset(0);
@@ -132,11 +128,6 @@ bool TGenDI::SetHash(uint8_t hash) {
   }
   own_record_.Hash = hash;
   return true;
-}
-
-void TGenDI::SetClientSize(int width, int height) {
-  client_width_ = width;
-  client_height_ = height;
 }
 
 // --- per frame ---

@@ -31,8 +31,7 @@ class TGenDI {
   // Pad `pad` (0..3) over the input component (not owned; it must outlive the pad). A local pad
   // takes joystick `pad` when that many joysticks exist, else the keyboard; a remote pad has no
   // device and replays its record. The double-tap window is clamped to 0..62 (0: never reports).
-  TGenDI(TInputDevice& input, int pad, bool remote, int client_width, int client_height,
-         int double_tap_window = 0);
+  TGenDI(TInputDevice& input, int pad, bool remote, int double_tap_window = 0);
 
   // --- configuration ---
 
@@ -70,8 +69,6 @@ class TGenDI {
   // Hash byte of the own record, sent with the frame's inputs: 0 none, 1..251, 255 resync
   // request. Values 252..254 are refused (the record would be refused by every peer).
   bool SetHash(uint8_t hash);
-  // Main window client size in pixels, kept for the mouse reader.
-  void SetClientSize(int width, int height);
 
   // --- per frame ---
 
@@ -132,8 +129,6 @@ class TGenDI {
   int InputDelay() const { return input_delay_; }
   const TRcvDtRec& OwnRecord() const { return own_record_; }
   const TKeyHistory& History() const { return history_; }
-  int ClientWidth() const { return client_width_; }
-  int ClientHeight() const { return client_height_; }
 
  private:
   // The device's word: buttons through the button map, directions from the axis signs.
@@ -155,8 +150,6 @@ class TGenDI {
   int repeat_interval_ = kDefaultRepeatInterval;
   std::array<int, kPadDirCount> repeat_counter_{};  // per direction: frames held, folded back
   int look_back_ = 0;                               // added to every frames-ago count
-  int client_width_;
-  int client_height_;
   int device_index_ = kDeviceKeyboard;  // -1 none, 0 keyboard, 2+j joystick j
   std::array<uint16_t, kPadButtonCount> button_map_{};
   uint8_t command_code_ = kCommandNone;

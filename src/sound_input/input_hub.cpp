@@ -35,13 +35,11 @@ TRcvDtRec RecordOf(const TKeyRecordBytes& bytes) {
 
 TADIVEK::TADIVEK(TInputDevice& input, const platform::KeyMouseState& mouse, TGlobalVEK& glb)
     : input_(input), mouse_(mouse), glb_(glb) {
-  const auto width = static_cast<int>(glb.Config.ClientWidth);
-  const auto height = static_cast<int>(glb.Config.ClientHeight);
   for (int k = 0; k < kLocalPads; ++k) {
-    local_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, false, width, height);
-    lock_step_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, true, width, height);
+    local_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, false);
+    lock_step_[static_cast<size_t>(k)] = std::make_unique<TDIVEK>(input, k, true);
   }
-  spare_ = std::make_unique<TDIVEK>(input, 0, false, width, height);
+  spare_ = std::make_unique<TDIVEK>(input, 0, false);
   SetPadCount(3);
   SetPadCount(2);
 }

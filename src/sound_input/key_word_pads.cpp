@@ -2,17 +2,10 @@
 
 namespace qx {
 
-namespace {
-constexpr int kClientWidth = 512;  // logical screen; nothing here reads the mouse
-constexpr int kClientHeight = 240;
-}  // namespace
-
 TKeyWordPads::TKeyWordPads()
-    : pads_{TDIVEK(device_, 0, false, kClientWidth, kClientHeight),
-            TDIVEK(device_, 1, false, kClientWidth, kClientHeight),
-            TDIVEK(device_, 2, false, kClientWidth, kClientHeight),
-            TDIVEK(device_, 3, false, kClientWidth, kClientHeight)},
-      spare_(device_, 0, false, kClientWidth, kClientHeight) {}
+    : pads_{TDIVEK(device_, 0, false), TDIVEK(device_, 1, false), TDIVEK(device_, 2, false),
+            TDIVEK(device_, 3, false)},
+      spare_(device_, 0, false) {}
 
 const TDIVEK& TKeyWordPads::InputForPlayer(int slot) const {
   if (slot < 0 || slot >= kSlots) {

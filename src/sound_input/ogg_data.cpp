@@ -41,11 +41,11 @@ std::mutex g_bind_lock;  // guards the two above while binding
 
 }  // namespace
 
-bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_t* header_bytes) {
-  *header_bytes = 0;
+TAlphaHeader ReadAlphaHeader(std::span<const uint8_t> file) {
+  TAlphaHeader read;
   if (file.size() < sizeof(TAlphaOggHeader) ||
       std::memcmp(file.data(), kAlphaMagic, kMagicSize) != 0) {
-    return false;
+    return read;
   }
   TAlphaOggHeader header;
   std::memcpy(&header, file.data(), sizeof(header));
@@ -54,10 +54,10 @@ bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_
     if (!std::isfinite(p.Start) || !std::isfinite(p.End) || p.Count < kRepeatForever) {
       p = TOggLoopPoint{0, 0, 0};  // nothing a loop can act on
     }
-    points[static_cast<size_t>(k)] = p;
+    read.Points[static_cast<size_t>(k)] = p;
   }
-  *header_bytes = sizeof(TAlphaOggHeader);
-  return true;
+  read.Bytes = sizeof(TAlphaOggHeader);
+  return read;
 }
 
 bool WholeOggPages(std::span<const uint8_t> ogg) {
@@ -120,9 +120,11 @@ bool TOggData::Open(std::span<const uint8_t> file) {
   if (api_ == nullptr) {
     return false;
   }
-  size_t skip = 0;
-  ReadAlphaHeader(file, loops_, &skip);
-  const std::span<const uint8_t> ogg = file.subspan(skip);
+  const TAlphaHeader header = ReadAlphaHeader(file);
+  if (header.Present()) {
+    loops_ = header.Points;
+  }
+  const std::span<const uint8_t> ogg = file.subspan(header.Bytes);
   platform::VorbisStream* stream = nullptr;
   if (api_->open_callbacks(&stream, ogg.data(), ogg.size()) < 0 || stream == nullptr) {
     return false;
@@ -322,9 +324,7 @@ int64_t TOggData::Read(std::span<uint8_t> out) {
 
 TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t max_seconds,
                                  TSoundBudget* budget) {
-  TOggLoopTable unused;
-  size_t header = 0;
-  ReadAlphaHeader(file, unused, &header);
+  const size_t header = ReadAlphaHeader(file).Bytes;
   TOggData decoder;
   const auto refuse = [](TOggError error, std::string reason) {
     TOggDecodeResult refused;

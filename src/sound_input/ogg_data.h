@@ -36,9 +36,13 @@ inline constexpr int kOggLoopPoints = 16;
 inline constexpr uint32_t kOutputBytesPerSecond = 176400;  // 44,100 Hz 16-bit stereo
 using TOggLoopTable = std::array<TOggLoopPoint, kOggLoopPoints>;
 
-// The loop points of a file that starts with the header, or nothing (the header's size in
-// *header_bytes: 200 or 0). Points that are not finite or have no repeat are made inactive.
-bool ReadAlphaHeader(std::span<const uint8_t> file, TOggLoopTable& points, size_t* header_bytes);
+// A file's loop header. A file without one is plain Ogg, no failure: Bytes 0 and no points.
+struct TAlphaHeader {
+  size_t Bytes = 0;        // 200 when the file starts with the header, else 0
+  TOggLoopTable Points{};  // points that are not finite or have no repeat are made inactive
+  bool Present() const { return Bytes != 0; }
+};
+TAlphaHeader ReadAlphaHeader(std::span<const uint8_t> file);
 
 // Whether the bytes are a whole Ogg stream: pages one after another from the first byte to the
 // last, none cut short, the last one marked as the end of the stream. A file cut anywhere, or
@@ -72,7 +76,6 @@ class TOggData {
   // decoded (the rest is zero). Never writes beyond out.
   int64_t Read(std::span<uint8_t> out);
 
-  int Channels() const { return channels_; }
   long Rate() const { return rate_; }
   int64_t PcmFrames() const { return pcm_frames_; }
   // Bytes the whole stream takes at the output format; -1 when unknown or unsupported.

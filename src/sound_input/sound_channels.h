@@ -74,7 +74,6 @@ class TDDSDChannel {
   int32_t Volume() const { return volume_; }
   // Hundredths of a decibel, negative toward the left.
   void SetPan(int32_t p);
-  int32_t Pan() const { return pan_; }
   // Playing (bit 0) and looping (bit 2) as the mixer has really played; 0 without a wave.
   uint32_t IsPlaying() const;
   // Play position in bytes of 16-bit stereo.

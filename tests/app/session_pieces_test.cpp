@@ -79,15 +79,16 @@ TEST(DirectAddress, FourNumbersAndAnOptionalPort) {
       {"1.2.3.4:5:6", false, 0},
   };
   for (const TAddressCase& c : cases) {
-    const std::optional<TDirectAddress> a = ParseDirectAddress(c.Text);
-    EXPECT_EQ(a.has_value(), c.Valid) << c.Text;
-    if (a && c.Valid) {
-      EXPECT_EQ(a->Port, c.Port) << c.Text;
+    const TDirectAddressParse a = ParseDirectAddress(c.Text);
+    EXPECT_EQ(a.ok(), c.Valid) << c.Text;
+    EXPECT_EQ(a.reason.empty(), c.Valid) << c.Text;
+    if (a.ok() && c.Valid) {
+      EXPECT_EQ(a.Address.Port, c.Port) << c.Text;
     }
   }
-  const std::optional<TDirectAddress> a = ParseDirectAddress("192.168.0.7");
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->Ip, (std::array<uint8_t, 4>{192, 168, 0, 7}));
+  const TDirectAddressParse a = ParseDirectAddress("192.168.0.7");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a.Address.Ip, (std::array<uint8_t, 4>{192, 168, 0, 7}));
 }
 
 TEST(LoginName, TheNameGoesEverywhereCutToItsLimits) {

@@ -88,7 +88,7 @@ TEST(SettingsDialog, QuittingAPageAnswersNothing) {
 TEST(SettingsDialog, TheAddressPageKeepsARefusedAddressOpen) {
   App();
   platform::SettingsDialog dialog("qxz", nullptr);
-  const auto valid = [](std::string_view text) { return ParseDirectAddress(text).has_value(); };
+  const auto valid = [](std::string_view text) { return ParseDirectAddress(text).ok(); };
   bool refused_shown = false;
   WhenOpen([&] {
     QLineEdit* edit = EditOf(dialog, Page::kDirectAddress);

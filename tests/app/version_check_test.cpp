@@ -17,21 +17,26 @@ namespace {
 TEST(VersionCheck, TheFileNamesTheLatestVersionOnItsSecondLine) {
   struct TCase {
     const char* Text;
-    std::optional<int> Latest;
+    TVersionFileError Error;
+    int Latest;
   };
+  constexpr TVersionFileError kOk = TVersionFileError::kNone;
   const TCase cases[] = {
-      {"1\n20600\n", 20600},
-      {"1\r\n20500", 20500},
-      {" 7 \n 20601 \n", 20601},
-      {"1\n", 0},
-      {"1", 0},
-      {"", std::nullopt},
-      {"<html>portal</html>\n20600\n", std::nullopt},
-      {"1\nlatest\n", std::nullopt},
-      {"1\n99999999999999\n", std::nullopt},
+      {"1\n20600\n", kOk, 20600},
+      {"1\r\n20500", kOk, 20500},
+      {" 7 \n 20601 \n", kOk, 20601},
+      {"1\n", kOk, 0},
+      {"1", kOk, 0},
+      {"", TVersionFileError::kNoFirstNumber, 0},
+      {"<html>portal</html>\n20600\n", TVersionFileError::kNoFirstNumber, 0},
+      {"1\nlatest\n", TVersionFileError::kBadVersion, 0},
+      {"1\n99999999999999\n", TVersionFileError::kBadVersion, 0},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(ParseVersionFile(c.Text), c.Latest) << c.Text;
+    const TVersionFile file = ParseVersionFile(c.Text);
+    EXPECT_EQ(file.error, c.Error) << c.Text;
+    EXPECT_EQ(file.reason.empty(), file.ok()) << c.Text;
+    EXPECT_EQ(file.Latest, c.Latest) << c.Text;
   }
 }
 

@@ -295,6 +295,13 @@ TEST(BpeExpand, RefusesMalformedStreamsWhole) {
   for (int c = 1; c < 256; ++c) {
     everything.push_back({c, c - 1, c - 1});
   }
+  // Literals 127 and 129, then a group of 127 entries from code 130: its last entry would be
+  // code 256, one past the table. Every entry's byte is there, so only the bound refuses it.
+  Bytes to_code_256 = {0xFE, 0x7F, 0x80, 0x81, 0x7E};
+  for (int c = 130; c < 256; ++c) {
+    to_code_256.push_back(static_cast<std::uint8_t>(c));
+  }
+  to_code_256.insert(to_code_256.end(), {'a', 'b'});
   struct Case {
     const char* name;
     Bytes stream;
@@ -307,6 +314,7 @@ TEST(BpeExpand, RefusesMalformedStreamsWhole) {
       {"literal run past 256", {0xFE, 0x7F, 0x80, 0x81, 0xFF}, BpeError::kCodeOutOfRange},
       // 128 entries asked for from code 130.
       {"group runs past 255", {0xFE, 0x7F, 0x80, 0x81, 0x7F}, BpeError::kCodeOutOfRange},
+      {"group runs to code 256", to_code_256, BpeError::kCodeOutOfRange},
       {"length cut short", {0xFE, 0x7F, 0xFE, 0xFF, 0x01, 0x00}, BpeError::kTruncatedLength},
       {"length past the end", Block(literals, {1, 2}, 3), BpeError::kLengthPastEnd},
       {"length near 2^32", Block(literals, {1, 2}, 0xFFFFFFFFu), BpeError::kLengthPastEnd},

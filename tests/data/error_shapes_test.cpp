@@ -1,7 +1,9 @@
 // Every reader of outside bytes hands back its failure in one shape, an
-// Outcome (platform/outcome.h). This scans the public headers under src/ for
-// the other shapes a reader could slip back into, so a new one fails here and
-// not in a review.
+// Outcome (platform/outcome.h). A reader is named for what it does with what
+// came from outside: it decodes, reads, parses or loads it, or checks,
+// validates or unpacks it. This scans the public headers under src/ for the
+// other shapes a reader could slip back into, so a new one fails here and not
+// in a review.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,11 +29,18 @@ const OldShape kOldShapes[] = {
     {"a decoder returning its error as a std::string",
      R"((static )?std::string (Decode|Read|Parse|Load)\w*\((.*std::span<const (std::)?u?int8_t>|(.*, )?(\w+::)*\w+& \w+))"},
     // true or false, and the reason in a string parameter.
-    {"bool Load...(..., std::string& or std::string*)",
-     R"((virtual )?bool Load\w*\(.*std::string[&*])"},
+    {"a bool reader with the reason in a std::string& or std::string*",
+     R"((virtual )?bool (Check|Validate|Unpack|Decode|Read|Parse|Load)\w*\(.*std::string[&*])"},
     // a value or nothing, and the reason in a string parameter.
     {"an optional decoder with an error out-parameter",
      R"((static )?std::optional<.*> \w+\(.*std::string[&*])"},
+    // "" when what came from outside may be used, else the reason.
+    {"a check returning its verdict as a std::string",
+     R"((static )?std::string (Check|Validate|Unpack)\w*\()"},
+    // a value or nothing, and no reason.
+    {"an optional reader of text or bytes with no reason",
+     R"((static )?std::optional<.*> \w*(Decode|Read|Parse|Unpack)\w*\()"
+     R"(.*(std::string_view|std::span<const (std::)?u?int8_t>))"},
 };
 
 // A declaration may follow "public:" and the like, which ends at no ';'.
@@ -97,10 +106,6 @@ std::vector<std::string> OldShapesIn(const fs::path& header, const fs::path& roo
     return compiled;
   }();
   for (const std::string& declaration : Declarations(text)) {
-    // Every old shape carries its error in a std::string.
-    if (declaration.find("std::string") == std::string::npos) {
-      continue;
-    }
     for (size_t i = 0; i < std::size(kOldShapes); ++i) {
       const OldShape& shape = kOldShapes[i];
       if (std::regex_search(declaration, patterns[i])) {
@@ -139,7 +144,18 @@ TEST(ErrorShapes, ThePatternsCatchEachOldShape) {
       {"platform::FileResult LoadOptionFile(TSceneData& data, const std::filesystem::path& "
        "file);",
        false},
-      {"std::optional<int> ParseVersionFile(std::string_view text);", false},
+      {"std::optional<int> ParseVersionFile(std::string_view text);", true},
+      {"std::optional<int32_t> ParseWholeNumber(std::string_view text);", true},
+      {"static std::string CheckSnapshot(const TQXSnapshot& s, bool skip_rosters);", true},
+      {"std::string CheckShotTable(std::span<const TQXShotRec> table);", true},
+      {"bool ValidateMotionMember(std::span<const std::uint8_t> member, std::string& why);", true},
+      {"TVersionFile ParseVersionFile(std::string_view text);", false},
+      {"TSnapshotCheck SnapshotLoadPacked(std::span<const uint8_t> stream, int32_t& frame);",
+       false},
+      {"bool WriteFile(std::span<const uint8_t> bytes);", false},
+      {"bool LoadTableMember(const char* loader, std::span<uint8_t> target);", false},
+      {"std::optional<int32_t> Number(std::string_view key) const;", false},
+      {"std::string ReadString(std::string_view section) const;", false},
   };
   const fs::path scratch = fs::temp_directory_path() / "qx_error_shapes_test";
   fs::create_directories(scratch);

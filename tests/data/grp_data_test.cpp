@@ -63,9 +63,9 @@ TEST(GrpData, CellIndexOutOfRangeIsRefused) {
     const GameDataResult refused = g.SetTables({}, motions);
     EXPECT_EQ(refused.error, GameDataError::kFileVerErr) << bad;
     EXPECT_EQ(refused.reason, "File Ver Err : QXMotionData.vek");
-    std::string why;
-    EXPECT_FALSE(ValidateMotionMember(motions, why));
-    EXPECT_NE(why.find("motion 52 frame 3"), std::string::npos) << why;
+    const TRangeCheck check = ValidateMotionMember(motions);
+    EXPECT_EQ(check.error, TRangeError::kOutOfRange);
+    EXPECT_NE(check.reason.find("motion 52 frame 3"), std::string::npos) << check.reason;
     EXPECT_EQ(g.Frame(0, 1).CellIndex, 1);
   }
   std::vector<std::uint8_t> edge = MarkedMotionMember(TGrpData::kMotionMemberBytes);

@@ -33,39 +33,28 @@ TEST(StepTowardTest, StepTowardZero) {
   }
 }
 
-TEST(StepTowardTest, IncTowardAndDecToward) {
+TEST(StepTowardTest, IncToward) {
   struct Case {
-    bool inc;
     int32_t v, target, step, v_after;
     bool done;
   };
   const Case cases[] = {
-      {true, 7, 8, 1, 8, true},
-      {true, 8, 8, 1, 8, true},  // called again at the target
-      {true, 0, 10, 3, 3, false},
-      {true, 9, 10, 3, 10, true},   // passing the target lands on it
-      {true, 10, 0, -4, 6, false},  // a negative step counts down
-      {true, 10, 0, 3, 10, false},  // target the other way: unchanged
-      {true, 0, 10, -3, 0, false},
-      {true, 3, 5, 0, 3, false},                             // step 0 never moves
-      {true, INT_MAX - 1, INT_MAX, INT_MAX, INT_MAX, true},  // no overflow past the range
-      {true, INT_MIN + 1, INT_MIN, INT_MIN, INT_MIN, true},
-      {false, 8, 0, 3, 5, false},  // a positive step counts down
-      {false, 2, 0, 3, 0, true},
-      {false, 0, 9, -5, 5, false},  // a negative step counts up
-      {false, 0, 9, 5, 0, false},
-      {false, 4, 4, 1, 4, true},
-      {false, INT_MIN + 1, INT_MIN, INT_MAX, INT_MIN, true},
-      {false, INT_MAX - 1, INT_MAX, INT_MIN, INT_MAX, true},
+      {7, 8, 1, 8, true},
+      {8, 8, 1, 8, true},  // called again at the target
+      {0, 10, 3, 3, false},
+      {9, 10, 3, 10, true},   // passing the target lands on it
+      {10, 0, -4, 6, false},  // a negative step counts down
+      {10, 0, 3, 10, false},  // target the other way: unchanged
+      {0, 10, -3, 0, false},
+      {3, 5, 0, 3, false},                             // step 0 never moves
+      {INT_MAX - 1, INT_MAX, INT_MAX, INT_MAX, true},  // no overflow past the range
+      {INT_MIN + 1, INT_MIN, INT_MIN, INT_MIN, true},
   };
   for (const Case& c : cases) {
     int32_t v = c.v;
-    const bool done =
-        c.inc ? qx::IncToward(v, c.target, c.step) : qx::DecToward(v, c.target, c.step);
-    EXPECT_EQ(done, c.done) << (c.inc ? "inc " : "dec ") << c.v << "->" << c.target << " by "
-                            << c.step;
-    EXPECT_EQ(v, c.v_after) << (c.inc ? "inc " : "dec ") << c.v << "->" << c.target << " by "
-                            << c.step;
+    const bool done = qx::IncToward(v, c.target, c.step);
+    EXPECT_EQ(done, c.done) << c.v << "->" << c.target << " by " << c.step;
+    EXPECT_EQ(v, c.v_after) << c.v << "->" << c.target << " by " << c.step;
   }
 }
 
@@ -90,7 +79,7 @@ TEST(StepTowardTest, TowardStopsOnTheTargetFromEitherSide) {
   }
 }
 
-TEST(ArithmeticTest, ClampPercentAndDigitWeight) {
+TEST(ArithmeticTest, ClampAndPercent) {
   EXPECT_EQ(qx::ClampInt(5, 10, 0), 5);
   EXPECT_EQ(qx::ClampInt(12, 10, 0), 10);
   EXPECT_EQ(qx::ClampInt(-3, 0, 10), 0);
@@ -112,12 +101,6 @@ TEST(ArithmeticTest, ClampPercentAndDigitWeight) {
   for (const Percent& p : percents) {
     EXPECT_EQ(qx::ApplyPercent(p.v, p.percent), p.result) << p.v << " x " << p.percent << "%";
   }
-
-  EXPECT_EQ(qx::DigitWeight(-5), 1);
-  EXPECT_EQ(qx::DigitWeight(1), 1);
-  EXPECT_EQ(qx::DigitWeight(2), 10);
-  EXPECT_EQ(qx::DigitWeight(10), 1000000000);
-  EXPECT_EQ(qx::DigitWeight(11), INT_MAX);
 }
 
 TEST(ArithmeticTest, RandomChanceDrawsOneNumber) {

@@ -54,9 +54,6 @@ TEST(SceneDataDefaults, PartialResetsTouchOnlyTheirWords) {
   EXPECT_EQ(data.Opt().ComLevel, kLevelVeryHard);
   data.DefaultLevels();
   EXPECT_EQ(data.Opt().Gravity, 2);
-  data.ResetTenLevels();
-  EXPECT_EQ(data.Opt().UnusedStatus[9], 2);
-  EXPECT_EQ(data.Options[0].UnusedStatus[9], 0);
   EXPECT_FALSE(data.IsOneTeamMode());
   data.Settings.Mode = mmOneTeam;
   EXPECT_TRUE(data.IsOneTeamMode());

@@ -178,7 +178,6 @@ TEST_F(FontDrawTest, FloatingNumbersRingAndLifetime) {
   EXPECT_EQ(font_->Number(0).X, 248);
   EXPECT_EQ(font_->Number(1).X, 256);
   EXPECT_EQ(font_->Number(1).Y, 224 - 10 - 20);
-  EXPECT_EQ(font_->NextIndex(), 2);
   for (int i = 2; i < 33; ++i)
     font_->AddNumber(100 * i, 0, 0, 10 + i, 1);
   EXPECT_EQ(font_->Number(0).Value, 42);  // the 33rd replaced the oldest

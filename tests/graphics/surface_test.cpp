@@ -221,8 +221,6 @@ TEST(PixelFormat, PacksByChannelMasks) {
   const TChannelDesc wide = ChannelFromMask(0x3FF00);
   EXPECT_EQ(wide.RightShift, 0);
   EXPECT_EQ(wide.LeftShift, 10);
-  TDDDDGenSurface s(1, 1);
-  EXPECT_EQ(s.ConvertColor(0x00563412), 0x00123456u);  // Windows order: red in the low byte
 }
 
 }  // namespace

@@ -664,12 +664,42 @@ TEST(BallMatch, SnapshotInFlightRestoresTheSameContinuation) {
   }
   const std::vector<uint8_t> straight = m.fx.StateBytes();
   int32_t frame = 0;
-  ASSERT_TRUE(m.fx.Block->SnapshotRestore(true, frame));
+  ASSERT_TRUE(m.fx.Block->SnapshotRestore(true, frame).ok());
   EXPECT_EQ(frame, 5);
   for (int f = 0; f < 60; ++f) {
     m.fx.Step();
   }
   EXPECT_EQ(straight, m.fx.StateBytes());
+}
+
+// A catcher turns toward where the ball came from: along x always, along z only when the ball
+// came more along z than along x; a ball from the diagonal leaves the depth facing across.
+TEST(BallMatch, ACatcherTurnsTowardWhereTheBallCameFrom) {
+  struct TCase {
+    const char* Name;
+    int32_t DX, DZ;  // the ball's last step, 1/100 pixel
+    uint8_t FacingX, FacingZ;
+  };
+  const TCase cases[] = {
+      {"from the right, flat", -300, 100, fxRight, fzAcross},
+      {"from the left, flat", 300, -100, fxLeft, fzAcross},
+      {"from the far side, steep", 100, -300, fxLeft, fzFar},
+      {"from the near side, steep", -100, 300, fxRight, fzNear},
+      {"on the diagonal from the far right", -200, -200, fxRight, fzAcross},
+      {"on the diagonal from the near left", 200, 200, fxLeft, fzAcross},
+  };
+  for (const TCase& c : cases) {
+    BallMatch m;
+    m.fx.StartMatch();
+    TQXPlayer& p = m.fx.Player(0, 1);
+    m.Ball().Pos->DX = c.DX;
+    m.Ball().Pos->DZ = c.DZ;
+    constexpr bool kFace = true;
+    constexpr bool kQuiet = true;
+    m.Ball().CatchBall(p, kFace, kQuiet);
+    EXPECT_EQ(p.Pos->FacingX, c.FacingX) << c.Name;
+    EXPECT_EQ(p.Pos->FacingZ, c.FacingZ) << c.Name;
+  }
 }
 
 }  // namespace

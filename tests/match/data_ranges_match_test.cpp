@@ -61,7 +61,7 @@ TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
       const THeadlessLoad loaded = m.Load(Dir);
       ASSERT_TRUE(loaded.ok()) << loaded.reason;
       PushToEnds(m, end);
-      EXPECT_EQ(ConstBlockOutOfRange(m.Const.Block), "");
+      EXPECT_EQ(CheckConstRanges(m.Const.Block).reason, "");
       m.Start({seed, -1, -1, 4, -1});
       for (int f = 0; f < 1500 && !m.Over(); ++f) {
         m.Step();
@@ -99,7 +99,7 @@ TEST_F(DataRangesMatchTest, PacksWithAValueOutsideItsRangeAreRefused) {
 }
 
 TEST(DataRanges, EveryConstantAndRankValueHasItsRange) {
-  EXPECT_EQ(ConstBlockOutOfRange(DefaultConstBlock()), "");
+  EXPECT_EQ(CheckConstRanges(DefaultConstBlock()).reason, "");
   for (const TConstKey& key : ConstKeys) {
     const TValueRange r = ConstKeyRange(key);
     EXPECT_LE(r.Lo, key.Default) << key.Name;
@@ -110,19 +110,20 @@ TEST(DataRanges, EveryConstantAndRankValueHasItsRange) {
     for (const int64_t outside : {int64_t{r.Lo} - 1, int64_t{r.Hi} + 1}) {
       TQXConstBlock k = DefaultConstBlock();
       WriteRecordField(k, key.Offset, sizeof(int32_t), static_cast<int32_t>(outside));
-      EXPECT_NE(ConstBlockOutOfRange(k).find(key.Name), std::string::npos) << key.Name;
+      EXPECT_NE(CheckConstRanges(k).reason.find(key.Name), std::string::npos) << key.Name;
     }
   }
   std::vector<uint8_t> table(kRankTableRows * kRankTableColumns * 4, 0);
-  EXPECT_NE(RankTableOutOfRange(table), "") << "the dash divides by column 20";
+  EXPECT_EQ(CheckRankTable(table).error, TRangeError::kOutOfRange)
+      << "the dash divides by column 20";
   for (int row = 0; row < kRankTableRows; ++row) {
     const int32_t one = 1;
     std::memcpy(table.data() + (row * kRankTableColumns + kRankDivisorColumn) * 4, &one, 4);
   }
-  EXPECT_EQ(RankTableOutOfRange(table), "");
+  EXPECT_TRUE(CheckRankTable(table).ok());
   const int32_t big = kDataValueLimit + 1;
   std::memcpy(table.data() + (8 * kRankTableColumns + 98) * 4, &big, 4);
-  EXPECT_EQ(RankTableOutOfRange(table), "rank row 8 column 98 10001 outside -10000..10000");
+  EXPECT_EQ(CheckRankTable(table).reason, "rank row 8 column 98 10001 outside -10000..10000");
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(ShotTable, RefusesRecordsThePatternsCannotFly) {
   for (int s = 0; s < kShotRecCount; ++s) {
     table[s] = MakeRecord(s);
   }
-  EXPECT_EQ(CheckShotTable(table), "");
+  EXPECT_EQ(CheckShotTable(table).reason, "");
   struct Bad {
     int special;
     int field;  // -1 sound, else parameter index
@@ -223,9 +223,10 @@ TEST(ShotTable, RefusesRecordsThePatternsCannotFly) {
     } else {
       t[b.special].Param[b.field] = b.value;
     }
-    EXPECT_NE(CheckShotTable(t), "") << b.special << " " << b.field << " " << b.value;
+    EXPECT_EQ(CheckShotTable(t).error, TRangeError::kOutOfRange)
+        << b.special << " " << b.field << " " << b.value;
   }
-  EXPECT_NE(CheckShotTable(std::span<const TQXShotRec>(table, 20)), "");
+  EXPECT_EQ(CheckShotTable(std::span<const TQXShotRec>(table, 20)).error, TRangeError::kWrongCount);
 }
 
 TEST(ShotTable, AbilityBytesAboveTheTableReadAsNone) {

@@ -97,7 +97,7 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
       for (const int32_t v : kBoundaryValues) {
         TQXSnapshot bad = base;
         std::memcpy(reinterpret_cast<uint8_t*>(&bad) + at, &v, sizeof(v));
-        if (!TAllObTx::CheckSnapshot(bad, true).empty()) {
+        if (!TAllObTx::CheckSnapshot(bad, true).ok()) {
           ++refused;
           continue;
         }
@@ -109,7 +109,7 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
         } else {
           m.Block->Snapshot = bad;
           int32_t frame = 0;
-          ASSERT_TRUE(m.Block->SnapshotRestore(true, frame)) << at << " " << v;
+          ASSERT_TRUE(m.Block->SnapshotRestore(true, frame).ok()) << at << " " << v;
         }
         for (int f = 0; f < kFramesAfterRestore; ++f) {
           m.Step();

@@ -58,7 +58,7 @@ TEST_P(SnapshotFuzz, AcceptedSnapshotsPlayOnSafely) {
     }
     std::memcpy(static_cast<void*>(&guest.Block->Snapshot), &bad, sizeof(bad));
     int32_t frame = 0;
-    if (!guest.Block->SnapshotRestore(true, frame)) {
+    if (!guest.Block->SnapshotRestore(true, frame).ok()) {
       continue;
     }
     ++accepted;

@@ -17,6 +17,11 @@
 namespace qx::test {
 namespace {
 
+// "" when the snapshot was taken, else the refusal's reason: compared with "" it shows why.
+std::string Refusal(const TSnapshotCheck& check) {
+  return check.ok() ? "" : "refused: " + check.reason;
+}
+
 // The pad script both runs replay: walks, a dash by double tap, jumps and throws.
 TKeyWord Script0(int f) {
   if (f % 50 < 20)
@@ -72,7 +77,7 @@ TEST(Snapshot, RestoreThenReplayGivesTheSameState) {
   ASSERT_NE(after, at_save);  // the match moved on
 
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  ASSERT_EQ(Refusal(fx.Block->SnapshotRestore(true, frame)), "");
   EXPECT_EQ(frame, 40);
   EXPECT_EQ(fx.StateBytes(), at_save);
   // The pads' histories are not match state; feed them the same last words again.
@@ -93,7 +98,7 @@ TEST(Snapshot, RestoreThenReplayWithTheBallInPlay) {
   const std::vector<uint8_t> after = fx.StateBytes();
   ASSERT_NE(after, at_save);
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  ASSERT_EQ(Refusal(fx.Block->SnapshotRestore(true, frame)), "");
   EXPECT_EQ(fx.StateBytes(), at_save);
   RunScript(fx, 45, 200);
   EXPECT_EQ(fx.StateBytes(), after);
@@ -112,7 +117,7 @@ TEST(Snapshot, APlayerWhoLeftTheMatchStaysGoneAfterARestore) {
   const std::vector<uint8_t> after = fx.StateBytes();
 
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame)) << fx.Block->LastRefusal;
+  ASSERT_EQ(Refusal(fx.Block->SnapshotRestore(true, frame)), "");
   EXPECT_EQ(gone.Active, 0);
   EXPECT_EQ(fx.Player(0, 2).Active, 1);
   RunScript(fx, 340, 60);
@@ -128,8 +133,7 @@ TEST(Snapshot, EveryStateOfAPlayedMatchIsAccepted) {
     const std::vector<uint8_t> before = fx.StateBytes();
     fx.Block->SnapshotSave(true, f);
     int32_t frame = 0;
-    ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame))
-        << "frame " << f << ": " << fx.Block->LastRefusal;
+    ASSERT_EQ(Refusal(fx.Block->SnapshotRestore(true, frame)), "") << "frame " << f;
     ASSERT_EQ(fx.StateBytes(), before) << "frame " << f;
   }
 }
@@ -141,7 +145,7 @@ TEST(Snapshot, SaveAndRestoreAtOnceChangesNothing) {
   const std::vector<uint8_t> before = fx.StateBytes();
   fx.Block->SnapshotSave(false, 25);
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame));
+  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame).ok());
   EXPECT_EQ(fx.StateBytes(), before);
   // Every record links back to the block's own position records.
   for (int s = 0; s < 2; ++s) {
@@ -168,7 +172,7 @@ TEST(Snapshot, PackedSnapshotBringsAGuestToTheHostsState) {
   StartHeld(guest);
   RunScript(guest, 0, 7);  // a guest that has drifted
   int32_t frame = 0;
-  ASSERT_TRUE(guest.Block->SnapshotLoadPacked(packed, frame)) << guest.Block->LastRefusal;
+  ASSERT_EQ(Refusal(guest.Block->SnapshotLoadPacked(packed, frame)), "");
   EXPECT_EQ(frame, 60);
   EXPECT_EQ(guest.StateBytes(), host.StateBytes());
 }
@@ -182,13 +186,13 @@ TEST(Snapshot, RosterRegionIsZeroWhenSkippedAndRestoredOtherwise) {
     ASSERT_EQ(bytes[i], 0) << i;
   }
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame));
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame).ok());
   EXPECT_EQ(fx.Block->CharTable[0][0].Face, 0);  // loaded rosters untouched
   EXPECT_EQ(fx.Block->CharTable[3][4].Face, 3 * 7 + 4);
 
   fx.Block->SnapshotSave(false, 2);
   fx.Block->CharTable[0][1].Face = 200;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame));
+  ASSERT_TRUE(fx.Block->SnapshotRestore(false, frame).ok());
   EXPECT_EQ(fx.Block->CharTable[0][1].Face, 1);
   EXPECT_EQ(fx.Player(0, 1).Face, 1);  // the players bind to the restored rosters
 }
@@ -203,7 +207,7 @@ TEST(Snapshot, PlayersBindToTheSnapshotsSettings) {
   fx.Objs->InitMatch();
   ASSERT_EQ(fx.Player(0, 0).Face, 5 * 7 + 6);
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame));
+  ASSERT_TRUE(fx.Block->SnapshotRestore(true, frame).ok());
   EXPECT_EQ(fx.Scene.Settings.Team[0], 0);
   EXPECT_EQ(fx.Player(0, 0).Face, 0);
   EXPECT_EQ(fx.Player(0, 0).Ability, &fx.Block->AbilityTable[0][0]);
@@ -307,8 +311,9 @@ TEST(SnapshotRefusal, EveryIndexOutOfRangeIsRefusedAndTheMatchRunsOnUnchanged) {
     RunScript(twin, 0, 10);
     const std::vector<uint8_t> area = SnapshotBytes(*guest.Block);
     int32_t frame = -7;
-    EXPECT_FALSE(guest.Block->SnapshotLoadPacked(packed, frame));
-    EXPECT_FALSE(guest.Block->LastRefusal.empty());
+    const TSnapshotCheck load = guest.Block->SnapshotLoadPacked(packed, frame);
+    EXPECT_EQ(load.error, TSnapshotError::kOutOfRange);
+    EXPECT_FALSE(load.reason.empty());
     EXPECT_EQ(frame, -7);
     EXPECT_EQ(SnapshotBytes(*guest.Block), area);
     const uint32_t seed = RandSeed;
@@ -322,7 +327,7 @@ TEST(SnapshotRefusal, EveryIndexOutOfRangeIsRefusedAndTheMatchRunsOnUnchanged) {
     // The same snapshot put straight into the area is refused by the plain restore too.
     std::memcpy(static_cast<void*>(&guest.Block->Snapshot), &bad, sizeof(bad));
     const std::vector<uint8_t> before = guest.StateBytes();
-    EXPECT_FALSE(guest.Block->SnapshotRestore(true, frame));
+    EXPECT_EQ(guest.Block->SnapshotRestore(true, frame).error, TSnapshotError::kOutOfRange);
     EXPECT_EQ(guest.StateBytes(), before);
   }
 }
@@ -334,11 +339,23 @@ TEST(SnapshotRefusal, MalformedStreamsAreRefused) {
   const std::vector<uint8_t> before = fx.StateBytes();
   int32_t frame = 0;
   const std::vector<uint8_t> cut(packed.begin(), packed.begin() + packed.size() / 2);
-  EXPECT_FALSE(fx.Block->SnapshotLoadPacked(cut, frame));
-  // A stream that expands to more than one snapshot.
-  std::vector<uint8_t> twice(sizeof(TQXSnapshot) + 1, 0);
-  EXPECT_FALSE(fx.Block->SnapshotLoadPacked(BpeCompress(twice), frame));
-  EXPECT_FALSE(fx.Block->SnapshotLoadPacked({}, frame));
+  const std::vector<uint8_t> longer = BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) + 1));
+  const std::vector<uint8_t> shorter = BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1));
+  const struct {
+    const char* name;
+    std::span<const uint8_t> stream;
+    TSnapshotError error;
+  } cases[] = {
+      {"cut in half", cut, TSnapshotError::kBadStream},
+      {"more than one snapshot", longer, TSnapshotError::kBadStream},
+      {"one byte short of a snapshot", shorter, TSnapshotError::kWrongSize},
+      {"empty", {}, TSnapshotError::kWrongSize},
+  };
+  for (const auto& c : cases) {
+    const TSnapshotCheck load = fx.Block->SnapshotLoadPacked(c.stream, frame);
+    EXPECT_EQ(load.error, c.error) << c.name << ": " << load.reason;
+    EXPECT_FALSE(load.reason.empty()) << c.name;
+  }
   EXPECT_EQ(fx.StateBytes(), before);
 }
 
@@ -346,13 +363,13 @@ TEST(Rosters, PackedRostersArriveWhole) {
   TMatchFixture a;
   TMatchFixture b;
   a.Block->PackRosters();
-  ASSERT_TRUE(b.Block->UnpackRosters(a.Block->PackedRosters));
+  ASSERT_TRUE(b.Block->UnpackRosters(a.Block->PackedRosters).ok());
   EXPECT_EQ(std::memcmp(b.Block->RcvCharTable, a.Block->CharTable, kRosterBytes), 0);
   EXPECT_EQ(std::memcmp(b.Block->RcvAbilityTable, a.Block->AbilityTable, kAbilityBytes), 0);
   std::vector<uint8_t> short_stream(a.Block->PackedRosters.begin(),
                                     a.Block->PackedRosters.begin() + 10);
   b.Block->RcvCharTable[0][0].Face = 99;
-  EXPECT_FALSE(b.Block->UnpackRosters(short_stream));
+  EXPECT_FALSE(b.Block->UnpackRosters(short_stream).ok());
   EXPECT_EQ(b.Block->RcvCharTable[0][0].Face, 99);
 }
 
@@ -363,9 +380,9 @@ TEST(Rosters, EveryPeerPlaysFromTheHostsRosters) {
   host.Block->PackRosters();
   guest.Block->PackRosters();
   guest.Block->GuestOfRoom = true;
-  ASSERT_TRUE(guest.Block->UnpackRosters(host.Block->PackedRosters));
+  ASSERT_TRUE(guest.Block->UnpackRosters(host.Block->PackedRosters).ok());
   guest.Block->SelectRosters(false);
-  ASSERT_TRUE(host.Block->UnpackRosters(guest.Block->PackedRosters));
+  ASSERT_TRUE(host.Block->UnpackRosters(guest.Block->PackedRosters).ok());
   host.Block->SelectRosters(false);  // the host keeps its own
   host.StartMatch();
   guest.StartMatch();
@@ -388,7 +405,7 @@ TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
   fx.Block->WriteDumps = true;
   const std::vector<uint8_t> packed = fx.Block->SnapshotSavePacked(9);
   int32_t frame = 0;
-  ASSERT_TRUE(fx.Block->SnapshotLoadPacked(packed, frame));
+  ASSERT_TRUE(fx.Block->SnapshotLoadPacked(packed, frame).ok());
   EXPECT_EQ(std::filesystem::file_size(dir / "save0.vek"), sizeof(TQXSnapshot));
   EXPECT_EQ(std::filesystem::file_size(dir / "save1.vek"), packed.size());
   EXPECT_EQ(std::filesystem::file_size(dir / "load2.vek"), packed.size());
@@ -397,7 +414,7 @@ TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
   // A folder that cannot be written loses the dumps (and says which), not the resynchronisation.
   fx.Block->DumpDir = dir / "missing" / "deeper";
   EXPECT_FALSE(fx.Block->SnapshotSavePacked(10).empty());
-  EXPECT_TRUE(fx.Block->SnapshotLoadPacked(fx.Block->PackedSnapshot, frame));
+  EXPECT_TRUE(fx.Block->SnapshotLoadPacked(fx.Block->PackedSnapshot, frame).ok());
   EXPECT_EQ(frame, 10);
   EXPECT_NE(fx.Block->LastDumpFailure.find("load3.vek"), std::string::npos);
   // Without a folder of their own the dumps go beside the program.

@@ -10,6 +10,7 @@
 #include "data/bpe.h"
 #include "app/net/lock_step_glue.h"
 #include "data/glb_record.h"
+#include "match/ball_rec.h"
 #include "match/snapshot.h"
 #include "online/support/packed_snapshot.h"
 #include "online/support/stub_net.h"
@@ -305,6 +306,37 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
                        std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))
                   .ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
+}
+
+// The mirror's snapshot is checked index by index before it is kept: a well-packed snapshot
+// with one index out of range is refused whole, and nothing is waiting to be applied.
+TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
+  struct Case {
+    const char* What;
+    void (*Spoil)(TQXSnapshot&);
+  };
+  const Case cases[] = {
+      {"ball state past the last state",
+       [](TQXSnapshot& s) { s.BallRec.State = static_cast<uint8_t>(TQXBallState::Loose) + 1; }},
+      {"ball holder on a third side", [](TQXSnapshot& s) { s.BallRec.HolderSide = 2; }},
+      {"player motion type past the table",
+       [](TQXSnapshot& s) { s.PlayerRecs[1][6].MType = kMTypeCount; }},
+      {"team formation place past the infield",
+       [](TQXSnapshot& s) { s.TeamRecs[0].Grid[0][0] = kLastInfielder + 1; }},
+  };
+  for (const Case& c : cases) {
+    TRig rig;
+    TQXSnapshot spoiled{};
+    c.Spoil(spoiled);
+    const std::vector<uint8_t> packed =
+        BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&spoiled), sizeof(spoiled)));
+    std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
+    payload.insert(payload.end(), packed.begin(), packed.end());
+    const TState before = StateOf(rig.Glb);
+    const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+    EXPECT_EQ(got.error, TReceiveRefusal::kBadSnapshot) << c.What << ": " << got.reason;
+    EXPECT_TRUE(StateOf(rig.Glb) == before) << c.What;
+  }
 }
 
 }  // namespace

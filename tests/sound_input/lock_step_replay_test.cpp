@@ -32,7 +32,7 @@ std::vector<TKeyWord> Script() {
 // The lock-step pad of the member who plays on this machine: reads its own device into the
 // record (the hub's configuration for the own slot).
 TDIVEK MakeOwnLockStepPad(TInputDevice& device, int delay) {
-  TDIVEK pad(device, 0, true, 512, 240);
+  TDIVEK pad(device, 0, true);
   pad.SetRemote(false);
   pad.SetDeviceIndex(kDeviceKeyboard);
   pad.ClearHistory();
@@ -41,7 +41,7 @@ TDIVEK MakeOwnLockStepPad(TInputDevice& device, int delay) {
 }
 
 TDIVEK MakeReplicaPad(TInputDevice& device, int delay) {
-  TDIVEK pad(device, 0, true, 512, 240);
+  TDIVEK pad(device, 0, true);
   pad.ClearHistory();
   pad.SetInputDelay(delay);
   return pad;
@@ -56,8 +56,8 @@ TEST(LockStepReplay, OwnPadAndRemoteReplicaYieldTheSameWords) {
   TDIVEK own = MakeOwnLockStepPad(peer_a, kDelay);
   TDIVEK replica = MakeReplicaPad(peer_b, kDelay);
   // Each peer's local pad for member 0, fed from the lock-step pad as the hub does.
-  TDIVEK local_a(peer_a, 0, false, 512, 240);
-  TDIVEK local_b(peer_b, 0, false, 512, 240);
+  TDIVEK local_a(peer_a, 0, false);
+  TDIVEK local_b(peer_b, 0, false);
   ASSERT_EQ(local_a.DeviceIndex(), kDeviceKeyboard);
   ASSERT_EQ(local_b.DeviceIndex(), kDeviceFirstJoystick);
 
@@ -98,7 +98,7 @@ TEST(LockStepReplay, OwnPadAndRemoteReplicaYieldTheSameWords) {
     EXPECT_EQ(shown[i], expected) << "frame " << i + 1;
   }
   // Replay the whole script once more to count what the peers saw.
-  TDIVEK check(peer_a, 0, false, 512, 240);
+  TDIVEK check(peer_a, 0, false);
   for (const TKeyWord w : shown) {
     check.HandIn(w);
     jumps += check.ComboPressed();
@@ -121,8 +121,8 @@ TEST(LockStepReplay, AfterASnapshotBothPeersRebuildThePadFromTheRecordAlone) {
   THeadlessInputDevice host_device;
   TDIVEK own = MakeOwnLockStepPad(guest_device, kDelay);
   TDIVEK replica = MakeReplicaPad(host_device, kDelay);
-  TDIVEK local_guest(guest_device, 0, false, 512, 240);
-  TDIVEK local_host(host_device, 0, false, 512, 240);
+  TDIVEK local_guest(guest_device, 0, false);
+  TDIVEK local_host(host_device, 0, false);
   const std::vector<TKeyWord> script = Script();
   TRcvDtRec copy{};
   for (uint32_t f = 1; f <= kGuestAt; ++f) {
@@ -163,7 +163,7 @@ TEST(LockStepReplay, AfterASnapshotBothPeersRebuildThePadFromTheRecordAlone) {
 TEST(LockStepReplay, PressShowsInputDelayFramesLate) {
   THeadlessInputDevice device;
   TDIVEK own = MakeOwnLockStepPad(device, 8);
-  TDIVEK local(device, 0, false, 512, 240);
+  TDIVEK local(device, 0, false);
   for (uint32_t f = 100; f < 120; ++f) {
     device.SetWord(kDeviceKeyboard, f >= 105 ? (B1 | B5) : 0);
     own.Update(f);

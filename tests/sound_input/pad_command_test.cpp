@@ -31,7 +31,7 @@ class DirectionRepeat : public ::testing::TestWithParam<RepeatCase> {};
 TEST_P(DirectionRepeat, FiresOnPressThenAfterDelayEveryInterval) {
   const RepeatCase& c = GetParam();
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   pad.SetRepeat(c.delay, c.interval);
   std::vector<int> fires;
   for (size_t i = 0; i < c.words.size(); ++i) {
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DirectionRepeatClear, ClearedHistoryRestartsTheRepeatCount) {
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   for (int i = 0; i < 59; ++i) {
     pad.HandIn(R);
   }
@@ -98,7 +98,7 @@ class DoubleTap : public ::testing::TestWithParam<TapCase> {};
 TEST_P(DoubleTap, RecognisesTapReleaseTap) {
   const TapCase& c = GetParam();
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240, c.window);
+  TDIVEK pad(device, 0, false, c.window);
   for (const TKeyWord w : c.words) {
     pad.HandIn(w);
   }
@@ -144,10 +144,10 @@ TEST_P(JumpCombination, ButtonsOneAndTwoOrButtonFour) {
   const JumpCase& c = GetParam();
   THeadlessInputDevice device;
   device.SetJoystickCount(4);
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   ASSERT_TRUE(pad.SetDeviceIndex(c.device));
   if (c.lockStep) {
-    TDIVEK feeder(device, 0, false, 512, 240);
+    TDIVEK feeder(device, 0, false);
     feeder.HandIn(c.before);
     pad.TakeLockStepWords(feeder);
     feeder.HandIn(c.now);

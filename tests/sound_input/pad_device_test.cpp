@@ -13,14 +13,14 @@ namespace {
 TEST(PadDevice, ChoosesJoystickKeyboardOrNone) {
   THeadlessInputDevice device;
   device.SetJoystickCount(1);
-  EXPECT_EQ(TDIVEK(device, 0, false, 512, 240).DeviceIndex(), kDeviceFirstJoystick);
-  EXPECT_EQ(TDIVEK(device, 1, false, 512, 240).DeviceIndex(), kDeviceKeyboard);
-  const TDIVEK remote(device, 0, true, 512, 240);
+  EXPECT_EQ(TDIVEK(device, 0, false).DeviceIndex(), kDeviceFirstJoystick);
+  EXPECT_EQ(TDIVEK(device, 1, false).DeviceIndex(), kDeviceKeyboard);
+  const TDIVEK remote(device, 0, true);
   EXPECT_EQ(remote.DeviceIndex(), TGenDI::kDeviceNone);
   EXPECT_TRUE(remote.LockStep());
   EXPECT_TRUE(remote.Remote());
 
-  TDIVEK pad(device, 1, false, 512, 240);
+  TDIVEK pad(device, 1, false);
   EXPECT_EQ(pad.SetDeviceAuto(0), kDeviceFirstJoystick);
   EXPECT_EQ(pad.SetDeviceAuto(1), kDeviceKeyboard);  // only one joystick attached
   EXPECT_EQ(pad.SetDeviceAuto(-1), kDeviceKeyboard);
@@ -37,7 +37,7 @@ TEST(PadDevice, ChoosesJoystickKeyboardOrNone) {
 TEST(PadDevice, ReadsButtonsThroughTheMapAndDirectionsFromAxes) {
   THeadlessInputDevice device;
   device.SetJoystickCount(2);
-  TDIVEK pad(device, 1, false, 512, 240);  // joystick 2, device 3
+  TDIVEK pad(device, 1, false);  // joystick 2, device 3
   ASSERT_EQ(pad.DeviceIndex(), 3);
   // Button 1 on device button 7, button 2 on 0, button 3 none, button 4 a number past 31.
   pad.SetPadButtons({7, 0, TGenDI::kButtonNone, 40, 255, 255, 255, 255});
@@ -57,7 +57,7 @@ TEST(PadDevice, ReadsButtonsThroughTheMapAndDirectionsFromAxes) {
 
 TEST(PadDevice, OppositeKeysCancelOnTheKeyboard) {
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   device.SetWord(kDeviceKeyboard, kKeyLeft | kKeyRight | kKeyDown | 0x0001);
   pad.Update(1);
   EXPECT_FALSE(pad.HorzDown());
@@ -67,7 +67,7 @@ TEST(PadDevice, OppositeKeysCancelOnTheKeyboard) {
 
 TEST(PadDevice, KeyCodesGoToTheSharedTable) {
   THeadlessInputDevice device;
-  TDIVEK pad0(device, 0, false, 512, 240);
+  TDIVEK pad0(device, 0, false);
   const std::array<uint16_t, 12> codes = {200, 208, 203, 205, 44, 45, 46, 47, 48, 49, 50, 51};
   pad0.SetKeyCodes(codes);
   EXPECT_EQ(device.KeyCode(0, kKeySlotUp), 200u);
@@ -82,7 +82,7 @@ TEST(PadDevice, KeyCodesGoToTheSharedTable) {
 
 TEST(PadDevice, ResetRestoresIdentityMapAndRepeat) {
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   pad.SetPadButtons({255, 255, 255, 255, 255, 255, 255, 255});
   pad.SetRepeat(10, 2);
   pad.Reset(3);

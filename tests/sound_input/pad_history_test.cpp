@@ -19,7 +19,7 @@ constexpr TKeyWord B1 = 0x0001, B2 = 0x0002, B3 = 0x0004;
 class PadHistory : public ::testing::Test {
  protected:
   THeadlessInputDevice device_;
-  TDIVEK pad_{device_, 0, false, 512, 240};
+  TDIVEK pad_{device_, 0, false};
 
   void Feed(const std::vector<TKeyWord>& words) {
     for (const TKeyWord w : words) {
@@ -120,7 +120,7 @@ class DirectionCombination : public ::testing::TestWithParam<ComboCase> {};
 TEST_P(DirectionCombination, ReportsHeldDirectionsAfterAChange) {
   const ComboCase& c = GetParam();
   THeadlessInputDevice device;
-  TDIVEK pad(device, 0, false, 512, 240);
+  TDIVEK pad(device, 0, false);
   pad.HandIn(c.before);
   pad.HandIn(c.now);
   EXPECT_EQ(pad.PressedWord(), c.pressed);

@@ -66,7 +66,7 @@ TEST_F(PlayedPack, TheGamesDataLoadTakesEveryTable) {
   const qx::THeadlessLoad loaded = m.Load(Folder());
   ASSERT_TRUE(loaded.ok()) << loaded.reason;
   EXPECT_EQ(m.Block->LoadedCount, qx::kRosterCount);
-  EXPECT_EQ(qx::CheckShotTable(m.Block->ShotTable), "");
+  EXPECT_EQ(qx::CheckShotTable(m.Block->ShotTable).reason, "");
   for (int t = 0; t < qx::kRosterTeams; ++t) {
     for (int p = 0; p < qx::kRosterMembers; ++p) {
       const auto* rec = reinterpret_cast<const uint8_t*>(&m.Block->CharTable[t][p]);

@@ -145,9 +145,9 @@ TEST_F(SoundBanks, MusicLoopsCleanly) {
   int tracks = 0;
   for (const auto& [path, file] : *files_) {
     SCOPED_TRACE(path);
-    qx::TOggLoopTable loops{};
-    size_t header = 0;
-    const bool looped = qx::ReadAlphaHeader(file.bytes, loops, &header);
+    const qx::TAlphaHeader header = qx::ReadAlphaHeader(file.bytes);
+    const bool looped = header.Present();
+    const qx::TOggLoopTable& loops = header.Points;
     if (path.find("/bgm/") == std::string::npos) {
       EXPECT_FALSE(looped);
       continue;

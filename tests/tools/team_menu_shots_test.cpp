@@ -36,10 +36,7 @@ using namespace qx;
 
 class TShotPads final : public TPadHub {
  public:
-  TShotPads()
-      : a_(device_, 0, false, 512, 240),
-        b_(device_, 1, false, 512, 240),
-        spare_(device_, 3, false, 512, 240) {}
+  TShotPads() : a_(device_, 0, false), b_(device_, 1, false), spare_(device_, 3, false) {}
   TDIVEK* PadByNumber(int32_t i) override { return i == 0 ? &a_ : (i == 1 ? &b_ : &spare_); }
   TDIVEK* PadOfMember(int32_t m) override { return PadByNumber(m); }
   TDIVEK* SparePad() override { return &spare_; }

@@ -161,20 +161,88 @@ std::string CheckEnds(const MotionFrames& m, int start, bool* fires_event, int* 
   return "the motion from frame " + std::to_string(start) + " has no end";
 }
 
-}  // namespace
-
-std::vector<uint8_t> BuildCellMember(const TextTable& cells) {
-  std::vector<qx::TQXCellRec> recs(qx::TGrpData::kCellCount);
-  ReadCells(cells, &recs);
-  std::vector<uint8_t> bytes(qx::TGrpData::kCellMemberBytes);
-  std::memcpy(bytes.data(), recs.data(), bytes.size());
-  return bytes;
+// The cell a motion row names: a name from the cell table or a number of a cell defined there.
+uint16_t ReadFrameCell(const TextTable& motions, const TableRow& row, int c_cell,
+                       const CellNames& names) {
+  const std::string& cell = row.cells[static_cast<size_t>(c_cell)];
+  const auto named = names.by_name.find(cell);
+  if (named != names.by_name.end()) {
+    return static_cast<uint16_t>(named->second);
+  }
+  if (cell.empty() || (cell[0] != '-' && (cell[0] < '0' || cell[0] > '9'))) {
+    motions.Fail(row, "cell \"" + cell + "\" is not in the cell table");
+  }
+  const int64_t index = motions.Int(row, c_cell, 0, 0xFFFF);
+  if (index >= static_cast<int64_t>(qx::TGrpData::kCellCount)) {
+    motions.Fail(row, "cell index " + std::to_string(index) + " is at or past 512");
+  }
+  if (!names.defined[static_cast<size_t>(index)]) {
+    motions.Fail(row, "cell " + std::to_string(index) + " is not in the cell table");
+  }
+  return static_cast<uint16_t>(index);
 }
 
-std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable& cells) {
-  const CellNames names = ReadCells(cells, nullptr);
-  std::array<MotionFrames, qx::TGrpData::kMotionCount> table{};
+uint8_t ReadLoopCode(const TextTable& motions, const TableRow& row, int c_loop) {
+  const std::string& loop = row.cells[static_cast<size_t>(c_loop)];
+  if (loop == "-") {
+    return qx::lcNone;
+  }
+  if (loop == "start") {
+    return qx::lcLoopStart;
+  }
+  if (loop == "end") {
+    return qx::lcLoopEnd;
+  }
+  if (loop == "hold") {
+    return qx::lcHold;
+  }
+  motions.Fail(row, "loop \"" + loop + "\" is not one of -, start, end, hold");
+}
+
+// The columns of one motion row after its motion, frame and cell.
+void ReadFrameColumns(const TextTable& motions, const TableRow& row, int c_loop,
+                      qx::TQXMotionFrame& fr) {
+  fr.DX = static_cast<int8_t>(motions.Int(row, "dx", -128, 127));
+  fr.DY = static_cast<int8_t>(motions.Int(row, "dy", -128, 127));
+  fr.Duration = static_cast<uint8_t>(motions.Int(row, "time", 1, 255));
+  fr.LoopCode = ReadLoopCode(motions, row, c_loop);
+  fr.Count = static_cast<uint8_t>(motions.Int(row, "count", 0, 255));
+  fr.FlipX = static_cast<uint8_t>(motions.Int(row, "flip_x", 0, 1));
+  if (motions.Int(row, "flip_y", 0, 1) != 0) {
+    motions.Fail(row, "flip_y is set: bodies are never drawn upside down");
+  }
+  fr.SoundOnLoop = static_cast<uint8_t>(motions.Int(row, "sound_loop", 0, 1));
+  fr.LastFrame = static_cast<uint8_t>(motions.Int(row, "last", 0, 1));
+  const int64_t sound = motions.Int(row, "sound", 0, 0x7FFFFFFF);
+  if (sound > kSoundBankMax) {
+    motions.Fail(row, "sound " + std::to_string(sound) + " is past the effect bank (0.." +
+                          std::to_string(kSoundBankMax) + ")");
+  }
+  fr.Sound = static_cast<uint8_t>(sound);
+  fr.EventFrame = static_cast<uint8_t>(motions.Int(row, "event", 0, 1));
+  const auto hurt = [&](const char* column, int64_t lo, int64_t hi) {
+    const int64_t v = motions.Int(row, column, -0x7FFFFFFF, 0x7FFFFFFF);
+    if (v < lo || v > hi) {
+      motions.Fail(row, std::string("hurt box ") + column + " " + std::to_string(v) +
+                            " does not fit its byte (" + std::to_string(lo) + ".." +
+                            std::to_string(hi) + ")");
+    }
+    return v;
+  };
+  fr.HurtX = static_cast<int8_t>(hurt("hurt_x", -128, 127));
+  fr.HurtY = static_cast<int8_t>(hurt("hurt_y", -128, 127));
+  fr.HurtW = static_cast<uint8_t>(hurt("hurt_w", 0, 255));
+  fr.HurtH = static_cast<uint8_t>(hurt("hurt_h", 0, 255));
+}
+
+// Every motion of the table with the line that gives its first frame (0: not given).
+struct MotionTable {
+  std::array<MotionFrames, qx::TGrpData::kMotionCount> frames{};
   std::array<int, qx::TGrpData::kMotionCount> first_line{};
+};
+
+MotionTable ReadMotions(const TextTable& motions, const CellNames& names) {
+  MotionTable table;
   const int c_motion = motions.Column("motion");
   const int c_cell = motions.Column("cell");
   const int c_loop = motions.Column("loop");
@@ -184,83 +252,26 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
       motions.Fail(row, "motion number " + std::to_string(m) + " is past 126");
     }
     const int64_t f = motions.Int(row, "frame", 0, qx::TGrpData::kFramesPerMotion - 1);
-    FrameSlot& slot = table[static_cast<size_t>(m)][static_cast<size_t>(f)];
+    FrameSlot& slot = table.frames[static_cast<size_t>(m)][static_cast<size_t>(f)];
     motions.Once(row, slot.line, "motion " + std::to_string(m) + " frame " + std::to_string(f));
-    if (first_line[static_cast<size_t>(m)] == 0) {
-      first_line[static_cast<size_t>(m)] = row.line;
+    if (table.first_line[static_cast<size_t>(m)] == 0) {
+      table.first_line[static_cast<size_t>(m)] = row.line;
     }
     slot.defined = true;
-    qx::TQXMotionFrame& fr = slot.frame;
-
-    const std::string& cell = row.cells[static_cast<size_t>(c_cell)];
-    const auto named = names.by_name.find(cell);
-    int64_t index = 0;
-    if (named != names.by_name.end()) {
-      index = named->second;
-    } else {
-      if (cell.empty() || (cell[0] != '-' && (cell[0] < '0' || cell[0] > '9'))) {
-        motions.Fail(row, "cell \"" + cell + "\" is not in the cell table");
-      }
-      index = motions.Int(row, c_cell, 0, 0xFFFF);
-      if (index >= static_cast<int64_t>(qx::TGrpData::kCellCount)) {
-        motions.Fail(row, "cell index " + std::to_string(index) + " is at or past 512");
-      }
-      if (!names.defined[static_cast<size_t>(index)]) {
-        motions.Fail(row, "cell " + std::to_string(index) + " is not in the cell table");
-      }
-    }
-    fr.CellIndex = static_cast<uint16_t>(index);
-    fr.DX = static_cast<int8_t>(motions.Int(row, "dx", -128, 127));
-    fr.DY = static_cast<int8_t>(motions.Int(row, "dy", -128, 127));
-    fr.Duration = static_cast<uint8_t>(motions.Int(row, "time", 1, 255));
-    const std::string& loop = row.cells[static_cast<size_t>(c_loop)];
-    if (loop == "-") {
-      fr.LoopCode = qx::lcNone;
-    } else if (loop == "start") {
-      fr.LoopCode = qx::lcLoopStart;
-    } else if (loop == "end") {
-      fr.LoopCode = qx::lcLoopEnd;
-    } else if (loop == "hold") {
-      fr.LoopCode = qx::lcHold;
-    } else {
-      motions.Fail(row, "loop \"" + loop + "\" is not one of -, start, end, hold");
-    }
-    fr.Count = static_cast<uint8_t>(motions.Int(row, "count", 0, 255));
-    fr.FlipX = static_cast<uint8_t>(motions.Int(row, "flip_x", 0, 1));
-    if (motions.Int(row, "flip_y", 0, 1) != 0) {
-      motions.Fail(row, "flip_y is set: bodies are never drawn upside down");
-    }
-    fr.SoundOnLoop = static_cast<uint8_t>(motions.Int(row, "sound_loop", 0, 1));
-    fr.LastFrame = static_cast<uint8_t>(motions.Int(row, "last", 0, 1));
-    const int64_t sound = motions.Int(row, "sound", 0, 0x7FFFFFFF);
-    if (sound > kSoundBankMax) {
-      motions.Fail(row, "sound " + std::to_string(sound) + " is past the effect bank (0.." +
-                            std::to_string(kSoundBankMax) + ")");
-    }
-    fr.Sound = static_cast<uint8_t>(sound);
-    fr.EventFrame = static_cast<uint8_t>(motions.Int(row, "event", 0, 1));
-    const auto hurt = [&](const char* column, int64_t lo, int64_t hi) {
-      const int64_t v = motions.Int(row, column, -0x7FFFFFFF, 0x7FFFFFFF);
-      if (v < lo || v > hi) {
-        motions.Fail(row, std::string("hurt box ") + column + " " + std::to_string(v) +
-                              " does not fit its byte (" + std::to_string(lo) + ".." +
-                              std::to_string(hi) + ")");
-      }
-      return v;
-    };
-    fr.HurtX = static_cast<int8_t>(hurt("hurt_x", -128, 127));
-    fr.HurtY = static_cast<int8_t>(hurt("hurt_y", -128, 127));
-    fr.HurtW = static_cast<uint8_t>(hurt("hurt_w", 0, 255));
-    fr.HurtH = static_cast<uint8_t>(hurt("hurt_h", 0, 255));
+    slot.frame.CellIndex = ReadFrameCell(motions, row, c_cell, names);
+    ReadFrameColumns(motions, row, c_loop, slot.frame);
   }
+  return table;
+}
 
-  // Every motion given must end (or hold, or loop) from frame 0 and from each
-  // frame that follows an end.
-  for (size_t m = 0; m < table.size(); ++m) {
-    if (first_line[m] == 0) {
+// Every motion given must end (or hold, or loop) from frame 0 and from each frame that follows
+// an end.
+void CheckEverySegmentEnds(const TextTable& motions, const MotionTable& table) {
+  for (size_t m = 0; m < table.frames.size(); ++m) {
+    if (table.first_line[m] == 0) {
       continue;
     }
-    const MotionFrames& frames = table[m];
+    const MotionFrames& frames = table.frames[m];
     bool event = false;
     for (int f = 0; f < static_cast<int>(frames.size()); ++f) {
       const bool segment_start =
@@ -271,18 +282,21 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
       if (!segment_start) {
         continue;
       }
-      int line = first_line[m];
+      int line = table.first_line[m];
       const std::string why = CheckEnds(frames, f, &event, &line);
       if (!why.empty()) {
         throw DataError(motions.File(), line, "motion " + std::to_string(m) + ": " + why);
       }
     }
   }
+}
 
-  // The motions the game's motion types play.
+// The motions the game's motion types play are there, and end (and fire their event) from each
+// frame they may start at.
+void CheckMotionUses(const TextTable& motions, const MotionTable& table) {
   for (const MotionUse& use : kMotionUses) {
-    const MotionFrames& frames = table[static_cast<size_t>(use.anim)];
-    if (first_line[static_cast<size_t>(use.anim)] == 0) {
+    const MotionFrames& frames = table.frames[static_cast<size_t>(use.anim)];
+    if (table.first_line[static_cast<size_t>(use.anim)] == 0) {
       motions.Fail("motion " + std::to_string(use.anim) + " (" + use.what + ") is missing");
     }
     for (const int start : use.starts) {
@@ -290,7 +304,7 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
         continue;
       }
       if (!frames[static_cast<size_t>(start)].defined) {
-        throw DataError(motions.File(), first_line[static_cast<size_t>(use.anim)],
+        throw DataError(motions.File(), table.first_line[static_cast<size_t>(use.anim)],
                         "motion " + std::to_string(use.anim) + " (" + use.what + ") lacks frame " +
                             std::to_string(start) + ", where it may start");
       }
@@ -307,11 +321,26 @@ std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable
       }
     }
   }
+}
 
+}  // namespace
+
+std::vector<uint8_t> BuildCellMember(const TextTable& cells) {
+  std::vector<qx::TQXCellRec> recs(qx::TGrpData::kCellCount);
+  ReadCells(cells, &recs);
+  std::vector<uint8_t> bytes(qx::TGrpData::kCellMemberBytes);
+  std::memcpy(bytes.data(), recs.data(), bytes.size());
+  return bytes;
+}
+
+std::vector<uint8_t> BuildMotionMember(const TextTable& motions, const TextTable& cells) {
+  const MotionTable table = ReadMotions(motions, ReadCells(cells, nullptr));
+  CheckEverySegmentEnds(motions, table);
+  CheckMotionUses(motions, table);
   qx::TQXMotionArea area{};
   for (size_t m = 0; m <= static_cast<size_t>(kLastMotion); ++m) {
     for (size_t f = 0; f < qx::TGrpData::kFramesPerMotion; ++f) {
-      area.Motions[m].Frames[f] = table[m][f].frame;
+      area.Motions[m].Frames[f] = table.frames[m][f].frame;
     }
   }
   std::vector<uint8_t> bytes(qx::TGrpData::kMotionMemberBytes);

@@ -22,7 +22,6 @@ class TextTable {
   static TextTable Parse(std::string file, std::string_view text);
 
   const std::string& File() const { return file_; }
-  const std::vector<std::string>& Columns() const { return columns_; }
   const std::vector<TableRow>& Rows() const { return rows_; }
 
   // Index of a column; throws DataError when the table lacks it.

@@ -53,7 +53,7 @@ void ApplyLoginName(TGlobalVEK& glb, std::string_view typed) {
 }
 
 bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed) {
-  if (!ParseDirectAddress(typed)) {
+  if (!ParseDirectAddress(typed).ok()) {
     return false;
   }
   TRoomRequest& request = glb.Net.Request;
@@ -87,7 +87,7 @@ bool ApplyRoomCreate(TGlobalVEK& glb, const TRoomCreate& create) {
 bool ApplyRoomEntry(TGlobalVEK& glb, std::string_view host_address, std::string_view host_id,
                     std::string_view password) {
   TRoomRequest& request = glb.Net.Request;
-  if (!ParseDirectAddress(host_address) || host_id.empty() ||
+  if (!ParseDirectAddress(host_address).ok() || host_id.empty() ||
       host_id.size() >= sizeof(request.RoomId) || !IsRoomPassword(password)) {
     return false;
   }
@@ -114,7 +114,7 @@ void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {
       break;
     }
     case TDialogPage::dpDirectIp: {
-      const auto valid = [](std::string_view text) { return ParseDirectAddress(text).has_value(); };
+      const auto valid = [](std::string_view text) { return ParseDirectAddress(text).ok(); };
       if (const std::optional<std::string> address =
               pages.AskDirectAddress(DirectAddressPrefill(pages.ClipboardText()), valid)) {
         ApplyDirectAddress(glb, *address);

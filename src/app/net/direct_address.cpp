@@ -1,7 +1,5 @@
 #include "app/net/direct_address.h"
 
-#include "platform/net_address.h"
-
 namespace qx {
 
 namespace {
@@ -13,18 +11,20 @@ constexpr int kBitsPerByte = 8;
 
 }  // namespace
 
-std::optional<TDirectAddress> ParseDirectAddress(std::string_view text) {
+TDirectAddressParse ParseDirectAddress(std::string_view text) {
   // The sockets' own reading of an address, so the page accepts exactly what a join can use.
   const platform::NetAddressParse parsed = platform::ParseNetAddress(text, kRoomPort);
+  TDirectAddressParse out;
   if (!parsed.ok()) {
-    return std::nullopt;
+    out.error = parsed.error;
+    out.reason = parsed.reason;
+    return out;
   }
-  TDirectAddress out;
   for (int i = 0; i < kIpBytes; ++i) {
-    out.Ip[static_cast<size_t>(i)] =
+    out.Address.Ip[static_cast<size_t>(i)] =
         static_cast<uint8_t>(parsed.address.ip >> ((kIpBytes - 1 - i) * kBitsPerByte));
   }
-  out.Port = parsed.address.port;
+  out.Address.Port = parsed.address.port;
   return out;
 }
 
@@ -35,7 +35,7 @@ std::string DirectAddressPrefill(std::string_view clipboard) {
   }
   const std::string_view trimmed =
       clipboard.substr(first, clipboard.find_last_not_of(kSpaces) - first + 1);
-  return ParseDirectAddress(trimmed) ? std::string(trimmed) : std::string(kLoopback);
+  return ParseDirectAddress(trimmed).ok() ? std::string(trimmed) : std::string(kLoopback);
 }
 
 }  // namespace qx

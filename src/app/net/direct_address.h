@@ -6,9 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/net_address.h"
 
 namespace qx {
 
@@ -19,7 +20,11 @@ struct TDirectAddress {
   uint16_t Port = kRoomPort;
 };
 
-std::optional<TDirectAddress> ParseDirectAddress(std::string_view text);
+// The sockets' reading of the text, with its refusal (platform::NetAddressError).
+struct TDirectAddressParse : platform::Outcome<platform::NetAddressError> {
+  TDirectAddress Address;  // valid only when ok()
+};
+TDirectAddressParse ParseDirectAddress(std::string_view text);
 
 // The address page's prefill: the clipboard's text without the spaces around it when it is an
 // address, else the own machine's loopback address.

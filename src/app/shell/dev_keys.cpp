@@ -169,7 +169,7 @@ bool TDevKeys::LoadState() {
   }
   std::memcpy(&block->Snapshot, read.bytes.data(), sizeof(TQXSnapshot));
   int32_t frame = 0;
-  if (!block->SnapshotRestore(false, frame)) {
+  if (!block->SnapshotRestore(false, frame).ok()) {
     return false;
   }
   app_.Glb().LDt.Loop_c.store(frame);

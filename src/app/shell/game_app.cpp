@@ -227,25 +227,13 @@ bool TGameApp::Start() {
   const platform::Clock& clock = platform::SystemClock();
   const int64_t init_started = clock.Now();
   glb_->ShowProgress(kProgressDisplay, 0, kProgressDisplay);
-
-  display_ = std::make_unique<TDDDD>(config_.Presenter);
-  display_->HaltOnError = false;  // a failed display call is reported, never fatal here
-  if (!display_->ChangeToWindow(kScreenWidth * window_scale_, kScreenHeight * window_scale_)) {
-    return Fail("The display could not be opened.");
+  if (!OpenDisplay()) {
+    return false;
   }
   glb_->ShowProgress(kProgressWindow, 1, kProgressWindow);
-  renderer_ =
-      std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
-
-  TGameDevicesConfig devices;
-  devices.Window = config_.Window;
-  devices.OpenAudio = config_.Window != nullptr;
-  std::string device_error;
-  if (!services_->devices.Create(*glb_, devices, &device_error)) {
-    return Fail(platform::Utf8ToCp932(
-        FormCreateErrorText(LangOf(glb_->Config.CfgData.Language), device_error)));
+  if (!OpenDevices()) {
+    return false;
   }
-  TGameDevices& game_devices = services_->devices;
   glb_->ShowProgress(kProgressInput, 2, kProgressInput);
 
   // The session's seed comes from the clock unless the caller fixed it; the global state keeps it.
@@ -256,6 +244,52 @@ bool TGameApp::Start() {
   }
   glb_->Net.SessionSeed.store(RandSeed);
 
+  TMatchWorld* const match_world = BuildScenes(net);
+  if (match_world == nullptr) {
+    return false;
+  }
+  display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
+  services_->devices.UseConstants(const_.get());
+  services_->devices.CfgBtn();  // again, now that the tuning constants are loaded
+  if (LangOf(glb_->Config.CfgData.Language) == TLang::Japanese) {
+    const int64_t micros = (clock.Now() - init_started) * kMicrosPerSecond / clock.Frequency();
+    glb_->SetStatusMsg(std::string(kStartedStatus) + MicrosecText(static_cast<uint32_t>(micros)),
+                       kStartedStatusFrames);
+  }
+
+  // The session code, now that the controller exists (the loop it restarts follows below).
+  BuildSession(net, *match_world);
+  BuildFrameLoop(net);
+  loop_->StartScheduleNow();  // the first frame is drawn at once, without catching up
+  flags_->DisplayReady.store(1);
+  return true;
+}
+
+bool TGameApp::OpenDisplay() {
+  display_ = std::make_unique<TDDDD>(config_.Presenter);
+  display_->HaltOnError = false;  // a failed display call is reported, never fatal here
+  if (!display_->ChangeToWindow(kScreenWidth * window_scale_, kScreenHeight * window_scale_)) {
+    return Fail("The display could not be opened.");
+  }
+  return true;
+}
+
+bool TGameApp::OpenDevices() {
+  renderer_ =
+      std::make_unique<TAlpha32VEK>(display_.get(), glb_.get(), window_scale_, kQueueCapacity);
+  TGameDevicesConfig devices;
+  devices.Window = config_.Window;
+  devices.OpenAudio = config_.Window != nullptr;
+  std::string device_error;
+  if (!services_->devices.Create(*glb_, devices, &device_error)) {
+    return Fail(platform::Utf8ToCp932(
+        FormCreateErrorText(LangOf(glb_->Config.CfgData.Language), device_error)));
+  }
+  return true;
+}
+
+TMatchWorld* TGameApp::BuildScenes(TPeerNet& net) {
+  TGameDevices& game_devices = services_->devices;
   TSceneCtrlLinks links;
   links.Renderer = renderer_.get();
   links.Glb = glb_.get();
@@ -278,19 +312,14 @@ bool TGameApp::Start() {
   services_->factory = std::make_unique<TGameSceneFactory>(menu, match_world, &net);
   ctrl_ = std::make_unique<TSceneCtrl>(links, std::move(world), *services_->factory);
   if (!glb_->ErrMsg().empty() || !ctrl_->Built()) {
-    return Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->Config.CfgData.Language), "")) +
-                glb_->ErrMsg());
+    Fail(platform::Utf8ToCp932(InitErrorText(LangOf(glb_->Config.CfgData.Language), "")) +
+         glb_->ErrMsg());
+    return nullptr;
   }
-  display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
-  game_devices.UseConstants(const_.get());
-  game_devices.CfgBtn();  // again, now that the tuning constants are loaded
-  if (LangOf(glb_->Config.CfgData.Language) == TLang::Japanese) {
-    const int64_t micros = (clock.Now() - init_started) * kMicrosPerSecond / clock.Frequency();
-    glb_->SetStatusMsg(std::string(kStartedStatus) + MicrosecText(static_cast<uint32_t>(micros)),
-                       kStartedStatusFrames);
-  }
+  return &match_world;
+}
 
-  // The session code, now that the controller exists (the loop it restarts follows below).
+void TGameApp::BuildSession(TPeerNet& net, TMatchWorld& match_world) {
   services_->host = std::make_unique<TGameSessionHost>(
       *this, match_world, config_.Pages != nullptr ? *config_.Pages : services_->no_pages);
   std::unique_ptr<TSessionDispatcher> events;
@@ -306,7 +335,9 @@ bool TGameApp::Start() {
       TCloseDown(*flags_, net, glb_->Net.NetEvents, config_.EndProgram,
                  [this] { ResetSubWindows(); }),
       *this);
+}
 
+void TGameApp::BuildFrameLoop(TPeerNet& net) {
   services_->view = std::make_unique<TDisplayFrameView>(*renderer_, *display_, *glb_, config_);
   TFrameLoopLinks loop_links;
   loop_links.Clock = &platform::SystemClock();
@@ -315,7 +346,7 @@ bool TGameApp::Start() {
   loop_links.Flags = flags_.get();
   loop_links.Net = &net;
   loop_links.Glue = services_->glue.get();
-  loop_links.Sound = &game_devices.Sound();
+  loop_links.Sound = &services_->devices.Sound();
   loop_links.View = config_.Presenter != nullptr ? services_->view.get() : nullptr;
   loop_links.Dispatcher = services_->dispatcher.get();
   if constexpr (DevDataMode == 1) {
@@ -323,9 +354,6 @@ bool TGameApp::Start() {
     loop_links.StateKeys = dev_keys_.get();
   }
   loop_ = std::make_unique<TFrameLoop>(loop_links, config_.Pacing);
-  loop_->StartScheduleNow();  // the first frame is drawn at once, without catching up
-  flags_->DisplayReady.store(1);
-  return true;
 }
 
 void TGameApp::StartLoopThread(TSyncCaller sync, std::function<void()> on_fatal) {

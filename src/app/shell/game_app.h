@@ -33,7 +33,9 @@ class TGameDevices;
 class TGlbConst;
 class TGlobalVEK;
 class TMainLoopThread;
+class TMatchWorld;
 class TOnlinePlay;
+class TPeerNet;
 class TSceneCtrl;
 class TSettingsPages;
 struct TShellFlags;
@@ -142,6 +144,14 @@ class TGameApp {
   // What the player confirmed in the game's own menus into the configuration file.
   void KeepConfiguration();
   bool Fail(std::string_view text);
+  // The steps of Start, in order; each false one has set the error text.
+  bool OpenDisplay();
+  bool OpenDevices();
+  // The scene controller with its match world; null when a scene or its data failed.
+  TMatchWorld* BuildScenes(TPeerNet& net);
+  // The lock-step glue and the session dispatcher, online play's or the offline stand-ins.
+  void BuildSession(TPeerNet& net, TMatchWorld& match_world);
+  void BuildFrameLoop(TPeerNet& net);
 
   const TGameAppConfig config_;
   std::string error_;

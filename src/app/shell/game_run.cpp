@@ -312,6 +312,100 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TOnli
   return commands;
 }
 
+// The data pack is there (else the player is told how to make it), and the leftovers of saves
+// that were killed are gone; a save begun since this start is left alone.
+bool PrepareDataFolder(std::filesystem::file_time_type started_at) {
+  if (!DataPackPresent()) {
+    SayDataPackMissing();
+    return false;
+  }
+  platform::RemoveStaleTempFiles(platform::DataPath("data"), started_at);
+  return true;
+}
+
+// The caption says for a while that nothing will be saved.
+void SayNotWritable(TGameApp& game, TLang lang) {
+  game.Glb().SetStatusMsg(
+      platform::Utf8ToCp932(NotWritableText(lang, platform::DataPath("data").string())),
+      kNotWritableFrames);
+}
+
+// The game in the window: its caption, watch lines, dialogs and configuration.
+TGameAppConfig WindowGameConfig(platform::GameWindow& window, const TRunOptions& options,
+                                const TQXCfgRec& cfg, TConfigKeeper& cfg_file, TOnlinePlay* online,
+                                TWindowSettingsPages& pages) {
+  TGameAppConfig config;
+  config.Pacing = options.Unpaced ? TPacing::kUnpaced : TPacing::kPaced;
+  config.Presenter = &window;
+  config.Window = &window;
+  config.SetCaption = [&window](std::string_view text) { window.SetCaptionCp932(text); };
+  config.SetWatchLines = [&window](const std::vector<std::string>& lines) {
+    window.SetWatchLinesCp932(lines);
+  };
+  config.IsMinimised = [&window] { return window.IsMinimised(); };
+  config.Cfg = cfg;
+  config.CfgFile = &cfg_file;
+  config.Online = online;
+  config.Pages = &pages;
+  return config;
+}
+
+// A frame-limited run notes when its first frame reached the window system (window thread only).
+void NoteFirstFrameShown(platform::GameWindow& window, const TRunOptions& options,
+                         std::optional<double>& first_frame_shown) {
+  if (options.Frames < 0) {
+    return;
+  }
+  window.SetShownHandler([&first_frame_shown] {
+    if (!first_frame_shown) {
+      first_frame_shown = platform::SecondsSinceProcessStart();
+    }
+  });
+}
+
+// The window jobs of each frame, run on the window thread; with a frame limit the game closes
+// itself once that many frames have been drawn.
+TSyncCaller FrameWindowJobs(const TRunOptions& options, std::atomic<int64_t>& jobs,
+                            TShellFlags& flags, const std::function<void(int)>& finish,
+                            const std::function<void()>& frame_done) {
+  // With a frame limit the game closes itself once that many frames have been drawn.
+  return [&options, &jobs, &flags, finish, frame_done](const std::function<void()>& fn) {
+    if (platform::SyncCall(fn) != platform::SyncResult::kDone) {
+      return false;
+    }
+    const int64_t done = jobs.fetch_add(1) + 1;
+    if (frame_done && done % kWindowJobsPerFrame == 0) {
+      frame_done();
+    }
+    if (options.Frames >= 0 && done >= kWindowJobsPerFrame * options.Frames) {
+      platform::SyncCall([&flags, finish] {  // the close comes from the window thread
+        flags.NoDraw.store(1);
+        finish(0);
+      });
+      return false;
+    }
+    return true;
+  };
+}
+
+// After the run: what a frame-limited run measured, a failed frame, and the configuration saved.
+int EndRun(TGameApp& game, const TRunOptions& options, std::optional<double> first_frame_shown,
+           TConfigKeeper& cfg_file, bool writable, int code) {
+  if (options.Frames >= 0) {
+    SayFirstFrameShown(first_frame_shown);
+  }
+  if (game.Glb().ErrFlag.load() != 0 && code == 0) {
+    std::cerr << kProgramName << ": a frame failed during the run\n";
+  }
+  if (writable) {
+    std::string reason;
+    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
+    }
+  }
+  return code;
+}
+
 }  // namespace
 
 int RunGame(int argc, char** argv, TOnlinePlay* online) {
@@ -333,12 +427,9 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   if (!ClaimInstance(instance)) {
     return 0;
   }
-  if (!DataPackPresent()) {
-    SayDataPackMissing();
+  if (!PrepareDataFolder(started_at)) {
     return kExitNotStarted;
   }
-  // The leftovers of saves that were killed; a save begun since this start is left alone.
-  platform::RemoveStaleTempFiles(platform::DataPath("data"), started_at);
 
   const bool writable = DataFolderWritable();
   TConfigKeeper cfg_file;
@@ -362,33 +453,15 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   // A frame-limited run says at its end when its first frame reached the window system
   // (bench/qxz_startup.sh reads it); window thread only.
   std::optional<double> first_frame_shown;
-  if (options.Frames >= 0) {
-    window.SetShownHandler([&first_frame_shown] {
-      if (!first_frame_shown) {
-        first_frame_shown = platform::SecondsSinceProcessStart();
-      }
-    });
-  }
-  TGameAppConfig config;
-  config.Pacing = options.Unpaced ? TPacing::kUnpaced : TPacing::kPaced;
-  config.Presenter = &window;
-  config.Window = &window;
-  config.SetCaption = [&window](std::string_view text) { window.SetCaptionCp932(text); };
-  config.SetWatchLines = [&window](const std::vector<std::string>& lines) {
-    window.SetWatchLinesCp932(lines);
-  };
-  config.IsMinimised = [&window] { return window.IsMinimised(); };
-  config.Cfg = cfg;
-  config.CfgFile = &cfg_file;
-  config.Online = online;
+  NoteFirstFrameShown(window, options, first_frame_shown);
   TWindowSettingsPages pages(&window, shell.Title);
-  config.Pages = &pages;
+  TGameAppConfig config = WindowGameConfig(window, options, cfg, cfg_file, online, pages);
   // The close: the first request starts the close-down stages, which end the program through
   // this at the next frame's window jobs offline, or once the room is left (at most 61 frames
   // later) in a room; a second request, or one after a failure, ends at once.
   std::atomic<bool> finished{false};
   platform::GuiApp* const gui_app = &gui;
-  const auto finish = [&finished, &window, gui_app](int code) {
+  const std::function<void(int)> finish = [&finished, &window, gui_app](int code) {
     if (!finished.exchange(true)) {
       window.Hide();
       gui_app->Quit(code);
@@ -412,9 +485,7 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   }
   instance.OnRaise([&window] { window.Raise(); });
   if (!writable) {
-    game.Glb().SetStatusMsg(
-        platform::Utf8ToCp932(NotWritableText(shell.Lang, platform::DataPath("data").string())),
-        kNotWritableFrames);
+    SayNotWritable(game, shell.Lang);
   }
 
   TShellFlags& flags = game.Flags();
@@ -445,50 +516,21 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
     window.SetKeyHandler([dev_keys](int key, bool shift) { dev_keys->OnKey(key, shift); });
   }
 
-  // The window jobs of each frame, run on the window thread; with a frame
-  // limit the game closes itself once that many frames have been drawn.
+  // The window jobs of each frame, run on the window thread; with --report-frames each
+  // frame says its scene.
   std::atomic<int64_t> jobs{0};
   std::optional<TFrameReport> report;
+  std::function<void()> frame_done;
   if (options.ReportFrames) {
     report.emplace(std::cerr);
+    frame_done = [&] { report->FrameDone(game.Scenes().CurrentSceneNo()); };
   }
-  const TSyncCaller sync = [&](const std::function<void()>& fn) {
-    return platform::SyncCall(fn) == platform::SyncResult::kDone;
-  };
-  const auto counted_sync = [&, sync](const std::function<void()>& fn) {
-    if (!sync(fn)) {
-      return false;
-    }
-    const int64_t done = jobs.fetch_add(1) + 1;
-    if (report && done % kWindowJobsPerFrame == 0) {
-      report->FrameDone(game.Scenes().CurrentSceneNo());
-    }
-    if (options.Frames >= 0 && done >= kWindowJobsPerFrame * options.Frames) {
-      platform::SyncCall([&] {  // the close comes from the window thread
-        flags.NoDraw.store(1);
-        finish(0);
-      });
-      return false;
-    }
-    return true;
-  };
-  game.StartLoopThread(counted_sync, [&] { gui.Quit(kExitFrameFailed); });
+  game.StartLoopThread(FrameWindowJobs(options, jobs, flags, finish, frame_done),
+                       [&] { gui.Quit(kExitFrameFailed); });
   const int code = gui.Exec();
   game.StopLoopThread();
   window.SetKeyHandler(nullptr);
-  if (options.Frames >= 0) {
-    SayFirstFrameShown(first_frame_shown);
-  }
-  if (game.Glb().ErrFlag.load() != 0 && code == 0) {
-    std::cerr << kProgramName << ": a frame failed during the run\n";
-  }
-  if (writable) {
-    std::string reason;
-    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
-      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
-    }
-  }
-  return code;
+  return EndRun(game, options, first_frame_shown, cfg_file, writable, code);
 }
 
 }  // namespace qx

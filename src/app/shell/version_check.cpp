@@ -43,15 +43,25 @@ void LogCheck(const std::string& text) {
 
 }  // namespace
 
-std::optional<int> ParseVersionFile(std::string_view text) {
+TVersionFile ParseVersionFile(std::string_view text) {
   const std::vector<std::string_view> lines = SplitTextLines(text);
+  TVersionFile file;
   if (lines.empty() || !WholeNumber(lines[0])) {
-    return std::nullopt;
+    file.error = TVersionFileError::kNoFirstNumber;
+    file.reason = "the first line is not a whole number";
+    return file;
   }
   if (lines.size() < 2) {
-    return 0;
+    return file;
   }
-  return WholeNumber(lines[1]);
+  const std::optional<int> latest = WholeNumber(lines[1]);
+  if (!latest) {
+    file.error = TVersionFileError::kBadVersion;
+    file.reason = "the second line is not a whole number";
+    return file;
+  }
+  file.Latest = *latest;
+  return file;
 }
 
 std::optional<int> CheckVersion(std::string_view address) {
@@ -63,16 +73,16 @@ std::optional<int> CheckVersion(std::string_view address) {
     LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
     return std::nullopt;
   }
-  const std::optional<int> latest = ParseVersionFile(answer.body);
-  if (!latest) {
-    LogCheck("the answer from " + std::string(address) + " is not a version file");
+  const TVersionFile file = ParseVersionFile(answer.body);
+  if (!file.ok()) {
+    LogCheck("the answer from " + std::string(address) + " is not a version file: " + file.reason);
     return std::nullopt;
   }
-  if (*latest <= kOwnVersion) {
+  if (file.Latest <= kOwnVersion) {
     return std::nullopt;
   }
-  LogCheck("version " + std::to_string(*latest) + " is available");
-  return latest;
+  LogCheck("version " + std::to_string(file.Latest) + " is available");
+  return file.Latest;
 }
 
 std::string_view VersionCheckAddress() {

@@ -5,8 +5,11 @@
 // is logged; the game never downloads or runs anything because of it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "platform/outcome.h"
 
 namespace qx {
 
@@ -14,10 +17,19 @@ namespace qx {
 // carries it as its protocol number, so it moves whenever the wire changes.
 inline constexpr int kOwnVersion = 20501;
 
+// Why a text is not a version file.
+enum class TVersionFileError : uint8_t {
+  kNone = 0,
+  kNoFirstNumber,  // empty, or the first line is not a whole number
+  kBadVersion,     // the second line is not a whole number
+};
+struct TVersionFile : platform::Outcome<TVersionFileError> {
+  int Latest = 0;  // the version the file names; 0 when it has no second line
+};
+
 // The latest version of the file's text: the first line must be a whole number
-// (not used), the second the version (0 when there is no second line). Empty
-// when the text is not of that form.
-std::optional<int> ParseVersionFile(std::string_view text);
+// (not used), the second the version (0 when there is no second line).
+TVersionFile ParseVersionFile(std::string_view text);
 
 // The newer version the address offers, or empty (no address, a failure, or
 // nothing newer). Failures are written to the log.

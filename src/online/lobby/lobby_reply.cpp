@@ -12,16 +12,18 @@ constexpr std::string_view kMarker = "@@@";
 
 }  // namespace
 
-std::optional<int32_t> ParseWholeNumber(std::string_view text) {
-  if (text.empty() || text.front() == '+') {
-    return std::nullopt;
-  }
+TWholeNumber ParseWholeNumber(std::string_view text) {
+  TWholeNumber number;
   int32_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
+  if (text.empty() || text.front() == '+' || ec != std::errc() ||
+      end != text.data() + text.size()) {
+    number.error = TWholeNumberError::kNotANumber;
+    number.reason = "not a whole number in 32 bits";
+    return number;
   }
-  return value;
+  number.Value = value;
+  return number;
 }
 
 void TLobbyReply::ReadLines(std::string_view after_marker) {
@@ -56,7 +58,11 @@ std::optional<int32_t> TLobbyReply::Number(std::string_view key) const {
   if (!value) {
     return std::nullopt;
   }
-  return ParseWholeNumber(*value);
+  const TWholeNumber number = ParseWholeNumber(*value);
+  if (!number.ok()) {
+    return std::nullopt;
+  }
+  return number.Value;
 }
 
 TLobbyReplyRead ReadLobbyReply(std::string_view text) {

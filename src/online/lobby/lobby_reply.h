@@ -47,8 +47,15 @@ struct TLobbyReplyRead : platform::Outcome<TLobbyReplyError> {
 // Reads an answer of the lobby script.
 TLobbyReplyRead ReadLobbyReply(std::string_view text);
 
-// A whole decimal number in 32 bits ("-1", "57"), nothing for anything else
-// (spaces, signs other than one leading "-", overflow, an empty text).
-std::optional<int32_t> ParseWholeNumber(std::string_view text);
+enum class TWholeNumberError {
+  kNone = 0,
+  kNotANumber,  // spaces, signs other than one leading "-", overflow, an empty text
+};
+struct TWholeNumber : platform::Outcome<TWholeNumberError> {
+  int32_t Value = 0;  // 0 unless ok()
+};
+
+// A whole decimal number in 32 bits ("-1", "57"), refused for anything else.
+TWholeNumber ParseWholeNumber(std::string_view text);
 
 }  // namespace qx

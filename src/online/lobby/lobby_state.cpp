@@ -102,7 +102,7 @@ void TLobbyAPlayer::ReadChat(TLobbyRequestKind kind, const TLobbyReply& reply,
     return;
   }
   const bool first = Ids.ChLn == kNoChatLine;
-  const int64_t seen = ParseWholeNumber(Ids.ChLn).value_or(0);
+  const int64_t seen = ParseWholeNumber(Ids.ChLn).Value;
   int64_t count = std::min<int64_t>(int64_t{*newest} - seen, first ? kFirstChatCap : kNewChatCap);
   if (kind == lrChat) {
     --count;  // the own line is shown by the window itself

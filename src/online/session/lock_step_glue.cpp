@@ -554,6 +554,7 @@ void TOnlineLockStepGlue::SendMirrorState() {
 void TOnlineLockStepGlue::ReceiveMirror() {
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映 Loop_c:") + std::to_string(glb_.LDt.Loop_c.load()));
   bool applied = false;
+  std::string refusal;
   int32_t frame = 0;
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
@@ -561,7 +562,9 @@ void TOnlineLockStepGlue::ReceiveMirror() {
     if (!net_.IsHost()) {
       // The decoder checks every index before the match is touched; a refused snapshot
       // leaves the match as it was and the host sends again after its wait.
-      applied = host_.AllObTx().SnapshotLoadPacked(glb_.Sync.MirrorStream, frame);
+      const TSnapshotCheck load = host_.AllObTx().SnapshotLoadPacked(glb_.Sync.MirrorStream, frame);
+      applied = load.ok();
+      refusal = load.reason;
     }
     glb_.Sync.MirrorStream.clear();
     if (applied) {
@@ -577,7 +580,7 @@ void TOnlineLockStepGlue::ReceiveMirror() {
   }
   if (!applied) {
     // The host never takes a snapshot, and a refused one changes nothing.
-    net_.Log().LogOnly("snapshot refused: " + host_.AllObTx().LastRefusal);
+    net_.Log().LogOnly("snapshot refused: " + refusal);
     return;
   }
   glb_.Sync.ResyncFlag.store(kOn);

@@ -197,9 +197,9 @@ TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
   TQXSnapshot snapshot{};
   std::memcpy(&snapshot, expanded.bytes.data(), kSnapshotBytes);
   constexpr bool kWithoutRosters = true;
-  const std::string why = TAllObTx::CheckSnapshot(snapshot, kWithoutRosters);
-  if (!why.empty())
-    return Refuse(TReceiveRefusal::kBadSnapshot, why);
+  const TSnapshotCheck check = TAllObTx::CheckSnapshot(snapshot, kWithoutRosters);
+  if (!check.ok())
+    return Refuse(TReceiveRefusal::kBadSnapshot, check.reason);
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
   for (int m = 0; m < kNetMembers; ++m) {
     std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), keys.data() + m * kKeyRecordBytes, kKeyRecordBytes);
@@ -212,8 +212,8 @@ TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
 TReceiveOutcome TNetReceiver::OnTeamData(std::span<const uint8_t> bytes) {
   const std::span<const uint8_t> packed = Payload(bytes);
   if (l_.Block != nullptr) {
-    if (!l_.Block->UnpackRosters(packed))
-      return Refuse(TReceiveRefusal::kBadRosters, l_.Block->LastRefusal);
+    if (const TSnapshotCheck unpacked = l_.Block->UnpackRosters(packed); !unpacked.ok())
+      return Refuse(TReceiveRefusal::kBadRosters, unpacked.reason);
   } else {
     const BpeResult expanded = BpeExpand(packed, 0, kPackedRosterBytes);
     if (!expanded.ok() || expanded.bytes.size() != kPackedRosterBytes) {
@@ -306,9 +306,9 @@ TReceiveOutcome TNetReceiver::OnRecord(uint32_t sender, std::span<const uint8_t>
   TQueuedRecord rec;
   rec.Slot = sender;
   std::memcpy(&rec.Record, expanded.bytes.data(), kGameRecordSize);
-  const std::string totals = RecordTotalsOutOfRange(rec.Record);
-  if (!totals.empty())
-    return Refuse(TReceiveRefusal::kBadRecord, totals);
+  const TRangeCheck totals = CheckRecordTotals(rec.Record);
+  if (!totals.ok())
+    return Refuse(TReceiveRefusal::kBadRecord, totals.reason);
   l_.Log.Add(Sjis("戦績データを受信しました"));
   if (sender == l_.Net.OwnSlotNow()) {
     l_.Log.Add(Sjis("返信でした"));

@@ -98,7 +98,7 @@ struct TMenuRig {
   explicit TMenuRig(uint8_t mode, uint8_t control = mcSide1Cpu)
       : F(control),
         Glb(TGlobalVEK::NoFile{}),
-        Spare(F.Input, 3, false, 512, 240),
+        Spare(F.Input, 3, false),
         Pads(F.Pad0, F.Pad1, Spare) {
     F.Scene.Settings.Mode = mode;
     Glb.Links.NetState = &Net;

@@ -131,7 +131,7 @@ std::unique_ptr<TBallObj> MakeRestingBall(TAllObTx& block, TMatchEnv& env) {
 }
 
 TMatchFixture::TMatchFixture(uint8_t control, const TAllObj::TBallFactory& make_ball)
-    : Const(DefaultConstBlock()), Pad0(Input, 0, false, 512, 240), Pad1(Input, 1, false, 512, 240) {
+    : Const(DefaultConstBlock()), Pad0(Input, 0, false), Pad1(Input, 1, false) {
   Env.Const = &Const;
   Env.GrpData = &Grp;
   Env.SceneData = &Scene;

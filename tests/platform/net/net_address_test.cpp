@@ -79,11 +79,11 @@ TEST(NetAddress, Ipv4AloneTakesNoPort) {
 
 TEST(NetAddress, PortAloneIsOneTo65535) {
   constexpr std::uint16_t kLowestPort = 1;
-  EXPECT_EQ(ParsePort("1"), kLowestPort);
-  EXPECT_EQ(ParsePort("50123"), kOtherPort);
-  EXPECT_EQ(ParsePort("65535"), kHighestPort);
+  EXPECT_EQ(ParsePort("1").address.port, kLowestPort);
+  EXPECT_EQ(ParsePort("50123").address.port, kOtherPort);
+  EXPECT_EQ(ParsePort("65535").address.port, kHighestPort);
   for (const char* bad : {"", "0", "65536", "050", "+50", "-1", " 50", "50 ", "5:6", "port"}) {
-    EXPECT_FALSE(ParsePort(bad).has_value()) << bad;
+    EXPECT_EQ(ParsePort(bad).error, NetAddressError::kBadPort) << bad;
   }
 }
 

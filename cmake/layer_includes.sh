@@ -14,8 +14,7 @@ layers=$(for pair in "$@"; do printf '%s|' "${pair%%:*}"; done)
 layers=${layers%|}
 includes=$(cd "$src" && grep -rnE --include='*.h' --include='*.cpp' \
   '^[[:space:]]*#[[:space:]]*include' . | sed 's|^\./||' || true)
-escaping=$(echo "$includes" | grep -E 'include[[:space:]]*[<"]([^>"]*\.\.|/)' || true)
-unrooted=$(echo "$includes" | grep -E 'include[[:space:]]*"' |
+unrooted=$(echo "$includes" | grep -E 'include[[:space:]]*"' | grep -vE 'include[[:space:]]*"([^"]*\.\.|/)' |
   grep -vE "include[[:space:]]*\"($layers)/" || true)
 # file:line:#include "layer/..." (or <layer/...>): the file's layer must not be below the included one.
 upward=$(echo "$includes" | awk -v ranks="$*" '
@@ -27,6 +26,7 @@ upward=$(echo "$includes" | awk -v ranks="$*" '
     if ((from in rank) && (to in rank) && from != to && rank[to] >= rank[from]) print
   }')
 status=0
+"$(dirname "$0")/includes_inside.sh" "$src" || status=1
 report() {
   if [ -n "$2" ]; then
     echo "$1:"
@@ -35,6 +35,5 @@ report() {
   fi
 }
 report "includes of a layer above or beside" "$upward"
-report "includes that do not start at a layer's folder" \
-  "$(printf '%s\n%s\n' "$escaping" "$unrooted" | grep -v '^$' | sort -u || true)"
+report "includes that do not start at a layer's folder" "$unrooted"
 exit $status
