@@ -243,8 +243,8 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
       }
       if (join_answer_ == UQN_MSG2C_BUSY) {
         // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
-        join_answered_.wait_for(
-            guard, kBusyWait, [&] { return join_answer_ != UQN_MSG2C_BUSY || join_called_off_; });
+        join_answered_.wait_for(guard, kBusyWait,
+                                [&] { return join_answer_ != UQN_MSG2C_BUSY || join_called_off_; });
         if (join_called_off_)
           return 0;
         if (join_answer_ == UQN_MSG2C_JOINOK)
@@ -276,8 +276,8 @@ void TTurnqNet::StartJoin(std::string host_address, uint16_t local_udp_port, std
     join_outcome_.reset();
   }
   join_thread_.Start("qx-join", [this, host_address = std::move(host_address), local_udp_port,
-                                 name = std::move(name), password = std::move(password)](
-                                    const std::atomic<bool>&) {
+                                 name = std::move(name),
+                                 password = std::move(password)](const std::atomic<bool>&) {
     const int result = JoinNow(host_address, local_udp_port, name, password);
     std::lock_guard<std::mutex> guard(join_lock_);
     join_outcome_ = result;

@@ -223,9 +223,9 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   std::mutex join_lock_;            // guards the join answer below
   std::condition_variable join_answered_;
   bool joining_ = false;
-  bool join_called_off_ = false;   // Disconnect came during the join
+  bool join_called_off_ = false;     // Disconnect came during the join
   std::optional<int> join_outcome_;  // the join thread's result, until taken
-  uint32_t join_answer_ = 0;  // the answer's kind, 0 none yet
+  uint32_t join_answer_ = 0;         // the answer's kind, 0 none yet
   uint32_t seen_udp_port_ = 0;
   uint32_t join_nonce_ = 0;
   TKeySendThread key_send_;
