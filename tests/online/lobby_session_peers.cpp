@@ -8,8 +8,8 @@
 // The host's own check of a join's password digest, refusing what the service took. A lobby
 // named by the any-address. The room log's address advice, for a direct room only. A lobby
 // that does not answer: the login fails and the title comes back; one that stops answering
-// during the login: the frames go on meanwhile. A room port taken on this machine: the room
-// log says so. A lobby restarted in the match.
+// during the login: the frames go on meanwhile; a host that stops answering during a join: the
+// same. A room port taken on this machine: the room log says so. A lobby restarted in the match.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -448,6 +448,36 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   EXPECT_EQ(peer.Finish(), 0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+// A room whose host's process is stopped: the join's requests go unanswered for seconds while
+// the joining game's frames go on at the connection menu; then the join fails with its message
+// and the game is in no room.
+TEST(LobbySessionPeers, AJoinToAStoppedHostFailsWhileTheFramesGoOn) {
+  constexpr int64_t kSecondOfFrames = 60;
+  const std::string kNoAnswer = "room 部屋に入れませんでした ErrNo:8";
+  const std::filesystem::path host_dir = FreshFolder("stopped_host");
+  const std::filesystem::path guest_dir = FreshFolder("stopped_guest");
+  test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--stdin-quit"});
+  const std::optional<std::string> made = host.WaitForPrefix("room port ");
+  ASSERT_TRUE(made.has_value()) << "the host never made its room";
+  host.Stop();
+  test::TPeerProcess guest(
+      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join",
+                    "127.0.0.1:" + made->substr(std::string("room port ").size()), "--stdin-quit",
+                    "--room-lines"});
+  const std::optional<std::string> failed = guest.WaitForPrefix("join failed after ");
+  ASSERT_TRUE(failed.has_value());
+  const int64_t frames = std::stoll(failed->substr(std::string("join failed after ").size()));
+  EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the join waited";
+  EXPECT_TRUE(Has(guest.Seen(), kNoAnswer));
+  EXPECT_FALSE(Has(guest.Seen(), kInRoomScene));
+  EXPECT_EQ(guest.Finish(), 0);
+  host.Continue();
+  EXPECT_EQ(host.Finish(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(host_dir, ec);
+  std::filesystem::remove_all(guest_dir, ec);
 }
 
 // The lobby restarts, its memory lost, while two players are in the match of its room: the

@@ -31,7 +31,8 @@
 // lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
 // the page showed), "logged in", "logged out", and "login failed" (back at the title after a
 // failed login: the peer ends with 0), before it "login failed after N frames" (the frames the
-// connection menu ran until the login's failure came).
+// connection menu ran until the login's failure came). A guest whose join fails: "join failed
+// after N frames" (the frames the connection menu ran while the join was on its way).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 // --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
 // whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
@@ -643,6 +644,8 @@ int Run(const TArgs& args) {
   bool room_probed = false;
   int64_t late_frames = 0;
   bool marked = false;
+  int64_t join_frames = 0;  // the connection menu's frames while a join was asked
+  bool join_failed = false;
   THolds holds;
   int32_t winner = -1;
   if (args.StdinQuit) {
@@ -657,6 +660,16 @@ int Run(const TArgs& args) {
       Print("login failed after " + std::to_string(in_scene) + " frames");
     }
     login_failed = login_failed || glb.Net.LoginFailed.load() != 0;
+    const TNetEvents& events = glb.Net.NetEvents;
+    if (!args.Host && !join_failed && events.RequestFailed.load() != 0 && join_frames > 0) {
+      Print("join failed after " + std::to_string(join_frames) + " frames");
+    }
+    join_failed = join_failed || (join_frames > 0 && events.RequestFailed.load() != 0);
+    join_frames += !args.Host && !join_failed && events.RequestBusy.load() != 0 &&
+                           glb.Net.Request.Create.load() == 0 &&
+                           game.Scenes().CurrentSceneNo() == scLogin
+                       ? 1
+                       : 0;
     if (lobby && (glb.Net.LoggedIn.load() != 0) != logged_in) {
       logged_in = !logged_in;
       Print(logged_in ? "logged in" : "logged out");

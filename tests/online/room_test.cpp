@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -711,6 +712,28 @@ TEST(RoomJoin, NoHostGivesNoAnswer) {
   TTurnqNet net(glb, platform::SystemClock(), {});
   EXPECT_EQ(net.JoinRoom("127.0.0.1:" + std::to_string(silent_port), 0, "lonely"), jrNoAnswer);
   EXPECT_FALSE(net.IsActive());
+}
+
+// A join started in the background to a host that keeps silent, and left (Disconnect) while
+// it waits: it ends as called off, not after its time-out, and leaves the game in no room with
+// no socket open, so the host's late answer finds nobody.
+TEST(RoomJoin, AJoinLeftWhileItWaitsEndsCalledOffAndOpensNothing) {
+  TGlobalVEK glb(TGlobalVEK::NoFile{});
+  TRawUdp silent_host;
+  TTurnqNet net(glb, platform::SystemClock(), {});
+  net.StartJoin("127.0.0.1:" + std::to_string(silent_host.Port()), 0, "leaver", "");
+  ASSERT_TRUE(WaitUntil([&] { return net.LocalUdpPort() != 0; })) << "the join never began";
+  const uint16_t guest_port = net.LocalUdpPort();
+  net.Disconnect();
+  std::optional<int> outcome;
+  ASSERT_TRUE(WaitUntil([&] { return (outcome = net.TakeJoinOutcome()).has_value(); }));
+  EXPECT_EQ(*outcome, jrCalledOff);
+  TNetJoinAnswerMsg late{};
+  late.Head = {UQN_MSG2C_JOINOK, 0, sizeof(late) - kHeaderBytes};
+  silent_host.SendTo(guest_port, RecordBytes(late));
+  EXPECT_FALSE(net.IsActive());
+  EXPECT_EQ(net.LocalUdpPort(), 0);
+  EXPECT_FALSE(net.TakeJoinOutcome().has_value()) << "an outcome is taken once";
 }
 
 TEST(RoomJoin, ABadAddressIsRefusedBeforeAnythingIsSent) {

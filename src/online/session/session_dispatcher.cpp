@@ -1,6 +1,7 @@
 #include "online/session/session_dispatcher.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/net/session_host.h"
@@ -48,6 +49,9 @@ void TOnlineSessionDispatcher::Dispatch() {
   SendRostersToNewGuests();
   if (lobby_ != nullptr) {
     lobby_->Frame();
+  }
+  if (join_pending_) {
+    FinishJoin();
   }
   Serve(TakeSessionEvent(glb_.Net.RsvEv));
   TNetEvents& events = glb_.Net.NetEvents;
@@ -149,22 +153,37 @@ void TOnlineSessionDispatcher::MakeRoom() {
 }
 
 void TOnlineSessionDispatcher::JoinRoom() {
-  TNetEvents& events = glb_.Net.NetEvents;
+  if (join_pending_) {
+    net_.Log().LogOnly("join asked while one is on its way: the first answers");
+    return;
+  }
   const std::string address = FieldText(glb_.Net.Request.HostAddress);
-  const std::string name = FieldText(glb_.Net.OnlineName);
   net_.Log().Add("IP:" + address);
   TAllObTx& block = host_.AllObTx();
   // Set before the host's rosters can arrive, so they are kept as the ones to play.
   block.GuestOfRoom = true;
   block.HostRostersReceived = false;
-  const int code = net_.JoinRoom(address, kDrawnPort, name, RoomPassword(glb_));
+  // A host that does not answer keeps the join seconds: the frames go on meanwhile, and the
+  // connection menu shows that it connects.
+  join_pending_ = true;
+  net_.StartJoin(address, kDrawnPort, FieldText(glb_.Net.OnlineName), RoomPassword(glb_));
+}
+
+void TOnlineSessionDispatcher::FinishJoin() {
+  const std::optional<int> outcome = net_.TakeJoinOutcome();
+  if (!outcome) {
+    return;  // still on its way
+  }
+  join_pending_ = false;
+  const int code = *outcome;
   if (lobby_ != nullptr && code == jrJoined) {
     lobby_->JoinSent();
   } else if (lobby_ != nullptr) {
     lobby_->JoinFailed();
   }
   if (code != jrJoined) {
-    block.GuestOfRoom = false;
+    TNetEvents& events = glb_.Net.NetEvents;
+    host_.AllObTx().GuestOfRoom = false;
     net_.Log().Add(platform::Utf8ToCp932("部屋に入れませんでした ErrNo:") + std::to_string(code));
     events.RoomRequested.store(kOff);
     events.RequestBusy.store(kOff);
@@ -189,7 +208,16 @@ void TOnlineSessionDispatcher::CloseRoom() {
   // The connection scenes leave by disconnecting: the host then ends the whole room, as for a
   // member whose connection was lost. A leave message (only the debug menu's leave sends one)
   // would have the host play on in a match nobody else plays.
-  glue_.EndNetSession();
+  glue_.EndNetSession();  // a join on its way is called off with the rest
+  if (join_pending_) {
+    // The player gave the join up: its late result is dropped (it opened nothing), and an
+    // entry the lobby took for it is withdrawn.
+    join_pending_ = false;
+    if (lobby_ != nullptr) {
+      lobby_->JoinFailed();
+    }
+    net_.Log().LogOnly("join called off");
+  }
   TAllObTx& block = host_.AllObTx();
   block.GuestOfRoom = false;
   block.HostRostersReceived = false;

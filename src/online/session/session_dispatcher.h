@@ -2,7 +2,8 @@
 // thread: the settings dialog's pages, making and joining a room by address,
 // the session's preparation and end, the round-trip measure, the sync start
 // and the load end. The event is taken whole before it is served, so one
-// posted meanwhile waits for the next frame.
+// posted meanwhile waits for the next frame. A join waits for the host on the
+// transport's join thread; its result is taken in a later frame.
 #pragma once
 
 #include <array>
@@ -39,6 +40,8 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
  private:
   void MakeRoom();
   void JoinRoom();
+  // The join's result once it came (every frame while one is on its way).
+  void FinishJoin();
   void SyncWait();
   void CloseRoom();
   void Measure();
@@ -54,6 +57,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   const TDirectRoomOptions options_;
   std::array<bool, 4> had_member_{};  // host: the members the rosters went to
   TLobbySessionEvents* lobby_ = nullptr;
+  bool join_pending_ = false;  // a join is on its way and its result not yet taken
 };
 
 }  // namespace qx

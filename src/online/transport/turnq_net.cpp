@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -65,6 +66,7 @@ TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
 
 TTurnqNet::~TTurnqNet() {
   Disconnect();
+  join_thread_.Join();  // called off: it ends at its next look
   service_.Stop();
 }
 
@@ -169,6 +171,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
 
 int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view name,
                         std::string_view password) {
+  join_thread_.Join();  // a join called off has ended and closed what it opened
   if (active_.load())
     return mrAlreadyActive;
   ResetSockets();
@@ -218,6 +221,8 @@ platform::NetResult TTurnqNet::OpenGuestUdp(uint16_t first_port) {
 
 uint32_t TTurnqNet::AwaitJoinAnswer() {
   const TSockets s = Sockets();
+  if (!s.Udp)
+    return 0;  // Disconnect took the socket: the join was called off
   TNetJoinMsg join{};
   join.Head = {UQN_MSG2H_JOIN, kNoSender, 0};
   join.Protocol = kNetProtocol;
@@ -228,14 +233,20 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
     guard.lock();
     for (int step = 0; step < kJoinSteps; ++step) {
       const uint32_t before = join_answer_;
-      join_answered_.wait_for(guard, kJoinStep, [&] { return join_answer_ != before; });
+      join_answered_.wait_for(guard, kJoinStep,
+                              [&] { return join_answer_ != before || join_called_off_; });
+      if (join_called_off_)
+        return 0;
       if (join_answer_ == UQN_MSG2C_JOINOK || join_answer_ == UQN_MSG2C_FULL ||
           join_answer_ == UQN_MSG2C_BADVER) {
         return join_answer_;
       }
       if (join_answer_ == UQN_MSG2C_BUSY) {
         // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
-        join_answered_.wait_for(guard, kBusyWait, [&] { return join_answer_ != UQN_MSG2C_BUSY; });
+        join_answered_.wait_for(guard, kBusyWait,
+                                [&] { return join_answer_ != UQN_MSG2C_BUSY || join_called_off_; });
+        if (join_called_off_)
+          return 0;
         if (join_answer_ == UQN_MSG2C_JOINOK)
           return join_answer_;
         break;
@@ -247,6 +258,64 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
 
 int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
                         std::string_view name, std::string_view password) {
+  join_thread_.Join();  // a join started before has ended
+  {
+    std::lock_guard<std::mutex> guard(join_lock_);
+    join_called_off_ = false;
+  }
+  return JoinNow(host_address, local_udp_port, name, password);
+}
+
+void TTurnqNet::StartJoin(std::string host_address, uint16_t local_udp_port, std::string name,
+                          std::string password) {
+  join_thread_.Join();  // a join started before has ended (called off, or taken)
+  {
+    // Before the thread starts, so a Disconnect right after this call still calls it off.
+    std::lock_guard<std::mutex> guard(join_lock_);
+    join_called_off_ = false;
+    join_outcome_.reset();
+  }
+  join_thread_.Start("qx-join", [this, host_address = std::move(host_address), local_udp_port,
+                                 name = std::move(name),
+                                 password = std::move(password)](const std::atomic<bool>&) {
+    const int result = JoinNow(host_address, local_udp_port, name, password);
+    std::lock_guard<std::mutex> guard(join_lock_);
+    join_outcome_ = result;
+  });
+}
+
+std::optional<int> TTurnqNet::TakeJoinOutcome() {
+  std::lock_guard<std::mutex> guard(join_lock_);
+  return std::exchange(join_outcome_, std::nullopt);
+}
+
+bool TTurnqNet::JoinCalledOff() {
+  std::lock_guard<std::mutex> guard(join_lock_);
+  return join_called_off_;
+}
+
+bool TTurnqNet::TakeJoinedClient(std::shared_ptr<platform::TcpClient> client) {
+  {
+    // Under the join's lock: Disconnect either calls the join off first or finds the room
+    // whole and closes it, never a room half made.
+    std::lock_guard<std::mutex> guard(join_lock_);
+    if (!join_called_off_) {
+      {
+        std::lock_guard<std::mutex> sockets_guard(sockets_lock_);
+        sockets_.Client = client;
+      }
+      hosting_.store(false);
+      relay_enabled_.store(true);
+      active_.store(true);
+      return true;
+    }
+  }
+  client->Close();
+  return false;
+}
+
+int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
+                       std::string_view name, std::string_view password) {
   const platform::NetAddressParse parsed =
       platform::ParseNetAddress(host_address, kDefaultRoomPort);
   if (!parsed.ok())
@@ -258,8 +327,12 @@ int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
   own_member_id_.store(DrawNetRandom() % (kMaxMemberId + 1));
   host_addr_ = parsed.address;
   room_port_.store(parsed.address.port);
+  const auto give_up = [&](int result) {
+    ResetSockets();
+    return JoinCalledOff() ? jrCalledOff : result;
+  };
   if (!OpenGuestUdp(local_udp_port).ok())
-    return jrUdpFailed;
+    return give_up(jrUdpFailed);
   {
     std::lock_guard<std::mutex> guard(join_lock_);
     joining_ = true;
@@ -273,10 +346,8 @@ int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
     seen_port = seen_udp_port_;
     nonce = join_nonce_;
   }
-  const auto give_up = [&](int result) {
-    ResetSockets();
-    return result;
-  };
+  if (JoinCalledOff())
+    return give_up(jrCalledOff);
   if (answer == UQN_MSG2C_FULL)
     return give_up(jrRoomFull);
   if (answer == UQN_MSG2C_BADVER)
@@ -287,14 +358,10 @@ int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
   auto client = std::make_shared<platform::TcpClient>(service_, options_.Faults);
   if (!client->Connect(host_addr_, kConnectTimeout).ok())
     return give_up(jrConnectFailed);
-  if (!client->IsConnected())
+  if (!client->IsConnected()) {
+    client->Close();
     return give_up(jrNotConnected);
-  {
-    std::lock_guard<std::mutex> guard(sockets_lock_);
-    sockets_.Client = client;
   }
-  hosting_.store(false);
-  relay_enabled_.store(true);
   TNetEntryMsg entry{};
   entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = seen_port;
@@ -302,13 +369,23 @@ int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
   PutFieldText(entry.Name, name);
   const TJoinDigest digest = JoinDigest(nonce, password);
   std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
-  if (!client->Send(RecordBytes(entry)).ok())
+  // What the host answers stays in the connection until PollClient reads it.
+  if (!client->Send(RecordBytes(entry)).ok()) {
+    client->Close();
     return give_up(jrEntryFailed);
-  active_.store(true);
+  }
+  if (!TakeJoinedClient(client))
+    return give_up(jrCalledOff);
   return jrJoined;
 }
 
 void TTurnqNet::Disconnect() {
+  {
+    // A join on its way stops waiting and opens nothing more (TakeJoinedClient).
+    std::lock_guard<std::mutex> guard(join_lock_);
+    join_called_off_ = true;
+    join_answered_.notify_all();
+  }
   // The member table keeps its contents; the sockets go whether or not a room was open.
   const bool was_active = active_.exchange(false);
   TSockets old;

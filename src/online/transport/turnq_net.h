@@ -5,8 +5,9 @@
 //
 // Threads: UDP and the host's TCP arrive on the network thread; a guest's TCP
 // is read by PollClient on the frame-loop thread; the key-send thread sends;
-// MakeRoom, JoinRoom and Disconnect run on the window thread. A player record
-// that reaches the host waits for the frame-loop thread (DrainHostRecords).
+// MakeRoom, StartJoin and Disconnect run on the window thread, and a join
+// started there waits for the host on the join thread. A player record that
+// reaches the host waits for the frame-loop thread (DrainHostRecords).
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "platform/tcp_client.h"
 #include "platform/tcp_server.h"
 #include "platform/udp_socket.h"
+#include "platform/worker_thread.h"
 
 namespace qx {
 
@@ -63,6 +66,7 @@ enum TJoinRoomResult : int {
   jrEntryFailed = 10,
   jrRoomFull = 11,
   jrWrongProtocol = 12,
+  jrCalledOff = 13,  // Disconnect came first: the join opened nothing
 };
 
 // The guest's UDP ports: the first is drawn in this range, the next ones follow it.
@@ -88,7 +92,14 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // `local_udp_port` (0: drawn; a busy one is passed over).
   int JoinRoom(std::string_view host_address, uint16_t local_udp_port, std::string_view name,
                std::string_view password = {});
-  // Leaves the room: closes every socket. The member table keeps its contents.
+  // Guest: JoinRoom on the join thread, so the caller never waits on the network (for a host
+  // that does not answer that is seconds); TakeJoinOutcome gives its result once it ended.
+  void StartJoin(std::string host_address, uint16_t local_udp_port, std::string name,
+                 std::string password);
+  // The result of the last StartJoin once it ended, taken once; nothing while it runs.
+  std::optional<int> TakeJoinOutcome();
+  // Leaves the room: closes every socket. The member table keeps its contents. A join on its
+  // way is called off: it ends with jrCalledOff and leaves no socket open.
   void Disconnect();
   // Guest: tells the host it leaves (kind 19).
   void LeaveRoom() override;
@@ -157,7 +168,13 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   int OpenHostSockets(uint16_t port);
   void SayPortTakenHere(const char* protocol, uint16_t port, const platform::NetResult& failed);
   platform::NetResult OpenGuestUdp(uint16_t first_port);
+  int JoinNow(std::string_view host_address, uint16_t local_udp_port, std::string_view name,
+              std::string_view password);
+  // 0 when the host never answered or the join was called off.
   uint32_t AwaitJoinAnswer();
+  bool JoinCalledOff();
+  // The join's connection becomes the room's, unless Disconnect called the join off.
+  bool TakeJoinedClient(std::shared_ptr<platform::TcpClient> client);
   void Drop(const char* path, std::string_view reason);
 
   // Network thread.
@@ -206,11 +223,14 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   std::mutex join_lock_;            // guards the join answer below
   std::condition_variable join_answered_;
   bool joining_ = false;
-  uint32_t join_answer_ = 0;  // the answer's kind, 0 none yet
+  bool join_called_off_ = false;     // Disconnect came during the join
+  std::optional<int> join_outcome_;  // the join thread's result, until taken
+  uint32_t join_answer_ = 0;         // the answer's kind, 0 none yet
   uint32_t seen_udp_port_ = 0;
   uint32_t join_nonce_ = 0;
   TKeySendThread key_send_;
   TNetReceiver receiver_;
+  platform::WorkerThread join_thread_;  // last: joined before the rest goes
 };
 
 }  // namespace qx
