@@ -744,7 +744,8 @@ TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
                 kBobAddress)),
             TLobbyErr::kOk);
   lobby.Advance(settings.ChatWindowMs);
-  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)), TLobbyErr::kOk);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
+            TLobbyErr::kOk);
 }
 
 TEST(LobbyState, LoginCyclesFromOneAddressDoNotFlushTheChat) {
