@@ -149,7 +149,7 @@ bool DataFolderWritable() {
   const platform::FileResult probe = platform::ProbeWritable(folder);
   if (!probe.ok()) {
     DisplayLog().Add("the data folder is not writable: " + probe.reason);
-    std::cerr << kProgramName << ": " << NotWritableText(TLang::English, folder.string()) << " ("
+    std::cerr << kProgramName << ": " << NotWritableText(TLang::kEnglish, folder.string()) << " ("
               << probe.reason << ")\n";
   }
   return probe.ok();
@@ -165,7 +165,7 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
   if (!load.ok()) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
     if (!signals.Received()) {  // a box closed by a quit signal starts nothing
-      RunTool(TLang::Japanese, kProgramName);
+      RunTool(TLang::kJapanese, kProgramName);
     }
     return false;
   }
@@ -175,10 +175,10 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
     if (signals.Received()) {
       return true;
     }
-    cfg.Language =
-        LanguageCode(choice == static_cast<int>(TLang::English) ? TLang::English : TLang::Japanese);
+    cfg.Language = LanguageCode(choice == static_cast<int>(TLang::kEnglish) ? TLang::kEnglish
+                                                                            : TLang::kJapanese);
     std::string reason;
-    if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::Failed) {
+    if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::kFailed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   }
@@ -234,7 +234,7 @@ void SayLobbyAddress(const std::string& address) {
 
 // What the shell says in the player's language; a reset or the tool's save may change it.
 struct TShellLanguage {
-  TLang Lang = TLang::Japanese;
+  TLang Lang = TLang::kJapanese;
   std::string Title;  // the application name
 };
 
@@ -251,7 +251,7 @@ void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TSh
   page.Exec(&window);
   game.Post([&game, &cfg_file, writable] {  // after the last move
     std::string reason;
-    if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+    if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   });
@@ -469,7 +469,7 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   }
   if (writable) {
     std::string reason;
-    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
       std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
     }
   }
