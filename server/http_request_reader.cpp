@@ -29,9 +29,9 @@ THttpRequestReader::THttpRequestReader() {
 
 void THttpRequestReader::on_request_impl(http::verb method, string_view, string_view target, int,
                                          error_code&) {
-  request_.Method = method == http::verb::get    ? TWebMethod::Get
-                    : method == http::verb::post ? TWebMethod::Post
-                                                 : TWebMethod::Other;
+  request_.Method = method == http::verb::get    ? TWebMethod::kGet
+                    : method == http::verb::post ? TWebMethod::kPost
+                                                 : TWebMethod::kOther;
   const std::string_view whole = Std(target);
   request_.Path = std::string(whole.substr(0, whole.find('?')));
 }

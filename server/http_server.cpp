@@ -217,7 +217,7 @@ platform::Outcome<TListenError> THttpServer::Listen(const std::string& address, 
   error_code ec;
   const asio::ip::address bind_address = asio::ip::make_address(address, ec);
   if (ec) {
-    return {TListenError::BadAddress, "not an address: " + address};
+    return {TListenError::kBadAddress, "not an address: " + address};
   }
   const tcp::endpoint endpoint(bind_address, static_cast<unsigned short>(port));
   acceptor_.open(endpoint.protocol(), ec);
@@ -232,7 +232,7 @@ platform::Outcome<TListenError> THttpServer::Listen(const std::string& address, 
     acceptor_.listen(asio::socket_base::max_listen_connections, ec);
   }
   if (ec) {
-    return {TListenError::NoListen, ec.message()};
+    return {TListenError::kNoListen, ec.message()};
   }
   port_ = acceptor_.local_endpoint().port();
   Accept();

@@ -40,7 +40,7 @@ class TWebHandler {
   virtual bool MayBlock(const TWebRequest& request) const = 0;
 };
 
-enum class TListenError { None, BadAddress, NoListen };
+enum class TListenError { kNone, kBadAddress, kNoListen };
 
 class THttpServer {
  public:

@@ -40,7 +40,7 @@ std::string FirstLine(int fd) {
 TParsedNumber PrintedPort(std::string_view line) {
   const std::size_t address = line.find(kAddress);
   if (!line.starts_with(kListening) || address == std::string_view::npos) {
-    return {{TNumberError::Empty, "no address printed"}, 0};
+    return {{TNumberError::kEmpty, "no address printed"}, 0};
   }
   return ParseInteger(line.substr(address + kAddress.size()), 1, kMaxPort);
 }
@@ -56,7 +56,7 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
                                                     const std::vector<std::string>& extra_args) {
   int out[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) {
-    return {TLaunchError::NoPipe, "no pipe for the program's output"};
+    return {TLaunchError::kNoPipe, "no pipe for the program's output"};
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -77,13 +77,13 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
   if (spawned != 0) {
     pid_ = -1;
     ::close(out[0]);
-    return {TLaunchError::NoStart, "cannot start " + program};
+    return {TLaunchError::kNoStart, "cannot start " + program};
   }
   const std::string line = FirstLine(out[0]);
   ::close(out[0]);
   const TParsedNumber port = PrintedPort(line);
   if (!port.Result.ok()) {
-    return {TLaunchError::NoPort, "the program printed \"" + line + "\""};
+    return {TLaunchError::kNoPort, "the program printed \"" + line + "\""};
   }
   port_ = static_cast<int>(port.Value);
   return {};

@@ -12,7 +12,7 @@
 
 namespace qxlobby {
 
-enum class TLaunchError { None, NoPipe, NoStart, NoPort };
+enum class TLaunchError { kNone, kNoPipe, kNoStart, kNoPort };
 
 class TLobbyLaunch {
  public:

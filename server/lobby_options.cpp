@@ -31,27 +31,27 @@ TParsedOptions ParseLobbyOptions(std::span<const char* const> args) {
     } else if (arg == "--key") {
       target = &options.KeyFile;
     } else {
-      parsed.Result = {TOptionsError::Unknown, "unknown option " + std::string(arg)};
+      parsed.Result = {TOptionsError::kUnknown, "unknown option " + std::string(arg)};
       return parsed;
     }
     if (i + 1 >= args.size()) {
-      parsed.Result = {TOptionsError::MissingValue, std::string(arg) + " needs a value"};
+      parsed.Result = {TOptionsError::kMissingValue, std::string(arg) + " needs a value"};
       return parsed;
     }
     *target = args[++i];
     if (target == &port_text) {
       const TParsedNumber port = ParseInteger(port_text, 0, kMaxPort);
       if (!port.Result.ok()) {
-        parsed.Result = {TOptionsError::BadPort, "--port must be a number from 0 to 65535"};
+        parsed.Result = {TOptionsError::kBadPort, "--port must be a number from 0 to 65535"};
         return parsed;
       }
       options.Port = static_cast<int>(port.Value);
     }
   }
   if (options.Port < 0) {
-    parsed.Result = {TOptionsError::MissingValue, "--port is required"};
+    parsed.Result = {TOptionsError::kMissingValue, "--port is required"};
   } else if (options.CertFile.empty() != options.KeyFile.empty()) {
-    parsed.Result = {TOptionsError::HalfTls, "--cert and --key go together"};
+    parsed.Result = {TOptionsError::kHalfTls, "--cert and --key go together"};
   }
   return parsed;
 }

@@ -17,7 +17,7 @@ struct TLobbyOptions {
   bool Help = false;
 };
 
-enum class TOptionsError { None, Unknown, MissingValue, BadPort, HalfTls };
+enum class TOptionsError { kNone, kUnknown, kMissingValue, kBadPort, kHalfTls };
 
 struct TParsedOptions {
   platform::Outcome<TOptionsError> Result;

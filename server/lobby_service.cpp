@@ -42,27 +42,27 @@ TLobbyService::TLobbyService(TLobbySettings settings, std::uint64_t first_versio
       log_(log) {}
 
 TWebReply TLobbyService::Answer(const TWebRequest& request) {
-  if (Is(request, TWebMethod::Post, kLobbyPath)) {
+  if (Is(request, TWebMethod::kPost, kLobbyPath)) {
     return Lobby(request);
   }
   // Plain GETs answer at once, so a reachability probe of any path succeeds.
-  if (Is(request, TWebMethod::Get, kLobbyPath)) {
+  if (Is(request, TWebMethod::kGet, kLobbyPath)) {
     return {kOk, kTextType, kProbeAnswer};
   }
-  if (Is(request, TWebMethod::Get, kIpEchoPath)) {
+  if (Is(request, TWebMethod::kGet, kIpEchoPath)) {
     return {kOk, kTextType, request.Peer};
   }
-  if (Is(request, TWebMethod::Post, kPortCheckPath)) {
+  if (Is(request, TWebMethod::kPost, kPortCheckPath)) {
     return PortCheck(request);
   }
-  if (Is(request, TWebMethod::Get, kPortCheckPath)) {
+  if (Is(request, TWebMethod::kGet, kPortCheckPath)) {
     return {kOk, kTextType, ""};
   }
   return {kNotFound, kTextType, "not found\n"};
 }
 
 bool TLobbyService::MayBlock(const TWebRequest& request) const {
-  return Is(request, TWebMethod::Post, kPortCheckPath);
+  return Is(request, TWebMethod::kPost, kPortCheckPath);
 }
 
 TWebReply TLobbyService::Lobby(const TWebRequest& request) {
@@ -83,7 +83,7 @@ TWebReply TLobbyService::PortCheck(const TWebRequest& request) {
     const std::lock_guard<std::mutex> hold(mutex_);
     const bool allowed = port_checks_.Allow(source, NowMs());
     Log(ClockText(NowMs()) + " " + source + " port check" + " " +
-        (parsed.Request.Protocol == TPortProtocol::Tcp ? "tcp " : "udp ") +
+        (parsed.Request.Protocol == TPortProtocol::kTcp ? "tcp " : "udp ") +
         std::to_string(parsed.Request.Port) + (allowed ? "" : " refused: over the rate"));
     if (!allowed) {
       return {kTooManyRequests, kTextType,
@@ -91,7 +91,7 @@ TWebReply TLobbyService::PortCheck(const TWebRequest& request) {
     }
   }
   // The check itself runs outside the lock: a TCP connect may take seconds.
-  if (parsed.Request.Protocol == TPortProtocol::Tcp) {
+  if (parsed.Request.Protocol == TPortProtocol::kTcp) {
     const bool open = TcpPortAnswers(source, parsed.Request.Port, kTcpCheckTimeout);
     return {kOk, kTextType, open ? "@@@\nopen=1\n" : "closed\n"};
   }

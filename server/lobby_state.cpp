@@ -39,11 +39,11 @@ std::string Indexed(std::string_view key, std::size_t index) {
 
 int StatusOf(const TLobbyPlayer& player, int guests) {
   switch (player.Role) {
-    case TLobbyRole::Host:
+    case TLobbyRole::kHost:
       return guests > 0 ? kStatusHostPlaying : kStatusHostWaiting;
-    case TLobbyRole::Guest:
+    case TLobbyRole::kGuest:
       return kStatusGuest;
-    case TLobbyRole::Lobby:
+    case TLobbyRole::kLobby:
       break;
   }
   return kStatusLobby;
@@ -63,7 +63,7 @@ struct TLobbyState::TCommon {
       if (const auto text = form.Find(kDataFields[i])) {
         const TParsedNumber number = ParseInteger(*text, 0, kMaxU32);
         if (!number.Result.ok()) {
-          return Fail(TLobbyErr::BadRequest,
+          return Fail(TLobbyErr::kBadRequest,
                       std::string(kDataFields[i]) + ": " + number.Result.reason);
         }
         common.Data[i] = static_cast<std::uint32_t>(number.Value);
@@ -72,7 +72,7 @@ struct TLobbyState::TCommon {
     if (const auto text = form.Find("ch_ln")) {
       const TParsedNumber number = ParseInteger(*text, kMinI64, kMaxI64);
       if (!number.Result.ok()) {
-        return Fail(TLobbyErr::BadRequest, "ch_ln: " + number.Result.reason);
+        return Fail(TLobbyErr::kBadRequest, "ch_ln: " + number.Result.reason);
       }
       common.ChatSeen = number.Value;
     }
@@ -81,7 +81,7 @@ struct TLobbyState::TCommon {
     }
     if (const auto text = form.Find("qx_updt")) {
       if (text->size() > kMaxUpdtBytes) {
-        return Fail(TLobbyErr::BadRequest, "qx_updt too long");
+        return Fail(TLobbyErr::kBadRequest, "qx_updt too long");
       }
       common.Updt = std::string(*text);
     }
@@ -126,8 +126,8 @@ TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source
   TResult result;
   std::string_view logged_word = "?";
   if (row == std::end(kRequests)) {
-    result = word.empty() ? Fail(TLobbyErr::BadRequest, "no request word")
-                          : Fail(TLobbyErr::UnknownRequest, "unknown request");
+    result = word.empty() ? Fail(TLobbyErr::kBadRequest, "no request word")
+                          : Fail(TLobbyErr::kUnknownRequest, "unknown request");
   } else {
     logged_word = row->Word;
     result = Serve(*row, call, body);
@@ -153,7 +153,7 @@ TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& bod
   if (row.NeedsSession) {
     call.Caller = FindSession(call);
     if (call.Caller == nullptr) {
-      return Fail(TLobbyErr::NoSession, "not logged in");
+      return Fail(TLobbyErr::kNoSession, "not logged in");
     }
     call.CallerId = call.Caller->Id;
   }
@@ -171,24 +171,24 @@ TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& bod
 TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   const std::string name(CutShiftJis(call.Form.Find("qx_name").value_or(""), kMaxNameBytes));
   if (name.empty()) {
-    return Fail(TLobbyErr::BadRequest, "qx_name missing");
+    return Fail(TLobbyErr::kBadRequest, "qx_name missing");
   }
   if (std::any_of(players_.begin(), players_.end(),
                   [&name](const TLobbyPlayer& p) { return p.Name == name; })) {
-    return Fail(TLobbyErr::NameTaken, "that name is already in the lobby, choose another name");
+    return Fail(TLobbyErr::kNameTaken, "that name is already in the lobby, choose another name");
   }
   if (players_.size() >= kMaxPlayers) {
-    return Fail(TLobbyErr::LobbyFull, "the lobby is full");
+    return Fail(TLobbyErr::kLobbyFull, "the lobby is full");
   }
   const auto same_address =
       std::count_if(players_.begin(), players_.end(),
                     [&call](const TLobbyPlayer& p) { return p.Address == call.Source; });
   if (static_cast<std::size_t>(same_address) >= kMaxSessionsPerAddress) {
-    return Fail(TLobbyErr::LobbyFull, "too many sessions from this address");
+    return Fail(TLobbyErr::kLobbyFull, "too many sessions from this address");
   }
   std::array<std::uint8_t, kTokenBytes> token{};
   if (!FillRandom(token).ok()) {
-    return Fail(TLobbyErr::ServiceFault, "the service has no random numbers");
+    return Fail(TLobbyErr::kServiceFault, "the service has no random numbers");
   }
   TLobbyPlayer& player = players_.emplace_back();
   player.Id = next_id_;
@@ -204,14 +204,14 @@ TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   body.Add("key", player.Key);
   AddNotice(call, name, kLoginWords);
   AddNews(call, body, true);
-  return {TLobbyErr::Ok, "welcome to the lobby"};
+  return {TLobbyErr::kOk, "welcome to the lobby"};
 }
 
 TResult TLobbyState::Logout(TCall& call, TLobbyReply& body) {
   AddNotice(call, call.Caller->Name, kLogoutWords);
   RemovePlayer(call.Caller->Id);
   body.Add("lognum", kNoList);
-  return {TLobbyErr::Ok, "logged out"};
+  return {TLobbyErr::kOk, "logged out"};
 }
 
 TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
@@ -223,94 +223,94 @@ TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
 TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
   const TParsedNumber size = ParseInteger(call.Form.Find("qx_rmax").value_or(""), kMinI64, kMaxI64);
   if (!size.Result.ok()) {
-    return Fail(TLobbyErr::BadRequest, "qx_rmax: " + size.Result.reason);
+    return Fail(TLobbyErr::kBadRequest, "qx_rmax: " + size.Result.reason);
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
   if (password.size() > kMaxPasswordBytes) {
-    return Fail(TLobbyErr::BadRequest, "room password too long");
+    return Fail(TLobbyErr::kBadRequest, "room password too long");
   }
   std::optional<TRoomLock> lock;
   if (!password.empty() && password != kOpenRoomMarker) {
     if (!password_tries_.Allow(call.Source, call.NowMs)) {
-      return Fail(TLobbyErr::TooManyTries, "too many password tries, wait a few seconds");
+      return Fail(TLobbyErr::kTooManyTries, "too many password tries, wait a few seconds");
     }
     TMadeLock made = MakeRoomLock(password, settings_.LockIterations);
     if (!made.Result.ok()) {
-      return Fail(TLobbyErr::ServiceFault, made.Result.reason);
+      return Fail(TLobbyErr::kServiceFault, made.Result.reason);
     }
     lock = made.Lock;
   }
   TLobbyPlayer& player = *call.Caller;
   const int room_max =
       static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
-  if (player.Role == TLobbyRole::Host && 1 + GuestCount(player.Id) > room_max) {
-    return Fail(TLobbyErr::NotAllowed, "the room holds more members than that");
+  if (player.Role == TLobbyRole::kHost && 1 + GuestCount(player.Id) > room_max) {
+    return Fail(TLobbyErr::kNotAllowed, "the room holds more members than that");
   }
   UpdateData(player, call.Common);
-  if (player.Role == TLobbyRole::Guest) {
+  if (player.Role == TLobbyRole::kGuest) {
     LeaveRoom(player);
   }
-  player.Role = TLobbyRole::Host;
+  player.Role = TLobbyRole::kHost;
   player.RoomHost = 0;
   player.RoomMax = room_max;
   player.Lock = lock;
   ++version_;
   AddNews(call, body, true);
-  return {TLobbyErr::Ok, "room opened"};
+  return {TLobbyErr::kOk, "room opened"};
 }
 
 TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
   const TParsedNumber room = ParseInteger(call.Form.Find("qx_rid").value_or(""), 0, kMaxU32);
   if (!room.Result.ok()) {
-    return Fail(TLobbyErr::BadRequest, "qx_rid: " + room.Result.reason);
+    return Fail(TLobbyErr::kBadRequest, "qx_rid: " + room.Result.reason);
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
   if (password.size() > kMaxPasswordBytes) {
-    return Fail(TLobbyErr::BadRequest, "room password too long");
+    return Fail(TLobbyErr::kBadRequest, "room password too long");
   }
   TLobbyPlayer& player = *call.Caller;
   const std::uint32_t host_id = static_cast<std::uint32_t>(room.Value);
-  if (host_id == player.Id || player.Role == TLobbyRole::Host) {
-    return Fail(TLobbyErr::NotAllowed, "close your own room first");
+  if (host_id == player.Id || player.Role == TLobbyRole::kHost) {
+    return Fail(TLobbyErr::kNotAllowed, "close your own room first");
   }
   const TLobbyPlayer* const host = FindPlayer(host_id);
-  if (host == nullptr || host->Role != TLobbyRole::Host) {
-    return Fail(TLobbyErr::NoRoom, "no such room");
+  if (host == nullptr || host->Role != TLobbyRole::kHost) {
+    return Fail(TLobbyErr::kNoRoom, "no such room");
   }
-  const bool already_in = player.Role == TLobbyRole::Guest && player.RoomHost == host_id;
+  const bool already_in = player.Role == TLobbyRole::kGuest && player.RoomHost == host_id;
   const int members = 1 + GuestCount(host_id) - (already_in ? 1 : 0);
   if (members >= host->RoomMax) {
-    return Fail(TLobbyErr::NoRoom, "the room is full");
+    return Fail(TLobbyErr::kNoRoom, "the room is full");
   }
   // A guest the room already holds asks again once the host took it in: its password was
   // checked on the way in, and a second try counted would leave one address (players behind
   // one router, or peers on one machine) too few tries for the players after it.
   if (host->Lock.has_value() && !already_in) {
     if (!password_tries_.Allow(call.Source, call.NowMs)) {
-      return Fail(TLobbyErr::TooManyTries, "too many password tries, wait a few seconds");
+      return Fail(TLobbyErr::kTooManyTries, "too many password tries, wait a few seconds");
     }
     if (!OpensRoomLock(*host->Lock, password, settings_.LockIterations)) {
-      return Fail(TLobbyErr::WrongPassword, "wrong room password");
+      return Fail(TLobbyErr::kWrongPassword, "wrong room password");
     }
   }
   UpdateData(player, call.Common);
-  player.Role = TLobbyRole::Guest;
+  player.Role = TLobbyRole::kGuest;
   player.RoomHost = host_id;
   ++version_;
   AddNews(call, body, true);
-  return {TLobbyErr::Ok, "entered the room"};
+  return {TLobbyErr::kOk, "entered the room"};
 }
 
 TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
   TLobbyPlayer& player = *call.Caller;
   UpdateData(player, call.Common);
-  if (player.Role == TLobbyRole::Host) {
+  if (player.Role == TLobbyRole::kHost) {
     EndRoom(player);
-  } else if (player.Role == TLobbyRole::Guest) {
+  } else if (player.Role == TLobbyRole::kGuest) {
     LeaveRoom(player);
   }
   AddNews(call, body, true);
-  return {TLobbyErr::Ok, "left the room"};
+  return {TLobbyErr::kOk, "left the room"};
 }
 
 TLobbyPlayer* TLobbyState::FindSession(const TCall& call) {
@@ -357,10 +357,10 @@ TResult TLobbyState::TakeChat(TCall& call) {
   const std::string& name = call.Caller->Name;
   const std::string_view line = call.Common.Chat;
   if (!line.starts_with(name) || !line.substr(name.size()).starts_with(kChatSeparator)) {
-    return Fail(TLobbyErr::ChatRefused, "a chat line begins with your own name");
+    return Fail(TLobbyErr::kChatRefused, "a chat line begins with your own name");
   }
   if (!chat_lines_.Allow(std::to_string(call.Caller->Id), call.NowMs)) {
-    return Fail(TLobbyErr::ChatRefused, "too many chat lines, wait a few seconds");
+    return Fail(TLobbyErr::kChatRefused, "too many chat lines, wait a few seconds");
   }
   // Written from the session's own name, so no session speaks as another.
   call.ChatLine = name + std::string(line.substr(name.size()));
@@ -376,19 +376,19 @@ void TLobbyState::AddNotice(const TCall& call, std::string_view name, std::strin
 
 void TLobbyState::EndRoom(TLobbyPlayer& host) {
   for (TLobbyPlayer& player : players_) {
-    if (player.Role == TLobbyRole::Guest && player.RoomHost == host.Id) {
-      player.Role = TLobbyRole::Lobby;
+    if (player.Role == TLobbyRole::kGuest && player.RoomHost == host.Id) {
+      player.Role = TLobbyRole::kLobby;
       player.RoomHost = 0;
     }
   }
-  host.Role = TLobbyRole::Lobby;
+  host.Role = TLobbyRole::kLobby;
   host.RoomMax = 0;
   host.Lock.reset();
   ++version_;
 }
 
 void TLobbyState::LeaveRoom(TLobbyPlayer& player) {
-  player.Role = TLobbyRole::Lobby;
+  player.Role = TLobbyRole::kLobby;
   player.RoomHost = 0;
   ++version_;
 }
@@ -398,7 +398,7 @@ void TLobbyState::RemovePlayer(std::uint32_t id) {
   if (player == nullptr) {
     return;
   }
-  if (player->Role == TLobbyRole::Host) {
+  if (player->Role == TLobbyRole::kHost) {
     EndRoom(*player);
   }
   std::erase_if(players_, [id](const TLobbyPlayer& p) { return p.Id == id; });
@@ -420,7 +420,7 @@ void TLobbyState::ExpireSessions(std::int64_t now_ms) {
 int TLobbyState::GuestCount(std::uint32_t host_id) const {
   return static_cast<int>(
       std::count_if(players_.begin(), players_.end(), [host_id](const TLobbyPlayer& p) {
-        return p.Role == TLobbyRole::Guest && p.RoomHost == host_id;
+        return p.Role == TLobbyRole::kGuest && p.RoomHost == host_id;
       }));
 }
 
@@ -440,16 +440,16 @@ void TLobbyState::AddPlayerList(TLobbyReply& body) const {
   body.Add("lognum", std::to_string(players_.size()));
   for (std::size_t i = 0; i < players_.size(); ++i) {
     const TLobbyPlayer& player = players_[i];
-    const int guests = player.Role == TLobbyRole::Host ? GuestCount(player.Id) : 0;
+    const int guests = player.Role == TLobbyRole::kHost ? GuestCount(player.Id) : 0;
     body.Add(Indexed("st", i), std::to_string(StatusOf(player, guests)));
     body.Add(Indexed("id", i), std::to_string(player.Id));
     body.Add(Indexed("nm", i), player.Name);
-    if (player.Role == TLobbyRole::Host) {
+    if (player.Role == TLobbyRole::kHost) {
       body.Add(Indexed("ip", i), player.Address);
       body.Add(Indexed("rid", i), std::to_string(player.Id));
       body.Add(Indexed("rst", i), 1 + guests < player.RoomMax ? "1" : "0");
       body.Add(Indexed("rmax", i), std::to_string(player.RoomMax));
-    } else if (player.Role == TLobbyRole::Guest) {
+    } else if (player.Role == TLobbyRole::kGuest) {
       body.Add(Indexed("rid", i), std::to_string(player.RoomHost));
     }
     body.Add(Indexed("rpass", i), player.Lock.has_value() ? kLockedMarker : "");

@@ -36,20 +36,20 @@ inline constexpr std::string_view kOpenRoomMarker = "UNLOCKEDROOM";
 
 // The reply's err value.
 enum class TLobbyErr : int {
-  Ok = 0,
-  BadRequest = 1,      // a required field missing, a bad number, an over-long field
-  NoSession = 2,       // qx_id/qx_key missing, wrong, timed out or from another address
-  NoRoom = 3,          // no such room, or it is full
-  WrongPassword = 4,   // a locked room's password did not match
-  LobbyFull = 5,       // 128 players, or too many sessions from one address
-  UnknownRequest = 6,  // q is not a request word
-  TooManyTries = 7,    // password work from one address over its rate
-  NotAllowed = 8,      // entering the own room, or a room while hosting one
-  ServiceFault = 9,    // the service could not draw random bytes or hash
-  NameTaken = 10,      // another session holds the name
-  ChatRefused = 11,    // a chat line not under the caller's name, or over its rate
+  kOk = 0,
+  kBadRequest = 1,      // a required field missing, a bad number, an over-long field
+  kNoSession = 2,       // qx_id/qx_key missing, wrong, timed out or from another address
+  kNoRoom = 3,          // no such room, or it is full
+  kWrongPassword = 4,   // a locked room's password did not match
+  kLobbyFull = 5,       // 128 players, or too many sessions from one address
+  kUnknownRequest = 6,  // q is not a request word
+  kTooManyTries = 7,    // password work from one address over its rate
+  kNotAllowed = 8,      // entering the own room, or a room while hosting one
+  kServiceFault = 9,    // the service could not draw random bytes or hash
+  kNameTaken = 10,      // another session holds the name
+  kChatRefused = 11,    // a chat line not under the caller's name, or over its rate
 };
-inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::ChatRefused;
+inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::kChatRefused;
 
 // The st<i> values the service lists.
 enum TLobbyStatus : int {
@@ -75,7 +75,7 @@ struct TLobbyAnswer {
   std::string LogLine;  // for the service log: never a name, chat, key or password
 };
 
-enum class TLobbyRole { Lobby, Host, Guest };
+enum class TLobbyRole { kLobby, kHost, kGuest };
 
 struct TLobbyPlayer {
   std::uint32_t Id = 0;                                // lobby id, listed and sent back as qx_id
@@ -83,7 +83,7 @@ struct TLobbyPlayer {
   std::string Address;                                 // source address of the login
   std::string Name;                                    // qx_name, cleaned and bounded
   std::array<std::uint32_t, kPlayerDataCount> Data{};  // last qx_dt0..2
-  TLobbyRole Role = TLobbyRole::Lobby;
+  TLobbyRole Role = TLobbyRole::kLobby;
   std::uint32_t RoomHost = 0;     // a guest's host id
   int RoomMax = 0;                // a host's room size
   std::optional<TRoomLock> Lock;  // a host's locked room

@@ -50,22 +50,22 @@ std::string_view CutShiftJis(std::string_view text, std::size_t max_bytes) {
 TParsedNumber ParseInteger(std::string_view text, std::int64_t min, std::int64_t max) {
   TParsedNumber parsed;
   if (text.empty()) {
-    parsed.Result = {TNumberError::Empty, "empty number"};
+    parsed.Result = {TNumberError::kEmpty, "empty number"};
     return parsed;
   }
   if (text.size() > kMaxNumberChars) {
-    parsed.Result = {TNumberError::TooLong, "number too long"};
+    parsed.Result = {TNumberError::kTooLong, "number too long"};
     return parsed;
   }
   std::int64_t value = 0;
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end) {
-    parsed.Result = {TNumberError::NotANumber, "not a decimal integer"};
+    parsed.Result = {TNumberError::kNotANumber, "not a decimal integer"};
     return parsed;
   }
   if (value < min || value > max) {
-    parsed.Result = {TNumberError::OutOfRange, "number out of range"};
+    parsed.Result = {TNumberError::kOutOfRange, "number out of range"};
     return parsed;
   }
   parsed.Value = value;

@@ -23,7 +23,7 @@ std::string StripLineBreaks(std::string_view value);
 // boundary, so a cut never leaves half of a double-byte character.
 std::string_view CutShiftJis(std::string_view text, std::size_t max_bytes);
 
-enum class TNumberError { None, Empty, TooLong, NotANumber, OutOfRange };
+enum class TNumberError { kNone, kEmpty, kTooLong, kNotANumber, kOutOfRange };
 
 struct TParsedNumber {
   platform::Outcome<TNumberError> Result;

@@ -64,17 +64,17 @@ TParsedPortCheck ParsePortCheck(const TLobbyForm& form) {
   TParsedPortCheck parsed;
   const std::string_view protocol = form.Find("q").value_or("");
   if (protocol == "tcp") {
-    parsed.Request.Protocol = TPortProtocol::Tcp;
+    parsed.Request.Protocol = TPortProtocol::kTcp;
   } else if (protocol == "udp") {
-    parsed.Request.Protocol = TPortProtocol::Udp;
+    parsed.Request.Protocol = TPortProtocol::kUdp;
   } else {
-    parsed.Result = {TPortCheckError::BadProtocol, "q must be tcp or udp"};
+    parsed.Result = {TPortCheckError::kBadProtocol, "q must be tcp or udp"};
     return parsed;
   }
   const TParsedNumber port =
       ParseInteger(form.Find("port").value_or(""), kFirstRoomPort, kLastRoomPort);
   if (!port.Result.ok()) {
-    parsed.Result = {TPortCheckError::BadPort, "port must be a number from 50000 to 51000"};
+    parsed.Result = {TPortCheckError::kBadPort, "port must be a number from 50000 to 51000"};
     return parsed;
   }
   parsed.Request.Port = static_cast<std::uint16_t>(port.Value);

@@ -20,14 +20,14 @@ inline constexpr std::chrono::milliseconds kTcpCheckTimeout{2000};
 inline constexpr int kPortChecksPerWindow = 8;  // per source address
 inline constexpr std::int64_t kPortCheckWindowMs = 60'000;
 
-enum class TPortProtocol { Tcp, Udp };
+enum class TPortProtocol { kTcp, kUdp };
 
 struct TPortCheckRequest {
-  TPortProtocol Protocol = TPortProtocol::Tcp;
+  TPortProtocol Protocol = TPortProtocol::kTcp;
   std::uint16_t Port = 0;
 };
 
-enum class TPortCheckError { None, BadProtocol, BadPort };
+enum class TPortCheckError { kNone, kBadProtocol, kBadPort };
 
 struct TParsedPortCheck {
   platform::Outcome<TPortCheckError> Result;

@@ -20,11 +20,11 @@ bool HashPassword(std::string_view password, const TRoomLock& salted, int iterat
 TMadeLock MakeRoomLock(std::string_view password, int iterations) {
   TMadeLock made;
   if (!FillRandom(made.Lock.Salt).ok()) {
-    made.Result = {TRoomLockError::NoRandom, "no random salt"};
+    made.Result = {TRoomLockError::kNoRandom, "no random salt"};
     return made;
   }
   if (!HashPassword(password, made.Lock, iterations, made.Lock.Hash)) {
-    made.Result = {TRoomLockError::HashFailed, "the password hash failed"};
+    made.Result = {TRoomLockError::kHashFailed, "the password hash failed"};
   }
   return made;
 }

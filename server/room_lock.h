@@ -22,7 +22,7 @@ struct TRoomLock {
   std::array<std::uint8_t, kLockHashBytes> Hash{};  // PBKDF2 of the password under Salt
 };
 
-enum class TRoomLockError { None, NoRandom, HashFailed };
+enum class TRoomLockError { kNone, kNoRandom, kHashFailed };
 
 struct TMadeLock {
   platform::Outcome<TRoomLockError> Result;

@@ -10,7 +10,7 @@ namespace qxlobby {
 platform::Outcome<TRandomError> FillRandom(std::span<std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
       RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    return {TRandomError::Unavailable, "the random generator is not available"};
+    return {TRandomError::kUnavailable, "the random generator is not available"};
   }
   return {};
 }

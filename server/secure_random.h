@@ -12,7 +12,7 @@
 
 namespace qxlobby {
 
-enum class TRandomError { None, Unavailable };
+enum class TRandomError { kNone, kUnavailable };
 
 // Fills `bytes`; fails only when the generator cannot be seeded.
 platform::Outcome<TRandomError> FillRandom(std::span<std::uint8_t> bytes);

@@ -6,10 +6,10 @@
 
 namespace qxlobby {
 
-enum class TWebMethod { Get, Post, Other };
+enum class TWebMethod { kGet, kPost, kOther };
 
 struct TWebRequest {
-  TWebMethod Method = TWebMethod::Other;
+  TWebMethod Method = TWebMethod::kOther;
   std::string Path;         // the target without its query string
   std::string ContentType;  // the Content-Type header, "" when none was sent
   std::string Body;         // at most the reader's body limit

@@ -82,7 +82,7 @@ class TPlayerThink {
 
  private:
   bool BallIs(TQXBallState s) const { return b_.State == static_cast<uint8_t>(s); }
-  bool PassFlies() const { return BallIs(TQXBallState::Pass); }
+  bool PassFlies() const { return BallIs(TQXBallState::kPass); }
   bool PassToMe() const;
   bool IOwnPass() const;
   int32_t DeadZone() const;

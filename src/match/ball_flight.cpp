@@ -124,7 +124,7 @@ void TBallCore::Init() {
   std::memset(&r.Trail, 0xFF, sizeof(r.Trail));
   r.AfterThrow[0] = -1;
   r.AfterThrow[1] = -1;
-  SetBallState(TQXBallState::Loose, true);
+  SetBallState(TQXBallState::kLoose, true);
   Pos().X = kCourtCentreX;
   Pos().Y = 0;
   Pos().Z = kServeZ;
@@ -158,7 +158,7 @@ void TBallCore::StepTimers() {
   TQXBallRec& r = Rec();
   const TQXBallState st = State();
   for (int s = 0; s < 2; ++s) {
-    if (st == TQXBallState::Shot && r.ThrowerSide == s) {
+    if (st == TQXBallState::kShot && r.ThrowerSide == s) {
       continue;
     }
     if (r.AfterThrow[s] != -1) {
@@ -180,15 +180,15 @@ void TBallCore::StepTimers() {
     r.Special = spNone;
   };
   switch (st) {
-    case TQXBallState::Stopped:
-    case TQXBallState::Held:
+    case TQXBallState::kStopped:
+    case TQXBallState::kHeld:
       plain();
       break;
-    case TQXBallState::Loose:
+    case TQXBallState::kLoose:
       plain();
       spin();
       break;
-    case TQXBallState::Pass:
+    case TQXBallState::kPass:
       plain();
       spin();
       Toward(r.NoHitCountdown, 0, 1);
@@ -196,7 +196,7 @@ void TBallCore::StepTimers() {
         Toward(r.PassCountdown, 0, 1);
       }
       break;
-    case TQXBallState::Shot: {
+    case TQXBallState::kShot: {
       spin();
       Inc(r.Frames);
       Toward(r.NoHitCountdown, 0, 1);
@@ -228,25 +228,25 @@ void TBallCore::AccelerateByState() {
   TZahyou& p = Pos();
   const TQXConstBlock& k = K();
   switch (State()) {
-    case TQXBallState::Stopped:
+    case TQXBallState::kStopped:
       StopBall();
       break;
-    case TQXBallState::Held:
+    case TQXBallState::kHeld:
       break;
-    case TQXBallState::Shot: {
+    case TQXBallState::kShot: {
       RunPattern();
       const TQXShotRec* sr = SpecialRec();
-      if (State() == TQXBallState::Shot && (sr == nullptr || sr->Curve != 0)) {
+      if (State() == TQXBallState::kShot && (sr == nullptr || sr->Curve != 0)) {
         if ((r.ThrowerSide == 0 || r.ThrowerSide == 1) && !l_.Peers->IsCpuSide(r.ThrowerSide)) {
           CurveControl();
         }
       }
       break;
     }
-    case TQXBallState::Pass:
+    case TQXBallState::kPass:
       p.DY = Sat(static_cast<int64_t>(p.DY) - r.PassGravity);
       break;
-    case TQXBallState::Loose:
+    case TQXBallState::kLoose:
       p.DY = Sat(static_cast<int64_t>(p.DY) - UnscaleSpeed(k, k.QXB.BWGRV));
       break;
   }
@@ -262,15 +262,15 @@ void TBallCore::HitFloorOrCeiling() {
     r.PredictionMade = 0;
     p.DY = Max(p.DY, -k.QXB.BWMAXDY);
     const TQXBallState st = State();
-    if (st == TQXBallState::Shot) {
+    if (st == TQXBallState::kShot) {
       ReboundShot();
-      SetBallState(TQXBallState::Loose, false);
-    } else if ((st == TQXBallState::Pass || st == TQXBallState::Loose) && p.DY < -k.QXB.BWENDDY) {
+      SetBallState(TQXBallState::kLoose, false);
+    } else if ((st == TQXBallState::kPass || st == TQXBallState::kLoose) && p.DY < -k.QXB.BWENDDY) {
       p.DY = -(p.DY + k.QXB.BWABSDY);
       p.DX = Pct(p.DX, k.QXB.BWABSDX);
       p.DZ = Pct(p.DZ, k.QXB.BWABSDZ);
-      if (st != TQXBallState::Loose) {
-        SetBallState(TQXBallState::Loose, false);
+      if (st != TQXBallState::kLoose) {
+        SetBallState(TQXBallState::kLoose, false);
       }
       if (r.WeakBounce != 0) {
         p.DY /= 3;
@@ -278,21 +278,21 @@ void TBallCore::HitFloorOrCeiling() {
       }
     } else {
       StopBall();
-      if (st != TQXBallState::Stopped) {
-        SetBallState(TQXBallState::Stopped, false);
+      if (st != TQXBallState::kStopped) {
+        SetBallState(TQXBallState::kStopped, false);
         LandingZone();
       }
     }
     PlayBallSound(kFloorSound, false);
-  } else if (State() != TQXBallState::Pass) {
+  } else if (State() != TQXBallState::kPass) {
     const int32_t ceiling = Sat(static_cast<int64_t>(k.QXB.CEILING) * 100);
     if (p.Y >= ceiling) {
       p.Y = ceiling;
       const bool exempt =
-          State() == TQXBallState::Shot && (r.Special == spMeteor || r.Special == spLob);
-      if (!exempt && State() != TQXBallState::Loose) {
+          State() == TQXBallState::kShot && (r.Special == spMeteor || r.Special == spLob);
+      if (!exempt && State() != TQXBallState::kLoose) {
         StopBall();
-        SetBallState(TQXBallState::Loose, false);
+        SetBallState(TQXBallState::kLoose, false);
       }
     }
   }
@@ -307,7 +307,7 @@ void TBallCore::HitWalls() {
     if (p.DY > 0) {
       p.DY = 0;
     }
-    SetBallState(TQXBallState::Loose, false);
+    SetBallState(TQXBallState::kLoose, false);
   };
   if (p.X > kCourtLength) {
     side_wall(kCourtLength);
@@ -317,11 +317,11 @@ void TBallCore::HitWalls() {
   if (p.Z > kCourtDepth) {
     p.Z = kCourtDepth;
     BounceOffWalls(true);
-    SetBallState(TQXBallState::Loose, false);
+    SetBallState(TQXBallState::kLoose, false);
   } else if (p.Z < 0) {
     p.Z = 0;
     BounceOffWalls(true);
-    SetBallState(TQXBallState::Loose, false);
+    SetBallState(TQXBallState::kLoose, false);
   }
 }
 
@@ -330,13 +330,13 @@ void TBallCore::PredictByState() {
   TZahyou& p = Pos();
   const TQXConstBlock& k = K();
   switch (State()) {
-    case TQXBallState::Shot:
+    case TQXBallState::kShot:
       PredictShotLanding();
       break;
-    case TQXBallState::Pass:
+    case TQXBallState::kPass:
       PredictLanding(r.PassGravity);
       break;
-    case TQXBallState::Loose:
+    case TQXBallState::kLoose:
       PredictLanding(UnscaleSpeed(k, k.QXB.BWGRV));
       break;
     default:
@@ -359,7 +359,7 @@ void TBallCore::FlyBall() {
     p.Z = Sat(static_cast<int64_t>(p.Z) + p.DZ + r.ExtraZ);
   }
 
-  if (State() != TQXBallState::Held) {
+  if (State() != TQXBallState::kHeld) {
     HitFloorOrCeiling();
     HitWalls();
   }
@@ -370,7 +370,7 @@ void TBallCore::FlyBall() {
 void TBallCore::SampleTrail() {
   TQXBallRec& r = Rec();
   TQXBallTrail& t = r.Trail;
-  if (State() != TQXBallState::Shot) {
+  if (State() != TQXBallState::kShot) {
     std::memset(&t, 0xFF, sizeof(t));  // every field -1
     return;
   }
@@ -542,7 +542,7 @@ void TBallCore::UpdateLandingZones() {
   const int half = r.LandX <= kCourtCentreX ? 0 : 1;
   for (int s = 0; s < 2; ++s) {
     int32_t a = 0, b = 0, c = 0;
-    if (State() == TQXBallState::Stopped && s == 1 - half) {
+    if (State() == TQXBallState::kStopped && s == 1 - half) {
       a = Sat(static_cast<int64_t>(OutfieldReach(s, 5, 1)) * 100);
       b = Sat(static_cast<int64_t>(OutfieldReach(s, 4, 1)) * 100);
       c = Sat(static_cast<int64_t>(OutfieldReach(s, 6, 0)) * 100);
@@ -598,7 +598,7 @@ void TBallCore::DropBallAtCentre(int side) {
   TZahyou& p = Pos();
   p.Clear();
   r.StartCountdown = 0;
-  SetBallState(TQXBallState::Loose, true);
+  SetBallState(TQXBallState::kLoose, true);
   r.WeakBounce = 1;
   // Side -1 parks the ball over the centre line itself.
   p.X = side == -1 ? kCourtCentreX : kCourtCentreX + (2 * side - 1) * kServeOffset;
@@ -622,28 +622,28 @@ void TBallCore::SetBallState(TQXBallState state, bool flag) {
   r.WeakBounce = 0;
   TBallPeers& peers = *l_.Peers;
   switch (state) {
-    case TQXBallState::Stopped:
+    case TQXBallState::kStopped:
       for (int s = 0; s < 2; ++s) {
         peers.PickControlled(s);
         peers.TeamRec(s).RebuildReq = 1;
       }
       break;
-    case TQXBallState::Held:
-      if (old != TQXBallState::Held) {
+    case TQXBallState::kHeld:
+      if (old != TQXBallState::kHeld) {
         peers.TeamRec(0).RebuildReq = 1;
         peers.TeamRec(1).RebuildReq = 1;
       }
       break;
-    case TQXBallState::Shot:
+    case TQXBallState::kShot:
       std::memset(reinterpret_cast<uint8_t*>(&r) + kBallShotBlockOffset, 0, kBallShotBlockSize);
       break;
-    case TQXBallState::Pass:
+    case TQXBallState::kPass:
       if (flag && (r.TargetSide == 0 || r.TargetSide == 1)) {
         peers.TeamRec(r.TargetSide).RebuildReq = 1;
       }
       break;
-    case TQXBallState::Loose:
-      if (old != TQXBallState::Loose) {
+    case TQXBallState::kLoose:
+      if (old != TQXBallState::kLoose) {
         for (int s = 0; s < 2; ++s) {
           peers.PickControlled(s);
           peers.TeamRec(s).RebuildReq = 1;
@@ -667,7 +667,7 @@ void TBallCore::SetHolder(int side, int member) {
   if (member > kLastInfielder && peers.TeamRec(side).FormKind != fkOffence) {
     peers.BuildOffence(side);
   }
-  if (State() == TQXBallState::Pass) {
+  if (State() == TQXBallState::kPass) {
     const int target = r.TargetSide;
     if (side != target) {
       if (target == 0 || target == 1) {
@@ -679,7 +679,7 @@ void TBallCore::SetHolder(int side, int member) {
     }
   }
   StopBall();
-  SetBallState(TQXBallState::Held, true);
+  SetBallState(TQXBallState::kHeld, true);
   r.HolderSide = r.ThrowerSide = side;
   r.HolderMember = r.ThrowerMember = member;
   r.TargetSide = 1 - side;

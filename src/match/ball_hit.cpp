@@ -35,11 +35,11 @@ void TBallCore::UpdateHitBox() {
   }
   const TConstB& b = K().QXB;
   int32_t w = b.ATARIW, h = b.ATARIH, d = b.ATARID;
-  if (State() == TQXBallState::Stopped) {
+  if (State() == TQXBallState::kStopped) {
     w = b.FREEATARIW;
     h = b.FREEATARIH;
     d = b.FREEATARID;
-  } else if (State() == TQXBallState::Shot &&
+  } else if (State() == TQXBallState::kShot &&
              (r.ThrowerMember == kFarOutfielder || r.ThrowerMember == kNearOutfielder)) {
     // Side outfielders throw along the depth.
     w = b.ZATARIW;
@@ -58,7 +58,7 @@ void TBallCore::UpdateHitBox() {
 
 void TBallCore::CheckCollision() {
   const TQXBallState st = State();
-  if ((st != TQXBallState::Shot && st != TQXBallState::Pass) || Rec().Phase == mpAfterResult) {
+  if ((st != TQXBallState::kShot && st != TQXBallState::kPass) || Rec().Phase == mpAfterResult) {
     return;
   }
   if (FindHitPlayer()) {
@@ -101,7 +101,7 @@ bool TBallCore::TestHit(int side, int member) {
 bool TBallCore::FindHitPlayer() {
   TQXBallRec& r = Rec();
   TBallPeers& peers = *l_.Peers;
-  const bool pass = State() == TQXBallState::Pass;
+  const bool pass = State() == TQXBallState::kPass;
   // The opposing side, once the ball has left the thrower's reach. Players who
   // are down can still be hit; only their own flags and state decide.
   if (r.NoHitCountdown == 0 && (r.TargetSide == 0 || r.TargetSide == 1)) {
@@ -142,7 +142,7 @@ bool TBallCore::FindHitPlayer() {
 
 int TBallCore::PowerIndex() const {
   const TQXBallRec& r = *l_.Rec;
-  if (static_cast<TQXBallState>(r.State) == TQXBallState::Pass) {
+  if (static_cast<TQXBallState>(r.State) == TQXBallState::kPass) {
     return 0;
   }
   if (const TQXShotRec* sr = SpecialRec()) {
@@ -180,7 +180,7 @@ void TBallCore::ResolveHit(int side, int member) {
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
   const long double hv = Hypot(bp.DX, bp.DZ);
   const bool zdom = Abs(bp.DZ) > Abs(bp.DX);
-  const bool pass = State() == TQXBallState::Pass;
+  const bool pass = State() == TQXBallState::kPass;
 
   if (side == r.ThrowerSide) {
     if (pass) {
@@ -271,7 +271,7 @@ void TBallCore::Catch(int side, int member, long double hv) {
         pr.MType == mtCatch ? catch_row.Col[dash ? kRankCatchHoldDashing : kRankCatchHold]
                             : catch_row.Col[dash ? kRankJumpCatchHoldDashing : kRankJumpCatchHold];
     int32_t push = 0;
-    if (State() != TQXBallState::Pass) {
+    if (State() != TQXBallState::kPass) {
       if (const TQXShotRec* sr = SpecialRec()) {
         push = Sat(static_cast<int64_t>(sr->Push) - resist);
       } else {
@@ -504,7 +504,7 @@ void TBallCore::ReboundOffPlayer(long double hv, int p, const TQXShotRec* sr) {
       bp.DZ = TruncSat(-(bp.DZ / hv * std::cos(b) * t));
     }
   }
-  SetBallState(TQXBallState::Loose, true);
+  SetBallState(TQXBallState::kLoose, true);
 }
 
 void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
@@ -513,7 +513,7 @@ void TBallCore::Hit(int side, int member, long double hv, bool zdom) {
   TQXPlayerRec& pr = peers.PlayerRec(side, member);
   TZahyou& pp = peers.PlayerPos(side, member);
   const TQXConstBlock& k = K();
-  const bool pass = State() == TQXBallState::Pass;
+  const bool pass = State() == TQXBallState::kPass;
   const TQXShotRec* sr = pass ? nullptr : SpecialRec();
   const int p = PowerIndex();
 

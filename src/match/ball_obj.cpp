@@ -21,7 +21,7 @@ const TQXBallRec& TBallObj::Rec() const {
 void TBallObj::SetBallState(TQXBallState state, bool) {
   TQXBallRec& r = Rec();
   r.State = static_cast<uint8_t>(state);
-  if (state != TQXBallState::Held) {
+  if (state != TQXBallState::kHeld) {
     r.HolderSide = -1;
     r.HolderMember = -1;
   }
@@ -47,7 +47,7 @@ void TBallObj::CatchBall(TQXPlayer& p, bool, bool quiet) {
     PlayPlayerSound(p, 11);
   }
   p.OwnTeam().SetControlled(p.Member);
-  r.State = static_cast<uint8_t>(TQXBallState::Held);
+  r.State = static_cast<uint8_t>(TQXBallState::kHeld);
   r.HolderSide = p.Side;
   r.HolderMember = p.Member;
   r.ThrowerSide = p.Side;
@@ -127,14 +127,14 @@ void TBallObj::LaunchShot(TQXPlayer& p, bool) {
   if (!p.HoldsBall()) {
     return;
   }
-  SetBallState(TQXBallState::Shot, false);
+  SetBallState(TQXBallState::kShot, false);
 }
 
 void TBallObj::LaunchPass(TQXPlayer& p, bool) {
   if (!p.HoldsBall()) {
     return;
   }
-  SetBallState(TQXBallState::Pass, false);
+  SetBallState(TQXBallState::kPass, false);
 }
 
 }  // namespace qx

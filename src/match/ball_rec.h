@@ -13,11 +13,11 @@ namespace qx {
 
 // What the ball is doing. Only the ball's SetBallState writes it.
 enum class TQXBallState : uint8_t {
-  Stopped = 0,  // lying still on the floor
-  Held = 1,     // in a player's hands
-  Shot = 2,     // a shot in flight
-  Pass = 3,     // a pass in flight
-  Loose = 4,    // bouncing, rolling or falling
+  kStopped = 0,  // lying still on the floor
+  kHeld = 1,     // in a player's hands
+  kShot = 2,     // a shot in flight
+  kPass = 3,     // a pass in flight
+  kLoose = 4,    // bouncing, rolling or falling
 };
 
 // Match phases (the ball record's Phase byte), stepped by TMatchRun.

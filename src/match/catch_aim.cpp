@@ -145,13 +145,13 @@ void TQXBall::CatchBall(TQXPlayer& p, bool face, bool quiet) {
   TBallCore& core = Core();
   const TQXBallState st = core.State();
   // 1. Counters.
-  if (st == TQXBallState::Shot) {
+  if (st == TQXBallState::kShot) {
     if (p.Side == b.AimSide) {
       if (TQXMatchResult* m = MatchResult(p.Side)) {
         m->Catches += 1;
       }
     }
-  } else if (st == TQXBallState::Pass) {
+  } else if (st == TQXBallState::kPass) {
     if (b.ReceiverSide == p.OtherSide) {
       if (TQXMatchResult* m = MatchResult(p.Side)) {
         m->Intercepts += 1;

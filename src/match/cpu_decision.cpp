@@ -232,7 +232,7 @@ void TPlayerThink::ActFormation() {
   const bool allowed =
       c.Action == aaNone && (r_.MFlags & mfJumpable) != 0 && !pass_to_side && t.CentreSet != 0;
   const bool held_by_side =
-      BallIs(TQXBallState::Held) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
+      BallIs(TQXBallState::kHeld) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
   const bool holder_infield = b_.HolderMember >= 0 && b_.HolderMember <= kLastInfielder;
   if (allowed && held_by_side) {
     bool go = false;
@@ -254,7 +254,7 @@ void TPlayerThink::ActFormation() {
       c.Action = aaSupport;
     }
   }
-  if (allowed && c.Action == aaNone && !BallIs(TQXBallState::Shot) && !p_.IsReceiver()) {
+  if (allowed && c.Action == aaNone && !BallIs(TQXBallState::kShot) && !p_.IsReceiver()) {
     bool go = true;
     if (p_.Member == kFarOutfielder) {
       go = Abs(pos_.X - t.CentreX) > 500;

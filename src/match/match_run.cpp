@@ -161,7 +161,7 @@ bool TMatchRun::StepDemoEnd() {
   TQXBallRec& b = block_.BallRec;
   b.SinceWhistle += 1;
   return objs_.Team(0).AllOffCourt() && objs_.Team(1).AllOffCourt() &&
-         b.State == static_cast<uint8_t>(TQXBallState::Stopped);
+         b.State == static_cast<uint8_t>(TQXBallState::kStopped);
 }
 
 bool TMatchRun::Step(TMatchRunHooks& hooks) {

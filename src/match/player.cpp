@@ -136,15 +136,15 @@ TDIVEK* TQXPlayer::InputDevice() const {
 
 bool TQXPlayer::IsReceiver() const {
   const TQXBallRec& b = all_ob_tx_.BallRec;
-  return !IsWalker() && b.State == static_cast<uint8_t>(TQXBallState::Held) &&
+  return !IsWalker() && b.State == static_cast<uint8_t>(TQXBallState::kHeld) &&
          b.ReceiverSide == Side && b.ReceiverMember == Member;
 }
 
 bool TQXPlayer::IsShotTarget() const {
   const TQXBallRec& b = all_ob_tx_.BallRec;
   return !IsWalker() &&
-         (b.State == static_cast<uint8_t>(TQXBallState::Shot) ||
-          b.State == static_cast<uint8_t>(TQXBallState::Pass)) &&
+         (b.State == static_cast<uint8_t>(TQXBallState::kShot) ||
+          b.State == static_cast<uint8_t>(TQXBallState::kPass)) &&
          b.AimSide == Side && b.AimMember == Member;
 }
 
@@ -194,8 +194,8 @@ void TQXPlayer::StopMoving() {
 void TQXPlayer::UpdateDistances() {
   const TQXBallRec& b = all_ob_tx_.BallRec;
   const TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
-  const bool landing = b.State == static_cast<uint8_t>(TQXBallState::Pass) ||
-                       b.State == static_cast<uint8_t>(TQXBallState::Loose);
+  const bool landing = b.State == static_cast<uint8_t>(TQXBallState::kPass) ||
+                       b.State == static_cast<uint8_t>(TQXBallState::kLoose);
   if (!CanAct()) {
     Rec->DistBall = -1;
     Rec->DistLanding = -1;

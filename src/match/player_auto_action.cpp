@@ -107,7 +107,7 @@ void TPlayerThink::ActKeepOrCancel() {
   c.Extra = 0;
   // Nothing sets bit 7 of a code; a code is judged by its low seven bits all the same.
   const uint8_t code = static_cast<uint8_t>(c.Action & 0x7F);
-  const bool flies = BallIs(TQXBallState::Shot) || PassFlies();
+  const bool flies = BallIs(TQXBallState::kShot) || PassFlies();
   const bool blocked = (r_.MFlags & (mfCannotAct | mfOutOfPlay)) != 0;
   bool keep = false;
   switch (code) {
@@ -126,7 +126,8 @@ void TPlayerThink::ActKeepOrCancel() {
       keep = PassFlies() && !p_.HoldsBall() && !p_.IsControlled();
       break;
     case aaSupport: {
-      keep = BallIs(TQXBallState::Held) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
+      keep =
+          BallIs(TQXBallState::kHeld) && b_.HolderSide == p_.Side && b_.HolderMember != p_.Member;
       if (keep && p_.Infield == 0) {
         const TQXTeamRec& t = p_.OwnTeam().Rec();
         int32_t away = 0;
@@ -155,7 +156,7 @@ void TPlayerThink::ActKeepOrCancel() {
       keep = true;
       break;
     case aaMeetShot:
-      keep = BallIs(TQXBallState::Shot);
+      keep = BallIs(TQXBallState::kShot);
       break;
     case aaCpuThrow:
       keep = p_.HoldsBall();
@@ -184,7 +185,7 @@ void TPlayerThink::ActChaseBall(bool force) {
   if (c.Action != aaNone && c.Action != aaChase) {
     return;
   }
-  if (!BallIs(TQXBallState::Stopped) && !BallIs(TQXBallState::Loose)) {
+  if (!BallIs(TQXBallState::kStopped) && !BallIs(TQXBallState::kLoose)) {
     return;
   }
   const int32_t zone = p_.Infield != 0 ? 0 : p_.Member;
@@ -246,7 +247,7 @@ void TPlayerThink::ActApproach() {
 
 void TPlayerThink::ActOutfieldCatch() {
   TQXPlayer::TFrameContext& c = p_.Ctx;
-  if (!BallIs(TQXBallState::Shot) || b_.Special == spBoomerang || b_.ThrowerSide != p_.Side ||
+  if (!BallIs(TQXBallState::kShot) || b_.Special == spBoomerang || b_.ThrowerSide != p_.Side ||
       b_.ThrowerMember == p_.Member) {
     return;
   }
@@ -354,11 +355,11 @@ void TPlayerThink::ActCrouchReturn() {
   } else if (r_.RecoveryCount > 0 && r_.RecoveryValue > 0) {
     // The box moves away from where the threat comes from.
     int32_t threat = -1;
-    if (BallIs(TQXBallState::Held) && b_.HolderSide == p_.OtherSide) {
+    if (BallIs(TQXBallState::kHeld) && b_.HolderSide == p_.OtherSide) {
       threat = b_.HolderMember;
     } else if (PassFlies() && b_.ThrowerSide == p_.OtherSide) {
       threat = b_.ReceiverMember;
-    } else if ((BallIs(TQXBallState::Stopped) || BallIs(TQXBallState::Loose)) &&
+    } else if ((BallIs(TQXBallState::kStopped) || BallIs(TQXBallState::kLoose)) &&
                b_.ReachOwner[p_.Side] == p_.OtherSide) {
       threat = b_.ReachZone[p_.Side];
     }

@@ -198,8 +198,8 @@ int TQXPlayer::BallRelation() const {
     return 0;
   }
   const uint8_t s = all_ob_tx_.BallRec.State;
-  if (s == static_cast<uint8_t>(TQXBallState::Stopped) ||
-      s == static_cast<uint8_t>(TQXBallState::Loose)) {
+  if (s == static_cast<uint8_t>(TQXBallState::kStopped) ||
+      s == static_cast<uint8_t>(TQXBallState::kLoose)) {
     return 2;
   }
   return 1;
@@ -210,17 +210,17 @@ bool TQXPlayer::BallTouch() const {
   const TQXConstBlock& k = *env_.Const;
   int32_t tolerance;
   switch (static_cast<TQXBallState>(b.State)) {
-    case TQXBallState::Stopped:
+    case TQXBallState::kStopped:
       tolerance = k.QXB.FREEATARID;
       break;
-    case TQXBallState::Shot:
+    case TQXBallState::kShot:
       if (b.ThrowerSide != Side) {
         return false;
       }
       tolerance = k.QXB.ATARID;
       break;
-    case TQXBallState::Pass:
-    case TQXBallState::Loose:
+    case TQXBallState::kPass:
+    case TQXBallState::kLoose:
       tolerance = k.QXB.ATARID;
       break;
     default:
@@ -317,7 +317,8 @@ void TQXPlayer::CatchIfTouching() {
 
 void TQXPlayer::AutoPickUp() {
   const TQXBallRec& b = all_ob_tx_.BallRec;
-  if (Airborne() || Rec->MType != mtStand || b.State != static_cast<uint8_t>(TQXBallState::Loose)) {
+  if (Airborne() || Rec->MType != mtStand ||
+      b.State != static_cast<uint8_t>(TQXBallState::kLoose)) {
     return;
   }
   const int32_t zone = Infield ? 0 : Member;
@@ -355,7 +356,7 @@ void TQXPlayer::HandleBall() {
       }
       if (OnFeet(t)) {
         const bool threatened =
-            (b.State == static_cast<uint8_t>(TQXBallState::Held) && b.HolderSide == OtherSide) ||
+            (b.State == static_cast<uint8_t>(TQXBallState::kHeld) && b.HolderSide == OtherSide) ||
             b.AimSide == Side;
         if (Rec->DuckUsed == 0 && threatened && Pressed(pad, 0)) {
           SetMType(mtDuck, false);
@@ -513,7 +514,7 @@ void TQXPlayer::HumanBall() {
         const TQXBallRec& b = all_ob_tx_.BallRec;
         TQXTeam& team = OwnTeam();
         const int32_t controlled = team.Rec().Controlled;
-        if (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side &&
+        if (b.State == static_cast<uint8_t>(TQXBallState::kPass) && b.ReceiverSide == Side &&
             b.ReceiverMember >= 0 && b.ReceiverMember <= kLastInfielder &&
             b.ReceiverMember == controlled) {
           // The pass goes on to the team's receiver; a team without one keeps its control.
@@ -541,7 +542,7 @@ void TQXPlayer::HumanBall() {
   if constexpr (DevDataMode == 1) {
     if (HoldsBall() && Pressed(pad, 3)) {
       SetMType(Airborne() ? mtJump : mtStand, false);
-      Ball().SetBallState(TQXBallState::Loose, false);
+      Ball().SetBallState(TQXBallState::kLoose, false);
       TZahyou& bp = all_ob_tx_.PosAt(kBallPosIndex);
       bp.DX = Pos->DX;
       bp.DY = Pos->DY;

@@ -21,7 +21,7 @@ bool BoxesHit(const TXZBox& a, const TXZBox& b) {
 }
 
 TDodgeVerdict TPlayerThink::JudgeDodge(bool no_jump) const {
-  if (p_.Infield == 0 || !BallIs(TQXBallState::Shot) || b_.AimSide != p_.Side) {
+  if (p_.Infield == 0 || !BallIs(TQXBallState::kShot) || b_.AimSide != p_.Side) {
     return dvNone;
   }
   const TXZBox ball = CentredBox(bp_.X, bp_.Z, k_.QXB.ATARIW * 100, k_.QXB.ATARID * 100);
@@ -75,7 +75,7 @@ TDodgeVerdict TPlayerThink::JudgeDodge(bool no_jump) const {
 }
 
 bool TPlayerThink::ShotCoverHit() const {
-  const bool own_shot = BallIs(TQXBallState::Shot) && b_.ThrowerSide == p_.Side;
+  const bool own_shot = BallIs(TQXBallState::kShot) && b_.ThrowerSide == p_.Side;
   if (!own_shot && !PassFlies()) {
     return false;
   }

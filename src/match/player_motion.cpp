@@ -238,7 +238,7 @@ void TQXPlayer::RunFrameEvents(bool continued) {
       Rec->CatchTime = 0;
       break;
     case mtType33:
-      Ball().SetBallState(TQXBallState::Loose, false);
+      Ball().SetBallState(TQXBallState::kLoose, false);
       Ball().StopBall();
       break;
     default:
@@ -346,7 +346,7 @@ void TQXPlayer::CheckCatchTimeout() {
   const TQXBallRec& b = all_ob_tx_.BallRec;
   const bool hard = env_.SceneData->Options[0].ComLevel >= kLevelNormal;
   int column;
-  if (b.State == static_cast<uint8_t>(TQXBallState::Shot)) {
+  if (b.State == static_cast<uint8_t>(TQXBallState::kShot)) {
     if (b.Special != -1) {
       column = kRankCatchWindowSpecial;
     } else if (b.PowerRow >= 1 && b.PowerRow <= 6) {

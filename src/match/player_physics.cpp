@@ -112,7 +112,7 @@ void TQXPlayer::WallBounce(bool z_wall) {
     Pos->DZ = ApplyPercent(Pos->DZ, d.XWALLABSDZ);
   }
   if (HoldsBall()) {
-    Ball().SetBallState(TQXBallState::Loose, false);
+    Ball().SetBallState(TQXBallState::kLoose, false);
     Ball().StopBall();
   }
 }
@@ -300,7 +300,7 @@ void TQXPlayer::SpeedByMotion(uint8_t t) {
     case mtKnock8:
     case mtKnock9: {
       const TQXBallRec& b = all_ob_tx_.BallRec;
-      if (Rec->Carried && b.State != static_cast<uint8_t>(TQXBallState::Shot)) {
+      if (Rec->Carried && b.State != static_cast<uint8_t>(TQXBallState::kShot)) {
         Rec->Carried = 0;
       }
       if (Rec->Carried) {

@@ -26,8 +26,8 @@ void TPlayerThink::HumanThink() {
   ActKeepOrCancel();
   ActCrouchReturn();
   ActChaseBall(false);
-  const bool free = BallIs(TQXBallState::Stopped) || BallIs(TQXBallState::Loose) ||
-                    (BallIs(TQXBallState::Held) && b_.HolderSide != p_.Side);
+  const bool free = BallIs(TQXBallState::kStopped) || BallIs(TQXBallState::kLoose) ||
+                    (BallIs(TQXBallState::kHeld) && b_.HolderSide != p_.Side);
   if (!free) {
     p_.OwnTeam().Rec().HandOverCount = 0;
   }

@@ -267,9 +267,9 @@ int32_t TQXTeam::PickTarget(int32_t member) {
 
 bool TQXTeam::BallFreeForSide() const {
   const TQXBallRec& b = block_.BallRec;
-  return b.State == static_cast<uint8_t>(TQXBallState::Stopped) ||
-         b.State == static_cast<uint8_t>(TQXBallState::Loose) ||
-         (b.State == static_cast<uint8_t>(TQXBallState::Held) && b.HolderSide == OtherSide);
+  return b.State == static_cast<uint8_t>(TQXBallState::kStopped) ||
+         b.State == static_cast<uint8_t>(TQXBallState::kLoose) ||
+         (b.State == static_cast<uint8_t>(TQXBallState::kHeld) && b.HolderSide == OtherSide);
 }
 
 void TQXTeam::ControlUpkeep() {
@@ -278,7 +278,7 @@ void TQXTeam::ControlUpkeep() {
     PickControlled(true);
   }
   const TQXBallRec& b = block_.BallRec;
-  if (b.State != static_cast<uint8_t>(TQXBallState::Pass) || b.ReceiverSide != Side ||
+  if (b.State != static_cast<uint8_t>(TQXBallState::kPass) || b.ReceiverSide != Side ||
       b.ReceiverMember < 0 || b.ReceiverMember > kLastInfielder || b.ThrowerSide != Side ||
       b.ThrowerMember != r.Controlled || r.Controlled < 0) {
     return;
@@ -335,7 +335,7 @@ void TQXTeam::CentreStep() {
   TQXTeam& other = block_.AllObj->Team(OtherSide);
   r.CentreTimer = other.IsLastMan() ? k.QXGAIYA.OPOSITV / 4 : k.QXGAIYA.OPOSITV;
   const TQXBallRec& b = block_.BallRec;
-  if (b.State != static_cast<uint8_t>(TQXBallState::Held)) {
+  if (b.State != static_cast<uint8_t>(TQXBallState::kHeld)) {
     return;
   }
   bool use_default = b.HolderSide != Side;
@@ -398,11 +398,11 @@ void TQXTeam::FormationTimer(bool& offence_built) {
   const TQXConstBlock& k = *env_.Const;
   const TQXBallRec& b = block_.BallRec;
   switch (static_cast<TQXBallState>(b.State)) {
-    case TQXBallState::Stopped:
-    case TQXBallState::Loose:
+    case TQXBallState::kStopped:
+    case TQXBallState::kLoose:
       r.FormTimer = k.QXNAIYA.POSITV;
       break;
-    case TQXBallState::Held:
+    case TQXBallState::kHeld:
       if (b.HolderSide == Side && b.HolderMember >= 0 && b.HolderMember <= kLastInfielder) {
         if (Player(b.HolderMember).Rec->MType != mtStand) {
           r.FormTimer = k.QXFORMATION.OFIPOSITV;
@@ -423,8 +423,8 @@ void TQXTeam::FormationTimer(bool& offence_built) {
         r.RebuildReq = 1;
       }
       break;
-    case TQXBallState::Shot:
-    case TQXBallState::Pass:
+    case TQXBallState::kShot:
+    case TQXBallState::kPass:
       r.FormTimer = k.QXNAIYA.POSITV;
       if (b.ThrowerSide == Side) {
         BuildOffence(false);
@@ -443,8 +443,8 @@ void TQXTeam::Update() {
     CentreStep();
     const TQXBallRec& b = block_.BallRec;
     const bool ours =
-        (b.State == static_cast<uint8_t>(TQXBallState::Held) && b.HolderSide == Side) ||
-        (b.State == static_cast<uint8_t>(TQXBallState::Pass) && b.ReceiverSide == Side);
+        (b.State == static_cast<uint8_t>(TQXBallState::kHeld) && b.HolderSide == Side) ||
+        (b.State == static_cast<uint8_t>(TQXBallState::kPass) && b.ReceiverSide == Side);
     if (ours) {
       r.PossessionTime = r.PossessionTime < 300 ? r.PossessionTime + 1 : 300;
     } else {
@@ -458,7 +458,7 @@ void TQXTeam::Update() {
       r.RebuildReq = 0;
       if (!offence_built) {
         const TQXBallRec& ball = block_.BallRec;
-        if (ball.State == static_cast<uint8_t>(TQXBallState::Held) && ball.HolderSide == Side &&
+        if (ball.State == static_cast<uint8_t>(TQXBallState::kHeld) && ball.HolderSide == Side &&
             ball.HolderMember >= 0 && ball.HolderMember <= kLastInfielder) {
           BuildHolderOffence();
         } else {

@@ -37,11 +37,11 @@ void TQXTeam::ComputeBallZone() {
   TQXTeamRec& r = Rec();
   const TQXBallRec& b = block_.BallRec;
   switch (static_cast<TQXBallState>(b.State)) {
-    case TQXBallState::Held:
+    case TQXBallState::kHeld:
       r.BallZone =
           static_cast<uint8_t>(b.HolderSide == OtherSide ? ZoneOfMember(b.HolderMember) : 0);
       break;
-    case TQXBallState::Pass:
+    case TQXBallState::kPass:
       r.BallZone =
           static_cast<uint8_t>(b.ReceiverSide != Side ? ZoneOfMember(b.ReceiverMember) : 0);
       break;

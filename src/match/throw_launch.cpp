@@ -592,7 +592,7 @@ void TQXBall::CountShot(TQXPlayer& p, bool jumping, bool have_target, const TSho
 }
 
 void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
-  if (!BeginThrow(p, TQXBallState::Shot)) {
+  if (!BeginThrow(p, TQXBallState::kShot)) {
     return;
   }
   const bool have_target = all_ob_tx_.BallRec.AimMember != -1;
@@ -608,7 +608,7 @@ void TQXBall::LaunchShot(TQXPlayer& p, bool jumping) {
 }
 
 void TQXBall::LaunchPass(TQXPlayer& p, bool jumping) {
-  if (!BeginThrow(p, TQXBallState::Pass)) {
+  if (!BeginThrow(p, TQXBallState::kPass)) {
     return;
   }
   TBallCore& core = Core();

@@ -49,8 +49,6 @@ class TDirectOnlinePlay final : public TOnlinePlay {
 
   // The network object made last (null before MakeNet); valid while the game keeps it.
   TTurnqNet* Net() const { return net_; }
-  // The glue made last (null before MakeGlue); valid while the game keeps it.
-  TOnlineLockStepGlue* Glue() const { return glue_; }
 
  private:
   TOptions options_;

@@ -98,7 +98,6 @@ class NetFaults {
   void SetClassifier(NetClassifier classifier);
   // Adds a rule; every rule counts the matching messages on its own.
   void AddDropRule(const NetDropRule& rule);
-  const NetFaultConfig& Config() const { return config_; }
 
   // What was done so far to messages of `kind`, and to all together.
   NetFaultCounts CountsFor(std::uint32_t kind) const;

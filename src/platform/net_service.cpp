@@ -21,10 +21,6 @@ void NetService::Stop() {
   impl_->Stop();
 }
 
-bool NetService::OnNetThread() const {
-  return impl_->OnThread();
-}
-
 void NetService::Impl::Start(const std::string& name) {
   const std::lock_guard hold(join_lock_);
   work_.emplace(asio::make_work_guard(io));

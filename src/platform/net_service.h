@@ -22,8 +22,6 @@ class NetService {
   // Safe to call twice. From a handler it closes everything but cannot join
   // its own thread: the destructor's Stop joins it.
   void Stop();
-  // True on the network thread (a handler is running).
-  bool OnNetThread() const;
 
   // Only for the sockets' own implementation, which keep it alive.
   struct Impl;

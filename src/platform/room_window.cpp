@@ -148,10 +148,6 @@ void RoomWindow::ClearLog() {
   OnWindowThread(&impl_->window, [this] { impl_->log->clear(); });
 }
 
-void RoomWindow::AddLine(const std::string& text) {
-  OnWindowThread(&impl_->window, [this, text] { impl_->log->appendPlainText(FromCp932(text)); });
-}
-
 void RoomWindow::AddChatLine(const std::string& name, const std::string& message) {
   OnWindowThread(&impl_->window, [this, name, message] {
     impl_->log->appendPlainText(FromCp932(name) + QString::fromUtf8(kChatBetween) +

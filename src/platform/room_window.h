@@ -38,8 +38,6 @@ class RoomWindow {
   void Hide();
   // "▼" + text; a log of more than kLogLimit lines is cleared first.
   void AddMsg(const std::string& text);
-  // The text as it stands.
-  void AddLine(const std::string& text);
   // name + "　「" + message.
   void AddChatLine(const std::string& name, const std::string& message);
   // The list stops at the first absent member; with `session_active` the

@@ -258,14 +258,6 @@ void TcpServer::Close(TcpConnectionId id) {
   state_->service->RunSync([state = state_, id] { state->CloseNow(id); });
 }
 
-void TcpServer::CloseAll() {
-  state_->service->RunSync([state = state_] {
-    for (const TcpConnectionInfo& connection : state->Infos()) {
-      state->CloseNow(connection.id);
-    }
-  });
-}
-
 std::vector<TcpConnectionInfo> TcpServer::Connections() const {
   return state_->Infos();
 }

@@ -32,7 +32,7 @@ struct TcpConnectionInfo {
 
 enum class TcpCloseReason {
   kPeerClosed,     // the peer closed or reset the connection
-  kLocalClose,     // Close, CloseAll or Stop on this side
+  kLocalClose,     // Close or Stop on this side
   kError,          // a read or write failed
   kQueueOverflow,  // the write queue passed kMaxTcpWriteQueueBytes
 };
@@ -54,7 +54,7 @@ class TcpServer {
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
 
-  // Listen, Close, CloseAll and Stop wait for the network thread: never call
+  // Listen, Close and Stop wait for the network thread: never call
   // them holding a lock that a handler of the same service takes.
   // Listens on `local` (port 0: any free port). A connection beyond
   // max_connections open at once is closed at once, without on_accept.
@@ -68,8 +68,6 @@ class TcpServer {
   // is still written, and on_close runs with kLocalClose before this returns.
   // Any thread (it waits for the network thread).
   void Close(TcpConnectionId id);
-  // Closes every connection as Close does but keeps listening; any thread.
-  void CloseAll();
   // The connections open now, in the order they were accepted.
   std::vector<TcpConnectionInfo> Connections() const;
   // Stops listening and closes every connection (their queued messages are

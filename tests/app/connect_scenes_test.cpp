@@ -38,7 +38,7 @@ class TRecordingEvents {
   explicit TRecordingEvents(TGlobalVEK& glb) : glb_(glb) {}
   void Dispatch() {
     const Ev e = TakeSessionEvent(glb_.Net.RsvEv);
-    if (e == Ev::reNone) {
+    if (e == Ev::kNone) {
       return;
     }
     Served.push_back(e);
@@ -59,8 +59,8 @@ struct TConnectRig : test::TTitleModeRig {
     Services.Net = &Net;
     Login = std::make_unique<TQXLoginScene>(Links, Services);
     Logout = std::make_unique<TQXLogoutScene>(Links, Services, &Net);
-    Events.Reactions[Ev::reDirIPDlg] = [this] {
-      ShowDialogPage(Pages, Glb, TDialogPage::dpDirectIp);
+    Events.Reactions[Ev::kDirIPDlg] = [this] {
+      ShowDialogPage(Pages, Glb, TDialogPage::kDirectIp);
     };
   }
   // A frame of the connection menu and the window jobs after it.
@@ -88,32 +88,32 @@ TEST(LoginScene, TheFirstStepOnlyAsksForTheWindows) {
   r.Login->Enter();
   r.Flags().RequestBusy = 1;  // a request already waiting is not posted in the same step
   r.Frame();
-  EXPECT_EQ(r.Events.Served, std::vector<Ev>{Ev::reDirWin});
+  EXPECT_EQ(r.Events.Served, std::vector<Ev>{Ev::kDirWin});
   TConnectRig lobby(ckLobby);
   lobby.Frame();
   lobby.Frame();
-  EXPECT_EQ(lobby.Events.Served, (std::vector<Ev>{Ev::reLobbyWin, Ev::reLobbyLogin}))
+  EXPECT_EQ(lobby.Events.Served, (std::vector<Ev>{Ev::kLobbyWin, Ev::kLobbyLogin}))
       << "the lobby's login follows on the next step";
   EXPECT_EQ(lobby.Flags().RequestBusy.load(), 1);
 }
 
 TEST(LoginScene, BuildingARoomPostsTheMakeOnceAndGoesOnWhenTheRoomIsOpen) {
   TConnectRig r;
-  r.Events.Reactions[Ev::reDirMake] = [&r] {
+  r.Events.Reactions[Ev::kDirMake] = [&r] {
     r.Net.Active = true;
     r.Flags().RoomRequested = 0;
   };
   r.Run(Presses({0, kB1}));
   EXPECT_EQ(r.Glb.Net.Request.Create.load(), 1);
   r.Run({0, 0});
-  EXPECT_EQ(r.Events.Served, (std::vector<Ev>{Ev::reDirWin, Ev::reDirMake}));
+  EXPECT_EQ(r.Events.Served, (std::vector<Ev>{Ev::kDirWin, Ev::kDirMake}));
   EXPECT_EQ(r.Login->GetNextSceneNo(), scModeSelect);
   EXPECT_EQ(r.Flags().RequestBusy.load(), 0);
 }
 
 TEST(LoginScene, AFailedMakeShowsItsTextUntilAConfirmBringsTheMenuBack) {
   TConnectRig r;
-  r.Events.Reactions[Ev::reDirMake] = [&r] {
+  r.Events.Reactions[Ev::kDirMake] = [&r] {
     r.Flags().RequestBusy = 0;
     r.Flags().RequestFailed = 1;
   };
@@ -151,9 +151,9 @@ TEST(LoginScene, AJoinIsAskedForOnlyWithAnAddress) {
     EXPECT_EQ(r.Flags().RequestBusy.load(), joins ? 1 : 0) << c.What;
     if (joins) {
       EXPECT_EQ(r.HostAddress(), c.Joined) << c.What;
-      EXPECT_EQ(r.Events.Served.back(), Ev::reDirJoin) << c.What;
+      EXPECT_EQ(r.Events.Served.back(), Ev::kDirJoin) << c.What;
     } else {
-      EXPECT_EQ(r.Events.Served.back(), Ev::reDirIPDlg) << c.What;
+      EXPECT_EQ(r.Events.Served.back(), Ev::kDirIPDlg) << c.What;
     }
   }
 }
@@ -178,7 +178,7 @@ TEST(LoginScene, TheAddressPageStartsFromAnAddressOnTheClipboard) {
 TEST(LoginScene, AJoinGoesOnWhenTheRoomIsInStep) {
   TConnectRig r;
   r.Pages.Addresses.push_back("127.0.0.1");
-  r.Events.Reactions[Ev::reDirJoin] = [&r] { r.Flags().InRoom = 1; };
+  r.Events.Reactions[Ev::kDirJoin] = [&r] { r.Flags().InRoom = 1; };
   r.Run(Presses({0, kKeyDown, kB1}));
   r.Run({0, 0, 0});
   EXPECT_EQ(r.Login->GetNextSceneNo(), scLogin);
@@ -186,7 +186,7 @@ TEST(LoginScene, AJoinGoesOnWhenTheRoomIsInStep) {
   r.Flags().LoadEndSeen = 1;
   r.Frame();
   EXPECT_EQ(r.Login->GetNextSceneNo(), scModeSelect);
-  const auto joins = std::count(r.Events.Served.begin(), r.Events.Served.end(), Ev::reDirJoin);
+  const auto joins = std::count(r.Events.Served.begin(), r.Events.Served.end(), Ev::kDirJoin);
   EXPECT_EQ(joins, 1);
 }
 
@@ -194,7 +194,7 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
   for (const bool timeout : {false, true}) {
     TConnectRig r;
     r.Pages.Addresses.push_back("127.0.0.1");
-    r.Events.Reactions[Ev::reDirJoin] = [&r] { r.Flags().InRoom = 1; };
+    r.Events.Reactions[Ev::kDirJoin] = [&r] { r.Flags().InRoom = 1; };
     r.Run(Presses({0, kKeyDown, kB1}));
     if (timeout) {
       for (int32_t i = 0; i < TQXLoginScene::kJoinTimeoutFrames; ++i) {
@@ -203,7 +203,7 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
     } else {
       r.Run(Presses({0, kB2}));
     }
-    EXPECT_EQ(r.Events.Served.back(), Ev::reDirClose) << timeout;
+    EXPECT_EQ(r.Events.Served.back(), Ev::kDirClose) << timeout;
     EXPECT_EQ(r.Flags().RequestBusy.load(), 0) << timeout;
     EXPECT_EQ(r.Flags().RequestFailed.load(), timeout ? 1 : 0) << timeout;
     EXPECT_EQ(r.Login->GetNextSceneNo(), scLogin) << "the menu comes back";
@@ -213,7 +213,7 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
 TEST(LoginScene, BackClosesTheRoomAndGoesToTheTitle) {
   TConnectRig r;
   r.Run(Presses({0, kKeyUp, kB1}));
-  EXPECT_EQ(r.Events.Served.back(), Ev::reDirClose);
+  EXPECT_EQ(r.Events.Served.back(), Ev::kDirClose);
   EXPECT_EQ(r.Login->GetNextSceneNo(), scTitle);
 }
 
@@ -246,7 +246,7 @@ TEST(LoginScene, TheSynchronisationCountdownEndsInTheModeSelect) {
     r.Frame(kB1);
   }
   EXPECT_EQ(r.Login->GetNextSceneNo(), scLogin) << "nothing else happens meanwhile";
-  EXPECT_EQ(r.Events.Served, std::vector<Ev>{Ev::reDirWin});
+  EXPECT_EQ(r.Events.Served, std::vector<Ev>{Ev::kDirWin});
   r.Frame();
   EXPECT_EQ(r.Login->GetNextSceneNo(), scModeSelect);
 }
@@ -259,13 +259,13 @@ TEST(LogoutScene, ThreeStepsTwentyFramesApartThenTheConnectionMenu) {
   constexpr int32_t kFrames = 2 * TQXLogoutScene::kStepFrames + 1;
   for (int32_t frame = 1; frame <= kFrames; ++frame) {
     MenuFrame(r, *r.Logout);
-    if (const Ev e = TakeSessionEvent(r.Glb.Net.RsvEv); e != Ev::reNone) {
+    if (const Ev e = TakeSessionEvent(r.Glb.Net.RsvEv); e != Ev::kNone) {
       posted[frame] = e;
     }
     EXPECT_EQ(r.Logout->GetNextSceneNo(), frame < kFrames ? scLogout : scLogin) << frame;
   }
   const std::map<int32_t, Ev> expected = {
-      {1, Ev::reASync}, {21, Ev::reDirClose}, {41, Ev::reRoomClose}};
+      {1, Ev::kASync}, {21, Ev::kDirClose}, {41, Ev::kRoomClose}};
   EXPECT_EQ(posted, expected);
   EXPECT_EQ(r.Flags().CutFlag.load(), 0);
   EXPECT_EQ(r.Net.RoomLog,

@@ -254,7 +254,7 @@ TEST(GameRun, WhatTheToolSavedIsPutToUseWhenItEndsAndKeptAtTheClose) {
   EXPECT_EQ(RunQxz({"--unpaced"}), 0);
   player.join();
   EXPECT_TRUE(japanese_menus);
-  EXPECT_EQ(app_name, GetAppName(true, TLang::Japanese));
+  EXPECT_EQ(app_name, GetAppName(true, TLang::kJapanese));
   EXPECT_EQ(FileBytes(folder / "data" / "qxcfg.vek"), FileBytes(folder / "tool_saves.vek"));
 }
 
@@ -329,8 +329,8 @@ TEST(GameRun, AMissingDataPackIsSaidOnceInThePlayersLanguage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunQxz({"--frames=5", "--unpaced"}), 1);
     const std::string said = testing::internal::GetCapturedStderr();
-    const std::string english = DataPackMissingText(TLang::English, folder.string());
-    const std::string japanese = DataPackMissingText(TLang::Japanese, folder.string());
+    const std::string english = DataPackMissingText(TLang::kEnglish, folder.string());
+    const std::string japanese = DataPackMissingText(TLang::kJapanese, folder.string());
     EXPECT_EQ(said.find(english) != std::string::npos, c.English) << said;
     EXPECT_EQ(said.find(japanese) != std::string::npos, c.Japanese) << said;
     EXPECT_EQ(said.find("not writable"), std::string::npos) << said;

@@ -250,7 +250,7 @@ TEST(MatchSceneTest, AttractDemoStartsOnTheSecondStepAndWalksOff) {
   // Button 1 ends the demo early: the players walk off.
   r.Step(ButtonBit(1));
   EXPECT_EQ(r.Ball().Phase, mpDemoEnd);
-  r.Ball().State = static_cast<uint8_t>(TQXBallState::Stopped);
+  r.Ball().State = static_cast<uint8_t>(TQXBallState::kStopped);
   for (int i = 0; i < 3000 && r.Scene->GetNextSceneNo() == scMatch; ++i) {
     r.Step();
   }

@@ -95,14 +95,14 @@ TEST(MatchWorldTest, TheStandInServesTheLoadEndAndDropsRoomEvents) {
   TSceneData scene;
   w.CreateObjects(scene);
   TMatchLoadDispatcher events(r.Glb, w);
-  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::reLoginNameDlg);
+  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::kLoginNameDlg);
   events.Dispatch();
-  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone)
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::kNone)
       << "without online play nothing serves a room event";
   EXPECT_EQ(r.Glb.Net.NetEvents.LoadEndSeen.load(), 0);
-  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::reLoadEnd);
+  PostSessionEvent(r.Glb.Net.RsvEv, TReservedEvent::kLoadEnd);
   events.Dispatch();
-  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::kNone);
   EXPECT_EQ(r.Glb.Net.NetEvents.SyncStarted.load(), 1);
   EXPECT_EQ(r.Glb.Net.NetEvents.LoadEndSeen.load(), 1);
 }

@@ -93,7 +93,7 @@ bool RunScene(TMember& host, TMember& guest, TSceneNo scene, const TScript& scri
     }
     CrossRecords(host, guest, scene);
     for (TMember* m : {&host, &guest}) {
-      if (TakeSessionEvent(m->Rig.Glb.Net.RsvEv) == TReservedEvent::reLoadEnd) {
+      if (TakeSessionEvent(m->Rig.Glb.Net.RsvEv) == TReservedEvent::kLoadEnd) {
         host.Rig.Glb.Net.NetEvents.SyncStarted = 1;
         guest.Rig.Glb.Net.NetEvents.SyncStarted = 1;
       }

@@ -52,31 +52,31 @@ struct TModeCase {
 std::vector<TModeCase> ModeCases() {
   if constexpr (NoRecordMode == 1) {
     return {
-        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::reNone},
+        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::kNone},
         {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
         {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
         {"options, up from the top", Presses({kKeyUp, kB1}), scOption, -1, -1,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
         {"button 2 does nothing", Presses({kB2, kB1}), scTeamSelect, 0, mcSide1Cpu,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
     };
   } else {
     return {
-        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::reNone},
+        {"tournament", Presses({kB1}), scTeamSelect, 0, mcSide1Cpu, TReservedEvent::kNone},
         {"one to one", Presses({kKeyDown, kB1}), scTeamSelect, 1, mcBothHuman,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
         {"watch", Presses({kKeyDown, kKeyDown, kB3}), scTeamSelect, 2, mcBothCpu,
-         TReservedEvent::reNone},
-        {"options", Presses({kKeyUp, kKeyUp, kB1}), scOption, -1, -1, TReservedEvent::reNone},
+         TReservedEvent::kNone},
+        {"options", Presses({kKeyUp, kKeyUp, kB1}), scOption, -1, -1, TReservedEvent::kNone},
         {"button 2, then confirm: back to the title", Presses({kB2, kB1}), scTitle, -1, -1,
-         TReservedEvent::reHideNetWin2},
+         TReservedEvent::kHideNetWin2},
         {"team custom is taken back; the menu goes on",
          Presses({kKeyDown, kKeyDown, kKeyDown, kB1, 0, kKeyDown, kB1}), scOption, -1, -1,
-         TReservedEvent::reNone},
+         TReservedEvent::kNone},
         {"down wraps from the last item to the first", Presses({kB2, kKeyDown, kB1}), scTeamSelect,
-         0, mcSide1Cpu, TReservedEvent::reNone},
+         0, mcSide1Cpu, TReservedEvent::kNone},
     };
   }
 }

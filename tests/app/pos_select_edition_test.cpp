@@ -26,11 +26,11 @@ constexpr TOrder kIdentity = {0, 1, 2, 3, 4, 5, 6};
 // Frames until the scene asks for the match load, then the load's end: the scene must then
 // ask for the match. False when it never got there.
 bool RunToMatch(TMenuRig& rig, TQXPSLScene& scene, int32_t max = 400) {
-  for (int32_t i = 0; i < max && PendingSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reNone;
+  for (int32_t i = 0; i < max && PendingSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::kNone;
        ++i) {
     rig.Frame(scene);
   }
-  if (PendingSessionEvent(rig.Glb.Net.RsvEv) != TReservedEvent::reLoadEnd ||
+  if (PendingSessionEvent(rig.Glb.Net.RsvEv) != TReservedEvent::kLoadEnd ||
       rig.Glb.Net.NetEvents.RoomRequested.load() != 1) {
     return false;
   }
@@ -378,7 +378,7 @@ TEST(PosSelectTest, AnEarlyLoadEndNoticeLeavesTheCourtAndRandomStateAlone) {
     int32_t frames = 0;
     constexpr int32_t kMaxFrames = 400;
     while (scene.GetNextSceneNo() != scMatch && frames++ < kMaxFrames) {
-      if (TakeSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::reLoadEnd) {
+      if (TakeSessionEvent(rig.Glb.Net.RsvEv) == TReservedEvent::kLoadEnd) {
         rig.Glb.Net.NetEvents.SyncStarted = 1;
       }
       rig.Frame(scene);

@@ -25,27 +25,27 @@ using Ev = TReservedEvent;
 
 TEST(SessionEvent, APostMadeWhileAnotherIsServedWaitsForTheNextServe) {
   std::atomic<uint8_t> rsv_ev{0};
-  PostSessionEvent(rsv_ev, Ev::reSyncWait);
+  PostSessionEvent(rsv_ev, Ev::kSyncWait);
   std::vector<Ev> served;
   const auto serve = [&] {
     const Ev e = TakeSessionEvent(rsv_ev);
-    if (e == Ev::reNone) {
+    if (e == Ev::kNone) {
       return;
     }
     served.push_back(e);
-    if (e == Ev::reSyncWait) {
-      PostSessionEvent(rsv_ev, Ev::reSyncJoin);  // a network handler posts meanwhile
+    if (e == Ev::kSyncWait) {
+      PostSessionEvent(rsv_ev, Ev::kSyncJoin);  // a network handler posts meanwhile
     }
   };
   serve();
   serve();
   serve();
-  EXPECT_EQ(served, (std::vector<Ev>{Ev::reSyncWait, Ev::reSyncJoin}));
+  EXPECT_EQ(served, (std::vector<Ev>{Ev::kSyncWait, Ev::kSyncJoin}));
   // Two posts before one serve: the later one is served.
-  PostSessionEvent(rsv_ev, Ev::reMeasure);
-  PostSessionEvent(rsv_ev, Ev::reSyncStart);
-  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::reSyncStart);
-  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::reNone);
+  PostSessionEvent(rsv_ev, Ev::kMeasure);
+  PostSessionEvent(rsv_ev, Ev::kSyncStart);
+  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::kSyncStart);
+  EXPECT_EQ(TakeSessionEvent(rsv_ev), Ev::kNone);
 }
 
 struct TAddressCase {
@@ -126,12 +126,12 @@ TEST(LoginName, TheNamePageShowsTheOwnNameAndACloseKeepsIt) {
   std::strcpy(glb.Records.OwnRecord.Name, "Old");
   TScriptedSettingsPages pages;
   pages.Names.push_back(std::nullopt);
-  ShowDialogPage(pages, glb, TDialogPage::dpLoginName);
+  ShowDialogPage(pages, glb, TDialogPage::kLoginName);
   EXPECT_EQ(pages.Shown.front(), "Old");
   EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "Old");
   EXPECT_EQ(glb.Net.NameSet.load(), 0);
   pages.Names.push_back("New");
-  ShowDialogPage(pages, glb, TDialogPage::dpLoginName);
+  ShowDialogPage(pages, glb, TDialogPage::kLoginName);
   EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "New");
 }
 

@@ -37,7 +37,7 @@ TEST(SoundPage, MovingABarChangesTheConfigurationAndTheSoundAtOnce) {
   glb.Config.CfgData.SePanWidth = 2;
   test::TRecordingSound sound;
   platform::SoundDialog page(
-      SoundPageTexts(TLang::English, "qxa2.5"), SoundBarPositions(glb),
+      SoundPageTexts(TLang::kEnglish, "qxa2.5"), SoundBarPositions(glb),
       [&](int bar, int position) { ApplySoundBar(glb, sound, bar, position); });
   auto* music = static_cast<QSlider*>(page.Bar(0));
   auto* effects = static_cast<QSlider*>(page.Bar(1));
@@ -74,7 +74,7 @@ TEST(SoundPage, OpensCentredOverTheMainWindow) {
   main->move(40, 30);
   QCoreApplication::processEvents();
   TGlobalVEK glb(TGlobalVEK::NoFile{});
-  platform::SoundDialog page(SoundPageTexts(TLang::English, "qxa2.5"), SoundBarPositions(glb),
+  platform::SoundDialog page(SoundPageTexts(TLang::kEnglish, "qxa2.5"), SoundBarPositions(glb),
                              [](int, int) {});
   QPoint page_centre;
   QTimer::singleShot(0, [&page_centre] {

@@ -54,33 +54,33 @@ std::vector<TTitleCase> TitleCases() {
     const uint8_t control = FixedOrderMode == 1 ? mcBothHuman : mcSide1Cpu;
     return {
         {"button 1: a tournament on EASY", Presses({kB1, 0}), 0, scPosSelect, 0, mode, control, 0,
-         1, TReservedEvent::reNone, kLevelEasy},
+         1, TReservedEvent::kNone, kLevelEasy},
         {"right, then button 3: NORMAL", Presses({kKeyRight, kB3, 0}), 0, scPosSelect, 0, mode,
-         control, 0, 1, TReservedEvent::reNone, kLevelNormal},
+         control, 0, 1, TReservedEvent::kNone, kLevelNormal},
         {"right twice: back to EASY", Presses({kKeyRight, kKeyLeft, kB1, 0}), 0, scPosSelect, 0,
-         mode, control, 0, 1, TReservedEvent::reNone, kLevelEasy},
+         mode, control, 0, 1, TReservedEvent::kNone, kLevelEasy},
         {"nothing pressed: the title stays", Presses({0, 0}), 0, scTitle, 0, 0, 0, -1, -1,
-         TReservedEvent::reNone, kLevelEasy},
+         TReservedEvent::kNone, kLevelEasy},
     };
   } else if constexpr (NoRecordMode == 1) {
     return {
         {"button 1: the mode select", Presses({kB1, 0}), 0, scModeSelect, 0, 0, 0, -1, -1,
-         TReservedEvent::reNone, kLevelNormal},
+         TReservedEvent::kNone, kLevelNormal},
         {"left and right change nothing", Presses({kKeyRight, kB3, 0}), 0, scModeSelect, 0, 0, 0,
-         -1, -1, TReservedEvent::reNone, kLevelNormal},
+         -1, -1, TReservedEvent::kNone, kLevelNormal},
     };
   } else {
     return {
         {"button 1 offline: the mode select", Presses({kB1, 0}), 0, scModeSelect, ckOffline, 0, 0,
-         -1, -1, TReservedEvent::reNone, kLevelNormal},
+         -1, -1, TReservedEvent::kNone, kLevelNormal},
         {"lobby without a name: the name page, the title stays", Presses({kKeyRight, kB1, 0}), 0,
-         scTitle, 0, 0, 0, -1, -1, TReservedEvent::reLoginNameDlg, kLevelNormal},
+         scTitle, 0, 0, 0, -1, -1, TReservedEvent::kLoginNameDlg, kLevelNormal},
         {"lobby with a name: the connection menu at once", Presses({kKeyRight, 0}), 1, scLogin,
-         ckLobby, 0, 0, -1, -1, TReservedEvent::reNone, kLevelNormal},
+         ckLobby, 0, 0, -1, -1, TReservedEvent::kNone, kLevelNormal},
         {"left wraps to direct", Presses({kKeyLeft, 0}), 1, scLogin, ckDirect, 0, 0, -1, -1,
-         TReservedEvent::reNone, kLevelNormal},
+         TReservedEvent::kNone, kLevelNormal},
         {"right three times wraps to offline", Presses({kKeyRight, kKeyRight, kKeyRight, kB3, 0}),
-         0, scModeSelect, ckOffline, 0, 0, -1, -1, TReservedEvent::reNone, kLevelNormal},
+         0, scModeSelect, ckOffline, 0, 0, -1, -1, TReservedEvent::kNone, kLevelNormal},
     };
   }
 }
@@ -183,7 +183,7 @@ void ExpectDemoPrepared(TTitleRig& r, uint32_t seed) {
   EXPECT_EQ(s.Mode, 2);
   EXPECT_EQ(s.Control, mcBothCpu);
   EXPECT_EQ(r.Glb.Net.NetEvents.RoomRequested.load(), 1);
-  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reLoadEnd);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::kLoadEnd);
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 7; ++i) {
       EXPECT_EQ(s.SlotOfMember[side][i], i);
@@ -234,7 +234,7 @@ TEST(TitleScene, TheDemoStartsAfter5340IdleFramesEvenWhileTheChoiceChanges) {
   const uint32_t after = RandSeed;
   MenuFrame(r, *r.Scene);
   EXPECT_EQ(RandSeed, after);
-  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::reNone);
+  EXPECT_EQ(PendingSessionEvent(r.Glb.Net.RsvEv), TReservedEvent::kNone);
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTitle);
   // The load-end notice hands over to the match.
   r.Glb.Net.NetEvents.SyncStarted = 1;
@@ -274,7 +274,7 @@ TEST(TitleScene, Button2StartsTheDemoAtOnceAndAKeyBringsItBackToTheTitle) {
       r.F.Player(side, m).Pos->X = -5000;
     }
   }
-  r.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::Stopped);
+  r.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::kStopped);
   MenuFrame(r, match);
   EXPECT_EQ(match.GetNextSceneNo(), scTitle);
   EXPECT_EQ(r.Glb.Net.NetEvents.DemoMode.load(), 0);

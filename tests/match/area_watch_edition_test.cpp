@@ -22,7 +22,7 @@ TEST(AreaWatchTest, RecoveryBoxWatchesOnlyInTheDeveloperEdition) {
   p.Rec->RecoveryCount = 5;
   p.Rec->RecoveryValue = 3;
   TQXBallRec& b = f.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 1;
   b.HolderMember = 6;
   p.Ctx = {};

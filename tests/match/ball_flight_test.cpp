@@ -49,7 +49,7 @@ TEST(BallFlight, ServedBallFallsUnderTruncatedGravityAndFirstBounceIsWeak) {
   ExpectAt(r, {17600, 21558, 5600, 0, -21, 0});
 
   // The first floor contact keeps only a third of the rebound.
-  Place(r, TQXBallState::Loose, {17600, 100, 5600, 0, -300, 0});
+  Place(r, TQXBallState::kLoose, {17600, 100, 5600, 0, -300, 0});
   r.ball.Update();
   ExpectAt(r, {17600, 0, 5600, 0, (307 - 60) / 3, 0});
   EXPECT_EQ(r.rec.WeakBounce, 0);
@@ -61,35 +61,35 @@ TEST(BallFlight, CentreDropParksAtTheCentreLine) {
     r.ball.DropBallAtCentre(side);
     EXPECT_EQ(r.pos.X, side == -1 ? 25600 : (side == 0 ? 17600 : 33600));
     EXPECT_EQ(r.pos.Y, 21600);
-    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
   }
 }
 
 TEST(BallFlight, FloorBounceDampsAndRestsAtTheEndSpeed) {
   BallRig r;
-  Place(r, TQXBallState::Loose, {20000, 100, 5000, 1000, -300, -500});
+  Place(r, TQXBallState::kLoose, {20000, 100, 5000, 1000, -300, -500});
   r.ball.Update();
   // dy -307 reaches the floor: -(dy + BWABSDY) up, x 30 % and z 20 % kept.
   ExpectAt(r, {21000, 0, 4500, 300, 247, -100});
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
 
   // Falling at exactly BWENDDY: no bounce, the ball comes to rest.
-  Place(r, TQXBallState::Loose, {20000, 50, 5000, 40, -93, 0});
+  Place(r, TQXBallState::kLoose, {20000, 50, 5000, 40, -93, 0});
   r.rec.LandX = 20040;  // the point predicted during the flight
   r.rec.LandZ = 5000;
   r.rec.PossessionSide = 1;
   r.ball.Update();
   ExpectAt(r, {20040, 0, 5000, 0, 0, 0});
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Stopped));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kStopped));
   // At rest inside the left half: possession passes to side 0.
   EXPECT_EQ(r.rec.PossessionSide, 0);
 
   // A fast fall is limited to BWMAXDY before the bounce.
-  Place(r, TQXBallState::Pass, {20000, 100, 5000, 0, -700, 0});
+  Place(r, TQXBallState::kPass, {20000, 100, 5000, 0, -700, 0});
   r.rec.PassGravity = 10;
   r.ball.Update();
   EXPECT_EQ(r.pos.DY, 400 - 60);
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
 }
 
 struct WallCase {
@@ -116,46 +116,46 @@ TEST(BallFlight, WallsDampByHeightBand) {
     BallRig r;
     r.k.QXB.XWALLABSDXHI = 20;
     r.k.QXB.XWALLABSDZHI = 30;
-    Place(r, TQXBallState::Shot, c.start);
+    Place(r, TQXBallState::kShot, c.start);
     r.rec.Special = -1;
     r.peers.cpu[0] = true;
     r.rec.ThrowerSide = 0;
     r.ball.Update();
     ExpectAt(r, c.expect);
-    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
   }
 }
 
 TEST(BallFlight, CeilingStopsShotsButNotLobsLoosesOrPasses) {
   {
     BallRig r;
-    Place(r, TQXBallState::Shot, {10000, 39900, 5000, 500, 200, 0});
+    Place(r, TQXBallState::kShot, {10000, 39900, 5000, 500, 200, 0});
     r.rec.Special = -1;
     r.peers.cpu[0] = true;
     r.rec.ThrowerSide = 0;
     r.ball.Update();
     ExpectAt(r, {10500, 40000, 5000, 0, 0, 0});
-    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
   }
   {
     BallRig r;  // special 17 keeps flying along the ceiling
     r.shots[17].Param[0] = 0;
-    Place(r, TQXBallState::Shot, {10000, 39900, 5000, 500, 200, 0});
+    Place(r, TQXBallState::kShot, {10000, 39900, 5000, 500, 200, 0});
     r.rec.Special = 17;
     r.peers.cpu[0] = true;
     r.ball.Update();
     ExpectAt(r, {10500, 40000, 5000, 500, 200, 0});
-    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kShot));
   }
   {
     BallRig r;  // a loose ball is only held at the height
-    Place(r, TQXBallState::Loose, {10000, 39900, 5000, 500, 207, 0});
+    Place(r, TQXBallState::kLoose, {10000, 39900, 5000, 500, 207, 0});
     r.ball.Update();
     ExpectAt(r, {10500, 40000, 5000, 500, 200, 0});
   }
   {
     BallRig r;  // a pass never meets the ceiling
-    Place(r, TQXBallState::Pass, {10000, 39900, 5000, 500, 210, 0});
+    Place(r, TQXBallState::kPass, {10000, 39900, 5000, 500, 210, 0});
     r.rec.PassGravity = 10;
     r.rec.PassCountdown = -1;
     r.ball.Update();
@@ -166,7 +166,7 @@ TEST(BallFlight, CeilingStopsShotsButNotLobsLoosesOrPasses) {
 TEST(BallFlight, OrdinaryShotFliesStraightThenReboundsAtShotSpeed) {
   BallRig r;
   r.rank[0].Col[kRankFloorReboundSpeed] = 10;  // ScaleSpeed 32
-  Place(r, TQXBallState::Shot, {10000, 3000, 5600, 1200, -100, 0});
+  Place(r, TQXBallState::kShot, {10000, 3000, 5600, 1200, -100, 0});
   r.rec.Special = -1;
   r.rec.SpinStep = 15;
   r.peers.cpu[0] = true;
@@ -184,12 +184,12 @@ TEST(BallFlight, OrdinaryShotFliesStraightThenReboundsAtShotSpeed) {
   r.ball.Update();
   // A 45-degree minimum climb: a = 1200, t = 1697.05..; k = dy = Trunc(32 x 1200 / t) = 22.
   ExpectAt(r, {10000 + 1200 * 31, 0, 5600, 22, 22, 0});
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
 }
 
 TEST(BallFlight, PassRisesAndFallsUnderItsOwnGravity) {
   BallRig r;
-  Place(r, TQXBallState::Pass, {10000, 1600, 5600, 300, 100, -50});
+  Place(r, TQXBallState::kPass, {10000, 1600, 5600, 300, 100, -50});
   r.rec.PassGravity = 12;
   r.rec.PassCountdown = 2;
   r.rec.NoHitCountdown = 1;
@@ -219,12 +219,12 @@ struct HolderCase {
 
 TEST(BallFlight, GivingTheBallRebuildsTheFormations) {
   const HolderCase cases[] = {
-      {"pick-up by an infielder", TQXBallState::Loose, 0, 1, 0, 0, 1, 0, false, false},
-      {"defence already built", TQXBallState::Loose, 0, 1, 3, 0, 0, 0, false, false},
-      {"outfielder holder", TQXBallState::Loose, 1, 5, 0, 0, 1, 1, false, false},
-      {"outfielder, offence kind 1", TQXBallState::Loose, 1, 5, 0, 1, 1, 0, false, false},
-      {"completed pass", TQXBallState::Pass, 0, 2, 0, 0, 1, 0, true, false},
-      {"interception", TQXBallState::Pass, 1, 2, 0, 0, 1, 0, false, true},
+      {"pick-up by an infielder", TQXBallState::kLoose, 0, 1, 0, 0, 1, 0, false, false},
+      {"defence already built", TQXBallState::kLoose, 0, 1, 3, 0, 0, 0, false, false},
+      {"outfielder holder", TQXBallState::kLoose, 1, 5, 0, 0, 1, 1, false, false},
+      {"outfielder, offence kind 1", TQXBallState::kLoose, 1, 5, 0, 1, 1, 0, false, false},
+      {"completed pass", TQXBallState::kPass, 0, 2, 0, 0, 1, 0, true, false},
+      {"interception", TQXBallState::kPass, 1, 2, 0, 0, 1, 0, false, true},
   };
   for (const HolderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +246,7 @@ TEST(BallFlight, GivingTheBallRebuildsTheFormations) {
     if (c.passerRebuild) {
       EXPECT_EQ(r.peers.teams[0].RebuildReq, 1);
     }
-    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Held));
+    EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kHeld));
     EXPECT_EQ(r.rec.HolderSide, c.side);
     EXPECT_EQ(r.rec.HolderMember, c.member);
     EXPECT_EQ(r.rec.ThrowerMember, c.member);
@@ -257,7 +257,7 @@ TEST(BallFlight, GivingTheBallRebuildsTheFormations) {
 
 TEST(BallFlight, ShotWithoutHorizontalSpeedReversesAtTheFloor) {
   BallRig r;
-  Place(r, TQXBallState::Shot, {10000, 50, 5600, 0, -100, 0});
+  Place(r, TQXBallState::kShot, {10000, 50, 5600, 0, -100, 0});
   r.rec.Special = -1;
   r.peers.cpu[0] = true;
   r.rec.ThrowerSide = 0;
@@ -267,7 +267,7 @@ TEST(BallFlight, ShotWithoutHorizontalSpeedReversesAtTheFloor) {
 
 TEST(BallFlight, LandingPredictionAndInnerPoint) {
   BallRig r;
-  Place(r, TQXBallState::Loose, {10000, 14400, 5000, 100, 0, -50});
+  Place(r, TQXBallState::kLoose, {10000, 14400, 5000, 100, 0, -50});
   r.ball.PredictLanding(8);
   // peak 14,400, frames sqrt(3,600) = 60
   EXPECT_EQ(r.rec.LandX, 16000);
@@ -290,7 +290,7 @@ TEST(BallFlight, LandingZonesCountTheOutfieldReachOfTheOtherSideOnlyAtRest) {
   BallRig r;
   // Side 1's near outfielder (member 5) reaches 10 pixels beyond its line.
   r.peers.rows[1][kNearOutfielder].Col[kRankReachFirst + 1] = 10;
-  Place(r, TQXBallState::Stopped, {12000, 0, 3000, 0, 0, 0});
+  Place(r, TQXBallState::kStopped, {12000, 0, 3000, 0, 0, 0});
   r.ball.Update();
   EXPECT_EQ(r.rec.LandZone, 0);
   EXPECT_EQ(r.rec.LandOwner, 0);
@@ -298,7 +298,7 @@ TEST(BallFlight, LandingZonesCountTheOutfieldReachOfTheOtherSideOnlyAtRest) {
   EXPECT_EQ(r.rec.ReachOwner[1], 1);
   EXPECT_EQ(r.rec.ReachZone[0], 0);
   // Behind the slanted end line of the left half: zone 6 owned by side 1.
-  Place(r, TQXBallState::Stopped, {7000, 0, 5000, 0, 0, 0});
+  Place(r, TQXBallState::kStopped, {7000, 0, 5000, 0, 0, 0});
   r.ball.Update();
   EXPECT_EQ(r.rec.LandZone, 6);
   EXPECT_EQ(r.rec.LandOwner, 1);
@@ -307,7 +307,7 @@ TEST(BallFlight, LandingZonesCountTheOutfieldReachOfTheOtherSideOnlyAtRest) {
 TEST(BallFlight, PossessionExpiresAndReservesOnTheOtherSide) {
   BallRig r;
   r.rec.Phase = 2;
-  Place(r, TQXBallState::Held, {10000, 0, 5000, 0, 0, 0});
+  Place(r, TQXBallState::kHeld, {10000, 0, 5000, 0, 0, 0});
   r.ball.SetPossession(0, true);
   EXPECT_EQ(r.rec.PossessionLeft, 900);
   r.rec.PossessionLeft = 2;
@@ -320,7 +320,7 @@ TEST(BallFlight, PossessionExpiresAndReservesOnTheOtherSide) {
   EXPECT_EQ(r.rec.PossessionLasted, 1);
   r.ball.Update();
   EXPECT_EQ(r.pos.X, 33600);
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
   EXPECT_EQ(r.rec.PossessionSide, -1);
 
   r.opt.BallTime = 0;  // no limit
@@ -331,7 +331,7 @@ TEST(BallFlight, PossessionExpiresAndReservesOnTheOtherSide) {
 TEST(BallFlight, CurvePushesSidewaysAfterTheLagAndNeverWithoutHorizontalSpeed) {
   BallRig r;
   r.rank[0].Col[kRankCurveSide] = 5;
-  Place(r, TQXBallState::Shot, {10000, 5000, 5000, 1000, 0, 0});
+  Place(r, TQXBallState::kShot, {10000, 5000, 5000, 1000, 0, 0});
   r.rec.Special = -1;
   r.rec.ThrowerSide = 0;
   r.peers.held[0].insert(TPadDir::kDown);  // normal (0, -1): down pushes toward smaller z
@@ -346,7 +346,7 @@ TEST(BallFlight, CurvePushesSidewaysAfterTheLagAndNeverWithoutHorizontalSpeed) {
   EXPECT_EQ(r.pos.DZ, 0);  // the velocity itself never changes
 
   BallRig still;
-  Place(still, TQXBallState::Shot, {10000, 5000, 5000, 0, 0, 0});
+  Place(still, TQXBallState::kShot, {10000, 5000, 5000, 0, 0, 0});
   still.rec.Special = -1;
   still.rec.ThrowerSide = 0;
   still.k.QXSHOOT.CRVLAG = 1;
@@ -363,7 +363,7 @@ TEST(BallFlight, PictureCellsFollowTheSpecialsKind) {
   r.shots[6].Picture = 6;
   r.shots[6].Param[0] = 1000;
   r.peers.cpu[0] = true;
-  Place(r, TQXBallState::Shot, {10000, 5000, 5000, 10, 0, 0});
+  Place(r, TQXBallState::kShot, {10000, 5000, 5000, 10, 0, 0});
   r.rec.Special = 5;
   const int32_t kind5[8] = {0, 5, 6, 7, 8, 7, 6, 5};
   for (int f = 1; f <= 48; ++f) {
@@ -375,7 +375,7 @@ TEST(BallFlight, PictureCellsFollowTheSpecialsKind) {
   h.shots[6].Picture = 6;
   h.shots[6].Param[0] = 1000;
   h.peers.cpu[0] = true;
-  Place(h, TQXBallState::Shot, {10000, 5000, 5000, 10, 0, 0});
+  Place(h, TQXBallState::kShot, {10000, 5000, 5000, 10, 0, 0});
   h.rec.Special = 6;
   h.rec.Frames = 47;
   h.ball.Update();
@@ -397,7 +397,7 @@ TEST(BallFlight, BallSoundsFollowTheBallUntilTheLoopEnds) {
   r.rec.Phase = 2;
 
   // A looping sound is remembered and re-panned every frame while it plays.
-  Place(r, TQXBallState::Pass, {51200, 5000, 5600, 0, 0, 0});
+  Place(r, TQXBallState::kPass, {51200, 5000, 5600, 0, 0, 0});
   r.ball.PlayBallSound(28, true);
   EXPECT_EQ(r.rec.LoopSound, 28);
   EXPECT_EQ(r.rec.LoopPlaying, 1);
@@ -420,7 +420,7 @@ TEST(BallFlight, BallSoundsFollowTheBallUntilTheLoopEnds) {
 
   // Every floor contact knocks once.
   sound.played.clear();
-  Place(r, TQXBallState::Loose, {20000, 50, 5600, 0, -300, 0});
+  Place(r, TQXBallState::kLoose, {20000, 50, 5600, 0, -300, 0});
   r.ball.Update();
   EXPECT_EQ(sound.played, (std::vector<int32_t>{12}));
 

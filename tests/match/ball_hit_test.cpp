@@ -10,7 +10,7 @@ namespace {
 
 using testing::BallRig;
 
-enum class Outcome { Hit, Catch, Miss };
+enum class Outcome { kHit, kCatch, kMiss };
 
 constexpr int kTargetX = 30000;
 
@@ -79,31 +79,31 @@ struct HitCase {
 TEST(BallHit, ShotsAtATargetInEachPose) {
   const HitCase cases[] = {
       // standing, no catch window: hit from the front (the ball flies against the facing)
-      {"standing", mtStand, 0x00C0, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      {"standing", mtStand, 0x00C0, -1, 6, 0, 5600, Outcome::kHit, mtKnock8},
       // catching, window open, facing the ball (ball direction code 6)
-      {"catching", mtCatch, 0x0004, 3, 6, 0, 5600, Outcome::Catch, mtCatch},
+      {"catching", mtCatch, 0x0004, 3, 6, 0, 5600, Outcome::kCatch, mtCatch},
       // catching but facing away along the depth: the direction test fails
-      {"catching away", mtCatch, 0x0004, 3, 2, 0, 5600, Outcome::Hit, mtKnock8},
+      {"catching away", mtCatch, 0x0004, 3, 2, 0, 5600, Outcome::kHit, mtKnock8},
       // window opened too long ago
-      {"late catch", mtCatch, 0x0004, 10, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      {"late catch", mtCatch, 0x0004, 10, 6, 0, 5600, Outcome::kHit, mtKnock8},
       // crouching (cannot act) is still hittable
-      {"crouching", mtCrouch, 0x0008, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      {"crouching", mtCrouch, 0x0008, -1, 6, 0, 5600, Outcome::kHit, mtKnock8},
       // jumping
-      {"jumping", mtJump, 0x0081, -1, 6, 0, 5600, Outcome::Hit, mtKnock8},
+      {"jumping", mtJump, 0x0081, -1, 6, 0, 5600, Outcome::kHit, mtKnock8},
       // knocked back: not hittable, the ball passes through
-      {"knocked back", mtKnock8, 0x0019, -1, 6, 0, 5600, Outcome::Miss, 0},
+      {"knocked back", mtKnock8, 0x0019, -1, 6, 0, 5600, Outcome::kMiss, 0},
       // getting up: an ordinary shot hits without knocking back
-      {"recovering", mtGetUp, 0x0408, -1, 6, 0, 5600, Outcome::Hit, mtGetUp},
+      {"recovering", mtGetUp, 0x0408, -1, 6, 0, 5600, Outcome::kHit, mtGetUp},
       // the pass-through time after release protects everyone
-      {"pass-through", mtStand, 0x00C0, -1, 6, 3, 5600, Outcome::Miss, 0},
+      {"pass-through", mtStand, 0x00C0, -1, 6, 3, 5600, Outcome::kMiss, 0},
       // too far away in depth (16 pixels is the tolerance)
-      {"other depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1600, Outcome::Miss, 0},
-      {"near depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1599, Outcome::Hit, mtKnock8},
+      {"other depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1600, Outcome::kMiss, 0},
+      {"near depth", mtStand, 0x00C0, -1, 6, 0, 5600 + 1599, Outcome::kHit, mtKnock8},
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
     BallRig r;
-    Aim(r, TQXBallState::Shot, 1200);
+    Aim(r, TQXBallState::kShot, 1200);
     TQXPlayerRec& t = r.peers.players[1][0];
     t.MType = c.mtype;
     t.MFlags = c.mflags;
@@ -115,12 +115,12 @@ TEST(BallHit, ShotsAtATargetInEachPose) {
     r.ball.UpdateHitBox();
     r.ball.CheckCollision();
     switch (c.expect) {
-      case Outcome::Miss:
+      case Outcome::kMiss:
         EXPECT_EQ(r.rec.FoundSide, -1);
-        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kShot));
         EXPECT_EQ(t.Life, 50);
         break;
-      case Outcome::Catch:
+      case Outcome::kCatch:
         ASSERT_EQ(r.peers.catches.size(), 1u);
         EXPECT_EQ(r.peers.catches[0], std::make_pair(1, 0));
         EXPECT_EQ(t.Life, 50);
@@ -128,14 +128,14 @@ TEST(BallHit, ShotsAtATargetInEachPose) {
         EXPECT_EQ(t.SlideDirX, 320);
         EXPECT_EQ(t.SlideDirZ, 0);
         break;
-      case Outcome::Hit:
+      case Outcome::kHit:
         EXPECT_TRUE(r.peers.catches.empty());
         EXPECT_EQ(t.MType, c.expectMType);
         EXPECT_EQ(t.Life, 40);
         EXPECT_EQ(t.Unhurt, 0);
         ASSERT_EQ(r.peers.damages.size(), 1u);
         EXPECT_EQ(r.peers.damages[0], 10);
-        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+        EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
         EXPECT_EQ(r.peers.results[1].HitsTaken, 1);
         EXPECT_EQ(r.peers.results[0].ShotHits, 1);
         // the ball bounces back: 45 degrees at ScaleSpeed(5) = 16
@@ -165,7 +165,7 @@ TEST(BallHit, LifeLeftBelowTheThresholdKnocksBackWithoutARebound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BallRig r;
-    Aim(r, TQXBallState::Shot, 1200);
+    Aim(r, TQXBallState::kShot, 1200);
     r.peers.rows[1][0].Col[kReboundLifeCol] = c.threshold;
     r.ball.UpdateHitBox();
     r.ball.CheckCollision();
@@ -178,7 +178,7 @@ TEST(BallHit, LifeLeftBelowTheThresholdKnocksBackWithoutARebound) {
 
 TEST(BallHit, KnockBackFollowsTheBallAndHalvesAlongTheDepth) {
   BallRig r;
-  Aim(r, TQXBallState::Shot, 1200);
+  Aim(r, TQXBallState::kShot, 1200);
   r.ball.UpdateHitBox();
   r.ball.CheckCollision();
   const TZahyou& tp = r.peers.pos[1][0];
@@ -189,7 +189,7 @@ TEST(BallHit, KnockBackFollowsTheBallAndHalvesAlongTheDepth) {
 
   // A ball flying mostly along the depth pushes along both axes, halved once.
   BallRig z;
-  Aim(z, TQXBallState::Shot, 300);
+  Aim(z, TQXBallState::kShot, 300);
   z.pos.DZ = 900;
   z.ball.UpdateHitBox();
   z.ball.CheckCollision();
@@ -201,7 +201,7 @@ TEST(BallHit, KnockBackFollowsTheBallAndHalvesAlongTheDepth) {
 
 TEST(BallHit, PassAtAnOpponentIsAHitWithPassColumns) {
   BallRig r;
-  Aim(r, TQXBallState::Pass, 1200);
+  Aim(r, TQXBallState::kPass, 1200);
   r.rank[0].Col[kRankKnockSpeed] = 10;
   r.rank[0].Col[kRankKnockAngle] = 30;
   r.ball.UpdateHitBox();
@@ -210,7 +210,7 @@ TEST(BallHit, PassAtAnOpponentIsAHitWithPassColumns) {
   EXPECT_EQ(t.MType, mtType10);  // grounded, from the front
   EXPECT_EQ(t.Life, 50);         // passes do no damage
   EXPECT_EQ(r.peers.results[1].HitsTaken, 0);
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Loose));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kLoose));
 }
 
 TEST(BallHit, FriendlyContact) {
@@ -222,11 +222,11 @@ TEST(BallHit, FriendlyContact) {
     bool caught;
   };
   const Friendly cases[] = {
-      {"infield shot through own infielder", 1, 0, TQXBallState::Shot, false},
-      {"outfield shot caught by an infielder", 1, 5, TQXBallState::Shot, true},
-      {"thrower never touches its own shot", 5, 5, TQXBallState::Shot, false},
-      {"pass caught by its receiver", 2, 0, TQXBallState::Pass, true},
-      {"pass passes the other team-mates", 3, 0, TQXBallState::Pass, false},
+      {"infield shot through own infielder", 1, 0, TQXBallState::kShot, false},
+      {"outfield shot caught by an infielder", 1, 5, TQXBallState::kShot, true},
+      {"thrower never touches its own shot", 5, 5, TQXBallState::kShot, false},
+      {"pass caught by its receiver", 2, 0, TQXBallState::kPass, true},
+      {"pass passes the other team-mates", 3, 0, TQXBallState::kPass, false},
   };
   for (const Friendly& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +252,7 @@ TEST(BallHit, FriendlyContact) {
 
 TEST(BallHit, PiercingSpecialLosesAttackAndFliesOn) {
   BallRig r;
-  Aim(r, TQXBallState::Shot, 1200);
+  Aim(r, TQXBallState::kShot, 1200);
   r.rec.Special = 7;
   r.rec.Ordinary = 0;
   r.rec.Frames = 12;
@@ -261,7 +261,7 @@ TEST(BallHit, PiercingSpecialLosesAttackAndFliesOn) {
   r.shots[7].KnockAngle = 0;
   r.ball.UpdateHitBox();
   r.ball.CheckCollision();
-  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+  EXPECT_EQ(r.rec.State, static_cast<uint8_t>(TQXBallState::kShot));
   EXPECT_EQ(r.rec.PierceCount, 1);
   EXPECT_EQ(r.rec.FirstPierceFrame, 12);
   EXPECT_EQ(r.rec.Attack, 8);
@@ -272,7 +272,7 @@ TEST(BallHit, PiercingSpecialLosesAttackAndFliesOn) {
 
 TEST(BallHit, NoDamageStillShowsTheNumber) {
   BallRig r;
-  Aim(r, TQXBallState::Shot, 1200);
+  Aim(r, TQXBallState::kShot, 1200);
   r.k.QXDBG.NODAMAGE_F = 1;
   r.ball.UpdateHitBox();
   r.ball.CheckCollision();

@@ -68,10 +68,10 @@ TEST(BallMatch, ThrowsFlyUntilTheBallRestsOrIsCaught) {
     m.Ball().CatchBall(p, false, true);
     if (t.pass) {
       m.Ball().LaunchPass(p, t.jump);
-      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kPass));
     } else {
       m.Ball().LaunchShot(p, t.jump);
-      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Shot));
+      ASSERT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kShot));
     }
     int f = 0;
     for (; f < 1200; ++f) {
@@ -79,8 +79,8 @@ TEST(BallMatch, ThrowsFlyUntilTheBallRestsOrIsCaught) {
       const TZahyou& b = *m.Ball().Pos;
       ASSERT_TRUE(testing::OnCourt(b));
       const uint8_t st = m.Rec().State;
-      if (st == static_cast<uint8_t>(TQXBallState::Stopped) ||
-          st == static_cast<uint8_t>(TQXBallState::Held)) {
+      if (st == static_cast<uint8_t>(TQXBallState::kStopped) ||
+          st == static_cast<uint8_t>(TQXBallState::kHeld)) {
         break;
       }
     }
@@ -93,7 +93,7 @@ TEST(BallMatch, KickOffCatchGivesTheBallAndAimsAcrossTheCourt) {
   m.fx.StartMatch();
   TQXPlayer& p = m.fx.Player(0, 0);
   m.Ball().CatchBall(p, false, false);
-  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Held));
+  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kHeld));
   EXPECT_EQ(m.Rec().HolderSide, 0);
   EXPECT_EQ(m.Rec().HolderMember, 0);
   EXPECT_EQ(m.Rec().TargetSide, 1);
@@ -244,16 +244,16 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     int passCount;                         // after the catch, from 3 before
   };
   const CatchCase cases[] = {
-      {"shot caught by its target side", TQXBallState::Shot, -1, 1, 0, -900, 100, fxRight, fzAcross,
-       1, 0, 0, 3},
-      {"shot along the depth", TQXBallState::Shot, -1, 1, 0, 100, 900, fxLeft, fzNear, 1, 0, 0, 3},
-      {"shot falling straight down", TQXBallState::Shot, -1, 1, 0, 0, 0, fxRight, fzAcross, 1, 0, 0,
-       3},
-      {"shot caught by its own side", TQXBallState::Shot, -1, 0, 4, 300, -900, fxLeft, fzFar, 0, 0,
+      {"shot caught by its target side", TQXBallState::kShot, -1, 1, 0, -900, 100, fxRight,
+       fzAcross, 1, 0, 0, 3},
+      {"shot along the depth", TQXBallState::kShot, -1, 1, 0, 100, 900, fxLeft, fzNear, 1, 0, 0, 3},
+      {"shot falling straight down", TQXBallState::kShot, -1, 1, 0, 0, 0, fxRight, fzAcross, 1, 0,
        0, 3},
-      {"pass intercepted", TQXBallState::Pass, 0, 1, 1, -500, 0, fxRight, fzAcross, 0, 1, 1, 3},
-      {"pass completed", TQXBallState::Pass, 0, 0, 1, 500, 0, fxLeft, fzAcross, 0, 0, 0, 4},
-      {"pick-up", TQXBallState::Loose, -1, 1, 2, 0, 0, fxRight, fzAcross, 0, 0, 0, 0},
+      {"shot caught by its own side", TQXBallState::kShot, -1, 0, 4, 300, -900, fxLeft, fzFar, 0, 0,
+       0, 3},
+      {"pass intercepted", TQXBallState::kPass, 0, 1, 1, -500, 0, fxRight, fzAcross, 0, 1, 1, 3},
+      {"pass completed", TQXBallState::kPass, 0, 0, 1, 500, 0, fxLeft, fzAcross, 0, 0, 0, 4},
+      {"pick-up", TQXBallState::kLoose, -1, 1, 2, 0, 0, fxRight, fzAcross, 0, 0, 0, 0},
   };
   for (const CatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +274,7 @@ TEST(BallMatch, CatchCountsAndTurnsTowardTheBall) {
     TQXPlayer& p = m.fx.Player(c.catcherSide, c.catcherMember);
     p.Pos->FacingX = c.facingX == fxLeft ? fxRight : fxLeft;  // facing away before the catch
     p.Pos->FacingZ = fzAcross;
-    const bool face = c.state != TQXBallState::Loose;
+    const bool face = c.state != TQXBallState::kLoose;
     m.Ball().CatchBall(p, face, true);
     const int other = 1 - c.catcherSide;
     EXPECT_EQ(m.results[c.catcherSide].Catches, c.catches);
@@ -363,7 +363,7 @@ TEST(BallMatch, SpecialWithoutATargetFliesAsAnOrdinaryShot) {
     }
     p.Rec->MFlags = mfAirborne;
     m.Ball().LaunchShot(p, true);
-    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Shot));
+    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kShot));
     EXPECT_EQ(m.Rec().JumpShot, 1);
     EXPECT_EQ(m.Rec().NoHitCountdown, 0);
     if (target) {
@@ -503,7 +503,7 @@ TEST(BallMatch, PassToATeamMateFliesAndIsCounted) {
   m.Rec().ReceiverSide = 0;
   m.Rec().ReceiverMember = 1;
   m.Ball().LaunchPass(p, false);
-  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+  EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kPass));
   EXPECT_EQ(m.Rec().PassRoute, 3);
   EXPECT_GE(m.Rec().PassCountdown, 1);
   EXPECT_EQ(m.Rec().SpinStep, 10);
@@ -553,7 +553,7 @@ TEST(BallMatch, PassRouteJumpAndGravityByWhoPassesToWhom) {
     m.Rec().ReceiverSide = 0;
     m.Rec().ReceiverMember = c.to;
     m.Ball().LaunchPass(p, c.jumping);
-    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::Pass));
+    EXPECT_EQ(m.Rec().State, static_cast<uint8_t>(TQXBallState::kPass));
     EXPECT_EQ(m.Rec().PassRoute, c.route);
     EXPECT_EQ(m.Rec().JumpPass, c.jumpPass ? 1 : 0);
     EXPECT_EQ(m.Ball().Pos->Y, 1600);  // released above the passer's head

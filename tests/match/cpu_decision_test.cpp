@@ -26,7 +26,7 @@ struct TShotScene {
     P().Pos->FacingX = fxLeft;
     P().Ctx.Action = aaNone;
     TQXBallRec& b = F.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Shot);
+    b.State = static_cast<uint8_t>(TQXBallState::kShot);
     b.AimSide = 1;
     b.AimMember = 0;
     b.ThrowerSide = 0;
@@ -64,7 +64,7 @@ TEST(DodgeJudgementTest, CasesFromHandMadePositions) {
       {"aimed at the other side: nothing", 500, 29000, false,
        [](TShotScene& s) { s.F.Block->BallRec.AimSide = 0; }, dvNone},
       {"a pass is no shot: nothing", 500, 29000, false,
-       [](TShotScene& s) { s.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::Pass); },
+       [](TShotScene& s) { s.F.Block->BallRec.State = static_cast<uint8_t>(TQXBallState::kPass); },
        dvNone},
       {"flagged special shot is only ducked", 500, 29000, false,
        [](TShotScene& s) {
@@ -169,7 +169,7 @@ TEST(CpuThrowTest, DecisionOnlyWhenStandingIdleWithTheBall) {
   f.StartMatch();
   TQXPlayer& p = f.Player(1, 0);
   TQXBallRec& b = f.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 1;
   b.HolderMember = 0;
   p.Rec->MType = mtWalk;
@@ -200,7 +200,7 @@ TEST(CpuThrowTest, ReleaseFrameFixedAtLevelZeroAndSpreadAbove) {
       TQXPlayer& p = f.Player(0, 1);
       p.Rec->LightJump = 0;
       TQXBallRec& b = f.Block->BallRec;
-      b.State = static_cast<uint8_t>(TQXBallState::Held);
+      b.State = static_cast<uint8_t>(TQXBallState::kHeld);
       b.HolderSide = 0;
       b.HolderMember = 1;
       p.Rec->MType = mtStand;
@@ -227,7 +227,7 @@ TEST(AreaKeepingTest, RecoveringInfielderKeptAwayFromOutfielderFour) {
   p.Rec->RecoveryCount = 5;
   p.Rec->RecoveryValue = 3;
   TQXBallRec& b = f.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 1;
   b.HolderMember = 4;
   struct TCase {
@@ -292,7 +292,7 @@ TEST(FormationTest, StaleFourPlaceOffenceRowStaysOnTheWing) {
   f.StartMatch();
   TQXTeamRec& t = f.Team(0).Rec();
   TQXBallRec& b = f.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 0;
   b.HolderMember = 0;
   t.CentreSet = 1;
@@ -321,7 +321,7 @@ TEST(OutfieldCatchTest, AskingEveryInfielderLeavesTheTargetChoiceAlone) {
   t.Grid[0][0] = 2;
   t.Grid[0][1] = 1;
   TQXBallRec& b = f.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Shot);
+  b.State = static_cast<uint8_t>(TQXBallState::kShot);
   b.Special = -1;
   b.ThrowerSide = 0;
   b.ThrowerMember = 4;
@@ -347,20 +347,20 @@ TEST(ActionWordTest, CodesKeptOrDroppedFromFrameToFrame) {
     uint8_t Want;
   };
   const TCase cases[] = {
-      {"return is chosen afresh", aaReturn, TQXBallState::Loose, false, aaNone},
-      {"chase kept while a shot flies", aaChase, TQXBallState::Shot, false, aaChase},
-      {"chase dropped once the ball is loose", aaChase, TQXBallState::Loose, false, aaNone},
-      {"approach kept while a pass flies", aaApproach, TQXBallState::Pass, false, aaApproach},
-      {"defence place never kept", aaDefend, TQXBallState::Held, false, aaNone},
-      {"jump catch kept while a pass flies", aaJumpCatch, TQXBallState::Pass, false, aaJumpCatch},
-      {"meeting kept while a shot flies", aaMeetShot, TQXBallState::Shot, false, aaMeetShot},
-      {"meeting dropped after it", aaMeetShot, TQXBallState::Loose, false, aaNone},
-      {"CPU throw kept while holding", aaCpuThrow, TQXBallState::Held, true, aaCpuThrow},
-      {"CPU throw dropped without the ball", aaCpuThrow, TQXBallState::Shot, false, aaNone},
-      {"third dodge kind always kept", aaDodge3, TQXBallState::Loose, false, aaDodge3},
-      {"reserved code dropped", aaReserved, TQXBallState::Loose, false, aaNone},
-      {"walk-off always kept", aaWalkOff, TQXBallState::Loose, false, aaWalkOff},
-      {"duck dropped when no shot comes", aaDuck, TQXBallState::Loose, false, aaNone},
+      {"return is chosen afresh", aaReturn, TQXBallState::kLoose, false, aaNone},
+      {"chase kept while a shot flies", aaChase, TQXBallState::kShot, false, aaChase},
+      {"chase dropped once the ball is loose", aaChase, TQXBallState::kLoose, false, aaNone},
+      {"approach kept while a pass flies", aaApproach, TQXBallState::kPass, false, aaApproach},
+      {"defence place never kept", aaDefend, TQXBallState::kHeld, false, aaNone},
+      {"jump catch kept while a pass flies", aaJumpCatch, TQXBallState::kPass, false, aaJumpCatch},
+      {"meeting kept while a shot flies", aaMeetShot, TQXBallState::kShot, false, aaMeetShot},
+      {"meeting dropped after it", aaMeetShot, TQXBallState::kLoose, false, aaNone},
+      {"CPU throw kept while holding", aaCpuThrow, TQXBallState::kHeld, true, aaCpuThrow},
+      {"CPU throw dropped without the ball", aaCpuThrow, TQXBallState::kShot, false, aaNone},
+      {"third dodge kind always kept", aaDodge3, TQXBallState::kLoose, false, aaDodge3},
+      {"reserved code dropped", aaReserved, TQXBallState::kLoose, false, aaNone},
+      {"walk-off always kept", aaWalkOff, TQXBallState::kLoose, false, aaWalkOff},
+      {"duck dropped when no shot comes", aaDuck, TQXBallState::kLoose, false, aaNone},
   };
   for (const TCase& c : cases) {
     TMatchFixture f(2);
@@ -457,7 +457,7 @@ TEST(ChaseTest, OutfieldersChaseALooseBallInTheirZone) {
     p.Rec->MFlags = 0;
     p.Rec->LeftGround = 0;
     TQXBallRec& b = f.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Loose);
+    b.State = static_cast<uint8_t>(TQXBallState::kLoose);
     b.ReachOwner[0] = 0;
     b.ReachOwner[1] = c.OtherOwner;
     b.ReachZone[0] = c.Zone;

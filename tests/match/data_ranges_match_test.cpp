@@ -31,13 +31,13 @@ class DataRangesMatchTest : public ::testing::Test {
 };
 
 // Which end of its range each value takes.
-enum class TEnd { Low, High, Alternate };
+enum class TEnd { kLow, kHigh, kAlternate };
 
 int32_t Pick(TValueRange r, TEnd end, int i) {
-  if (end == TEnd::Alternate) {
+  if (end == TEnd::kAlternate) {
     return i % 2 == 0 ? r.Lo : r.Hi;
   }
-  return end == TEnd::Low ? r.Lo : r.Hi;
+  return end == TEnd::kLow ? r.Lo : r.Hi;
 }
 
 void PushToEnds(THeadlessMatch& m, TEnd end) {
@@ -55,7 +55,7 @@ void PushToEnds(THeadlessMatch& m, TEnd end) {
 
 TEST_F(DataRangesMatchTest, MatchesAtTheEndsOfEveryRangePlaySafely) {
   test::THandDataPack{}.Write(Dir);
-  for (const TEnd end : {TEnd::Low, TEnd::High, TEnd::Alternate}) {
+  for (const TEnd end : {TEnd::kLow, TEnd::kHigh, TEnd::kAlternate}) {
     for (const uint32_t seed : {1u, 2u}) {
       THeadlessMatch m;
       const THeadlessLoad loaded = m.Load(Dir);

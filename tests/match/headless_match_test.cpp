@@ -149,7 +149,7 @@ TEST_F(HeadlessMatchTest, RestoreHoldsDuringSpecialShotAndKnockOut) {
   while (!m.Over() && m.Frame() < 4000 && !(special && knock_out)) {
     m.Step();
     TQXBallRec& b = m.Block->BallRec;
-    if (!special && b.State == static_cast<uint8_t>(TQXBallState::Shot) && b.Frames == 2) {
+    if (!special && b.State == static_cast<uint8_t>(TQXBallState::kShot) && b.Frames == 2) {
       b.Special = 4;
       m.Step();
       special = true;

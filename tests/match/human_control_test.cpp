@@ -111,20 +111,20 @@ TEST(HumanControl, HolderPassesWithButtonOneAndShootsWithButtonTwo) {
   for (const bool pass : {true, false}) {
     TControlled fx(2);
     TQXBallRec& b = fx.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Held);
+    b.State = static_cast<uint8_t>(TQXBallState::kHeld);
     b.HolderSide = 0;
     b.HolderMember = 2;
     fx.Step(pass ? kB1 : kB2);
     EXPECT_EQ(fx.P().Rec->MType, pass ? mtPass : mtShot);
     // The throw's first frame releases the ball.
-    EXPECT_EQ(b.State, static_cast<uint8_t>(pass ? TQXBallState::Pass : TQXBallState::Shot));
+    EXPECT_EQ(b.State, static_cast<uint8_t>(pass ? TQXBallState::kPass : TQXBallState::kShot));
   }
 }
 
 TEST(HumanControl, DuckHoldsWhileButtonOneIsHeld) {
   TControlled fx(3);
   TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 1;
   b.HolderMember = 0;
   fx.Step(kB1);
@@ -146,7 +146,7 @@ TEST(HumanControl, JumpDodgeWithoutAReceiverKeepsControl) {
     fx.Team(0).Rec().Receiver = receiver;
     // A pass of side 0 flies to the controlled player, who is in the air.
     TQXBallRec& b = fx.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Pass);
+    b.State = static_cast<uint8_t>(TQXBallState::kPass);
     b.ReceiverSide = 0;
     b.ReceiverMember = 2;
     b.ThrowerSide = 0;

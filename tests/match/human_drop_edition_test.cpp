@@ -14,17 +14,17 @@ TEST(HumanDrop, ButtonFourDropsTheBallOnlyInTheDeveloperEdition) {
   TQXPlayer& p = fx.Player(0, 2);
   p.SetMType(mtStand, true);
   TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 0;
   b.HolderMember = 2;
   p.Pos->DX = 0;
   fx.Pad0.HandIn(ButtonBit(3));
   p.HumanBall();
   if constexpr (DevDataMode == 1) {
-    EXPECT_EQ(b.State, static_cast<uint8_t>(TQXBallState::Loose));
+    EXPECT_EQ(b.State, static_cast<uint8_t>(TQXBallState::kLoose));
     EXPECT_EQ(b.HolderSide, -1);
   } else {
-    EXPECT_EQ(b.State, static_cast<uint8_t>(TQXBallState::Held));
+    EXPECT_EQ(b.State, static_cast<uint8_t>(TQXBallState::kHeld));
     EXPECT_EQ(b.HolderMember, 2);
   }
 }

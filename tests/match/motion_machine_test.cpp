@@ -211,7 +211,7 @@ TEST(MotionMachineCatch, HolderHasAQuarterWindow) {
     fx.StartMatch();
     TQXPlayer& p = fx.Player(0, 0);
     TQXBallRec& b = fx.Block->BallRec;
-    b.State = static_cast<uint8_t>(TQXBallState::Held);
+    b.State = static_cast<uint8_t>(TQXBallState::kHeld);
     b.HolderSide = holds ? 0 : 1;
     b.HolderMember = 0;
     p.SetMType(mtCatch, true);

@@ -73,7 +73,7 @@ void Launch(BallRig& r, int special) {
     r.shots[s] = MakeRecord(s);
   }
   r.peers.cpu[0] = true;
-  r.rec.State = static_cast<uint8_t>(TQXBallState::Shot);
+  r.rec.State = static_cast<uint8_t>(TQXBallState::kShot);
   r.rec.Special = static_cast<int8_t>(special);
   r.rec.SpinStep = 15;
   r.rec.ThrowerSide = 0;
@@ -102,7 +102,7 @@ TEST(ShotPatterns, EverySpecialFliesItsCourseInsideTheCourt) {
     BallRig r;
     Launch(r, s);
     int frames = 0;
-    for (; frames < 600 && r.rec.State == static_cast<uint8_t>(TQXBallState::Shot); ++frames) {
+    for (; frames < 600 && r.rec.State == static_cast<uint8_t>(TQXBallState::kShot); ++frames) {
       r.ball.Update();
       r.ball.UpdateHitBox();
       ASSERT_TRUE(testing::OnCourt(r.pos));
@@ -116,7 +116,7 @@ TEST(ShotPatterns, EverySpecialFliesItsCourseInsideTheCourt) {
     }
     // Every course ends: the ball meets a wall, the floor or the ceiling.
     EXPECT_LT(frames, 600);
-    EXPECT_NE(r.rec.State, static_cast<uint8_t>(TQXBallState::Shot));
+    EXPECT_NE(r.rec.State, static_cast<uint8_t>(TQXBallState::kShot));
   }
 }
 

@@ -15,7 +15,7 @@ TEST(ShotVanish, HiddenFromItsFrameOnButStillColliding) {
   r.shots[6].Param[0] = 20;  // vanishes at frame 20
   r.shots[6].Param[1] = 50;  // at half speed
   r.peers.cpu[0] = true;
-  r.rec.State = static_cast<uint8_t>(TQXBallState::Shot);
+  r.rec.State = static_cast<uint8_t>(TQXBallState::kShot);
   r.rec.Special = 6;
   r.rec.ThrowerSide = 0;
   r.pos.X = 12000;

@@ -83,7 +83,7 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
   m.Env.Sound = &sound;
   const auto pack_ranks = std::to_array(m.Block->RankTable);
   const TMoment moments[] = {
-      {900, TQXBallState::Loose}, {3400, TQXBallState::Pass}, {6000, TQXBallState::Held}};
+      {900, TQXBallState::kLoose}, {3400, TQXBallState::kPass}, {6000, TQXBallState::kHeld}};
   for (const auto& [frames, ball] : moments) {
     std::copy(pack_ranks.begin(), pack_ranks.end(), m.Block->RankTable);
     const TQXSnapshot base = StateAt(m, frames, ball);
@@ -126,7 +126,7 @@ TEST_F(SnapshotBoundsTest, EveryWordAtItsBoundariesIsRefusedOrPlaysOnSafely) {
 // the court pans to the full side without overflowing.
 TEST(SnapshotBounds, FarPlacesStayWhereASnapshotMayCarryThem) {
   testing::BallRig r;
-  r.rec.State = static_cast<uint8_t>(TQXBallState::Shot);
+  r.rec.State = static_cast<uint8_t>(TQXBallState::kShot);
   r.rec.Special = -1;
   r.pos.X = 1000;
   r.pos.Y = 30000;

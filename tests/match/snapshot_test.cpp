@@ -56,7 +56,7 @@ void RunScript(TMatchFixture& fx, int from, int count) {
 void StartHeld(TMatchFixture& fx) {
   fx.StartMatch();
   TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = 1;
   b.HolderMember = 0;
 }

@@ -10,7 +10,7 @@ namespace {
 // The ball in the hands of (side, member).
 void HoldBall(TMatchFixture& fx, int side, int member) {
   TQXBallRec& b = fx.Block->BallRec;
-  b.State = static_cast<uint8_t>(TQXBallState::Held);
+  b.State = static_cast<uint8_t>(TQXBallState::kHeld);
   b.HolderSide = side;
   b.HolderMember = member;
 }

@@ -39,8 +39,8 @@
 #include "online/session/lobby_events.h"
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
-#include "online/support/child_process.h"
 #include "online/session/session_dispatcher.h"
+#include "online/support/child_process.h"
 #include "online/support/peer_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -546,10 +546,10 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   ASSERT_GT(service_pid, 0);
   TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()));
   route.glb.Net.ConnectionChoice.store(ckLobby);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
   route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
   const bool answered_at_once = route.glb.Net.LoginFailed.load() != 0;
   const int32_t frames = RunFrames(
       route, [&] { return route.glb.Net.LoginFailed.load() != 0; }, 2 * kMinuteOfFrames);
@@ -576,7 +576,7 @@ TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   TWindowedRoute route(base);
   route.glb.Net.ConnectionChoice.store(ckLobby);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   TLobbyHost akane(base, "akane", 11);
   ASSERT_TRUE(route.desk.Client().Login());
   ASSERT_TRUE(akane.client.Login());
@@ -616,7 +616,7 @@ TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
   // The connection menu logs in again, to the service that now runs.
   ApplyLoginName(route.glb, "viewer");  // the name page's
   route.glb.Net.NetEvents.RequestBusy.store(1);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyLogin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
   RunFrames(
       route,
       [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
@@ -644,7 +644,7 @@ TEST_F(LobbyWindows, AChatLineThatCannotGoOutStaysInTheEdit) {
     SCOPED_TRACE(c.name);
     TWindowedRoute route("");
     route.glb.Net.ConnectionChoice.store(ckLobby);
-    ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
     if (!c.lobby && c.open) {
       ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
     }
@@ -720,7 +720,7 @@ TEST_F(LobbyWindows, TheRoomPageFollowsTheLobbyWhileItIsOpen) {
   const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
   TWindowedRoute route(base);
   route.glb.Net.ConnectionChoice.store(ckLobby);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   TLobbyHost akane(base, "akane", 11);
   TLobbyHost pierre(base, "pierre", 12);
   TLobbyHost mika(base, "mika", 13);
@@ -783,7 +783,7 @@ TEST_F(LobbyWindows, TheRoomPageFollowsTheLobbyWhileItIsOpen) {
       left->close();
     }
   });
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reRoomSelectDlg));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kRoomSelectDlg));
   ASSERT_TRUE(driven);
   const TLobbyAPlayer lobby = route.desk.Client().Lobby();
   std::string mika_id;
@@ -822,7 +822,7 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
   TOnlineSessionDispatcher dispatcher(route.net, route.host, route.glue, {});
   dispatcher.SetLobby(&route.events);
   route.glb.Net.ConnectionChoice.store(ckLobby);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   route.glb.Records.OwnRecord = ShowcaseRecord("あかね", 11);
   route.glb.Records.MemberRecords[0] = route.glb.Records.OwnRecord;  // as the room's menu does
   ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "akane"), mrMade);
@@ -850,7 +850,7 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
   // The disconnect screen's events: the room's end, then its close.
   route.glue.EndNetSession();
   FramesUntil(route, [] { return true; });
-  dispatcher.Serve(TReservedEvent::reRoomClose);
+  dispatcher.Serve(TReservedEvent::kRoomClose);
   EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == host_only; }))
       << "the departed guest stays listed: " << ::testing::PrintToString(room.MemberNames());
   EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, false, false, false}));
@@ -894,7 +894,7 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
     ASSERT_NE(global, nullptr);
 
     route.glb.Net.ConnectionChoice.store(ckDirect);
-    ASSERT_TRUE(route.events.Serve(TReservedEvent::reDirWin));
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kDirWin));
     ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
     route.events.RoomMade();
     // The checks run beside the frames: with a stopped lobby, many frames until they end.
@@ -913,7 +913,7 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
     route.net.Disconnect();
 
     route.glb.Net.ConnectionChoice.store(ckLobby);
-    ASSERT_TRUE(route.events.Serve(TReservedEvent::reLobbyWin));
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
     EXPECT_TRUE(WaitFor([&] { return room.Window()->isVisible() && panel->isHidden(); }));
     room.ShowPage(0);
     Shoot(room.Window(), std::string("room_lobby_") + c.name + ".png", kRoomUiShots);

@@ -80,13 +80,13 @@ TEST(HttpRequestReader, KeepsMethodPathTypeAndBody) {
       "content-type: multipart/form-data; boundary=B\r\nTransfer-Encoding: chunked\r\n\r\n" +
       "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
   ASSERT_TRUE(chunked.Done);
-  EXPECT_EQ(chunked.Request.Method, TWebMethod::Post);
+  EXPECT_EQ(chunked.Request.Method, TWebMethod::kPost);
   EXPECT_EQ(chunked.Request.Path, "/qxlobby/lobby03/matcing.php");
   EXPECT_EQ(chunked.Request.ContentType, "multipart/form-data; boundary=B");
   EXPECT_EQ(chunked.Request.Body, "abcde");
   const TReadRequest put = ReadRequestBytes("PUT /getip.php HTTP/1.1\r\nHost: h\r\n\r\n");
   ASSERT_TRUE(put.Done);
-  EXPECT_EQ(put.Request.Method, TWebMethod::Other);
+  EXPECT_EQ(put.Request.Method, TWebMethod::kOther);
 }
 
 TEST(HttpRequestReader, AnUnfinishedRequestIsNotDone) {

@@ -26,13 +26,13 @@ TEST(LobbyOptions, ReadsPortBindAndTls) {
 
 TEST(LobbyOptions, RefusesBadCommandLines) {
   const TOptionsCase kCases[] = {
-      {{}, TOptionsError::MissingValue},
-      {{"--port"}, TOptionsError::MissingValue},
-      {{"--port", "65536"}, TOptionsError::BadPort},
-      {{"--port", "-1"}, TOptionsError::BadPort},
-      {{"--port", "80x"}, TOptionsError::BadPort},
-      {{"--port", "5000", "--cert", "c.pem"}, TOptionsError::HalfTls},
-      {{"--port", "5000", "--verbose"}, TOptionsError::Unknown},
+      {{}, TOptionsError::kMissingValue},
+      {{"--port"}, TOptionsError::kMissingValue},
+      {{"--port", "65536"}, TOptionsError::kBadPort},
+      {{"--port", "-1"}, TOptionsError::kBadPort},
+      {{"--port", "80x"}, TOptionsError::kBadPort},
+      {{"--port", "5000", "--cert", "c.pem"}, TOptionsError::kHalfTls},
+      {{"--port", "5000", "--verbose"}, TOptionsError::kUnknown},
   };
   for (const TOptionsCase& c : kCases) {
     const TParsedOptions parsed = ParseLobbyOptions(c.Args);

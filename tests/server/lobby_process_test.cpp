@@ -228,7 +228,7 @@ TEST(LobbyProcess, EchoesTheCallersAddress) {
 TEST(LobbyProcess, PortCheckReachesTheCallersOwnTcpPort) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
-  TRoomPort listener(TRoomPort::TKind::TcpListener);
+  TRoomPort listener(TRoomPort::TKind::kTcpListener);
   ASSERT_NE(listener.Port(), 0);
   const std::string port = std::to_string(listener.Port());
   // A forwarded-for header must not move the aim: the check still reaches 127.0.0.1.
@@ -246,7 +246,7 @@ TEST(LobbyProcess, PortCheckReachesTheCallersOwnTcpPort) {
 TEST(LobbyProcess, PortCheckSendsTheProbeDatagram) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
-  TRoomPort socket(TRoomPort::TKind::UdpSocket);
+  TRoomPort socket(TRoomPort::TKind::kUdpSocket);
   ASSERT_NE(socket.Port(), 0);
   const auto sent =
       client.Post("/pscan2.php", HttpForm({{"q", "udp"}, {"port", std::to_string(socket.Port())}}));
@@ -265,7 +265,7 @@ TEST(LobbyProcess, PortCheckRefusesOtherPortsAndTooManyChecks) {
   ASSERT_TRUE(ssh);
   EXPECT_EQ(ssh->status, kBadRequest);
   EXPECT_EQ(ssh->body.find("@@@"), std::string::npos);
-  TRoomPort socket(TRoomPort::TKind::UdpSocket);
+  TRoomPort socket(TRoomPort::TKind::kUdpSocket);
   ASSERT_NE(socket.Port(), 0);
   const auto form = HttpForm({{"q", "udp"}, {"port", std::to_string(socket.Port())}});
   for (int i = 0; i < kPortChecksPerMinute; ++i) {

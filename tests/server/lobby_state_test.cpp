@@ -22,7 +22,7 @@ constexpr const char* kOpenRoomSize = "3";
 
 // Who asks in a case: the values "$aid", "$akey" (alice, in the lobby),
 // "$bid", "$bkey" (bob, host of a locked two-place room) are put in.
-enum class TAsker { Alice, Bob };
+enum class TAsker { kAlice, kBob };
 
 struct TRequestCase {
   const char* What;
@@ -34,190 +34,190 @@ struct TRequestCase {
 // Every request word with good fields, missing ones, bad numbers and wrong sessions.
 const TRequestCase kRequestCases[] = {
     {"login",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", "12"}},
-     TLobbyErr::Ok},
-    {"login without a name", TAsker::Alice, {{"q", "login"}}, TLobbyErr::BadRequest},
+     TLobbyErr::kOk},
+    {"login without a name", TAsker::kAlice, {{"q", "login"}}, TLobbyErr::kBadRequest},
     {"login with a name of line breaks only",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "\r\n"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"login with a letter in a number",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt1", "12x"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"login with a number above 32 bits",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt2", kAboveU32}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"login with a huge number",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", kTooLongNumber}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"login with a negative level",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"qx_dt0", "-1"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"login with a bad chat line number",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "login"}, {"qx_name", "carol"}, {"ch_ln", " 7"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"logout",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "logout"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "-1"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"logout without a key",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "logout"}, {"qx_id", "$aid"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"logout without an id",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "logout"}, {"qx_key", "$akey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"logout of someone else by id",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "logout"}, {"qx_id", "$bid"}, {"qx_key", "$akey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"logout with someone else's key",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "logout"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"poll",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "0"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"chat",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ms", "alice > hi"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"poll with a wrong key",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "0123456789abcdef0123456789abcdef"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"poll with an empty key",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", ""}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"poll with a huge id",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", kTooLongNumber}, {"qx_key", "$akey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"poll with a letter in the id",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "1a"}, {"qx_key", "$akey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"poll with an over-long marker",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_updt", std::string(40, '7')}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"poll with a huge chat line number",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"ch_ln", "99999999999999999999"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room make",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", kOpenRoomSize}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"room make of a locked room",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"},
       {"qx_id", "$aid"},
       {"qx_key", "$akey"},
       {"qx_rmax", "2"},
       {"qx_rpass", "pw"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"room make without a size",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room make with a size that is no number",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", "four"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room make with a huge size",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rmax", kTooLongNumber}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room make with an over-long password",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"},
       {"qx_id", "$aid"},
       {"qx_key", "$akey"},
       {"qx_rmax", "2"},
       {"qx_rpass", std::string(kMaxPasswordBytes + 1, 'p')}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room make without a session",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmmake"}, {"qx_rmax", "2"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"room in with the password",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"},
       {"qx_id", "$aid"},
       {"qx_key", "$akey"},
       {"qx_rid", "$bid"},
       {"qx_rpass", std::string(kRoomPassword)}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"room in with a wrong password",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"},
       {"qx_id", "$aid"},
       {"qx_key", "$akey"},
       {"qx_rid", "$bid"},
       {"qx_rpass", "kagi78"}},
-     TLobbyErr::WrongPassword},
+     TLobbyErr::kWrongPassword},
     {"room in without a password",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "$bid"}},
-     TLobbyErr::WrongPassword},
+     TLobbyErr::kWrongPassword},
     {"room in with the lock marker as password",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "$bid"}, {"qx_rpass", "*"}},
-     TLobbyErr::WrongPassword},
+     TLobbyErr::kWrongPassword},
     {"room in without a room",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room in with a negative room",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "-5"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"room in while hosting a room",
-     TAsker::Bob,
+     TAsker::kBob,
      {{"q", "rmin"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}, {"qx_rid", "$aid"}},
-     TLobbyErr::NotAllowed},
+     TLobbyErr::kNotAllowed},
     {"room in of nobody",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmin"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}, {"qx_rid", "777"}},
-     TLobbyErr::NoRoom},
+     TLobbyErr::kNoRoom},
     {"room in of the own room",
-     TAsker::Bob,
+     TAsker::kBob,
      {{"q", "rmin"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}, {"qx_rid", "$bid"}},
-     TLobbyErr::NotAllowed},
+     TLobbyErr::kNotAllowed},
     {"room close of a host",
-     TAsker::Bob,
+     TAsker::kBob,
      {{"q", "rmclose"}, {"qx_id", "$bid"}, {"qx_key", "$bkey"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"room close outside a room",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmclose"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
     {"room close of someone else",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "rmclose"}, {"qx_id", "$bid"}, {"qx_key", "$akey"}},
-     TLobbyErr::NoSession},
+     TLobbyErr::kNoSession},
     {"an unknown request word",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "drop"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::UnknownRequest},
+     TLobbyErr::kUnknownRequest},
     {"no request word",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::BadRequest},
+     TLobbyErr::kBadRequest},
     {"a request word with a line break",
-     TAsker::Alice,
+     TAsker::kAlice,
      {{"q", "lcheck\r\n"}, {"qx_id", "$aid"}, {"qx_key", "$akey"}},
-     TLobbyErr::Ok},
+     TLobbyErr::kOk},
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -237,7 +237,7 @@ TEST_P(LobbyRequests, AnswerWithTheExpectedError) {
           TLobbyFixture::WithSession(
               bob, {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_rpass", std::string(kRoomPassword)}}),
           kBobAddress)),
-      TLobbyErr::Ok);
+      TLobbyErr::kOk);
   TFields fields = c.Fields;
   for (auto& [name, value] : fields) {
     value = value == "$aid"    ? alice.Id
@@ -247,11 +247,11 @@ TEST_P(LobbyRequests, AnswerWithTheExpectedError) {
                                : value;
   }
   const TLobbyAnswer answer =
-      lobby.Ask(fields, c.From == TAsker::Alice ? kAliceAddress : kBobAddress);
+      lobby.Ask(fields, c.From == TAsker::kAlice ? kAliceAddress : kBobAddress);
   EXPECT_EQ(ErrOf(answer), c.Expect) << answer.Reply.Text();
   EXPECT_TRUE(answer.Reply.Find("time").has_value());
   EXPECT_TRUE(answer.Reply.Find("msg").has_value());
-  if (c.Expect != TLobbyErr::Ok) {
+  if (c.Expect != TLobbyErr::kOk) {
     EXPECT_EQ(answer.Reply.Find("lognum"), kNoList) << "an error carries no list";
     EXPECT_FALSE(answer.Reply.Find("updt").has_value());
   }
@@ -314,7 +314,7 @@ TEST(LobbyState, LongNameAndChatAreCutOnACharacterBoundary) {
   }
   const TLobbyAnswer answer =
       lobby.Ask({{"q", "login"}, {"qx_name", "a" + double_bytes}, {"ch_ln", "0"}}, kAliceAddress);
-  ASSERT_EQ(ErrOf(answer), TLobbyErr::Ok);
+  ASSERT_EQ(ErrOf(answer), TLobbyErr::kOk);
   const std::string name(*answer.Reply.Find("nm0"));
   EXPECT_EQ(name.size(), kMaxNameBytes - 1);
   const TSession alice{std::string(*answer.Reply.Find("id")),
@@ -324,7 +324,7 @@ TEST(LobbyState, LongNameAndChatAreCutOnACharacterBoundary) {
       TLobbyFixture::WithSession(
           alice, {{"q", "lcheck"}, {"ch_ms", name + " > a" + double_bytes + double_bytes}}),
       kAliceAddress);
-  ASSERT_EQ(ErrOf(chat), TLobbyErr::Ok);
+  ASSERT_EQ(ErrOf(chat), TLobbyErr::kOk);
   EXPECT_EQ(chat.Reply.Find("ch_ad0")->size(), kMaxChatBytes - 1);
 }
 
@@ -335,7 +335,7 @@ TEST(LobbyState, ListsAtMostTheLobbysPlayersAndRefusesOneMore) {
     last = lobby.Login("p" + std::to_string(i), "198.51.100." + std::to_string(i));
   }
   const TLobbyAnswer refused = lobby.Ask({{"q", "login"}, {"qx_name", "late"}}, kAliceAddress);
-  EXPECT_EQ(ErrOf(refused), TLobbyErr::LobbyFull);
+  EXPECT_EQ(ErrOf(refused), TLobbyErr::kLobbyFull);
   const TLobbyAnswer listed =
       lobby.Ask(TLobbyFixture::WithSession(last, {{"q", "lcheck"}}), "198.51.100.127");
   EXPECT_EQ(listed.Reply.Find("lognum"), std::to_string(kMaxPlayers));
@@ -348,17 +348,17 @@ TEST(LobbyState, OneAddressHasABoundedNumberOfSessions) {
     lobby.Login("same" + std::to_string(i), kAliceAddress);
   }
   EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "one more"}}, kAliceAddress)),
-            TLobbyErr::LobbyFull);
-  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "other"}}, kBobAddress)), TLobbyErr::Ok);
+            TLobbyErr::kLobbyFull);
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "other"}}, kBobAddress)), TLobbyErr::kOk);
 }
 
 TEST(LobbyState, SessionIsBoundToItsAddress) {
   TLobbyFixture lobby;
   const TSession alice = lobby.Login("alice", kAliceAddress);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "lcheck"}}), kBobAddress)),
-            TLobbyErr::NoSession);
+            TLobbyErr::kNoSession);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}}), kBobAddress)),
-            TLobbyErr::NoSession);
+            TLobbyErr::kNoSession);
   EXPECT_EQ(lobby.State().PlayerCount(), 1u);
 }
 
@@ -370,10 +370,10 @@ TEST(LobbyState, LogoutOfSomeoneElseLeavesThemListed) {
   lobby.Ask({{"q", "logout"}, {"qx_id", bob.Id}}, kAliceAddress);
   EXPECT_EQ(lobby.State().PlayerCount(), 2u);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "logout"}}), kBobAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
   EXPECT_EQ(lobby.State().PlayerCount(), 1u);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}}), kBobAddress)),
-            TLobbyErr::NoSession);
+            TLobbyErr::kNoSession);
 }
 
 TEST(LobbyState, KeysAndPlayerIdsAreNeverListed) {
@@ -397,7 +397,7 @@ TEST(LobbyState, AddressesAreListedForHostsOnly) {
   lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
   const TLobbyAnswer answer = lobby.Ask(
       TLobbyFixture::WithSession(alice, {{"q", "rmin"}, {"qx_rid", bob.Id}}), kAliceAddress);
-  ASSERT_EQ(ErrOf(answer), TLobbyErr::Ok);
+  ASSERT_EQ(ErrOf(answer), TLobbyErr::kOk);
   EXPECT_EQ(answer.Reply.Find("nm0"), "alice");
   EXPECT_FALSE(answer.Reply.Find("ip0").has_value()) << "a guest's address stays private";
   EXPECT_EQ(answer.Reply.Find("rid0"), bob.Id);
@@ -435,7 +435,7 @@ TEST(LobbyState, RoomStatusFollowsItsGuests) {
       ASSERT_EQ(
           ErrOf(lobby.Ask(TLobbyFixture::WithSession(guest, {{"q", "rmin"}, {"qx_rid", host.Id}}),
                           address)),
-          TLobbyErr::Ok)
+          TLobbyErr::kOk)
           << c.What;
     }
     const TLobbyAnswer answer =
@@ -454,11 +454,11 @@ TEST(LobbyState, FullRoomRefusesAnotherGuest) {
   const TSession carol = lobby.Login("carol", kCarolAddress);
   const TFields enter = {{"q", "rmin"}, {"qx_rid", host.Id}};
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, enter), kCarolAddress)),
-            TLobbyErr::NoRoom);
+            TLobbyErr::kNoRoom);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
-            TLobbyErr::Ok)
+            TLobbyErr::kOk)
       << "a guest entering its own room again is not turned away";
 }
 
@@ -487,7 +487,7 @@ TEST(LobbyState, OpenRoomIgnoresTheSentPassword) {
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
                                 alice, {{"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", "any"}}),
                             kAliceAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
 }
 
 TEST(LobbyState, PasswordTriesFromOneAddressAreRateLimited) {
@@ -502,15 +502,15 @@ TEST(LobbyState, PasswordTriesFromOneAddressAreRateLimited) {
   const TFields wrong = {{"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", "guess"}};
   for (int i = 0; i < settings.PasswordTriesPerWindow; ++i) {
     EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, wrong), kAliceAddress)),
-              TLobbyErr::WrongPassword);
+              TLobbyErr::kWrongPassword);
   }
   const TFields right = {
       {"q", "rmin"}, {"qx_rid", host.Id}, {"qx_rpass", std::string(kRoomPassword)}};
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, right), kAliceAddress)),
-            TLobbyErr::TooManyTries);
+            TLobbyErr::kTooManyTries);
   lobby.Advance(settings.PasswordWindowMs);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, right), kAliceAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
 }
 
 TEST(LobbyState, AGuestAskingAgainFromInsideTheRoomSpendsNoPasswordTry) {
@@ -528,12 +528,12 @@ TEST(LobbyState, AGuestAskingAgainFromInsideTheRoomSpendsNoPasswordTry) {
   const TSession alice = lobby.Login("alice", kAliceAddress);
   for (int i = 0; i <= settings.PasswordTriesPerWindow; ++i) {
     EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, enter), kAliceAddress)),
-              TLobbyErr::Ok)
+              TLobbyErr::kOk)
         << "ask " << i;
   }
   const TSession carol = lobby.Login("carol", kAliceAddress);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, enter), kAliceAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
 }
 
 TEST(LobbyState, SilentPlayersTimeOutAndTheirRoomsEnd) {
@@ -551,7 +551,7 @@ TEST(LobbyState, SilentPlayersTimeOutAndTheirRoomsEnd) {
   EXPECT_EQ(answer.Reply.Find("lognum"), "1");
   EXPECT_EQ(answer.Reply.Find("st0"), std::to_string(kStatusLobby));
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress)),
-            TLobbyErr::NoSession);
+            TLobbyErr::kNoSession);
   lobby.Advance(kPastTimeoutMs);
   lobby.Ask({{"q", "lcheck"}}, kCarolAddress);
   EXPECT_EQ(lobby.State().PlayerCount(), 0u);
@@ -630,7 +630,7 @@ TEST(LobbyState, ChatLinesNewerThanTheClientsAreSentNewestFirst) {
           lobby.Ask(TLobbyFixture::WithSession(
                         alice, {{"q", "lcheck"}, {"ch_ms", "alice > line" + std::to_string(i)}}),
                     kAliceAddress);
-      ASSERT_EQ(ErrOf(said), TLobbyErr::Ok) << said.Reply.Text();
+      ASSERT_EQ(ErrOf(said), TLobbyErr::kOk) << said.Reply.Text();
     }
     TFields poll = {{"q", "lcheck"}};
     if (c.Seen != nullptr) {
@@ -678,12 +678,12 @@ struct TChatLineCase {
 };
 
 const TChatLineCase kChatLineCases[] = {
-    {"a line under the own name", "alice > hi", TLobbyErr::Ok},
-    {"a line under another's name", "bob > hi", TLobbyErr::ChatRefused},
-    {"another's logout notice", "bob" + kLogoutWords, TLobbyErr::ChatRefused},
-    {"the own name without the separator", "alice> hi", TLobbyErr::ChatRefused},
-    {"a longer name that begins with the own", "alicex > hi", TLobbyErr::ChatRefused},
-    {"no name at all", "hi", TLobbyErr::ChatRefused},
+    {"a line under the own name", "alice > hi", TLobbyErr::kOk},
+    {"a line under another's name", "bob > hi", TLobbyErr::kChatRefused},
+    {"another's logout notice", "bob" + kLogoutWords, TLobbyErr::kChatRefused},
+    {"the own name without the separator", "alice> hi", TLobbyErr::kChatRefused},
+    {"a longer name that begins with the own", "alicex > hi", TLobbyErr::kChatRefused},
+    {"no name at all", "hi", TLobbyErr::kChatRefused},
 };
 
 TEST(LobbyState, ChatLinesAreTakenOnlyUnderTheSendersOwnName) {
@@ -697,7 +697,7 @@ TEST(LobbyState, ChatLinesAreTakenOnlyUnderTheSendersOwnName) {
                         alice, {{"q", word}, {"qx_rmax", "2"}, {"ch_ln", "0"}, {"ch_ms", c.Sent}}),
                     kAliceAddress);
       EXPECT_EQ(ErrOf(answer), c.Expect) << c.What << " in " << word;
-      if (c.Expect == TLobbyErr::Ok) {
+      if (c.Expect == TLobbyErr::kOk) {
         EXPECT_EQ(answer.Reply.Find("ch_ad0"), c.Sent) << c.What << " in " << word;
       } else {
         EXPECT_FALSE(answer.Reply.Find("msg")->empty()) << c.What;
@@ -705,7 +705,7 @@ TEST(LobbyState, ChatLinesAreTakenOnlyUnderTheSendersOwnName) {
     }
     const TLobbyAnswer poll = lobby.Ask(
         TLobbyFixture::WithSession(alice, {{"q", "lcheck"}, {"ch_ln", "0"}}), kAliceAddress);
-    EXPECT_EQ(poll.Reply.Find("ch_ln"), c.Expect == TLobbyErr::Ok ? "3" : "0") << c.What;
+    EXPECT_EQ(poll.Reply.Find("ch_ln"), c.Expect == TLobbyErr::kOk ? "3" : "0") << c.What;
   }
 }
 
@@ -713,15 +713,15 @@ TEST(LobbyState, ANameAnotherSessionHoldsIsRefusedUntilItIsFree) {
   TLobbyFixture lobby;
   const TSession alice = lobby.Login("alice", kAliceAddress);
   const TLobbyAnswer twin = lobby.Ask({{"q", "login"}, {"qx_name", "alice"}}, kBobAddress);
-  EXPECT_EQ(ErrOf(twin), TLobbyErr::NameTaken);
+  EXPECT_EQ(ErrOf(twin), TLobbyErr::kNameTaken);
   EXPECT_FALSE(twin.Reply.Find("msg")->empty());
   EXPECT_FALSE(twin.Reply.Find("key").has_value());
   // Line breaks are cleaned before the names are compared.
   EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "ali\r\nce"}}, kBobAddress)),
-            TLobbyErr::NameTaken);
+            TLobbyErr::kNameTaken);
   EXPECT_EQ(lobby.State().PlayerCount(), 1u);
   lobby.Ask(TLobbyFixture::WithSession(alice, {{"q", "logout"}}), kAliceAddress);
-  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "alice"}}, kBobAddress)), TLobbyErr::Ok);
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "alice"}}, kBobAddress)), TLobbyErr::kOk);
 }
 
 TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
@@ -732,19 +732,20 @@ TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
   const TFields say = {{"q", "lcheck"}, {"ch_ms", "alice > spam"}};
   for (int i = 0; i < settings.ChatLinesPerWindow; ++i) {
     EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
-              TLobbyErr::Ok)
+              TLobbyErr::kOk)
         << i;
   }
   const TLobbyAnswer over = lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress);
-  EXPECT_EQ(ErrOf(over), TLobbyErr::ChatRefused);
+  EXPECT_EQ(ErrOf(over), TLobbyErr::kChatRefused);
   EXPECT_FALSE(over.Reply.Find("msg")->empty());
   // Another session is not held back by it.
   EXPECT_EQ(ErrOf(lobby.Ask(
                 TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > still here"}}),
                 kBobAddress)),
-            TLobbyErr::Ok);
+            TLobbyErr::kOk);
   lobby.Advance(settings.ChatWindowMs);
-  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)), TLobbyErr::Ok);
+  EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
+            TLobbyErr::kOk);
 }
 
 TEST(LobbyState, LoginCyclesFromOneAddressDoNotFlushTheChat) {
@@ -757,12 +758,12 @@ TEST(LobbyState, LoginCyclesFromOneAddressDoNotFlushTheChat) {
   for (int i = 0; i < kCycles; ++i) {
     const TLobbyAnswer login = lobby.Ask(
         {{"q", "login"}, {"qx_name", "eve"}, {"ch_ms", "eve" + kLoginWords}}, kCarolAddress);
-    ASSERT_EQ(ErrOf(login), TLobbyErr::Ok) << i;
+    ASSERT_EQ(ErrOf(login), TLobbyErr::kOk) << i;
     const TSession eve{std::string(*login.Reply.Find("id")), std::string(*login.Reply.Find("key"))};
     ASSERT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
                                   eve, {{"q", "logout"}, {"ch_ms", "eve" + kLogoutWords}}),
                               kCarolAddress)),
-              TLobbyErr::Ok);
+              TLobbyErr::kOk);
   }
   const TLobbyAnswer poll =
       lobby.Ask(TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ln", "0"}}), kBobAddress);
@@ -786,9 +787,9 @@ struct TRoomSizeCase {
 
 // A room of four holding its host and two guests.
 const TRoomSizeCase kRoomSizeCases[] = {
-    {"below the members present", "2", TLobbyErr::NotAllowed, "4"},
-    {"exactly the members present", "3", TLobbyErr::Ok, "3"},
-    {"unchanged", "4", TLobbyErr::Ok, "4"},
+    {"below the members present", "2", TLobbyErr::kNotAllowed, "4"},
+    {"exactly the members present", "3", TLobbyErr::kOk, "3"},
+    {"unchanged", "4", TLobbyErr::kOk, "4"},
 };
 
 TEST(LobbyState, ARoomsSizeCannotFallBelowItsMembers) {
@@ -801,7 +802,7 @@ TEST(LobbyState, ARoomsSizeCannotFallBelowItsMembers) {
       ASSERT_EQ(
           ErrOf(lobby.Ask(TLobbyFixture::WithSession(guest, {{"q", "rmin"}, {"qx_rid", host.Id}}),
                           address)),
-          TLobbyErr::Ok);
+          TLobbyErr::kOk);
     }
     const TLobbyAnswer shrink = lobby.Ask(
         TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", c.Size}}), kBobAddress);

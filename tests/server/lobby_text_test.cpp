@@ -54,27 +54,27 @@ struct TNumberCase {
 
 TEST(ParseInteger, AcceptsPlainDecimalsInRangeOnly) {
   const TNumberCase kCases[] = {
-      {"0", 0, kMaxU32, TNumberError::None, 0},
-      {"4294967295", 0, kMaxU32, TNumberError::None, kMaxU32},
-      {"-1", -1, kMaxU32, TNumberError::None, -1},
-      {"4294967296", 0, kMaxU32, TNumberError::OutOfRange, 0},
-      {"-1", 0, kMaxU32, TNumberError::OutOfRange, 0},
-      {"", 0, kMaxU32, TNumberError::Empty, 0},
-      {"123456789012", 0, kMaxU32, TNumberError::TooLong, 0},
-      {"99999999999999999999999", 0, kMaxU32, TNumberError::TooLong, 0},
-      {"12a", 0, kMaxU32, TNumberError::NotANumber, 0},
-      {" 12", 0, kMaxU32, TNumberError::NotANumber, 0},
-      {"12 ", 0, kMaxU32, TNumberError::NotANumber, 0},
-      {"+12", 0, kMaxU32, TNumberError::NotANumber, 0},
-      {"0x10", 0, kMaxU32, TNumberError::NotANumber, 0},
-      {"-", -1, kMaxU32, TNumberError::NotANumber, 0},
-      {"1e3", 0, kMaxU32, TNumberError::NotANumber, 0},
+      {"0", 0, kMaxU32, TNumberError::kNone, 0},
+      {"4294967295", 0, kMaxU32, TNumberError::kNone, kMaxU32},
+      {"-1", -1, kMaxU32, TNumberError::kNone, -1},
+      {"4294967296", 0, kMaxU32, TNumberError::kOutOfRange, 0},
+      {"-1", 0, kMaxU32, TNumberError::kOutOfRange, 0},
+      {"", 0, kMaxU32, TNumberError::kEmpty, 0},
+      {"123456789012", 0, kMaxU32, TNumberError::kTooLong, 0},
+      {"99999999999999999999999", 0, kMaxU32, TNumberError::kTooLong, 0},
+      {"12a", 0, kMaxU32, TNumberError::kNotANumber, 0},
+      {" 12", 0, kMaxU32, TNumberError::kNotANumber, 0},
+      {"12 ", 0, kMaxU32, TNumberError::kNotANumber, 0},
+      {"+12", 0, kMaxU32, TNumberError::kNotANumber, 0},
+      {"0x10", 0, kMaxU32, TNumberError::kNotANumber, 0},
+      {"-", -1, kMaxU32, TNumberError::kNotANumber, 0},
+      {"1e3", 0, kMaxU32, TNumberError::kNotANumber, 0},
   };
   for (const TNumberCase& c : kCases) {
     const TParsedNumber parsed = ParseInteger(c.Text, c.Min, c.Max);
     EXPECT_EQ(parsed.Result.error, c.Error) << c.Text;
-    EXPECT_EQ(parsed.Result.reason.empty(), c.Error == TNumberError::None) << c.Text;
-    if (c.Error == TNumberError::None) {
+    EXPECT_EQ(parsed.Result.reason.empty(), c.Error == TNumberError::kNone) << c.Text;
+    if (c.Error == TNumberError::kNone) {
       EXPECT_EQ(parsed.Value, c.Value) << c.Text;
     }
   }

@@ -23,18 +23,18 @@ struct TFormCase {
 
 TEST(PortCheckForm, AcceptsTcpOrUdpAndRoomPortsOnly) {
   const TFormCase kCases[] = {
-      {"tcp", "50000", TPortCheckError::None},
-      {"udp", "51000", TPortCheckError::None},
-      {"tcp", "49999", TPortCheckError::BadPort},
-      {"tcp", "51001", TPortCheckError::BadPort},
-      {"tcp", "22", TPortCheckError::BadPort},
-      {"udp", "-50000", TPortCheckError::BadPort},
-      {"udp", "5e4", TPortCheckError::BadPort},
-      {"udp", "", TPortCheckError::BadPort},
-      {"udp", "99999999999999", TPortCheckError::BadPort},
-      {"icmp", "50000", TPortCheckError::BadProtocol},
-      {"", "50000", TPortCheckError::BadProtocol},
-      {"TCP", "50000", TPortCheckError::BadProtocol},
+      {"tcp", "50000", TPortCheckError::kNone},
+      {"udp", "51000", TPortCheckError::kNone},
+      {"tcp", "49999", TPortCheckError::kBadPort},
+      {"tcp", "51001", TPortCheckError::kBadPort},
+      {"tcp", "22", TPortCheckError::kBadPort},
+      {"udp", "-50000", TPortCheckError::kBadPort},
+      {"udp", "5e4", TPortCheckError::kBadPort},
+      {"udp", "", TPortCheckError::kBadPort},
+      {"udp", "99999999999999", TPortCheckError::kBadPort},
+      {"icmp", "50000", TPortCheckError::kBadProtocol},
+      {"", "50000", TPortCheckError::kBadProtocol},
+      {"TCP", "50000", TPortCheckError::kBadProtocol},
   };
   for (const TFormCase& c : kCases) {
     TLobbyForm form;
@@ -63,7 +63,7 @@ TEST(PeerAddressText, DropsTheMappedPrefixOnly) {
 }
 
 TEST(TcpPortAnswers, TrueForAListeningPortFalseOnceClosed) {
-  TRoomPort listener(TRoomPort::TKind::TcpListener);
+  TRoomPort listener(TRoomPort::TKind::kTcpListener);
   ASSERT_NE(listener.Port(), 0);
   EXPECT_TRUE(TcpPortAnswers(kLoopback, listener.Port(), kShortTimeout));
   listener.Close();
@@ -76,7 +76,7 @@ TEST(TcpPortAnswers, FalseForTextThatIsNoAddress) {
 }
 
 TEST(SendUdpProbe, SendsTheTwelveByteHeaderOfKindEleven) {
-  TRoomPort socket(TRoomPort::TKind::UdpSocket);
+  TRoomPort socket(TRoomPort::TKind::kUdpSocket);
   ASSERT_NE(socket.Port(), 0);
   ASSERT_TRUE(SendUdpProbe(kLoopback, socket.Port()));
   const auto datagram = socket.Receive(kReceiveWait);

@@ -34,7 +34,7 @@ class TKeepingWatch {
   void Frame(const qx::THeadlessMatch& m, TBallKeeping& out) {
     const qx::TQXBallRec& b = m.Block->BallRec;
     const auto state = static_cast<qx::TQXBallState>(b.State);
-    const int32_t holder = state == qx::TQXBallState::Held && b.HolderSide >= 0
+    const int32_t holder = state == qx::TQXBallState::kHeld && b.HolderSide >= 0
                                ? b.HolderSide * 7 + b.HolderMember
                                : -1;
     if (holder >= 0) {
@@ -48,7 +48,7 @@ class TKeepingWatch {
         run_ = 0;
       }
     } else if (last_ >= 0) {
-      if (state == qx::TQXBallState::Shot || state == qx::TQXBallState::Pass) {
+      if (state == qx::TQXBallState::kShot || state == qx::TQXBallState::kPass) {
         run_ = 0;
       } else {
         run_ += 1;

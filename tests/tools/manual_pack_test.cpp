@@ -26,7 +26,7 @@ TEST(ManualPack, TheManualItemFindsTheManualInEachLanguage) {
     qx::TLang lang;
     const char* keys_heading;
   };
-  for (const Case c : {Case{qx::TLang::English, "KEYS"}, Case{qx::TLang::Japanese, "きー"}}) {
+  for (const Case c : {Case{qx::TLang::kEnglish, "KEYS"}, Case{qx::TLang::kJapanese, "きー"}}) {
     const std::filesystem::path manual = qx::ManualPath(c.lang);
     ASSERT_TRUE(std::filesystem::is_regular_file(manual)) << manual;
     EXPECT_EQ(manual.parent_path().parent_path(), folder.Path());

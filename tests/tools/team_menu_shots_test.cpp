@@ -162,7 +162,7 @@ TEST_F(TeamMenuShots, TeamScreensAndOptionsInBothLanguages) {
     rig.Shot("pos-select-side-done" + lang);
     rig.Play("./3");
     rig.Shot("pos-select-loading" + lang);
-    EXPECT_EQ(PendingSessionEvent(rig.Glb.Net.RsvEv), TReservedEvent::reLoadEnd);
+    EXPECT_EQ(PendingSessionEvent(rig.Glb.Net.RsvEv), TReservedEvent::kLoadEnd);
 
     // Watch mode: the roulette spins for both sides.
     s.Mode = mmWatch;

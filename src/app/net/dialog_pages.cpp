@@ -105,7 +105,7 @@ void ForgetRoomPassword(TGlobalVEK& glb) {
 
 void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {
   switch (page) {
-    case TDialogPage::dpLoginName: {
+    case TDialogPage::kLoginName: {
       const char* own = glb.Records.OwnRecord.Name;
       const std::string current(own, strnlen(own, kNameField));
       if (const std::optional<std::string> name = pages.AskLoginName(current)) {
@@ -113,7 +113,7 @@ void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {
       }
       break;
     }
-    case TDialogPage::dpDirectIp: {
+    case TDialogPage::kDirectIp: {
       const auto valid = [](std::string_view text) { return ParseDirectAddress(text).ok(); };
       if (const std::optional<std::string> address =
               pages.AskDirectAddress(DirectAddressPrefill(pages.ClipboardText()), valid)) {

@@ -10,30 +10,30 @@
 namespace qx {
 
 enum class TReservedEvent : uint8_t {
-  reNone = 0,
-  reLoginNameDlg = 1,    // the settings dialog's name page
-  reDirWin = 2,          // place the windows for a direct connection
-  reDirMake = 3,         // make a room
-  reDirJoin = 4,         // join a room
-  reSyncWait = 5,        // the member list arrived: prepare the session
-  reDirClose = 6,        // leave or close the room
-  reDirIPDlg = 7,        // the settings dialog's direct-address page
-  reLobbyWin = 8,        // place the windows for the lobby
-  reLobbyLogin = 9,      // lobby login with the port check
-  reHideNetWin = 10,     // hide and reset the room windows
-  reLobbyLogout = 11,    // log out of the lobby
-  reRoomMake = 12,       // announce the room to the lobby
-  reRoomIn = 13,         // announce the entry to the lobby
-  reRoomClose = 14,      // the room is gone: reset the member records
-  reRoomCreateDlg = 15,  // the settings dialog's room-create page
-  reRoomSelectDlg = 16,  // the settings dialog's room-select page
-  reMeasure = 17,        // measure the round trip to a member
-  reSendTeam = 18,       // send the own team data
-  reSyncStart = 19,      // start the synchronisation (host)
-  reSyncJoin = 20,       // the sync start arrived (guest)
-  reASync = 21,          // release the synchronisation
-  reLoadEnd = 22,        // the match is about to load
-  reHideNetWin2 = 24,    // as reHideNetWin, from the menus
+  kNone = 0,
+  kLoginNameDlg = 1,    // the settings dialog's name page
+  kDirWin = 2,          // place the windows for a direct connection
+  kDirMake = 3,         // make a room
+  kDirJoin = 4,         // join a room
+  kSyncWait = 5,        // the member list arrived: prepare the session
+  kDirClose = 6,        // leave or close the room
+  kDirIPDlg = 7,        // the settings dialog's direct-address page
+  kLobbyWin = 8,        // place the windows for the lobby
+  kLobbyLogin = 9,      // lobby login with the port check
+  kHideNetWin = 10,     // hide and reset the room windows
+  kLobbyLogout = 11,    // log out of the lobby
+  kRoomMake = 12,       // announce the room to the lobby
+  kRoomIn = 13,         // announce the entry to the lobby
+  kRoomClose = 14,      // the room is gone: reset the member records
+  kRoomCreateDlg = 15,  // the settings dialog's room-create page
+  kRoomSelectDlg = 16,  // the settings dialog's room-select page
+  kMeasure = 17,        // measure the round trip to a member
+  kSendTeam = 18,       // send the own team data
+  kSyncStart = 19,      // start the synchronisation (host)
+  kSyncJoin = 20,       // the sync start arrived (guest)
+  kASync = 21,          // release the synchronisation
+  kLoadEnd = 22,        // the match is about to load
+  kHideNetWin2 = 24,    // as kHideNetWin, from the menus
 };
 
 // Posts Event (any thread). The store is atomic, so a post never tears.

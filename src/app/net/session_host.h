@@ -20,8 +20,8 @@ class TSoundService;
 
 // The settings dialog's pages that the session events show.
 enum class TDialogPage : uint8_t {
-  dpLoginName = 0,  // "ログイン名"
-  dpDirectIp = 3,   // "ダイレクト部屋ＩＰ"
+  kLoginName = 0,  // "ログイン名"
+  kDirectIp = 3,   // "ダイレクト部屋ＩＰ"
 };
 
 class TSessionHost {

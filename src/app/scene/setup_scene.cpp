@@ -36,19 +36,19 @@ bool TSetupScene::BeginStep() {
 void TSetupScene::Confirm(bool online) {
   if (online) {
     waiting_for_peers_ = true;
-    Ready = 1;
+    ready_ = 1;
   } else {
     decided_ = 1;
   }
 }
 
 void TSetupScene::TakeHostReady() {
-  Ready = 1;
+  ready_ = 1;
   waiting_for_peers_ = true;
 }
 
 void TSetupScene::FollowHost(int32_t wait) {
-  Ready = 1;
+  ready_ = 1;
   if (decided_ == 0) {
     decided_ = 1;
     wait_count_ = wait;

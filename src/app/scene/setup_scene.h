@@ -49,7 +49,7 @@ class TSetupScene : public TBaseScene {
   // The own member's right button went down this frame (never while the mouse is locked).
   bool RightClicked(int32_t member) const;
 
-  uint8_t Ready = 0;                // this member is ready (room)
+  uint8_t ready_ = 0;               // this member is ready (room)
   bool waiting_for_peers_ = false;  // confirmed in a room: the scene waits for the others
 };
 

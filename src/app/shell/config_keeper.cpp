@@ -30,29 +30,29 @@ TCfgLoad TConfigKeeper::Load() {
 
 TCfgSave TConfigKeeper::Save(const TQXCfgRec& cfg, std::string* reason) {
   if (FileNow() != known_) {
-    return TCfgSave::ChangedOnDisk;
+    return TCfgSave::kChangedOnDisk;
   }
   if (const platform::FileResult written = SaveConfigFile(cfg); !written.ok()) {
     if (reason != nullptr) {
       *reason = written.reason;
     }
-    return TCfgSave::Failed;
+    return TCfgSave::kFailed;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(&cfg);
   known_.assign(bytes, bytes + sizeof cfg);
-  return TCfgSave::Saved;
+  return TCfgSave::kSaved;
 }
 
 TCfgSave TConfigKeeper::SaveAtClose(const TQXCfgRec& cfg, std::string* reason) {
   std::string why;
   const TCfgSave saved = Save(cfg, &why);
   switch (saved) {
-    case TCfgSave::Saved:
+    case TCfgSave::kSaved:
       break;
-    case TCfgSave::ChangedOnDisk:
+    case TCfgSave::kChangedOnDisk:
       DisplayLog().Add("configuration changed on disk while the game ran: kept as it is");
       break;
-    case TCfgSave::Failed:
+    case TCfgSave::kFailed:
       DisplayLog().Add("configuration not saved: " + why);
       break;
   }

@@ -13,9 +13,9 @@
 namespace qx {
 
 enum class TCfgSave : unsigned char {
-  Saved,
-  ChangedOnDisk,  // someone else wrote the file since: it was left as it is
-  Failed,         // the write failed; the old file is untouched
+  kSaved,
+  kChangedOnDisk,  // someone else wrote the file since: it was left as it is
+  kFailed,         // the write failed; the old file is untouched
 };
 
 class TConfigKeeper {

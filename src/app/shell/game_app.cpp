@@ -251,7 +251,7 @@ bool TGameApp::Start() {
   display_->OnRestore = [this] { ctrl_->RestoreSurfaces(); };  // lost textures come back
   services_->devices.UseConstants(const_.get());
   services_->devices.CfgBtn();  // again, now that the tuning constants are loaded
-  if (LangOf(glb_->Config.CfgData.Language) == TLang::Japanese) {
+  if (LangOf(glb_->Config.CfgData.Language) == TLang::kJapanese) {
     const int64_t micros = (clock.Now() - init_started) * kMicrosPerSecond / clock.Frequency();
     glb_->SetStatusMsg(std::string(kStartedStatus) + MicrosecText(static_cast<uint32_t>(micros)),
                        kStartedStatusFrames);
@@ -488,7 +488,7 @@ void TGameApp::ReloadConfiguration() {
 void TGameApp::KeepConfiguration() {
   std::string reason;
   if (config_.CfgFile != nullptr &&
-      config_.CfgFile->Save(glb_->Config.CfgData, &reason) == TCfgSave::Failed) {
+      config_.CfgFile->Save(glb_->Config.CfgData, &reason) == TCfgSave::kFailed) {
     DisplayLog().Add("configuration not saved: " + reason);
   }
 }

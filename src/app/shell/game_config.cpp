@@ -112,7 +112,7 @@ platform::ConfigFields ConfigToFields(const TQXCfgRec& cfg) {
   f.auto_assign = cfg.JoyAutoAssign != 0;
   f.background = cfg.InputInBackground != 0;
   f.double_size = cfg.WindowSize == 0;
-  f.english = LangOf(cfg.Language) == TLang::English;
+  f.english = LangOf(cfg.Language) == TLang::kEnglish;
   return f;
 }
 
@@ -146,7 +146,7 @@ TQXCfgRec FieldsToConfig(const platform::ConfigFields& fields, const platform::C
     cfg.WindowSize = fields.double_size ? 0 : kNormalWindow;
   }
   if (fields.english != shown.english) {
-    cfg.Language = LanguageCode(fields.english ? TLang::English : TLang::Japanese);
+    cfg.Language = LanguageCode(fields.english ? TLang::kEnglish : TLang::kJapanese);
   }
   return cfg;
 }

@@ -156,7 +156,7 @@ bool DataFolderWritable() {
   const platform::FileResult probe = platform::ProbeWritable(folder);
   if (!probe.ok()) {
     DisplayLog().Add("the data folder is not writable: " + probe.reason);
-    std::cerr << kProgramName << ": " << NotWritableText(TLang::English, folder.string()) << " ("
+    std::cerr << kProgramName << ": " << NotWritableText(TLang::kEnglish, folder.string()) << " ("
               << probe.reason << ")\n";
   }
   return probe.ok();
@@ -172,7 +172,7 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
   if (!load.ok()) {
     ShowBox(kProgramName, CfgMissingBothLanguages(), true);
     if (!signals.Received()) {  // a box closed by a quit signal starts nothing
-      RunTool(TLang::Japanese, kProgramName);
+      RunTool(TLang::kJapanese, kProgramName);
     }
     return false;
   }
@@ -182,10 +182,10 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
     if (signals.Received()) {
       return true;
     }
-    cfg.Language =
-        LanguageCode(choice == static_cast<int>(TLang::English) ? TLang::English : TLang::Japanese);
+    cfg.Language = LanguageCode(choice == static_cast<int>(TLang::kEnglish) ? TLang::kEnglish
+                                                                            : TLang::kJapanese);
     std::string reason;
-    if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::Failed) {
+    if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::kFailed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   }
@@ -241,7 +241,7 @@ void SayLobbyAddress(const std::string& address) {
 
 // What the shell says in the player's language; a reset or the tool's save may change it.
 struct TShellLanguage {
-  TLang Lang = TLang::Japanese;
+  TLang Lang = TLang::kJapanese;
   std::string Title;  // the application name
 };
 
@@ -258,7 +258,7 @@ void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TSh
   page.Exec(&window);
   game.Post([&game, &cfg_file, writable] {  // after the last move
     std::string reason;
-    if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+    if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
       DisplayLog().Add("configuration not saved: " + reason);
     }
   });
@@ -399,7 +399,7 @@ int EndRun(TGameApp& game, const TRunOptions& options, std::optional<double> fir
   }
   if (writable) {
     std::string reason;
-    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::Failed) {
+    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
       std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
     }
   }

@@ -12,7 +12,7 @@ constexpr char kManualJapanese[] = "manual\\manual_JPN.txt";
 }  // namespace
 
 std::filesystem::path ManualPath(TLang lang) {
-  return platform::DataPath(lang == TLang::English ? kManualEnglish : kManualJapanese);
+  return platform::DataPath(lang == TLang::kEnglish ? kManualEnglish : kManualJapanese);
 }
 
 }  // namespace qx

@@ -47,9 +47,9 @@ std::vector<Menu> JapaneseRoomMenus(const TShellCommands& c, const char* f1) {
 
 std::vector<platform::Menu> BuildShellMenus(TLang lang, const TShellCommands& commands) {
   const char* f1 = commands.ResetShortcut ? "F1" : "";
-  std::vector<Menu> menus = lang == TLang::English ? EnglishMenus(commands, f1)
-                            : NoRecordMode == 1    ? JapaneseMenus(commands, f1)
-                                                   : JapaneseRoomMenus(commands, f1);
+  std::vector<Menu> menus = lang == TLang::kEnglish ? EnglishMenus(commands, f1)
+                            : NoRecordMode == 1     ? JapaneseMenus(commands, f1)
+                                                    : JapaneseRoomMenus(commands, f1);
   // Commands without an action are left out; separators stay.
   std::vector<Menu> shown;
   for (Menu& menu : menus) {

@@ -34,60 +34,60 @@ std::string VersionText(int version) {
 }  // namespace
 
 TLang LangOf(uint32_t language) {
-  return language == kLanguageEnglish ? TLang::English : TLang::Japanese;
+  return language == kLanguageEnglish ? TLang::kEnglish : TLang::kJapanese;
 }
 
 uint32_t LanguageCode(TLang lang) {
-  return lang == TLang::English ? kLanguageEnglish : kLanguageJapanese;
+  return lang == TLang::kEnglish ? kLanguageEnglish : kLanguageJapanese;
 }
 
 std::string GetAppName(bool config_known, TLang lang) {
   if (!config_known) {
     return kProgramName;
   }
-  return lang == TLang::English ? EditionNames().AppEnglish : EditionNames().AppJapanese;
+  return lang == TLang::kEnglish ? EditionNames().AppEnglish : EditionNames().AppJapanese;
 }
 
 std::string GetWindowTitle(bool config_known, TLang lang) {
   if (!config_known) {
     return kTitleNoConfig;
   }
-  return lang == TLang::English ? EditionNames().TitleEnglish : EditionNames().TitleJapanese;
+  return lang == TLang::kEnglish ? EditionNames().TitleEnglish : EditionNames().TitleJapanese;
 }
 
 std::string CfgMissingText(TLang lang) {
-  return lang == TLang::English ? "At first start \"qxztcfg.exe\", and set it."
-                                : "「qxztcfg.exe」を起動して、設定をおこなってください";
+  return lang == TLang::kEnglish ? "At first start \"qxztcfg.exe\", and set it."
+                                 : "「qxztcfg.exe」を起動して、設定をおこなってください";
 }
 
 std::string CfgMissingBothLanguages() {
-  return CfgMissingText(TLang::Japanese) + "\n" + CfgMissingText(TLang::English);
+  return CfgMissingText(TLang::kJapanese) + "\n" + CfgMissingText(TLang::kEnglish);
 }
 
 std::string FormCreateErrorText(TLang lang, std::string_view trace) {
-  return (lang == TLang::English ? "Error FormCreate:" : "エラーですな FormCreate:") +
+  return (lang == TLang::kEnglish ? "Error FormCreate:" : "エラーですな FormCreate:") +
          std::string(trace);
 }
 
 std::string InitErrorText(TLang lang, std::string_view utf8_detail) {
-  return (lang == TLang::English ? "Error DDDD1Init:" : "エラーですな DDDD1Init:") +
+  return (lang == TLang::kEnglish ? "Error DDDD1Init:" : "エラーですな DDDD1Init:") +
          std::string(utf8_detail);
 }
 
 std::string NotFoundText(TLang lang, std::string_view path) {
-  return std::string(path) + (lang == TLang::English ? " not found" : " が見つかりません。");
+  return std::string(path) + (lang == TLang::kEnglish ? " not found" : " が見つかりません。");
 }
 
 std::string NewerVersionText(TLang lang, int version) {
-  return lang == TLang::English ? "The latest version was found: Ver." + VersionText(version) +
-                                      "\nGet it from the game's release page."
-                                : "最新バージョンが見つかりました。Ver." + VersionText(version) +
-                                      "\nゲームの配布ページから入手してください。";
+  return lang == TLang::kEnglish ? "The latest version was found: Ver." + VersionText(version) +
+                                       "\nGet it from the game's release page."
+                                 : "最新バージョンが見つかりました。Ver." + VersionText(version) +
+                                       "\nゲームの配布ページから入手してください。";
 }
 
 std::string DataPackMissingText(TLang lang, std::string_view folder) {
   const std::string at(folder);
-  return lang == TLang::English
+  return lang == TLang::kEnglish
              ? "The game's data pack is missing from " + at +
                    "/data.\nMake it with \"qxdata build " + at +
                    "\" (scripts/play makes it and starts the game), then start the game again."
@@ -97,13 +97,13 @@ std::string DataPackMissingText(TLang lang, std::string_view folder) {
 }
 
 std::string DataPackMissingBothLanguages(std::string_view folder) {
-  return DataPackMissingText(TLang::Japanese, folder) + "\n" +
-         DataPackMissingText(TLang::English, folder);
+  return DataPackMissingText(TLang::kJapanese, folder) + "\n" +
+         DataPackMissingText(TLang::kEnglish, folder);
 }
 
 std::string NotWritableText(TLang lang, std::string_view data_folder) {
   const std::string at(data_folder);
-  return lang == TLang::English
+  return lang == TLang::kEnglish
              ? "The data folder " + at +
                    " is not writable: settings, options and records are not saved"
              : "データフォルダ " + at + " に書き込めません。設定・オプション・記録は保存されません";

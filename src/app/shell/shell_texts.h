@@ -10,7 +10,7 @@
 namespace qx {
 
 // The game's languages, in the order they are offered to the player.
-enum class TLang : unsigned char { Japanese, English };
+enum class TLang : unsigned char { kJapanese, kEnglish };
 // The language of a record's code: kLanguageEnglish English, anything else Japanese.
 TLang LangOf(uint32_t language);
 // The record's code of a language.

@@ -17,7 +17,7 @@ constexpr int kEvenStep = 10;
 }  // namespace
 
 platform::SoundPageTexts SoundPageTexts(TLang lang, const std::string& title) {
-  if (lang == TLang::English) {
+  if (lang == TLang::kEnglish) {
     return {title, "Sound", {"BGM", "SE", "Surround"}};
   }
   return {title, "サウンド設定", {"BGM", "SE", "サラウンド"}};

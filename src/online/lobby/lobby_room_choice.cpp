@@ -11,7 +11,7 @@ namespace qx {
 
 namespace {
 
-enum TRoomColumn : size_t { rcName, rcSize, rcLock };
+enum TRoomColumn : size_t { kNameColumn, kSizeColumn, kLockColumn };
 
 }  // namespace
 
@@ -28,7 +28,8 @@ void TLobbyRoomChoice::Take() {
   rows_.clear();
   for (size_t r = 0; r < lists.rooms.size() && r < hosts_.size(); ++r) {
     const std::array<std::string, 4>& cells = lists.rooms[r].cells;
-    rows_.push_back({cells[rcName], cells[rcSize], cells[rcLock], data_.Players[hosts_[r]].Id});
+    rows_.push_back(
+        {cells[kNameColumn], cells[kSizeColumn], cells[kLockColumn], data_.Players[hosts_[r]].Id});
   }
 }
 

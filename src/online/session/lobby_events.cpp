@@ -112,42 +112,42 @@ bool TLobbySessionEvents::LobbyRoute() const {
 
 bool TLobbySessionEvents::Serve(TReservedEvent event) {
   switch (event) {
-    case TReservedEvent::reDirWin:
-    case TReservedEvent::reLobbyWin:
+    case TReservedEvent::kDirWin:
+    case TReservedEvent::kLobbyWin:
       // A player back from a room is still logged in and keeps the session; only a fresh
       // visit starts the lists and the chat afresh.
-      if (event == TReservedEvent::reLobbyWin && glb_.Net.LoggedIn.load() == 0) {
+      if (event == TReservedEvent::kLobbyWin && glb_.Net.LoggedIn.load() == 0) {
         lobby_.Clear();
       }
       if (windows_ != nullptr) {
         windows_->ArrangeSubWindows(true);
       }
       return true;
-    case TReservedEvent::reHideNetWin:
-    case TReservedEvent::reHideNetWin2:
+    case TReservedEvent::kHideNetWin:
+    case TReservedEvent::kHideNetWin2:
       if (windows_ != nullptr) {
         windows_->ResetSubWindows();
       }
       return true;
-    case TReservedEvent::reLobbyLogin:
+    case TReservedEvent::kLobbyLogin:
       Login();
       return true;
-    case TReservedEvent::reLobbyLogout:
+    case TReservedEvent::kLobbyLogout:
       Logout();
       return true;
-    case TReservedEvent::reRoomMake:
+    case TReservedEvent::kRoomMake:
       AnnounceRoom();
       return true;
-    case TReservedEvent::reRoomIn:
+    case TReservedEvent::kRoomIn:
       AnnounceEntry();
       return true;
-    case TReservedEvent::reRoomClose:
+    case TReservedEvent::kRoomClose:
       CloseRoomAtLobby();
       return false;  // the room's dispatcher resets the member records
-    case TReservedEvent::reRoomCreateDlg:
+    case TReservedEvent::kRoomCreateDlg:
       ShowRoomCreatePage();
       return true;
-    case TReservedEvent::reRoomSelectDlg:
+    case TReservedEvent::kRoomSelectDlg:
       ShowRoomSelectPage();
       return true;
     default:

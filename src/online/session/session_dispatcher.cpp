@@ -66,51 +66,51 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
     return;
   }
   switch (event) {
-    case TReservedEvent::reNone:
+    case TReservedEvent::kNone:
       return;
-    case TReservedEvent::reLoginNameDlg:
-      host_.ShowDialogPage(TDialogPage::dpLoginName);
+    case TReservedEvent::kLoginNameDlg:
+      host_.ShowDialogPage(TDialogPage::kLoginName);
       return;
-    case TReservedEvent::reDirMake:
+    case TReservedEvent::kDirMake:
       MakeRoom();
       return;
-    case TReservedEvent::reDirJoin:
+    case TReservedEvent::kDirJoin:
       JoinRoom();
       return;
-    case TReservedEvent::reSyncWait:
+    case TReservedEvent::kSyncWait:
       SyncWait();
       return;
-    case TReservedEvent::reDirClose:
+    case TReservedEvent::kDirClose:
       CloseRoom();
       return;
-    case TReservedEvent::reDirIPDlg:
-      host_.ShowDialogPage(TDialogPage::dpDirectIp);
+    case TReservedEvent::kDirIPDlg:
+      host_.ShowDialogPage(TDialogPage::kDirectIp);
       return;
-    case TReservedEvent::reRoomClose:
+    case TReservedEvent::kRoomClose:
       glb_.ResetMemberRecords();
       return;
-    case TReservedEvent::reMeasure:
+    case TReservedEvent::kMeasure:
       Measure();
       return;
-    case TReservedEvent::reSendTeam:
+    case TReservedEvent::kSendTeam:
       // The host refuses a guest's team data, so nothing posts this; every peer plays the
       // rosters the host sent when the guest entered.
       net_.Log().LogOnly("team data event ignored: only the host sends rosters");
       return;
-    case TReservedEvent::reSyncStart:
+    case TReservedEvent::kSyncStart:
       if (net_.IsHost()) {
         SyncStart(true);
       }
       return;
-    case TReservedEvent::reSyncJoin:
+    case TReservedEvent::kSyncJoin:
       SyncStart(false);
       return;
-    case TReservedEvent::reASync:
+    case TReservedEvent::kASync:
       Log("同期を解除します");
       glue_.StartNetSync(true);
       Log("同期を解除しました");
       return;
-    case TReservedEvent::reLoadEnd:
+    case TReservedEvent::kLoadEnd:
       LoadEnd();
       return;
     default:

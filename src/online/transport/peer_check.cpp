@@ -129,30 +129,4 @@ TPeerCheck CheckPeerMessage(TNetRole role, const TPeerSource& from,
                                  : CheckSenderAtGuest(check, from, head.Sender);
 }
 
-const char* PeerRefusalText(TPeerRefusal refusal) {
-  switch (refusal) {
-    case TPeerRefusal::kNone:
-      return "accepted";
-    case TPeerRefusal::kTruncated:
-      return "truncated";
-    case TPeerRefusal::kUnknownKind:
-      return "unknown kind";
-    case TPeerRefusal::kWrongLength:
-      return "wrong length";
-    case TPeerRefusal::kWrongDirection:
-      return "wrong direction";
-    case TPeerRefusal::kNotMember:
-      return "not a member";
-    case TPeerRefusal::kWrongSender:
-      return "wrong sender";
-    case TPeerRefusal::kNotFromHost:
-      return "not from the host";
-    case TPeerRefusal::kNotFromLobby:
-      return "not from the lobby";
-    case TPeerRefusal::kBadField:
-      return "field out of range";
-  }
-  return "refused";
-}
-
 }  // namespace qx

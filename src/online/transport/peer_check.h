@@ -50,7 +50,4 @@ struct TPeerCheck : platform::Outcome<TPeerRefusal> {
 // Checks a whole message (header included) received by a peer in `role`.
 TPeerCheck CheckPeerMessage(TNetRole role, const TPeerSource& from, std::span<const uint8_t> bytes);
 
-// A short English name of a refusal, for the connection log.
-const char* PeerRefusalText(TPeerRefusal refusal);
-
 }  // namespace qx

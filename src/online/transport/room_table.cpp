@@ -195,16 +195,6 @@ uint32_t TRoomTable::ConnectionOf(uint32_t slot) const {
   return conns_[slot];
 }
 
-std::vector<uint32_t> TRoomTable::MemberConnections() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  std::vector<uint32_t> out;
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
-    if (members_[slot].Used == 1 && conns_[slot] != kNoConnection)
-      out.push_back(conns_[slot]);
-  }
-  return out;
-}
-
 void TRoomTable::ReplaceAll(const TNetMemberTable& members) {
   std::lock_guard<std::mutex> guard(lock_);
   members_ = members;
@@ -223,11 +213,6 @@ bool TRoomTable::IsMember(uint32_t slot) const {
 uint32_t TRoomTable::MemberCount() const {
   std::lock_guard<std::mutex> guard(lock_);
   return CountUsed();
-}
-
-size_t TRoomTable::PendingCount() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return pending_.size();
 }
 
 }  // namespace qx

@@ -73,8 +73,6 @@ class TRoomTable {
   // Where a member's UDP goes and which connection is its; nullopt when the slot is free.
   std::optional<platform::NetAddress> UdpOf(uint32_t slot) const;
   uint32_t ConnectionOf(uint32_t slot) const;
-  // Connections of every used guest slot.
-  std::vector<uint32_t> MemberConnections() const;
 
   // Guest: the host's member list replaces the table.
   void ReplaceAll(const TNetMemberTable& members);
@@ -82,7 +80,6 @@ class TRoomTable {
   TNetMemberTable Members() const;
   bool IsMember(uint32_t slot) const;
   uint32_t MemberCount() const;
-  size_t PendingCount() const;
 
  private:
   struct TPending {

@@ -35,8 +35,6 @@ class TSendJobQueue {
   void Push(TSendJob job);
   // The first pending job, removed.
   std::optional<TSendJob> Pop();
-  // The first pending job, kept.
-  const TSendJob* Front() const { return jobs_.empty() ? nullptr : &jobs_.front(); }
   bool Empty() const { return jobs_.empty(); }
   size_t Size() const { return jobs_.size(); }
   void Clear() { jobs_.clear(); }

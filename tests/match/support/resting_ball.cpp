@@ -14,7 +14,7 @@ void TRestingBall::Init() {
   r.StartCountdown = 0;
   r.AfterThrow[0] = -1;
   r.AfterThrow[1] = -1;
-  SetBallState(TQXBallState::Loose, true);
+  SetBallState(TQXBallState::kLoose, true);
   r.ThrowerSide = -1;
   r.ThrowerMember = -1;
   r.AimSide = -1;

@@ -47,7 +47,7 @@ TLobbyErr ErrOf(const TLobbyAnswer& answer) {
     }
   }
   ADD_FAILURE() << "err is not a known value: " << err;
-  return TLobbyErr::ServiceFault;
+  return TLobbyErr::kServiceFault;
 }
 
 }  // namespace qxlobby::testing

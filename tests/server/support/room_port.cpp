@@ -13,13 +13,13 @@ namespace qxlobby::testing {
 TRoomPort::TRoomPort(TKind kind) {
   for (std::int64_t port = kFirstRoomPort; port <= kLastRoomPort; ++port) {
     const int fd = ::socket(
-        AF_INET, (kind == TKind::TcpListener ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+        AF_INET, (kind == TKind::kTcpListener ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-        (kind == TKind::UdpSocket || ::listen(fd, SOMAXCONN) == 0)) {
+        (kind == TKind::kUdpSocket || ::listen(fd, SOMAXCONN) == 0)) {
       fd_ = fd;
       port_ = static_cast<std::uint16_t>(port);
       return;

@@ -11,7 +11,7 @@ namespace qxlobby::testing {
 
 class TRoomPort {
  public:
-  enum class TKind { TcpListener, UdpSocket };
+  enum class TKind { kTcpListener, kUdpSocket };
   // Binds the first free port of 50000..51000; Port() is 0 when none was free.
   explicit TRoomPort(TKind kind);
   ~TRoomPort();

@@ -95,7 +95,7 @@ void TQXLoginScene::Step() {
     // The first step only asks for the windows: a request posted in the same step would
     // replace it.
     started_ = true;
-    Post(*glb_, Lobby() ? TReservedEvent::reLobbyWin : TReservedEvent::reDirWin);
+    Post(*glb_, Lobby() ? TReservedEvent::kLobbyWin : TReservedEvent::kDirWin);
     return;
   }
   StepConnected();
@@ -106,7 +106,7 @@ void TQXLoginScene::StepConnected() {
   if (leaving_) {
     if (glb_->Net.LoggedIn.load() == 0) {  // the logout has finished
       next_scene_no_ = scTitle;
-      Post(*glb_, TReservedEvent::reHideNetWin2);
+      Post(*glb_, TReservedEvent::kHideNetWin2);
     }
     return;
   }
@@ -115,7 +115,7 @@ void TQXLoginScene::StepConnected() {
     return;
   }
   if (!Lobby() && glb_->Net.LoginFailed.load() != 0) {
-    Post(*glb_, TReservedEvent::reDirClose);
+    Post(*glb_, TReservedEvent::kDirClose);
     next_scene_no_ = scTitle;
     return;
   }
@@ -131,13 +131,13 @@ void TQXLoginScene::StepLobbyLogin() {
   if (glb_->Net.LoginFailed.load() == 0) {
     if (events.RequestBusy.load() == 0) {  // the login is posted once
       events.RequestBusy.store(1);
-      Post(*glb_, TReservedEvent::reLobbyLogin);
+      Post(*glb_, TReservedEvent::kLobbyLogin);
     }
     return;
   }
   if (AnyConfirm()) {
     Enter();
-    Post(*glb_, TReservedEvent::reHideNetWin);
+    Post(*glb_, TReservedEvent::kHideNetWin);
     next_scene_no_ = scTitle;
     CursorSound();
   }
@@ -189,21 +189,21 @@ void TQXLoginScene::Confirm() {
       }
       glb_->Net.Request.Create.store(kCreate);
       if (lobby) {
-        Post(*glb_, TReservedEvent::reRoomCreateDlg);
+        Post(*glb_, TReservedEvent::kRoomCreateDlg);
       } else {
         glb_->Net.NetEvents.RequestBusy.store(1);
       }
       return;
     case kItemJoin:
       glb_->Net.Request.Create.store(0);
-      Post(*glb_, lobby ? TReservedEvent::reRoomSelectDlg : TReservedEvent::reDirIPDlg);
+      Post(*glb_, lobby ? TReservedEvent::kRoomSelectDlg : TReservedEvent::kDirIPDlg);
       return;
     default:
       if (glb_->Net.LoggedIn.load() != 0) {
-        Post(*glb_, TReservedEvent::reLobbyLogout);
+        Post(*glb_, TReservedEvent::kLobbyLogout);
         leaving_ = true;
       } else {
-        Post(*glb_, TReservedEvent::reDirClose);
+        Post(*glb_, TReservedEvent::kDirClose);
         next_scene_no_ = scTitle;
       }
       return;
@@ -224,12 +224,12 @@ void TQXLoginScene::WaitCreate() {
   if (net == nullptr || !net->IsActive()) {
     if (events.InRoom.load() == 0 && events.LoadEndSeen.load() == 0 &&
         events.SyncStarted.load() == 0 && events.RoomRequested.exchange(1) == 0) {
-      Post(*glb_, TReservedEvent::reDirMake);
+      Post(*glb_, TReservedEvent::kDirMake);
     }
     return;
   }
   if (Lobby()) {
-    Post(*glb_, TReservedEvent::reRoomMake);
+    Post(*glb_, TReservedEvent::kRoomMake);
   }
   next_scene_no_ = scModeSelect;
   events.RequestBusy.store(0);
@@ -239,7 +239,7 @@ void TQXLoginScene::WaitJoin() {
   TNetEvents& events = glb_->Net.NetEvents;
   if (events.SyncStarted.load() != 0 && events.LoadEndSeen.load() != 0) {
     if (Lobby()) {
-      Post(*glb_, TReservedEvent::reRoomIn);
+      Post(*glb_, TReservedEvent::kRoomIn);
     }
     next_scene_no_ = scModeSelect;
     events.RequestBusy.store(0);
@@ -255,14 +255,14 @@ void TQXLoginScene::WaitJoin() {
   }
   if (events.InRoom.load() == 0 && events.LoadEndSeen.load() == 0 &&
       events.SyncStarted.load() == 0 && events.RoomRequested.exchange(1) == 0) {
-    Post(*glb_, TReservedEvent::reDirJoin);
+    Post(*glb_, TReservedEvent::kDirJoin);
   }
 }
 
 void TQXLoginScene::GiveUpJoin(bool timed_out) {
   Enter();
   started_ = true;  // the windows stay as they are
-  Post(*glb_, TReservedEvent::reDirClose);
+  Post(*glb_, TReservedEvent::kDirClose);
   glb_->Net.NetEvents.RequestFailed.store(timed_out ? 1 : 0);
   CursorSound();
 }

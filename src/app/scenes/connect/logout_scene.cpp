@@ -41,7 +41,7 @@ void TQXLogoutScene::Step() {
   }
   std::atomic<uint8_t>& rsv_ev = glb_->Net.RsvEv;
   if (stage_ == kBeforeFirst) {
-    PostSessionEvent(rsv_ev, TReservedEvent::reASync);
+    PostSessionEvent(rsv_ev, TReservedEvent::kASync);
     Log("Glb.RsvEv := reASync;");
     wait_count_ = kStepFrames;
     stage_ = kReleased;
@@ -54,13 +54,13 @@ void TQXLogoutScene::Step() {
     return;
   }
   if (stage_ == kReleased) {
-    PostSessionEvent(rsv_ev, TReservedEvent::reDirClose);
+    PostSessionEvent(rsv_ev, TReservedEvent::kDirClose);
     Log("Glb.RsvEv := reDirClose;");
     wait_count_ = kStepFrames;
     stage_ = kClosed;
     return;
   }
-  PostSessionEvent(rsv_ev, TReservedEvent::reRoomClose);
+  PostSessionEvent(rsv_ev, TReservedEvent::kRoomClose);
   Log("Glb.RsvEv := reRoomClose;");
   glb_->Net.NetEvents.CutFlag.store(0);
   next_scene_no_ = scLogin;

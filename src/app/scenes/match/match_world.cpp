@@ -113,7 +113,7 @@ void TMatchWorld::ReloadMatchTextures() {
 }
 
 void TMatchLoadDispatcher::Dispatch() {
-  if (TakeSessionEvent(glb_.Net.RsvEv) != TReservedEvent::reLoadEnd) {
+  if (TakeSessionEvent(glb_.Net.RsvEv) != TReservedEvent::kLoadEnd) {
     return;
   }
   world_.ReloadMatchTextures();

@@ -52,10 +52,17 @@ constexpr uint8_t kGuestMaxSide = 3;  // a guest may choose to leave
 constexpr int32_t kRoomItems = 2;     // last item of the room menu
 
 // Offline menu items by edition: what each does when confirmed.
-enum TItem { itTournament, itOneToOne, itWatch, itTeamCustom, itOptions, itChangeConnection };
-constexpr TItem kItemsShort[4] = {itTournament, itOneToOne, itWatch, itOptions};
-constexpr TItem kItemsLong[6] = {itTournament, itOneToOne, itWatch,
-                                 itTeamCustom, itOptions,  itChangeConnection};
+enum TItem : uint8_t {
+  kItemTournament,
+  kItemOneToOne,
+  kItemWatch,
+  kItemTeamCustom,
+  kItemOptions,
+  kItemChangeConnection
+};
+constexpr TItem kItemsShort[4] = {kItemTournament, kItemOneToOne, kItemWatch, kItemOptions};
+constexpr TItem kItemsLong[6] = {kItemTournament, kItemOneToOne, kItemWatch,
+                                 kItemTeamCustom, kItemOptions,  kItemChangeConnection};
 constexpr int32_t kRowsShort[4] = {48, 64, 80, 96};
 constexpr int32_t kRowsLong[6] = {48, 64, 80, 104, 120, 136};
 constexpr int32_t kRowsRoom[3] = {48, 64, 96};
@@ -362,26 +369,26 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
   TQXSceneSettings& s = Data().Settings;
   s.NetMatch = 0;
   switch (OfflineItems()[static_cast<size_t>(item)]) {
-    case itTournament:
+    case kItemTournament:
       s.Mode = mmTournament, s.Control = mcSide1Cpu, next_scene_no_ = scTeamSelect;
       break;
-    case itOneToOne:
+    case kItemOneToOne:
       s.Mode = mmOneToOne, s.Control = mcBothHuman, next_scene_no_ = scTeamSelect;
       break;
-    case itWatch:
+    case kItemWatch:
       s.Mode = mmWatch, s.Control = mcBothCpu, next_scene_no_ = scTeamSelect;
       break;
-    case itTeamCustom:
+    case kItemTeamCustom:
       // Shown but not offered: the confirm is taken back and the menu goes on.
       wait_count_ = 1;
       decided_ = 0;
       break;
-    case itOptions:
+    case kItemOptions:
       next_scene_no_ = scOption;
       break;
-    case itChangeConnection:
+    case kItemChangeConnection:
       next_scene_no_ = scTitle;
-      PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reHideNetWin2);
+      PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::kHideNetWin2);
       break;
   }
 }
@@ -538,13 +545,13 @@ void TQXMSLScene::DrawOffline(bool english, bool blink) {
   int32_t cursor_x = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const TItem item = items[i];
-    const bool fixed_x = item == itTeamCustom || item == itChangeConnection;
+    const bool fixed_x = item == kItemTeamCustom || item == kItemChangeConnection;
     const int32_t x = fixed_x ? 184 : mode_x;
     const bool chosen = static_cast<int32_t>(i) == cursor;
     const TItemText& t = kItemTexts[item];
     DrawMenuText(static_cast<int32_t>(i), x, rows[i], kTextLayer,
                  Sjis(english ? t.English : t.Japanese),
-                 (item != itTeamCustom && chosen) ? kLit : kUnlit, kRowCells);
+                 (item != kItemTeamCustom && chosen) ? kLit : kUnlit, kRowCells);
     cursor_x = chosen ? x - kArrowGap : cursor_x;
   }
   // The arrow stands just left of the chosen item, whichever column it starts in.

@@ -68,7 +68,7 @@ TQXOptionScene::TQXOptionScene(const TSceneLinks& links, const TMenuServices& se
 void TQXOptionScene::Enter() {
   TSetupScene::Enter();
   opt_cursor_ = -1;
-  Ready = 0;
+  ready_ = 0;
   help_.clear();
   help_line_.Reset();
   opt_page_ = Room().InRoom() && Room().MemberCount() >= 2 ? kNetPage : kGamePage;
@@ -243,7 +243,7 @@ void TQXOptionScene::Step() {
       // Leaving: in a room the network page waits until every member is ready, so nobody
       // leaves with rules the others do not have.
       if (opt_page_ == kNetPage && online) {
-        Ready = 1;
+        ready_ = 1;
       } else {
         decided_ = 1;
       }
@@ -266,13 +266,13 @@ void TQXOptionScene::Step() {
 
 void TQXOptionScene::WriteHost() {
   TSyncRecord rec = OwnSyncRecord(*glb_, scOption, 0);
-  rec[kRecReady] = Ready;
+  rec[kRecReady] = ready_;
   rec[kRecCursor] = static_cast<uint8_t>(std::max(opt_cursor_, 0));
   for (size_t i = 0; i < kNetFields.size(); ++i) {
     rec[kRecValues + i] = static_cast<uint8_t>(ReadOptionField(Data().Opt(), kNetFields[i]));
   }
   rec[kSyncSceneByte] = scOption;
-  bool all_ready = Ready != 0;
+  bool all_ready = ready_ != 0;
   for (int32_t m = 1; m < kSyncRecords; ++m) {
     const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scOption, m);
     if (Room().IsMember(m)) {
@@ -288,11 +288,11 @@ void TQXOptionScene::ApplyHost() {
   const TConstSyncRecord host = ReceivedSyncRecord(*glb_, scOption, 0);
   TSyncRecord own = OwnSyncRecord(*glb_, scOption, 0);
   own[kSyncSceneByte] = scOption;
-  own[kRecReady] = Ready;  // the guest's ready byte goes back to the host
+  own[kRecReady] = ready_;  // the guest's ready byte goes back to the host
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scModeSelect) {
     // The host left once we said ready; before that it is a late record of the mode select.
-    if (Ready != 0) {
+    if (ready_ != 0) {
       if (decided_ == 0) {
         Effect();
       }
@@ -313,8 +313,8 @@ void TQXOptionScene::ApplyHost() {
   }
   Data().Opt() = rec;
   opt_cursor_ = host[kRecCursor];
-  Ready = host[kRecReady];
-  own[kRecReady] = Ready;
+  ready_ = host[kRecReady];
+  own[kRecReady] = ready_;
 }
 
 int32_t TQXOptionScene::RowY(int32_t i) const {

@@ -100,7 +100,7 @@ void TQXPSLScene::ApplyPeers() {
            PslPeerOrderInRange(OrderOf(r));
   };
   if (room.Host()) {
-    bool all_ready = Ready != 0;
+    bool all_ready = ready_ != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, m);
       if (!room.IsMember(m)) {
@@ -140,7 +140,7 @@ void TQXPSLScene::WriteOwnRecords() {
     rec[kRecCursor] = static_cast<uint8_t>(std::clamp(s.CursorRow, 0, kLastRow));
     rec[kRecFormation] = s.Formation;
     rec[kRecDone] = s.Done;
-    rec[kRecReady] = Ready;
+    rec[kRecReady] = ready_;
     for (int32_t i = 0; i < kSlots; ++i) {
       const int32_t slot = s.SlotOfMember[i];
       const int32_t member = s.MemberOfSlot[i];
@@ -160,7 +160,7 @@ void TQXPSLScene::WriteOwnRecords() {
   } else {
     // A watching guest sends only its ready byte.
     TSyncRecord rec = OwnSyncRecord(*glb_, scPosSelect, 0);
-    rec[kRecReady] = Ready;
+    rec[kRecReady] = ready_;
     rec[kSyncSceneByte] = scPosSelect;
   }
 }

@@ -71,7 +71,7 @@ void TQXPSLScene::Enter() {
   cpu_fast_ = 0;
   load_posted_ = 0;
   pace_count_ = 0;  // the computer's first move never depends on an earlier visit
-  Ready = 0;
+  ready_ = 0;
   if (!Linked()) {
     return;
   }
@@ -184,7 +184,7 @@ void TQXPSLScene::ConfirmAction() {
     s.Court = Random(kCourts);
   }
   ev.RoomRequested = 1;
-  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoadEnd);
+  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::kLoadEnd);
 }
 
 void TQXPSLScene::CursorUp(int32_t side) {

@@ -44,7 +44,7 @@ TQXTSLScene::TQXTSLScene(const TSceneLinks& links, const TMenuServices& services
 
 void TQXTSLScene::Enter() {
   TSetupScene::Enter();
-  Ready = 0;
+  ready_ = 0;
   roulette_count_ = 0;
   if (!Linked()) {
     return;
@@ -254,7 +254,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
     }
   };
   if (room.Host()) {
-    bool all_ready = Ready != 0;
+    bool all_ready = ready_ != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, m);
       if (!room.IsMember(m)) {
@@ -295,7 +295,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
   // The host left only after this member said ready, and the way it took agrees with its last
   // record here; anything else is a late record from before the host came here.
   const bool back = st[0].Back != 0;
-  if (Ready != 0 && ((scene == scVersus && !back) || (scene == scModeSelect && back))) {
+  if (ready_ != 0 && ((scene == scVersus && !back) || (scene == scModeSelect && back))) {
     FollowHost(kGuestFollowWait);
   }
 }
@@ -306,7 +306,7 @@ void TQXTSLScene::WriteOwnRecords(const std::array<TTslSideState, 2>& st) {
     rec[kRecSide] = side >= 0 ? static_cast<uint8_t>(side) : kWatcherSide;
     rec[kRecDecided] = s != nullptr ? s->TeamDecided : 0;
     rec[kRecTeam] = s != nullptr ? s->Team : 0;
-    rec[kRecReady] = Ready;
+    rec[kRecReady] = ready_;
     rec[kRecBack] = s != nullptr ? s->Back : 0;
     rec[kSyncSceneByte] = scTeamSelect;
   };

@@ -106,7 +106,7 @@ bool TTitleMenuScene::ConfirmPressed(TDIVEK* pad) {
   }
   if (buttons || IsRectClicked(kRectLine, 0, false, false)) {
     PostSessionEvent(glb_->Net.RsvEv,
-                     TReservedEvent::reLoginNameDlg);  // the name page first; its end confirms
+                     TReservedEvent::kLoginNameDlg);  // the name page first; its end confirms
   }
   return false;
 }

@@ -169,7 +169,7 @@ void TQXOPScene::PrepareDemo() {
   }
   s.Court = RegionalEdition == 1 ? 0 : Random(kCourts);
   glb_->Net.NetEvents.RoomRequested = 1;
-  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::reLoadEnd);
+  PostSessionEvent(glb_->Net.RsvEv, TReservedEvent::kLoadEnd);
 }
 
 void TQXOPScene::Draw() {

@@ -54,7 +54,7 @@ TQXVSScene::TQXVSScene(const TSceneLinks& links, const TMenuServices& services)
 
 void TQXVSScene::Enter() {
   TSetupScene::Enter();
-  Ready = 0;
+  ready_ = 0;
   if (!Linked()) {
     return;
   }
@@ -106,7 +106,7 @@ void TQXVSScene::Step() {
   if (online) {
     TSyncRecord rec = OwnSyncRecord(*glb_, scVersus, 0);
     rec[kRecSlot] = static_cast<uint8_t>(own);
-    rec[kRecReady] = Ready;
+    rec[kRecReady] = ready_;
     rec[kSyncSceneByte] = scVersus;
   }
 }
@@ -114,7 +114,7 @@ void TQXVSScene::Step() {
 void TQXVSScene::ApplyPeers() {
   if (Room().Host()) {
     // Every member's press counts: the card moves on when all of them are ready.
-    bool all_ready = Ready != 0;
+    bool all_ready = ready_ != 0;
     for (int32_t m = 1; m < kSyncRecords; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scVersus, m);
       if (Room().IsMember(m)) {
@@ -130,7 +130,7 @@ void TQXVSScene::ApplyPeers() {
   const uint8_t scene = host[kSyncSceneByte];
   if (scene == scVersus && host[kRecReady] == 1) {
     TakeHostReady();
-  } else if (scene == scPosSelect && Ready != 0) {
+  } else if (scene == scPosSelect && ready_ != 0) {
     FollowHost(kGuestFollowWait);  // the host left once we said ready
   }
 }
