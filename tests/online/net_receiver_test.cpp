@@ -317,7 +317,7 @@ TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
   };
   const Case cases[] = {
       {"ball state past the last state",
-       [](TQXSnapshot& s) { s.BallRec.State = static_cast<uint8_t>(TQXBallState::Loose) + 1; }},
+       [](TQXSnapshot& s) { s.BallRec.State = static_cast<uint8_t>(TQXBallState::kLoose) + 1; }},
       {"ball holder on a third side", [](TQXSnapshot& s) { s.BallRec.HolderSide = 2; }},
       {"player motion type past the table",
        [](TQXSnapshot& s) { s.PlayerRecs[1][6].MType = kMTypeCount; }},
