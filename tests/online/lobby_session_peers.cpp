@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include "online/support/child_process.h"
 #include "server/support/lobby_process.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -424,7 +423,7 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   constexpr int64_t kSecondOfFrames = 60;
   qxlobby::testing::TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
-  const pid_t lobby_pid = test::ChildNamed("qxlobby");
+  const pid_t lobby_pid = lobby.Pid();
   ASSERT_GT(lobby_pid, 0);
   const uint16_t check_port = FreeRoomPort({});
   ASSERT_NE(check_port, 0);

@@ -40,7 +40,6 @@
 #include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
 #include "online/session/session_dispatcher.h"
-#include "online/support/child_process.h"
 #include "online/support/peer_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -542,7 +541,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   qxlobby::testing::TLobbyProcess service;
   ASSERT_GT(service.Port(), 0);
-  const pid_t service_pid = test::ChildNamed("qxlobby");
+  const pid_t service_pid = service.Pid();
   ASSERT_GT(service_pid, 0);
   TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()));
   route.glb.Net.ConnectionChoice.store(ckLobby);
@@ -867,7 +866,7 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
   ASSERT_GT(service.Port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
   const std::string kLoopback = "127.0.0.1";  // the world's address as the service sees us
-  const pid_t service_pid = test::ChildNamed("qxlobby");
+  const pid_t service_pid = service.Pid();
   ASSERT_GT(service_pid, 0);
   struct TCase {
     const char* name;

@@ -44,19 +44,24 @@ bool StartsWith(const std::string& line, const std::string& prefix) {
   return line.rfind(prefix, 0) == 0;
 }
 
+// The address a guest joins the host's room by, from the host's "room port N" line; empty when
+// the host never made its room.
+std::string RoomAddressOf(test::TPeerProcess& host) {
+  const std::optional<std::string> made = host.WaitForPrefix("room port ");
+  const int port = made ? test::NumberAfter(*made, "port") : 0;
+  return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
+}
+
 TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
   const std::filesystem::path host_dir = FreshFolder("host");
   const std::filesystem::path guest_dir = FreshFolder("guest");
   test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--seed",
                                         kHostSeed, "--stdin-quit"});
-  const std::optional<std::string> made = host.WaitForPrefix("room port ");
-  ASSERT_TRUE(made.has_value()) << "the host never built its room";
-  const int port = test::NumberAfter(*made, "port");
-  ASSERT_GT(port, 0);
+  const std::string room = RoomAddressOf(host);
+  ASSERT_FALSE(room.empty()) << "the host never built its room";
 
-  test::TPeerProcess guest(
-      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", "127.0.0.1:" + std::to_string(port),
-                    "--seed", kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
+  test::TPeerProcess guest(QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", room, "--seed",
+                                         kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
   // The host goes back to the connection menu when the guest's sync starts, then both walk
   // the selects into the match.
   for (test::TPeerProcess* peer : {&guest, &host}) {
@@ -84,12 +89,10 @@ TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
   const std::filesystem::path guest_dir = FreshFolder("guest");
   test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--seed",
                                         kHostSeed, "--stdin-quit"});
-  const std::optional<std::string> made = host.WaitForPrefix("room port ");
-  ASSERT_TRUE(made.has_value()) << "the host never built its room";
-  const int port = test::NumberAfter(*made, "port");
-  test::TPeerProcess guest(
-      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", "127.0.0.1:" + std::to_string(port),
-                    "--seed", kGuestSeed, "--tool-swaps-buttons", "--stdin-quit"});
+  const std::string room = RoomAddressOf(host);
+  ASSERT_FALSE(room.empty()) << "the host never built its room";
+  test::TPeerProcess guest(QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", room, "--seed",
+                                         kGuestSeed, "--tool-swaps-buttons", "--stdin-quit"});
   ASSERT_TRUE(guest.WaitForPrefix("tool swapped buttons").has_value());
   const std::optional<std::string> read = guest.WaitForPrefix("room buttons");
   ASSERT_TRUE(read.has_value()) << "the guest never came into the room";
@@ -168,11 +171,10 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
   };
   peers.push_back(std::make_unique<test::TPeerProcess>(
       QX_GAMEPEER, options(0, {"--host", "0", "--members", std::to_string(guests + 1)})));
-  const std::optional<std::string> made = peers[0]->WaitForPrefix("room port ");
-  const int port = made ? test::NumberAfter(*made, "port") : -1;
-  for (int g = 1; g <= guests && port > 0; ++g) {
-    peers.push_back(std::make_unique<test::TPeerProcess>(
-        QX_GAMEPEER, options(g, {"--join", "127.0.0.1:" + std::to_string(port)})));
+  const std::string room = RoomAddressOf(*peers[0]);
+  for (int g = 1; g <= guests && !room.empty(); ++g) {
+    peers.push_back(
+        std::make_unique<test::TPeerProcess>(QX_GAMEPEER, options(g, {"--join", room})));
     // One join at a time, as players come in one by one: the next starts once this one is in.
     peers.back()->WaitFor([](const std::string& line) { return line == "scene 12"; });
   }
@@ -548,11 +550,10 @@ TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
     std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
     host_args.insert(host_args.end(), mark.begin(), mark.end());
     test::TPeerProcess host(QX_GAMEPEER, host_args);
-    const std::optional<std::string> made = host.WaitForPrefix("room port ");
-    ASSERT_TRUE(made.has_value()) << c.What;
-    std::vector<std::string> guest_args = {
-        "--dir",  guest_dir.string(), "--join", "127.0.0.1:" + std::to_string(test::NumberAfter(*made, "port")),
-        "--seed", kGuestSeed,         "--keys", kGuestKeys};
+    const std::string room = RoomAddressOf(host);
+    ASSERT_FALSE(room.empty()) << c.What;
+    std::vector<std::string> guest_args = {"--dir",  guest_dir.string(), "--join", room,
+                                           "--seed", kGuestSeed,         "--keys", kGuestKeys};
     guest_args.insert(guest_args.end(), mark.begin(), mark.end());
     test::TPeerProcess guest(QX_GAMEPEER, guest_args);
     test::TPeerProcess& stopped = c.StopHost ? host : guest;
@@ -616,12 +617,10 @@ TEST(SessionPeers, AGuestKilledInTheMatchSendsTheHostToTheDisconnectScreen) {
   const std::filesystem::path host_dir = FreshFolder("host");
   const std::filesystem::path guest_dir = FreshFolder("guest");
   test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0"});
-  const std::optional<std::string> made = host.WaitForPrefix("room port ");
-  ASSERT_TRUE(made.has_value());
-  test::TPeerProcess guest(
-      QX_GAMEPEER, {"--dir", guest_dir.string(), "--join",
-                    "127.0.0.1:" + std::to_string(test::NumberAfter(*made, "port")), "--seed",
-                    kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
+  const std::string room = RoomAddressOf(host);
+  ASSERT_FALSE(room.empty());
+  test::TPeerProcess guest(QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", room, "--seed",
+                                         kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
   for (test::TPeerProcess* peer : {&guest, &host}) {
     ASSERT_TRUE(peer->WaitFor([](const std::string& line) { return line == "scene 2"; }));
   }
