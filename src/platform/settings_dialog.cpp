@@ -16,10 +16,12 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -164,6 +166,7 @@ struct SettingsDialog::Impl {
   void BuildSelectPage();
   void BuildCreatePage();
   void FillRoomGrid(const std::vector<RoomRowTexts>& rooms);
+  void FitShortColumns();
   void RefillRoomGrid();
   int SelectedRoom() const;
   void FollowSelectedRoom();
@@ -198,12 +201,12 @@ void SettingsDialog::Impl::BuildSelectPage() {
   SelectPage& w = select;
   w.grid = new QTableWidget(0, kGridColumns);
   w.grid->setHorizontalHeaderLabels({FromUtf8("部屋名"), FromUtf8("人数"), FromUtf8("ロック")});
-  // The short columns as wide as their headers and cells, so "ロック" shows whole; the room
-  // name takes what is left.
+  // The short columns are fitted to their headers and cells (FitShortColumns); the room name
+  // takes what is left.
   QHeaderView* header = w.grid->horizontalHeader();
   header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-  header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
-  header->setSectionResizeMode(kLockColumn, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kSizeColumn, QHeaderView::Fixed);
+  header->setSectionResizeMode(kLockColumn, QHeaderView::Fixed);
   w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   w.grid->setSelectionMode(QAbstractItemView::SingleSelection);
   w.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -271,6 +274,7 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
     w.grid->setItem(row, kSizeColumn, new QTableWidgetItem(FromUtf8(rooms[r].size)));
     w.grid->setItem(row, kLockColumn, new QTableWidgetItem(FromUtf8(rooms[r].lock)));
   }
+  FitShortColumns();
   w.confirm->setEnabled(!rooms.empty());
   if (rooms.empty()) {
     w.grid->setCurrentCell(-1, -1);
@@ -278,6 +282,28 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
     w.grid->selectRow(0);
   }
   FollowSelectedRoom();
+}
+
+// The room's size and lock columns as wide as their header or their widest value, and an average
+// character more on each side: fitted to the text alone, a header such as "人数" is drawn
+// against the column's dividers.
+void SettingsDialog::Impl::FitShortColumns() {
+  QTableWidget& grid = *select.grid;
+  QHeaderView& header = *grid.horizontalHeader();
+  // A cell's text keeps the focus frame's margin and one pixel more from each side.
+  const int cell_margins =
+      2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const int spare = 2 * header.fontMetrics().averageCharWidth();
+  for (const int column : {kSizeColumn, kLockColumn}) {
+    int widest = header.sectionSizeHint(column);
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      if (const QTableWidgetItem* item = grid.item(row, column)) {
+        widest =
+            std::max(widest, grid.fontMetrics().horizontalAdvance(item->text()) + cell_margins);
+      }
+    }
+    header.resizeSection(column, widest + spare);
+  }
 }
 
 // A list given while the page is shown replaces the grid; the room the player selected keeps

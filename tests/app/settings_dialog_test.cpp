@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -141,6 +144,69 @@ TEST(SettingsDialog, AnEmptyLobbySaysSoAndCannotEnter) {
   });
   EXPECT_FALSE(answer.has_value());
   EXPECT_FALSE(checked) << "a disabled button asks nothing";
+}
+
+// Where a picture's dark pixels (text) lie across columns first..last of rows top..bottom: the
+// first and last column that holds one, or -1 for both when none does.
+struct TInk {
+  int First = -1;
+  int Last = -1;
+};
+TInk InkAcross(const QImage& picture, int first, int last, int top, int bottom) {
+  constexpr int kInkGray = 96;  // text is drawn near black; backgrounds and dividers are light
+  TInk ink;
+  for (int x = first; x <= last; ++x) {
+    for (int y = top; y <= bottom; ++y) {
+      if (qGray(picture.pixel(x, y)) < kInkGray) {
+        ink.First = ink.First < 0 ? x : ink.First;
+        ink.Last = x;
+        break;
+      }
+    }
+  }
+  return ink;
+}
+
+// The room list's short columns, the room's size and its lock, show their headers with room on
+// both sides and their values whole: the text as drawn stays clear of the column's dividers (a
+// bare fit drew "人数" against them).
+TEST(SettingsDialog, TheRoomListsShortColumnsShowHeadersAndValuesWithRoomAround) {
+  App();
+  constexpr int kSizeColumn = 1;
+  constexpr int kLockColumn = 2;
+  constexpr int kUnselectedRow = 1;  // drawn dark on light, as the header is
+  constexpr int kClearPixels = 4;
+  platform::SettingsDialog dialog("qxz", nullptr);
+  bool looked = false;
+  WhenOpen([&] {
+    QTableWidget* grid = GridOf(dialog);
+    QHeaderView* header = grid->horizontalHeader();
+    const QImage heads = header->grab().toImage();
+    const QImage cells = grid->viewport()->grab().toImage();
+    for (const int column : {kSizeColumn, kLockColumn}) {
+      const QString title = grid->horizontalHeaderItem(column)->text();
+      SCOPED_TRACE(title.toStdString());
+      // Inside the section's dividers (one pixel at each end).
+      const int left = header->sectionViewportPosition(column) + 1;
+      const int right = header->sectionViewportPosition(column) + header->sectionSize(column) - 2;
+      const TInk head = InkAcross(heads, left, right, 0, heads.height() - 1);
+      ASSERT_GE(head.First, 0) << "no header text drawn";
+      EXPECT_GE(head.First - left, kClearPixels);
+      EXPECT_GE(right - head.Last, kClearPixels);
+      const QRect cell = grid->visualItemRect(grid->item(kUnselectedRow, column));
+      const TInk value =
+          InkAcross(cells, cell.left() + 1, cell.right() - 1, cell.top(), cell.bottom());
+      ASSERT_GE(value.First, 0) << "no value drawn";
+      EXPECT_GT(value.First, cell.left() + 1);  // values start at the cell's own margin
+      EXPECT_GE(cell.right() - 1 - value.Last, kClearPixels);
+    }
+    looked = true;
+    QApplication::activeModalWidget()->close();
+  });
+  dialog.AskRoomSelect(
+      {{"あかね のへや Lv12", "2/2", "鍵", "a"}, {"Pierre のへや Lv30", "8/8", "満", "b"}},
+      [](const platform::RoomChoiceAnswer&) { return std::string(); });
+  EXPECT_TRUE(looked);
 }
 
 TEST(SettingsDialog, AWrongPasswordKeepsTheRoomListOpenWithTheNote) {
