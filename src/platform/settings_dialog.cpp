@@ -120,10 +120,11 @@ struct SettingsDialog::Impl {
   SelectPage select;
   CreatePage create;
   QLabel* refusal = nullptr;
-  std::function<bool(std::string_view)> valid;  // the address page's check; empty: none
-  std::function<std::string(const RoomChoiceAnswer&)> room_check;  // the room page's
-  RoomListRefresh room_refresh;      // the room page's new lists; empty: none
-  QTimer room_timer;                 // asks for them while the room page is shown
+  std::function<bool(std::string_view)> valid;   // the address page's check; empty: none
+  RoomChoiceCheck room_check;                    // the room page's
+  std::optional<RoomChoiceAnswer> room_waiting;  // the choice whose check is on its way
+  RoomListRefresh room_refresh;                  // the room page's new lists; empty: none
+  QTimer room_timer;  // asks for them, or for the check on its way, while the room page is shown
   const GameWindow* over = nullptr;  // the pages open centred over it
 
   // Shows the stack's page Index at Width x Height, centred over the main window; true when
@@ -148,6 +149,7 @@ struct SettingsDialog::Impl {
     return w.edit->text().toStdString();
   }
 
+  // Shows Note in the line under the page: a refusal, or what the page waits for.
   void Refuse(const QString& note) {
     refusal->setText(note);
     refusal->setVisible(true);
@@ -171,6 +173,9 @@ struct SettingsDialog::Impl {
   int SelectedRoom() const;
   void FollowSelectedRoom();
   void TryEnterRoom();
+  void TakeRoomCheck(const RoomCheck& check, const RoomChoiceAnswer& choice);
+  void SetRoomWaiting(std::optional<RoomChoiceAnswer> choice);
+  void RoomTick();
 };
 
 void SettingsDialog::Impl::BuildEditPages() {
@@ -227,7 +232,7 @@ void SettingsDialog::Impl::BuildSelectPage() {
   QObject::connect(w.grid, &QTableWidget::itemSelectionChanged, &dialog,
                    [this] { FollowSelectedRoom(); });
   room_timer.setInterval(SettingsDialog::kRoomListRefreshMs);
-  QObject::connect(&room_timer, &QTimer::timeout, &dialog, [this] { RefillRoomGrid(); });
+  QObject::connect(&room_timer, &QTimer::timeout, &dialog, [this] { RoomTick(); });
   pages->addWidget(page);
 }
 
@@ -310,7 +315,7 @@ void SettingsDialog::Impl::FitShortColumns() {
 // its selection (and the password typed for it) while it is still listed, and a room that went
 // leaves no row selected, so "入室" never enters another room than the one chosen.
 void SettingsDialog::Impl::RefillRoomGrid() {
-  if (!dialog.isVisible() || !room_refresh) {
+  if (!room_refresh) {
     return;
   }
   std::optional<std::vector<RoomRowTexts>> rooms = room_refresh();
@@ -368,12 +373,56 @@ void SettingsDialog::Impl::TryEnterRoom() {
   RoomChoiceAnswer answer;
   answer.row = SelectedRoom();
   answer.password = w.password->text().toStdString();
-  const std::string note = room_check ? room_check(answer) : std::string();
-  if (!note.empty()) {
-    Refuse(FromUtf8(note));
+  TakeRoomCheck(room_check ? room_check(answer) : RoomCheck{}, answer);
+}
+
+void SettingsDialog::Impl::TakeRoomCheck(const RoomCheck& check, const RoomChoiceAnswer& choice) {
+  switch (check.state) {
+    case RoomCheck::State::kWaiting:
+      SetRoomWaiting(choice);
+      Refuse(FromUtf8(check.note));
+      return;
+    case RoomCheck::State::kRefused:
+      SetRoomWaiting(std::nullopt);
+      Refuse(FromUtf8(check.note));
+      return;
+    case RoomCheck::State::kTaken:
+      SetRoomWaiting(std::nullopt);
+      dialog.accept();
+      return;
+  }
+}
+
+// While a check is on its way the page holds the choice it asked about: no other row, password
+// or second "入室" until the answer came.
+void SettingsDialog::Impl::SetRoomWaiting(std::optional<RoomChoiceAnswer> choice) {
+  SelectPage& w = select;
+  const bool was_waiting = room_waiting.has_value();
+  room_waiting = std::move(choice);
+  const bool waiting = room_waiting.has_value();
+  if (waiting == was_waiting) {
     return;
   }
-  dialog.accept();
+  w.grid->setEnabled(!waiting);
+  w.confirm->setEnabled(!waiting && !w.rooms.empty());
+  if (waiting) {
+    w.password->setEnabled(false);  // keeps its text, for a second try after a refusal
+  } else {
+    FollowSelectedRoom();
+  }
+}
+
+// Every tick of the shown page: the answer of the check on its way, else the list again.
+void SettingsDialog::Impl::RoomTick() {
+  if (!dialog.isVisible()) {
+    return;
+  }
+  if (room_waiting) {
+    const RoomChoiceAnswer choice = *room_waiting;
+    TakeRoomCheck(room_check ? room_check(choice) : RoomCheck{}, choice);
+    return;
+  }
+  RefillRoomGrid();
 }
 
 SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* over)
@@ -410,15 +459,16 @@ std::optional<std::string> SettingsDialog::AskDirectAddress(
 }
 
 std::optional<RoomChoiceAnswer> SettingsDialog::AskRoomSelect(
-    const std::vector<RoomRowTexts>& rooms,
-    const std::function<std::string(const RoomChoiceAnswer&)>& check,
+    const std::vector<RoomRowTexts>& rooms, const RoomChoiceCheck& check,
     const RoomListRefresh& refresh) {
+  impl_->SetRoomWaiting(std::nullopt);
   impl_->FillRoomGrid(rooms);
   impl_->room_check = check;
   impl_->room_refresh = refresh;
   impl_->room_timer.start();
   const bool entered = impl_->Exec(kSelectPageIndex, kSelectWidth, kSelectHeight);
   impl_->room_timer.stop();
+  impl_->SetRoomWaiting(std::nullopt);  // closed while waiting: the asker knows it still waits
   impl_->room_refresh = nullptr;
   impl_->room_check = nullptr;
   SelectPage& w = impl_->select;
