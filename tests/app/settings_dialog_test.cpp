@@ -216,7 +216,7 @@ TEST(SettingsDialog, TheRoomListsShortColumnsShowHeadersAndValuesWithRoomAround)
   });
   dialog.AskRoomSelect(
       {{"あかね のへや Lv12", "2/2", "鍵", "a"}, {"Pierre のへや Lv30", "8/8", "満", "b"}},
-      [](const platform::RoomChoiceAnswer&) { return std::string(); });
+      [](const platform::RoomChoiceAnswer&) { return platform::RoomCheck{}; });
   EXPECT_TRUE(looked);
 }
 
