@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/game_text.h"
 #include "data/random.h"
@@ -16,12 +15,6 @@
 
 namespace qx {
 namespace {
-
-// A failure the player should be able to find later: the display log and stderr.
-void ReportFailure(const std::string& text) {
-  DisplayLog().Add(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 // A fresh seed from the clock, tried twice when the clock gives 0.
 uint32_t FreshSeed() {
@@ -107,13 +100,12 @@ std::string TGlobal::ErrText() const {
   return err_text_;
 }
 
-void TGlobal::ShowProgress(std::string_view log_text, int32_t count, std::string_view caption) {
+void TGlobal::ShowProgress(int32_t count, std::string_view caption) {
   if (Links.OwnerForm != nullptr) {
     const std::string shown =
         caption.empty() ? std::string("- NOW LOADING -") : std::string(caption);
     Links.OwnerForm->SetCaption(ProgressDots(count) + " " + shown);
   }
-  DisplayLog().Add("\x81\x9a" + std::string(log_text));  // "★" + text
   std::this_thread::yield();
 }
 
@@ -191,6 +183,7 @@ TGlobalVEK::TGlobalVEK(std::filesystem::path record_file) : record_file_(std::mo
 }
 
 TGlobalVEK::~TGlobalVEK() {
+  CloseLog();
   SaveRecord();
 }
 
@@ -222,7 +215,7 @@ void TGlobalVEK::LoadRecord() {
         save_blocked_ = true;
         text += ", not kept: it is not saved over in this run";
       }
-      ReportFailure(text);
+      AddLog(text);
     }
   }
   if (Records.OwnRecord.Valid != 1) {
@@ -242,12 +235,12 @@ bool TGlobalVEK::SaveRecord() {
     return true;
   }
   if (save_blocked_) {
-    ReportFailure("record file not saved: the damaged file there could not be kept");
+    AddLog("record file not saved: the damaged file there could not be kept");
     return false;
   }
   const platform::FileResult saved = SaveGameRecordFile(record_file_, Records.OwnRecord);
   if (!saved.ok()) {
-    ReportFailure("record file not saved: " + saved.reason);
+    AddLog("record file not saved: " + saved.reason);
   }
   return saved.ok();
 }
@@ -267,16 +260,23 @@ bool TGlobalVEK::SaveConnectLog() {
   const platform::FileResult saved = platform::WriteFileAtomic(
       file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (!saved.ok()) {
-    ReportFailure("connection log not saved: " + saved.reason);
+    AddLog("connection log not saved: " + saved.reason);
   }
   return saved.ok();
 }
 
 void TGlobalVEK::AddLog(std::string_view text) {
   const std::lock_guard<std::mutex> guard(log_lock_);
-  if (connect_log_.size() < kConnectLogLines) {
+  if (log_closed_) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  } else if (connect_log_.size() < kConnectLogLines) {
     connect_log_.emplace_back(text);
   }
+}
+
+void TGlobalVEK::CloseLog() {
+  const std::lock_guard<std::mutex> guard(log_lock_);
+  log_closed_ = true;
 }
 
 std::vector<std::string> TGlobalVEK::ConnectLog() const {

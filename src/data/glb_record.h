@@ -53,9 +53,8 @@ class TGlobal {
   std::string ErrText() const;
 
   // Loading progress: caption := ProgressDots(count) + " " + caption (or
-  // "- NOW LOADING -" when caption is empty); "★" + log_text to the display log;
-  // then lets other threads run.
-  void ShowProgress(std::string_view log_text, int32_t count, std::string_view caption = {});
+  // "- NOW LOADING -" when caption is empty); then lets other threads run.
+  void ShowProgress(int32_t count, std::string_view caption = {});
 
   // Developer watches (developer edition only; nothing otherwise).
   void WatchInt(std::string_view name, int32_t value);
@@ -107,7 +106,13 @@ class TGlobalVEK : public TGlobal {
   // executable; false when it could not be written (logged, never fatal).
   bool SaveConnectLog();
   // Appends a line to the connection log while it holds fewer than 10,000 lines.
+  // This is the game's one diagnostic log: the room log feeds it too, and a
+  // failure the game lives through is written here. Once the log is closed a
+  // line goes to stderr instead, since the log can no longer be saved.
   void AddLog(std::string_view text);
+  // The game is closing (called first by its teardown and by this destructor):
+  // later lines, the failures of the last saves, go to stderr.
+  void CloseLog();
   std::vector<std::string> ConnectLog() const;
 
   // NetEvents zeroed, then the menu-sync area.
@@ -137,8 +142,9 @@ class TGlobalVEK : public TGlobal {
  private:
   const std::filesystem::path record_file_;
   bool save_blocked_ = false;    // a damaged record file could not be kept: never save over it
-  mutable std::mutex log_lock_;  // guards connect_log_
+  mutable std::mutex log_lock_;  // guards the two below
   std::vector<std::string> connect_log_;
+  bool log_closed_ = false;
 };
 
 }  // namespace qx

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "graphics/display.h"
-#include "platform/paths.h"
 
 namespace qx {
 
@@ -14,9 +13,7 @@ TAlpha32::TAlpha32(TDDDD* display, int32_t pixel_scale, int32_t capacity)
       capacity_(capacity < 1 ? 1 : capacity),
       queue_(static_cast<size_t>(capacity_)),
       order_(static_cast<size_t>(capacity_)),
-      mutex_(display != nullptr ? &display->SurfaceMutex() : &own_mutex_),
-      log_(platform::ProgramFolder() / "AL32DEBUG.TXT", platform::NumberedLog::Form::kTexture,
-           false) {
+      mutex_(display != nullptr ? &display->SurfaceMutex() : &own_mutex_) {
   ClearQueue();
 }
 

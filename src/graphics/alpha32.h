@@ -18,7 +18,6 @@
 #include "graphics/frame_damage.h"
 #include "graphics/pal_list.h"
 #include "graphics/sprite_queue.h"
-#include "platform/numbered_log.h"
 #include "platform/outcome.h"
 
 namespace platform {
@@ -167,8 +166,6 @@ class TAlpha32 : public TSpriteQueue {
   // Why the last load failed (as reason a decoder's or the bitmap reader's
   // text); ok after a good one.
   const platform::Outcome<TextureError>& LastFailure() const { return last_failure_; }
-  // The manager's trace log "AL32DEBUG.TXT" (off unless switched on).
-  platform::NumberedLog& Log() { return log_; }
 
   TDDDD* Display() const { return display_; }
 
@@ -214,7 +211,6 @@ class TAlpha32 : public TSpriteQueue {
   std::vector<TALTexture*> textures_;  // not owned; null where a texture was freed
   TPalList palettes_;
   platform::Outcome<TextureError> last_failure_;
-  platform::NumberedLog log_;
 };
 
 }  // namespace qx

@@ -68,7 +68,6 @@ TDrawRect PictureArea(const platform::Image& picture, const TDrawRect& rect) {
 }  // namespace
 
 void TAlpha32::Fail(TextureError error, std::string text) {
-  log_.Write(text);
   last_failure_ = {error, std::move(text)};
 }
 

@@ -7,21 +7,17 @@
 
 #include "platform/image_codec.h"
 #include "platform/numbered_log.h"
-#include "platform/paths.h"
 #include "platform/presenter.h"
 #include "platform/screen_saver.h"
 
 namespace qx {
 
 TDDDD::TDDDD(platform::Presenter* presenter)
-    : presenter_(presenter),
-      losses_seen_(TDDDDGenSurface::LossesSoFar()),
-      log_(platform::ProgramFolder() / "dddebug.txt") {
+    : presenter_(presenter), losses_seen_(TDDDDGenSurface::LossesSoFar()) {
   Halt = [](const std::string& text) {
     std::fprintf(stderr, "display error: %s\n", text.c_str());
     std::_Exit(1);
   };
-  SetDisplayLog(&log_);
   if (presenter_ != nullptr) {
     presenter_->SetDisplayHandlers([this] { MarkAllLost(); }, [this] { Repaint(); });
   }
@@ -32,8 +28,6 @@ TDDDD::~TDDDD() {
     presenter_->SetDisplayHandlers({}, {});
     presenter_->ReleaseFrame();  // the window repaints from the back buffer
   }
-  if (&DisplayLog() == &log_)
-    SetDisplayLog(nullptr);
   // Surfaces that outlive the display must not call back into it.
   std::lock_guard<std::mutex> lock(keep_mutex_);
   for (TDDDDSurface* s : kept_)
@@ -152,11 +146,8 @@ void TDDDD::MarkAllLost() {
 int32_t TDDDD::CheckResult(int32_t result, std::string_view text) {
   if (result == 0)
     return result;
-  const std::string line =
-      std::string(text) + platform::ErrorCodeText(static_cast<uint32_t>(result));
-  log_.Add(line);
   if (HaltOnError && Halt)
-    Halt(line);
+    Halt(std::string(text) + platform::ErrorCodeText(static_cast<uint32_t>(result)));
   return result;
 }
 

@@ -1,6 +1,6 @@
 // The display: the back buffer every frame is drawn into, the keep list of
 // texture surfaces that a lost display restores, the present that hands the
-// finished frame to the window, and the display's diagnostic log. Windowed
+// finished frame to the window. Windowed
 // only: the game never enters a full-screen mode and has no 3D device.
 #pragma once
 
@@ -15,10 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/display_log.h"
 #include "graphics/display_surface.h"
 #include "graphics/draw_rect.h"
-#include "platform/numbered_log.h"
 
 namespace platform {
 struct FrameRect;
@@ -27,20 +25,6 @@ class ScreenSaverInhibitor;
 }  // namespace platform
 
 namespace qx {
-
-// The display's trace log "dddebug.txt" beside the program: lines
-// "debug#%.5d ... %s", the file rewritten at the first line of a run. Off
-// unless switched on.
-class TDDDDLog : public TDisplayLog {
- public:
-  explicit TDDDDLog(std::filesystem::path file)
-      : log_(std::move(file), platform::NumberedLog::Form::kDebug, false) {}
-  void Add(std::string_view text) override { log_.Write(text); }
-  void SetEnabled(bool on) { log_.SetEnabled(on); }
-
- private:
-  platform::NumberedLog log_;
-};
 
 class TDDDD {
  public:
@@ -91,10 +75,10 @@ class TDDDD {
   // The window was hidden and shown again (and tests): every surface is lost.
   void MarkAllLost();
 
-  // For a failed display call (Result not 0): logs Text + "(Error Code(%x))"
-  // and, with HaltOnError, writes one line of error and ends the program.
+  // For a failed display call (Result not 0) with HaltOnError: hands Halt the line
+  // Text + "(Error Code(%x))", which says it on stderr and ends the program (the text
+  // log ends with it, so stderr is the one place left). Returns Result.
   int32_t CheckResult(int32_t result, std::string_view text);
-  TDDDDLog& Log() { return log_; }
 
   // Writes the back buffer to a PNG file (RGB, 8 bits a channel).
   bool SaveBackBufferPng(const std::filesystem::path& file, std::string* error = nullptr) const;
@@ -121,7 +105,6 @@ class TDDDD {
   // the window shows this back buffer at all (else the next present shows it whole).
   std::vector<platform::FrameRect> damage_;
   bool shown_ = false;
-  TDDDDLog log_;
   std::unique_ptr<platform::ScreenSaverInhibitor> screen_saver_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "data/bpe.h"
@@ -412,7 +411,9 @@ void TAllObTx::WriteDump(const char* name, std::span<const uint8_t> bytes) {
   const std::filesystem::path file = (DumpDir.empty() ? platform::ProgramFolder() : DumpDir) / name;
   if (!platform::WriteFileAtomic(file, bytes).ok()) {
     LastDumpFailure = file.string();
-    std::fprintf(stderr, "snapshot dump not written: %s\n", LastDumpFailure.c_str());
+    if (DumpFailed) {
+      DumpFailed(LastDumpFailure);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,8 +92,11 @@ class TAllObTx {
   std::filesystem::path DumpDir;
   // False writes no dumps at all (tests and tools that have no use for them).
   bool WriteDumps = true;
-  // The last dump that could not be written (reported on stderr too); empty when none failed.
+  // The last dump that could not be written; empty when none failed.
   std::string LastDumpFailure;
+  // Told the file of each dump that could not be written: the owner says it in its log
+  // (the game's text log, a tool's stderr). Unset, the failure is only kept above.
+  std::function<void(const std::string& file)> DumpFailed;
 
   // The roster entry a side's players read. An index out of range is a fault of the
   // caller (debug builds stop; others read entry 0); loaded data is checked before.

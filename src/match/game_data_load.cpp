@@ -26,6 +26,8 @@ namespace {
 
 // The palette builder's colour rows 0..31.
 constexpr uint8_t kColourRowCount = 32;
+// The caption's dots while the match data loads, one yield after each table.
+constexpr int32_t kDataLoadProgress = 5;
 
 std::string RosterMemberName(int k) {
   char name[32];
@@ -89,13 +91,13 @@ bool TGameDataLoader::LoadGameData() {
     glb_.SetError("QXCharDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXCharDataLoad OK", 5);
+  glb_.ShowProgress(kDataLoadProgress);
   if constexpr (RegionalEdition == 0 || DevDataMode == 1) {
     if (!QXQXCHDataLoad()) {
       glb_.SetError("QXQXCHDataLoad NG");
       return false;
     }
-    glb_.ShowProgress("QXQXCHDataLoad OK", 5);
+    glb_.ShowProgress(kDataLoadProgress);
   }
   block_.PackRosters();
   block_.SelectRosters(true);
@@ -103,17 +105,17 @@ bool TGameDataLoader::LoadGameData() {
     glb_.SetError("QXRankDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXRankDataLoad OK", 5);
+  glb_.ShowProgress(kDataLoadProgress);
   if (!QXShootDataLoad()) {
     glb_.SetError("QXShootDataLoad NG");
     return false;
   }
-  glb_.ShowProgress("QXShootDataLoad OK", 5);
+  glb_.ShowProgress(kDataLoadProgress);
   if (!grp_.LoadDt().ok()) {
     glb_.SetError("GDtLoadDt NG");
     return false;
   }
-  glb_.ShowProgress("GDt.LoadDt OK", 5);
+  glb_.ShowProgress(kDataLoadProgress);
   return true;
 }
 

@@ -9,29 +9,21 @@
 
 namespace platform {
 
-NumberedLog::NumberedLog(std::filesystem::path file, Form form, bool enabled)
-    : file_(std::move(file)), form_(form), enabled_(enabled) {}
+NumberedLog::NumberedLog(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::string NumberedLog::FormatLine(Form form, int32_t n, std::string_view text) {
+std::string NumberedLog::FormatLine(int32_t n, std::string_view text) {
   char head[32];
-  if (form == Form::kDebug) {
-    std::snprintf(head, sizeof(head), "debug#%.5d ... ", static_cast<int>(n));
-  } else {
-    std::snprintf(head, sizeof(head), "#%03d...", static_cast<int>(n));
-  }
+  std::snprintf(head, sizeof(head), "debug#%.5d ... ", static_cast<int>(n));
   std::string line(head);
   line.append(text);
   return line;
 }
 
 bool NumberedLog::Write(std::string_view text) {
-  if (!enabled_.load()) {
-    return false;
-  }
   const std::lock_guard<std::mutex> guard(lock_);
   ++count_;
   // The line ends the way the game's other text files do: CR LF.
-  const std::string line = FormatLine(form_, count_, text) + "\r\n";
+  const std::string line = FormatLine(count_, text) + "\r\n";
   std::ofstream out(file_, std::ios::binary | (count_ == 1 ? std::ios::trunc : std::ios::app));
   if (out) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -52,7 +44,7 @@ int32_t NumberedLog::LineCount() const {
   return count_;
 }
 
-NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form) {
+NumberedLog& BesideExeLog(std::string_view file_name) {
   static std::mutex registry_lock;  // guards logs
   // Keyed by the full path: a run that moves the program folder (a second run
   // in one process) writes beside the new folder, with a counter of its own.
@@ -61,7 +53,7 @@ NumberedLog& BesideExeLog(std::string_view file_name, NumberedLog::Form form) {
   const std::lock_guard<std::mutex> guard(registry_lock);
   auto found = logs.find(file);
   if (found == logs.end()) {
-    found = logs.emplace(file, std::make_unique<NumberedLog>(file, form)).first;
+    found = logs.emplace(file, std::make_unique<NumberedLog>(file)).first;
   }
   return *found->second;
 }

@@ -74,8 +74,7 @@ uint32_t WaveFormatFlag(int32_t rate, int32_t bits, bool stereo) {
 }
 
 void DSDebugMessage(std::string_view text) {
-  platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug)
-      .Write(platform::Utf8ToCp932(text));
+  platform::BesideExeLog("dsdebug.txt").Write(platform::Utf8ToCp932(text));
 }
 
 // --- waves ---

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/shell/shell_flags.h"
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
@@ -335,17 +334,11 @@ TEST_F(FrameLoopTest, AStallInTheUnpacedLoopRunsNoCatchUp) {
 }
 
 TEST_F(FrameLoopTest, FailedStepSetsTheErrorFlagAndTheLoopGoesOn) {
-  struct CapturedLog final : qx::TDisplayLog {
-    void Add(std::string_view text) override { Lines.emplace_back(text); }
-    std::vector<std::string> Lines;
-  } log;
-  qx::SetDisplayLog(&log);
   TFrameLoop& loop = MakeLoop();
   scenes.ThrowOnStep = true;
   loop.FrameStep();
-  qx::SetDisplayLog(nullptr);
   EXPECT_EQ(glb->ErrFlag.load(), 1);
-  EXPECT_EQ(log.Lines, std::vector<std::string>{"frame step failed: step failed"});
+  EXPECT_EQ(glb->ConnectLog(), std::vector<std::string>{"frame step failed: step failed"});
   EXPECT_EQ(scenes.Count("SwitchScene"), 0);  // the rest of the frame is dropped
   scenes.ThrowOnStep = false;
   loop.FrameStep();

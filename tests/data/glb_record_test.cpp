@@ -7,10 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "data/display_log.h"
 #include "platform/paths.h"
 #include "platform/support/temp_dir.h"
-#include "platform/text_codec.h"
 
 namespace {
 
@@ -26,12 +24,6 @@ class FakeCaption final : public qx::TCaptionView {
  public:
   void SetCaption(std::string_view text) override { caption = text; }
   std::string caption;
-};
-
-class CapturedLog final : public qx::TDisplayLog {
- public:
-  void Add(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
 };
 
 TEST(ComputeRatingTest, RatingFromTotals) {
@@ -159,6 +151,21 @@ TEST(GlobalStateTest, ConnectionLogKeepsTenThousandLinesAndSavesWithCrLf) {
   platform::SetProgramFolder(dir / "no-such-folder");
   EXPECT_FALSE(small.SaveConnectLog()) << "reported, not thrown";
   platform::SetProgramFolder({});
+  const std::vector<std::string> after = small.ConnectLog();
+  ASSERT_EQ(after.size(), 3u) << "the failed save is in the log, to be saved again later";
+  EXPECT_EQ(after.back().rfind("connection log not saved: ", 0), 0u) << after.back();
+}
+
+// A closing game can no longer save its log: what still goes wrong (the last saves) is
+// said on stderr instead of vanishing with the log.
+TEST(GlobalStateTest, AClosedLogPassesItsLinesToStderr) {
+  qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
+  glb.AddLog("while running");
+  glb.CloseLog();
+  testing::internal::CaptureStderr();
+  glb.AddLog("record file not saved: disk full");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "record file not saved: disk full\n");
+  EXPECT_EQ(glb.ConnectLog(), std::vector<std::string>{"while running"});
 }
 
 TEST(GlobalStateTest, MemberRecordsResetClearsEveryOtherSlot) {
@@ -193,19 +200,15 @@ TEST(GlobalStateTest, ClearNetEventsLeavesTheConnectionChoice) {
   EXPECT_EQ(glb.Net.LoggedIn.load(), 1);
 }
 
-TEST(GlobalStateTest, ProgressGoesToTheCaptionAndTheDisplayLog) {
+TEST(GlobalStateTest, ProgressGoesToTheCaptionAndNotTheLog) {
   qx::TGlobalVEK glb(qx::TGlobalVEK::NoFile{});
   FakeCaption caption;
-  CapturedLog log;
   glb.Links.OwnerForm = &caption;
-  qx::SetDisplayLog(&log);
-  glb.ShowProgress("textures", 3);
+  glb.ShowProgress(3);
   EXPECT_EQ(caption.caption, "!!!....... - NOW LOADING -");
-  glb.ShowProgress("sound", 4, "SOUND");
+  glb.ShowProgress(4, "SOUND");
   EXPECT_EQ(caption.caption, "!!!!...... SOUND");
-  qx::SetDisplayLog(nullptr);
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(platform::Cp932ToUtf8(log.lines[0]), "★textures");
+  EXPECT_TRUE(glb.ConnectLog().empty()) << "loading steps never enter the connection log";
 }
 
 TEST(GameRecordTest, NamesAreCopiedWithABound) {

@@ -93,19 +93,16 @@ TEST(Display, PresentsOnlyWhatChangedAndNothingWhenNothingDid) {
   EXPECT_EQ(presenter.changed[0].height, part.Height());
 }
 
-TEST(Display, FailedCallsAreLoggedAndHaltWithOneLine) {
+TEST(Display, FailedCallsHaltWithOneLineAndWriteNoFile) {
   test::TempProgramFolder folder;
   TDDDD display;
   std::string halted;
   display.Halt = [&](const std::string& text) { halted = text; };
-  display.Log().SetEnabled(true);
   EXPECT_FALSE(display.ChangeToWindow(0, 240));
   EXPECT_EQ(halted, "バックバッファの作成に失敗しました(Error Code(ffffffff))");
   EXPECT_EQ(display.CheckResult(0, "never"), 0);
-  std::ifstream log(folder.Path() / "dddebug.txt");
-  std::string line;
-  std::getline(log, line);
-  EXPECT_EQ(line.rfind("debug#00001 ... バックバッファ", 0), 0u) << line;
+  // The display's own trace file stays switched off in every edition.
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "dddebug.txt"));
 }
 
 TEST(Display, SavesTheBackBufferAsAnRgbPng) {

@@ -412,11 +412,15 @@ TEST(SnapshotDumps, WrittenWhenAskedAndNeverFatal) {
   EXPECT_EQ(std::filesystem::file_size(dir / "load3.vek"), sizeof(TQXSnapshot));
   EXPECT_TRUE(fx.Block->LastDumpFailure.empty());
   // A folder that cannot be written loses the dumps (and says which), not the resynchronisation.
+  std::vector<std::string> told;
+  fx.Block->DumpFailed = [&told](const std::string& file) { told.push_back(file); };
   fx.Block->DumpDir = dir / "missing" / "deeper";
   EXPECT_FALSE(fx.Block->SnapshotSavePacked(10).empty());
   EXPECT_TRUE(fx.Block->SnapshotLoadPacked(fx.Block->PackedSnapshot, frame).ok());
   EXPECT_EQ(frame, 10);
   EXPECT_NE(fx.Block->LastDumpFailure.find("load3.vek"), std::string::npos);
+  ASSERT_EQ(told.size(), 4u) << "each lost dump is told to the owner's log";
+  EXPECT_NE(told[0].find("save0.vek"), std::string::npos);
   // Without a folder of their own the dumps go beside the program.
   const std::filesystem::path program = platform::ProgramFolder();
   platform::SetProgramFolder(dir);

@@ -822,7 +822,7 @@ int Run(const TArgs& args) {
       return 1;
     }
     std::string reason;
-    cfg_file.SaveAtClose(glb.Config.CfgData, &reason);
+    cfg_file.Save(glb.Config.CfgData, &reason);
     app.reset();  // the game saves the options and the player record as it goes
     PrintClosingSaves(close_time);
     Print("done");

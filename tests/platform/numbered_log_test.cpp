@@ -15,11 +15,9 @@ std::string ReadAll(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(NumberedLogTest, LineForms) {
-  using Form = platform::NumberedLog::Form;
-  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kDebug, 1, "Init"), "debug#00001 ... Init");
-  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kDebug, 123456, "x"), "debug#123456 ... x");
-  EXPECT_EQ(platform::NumberedLog::FormatLine(Form::kTexture, 7, "tex"), "#007...tex");
+TEST(NumberedLogTest, LineForm) {
+  EXPECT_EQ(platform::NumberedLog::FormatLine(1, "Init"), "debug#00001 ... Init");
+  EXPECT_EQ(platform::NumberedLog::FormatLine(123456, "x"), "debug#123456 ... x");
   EXPECT_EQ(platform::ErrorCodeText(0x8876017C), "(Error Code(8876017c))");
 }
 
@@ -30,27 +28,16 @@ TEST(NumberedLogTest, FirstLineOfARunRewritesThenLinesAppend) {
     std::ofstream old(file);
     old << "lines of an earlier run\r\n";
   }
-  platform::NumberedLog log(file, platform::NumberedLog::Form::kDebug);
+  platform::NumberedLog log(file);
   EXPECT_TRUE(log.Write("one"));
   EXPECT_TRUE(log.Write("two" + platform::ErrorCodeText(5)));
   EXPECT_EQ(ReadAll(file), "debug#00001 ... one\r\ndebug#00002 ... two(Error Code(5))\r\n");
   EXPECT_EQ(log.LineCount(), 2);
 }
 
-TEST(NumberedLogTest, SwitchedOffWritesNothing) {
-  qxtest::TempDir dir;
-  platform::NumberedLog log(dir / "dddebug.txt", platform::NumberedLog::Form::kDebug, false);
-  EXPECT_FALSE(log.Write("hidden"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "dddebug.txt"));
-  log.SetEnabled(true);
-  EXPECT_TRUE(log.Write("shown"));
-  EXPECT_EQ(ReadAll(dir / "dddebug.txt"), "debug#00001 ... shown\r\n");
-}
-
 TEST(NumberedLogTest, FailedWriteIsReportedAndTheGameGoesOn) {
   qxtest::TempDir dir;
-  platform::NumberedLog log(dir / "missing-folder" / "ddid.debug",
-                            platform::NumberedLog::Form::kDebug);
+  platform::NumberedLog log(dir / "missing-folder" / "dsdebug.txt");
   EXPECT_FALSE(log.Write("a"));
   EXPECT_FALSE(log.Write("b"));
   EXPECT_EQ(log.LineCount(), 2);
@@ -63,10 +50,8 @@ namespace {
 TEST(NumberedLogTest, OneSharedLogPerFileBesideTheProgram) {
   qxtest::TempDir dir;
   platform::SetProgramFolder(dir.path());
-  platform::NumberedLog& sound =
-      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
-  platform::NumberedLog& again =
-      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
+  platform::NumberedLog& sound = platform::BesideExeLog("dsdebug.txt");
+  platform::NumberedLog& again = platform::BesideExeLog("dsdebug.txt");
   EXPECT_EQ(&sound, &again);
   EXPECT_EQ(sound.File(), dir / "dsdebug.txt");
   sound.Write("a");
@@ -76,8 +61,7 @@ TEST(NumberedLogTest, OneSharedLogPerFileBesideTheProgram) {
   // A later run from another folder writes there, counting from 1 again.
   qxtest::TempDir other;
   platform::SetProgramFolder(other.path());
-  platform::NumberedLog& moved =
-      platform::BesideExeLog("dsdebug.txt", platform::NumberedLog::Form::kDebug);
+  platform::NumberedLog& moved = platform::BesideExeLog("dsdebug.txt");
   EXPECT_NE(&moved, &sound);
   moved.Write("c");
   EXPECT_EQ(ReadAll(other / "dsdebug.txt"), "debug#00001 ... c\r\n");

@@ -156,6 +156,9 @@ int RunSim(const TSimArgs& args, std::ostream& out, std::ostream& err,
   // The restore's diagnostic dumps only where asked for, never into the data folder.
   m->Block->WriteDumps = !args.DumpDir.empty();
   m->Block->DumpDir = args.DumpDir;
+  m->Block->DumpFailed = [&err](const std::string& file) {
+    err << "qxsim: snapshot dump not written: " << file << "\n";
+  };
   m->Start({args.Seed, args.TeamA, args.TeamB, args.Level, -1});
   TSimRun run{args, out, err, write_png, *m};
   if (!PlayToEnd(run)) {

@@ -14,7 +14,6 @@
 #include "app/net/room_net.h"
 #include "app/net/session_dispatcher.h"
 #include "app/shell/shell_flags.h"
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
@@ -107,8 +106,8 @@ void TFrameLoop::Log(const std::string& text, bool to_room_log) {
 }
 
 void TFrameLoop::FrameStep() {
-  // The rest of a failed frame is dropped; what failed goes to the display log
-  // and stderr, and the next close request closes at once.
+  // The rest of a failed frame is dropped; what failed goes to the text log,
+  // and the next close request closes at once.
   step_start_us_ = NowUs();
   try {
     FrameStepBody();
@@ -121,9 +120,7 @@ void TFrameLoop::FrameStep() {
 }
 
 void TFrameLoop::StopOnFailure(std::string_view what) {
-  const std::string line = "frame step failed: " + std::string(what);
-  DisplayLog().Add(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  links_.Glb->AddLog("frame step failed: " + std::string(what));
   links_.Glb->ErrFlag.store(1);
 }
 

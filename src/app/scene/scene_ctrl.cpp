@@ -1,13 +1,11 @@
 #include "app/scene/scene_ctrl.h"
 
-#include <iostream>
 #include <string>
 
 #include "app/net/room_net.h"
 #include "app/scene/scene_factory.h"
 #include "app/scene/scene_input.h"
 #include "app/scene/scene_world.h"
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "data/random.h"
@@ -45,12 +43,6 @@ bool IsFilled(int n) {
   return false;
 }
 
-// A failure the player should hear about but that never stops the game.
-void ReportTrouble(const std::string& text) {
-  DisplayLog().Add(text);
-  std::cerr << text << '\n';
-}
-
 }  // namespace
 
 TSceneCtrl::TSceneCtrl(const TSceneCtrlLinks& links, std::unique_ptr<TSceneWorld> world,
@@ -68,8 +60,8 @@ TSceneCtrl::~TSceneCtrl() {
 }
 
 void TSceneCtrl::Progress(const char* text, int32_t count) {
-  // The step text shows in the caption beside the dots, and goes to the display log.
-  links_.Glb->ShowProgress(text, count, text);
+  // The step text shows in the caption beside the dots.
+  links_.Glb->ShowProgress(count, text);
 }
 
 void TSceneCtrl::Build(TSceneFactory& factory) {
@@ -145,9 +137,7 @@ void TSceneCtrl::LogBadScene(int n, const char* where) {
     return;
   }
   last_bad_scene_ = n;
-  const std::string line = std::string(where) + ": no scene " + std::to_string(n);
-  links_.Glb->AddLog(line);
-  DisplayLog().Add(line);
+  links_.Glb->AddLog(std::string(where) + ": no scene " + std::to_string(n));
 }
 
 void TSceneCtrl::Step(bool /*CatchUp*/) {
@@ -269,7 +259,7 @@ bool TSceneCtrl::LoadOption() {
   const platform::FileResult loaded = LoadOptionFile(scene_data_, platform::DataPath(kOptionFile));
   options_loaded_ = true;
   if (!loaded.ok()) {
-    ReportTrouble("LoadOption: " + loaded.reason);
+    links_.Glb->AddLog("LoadOption: " + loaded.reason);
   }
   return loaded.ok();
 }
@@ -284,7 +274,7 @@ bool TSceneCtrl::SaveOption() {
   const platform::FileResult saved = SaveOptionFile(scene_data_, platform::DataPath(kOptionFile));
   scene_data_.SelectSide(current);
   if (!saved.ok()) {
-    ReportTrouble("SaveOption: " + saved.reason);
+    links_.Glb->AddLog("SaveOption: " + saved.reason);
     return false;
   }
   return true;

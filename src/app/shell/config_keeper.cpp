@@ -2,7 +2,6 @@
 
 #include <span>
 
-#include "data/display_log.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -41,25 +40,6 @@ TCfgSave TConfigKeeper::Save(const TQXCfgRec& cfg, std::string* reason) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&cfg);
   known_.assign(bytes, bytes + sizeof cfg);
   return TCfgSave::kSaved;
-}
-
-TCfgSave TConfigKeeper::SaveAtClose(const TQXCfgRec& cfg, std::string* reason) {
-  std::string why;
-  const TCfgSave saved = Save(cfg, &why);
-  switch (saved) {
-    case TCfgSave::kSaved:
-      break;
-    case TCfgSave::kChangedOnDisk:
-      DisplayLog().Add("configuration changed on disk while the game ran: kept as it is");
-      break;
-    case TCfgSave::kFailed:
-      DisplayLog().Add("configuration not saved: " + why);
-      break;
-  }
-  if (reason != nullptr) {
-    *reason = why;
-  }
-  return saved;
 }
 
 }  // namespace qx

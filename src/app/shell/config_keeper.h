@@ -25,9 +25,6 @@ class TConfigKeeper {
   // Writes cfg unless the file changed on disk since the last Load or Save here; the
   // reason when it failed.
   TCfgSave Save(const TQXCfgRec& cfg, std::string* reason);
-  // The save when the program closes: Save, with what kept the file from being written in
-  // the display log.
-  TCfgSave SaveAtClose(const TQXCfgRec& cfg, std::string* reason);
 
  private:
   // The file's bytes now; empty when it is missing or unreadable.

@@ -22,7 +22,6 @@
 #include "app/shell/game_config.h"
 #include "app/shell/shell_flags.h"
 #include "app/shell/shell_texts.h"
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/game_text.h"
 #include "data/glb_const.h"
@@ -166,6 +165,11 @@ TGameApp::TGameApp(TGameAppConfig config) : config_(std::move(config)) {}
 
 TGameApp::~TGameApp() {
   StopLoopThread();
+  // No frame runs from here on and the log can no longer be saved: what the last saves
+  // (options, record) still report goes to stderr.
+  if (glb_ != nullptr) {
+    glb_->CloseLog();
+  }
   if (services_ != nullptr) {
     services_->devices.Close();
   }
@@ -226,15 +230,15 @@ bool TGameApp::Start() {
   LoadConfiguration();
   const platform::Clock& clock = platform::SystemClock();
   const int64_t init_started = clock.Now();
-  glb_->ShowProgress(kProgressDisplay, 0, kProgressDisplay);
+  glb_->ShowProgress(0, kProgressDisplay);
   if (!OpenDisplay()) {
     return false;
   }
-  glb_->ShowProgress(kProgressWindow, 1, kProgressWindow);
+  glb_->ShowProgress(1, kProgressWindow);
   if (!OpenDevices()) {
     return false;
   }
-  glb_->ShowProgress(kProgressInput, 2, kProgressInput);
+  glb_->ShowProgress(2, kProgressInput);
 
   // The session's seed comes from the clock unless the caller fixed it; the global state keeps it.
   if (config_.SessionSeed.has_value()) {
@@ -489,7 +493,7 @@ void TGameApp::KeepConfiguration() {
   std::string reason;
   if (config_.CfgFile != nullptr &&
       config_.CfgFile->Save(glb_->Config.CfgData, &reason) == TCfgSave::kFailed) {
-    DisplayLog().Add("configuration not saved: " + reason);
+    glb_->AddLog("configuration not saved: " + reason);
   }
 }
 

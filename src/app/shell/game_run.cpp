@@ -29,7 +29,6 @@
 #include "app/shell/sound_page.h"
 #include "app/shell/version_check.h"
 #include "app/shell/window_settings_pages.h"
-#include "data/display_log.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
 #include "platform/clock.h"
@@ -155,7 +154,6 @@ bool DataFolderWritable() {
   const std::filesystem::path folder = platform::DataPath("data");
   const platform::FileResult probe = platform::ProbeWritable(folder);
   if (!probe.ok()) {
-    DisplayLog().Add("the data folder is not writable: " + probe.reason);
     std::cerr << kProgramName << ": " << NotWritableText(TLang::kEnglish, folder.string()) << " ("
               << probe.reason << ")\n";
   }
@@ -186,7 +184,7 @@ bool StartConfiguration(TConfigKeeper& cfg_file, TQXCfgRec& cfg, bool writable,
                                                                             : TLang::kJapanese);
     std::string reason;
     if (writable && cfg_file.Save(cfg, &reason) == TCfgSave::kFailed) {
-      DisplayLog().Add("configuration not saved: " + reason);
+      std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
     }
   }
   return true;
@@ -232,11 +230,10 @@ void SayFirstFrameShown(std::optional<double> seconds) {
             << std::setprecision(3) << *seconds << " s after the start\n";
 }
 
-// Where the lobby is, in the display log; the online play takes it from there.
-void SayLobbyAddress(const std::string& address) {
-  DisplayLog().Add(address.empty()
-                       ? "lobby: no address (qxz --lobby=URL or the build's QX_LOBBY_URL)"
-                       : "lobby: " + address);
+// Where the lobby is, in the text log; the online play takes it from there.
+void SayLobbyAddress(TGlobalVEK& glb, const std::string& address) {
+  glb.AddLog(address.empty() ? "lobby: no address (qxz --lobby=URL or the build's QX_LOBBY_URL)"
+                             : "lobby: " + address);
 }
 
 // What the shell says in the player's language; a reset or the tool's save may change it.
@@ -259,7 +256,7 @@ void ShowSoundPage(TGameApp& game, const platform::GameWindow& window, const TSh
   game.Post([&game, &cfg_file, writable] {  // after the last move
     std::string reason;
     if (writable && cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
-      DisplayLog().Add("configuration not saved: " + reason);
+      game.Glb().AddLog("configuration not saved: " + reason);
     }
   });
 }
@@ -399,7 +396,7 @@ int EndRun(TGameApp& game, const TRunOptions& options, std::optional<double> fir
   }
   if (writable) {
     std::string reason;
-    if (cfg_file.SaveAtClose(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
+    if (cfg_file.Save(game.Glb().Config.CfgData, &reason) == TCfgSave::kFailed) {
       std::cerr << kProgramName << ": configuration not saved: " << reason << '\n';
     }
   }
@@ -443,7 +440,6 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   TShellLanguage shell{LangOf(cfg.Language), GetAppName(true, LangOf(cfg.Language))};
   gui.SetTitle(shell.Title);
   CheckForNewerVersion(shell.Lang, shell.Title);
-  SayLobbyAddress(LobbyAddress(options.Lobby));
 
   platform::GameWindow window;
   if (online != nullptr) {
@@ -483,6 +479,7 @@ int RunGame(int argc, char** argv, TOnlinePlay* online) {
   if (signals.Received()) {
     return 0;  // the game was built but never ran: it ends as it started
   }
+  SayLobbyAddress(game.Glb(), LobbyAddress(options.Lobby));
   instance.OnRaise([&window] { window.Raise(); });
   if (!writable) {
     SayNotWritable(game, shell.Lang);

@@ -1,10 +1,10 @@
 #include "app/shell/version_check.h"
 
 #include <charconv>
+#include <iostream>
 #include <string>
 #include <vector>
 
-#include "data/display_log.h"
 #include "data/game_text.h"
 #include "platform/http_client.h"
 
@@ -37,8 +37,9 @@ std::optional<int> WholeNumber(std::string_view line) {
   return value;
 }
 
-void LogCheck(const std::string& text) {
-  DisplayLog().Add("version check: " + text);
+// The check runs before the game and its text log exist: a failure is said on stderr.
+void SayCheckFailed(const std::string& text) {
+  std::cerr << "version check: " << text << '\n';
 }
 
 }  // namespace
@@ -70,18 +71,18 @@ std::optional<int> CheckVersion(std::string_view address) {
   }
   const platform::HttpReply answer = platform::HttpGet(address, kVersionLimits);
   if (!answer.ok()) {
-    LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
+    SayCheckFailed("no answer from " + std::string(address) + ": " + answer.reason);
     return std::nullopt;
   }
   const TVersionFile file = ParseVersionFile(answer.body);
   if (!file.ok()) {
-    LogCheck("the answer from " + std::string(address) + " is not a version file: " + file.reason);
+    SayCheckFailed("the answer from " + std::string(address) +
+                   " is not a version file: " + file.reason);
     return std::nullopt;
   }
   if (file.Latest <= kOwnVersion) {
     return std::nullopt;
   }
-  LogCheck("version " + std::to_string(file.Latest) + " is available");
   return file.Latest;
 }
 

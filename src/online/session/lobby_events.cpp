@@ -190,7 +190,7 @@ void TLobbySessionEvents::RoomMade() {
   if (options_.LobbyUrl.empty()) {
     // Without a lobby nobody can tell the world's address: the room shows the local one,
     // which players on the same network join.
-    net_.Log().LogOnly("room made: port checks skipped (no lobby)");
+    glb_.AddLog("room made: port checks skipped (no lobby)");
     TakeChecks({.LocalIp = TWebChecks::GetLocalIP()});
     ShowIpInfo();
     return;
@@ -238,7 +238,7 @@ void TLobbySessionEvents::ShowIpInfo() {
   if (windows_ != nullptr) {
     windows_->SetAddresses(local_ip_, global_ip_);
   }
-  net_.Log().LogOnly("local address " + local_ip_ + ", global address " + global_ip_);
+  glb_.AddLog("local address " + local_ip_ + ", global address " + global_ip_);
   if (tcp_open_) {
     net_.Log().Add("TCP:" + std::to_string(net_.RoomPort()) +
                    platform::Utf8ToCp932(" の開放を確認しました"));
@@ -391,7 +391,7 @@ void TLobbySessionEvents::ShowRoomSelectPage() {
   entered_at_lobby_ = true;
   if (!ApplyRoomEntry(glb_, JoinAddress(room_host->Ip, options_.HostRoomPort), room_host->Id,
                       choice->Password)) {
-    net_.Log().LogOnly("the lobby's room has no address to join: " + room_host->Ip);
+    glb_.AddLog("the lobby's room has no address to join: " + room_host->Ip);
     JoinFailed();
   }
 }

@@ -150,7 +150,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
       uint8_t delay = host_ctrl[kCtrlArgByteAt];
       if (delay > TGenDI::kMaxInputDelay) {
         // Only a forged start carries one; every pad refuses it, so the longest is played.
-        net_.Log().LogOnly("sync start delay out of range: " + std::to_string(delay));
+        glb_.AddLog("sync start delay out of range: " + std::to_string(delay));
         delay = TGenDI::kMaxInputDelay;
       }
       uint32_t seed = 0;
@@ -278,7 +278,7 @@ void TOnlineLockStepGlue::SendSceneSync() {
     const std::vector<uint8_t> packed =
         BpeCompress(std::span<const uint8_t>(bytes, sizeof(glb_.Records.OwnRecord)));
     if (!send.SendRecord(packed, static_cast<uint32_t>(own))) {
-      net_.Log().LogOnly("own record too large to send: " + std::to_string(packed.size()));
+      glb_.AddLog("own record too large to send: " + std::to_string(packed.size()));
     }
   }
 }
@@ -470,7 +470,7 @@ void TOnlineLockStepGlue::ResendSyncStart() {
     std::array<uint8_t, sizeof(msg)> bytes{};
     std::memcpy(bytes.data(), &msg, sizeof(msg));
     net_.HostSendTo(bytes, false, static_cast<uint32_t>(i));
-    net_.Log().LogOnly("sync start sent again, ID:" + std::to_string(i));
+    glb_.AddLog("sync start sent again, ID:" + std::to_string(i));
   }
   sync_start_out_ = waiting;
 }
@@ -540,7 +540,7 @@ void TOnlineLockStepGlue::SendMirrorState() {
                 kKeyRecordBytes);
   }
   if (!net_.KeySend().SendMirror(packed, keys)) {
-    net_.Log().LogOnly("snapshot too large to send: " + std::to_string(packed.size()));
+    glb_.AddLog("snapshot too large to send: " + std::to_string(packed.size()));
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー送信 Loop_c:") + std::to_string(frame));
   LogKeyBuffers();
@@ -580,7 +580,7 @@ void TOnlineLockStepGlue::ReceiveMirror() {
   }
   if (!applied) {
     // The host never takes a snapshot, and a refused one changes nothing.
-    net_.Log().LogOnly("snapshot refused: " + refusal);
+    glb_.AddLog("snapshot refused: " + refusal);
     return;
   }
   glb_.Sync.ResyncFlag.store(kOn);

@@ -95,7 +95,7 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
     case TReservedEvent::kSendTeam:
       // The host refuses a guest's team data, so nothing posts this; every peer plays the
       // rosters the host sent when the guest entered.
-      net_.Log().LogOnly("team data event ignored: only the host sends rosters");
+      glb_.AddLog("team data event ignored: only the host sends rosters");
       return;
     case TReservedEvent::kSyncStart:
       if (net_.IsHost()) {
@@ -115,8 +115,8 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
       return;
     default:
       // The windows' and the lobby's events, in a game made without them.
-      net_.Log().LogOnly("session event " + std::to_string(static_cast<int>(event)) +
-                         " not served: no lobby or windows");
+      glb_.AddLog("session event " + std::to_string(static_cast<int>(event)) +
+                  " not served: no lobby or windows");
       return;
   }
 }
@@ -137,7 +137,7 @@ void TOnlineSessionDispatcher::MakeRoom() {
   if (lobby_ != nullptr) {
     lobby_->RoomMade();
   } else {
-    net_.Log().LogOnly("room made: port checks skipped (no lobby)");
+    glb_.AddLog("room made: port checks skipped (no lobby)");
   }
   host_.AllObTx().GuestOfRoom = false;
   had_member_ = {};
@@ -154,7 +154,7 @@ void TOnlineSessionDispatcher::MakeRoom() {
 
 void TOnlineSessionDispatcher::JoinRoom() {
   if (join_pending_) {
-    net_.Log().LogOnly("join asked while one is on its way: the first answers");
+    glb_.AddLog("join asked while one is on its way: the first answers");
     return;
   }
   const std::string address = FieldText(glb_.Net.Request.HostAddress);
@@ -216,7 +216,7 @@ void TOnlineSessionDispatcher::CloseRoom() {
     if (lobby_ != nullptr) {
       lobby_->JoinFailed();
     }
-    net_.Log().LogOnly("join called off");
+    glb_.AddLog("join called off");
   }
   TAllObTx& block = host_.AllObTx();
   block.GuestOfRoom = false;
@@ -230,7 +230,7 @@ void TOnlineSessionDispatcher::Measure() {
   Log("データの往復速度を測定します");
   const int32_t target = glb_.Net.NetEvents.MeasureTarget.load();
   if (target < kFirstGuest || target >= kMembers || !net_.IsMember(target)) {
-    net_.Log().LogOnly("measure target out of range: " + std::to_string(target));
+    glb_.AddLog("measure target out of range: " + std::to_string(target));
     return;
   }
   net_.KeySend().StartMeasure(static_cast<uint32_t>(target));
@@ -284,7 +284,7 @@ void TOnlineSessionDispatcher::SendRostersToNewGuests() {
   block.PackRosters();
   Log("チームデータを送信します");
   if (!net_.KeySend().SendTeamData(block.PackedRosters)) {
-    net_.Log().LogOnly("rosters too large to send: " + std::to_string(block.PackedRosters.size()));
+    glb_.AddLog("rosters too large to send: " + std::to_string(block.PackedRosters.size()));
   }
 }
 

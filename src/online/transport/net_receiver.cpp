@@ -244,7 +244,7 @@ TReceiveOutcome TNetReceiver::OnKeyRecord(uint32_t sender, std::span<const uint8
   if (static_cast<int32_t>(d.Rec.Frame - stored_frame) > 0) {
     stored = received;
   } else {
-    l_.Log.LogOnly(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
+    l_.Glb.AddLog(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
   }
   return {};
 }
@@ -254,9 +254,9 @@ bool TNetReceiver::FrameInReach(uint32_t member, uint32_t frame) {
   const int64_t ahead = int64_t{static_cast<int32_t>(frame)} - l_.Glb.LDt.Loop_c.load();
   if (ahead <= MostFramesAhead(l_.Glb.Keys.KeyDelay.load()))
     return true;
-  l_.Log.LogOnly("key record too far ahead, ID:" + std::to_string(member) +
-                 " frame:" + std::to_string(static_cast<int32_t>(frame)) +
-                 " Loop_c:" + std::to_string(l_.Glb.LDt.Loop_c.load()));
+  l_.Glb.AddLog("key record too far ahead, ID:" + std::to_string(member) +
+                " frame:" + std::to_string(static_cast<int32_t>(frame)) +
+                " Loop_c:" + std::to_string(l_.Glb.LDt.Loop_c.load()));
   return false;
 }
 
@@ -377,8 +377,8 @@ TReceiveOutcome TNetReceiver::OnText(uint32_t sender, std::span<const uint8_t> b
   const std::string_view text(reinterpret_cast<const char*>(Payload(bytes).data()),
                               Payload(bytes).size());
   if (chat) {
-    l_.Log.LogOnly(local ? std::string("UQN_MSG2H_CHAT_self")
-                         : "UQN_MSG2H_CHAT ID:" + std::to_string(sender));
+    l_.Glb.AddLog(local ? std::string("UQN_MSG2H_CHAT_self")
+                        : "UQN_MSG2H_CHAT ID:" + std::to_string(sender));
     // The host's relay of one's own line: it was shown when it was written.
     if (!local && sender == l_.Net.OwnSlotNow())
       return {};
@@ -418,7 +418,7 @@ void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
     if (!l_.Net.IsHostNow() || sender == 0)
       return;
     if (l_.Glb.Keys.LockStepOn.load() != 0) {
-      l_.Log.LogOnly("syncwait during the exchange ignored, ID:" + std::to_string(sender));
+      l_.Glb.AddLog("syncwait during the exchange ignored, ID:" + std::to_string(sender));
       return;
     }
     l_.Glb.Net.NetEvents.MeasureTarget.store(static_cast<int32_t>(sender));

@@ -21,10 +21,6 @@ void TRoomLog::AddUtf8(const char* utf8_text) {
   Add(platform::Utf8ToCp932(utf8_text));
 }
 
-void TRoomLog::LogOnly(std::string_view sjis_text) {
-  glb_.AddLog(sjis_text);
-}
-
 void TRoomLog::Chat(uint32_t slot, std::string_view sjis_text) {
   Push({slot, std::string(sjis_text)});
 }

@@ -1,6 +1,7 @@
 // The room window's lines, written by the network and key-send threads and
 // taken by the window thread (a headless peer takes them to print). Every
-// line also goes to the global state's connection log.
+// room message also goes to the global state's connection log; a line meant for
+// that log alone is written there directly (TGlobalVEK::AddLog).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,6 @@ class TRoomLog {
   void Add(std::string_view sjis_text);
   // The same for a UTF-8 text of our own.
   void AddUtf8(const char* utf8_text);
-  // A connection-log line only.
-  void LogOnly(std::string_view sjis_text);
   // A chat line of member `slot`.
   void Chat(uint32_t slot, std::string_view sjis_text);
   // The lines waiting for the window, oldest first.

@@ -128,7 +128,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
       udp->Open({platform::kAnyIp, port},
                 [this](const NetAddress& from, std::span<const uint8_t> b) { OnUdp(from, b); });
   if (!opened.ok()) {
-    log_.LogOnly("UDP open failed: " + opened.reason);
+    glb_.AddLog("UDP open failed: " + opened.reason);
     SayPortTakenHere("UDP", port, opened);
     return mrUdpFailed;
   }
@@ -147,7 +147,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
       server->Listen({platform::kAnyIp, udp->LocalPort()}, kMaxHostConnections, handlers);
   if (!listening.ok()) {
     udp->Close();
-    log_.LogOnly("TCP listen failed: " + listening.reason);
+    glb_.AddLog("TCP listen failed: " + listening.reason);
     SayPortTakenHere("TCP", port, listening);
     return mrTcpFailed;
   }
@@ -158,7 +158,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
   if (!ticking.ok()) {
     server->Stop();
     udp->Close();
-    log_.LogOnly("entry deadline failed: " + ticking.reason);
+    glb_.AddLog("entry deadline failed: " + ticking.reason);
     return mrTcpFailed;
   }
   room_port_.store(udp->LocalPort());
@@ -189,7 +189,7 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
   own_slot_.store(0);
   relay_enabled_.store(true);
   active_.store(true);
-  log_.LogOnly("room on port " + std::to_string(room_port_.load()));
+  glb_.AddLog("room on port " + std::to_string(room_port_.load()));
   return mrMade;
 }
 
@@ -436,7 +436,7 @@ void TTurnqNet::SetPortCheck(bool running, uint32_t lobby_ip) {
 
 void TTurnqNet::Drop(const char* path, std::string_view reason) {
   dropped_.fetch_add(1);
-  log_.LogOnly(std::string("dropped ") + path + ": " + std::string(reason));
+  glb_.AddLog(std::string("dropped ") + path + ": " + std::string(reason));
 }
 
 // ---- sending ----
@@ -638,14 +638,14 @@ void TTurnqNet::OnTcpAccept(platform::TcpServer& server,
     log_.Add(Sjis("だれかきた"));
   // A connection holds no place in the room until its entry is taken.
   for (const TcpConnectionId pushed_out : gate_.Arrive(connection.id, connection.peer.ip)) {
-    log_.LogOnly("closed a connection without an entry to let another in");
+    glb_.AddLog("closed a connection without an entry to let another in");
     server.Close(pushed_out);
   }
 }
 
 void TTurnqNet::CloseOverdue(platform::TcpServer& server) {
   for (const TcpConnectionId overdue : gate_.Overdue()) {
-    log_.LogOnly("closed a connection that sent no entry in time");
+    glb_.AddLog("closed a connection that sent no entry in time");
     server.Close(overdue);
   }
 }

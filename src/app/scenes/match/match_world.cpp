@@ -37,6 +37,9 @@ void TMatchWorld::CreateObjects(TSceneData& scene_data) {
   scene_ = &scene_data;
   env_.SceneData = &scene_data;
   block_ = std::make_unique<TAllObTx>(env_);
+  block_->DumpFailed = [this](const std::string& file) {
+    glb_.AddLog("snapshot dump not written: " + file);
+  };
   objs_ = std::make_unique<TAllObj>(*block_, env_, [](TAllObTx& b, TMatchEnv& e) {
     return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
   });
