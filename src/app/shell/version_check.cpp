@@ -1,6 +1,7 @@
 #include "app/shell/version_check.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,25 +65,32 @@ TVersionFile ParseVersionFile(std::string_view text) {
   return file;
 }
 
-std::optional<int> CheckVersion(std::string_view address) {
+TVersionOffer CheckVersion(std::string_view address) {
+  TVersionOffer offer;
   if (address.empty()) {
-    return std::nullopt;
+    return offer;
   }
   const platform::HttpReply answer = platform::HttpGet(address, kVersionLimits);
   if (!answer.ok()) {
-    LogCheck("no answer from " + std::string(address) + ": " + answer.reason);
-    return std::nullopt;
+    offer.error = TVersionCheckError::kNoAnswer;
+    offer.reason = "no answer from " + std::string(address) + ": " + answer.reason;
+    LogCheck(offer.reason);
+    return offer;
   }
   const TVersionFile file = ParseVersionFile(answer.body);
   if (!file.ok()) {
-    LogCheck("the answer from " + std::string(address) + " is not a version file: " + file.reason);
-    return std::nullopt;
+    offer.error = TVersionCheckError::kNotAVersionFile;
+    offer.reason =
+        "the answer from " + std::string(address) + " is not a version file: " + file.reason;
+    LogCheck(offer.reason);
+    return offer;
   }
   if (file.Latest <= kOwnVersion) {
-    return std::nullopt;
+    return offer;
   }
   LogCheck("version " + std::to_string(file.Latest) + " is available");
-  return file.Latest;
+  offer.Newer = file.Latest;
+  return offer;
 }
 
 std::string_view VersionCheckAddress() {
