@@ -37,9 +37,7 @@ void TMatchWorld::CreateObjects(TSceneData& scene_data) {
   scene_ = &scene_data;
   env_.SceneData = &scene_data;
   block_ = std::make_unique<TAllObTx>(env_);
-  objs_ = std::make_unique<TAllObj>(*block_, env_, [](TAllObTx& b, TMatchEnv& e) {
-    return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
-  });
+  objs_ = std::make_unique<TAllObj>(*block_, env_, MatchBallFactory());
   if (drawer_ == nullptr) {
     return;
   }
