@@ -23,8 +23,7 @@ class THttpRequestReader : public boost::beast::http::basic_parser<true> {
  public:
   THttpRequestReader();
 
-  // The request read so far (complete once is_done()); Peer is left empty.
-  const TWebRequest& Request() const { return request_; }
+  // Hands over the request read so far (complete once is_done()); Peer is left empty.
   TWebRequest TakeRequest() { return std::move(request_); }
   // The client asked for "100 Continue" before it sends the body.
   bool ExpectsContinue() const { return expects_continue_; }

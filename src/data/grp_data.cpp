@@ -40,14 +40,6 @@ void CopyInto(void* table, std::size_t limit, std::span<const std::uint8_t> byte
 
 }  // namespace
 
-THandPoint HandPoint(const TQXCellRec& cell, const TQXMotionFrame& frame, std::uint8_t facing_x) {
-  const std::int32_t s = facing_x == 0 ? -1 : 1;
-  std::int32_t x = (cell.BodyDX + frame.DX) * s - 16;
-  x += facing_x == 0 ? 32 - cell.HandX : cell.HandX;
-  const std::int32_t y = 32 - (cell.HandY + cell.BodyDY + frame.DY + 8);
-  return {x, y};
-}
-
 bool ApplyDefaultHurtBox(TQXMotionFrame& frame, const TQXConstBlock& k) {
   if (frame.HurtW != 0 && frame.HurtH != 0) {
     return false;

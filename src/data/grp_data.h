@@ -90,16 +90,6 @@ static_assert(sizeof(TQXMotionArea) == 36896);
 
 #pragma pack(pop)
 
-// The hand point of a held ball, in pixels relative to the holder's position
-// (multiply by 100 for court units).
-struct THandPoint {
-  std::int32_t X;
-  std::int32_t Y;
-};
-
-// Hand point for frame F showing cell C with the holder's facing-x byte.
-THandPoint HandPoint(const TQXCellRec& cell, const TQXMotionFrame& frame, std::uint8_t facing_x);
-
 // A frame whose HurtW or HurtH is 0 takes DEFKURAIX, DEFKURAIY, DEFKURAIW and
 // DEFKURAIH into its four hurt-box bytes (kept from then on). True when written.
 bool ApplyDefaultHurtBox(TQXMotionFrame& frame, const TQXConstBlock& k);

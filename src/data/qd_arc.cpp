@@ -13,6 +13,8 @@ namespace qx {
 namespace {
 
 constexpr char kMagic[4] = {'H', 'Q', 'D', 'A'};
+constexpr int kDigestWords = 8;              // words an archive stores (a record file stores 1)
+constexpr std::size_t kDigestWordBytes = 4;  // one stored digest word, the only one compared
 
 // The smallest stored block that produces any byte is a 4-byte pair table, a
 // 4-byte length and one packed byte, and a block produces at most 8,192 bytes.
@@ -60,6 +62,14 @@ std::array<std::uint8_t, 32> StoredDigest(std::span<const std::uint8_t> covered)
     }
   }
   return stored;
+}
+
+QdaResult ShortHeader() {
+  return {QdaError::kBadHeader, "shorter than an archive header"};
+}
+
+QdaResult NotOpen() {
+  return {QdaError::kBadHeader, "no archive open"};
 }
 
 QdaBytes Failure(QdaError error, std::string reason) {
@@ -191,40 +201,61 @@ QdaBytes QdaReadFile(const std::filesystem::path& file_name, std::size_t max_byt
   }
 }
 
-bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words) {
-  if (n_words < 1 || n_words > 8) {
-    return false;
+QdaResult QdaCheckDigest(std::span<const std::uint8_t> file, int n_words) {
+  if (n_words < 1 || n_words > kDigestWords) {
+    return {QdaError::kBadArgument, "digest words " + std::to_string(n_words) + " outside 1..8"};
   }
-  const std::size_t stored_bytes = static_cast<std::size_t>(n_words) * 4;
+  const std::size_t stored_bytes = static_cast<std::size_t>(n_words) * kDigestWordBytes;
   if (file.size() < stored_bytes) {
-    return false;
+    return {QdaError::kBadHeader,
+            "shorter than its " + std::to_string(stored_bytes) + " digest bytes"};
   }
   const std::array<std::uint8_t, 32> computed = StoredDigest(file.subspan(stored_bytes));
-  return std::equal(computed.begin(), computed.begin() + 4, file.begin());
+  if (!std::equal(computed.begin(), computed.begin() + kDigestWordBytes, file.begin())) {
+    return {QdaError::kBadDigest, "stored digest differs from the contents'"};
+  }
+  return {};
 }
 
-bool QdaCheckMagic(std::span<const std::uint8_t> file) {
-  return file.size() >= kQdaHeaderBytes &&
-         std::memcmp(file.data() + offsetof(TQDAHeader, Magic), kMagic, sizeof(kMagic)) == 0;
-}
-
-bool QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag) {
+QdaResult QdaCheckMagic(std::span<const std::uint8_t> file) {
   if (file.size() < kQdaHeaderBytes) {
-    return false;
+    return ShortHeader();
+  }
+  if (std::memcmp(file.data() + offsetof(TQDAHeader, Magic), kMagic, sizeof(kMagic)) != 0) {
+    return {QdaError::kBadTagOrVersion, "no archive magic"};
+  }
+  return {};
+}
+
+QdaResult QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag) {
+  if (file.size() < kQdaHeaderBytes) {
+    return ShortHeader();
   }
   // A tag shorter than four also compares the NUL that ends it.
   const std::array<char, 4> expected = StoredTag(tag);
   const std::size_t compared = std::min<std::size_t>(tag.size(), 3) + 1;
-  return std::memcmp(file.data() + offsetof(TQDAHeader, Tag), expected.data(), compared) == 0;
+  if (std::memcmp(file.data() + offsetof(TQDAHeader, Tag), expected.data(), compared) != 0) {
+    return {QdaError::kBadTagOrVersion,
+            "tag is not " + std::string(expected.data(), strnlen(expected.data(), compared))};
+  }
+  return {};
 }
 
-bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
-                    std::uint8_t v1, std::uint8_t v2) {
-  if (!QdaCheckMagic(file) || !QdaCheckTag(file, tag)) {
-    return false;
+QdaResult QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
+                         std::uint8_t v1, std::uint8_t v2) {
+  if (QdaResult magic = QdaCheckMagic(file); !magic.ok()) {
+    return magic;
+  }
+  if (QdaResult tagged = QdaCheckTag(file, tag); !tagged.ok()) {
+    return tagged;
   }
   const std::uint8_t* version = file.data() + offsetof(TQDAHeader, Version);
-  return version[0] == v0 && version[1] == v1 && version[2] == v2;
+  if (version[0] != v0 || version[1] != v1 || version[2] != v2) {
+    return {QdaError::kBadTagOrVersion, "version " + std::to_string(version[0]) + "." +
+                                            std::to_string(version[1]) + "." +
+                                            std::to_string(version[2]) + " is not the one read"};
+  }
+  return {};
 }
 
 QdaResult TQDAStream::Open(const std::filesystem::path& file_name) {
@@ -264,13 +295,19 @@ QdaResult TQDAStream::OpenBytes(std::vector<std::uint8_t> bytes) {
   return {};
 }
 
-bool TQDAStream::CheckDigest() const {
-  return open_ && QdaCheckDigest(bytes_, 8);
+QdaResult TQDAStream::CheckDigest() const {
+  if (!open_) {
+    return NotOpen();
+  }
+  return QdaCheckDigest(bytes_, kDigestWords);
 }
 
-bool TQDAStream::CheckHeader(std::string_view tag, std::uint8_t v0, std::uint8_t v1,
-                             std::uint8_t v2) const {
-  return open_ && QdaCheckHeader(bytes_, tag, v0, v1, v2);
+QdaResult TQDAStream::CheckHeader(std::string_view tag, std::uint8_t v0, std::uint8_t v1,
+                                  std::uint8_t v2) const {
+  if (!open_) {
+    return NotOpen();
+  }
+  return QdaCheckHeader(bytes_, tag, v0, v1, v2);
 }
 
 QdaBytes TQDAStream::GetStream(std::string_view entry_name) const {
@@ -288,10 +325,10 @@ QdaResult QdaOpenChecked(TQDAStream& archive, const std::filesystem::path& file_
   if (!archive.Exists()) {
     return {QdaError::kFileNotFound, "file not found: " + name};
   }
-  if (!archive.CheckDigest()) {
+  if (!archive.CheckDigest().ok()) {
     return {QdaError::kBadDigest, "digest does not match: " + name};
   }
-  if (!archive.CheckHeader(tag, v0, v1, v2)) {
+  if (!archive.CheckHeader(tag, v0, v1, v2).ok()) {
     return {QdaError::kBadTagOrVersion,
             "not a " + std::string(tag) + " archive of the version read: " + name};
   }
@@ -397,24 +434,29 @@ QdaBytes QdaBuildRecordFile(std::string_view tag, std::uint8_t v0, std::uint8_t 
   return result;
 }
 
-bool QdaCheckFileDigest(std::span<const std::uint8_t> file) {
+QdaResult QdaCheckFileDigest(std::span<const std::uint8_t> file) {
   return QdaCheckDigest(file, 1);
 }
 
-bool QdaReadRecordHeader(std::span<const std::uint8_t> file, TQDAFileHeader& header) {
-  if (file.size() < kQdaRecordHeaderBytes) {
-    return false;
+QdaRecordHeader QdaReadRecordHeader(std::span<const std::uint8_t> file) {
+  QdaRecordHeader read;
+  if (file.size() >= kQdaRecordHeaderBytes) {
+    std::memcpy(&read.header, file.data(), sizeof(read.header));
+    if (read.header.StoredSize <= file.size() - kQdaRecordHeaderBytes) {
+      return read;
+    }
   }
-  std::memcpy(&header, file.data(), sizeof(header));
-  return header.StoredSize <= file.size() - kQdaRecordHeaderBytes;
+  read.error = QdaError::kBadHeader;
+  read.reason = "record header does not fit the file";
+  return read;
 }
 
 QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file) {
-  TQDAFileHeader header;
-  if (!QdaReadRecordHeader(file, header)) {
-    return Failure(QdaError::kBadHeader, "record header does not fit the file");
+  const QdaRecordHeader read = QdaReadRecordHeader(file);
+  if (!read.ok()) {
+    return Failure(read.error, read.reason);
   }
-  const auto payload = file.subspan(kQdaRecordHeaderBytes, header.StoredSize);
+  const auto payload = file.subspan(kQdaRecordHeaderBytes, read.header.StoredSize);
   QdaBytes result;
   result.bytes.assign(payload.begin(), payload.end());
   return result;
@@ -422,10 +464,11 @@ QdaBytes QdaReadRecordPayload(std::span<const std::uint8_t> file) {
 
 QdaBytes QdaReadCompressedFile(std::span<const std::uint8_t> file, std::size_t max_size,
                                platform::SizeRule rule) {
-  TQDAFileHeader header;
-  if (!QdaReadRecordHeader(file, header)) {
-    return Failure(QdaError::kBadHeader, "record header does not fit the file");
+  const QdaRecordHeader read = QdaReadRecordHeader(file);
+  if (!read.ok()) {
+    return Failure(read.error, read.reason);
   }
+  const TQDAFileHeader& header = read.header;
   const auto payload = file.subspan(kQdaRecordHeaderBytes, header.StoredSize);
   if (header.OriginalSize > max_size && rule == platform::SizeRule::kRefuse) {
     return Failure(QdaError::kTooLarge, "record size " + std::to_string(header.OriginalSize) +
@@ -457,7 +500,7 @@ QdaBytes QdaLoadPackedRecordFile(const std::filesystem::path& file_name, std::si
   if (!read.ok()) {
     return read;
   }
-  if (!QdaCheckFileDigest(read.bytes)) {
+  if (!QdaCheckFileDigest(read.bytes).ok()) {
     return Failure(QdaError::kBadDigest, "digest mismatch: " + file_name.string());
   }
   QdaBytes record = QdaReadCompressedFile(read.bytes, max_size, rule);

@@ -118,18 +118,20 @@ QdaBytes QdaReadFile(const std::filesystem::path& file_name,
 
 // Computes SHA-256 over bytes n_words*4..end and compares its word H0 with the
 // first four stored bytes (the other stored words are not compared). Archives
-// use n_words = 8, record files 1. False for a file shorter than the words.
-bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words);
+// use n_words = 8, record files 1. kBadDigest when H0 differs, kBadHeader for
+// a file shorter than the words, kBadArgument for n_words outside 1..8.
+QdaResult QdaCheckDigest(std::span<const std::uint8_t> file, int n_words);
 
-// True when the file has a whole header with magic "HQDA", the version bytes
+// Passes a file with a whole header with magic "HQDA", the version bytes
 // v0, v1, v2, and the upper-cased `tag` in the tag field (its first
 // min(length, 3) + 1 bytes, so "PAL" also compares the NUL after it).
-bool QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
-                    std::uint8_t v1, std::uint8_t v2);
+// kBadHeader for a file shorter than the header, else kBadTagOrVersion.
+QdaResult QdaCheckHeader(std::span<const std::uint8_t> file, std::string_view tag, std::uint8_t v0,
+                         std::uint8_t v1, std::uint8_t v2);
 
 // The parts of QdaCheckHeader on their own (tools check what they are given).
-bool QdaCheckMagic(std::span<const std::uint8_t> file);
-bool QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag);
+QdaResult QdaCheckMagic(std::span<const std::uint8_t> file);
+QdaResult QdaCheckTag(std::span<const std::uint8_t> file, std::string_view tag);
 
 // An opened archive: the whole file in memory with its checked directory.
 class TQDAStream {
@@ -150,9 +152,11 @@ class TQDAStream {
   std::span<const TQDADirEntry> Entries() const { return entries_; }
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
-  // QdaCheckDigest(Bytes(), 8) and QdaCheckHeader(Bytes(), ...).
-  bool CheckDigest() const;
-  bool CheckHeader(std::string_view tag, std::uint8_t v0, std::uint8_t v1, std::uint8_t v2) const;
+  // QdaCheckDigest(Bytes(), 8) and QdaCheckHeader(Bytes(), ...); kBadHeader
+  // when no archive is open.
+  QdaResult CheckDigest() const;
+  QdaResult CheckHeader(std::string_view tag, std::uint8_t v0, std::uint8_t v1,
+                        std::uint8_t v2) const;
 
   // The contents of the first entry whose name equals `entry_name` without
   // regard to ASCII case: kMemberNotFound, kBadPackedData, or the bytes
@@ -202,11 +206,16 @@ QdaBytes QdaBuildRecordFile(std::string_view tag, std::uint8_t v0, std::uint8_t 
                             std::span<const std::uint8_t> record, bool packed);
 
 // QdaCheckDigest(file, 1): the record file's own check.
-bool QdaCheckFileDigest(std::span<const std::uint8_t> file);
+QdaResult QdaCheckFileDigest(std::span<const std::uint8_t> file);
 
-// Copies the record header of a file; false when the file is shorter than
-// the header or its StoredSize reaches past the end.
-bool QdaReadRecordHeader(std::span<const std::uint8_t> file, TQDAFileHeader& header);
+// A record file's header or a failure, with a one-line reason.
+struct QdaRecordHeader : platform::Outcome<QdaError> {
+  TQDAFileHeader header{};
+};
+
+// Copies the record header of a file; kBadHeader when the file is shorter
+// than the header or its StoredSize reaches past the end.
+QdaRecordHeader QdaReadRecordHeader(std::span<const std::uint8_t> file);
 
 // The StoredSize payload bytes as stored (a record written without packing),
 // or kBadHeader.

@@ -88,7 +88,7 @@ void TALLtxChar::LoadTeamPalettes() {
     glb_.ReportError(TErrorKind::kFileNotFound, "pal.nk2");
     return;
   }
-  if (!opened.ok() || !pal.CheckDigest() || !QdaCheckTag(pal.Bytes(), "PAL")) {
+  if (!opened.ok() || !pal.CheckDigest().ok() || !QdaCheckTag(pal.Bytes(), "PAL").ok()) {
     glb_.ReportError(TErrorKind::kFileVerErr, "pal.nk2");
     return;
   }

@@ -106,13 +106,6 @@ void TAlpha32::DrawQuadAt(const TALTexture& texture, int src_x, int src_y, int w
            scale_x, scale_y, mode);
 }
 
-void TAlpha32::DrawPart(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
-                        float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
-                        uint8_t mirror, bool no_zoom) {
-  DrawQuadAt(texture, src_x, src_y, w, h, x, y, layer, alpha, colour, blend, mirror, no_zoom, 1.0f,
-             1.0f, 0);
-}
-
 void TAlpha32::DrawWhole(const TALTexture& texture, int layer, uint8_t alpha, int32_t colour,
                          uint8_t blend) {
   DrawQuad(texture, 0, 0, texture.ImageWidth, texture.ImageHeight,

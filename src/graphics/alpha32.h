@@ -77,9 +77,6 @@ class TAlpha32 : public TSpriteQueue {
   TAlpha32& operator=(const TAlpha32&) = delete;
 
   // ---- drawing (window thread, inside the frame's draw step) ----
-  void DrawPart(const TALTexture& texture, int src_x, int src_y, int w, int h, float x, float y,
-                int layer, uint8_t alpha, int32_t colour, uint8_t blend, uint8_t mirror,
-                bool no_zoom) override;
   void DrawWhole(const TALTexture& texture, int layer, uint8_t alpha, int32_t colour,
                  uint8_t blend) override;
   void DrawQuad(const TALTexture& texture, int src_x, int src_y, int w, int h, float x, float y,

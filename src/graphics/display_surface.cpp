@@ -106,8 +106,6 @@ void TDDDDGenSurface::Resize(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
-  clip_rect_ = TDrawRect{0, 0, width, height};
-  has_clip_rect_ = false;
   Touch();
 }
 
@@ -157,11 +155,6 @@ void TDDDDGenSurface::SetColorKey(uint32_t key) {
   Touch();
 }
 
-void TDDDDGenSurface::SetClipRect(const TDrawRect& rect) {
-  clip_rect_ = rect;
-  has_clip_rect_ = true;
-}
-
 bool TDDDDGenSurface::RestoreIfLost() {
   if (!lost_.exchange(false))
     return false;
@@ -185,13 +178,10 @@ int32_t TDDDDGenSurface::StretchDrawWithin(TDDDDGenSurface& target, TDrawRect de
     return kSurfaceLost;
   if (!Reasonable(dest_rect) || !Reasonable(src_rect))
     return kSurfaceInvalidRect;
-  TDrawRect clip =
-      target.has_clip_rect_ ? target.clip_rect_ : TDrawRect{0, 0, target.width_, target.height_};
+  // A blit never writes outside the target's pixels.
+  const TDrawRect clip{0, 0, target.width_, target.height_};
   Normalise(dest_rect);
   Normalise(src_rect);
-  Normalise(clip);
-  // A clip rectangle never lets a blit write outside the target's pixels.
-  clip = clip.ClippedTo(target.width_, target.height_);
   TDrawRect& d = dest_rect;
   TDrawRect& s = src_rect;
   if (!ClipAxis(clip.Left, clip.Right, d.Left, d.Right, s.Left, s.Right))

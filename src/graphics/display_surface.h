@@ -80,9 +80,6 @@ class TDDDDGenSurface {
   bool HasColourKey() const { return has_colour_key_; }
   uint32_t ColourKey() const { return colour_key_; }
 
-  // Blits onto this surface are clipped to Rect instead of the whole surface.
-  void SetClipRect(const TDrawRect& rect);
-
   // Lost: the contents are gone and blits from or onto it fail until restored.
   bool IsLost() const { return lost_.load(); }
   void MarkLost();
@@ -123,8 +120,6 @@ class TDDDDGenSurface {
   TPixelFormat format_ = TPixelFormat::X8R8G8B8();
   uint32_t colour_key_ = 0;
   bool has_colour_key_ = false;
-  bool has_clip_rect_ = false;
-  TDrawRect clip_rect_;
   bool locked_ = false;
   std::atomic<bool> lost_{false};
   std::atomic<uint8_t> restored_{0};

@@ -35,10 +35,6 @@ class TSpriteQueue {
   // Sets the scroll offset used by Draw, DrawAt and DrawBGAt (the match sets (0, 0)).
   virtual void SetScroll(int x, int y) = 0;
 
-  // Scene drawing, no scroll: the source rectangle with its top-left corner at (X, Y), scale 1.
-  virtual void DrawPart(const TALTexture& texture, int src_x, int src_y, int w, int h, float x,
-                        float y, int layer, uint8_t alpha, int32_t colour, uint8_t blend,
-                        uint8_t mirror, bool no_zoom) = 0;
   // The whole image with its top-left corner at the screen origin.
   virtual void DrawWhole(const TALTexture& texture, int layer, uint8_t alpha, int32_t colour,
                          uint8_t blend) = 0;

@@ -13,9 +13,7 @@ THeadlessMatch::THeadlessMatch() {
   Env.SceneData = &Scene;
   Env.Glb = &Glb;
   Block = std::make_unique<TAllObTx>(Env);
-  Objs = std::make_unique<TAllObj>(*Block, Env, [](TAllObTx& b, TMatchEnv& e) {
-    return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
-  });
+  Objs = std::make_unique<TAllObj>(*Block, Env, MatchBallFactory());
   Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 

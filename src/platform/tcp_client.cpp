@@ -232,11 +232,6 @@ NetAddress TcpClient::LocalAddress() const {
   return state_->connected ? state_->local : NetAddress{};
 }
 
-NetAddress TcpClient::PeerAddress() const {
-  const std::lock_guard hold(state_->lock);
-  return state_->connected ? state_->peer : NetAddress{};
-}
-
 NetResult TcpClient::Send(std::span<const std::uint8_t> message) {
   std::shared_ptr<TcpStream> stream;
   {

@@ -40,7 +40,6 @@ class TcpClient {
   bool IsConnected() const;
   // This end's address (the port the peer sees); zero when not connected.
   NetAddress LocalAddress() const;
-  NetAddress PeerAddress() const;
   // Queues one whole message; any thread. kNotOpen when not connected.
   NetResult Send(std::span<const std::uint8_t> message);
   // Takes what arrived so far without waiting, and whether the connection is

@@ -60,18 +60,21 @@ TAlphaHeader ReadAlphaHeader(std::span<const uint8_t> file) {
   return read;
 }
 
-bool WholeOggPages(std::span<const uint8_t> ogg) {
+TOggCheck WholeOggPages(std::span<const uint8_t> ogg) {
+  const auto unreadable = [](std::string reason) {
+    return TOggCheck{TOggError::kUnreadable, std::move(reason)};
+  };
   size_t at = 0;
   uint8_t flags = 0;
   while (at < ogg.size()) {
     const std::span<const uint8_t> rest = ogg.subspan(at);
     if (rest.size() < kPageHeader ||
         std::memcmp(rest.data(), kPageMagic, sizeof(kPageMagic) - 1) != 0) {
-      return false;
+      return unreadable("no Ogg page at byte " + std::to_string(at));
     }
     const size_t segments = rest[kPageSegmentsAt];
     if (rest.size() < kPageHeader + segments) {
-      return false;
+      return unreadable("page at byte " + std::to_string(at) + " cut in its segment table");
     }
     size_t body = 0;
     for (size_t i = 0; i < segments; ++i) {
@@ -79,12 +82,15 @@ bool WholeOggPages(std::span<const uint8_t> ogg) {
     }
     const size_t page = kPageHeader + segments + body;
     if (rest.size() < page) {
-      return false;  // cut inside this page
+      return unreadable("page at byte " + std::to_string(at) + " cut short");
     }
     flags = rest[kPageFlagsAt];
     at += page;
   }
-  return !ogg.empty() && (flags & kPageEndOfStream) != 0;
+  if (ogg.empty() || (flags & kPageEndOfStream) == 0) {
+    return unreadable("no page ends the stream");
+  }
+  return {};
 }
 
 bool BindVorbis(std::string* error) {
@@ -114,11 +120,11 @@ TOggData::~TOggData() {
   Close();
 }
 
-bool TOggData::Open(std::span<const uint8_t> file) {
+TOggCheck TOggData::Open(std::span<const uint8_t> file) {
   Close();
   api_ = VorbisTable();
   if (api_ == nullptr) {
-    return false;
+    return {TOggError::kUnreadable, "the decoder is not bound"};
   }
   const TAlphaHeader header = ReadAlphaHeader(file);
   if (header.Present()) {
@@ -127,7 +133,7 @@ bool TOggData::Open(std::span<const uint8_t> file) {
   const std::span<const uint8_t> ogg = file.subspan(header.Bytes);
   platform::VorbisStream* stream = nullptr;
   if (api_->open_callbacks(&stream, ogg.data(), ogg.size()) < 0 || stream == nullptr) {
-    return false;
+    return {TOggError::kUnreadable, "not an Ogg Vorbis stream"};
   }
   std::lock_guard<std::mutex> hold(lock_);
   stream_ = stream;
@@ -137,7 +143,7 @@ bool TOggData::Open(std::span<const uint8_t> file) {
   total_time_ = static_cast<float>(api_->time_total(stream_));
   pcm_frames_ = api_->pcm_total(stream_);
   ClampLoopPoints();
-  return true;
+  return {};
 }
 
 void TOggData::ClampLoopPoints() {
@@ -332,7 +338,7 @@ TOggDecodeResult DecodeOggStream(std::span<const uint8_t> file, uint32_t max_sec
     refused.reason = std::move(reason);
     return refused;
   };
-  if (!WholeOggPages(file.subspan(header)) || !decoder.Open(file)) {
+  if (!WholeOggPages(file.subspan(header)).ok() || !decoder.Open(file).ok()) {
     return refuse(TOggError::kUnreadable, kOpenFailedText);
   }
   decoder.SetGain(1.0);

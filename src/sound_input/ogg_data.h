@@ -36,6 +36,18 @@ inline constexpr int kOggLoopPoints = 16;
 inline constexpr uint32_t kOutputBytesPerSecond = 176400;  // 44,100 Hz 16-bit stereo
 using TOggLoopTable = std::array<TOggLoopPoint, kOggLoopPoints>;
 
+// Why an Ogg file gave no sound.
+enum class TOggError : uint8_t {
+  kNone = 0,
+  kUnreadable,     // not Ogg Vorbis, cut short or damaged
+  kLengthUnknown,  // the stream does not say how long it is
+  kTooLong,        // longer than the caller's limit
+  kOverBudget,     // the decoded sound does not fit in the budget
+};
+
+// A check or an opening of an Ogg stream: kUnreadable and why, or passed.
+using TOggCheck = platform::Outcome<TOggError>;
+
 // A file's loop header. A file without one is plain Ogg, no failure: Bytes 0 and no points.
 struct TAlphaHeader {
   size_t Bytes = 0;        // 200 when the file starts with the header, else 0
@@ -46,8 +58,8 @@ TAlphaHeader ReadAlphaHeader(std::span<const uint8_t> file);
 
 // Whether the bytes are a whole Ogg stream: pages one after another from the first byte to the
 // last, none cut short, the last one marked as the end of the stream. A file cut anywhere, or
-// with bytes that belong to no page, is not.
-bool WholeOggPages(std::span<const uint8_t> ogg);
+// with bytes that belong to no page, is not: kUnreadable.
+TOggCheck WholeOggPages(std::span<const uint8_t> ogg);
 
 // The process-wide binding of the decoder: made once before any file is decoded.
 // False, with the missing entry's message in *error, when the table is incomplete.
@@ -64,9 +76,9 @@ class TOggData {
   TOggData(const TOggData&) = delete;
   TOggData& operator=(const TOggData&) = delete;
 
-  // Opens the stream (the bytes after any loop header). False when the table is not bound or
-  // the bytes are not Ogg Vorbis.
-  bool Open(std::span<const uint8_t> file);
+  // Opens the stream (the bytes after any loop header). kUnreadable when the table is not
+  // bound or the bytes are not Ogg Vorbis.
+  TOggCheck Open(std::span<const uint8_t> file);
   void Close();
   void Play(bool looping);
   void Stop();
@@ -104,15 +116,6 @@ class TOggData {
   float total_time_ = 0;
   int64_t pcm_frames_ = 0;
   TOggLoopTable loops_{};
-};
-
-// Why an Ogg file gave no sound.
-enum class TOggError : uint8_t {
-  kNone = 0,
-  kUnreadable,     // not Ogg Vorbis, cut short or damaged
-  kLengthUnknown,  // the stream does not say how long it is
-  kTooLong,        // longer than the caller's limit
-  kOverBudget,     // the decoded sound does not fit in the budget
 };
 
 // The decoded sound, or why not; the reason is the text the game logs after

@@ -42,8 +42,12 @@ TEST(VersionCheck, TheFileNamesTheLatestVersionOnItsSecondLine) {
 
 TEST(VersionCheck, WithoutAnAddressOrOverPlainHttpNothingIsAsked) {
   EXPECT_EQ(VersionCheckAddress(), "");
-  EXPECT_EQ(CheckVersion(""), std::nullopt);
-  EXPECT_EQ(CheckVersion("http://127.0.0.1:9/qxz/dl/ver.txt"), std::nullopt);
+  const TVersionOffer off = CheckVersion("");
+  EXPECT_TRUE(off.ok());
+  EXPECT_EQ(off.Newer, 0);
+  const TVersionOffer plain = CheckVersion("http://127.0.0.1:9/qxz/dl/ver.txt");
+  EXPECT_EQ(plain.error, TVersionCheckError::kNoAnswer);
+  EXPECT_EQ(plain.Newer, 0);
 }
 
 // A local server that accepts and then says nothing (or garbage): the check gives up
@@ -75,8 +79,12 @@ TEST(VersionCheck, ASilentOrForeignServerMeansNoNewerVersionWithinTheTimeLimit) 
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(CheckVersion(base + "/qxz/dl/ver.txt"), std::nullopt);  // silent
-  EXPECT_EQ(CheckVersion(base + "/qxz/dl/ver.txt"), std::nullopt);  // plain text, no TLS
+  for (const char* what : {"silent", "plain text, no TLS"}) {
+    const TVersionOffer offer = CheckVersion(base + "/qxz/dl/ver.txt");
+    EXPECT_EQ(offer.error, TVersionCheckError::kNoAnswer) << what;
+    EXPECT_FALSE(offer.reason.empty()) << what;
+    EXPECT_EQ(offer.Newer, 0) << what;
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
   shutdown(server, SHUT_RDWR);
   close(server);

@@ -1,11 +1,14 @@
 // Every reader of outside bytes hands back its failure in one shape, an
-// Outcome (platform/outcome.h). A reader is named for what it does with what
-// came from outside: it decodes, reads, parses or loads it, or checks,
-// validates or unpacks it. This scans the public headers under src/ for the
-// other shapes a reader could slip back into, so a new one fails here and not
-// in a review.
+// Outcome (platform/outcome.h). This scans what the headers under src/ and
+// server/ let callers reach for the other shapes a reader could slip back
+// into: a reader named for what it does with what came from outside (decodes,
+// reads, parses, checks, validates, unpacks it), and any function that takes
+// outside bytes and answers only true or false, whatever its name. A new one
+// fails here and not in a review.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,24 +42,52 @@ const OldShape kOldShapes[] = {
      R"((static )?std::string (Check|Validate|Unpack)\w*\()"},
     // a value or nothing, and no reason.
     {"an optional reader of text or bytes with no reason",
-     R"((static )?std::optional<.*> \w*(Decode|Read|Parse|Unpack)\w*\()"
-     R"(.*(std::string_view|std::span<const (std::)?u?int8_t>))"},
+     R"((static )?std::optional<.*> \w*(Check|Validate|Decode|Read|Parse|Unpack)\w*\()"
+     R"(.*(std::string_view|std::span<const (std::)?(u?int8_t|byte)(, \w+)?>))"},
+    // true or false about bytes from outside, whatever the name, and no
+    // reason; what writes or sends bytes is no reader, and a comparison of
+    // two values reads neither.
+    {"a bool reader of bytes with no reason",
+     R"(bool (?!(Write|Send|Save|Put|Store|Encode|Pack|Same|Equal)\w*\())"
+     R"(\w+\(.*std::span<const (std::)?(u?int8_t|byte)(, \w+)?>)"},
+    // true or false about text from outside, and no reason.
+    {"a bool check of text with no reason",
+     R"(bool (Check|Validate|Unpack|Decode|Read|Parse)\w*\(.*(std::string_view|const std::string&))"},
 };
 
-// A declaration may follow "public:" and the like, which ends at no ';'.
-constexpr char kAccessLabel[] = "^((public|protected|private): )?";
+// Words a declaration may begin with before its return type.
+constexpr char kLeadingWords[] =
+    R"(^((\[\[[^\]]*\]\] )|(static|virtual|inline|constexpr|friend|explicit) )*)";
 
-// The text without comments, cut into declarations at ';', '{' and '}', each
-// on one line with its blanks folded.
-std::vector<std::string> Declarations(const std::string& text) {
+// Where a declaration stands: a namespace shows what it declares, a class or
+// struct only while its access is public or protected, an enum or a
+// function body nothing.
+enum class ScopeKind : std::uint8_t { kNamespace, kClass, kHidden };
+struct Scope {
+  ScopeKind kind;
+  bool shown;  // a class's current access lets callers outside it in
+};
+
+// The code without comments and preprocessor lines; string and character
+// literals become "" and '' so their contents cut nothing.
+std::string CodeOf(const std::string& text) {
   std::string code;
+  bool line_start = true;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "//") == 0) {
-      i = text.find('\n', i);
+    const char c = text[i];
+    if (text.compare(i, 2, "//") == 0 || (line_start && c == '#')) {
+      // A preprocessor line may go on past a backslash at its end.
+      do {
+        i = text.find('\n', i + 1);
+      } while (c == '#' && i != std::string::npos && text[i - 1] == '\\');
       if (i == std::string::npos) {
         break;
       }
-    } else if (text.compare(i, 2, "/*") == 0) {
+      code += '\n';
+      line_start = true;
+      continue;
+    }
+    if (text.compare(i, 2, "/*") == 0) {
       i = text.find("*/", i);
       if (i == std::string::npos) {
         break;
@@ -64,14 +95,91 @@ std::vector<std::string> Declarations(const std::string& text) {
       ++i;
       continue;
     }
-    code += text[i];
+    const bool digit_separator =
+        c == '\'' && i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1])) != 0;
+    if ((c == '"' || c == '\'') && !digit_separator) {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != c) {
+        end += text[end] == '\\' ? 2 : 1;
+      }
+      code += c;
+      code += c;
+      i = end;
+      line_start = false;
+      continue;
+    }
+    if (c == '\n') {
+      line_start = true;
+    } else if (c != ' ' && c != '\t') {
+      line_start = false;
+    }
+    code += c;
   }
+  return code;
+}
+
+// Takes the access labels off the front of a declaration; the last one sets
+// whether the enclosing class shows what follows.
+void TakeAccessLabels(std::string& declaration, std::vector<Scope>& scopes) {
+  static const std::regex label("^(public|protected|private) ?: ?");
+  std::smatch found;
+  while (std::regex_search(declaration, found, label)) {
+    if (!scopes.empty() && scopes.back().kind == ScopeKind::kClass) {
+      scopes.back().shown = found[1] != "private";
+    }
+    declaration = found.suffix();
+  }
+}
+
+// The kind of scope a head before '{' opens.
+Scope Opened(const std::string& head) {
+  static const std::regex namespace_head(R"(^((inline )?namespace\b|extern ""))");
+  static const std::regex enum_head(R"(^(\w+ )*enum\b)");
+  static const std::regex class_head(R"(^(template ?<.*> ?)?(class|struct|union)\b)");
+  if (head.empty() || std::regex_search(head, namespace_head)) {
+    return {ScopeKind::kNamespace, true};
+  }
+  if (std::regex_search(head, enum_head)) {
+    return {ScopeKind::kHidden, false};
+  }
+  std::smatch found;
+  if (std::regex_search(head, found, class_head)) {
+    return {ScopeKind::kClass, found[2] != "class"};
+  }
+  return {ScopeKind::kHidden, false};
+}
+
+bool Shown(const std::vector<Scope>& scopes) {
+  for (const Scope& scope : scopes) {
+    if (scope.kind == ScopeKind::kHidden || !scope.shown) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The declarations a caller outside the header can reach, cut at ';', '{'
+// and '}', each on one line with its blanks folded: functions with or
+// without a body, and the rest; nothing from inside a body, an enum or a
+// class's private part.
+std::vector<std::string> Declarations(const std::string& text) {
   std::vector<std::string> out;
+  std::vector<Scope> scopes;
   std::string current;
-  for (const char c : code) {
+  for (const char c : CodeOf(text)) {
     if (c == ';' || c == '{' || c == '}') {
-      if (!current.empty()) {
+      if (!current.empty() && current.back() == ' ') {
+        current.pop_back();
+      }
+      TakeAccessLabels(current, scopes);
+      const bool function_head = current.find('(') != std::string::npos;
+      if (Shown(scopes) && !current.empty() && (c == ';' || function_head)) {
         out.push_back(current);
+      }
+      if (c == '{') {
+        scopes.push_back(Shown(scopes) ? Opened(current) : Scope{ScopeKind::kHidden, false});
+      } else if (c == '}' && !scopes.empty()) {
+        scopes.pop_back();
       }
       current.clear();
       continue;
@@ -101,7 +209,7 @@ std::vector<std::string> OldShapesIn(const fs::path& header, const fs::path& roo
   static const std::vector<std::regex> patterns = [] {
     std::vector<std::regex> compiled;
     for (const OldShape& shape : kOldShapes) {
-      compiled.emplace_back(std::string(kAccessLabel) + shape.pattern);
+      compiled.emplace_back(std::string(kLeadingWords) + shape.pattern);
     }
     return compiled;
   }();
@@ -156,6 +264,29 @@ TEST(ErrorShapes, ThePatternsCatchEachOldShape) {
       {"bool LoadTableMember(const char* loader, std::span<uint8_t> target);", false},
       {"std::optional<int32_t> Number(std::string_view key) const;", false},
       {"std::string ReadString(std::string_view section) const;", false},
+      {"bool QdaCheckDigest(std::span<const std::uint8_t> file, int n_words);", true},
+      {"bool WholeOggPages(std::span<const uint8_t> ogg);", true},
+      {"[[nodiscard]] inline bool Append(std::span<const std::byte, 8> bytes);", true},
+      {"bool CheckHeader(std::string_view tag, std::uint8_t v0) const;", true},
+      {"bool ValidateName(const std::string& typed);", true},
+      {"std::optional<int> CheckVersion(std::string_view address);", true},
+      {"#pragma once\n#include <span>\nbool Open(std::span<const uint8_t> file);", true},
+      {"struct TOgg {\n  bool Open(std::span<const uint8_t> f) { return f.empty(); }\n};", true},
+      {"class TOgg {\n public:\n  void Close();\n  virtual bool Open(std::span<const "
+       "uint8_t> file);\n};",
+       true},
+      {"QdaResult QdaCheckDigest(std::span<const std::uint8_t> file, int n_words);", false},
+      {"bool SendRecord(std::span<const uint8_t> packed_record, uint32_t slot);", false},
+      {"bool LoadTexture(TALTexture& texture, std::string_view file_name);", false},
+      {"bool SameDigest(std::span<const uint8_t, 32> a, std::span<const uint8_t, 32> b);", false},
+      {"class TOgg {\n  bool Open(std::span<const uint8_t> file);\n};", false},
+      {"class TAl {\n public:\n  void Flush();\n\n private:\n  bool ReadPicture(std::string_view "
+       "name, Image& picture);\n};",
+       false},
+      {"enum class TKind : uint8_t { kOne = '{', kTwo = 1'000 };\nbool Valid(int kind);", false},
+      {"inline bool Empty(int n) {\n  const auto f = [](std::span<const uint8_t> b) { return "
+       "b.empty(); };\n  return f({});\n}",
+       false},
   };
   const fs::path scratch = fs::temp_directory_path() / "qx_error_shapes_test";
   fs::create_directories(scratch);
@@ -170,15 +301,18 @@ TEST(ErrorShapes, ThePatternsCatchEachOldShape) {
 }
 
 TEST(ErrorShapes, NoPublicHeaderDeclaresAReaderInAnOldShape) {
-  const fs::path src = SourceRoot() / "src";
-  ASSERT_TRUE(fs::is_directory(src)) << src << " (QX_SOURCE_DIR names the repository)";
   std::vector<std::string> found;
   int headers = 0;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".h") {
-      ++headers;
-      const std::vector<std::string> here = OldShapesIn(entry.path(), src);
-      found.insert(found.end(), here.begin(), here.end());
+  // The game's code and the lobby service both read bytes from outside.
+  for (const char* folder : {"src", "server"}) {
+    const fs::path root = SourceRoot() / folder;
+    ASSERT_TRUE(fs::is_directory(root)) << root << " (QX_SOURCE_DIR names the repository)";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".h") {
+        ++headers;
+        const std::vector<std::string> here = OldShapesIn(entry.path(), SourceRoot());
+        found.insert(found.end(), here.begin(), here.end());
+      }
     }
   }
   EXPECT_GT(headers, 0);

@@ -106,22 +106,5 @@ TEST(GrpData, DefaultHurtBoxIsWrittenOnceIntoTheFrame) {
   EXPECT_EQ(f.HurtW, 16);
 }
 
-TEST(GrpData, HandPointFollowsTheFacing) {
-  TQXCellRec c{};
-  c.BodyDX = 2;
-  c.BodyDY = 1;
-  c.HandX = 20;
-  c.HandY = 10;
-  TQXMotionFrame f{};
-  f.DX = 3;
-  f.DY = -4;
-  const THandPoint right = HandPoint(c, f, 1);
-  EXPECT_EQ(right.X, (2 + 3) - 16 + 20);
-  EXPECT_EQ(right.Y, 32 - (10 + 1 - 4 + 8));
-  const THandPoint left = HandPoint(c, f, 0);
-  EXPECT_EQ(left.X, -(2 + 3) - 16 + (32 - 20));
-  EXPECT_EQ(left.Y, right.Y);
-}
-
 }  // namespace
 }  // namespace qx

@@ -93,8 +93,8 @@ TEST(QdaArchive, WrittenArchivesOpenCheckAndExtractByteExact) {
     TQDAStream archive;
     const QdaResult opened = archive.OpenBytes(file);
     ASSERT_TRUE(opened.ok()) << opened.reason;
-    EXPECT_TRUE(archive.CheckDigest());
-    EXPECT_TRUE(archive.CheckHeader("QXDT", 0, 5, 0));
+    EXPECT_TRUE(archive.CheckDigest().ok());
+    EXPECT_TRUE(archive.CheckHeader("QXDT", 0, 5, 0).ok());
     EXPECT_EQ(archive.Header().Compressed, compress ? 1 : 0);
     ASSERT_EQ(archive.Entries().size(), Samples().size());
     for (const Sample& s : Samples()) {
@@ -133,46 +133,56 @@ TEST(QdaArchive, AbsentFirstEntryHidesALaterOneOfTheSameName) {
 }
 
 TEST(QdaArchive, HeaderCheckTable) {
+  constexpr QdaError kPasses = QdaError::kNone;
+  constexpr QdaError kRefused = QdaError::kBadTagOrVersion;
   struct Case {
     const char* name;
     std::string stored_tag;
     std::string expected_tag;
     std::uint8_t v0, v1, v2;
-    bool passes;
+    QdaError error;
   };
   const std::vector<Case> cases = {
-      {"four letters compare four bytes", "QXDT", "QXDT", 0, 5, 0, true},
-      {"lower-case expected tag", "QXDT", "qxdt", 0, 5, 0, true},
-      {"short tag compares its NUL", "PAL", "PAL", 0, 5, 0, true},
-      {"short tag is not a prefix", "PALX", "PAL", 0, 5, 0, false},
-      {"long expected tag keeps four", "QXDT", "QXDTEXTRA", 0, 5, 0, true},
-      {"other tag", "DEFT", "QXDT", 0, 5, 0, false},
-      {"version byte 0", "QXDT", "QXDT", 1, 5, 0, false},
-      {"version byte 1", "QXDT", "QXDT", 0, 4, 0, false},
-      {"version byte 2", "QXDT", "QXDT", 0, 5, 9, false},
+      {"four letters compare four bytes", "QXDT", "QXDT", 0, 5, 0, kPasses},
+      {"lower-case expected tag", "QXDT", "qxdt", 0, 5, 0, kPasses},
+      {"short tag compares its NUL", "PAL", "PAL", 0, 5, 0, kPasses},
+      {"short tag is not a prefix", "PALX", "PAL", 0, 5, 0, kRefused},
+      {"long expected tag keeps four", "QXDT", "QXDTEXTRA", 0, 5, 0, kPasses},
+      {"other tag", "DEFT", "QXDT", 0, 5, 0, kRefused},
+      {"version byte 0", "QXDT", "QXDT", 1, 5, 0, kRefused},
+      {"version byte 1", "QXDT", "QXDT", 0, 4, 0, kRefused},
+      {"version byte 2", "QXDT", "QXDT", 0, 5, 9, kRefused},
   };
   for (const Case& c : cases) {
     const Bytes file = BuildArchive(true, c.stored_tag);
-    EXPECT_EQ(QdaCheckHeader(file, c.expected_tag, c.v0, c.v1, c.v2), c.passes) << c.name;
+    const QdaResult checked = QdaCheckHeader(file, c.expected_tag, c.v0, c.v1, c.v2);
+    EXPECT_EQ(checked.error, c.error) << c.name;
+    EXPECT_EQ(checked.reason.empty(), checked.ok()) << c.name;
   }
   Bytes bad_magic = BuildArchive(true);
   bad_magic[32] = 'X';
-  EXPECT_FALSE(QdaCheckHeader(bad_magic, "QXDT", 0, 5, 0));
-  EXPECT_FALSE(QdaCheckHeader(Bytes(255, 0), "", 0, 0, 0));
+  EXPECT_EQ(QdaCheckHeader(bad_magic, "QXDT", 0, 5, 0).error, kRefused);
+  EXPECT_EQ(QdaCheckMagic(bad_magic).error, kRefused);
+  EXPECT_EQ(QdaCheckHeader(Bytes(255, 0), "", 0, 0, 0).error, QdaError::kBadHeader);
+  EXPECT_EQ(QdaCheckTag(Bytes(255, 0), "").error, QdaError::kBadHeader);
+  EXPECT_EQ(TQDAStream().CheckHeader("QXDT", 0, 5, 0).error, QdaError::kBadHeader);
 }
 
 TEST(QdaArchive, DigestComparesOnlyTheFirstWord) {
   const Bytes file = BuildArchive(true);
-  ASSERT_TRUE(QdaCheckDigest(file, 8));
+  ASSERT_TRUE(QdaCheckDigest(file, 8).ok());
   for (std::size_t byte = 0; byte < file.size(); ++byte) {
     Bytes flipped = file;
     flipped[byte] ^= 0x10;
     // Stored words H1..H7 are written but not compared; everything else counts.
     const bool in_unchecked_words = byte >= 4 && byte < 32;
-    EXPECT_EQ(QdaCheckDigest(flipped, 8), in_unchecked_words) << "byte " << byte;
+    EXPECT_EQ(QdaCheckDigest(flipped, 8).error,
+              in_unchecked_words ? QdaError::kNone : QdaError::kBadDigest)
+        << "byte " << byte;
   }
-  EXPECT_FALSE(QdaCheckDigest(Bytes(31, 0), 8));
-  EXPECT_FALSE(QdaCheckDigest(file, 0));
+  EXPECT_EQ(QdaCheckDigest(Bytes(31, 0), 8).error, QdaError::kBadHeader);
+  EXPECT_EQ(QdaCheckDigest(file, 0).error, QdaError::kBadArgument);
+  EXPECT_EQ(TQDAStream().CheckDigest().error, QdaError::kBadHeader);
 }
 
 TEST(QdaArchive, DigestWordsAreStoredLeastSignificantByteFirst) {
@@ -354,9 +364,10 @@ TEST(QdaRecordFile, PackedAndStoredRecordsRoundTrip) {
   const Bytes record = RandomBytes(13460, 9);
   const QdaBytes packed = QdaBuildRecordFile("GREC", 0, 0, record, true);
   ASSERT_TRUE(packed.ok());
-  EXPECT_TRUE(QdaCheckFileDigest(packed.bytes));
-  TQDAFileHeader header;
-  ASSERT_TRUE(QdaReadRecordHeader(packed.bytes, header));
+  EXPECT_TRUE(QdaCheckFileDigest(packed.bytes).ok());
+  const QdaRecordHeader read = QdaReadRecordHeader(packed.bytes);
+  ASSERT_TRUE(read.ok()) << read.reason;
+  const TQDAFileHeader& header = read.header;
   EXPECT_EQ(std::string(header.Tag, 4), "GREC");
   EXPECT_EQ(header.OriginalSize, 13460u);
   EXPECT_EQ(header.StoredSize, packed.bytes.size() - 24);
@@ -366,7 +377,7 @@ TEST(QdaRecordFile, PackedAndStoredRecordsRoundTrip) {
 
   const QdaBytes stored = QdaBuildRecordFile("TEAM", 1, 2, record, false);
   ASSERT_TRUE(stored.ok());
-  EXPECT_TRUE(QdaCheckFileDigest(stored.bytes));
+  EXPECT_TRUE(QdaCheckFileDigest(stored.bytes).ok());
   EXPECT_EQ(QdaReadRecordPayload(stored.bytes).bytes, record);
   const auto raw = QdaReadRaw(stored.bytes);
   EXPECT_TRUE(std::equal(raw.begin(), raw.end(), record.begin()));

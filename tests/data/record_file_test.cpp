@@ -32,7 +32,7 @@ void Redigest(std::vector<uint8_t>& file) {
   for (int i = 0; i < 4; ++i) {
     file[static_cast<size_t>(i)] = digest[static_cast<size_t>(3 - i)];  // H0, low byte first
   }
-  ASSERT_TRUE(qx::QdaCheckFileDigest(file));
+  ASSERT_TRUE(qx::QdaCheckFileDigest(file).ok());
 }
 
 qx::TQXGameRecord SampleRecord() {
@@ -63,15 +63,16 @@ TEST_F(RecordFileTest, SaveAndLoadRoundTripWithItsDigest) {
   ASSERT_TRUE(qx::SaveGameRecordFile(file_, saved).ok());
 
   const std::vector<uint8_t> bytes = ReadAll(file_);
-  qx::TQDAFileHeader header{};
-  ASSERT_TRUE(qx::QdaReadRecordHeader(bytes, header));
+  const qx::QdaRecordHeader read = qx::QdaReadRecordHeader(bytes);
+  ASSERT_TRUE(read.ok()) << read.reason;
+  const qx::TQDAFileHeader& header = read.header;
   EXPECT_EQ(std::memcmp(header.Tag, "GREC", 4), 0);
   EXPECT_EQ(header.Version[0], 0);
   EXPECT_EQ(header.Version[1], 0);
   EXPECT_EQ(header.OriginalSize, qx::kGameRecordSize);
   EXPECT_EQ(header.StoredSize, bytes.size() - qx::kQdaRecordHeaderBytes);
   EXPECT_LT(bytes.size(), qx::kGameRecordSize) << "the payload is packed";
-  EXPECT_TRUE(qx::QdaCheckFileDigest(bytes));
+  EXPECT_TRUE(qx::QdaCheckFileDigest(bytes).ok());
 
   const qx::TRecordLoadResult loaded = qx::LoadGameRecordFile(file_);
   ASSERT_EQ(loaded.error, qx::TRecordLoadError::kNone);

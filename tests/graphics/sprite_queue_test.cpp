@@ -198,15 +198,13 @@ TEST_F(SpriteQueueTest, ScrollMovesVekDrawsOnly) {
   drawer_->SetScroll(3, 2);
   drawer_->DrawAt(red_, 0, 0, 4, 4, 10, 5, 1, 255, 0, 0, 0, 0);
   drawer_->Draw(red_, 0, 0, 4, 4, 10, 5, 1, 255, 0, 0, 0, 0);
-  drawer_->DrawPart(red_, 0, 0, 4, 4, 10, 5, 1, 255, 0, 0, 0, false);
   drawer_->DrawWhole(pattern_, 1, 255, 0, 0);
-  ASSERT_EQ(drawer_->Count(), 4);
+  ASSERT_EQ(drawer_->Count(), 3);
   EXPECT_FLOAT_EQ(drawer_->Entry(0).X[0], 7);  // X - ScrollX
   EXPECT_FLOAT_EQ(drawer_->Entry(0).Y[0], 7);  // Y + ScrollY
   EXPECT_FLOAT_EQ(drawer_->Entry(1).X[0], 5);  // centred
-  EXPECT_FLOAT_EQ(drawer_->Entry(2).X[0], 10);
-  EXPECT_FLOAT_EQ(drawer_->Entry(3).X[0], 0);  // whole image at the origin
-  EXPECT_FLOAT_EQ(drawer_->Entry(3).X[3], 4);
+  EXPECT_FLOAT_EQ(drawer_->Entry(2).X[0], 0);  // whole image at the origin
+  EXPECT_FLOAT_EQ(drawer_->Entry(2).X[3], 4);
   drawer_->ClearQueue();
 }
 

@@ -33,8 +33,6 @@ class TRecordingQueue final : public TSpriteQueue {
   void DrawBGAt(const TALTexture&, int, int, int, int, int, int, int, uint8_t, int32_t, uint8_t,
                 uint8_t, uint8_t) override {}
   void SetScroll(int, int) override {}
-  void DrawPart(const TALTexture&, int, int, int, int, float, float, int, uint8_t, int32_t, uint8_t,
-                uint8_t, bool) override {}
   void DrawWhole(const TALTexture&, int, uint8_t, int32_t, uint8_t) override {}
   void DrawQuad(const TALTexture&, int, int, int, int, float, float, int, uint8_t, int32_t, uint8_t,
                 uint8_t, bool, float, float, uint8_t) override {}

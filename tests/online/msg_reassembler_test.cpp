@@ -37,7 +37,8 @@ TEST(MsgReassembler, NineMessagesInOneReadAreAllDelivered) {
   for (int i = 0; i < kMessages; ++i)
     sent.push_back(Text(1, "line " + std::to_string(i)));
   TMsgReassembler stream;
-  ASSERT_TRUE(stream.Append(Concat(sent)));
+  stream.Append(Concat(sent));
+  ASSERT_FALSE(stream.Bad());
   std::vector<std::vector<uint8_t>> got = stream.Take();
   EXPECT_EQ(got.size(), TMsgReassembler::kMessagesPerRead);
   const std::vector<std::vector<uint8_t>> rest = stream.Take();
@@ -52,10 +53,12 @@ TEST(MsgReassembler, AMessageCutAtEveryBytePositionIsReassembled) {
   for (size_t cut = 0; cut <= all.size(); ++cut) {
     TMsgReassembler stream;
     std::vector<std::vector<uint8_t>> got;
-    ASSERT_TRUE(stream.Append(std::span(all).first(cut)));
+    stream.Append(std::span(all).first(cut));
+    ASSERT_FALSE(stream.Bad());
     for (auto& m : stream.Take())
       got.push_back(m);
-    ASSERT_TRUE(stream.Append(std::span(all).subspan(cut)));
+    stream.Append(std::span(all).subspan(cut));
+    ASSERT_FALSE(stream.Bad());
     for (auto& m : stream.Take())
       got.push_back(m);
     EXPECT_EQ(got, sent) << "cut at " << cut;
@@ -69,7 +72,8 @@ TEST(MsgReassembler, OneByteAtATimeIsReassembled) {
   TMsgReassembler stream;
   std::vector<std::vector<uint8_t>> got;
   for (const uint8_t b : all) {
-    ASSERT_TRUE(stream.Append(std::span(&b, 1)));
+    stream.Append(std::span(&b, 1));
+    ASSERT_FALSE(stream.Bad());
     for (auto& m : stream.Take())
       got.push_back(m);
   }
@@ -82,7 +86,8 @@ TEST(MsgReassembler, AHeaderDeclaringMoreThanTheLimitPoisonsTheStream) {
   std::memcpy(over.data(), &head, sizeof(head));
   TMsgReassembler stream;
   const std::vector<uint8_t> first = Text(1, "before");
-  ASSERT_TRUE(stream.Append(Concat({first, over})));
+  stream.Append(Concat({first, over}));
+  ASSERT_FALSE(stream.Bad());
   const auto got = stream.Take();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], first);
@@ -94,7 +99,8 @@ TEST(MsgReassembler, AMessageOfTheLargestSizeIsTaken) {
   const TNetMsgHeader head{UQN_MSG_TEAM, 0, kMaxPayload};
   std::memcpy(big.data(), &head, sizeof(head));
   TMsgReassembler stream;
-  ASSERT_TRUE(stream.Append(big));
+  stream.Append(big);
+  ASSERT_FALSE(stream.Bad());
   const auto got = stream.Take();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].size(), kMaxNetMessage);
@@ -103,8 +109,9 @@ TEST(MsgReassembler, AMessageOfTheLargestSizeIsTaken) {
 TEST(MsgReassembler, APeerThatFloodsBeyondTheKeptLimitIsCutOff) {
   TMsgReassembler stream;
   const std::vector<uint8_t> chunk(TMsgReassembler::kMaxKeptBytes, 0);
-  EXPECT_TRUE(stream.Append(std::span(chunk).first(kHeaderBytes)));
-  EXPECT_FALSE(stream.Append(chunk));
+  stream.Append(std::span(chunk).first(kHeaderBytes));
+  EXPECT_FALSE(stream.Bad());
+  stream.Append(chunk);
   EXPECT_TRUE(stream.Bad());
 }
 

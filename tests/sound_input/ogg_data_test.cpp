@@ -99,7 +99,7 @@ TEST_F(OggData, TheGainStageScalesBy254Over256) {
   } cases[] = {{1.0, 254}, {0.5, 127}, {0.0, 0}};
   for (const auto& c : cases) {
     TOggData decoder;
-    ASSERT_TRUE(decoder.Open(file));
+    ASSERT_TRUE(decoder.Open(file).ok());
     decoder.Play(false);
     decoder.SetGain(c.gain);
     std::vector<int16_t> out(4410 * 2);
@@ -140,7 +140,7 @@ TEST_F(OggData, LoopPointsBeyondTheSoundAreClampedToItsEnd) {
   TOggData decoder;
   const std::vector<uint8_t> file =
       WithLoopHeader(EncodeOgg({.Frames = 44100}), {{-4.0f, 99.0f, -1}, {7.0f, 5.0f, 2}});
-  ASSERT_TRUE(decoder.Open(file));
+  ASSERT_TRUE(decoder.Open(file).ok());
   const TOggLoopTable& p = decoder.LoopPoints();
   EXPECT_FLOAT_EQ(p[0].Start, 0.0f);
   EXPECT_NEAR(p[0].End, 1.0f, 0.01);
@@ -200,7 +200,7 @@ TEST_F(OggData, AnUnplayableRateDecodesAsSilence) {
 TEST_F(OggData, DamagedOrTruncatedFilesFailToLoad) {
   const std::vector<uint8_t> ogg = EncodeOgg({.Frames = 44100});
   ASSERT_NE(DecodeOggStream(ogg).Pcm, nullptr);
-  ASSERT_TRUE(WholeOggPages(ogg));
+  ASSERT_TRUE(WholeOggPages(ogg).ok());
   const auto cut = [&](size_t keep) {
     return std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(keep));
   };
@@ -244,7 +244,7 @@ TEST_F(OggData, AClaimedLengthIsCheckedBeforeAnythingIsAllocated) {
   std::vector<uint8_t> ogg = EncodeOgg({.Frames = 100});
   ClaimLength(ogg, uint64_t{1} << 40);
   TOggData decoder;
-  ASSERT_TRUE(decoder.Open(ogg));
+  ASSERT_TRUE(decoder.Open(ogg).ok());
   EXPECT_LT(decoder.PcmFrames(), 4096);
   // What it reports is checked against the longest sound the game keeps before allocating.
   const std::vector<uint8_t> two_seconds = EncodeOgg({.Frames = 2 * 44100});

@@ -154,7 +154,7 @@ TEST_F(QxarcTool, RecordFilesRoundTrip) {
     const Run back = Qxarc(read);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(Read("back.bin"), record);
-    EXPECT_TRUE(QdaCheckFileDigest(Read("rec.nk2")));
+    EXPECT_TRUE(QdaCheckFileDigest(Read("rec.nk2")).ok());
   }
 }
 

@@ -401,8 +401,8 @@ TEST(ColourRows, NoPlaceShowsTheKeyAndUniformsDiffer) {
     }
   }
   const std::vector<uint8_t> pal = DrawPaletteArchive();
-  EXPECT_TRUE(qx::QdaCheckDigest(pal, 8));
-  EXPECT_TRUE(qx::QdaCheckTag(pal, "PAL"));
+  EXPECT_TRUE(qx::QdaCheckDigest(pal, 8).ok());
+  EXPECT_TRUE(qx::QdaCheckTag(pal, "PAL").ok());
 }
 
 // ---- the font ----

@@ -145,7 +145,7 @@ int List(const std::vector<std::string>& argv) {
   std::cout << "version " << int{header.Version[0]} << "." << int{header.Version[1]} << "."
             << int{header.Version[2]} << "\n";
   std::cout << "compressed " << int{header.Compressed} << "\n";
-  std::cout << "digest " << (archive.CheckDigest() ? "ok" : "bad") << "\n";
+  std::cout << "digest " << (archive.CheckDigest().ok() ? "ok" : "bad") << "\n";
   for (const qx::TQDADirEntry& entry : archive.Entries()) {
     std::cout << Printable(std::string(entry.Name, strnlen(entry.Name, qx::kQdaNameBytes))) << " "
               << entry.StoredSize << " " << entry.OriginalSize << "\n";
@@ -200,14 +200,14 @@ int Verify(const std::vector<std::string>& argv) {
   }
   const qx::TQDAStream archive = OpenOrRefuse(file);
   const std::span<const std::uint8_t> bytes = archive.Bytes();
-  if (!archive.CheckDigest()) {
+  if (!archive.CheckDigest().ok()) {
     throw Refusal{file + ": digest mismatch"};
   }
-  if (!qx::QdaCheckMagic(bytes)) {
+  if (!qx::QdaCheckMagic(bytes).ok()) {
     throw Refusal{file + ": not an archive (bad magic)"};
   }
   const qx::TQDAHeader& header = archive.Header();
-  if (args.tag && !qx::QdaCheckTag(bytes, *args.tag)) {
+  if (args.tag && !qx::QdaCheckTag(bytes, *args.tag).ok()) {
     throw Refusal{file + ": tag " + StoredTagText(header.Tag) + ", expected " + *args.tag};
   }
   if (version && ((*version)[0] != header.Version[0] || (*version)[1] != header.Version[1] ||
@@ -252,7 +252,7 @@ int RecordRead(const std::vector<std::string>& argv) {
   NeedPositional(args, 2, 2);
   const std::string& file = args.positional[0];
   const std::vector<std::uint8_t> bytes = ReadOrRefuse(file);
-  if (!qx::QdaCheckFileDigest(bytes)) {
+  if (!qx::QdaCheckFileDigest(bytes).ok()) {
     throw Refusal{file + ": digest mismatch"};
   }
   const qx::QdaBytes record = args.packed ? qx::QdaReadCompressedFile(bytes, qx::kQdaMaxMemberBytes)

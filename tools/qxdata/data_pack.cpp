@@ -46,7 +46,8 @@ std::vector<uint8_t> Archive(const std::string& file, std::string_view tag, uint
     throw DataError(file, 0, "archive not written: " + out.reason);
   }
   // Read back with the game's own checks before anything reaches the disk.
-  if (!qx::QdaCheckDigest(out.bytes, 8) || !qx::QdaCheckHeader(out.bytes, tag, v0, v1, v2)) {
+  if (!qx::QdaCheckDigest(out.bytes, 8).ok() ||
+      !qx::QdaCheckHeader(out.bytes, tag, v0, v1, v2).ok()) {
     throw DataError(file, 0, "archive fails its own digest or header check");
   }
   return std::move(out.bytes);

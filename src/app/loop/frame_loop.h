@@ -96,7 +96,6 @@ class TFrameLoop {
   // present, caption; nothing when NoDraw, before DisplayReady or when minimised.
   void DrawFrame();
 
-  TPacing Pacing() const { return pacing_; }
   double LastFrameTime() const { return last_frame_time_; }
   int32_t FramesDrawn() const { return frames_drawn_; }
   // The developer's speed keys count the drawn frames afresh (window jobs, loop waiting).

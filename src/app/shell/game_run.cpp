@@ -208,8 +208,8 @@ bool ClaimInstance(platform::SingleInstance& instance) {
 
 void CheckForNewerVersion(TLang lang, std::string_view title) {
   if constexpr (RegionalEdition == 0) {
-    if (const std::optional<int> newer = CheckVersion(VersionCheckAddress())) {
-      ShowBox(title, NewerVersionText(lang, *newer), false);
+    if (const TVersionOffer offer = CheckVersion(VersionCheckAddress()); offer.Newer != 0) {
+      ShowBox(title, NewerVersionText(lang, offer.Newer), false);
     }
   }
 }

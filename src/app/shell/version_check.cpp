@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,25 +66,31 @@ TVersionFile ParseVersionFile(std::string_view text) {
   return file;
 }
 
-std::optional<int> CheckVersion(std::string_view address) {
+TVersionOffer CheckVersion(std::string_view address) {
+  TVersionOffer offer;
   if (address.empty()) {
-    return std::nullopt;
+    return offer;
   }
   const platform::HttpReply answer = platform::HttpGet(address, kVersionLimits);
   if (!answer.ok()) {
-    SayCheckFailed("no answer from " + std::string(address) + ": " + answer.reason);
-    return std::nullopt;
+    offer.error = TVersionCheckError::kNoAnswer;
+    offer.reason = "no answer from " + std::string(address) + ": " + answer.reason;
+    SayCheckFailed(offer.reason);
+    return offer;
   }
   const TVersionFile file = ParseVersionFile(answer.body);
   if (!file.ok()) {
-    SayCheckFailed("the answer from " + std::string(address) +
-                   " is not a version file: " + file.reason);
-    return std::nullopt;
+    offer.error = TVersionCheckError::kNotAVersionFile;
+    offer.reason =
+        "the answer from " + std::string(address) + " is not a version file: " + file.reason;
+    SayCheckFailed(offer.reason);
+    return offer;
   }
   if (file.Latest <= kOwnVersion) {
-    return std::nullopt;
+    return offer;
   }
-  return file.Latest;
+  offer.Newer = file.Latest;
+  return offer;
 }
 
 std::string_view VersionCheckAddress() {

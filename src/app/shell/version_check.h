@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "platform/outcome.h"
@@ -31,9 +30,19 @@ struct TVersionFile : platform::Outcome<TVersionFileError> {
 // (not used), the second the version (0 when there is no second line).
 TVersionFile ParseVersionFile(std::string_view text);
 
-// The newer version the address offers, or empty (no address, a failure, or
-// nothing newer). Failures are written to the log.
-std::optional<int> CheckVersion(std::string_view address);
+// Why the version address gave no version.
+enum class TVersionCheckError : uint8_t {
+  kNone = 0,
+  kNoAnswer,         // refused, silent, too slow or not over TLS
+  kNotAVersionFile,  // an answer that ParseVersionFile refuses
+};
+struct TVersionOffer : platform::Outcome<TVersionCheckError> {
+  int Newer = 0;  // the newer version the address offers; 0 when none is newer
+};
+
+// What the address offers: no address asks nothing and offers nothing. Failures
+// are written to the log as well.
+TVersionOffer CheckVersion(std::string_view address);
 
 // The address the game was built with ("" when the check is off).
 std::string_view VersionCheckAddress();

@@ -4,9 +4,9 @@
 
 namespace qx {
 
-bool TMsgReassembler::Append(std::span<const uint8_t> bytes) {
+void TMsgReassembler::Append(std::span<const uint8_t> bytes) {
   if (bad_)
-    return false;
+    return;
   // Drop what was handed out before growing, so the buffer stays one message deep.
   if (front_ > 0) {
     kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(front_));
@@ -14,10 +14,9 @@ bool TMsgReassembler::Append(std::span<const uint8_t> bytes) {
   }
   if (kept_.size() + bytes.size() > kMaxKeptBytes) {
     bad_ = true;
-    return false;
+    return;
   }
   kept_.insert(kept_.end(), bytes.begin(), bytes.end());
-  return true;
 }
 
 std::vector<std::vector<uint8_t>> TMsgReassembler::Take(size_t limit) {

@@ -17,8 +17,8 @@ class TMsgReassembler {
   // A peer that sends faster than it is read is cut off here.
   static constexpr size_t kMaxKeptBytes = 4u << 20;
 
-  // Adds received bytes; false (the stream is bad) when the kept bytes pass kMaxKeptBytes.
-  bool Append(std::span<const uint8_t> bytes);
+  // Adds received bytes; sets Bad() when the kept bytes would pass kMaxKeptBytes.
+  void Append(std::span<const uint8_t> bytes);
   // Whole messages from the front, at most `limit`; sets Bad() on an oversized header.
   std::vector<std::vector<uint8_t>> Take(size_t limit = kMessagesPerRead);
   // A header declared more than the limit, or too much was kept: close the stream.

@@ -113,7 +113,6 @@ TEST(TcpSockets, ConnectSendBothWaysAndClose) {
   ASSERT_TRUE(guest.connected.ok()) << guest.connected.reason;
   ASSERT_NE(guest.id, 0u);
   EXPECT_TRUE(guest.client.IsConnected());
-  EXPECT_EQ(guest.client.PeerAddress(), host.Address());
   ASSERT_EQ(host.server.Connections().size(), 1u);
   EXPECT_EQ(host.server.Connections()[0].peer, guest.client.LocalAddress());
 

@@ -40,9 +40,7 @@ void TMatchWorld::CreateObjects(TSceneData& scene_data) {
   block_->DumpFailed = [this](const std::string& file) {
     glb_.AddLog("snapshot dump not written: " + file);
   };
-  objs_ = std::make_unique<TAllObj>(*block_, env_, [](TAllObTx& b, TMatchEnv& e) {
-    return std::unique_ptr<TBallObj>(std::make_unique<TQXBall>(b, e));
-  });
+  objs_ = std::make_unique<TAllObj>(*block_, env_, MatchBallFactory());
   if (drawer_ == nullptr) {
     return;
   }
