@@ -13,7 +13,9 @@ THeadlessMatch::THeadlessMatch() {
   Env.SceneData = &Scene;
   Env.Glb = &Glb;
   Block = std::make_unique<TAllObTx>(Env);
-  Objs = std::make_unique<TAllObj>(*Block, Env, MatchBallFactory());
+  TBallOutputs outputs;
+  outputs.Results = &Glb.Records.MatchResult;  // nothing is drawn: no damage numbers
+  Objs = std::make_unique<TAllObj>(*Block, Env, MatchBallFactory(outputs));
   Run = std::make_unique<TMatchRun>(*Block, *Objs, Env);
 }
 
@@ -47,6 +49,7 @@ void THeadlessMatch::TeamsFromSeed(uint32_t seed, int32_t& a, int32_t& b) {
 
 void THeadlessMatch::Start(const TMatchSetup& setup) {
   Scene = TSceneData();
+  Glb.Records.MatchResult = {};  // each match counts from zero, as the match scene starts one
   TQXSceneSettings& s = Scene.Settings;
   s.Mode = mmWatch;
   s.Control = mcBothCpu;

@@ -203,6 +203,33 @@ TEST_F(HeadlessMatchTest, FiftySeedsEndWithinTheirTimeLimit) {
   }
 }
 
+// The ball counts what happens into both sides' result blocks, which the match scene then
+// writes into the player's record: one side's shots are the other's opponent shots, and so on.
+TEST_F(HeadlessMatchTest, AMatchCountsIntoBothSidesResults) {
+  THeadlessMatch m;
+  const THeadlessLoad loaded = m.Load(*Dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
+  m.Block->WriteDumps = false;
+  for (const uint32_t seed : {3u, 11u}) {
+    SCOPED_TRACE(seed);
+    m.Start({seed, -1, -1, 2, 1});  // a one-minute match
+    while (!m.Step()) {
+    }
+    const TQXMatchResult& a = m.Glb.Records.MatchResult[0];
+    const TQXMatchResult& b = m.Glb.Records.MatchResult[1];
+    EXPECT_GT(a.Shots + b.Shots, 0);
+    EXPECT_GT(a.ShotHits + b.ShotHits, 0);
+    EXPECT_GT(a.HoldTime + b.HoldTime, 0);
+    EXPECT_EQ(a.Shots, b.OppShots);
+    EXPECT_EQ(b.Shots, a.OppShots);
+    EXPECT_EQ(a.JumpShots, b.OppJumpShots);
+    EXPECT_EQ(a.ShotHits, b.HitsTaken);
+    EXPECT_EQ(b.ShotHits, a.HitsTaken);
+    EXPECT_EQ(a.Intercepts, b.Intercepted);
+    EXPECT_EQ(b.Intercepts, a.Intercepted);
+  }
+}
+
 TEST_F(HeadlessMatchTest, RefusedDataFolders) {
   struct TCase {
     const char* Name;

@@ -14,6 +14,7 @@ namespace qx {
 namespace {
 
 constexpr int32_t kIndexSlots = 5;
+constexpr uint8_t kDamageNumberKind = 1;  // the colour a hit's damage floats up in
 
 }  // namespace
 
@@ -40,11 +41,23 @@ void TMatchWorld::CreateObjects(TSceneData& scene_data) {
   block_->DumpFailed = [this](const std::string& file) {
     glb_.AddLog("snapshot dump not written: " + file);
   };
-  objs_ = std::make_unique<TAllObj>(*block_, env_, MatchBallFactory());
+  objs_ = std::make_unique<TAllObj>(*block_, env_, MatchBallFactory(BallOutputs()));
   if (drawer_ == nullptr) {
     return;
   }
   tex_ = std::make_unique<TMatchTextureSet>(*drawer_, glb_, &grp_);
+}
+
+TBallOutputs TMatchWorld::BallOutputs() {
+  TBallOutputs out;
+  out.Results = &glb_.Records.MatchResult;
+  // The font is made after the objects, and not at all in a world that draws nothing.
+  out.DamagePopUp = [this](int32_t x, int32_t y, int32_t z, int32_t value) {
+    if (tex_ != nullptr) {
+      tex_->Font.AddNumber(x, y, z, value, kDamageNumberKind);
+    }
+  };
+  return out;
 }
 
 void TMatchWorld::ResetCharTextureSlots() {

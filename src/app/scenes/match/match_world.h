@@ -14,6 +14,7 @@
 #include "data/btl_msg.h"
 #include "data/glb_const.h"
 #include "data/grp_data.h"
+#include "match/ball.h"
 #include "match/match_env.h"
 
 namespace qx {
@@ -53,6 +54,9 @@ class TMatchWorld final : public TSceneWorld {
   TAlpha32VEK* Drawer() { return drawer_; }
 
  private:
+  // What the ball counts into (this match's result blocks) and shows (damage numbers).
+  TBallOutputs BallOutputs();
+
   TGlobalVEK& glb_;
   TAlpha32VEK* drawer_;
   TSceneData* scene_ = nullptr;
