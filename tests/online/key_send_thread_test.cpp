@@ -201,7 +201,7 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.StartMeasure(kMeasuredSlot);
   ASSERT_TRUE(clock.WaitUntilSleeping());
   // The thread waits after its first ping; everything that takes the lock still returns.
-  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  const std::array<TRcvDtRec, kMembers> keys{};
   thread.SendHostKeys(keys);
   thread.SetRecordsEnabled(true);
   EXPECT_TRUE(thread.RecordsEnabled());
@@ -295,9 +295,9 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   net.Host = false;
   net.Own = kOtherSlot;
   TKeySendThread thread(net, clock);
-  std::array<uint8_t, kKeyRecordBytes> rec{};
+  TRcvDtRec rec{};
   constexpr uint8_t kFrameByte = 7;
-  rec[0] = kFrameByte;
+  rec.Frame = kFrameByte;
   thread.SendGuestKey(rec);  // records off: not sent
   thread.SetRecordsEnabled(true);
   thread.SendGuestKey(rec);
@@ -314,7 +314,7 @@ TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {
   platform::ManualClock clock(kTicksPerSecond);
   TRecordingNet net;
   TKeySendThread thread(net, clock);
-  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  const std::array<TRcvDtRec, kMembers> keys{};
   const std::vector<uint8_t> largest(kMaxPackedSnapshot, 1);
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 1);
   EXPECT_FALSE(thread.SendMirror(larger, keys));

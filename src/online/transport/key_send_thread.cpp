@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "sound_input/rcv_dt_rec.h"
+
 namespace qx {
 
 namespace {
@@ -11,15 +13,22 @@ namespace {
 constexpr uint32_t kCtrlPayload = sizeof(TNetCtrlMsg) - kHeaderBytes;  // 52
 constexpr uint32_t kCheckMultiplier = 137;
 constexpr uint32_t kCheckModulus = 251;
-constexpr size_t kGuestCheckedBytes = 23;  // bytes 0..22 of a guest's record
-constexpr size_t kHostCheckedBytes = 3;    // bytes 0..2 of the host's area
-constexpr size_t kFlagAt = 22;
-constexpr size_t kCheckAt = 23;
-constexpr size_t kLagAndHashFrom = 4;  // bytes 4..12 of a key record: lag words and hash
-constexpr size_t kLagAndHashTo = 13;
+constexpr size_t kGuestCheckedBytes = kSyncCheckByte;  // a guest's record up to its check byte
+constexpr size_t kHostCheckedBytes = 3;                // bytes 0..2 of the host's area
 
 void PutHeader(std::span<uint8_t> msg, const TNetMsgHeader& head) {
   std::memcpy(msg.data(), &head, sizeof(head));
+}
+
+// Record `i` of a message's key records, which start at `at`.
+std::span<uint8_t, kKeyRecordSize> KeyRecordIn(std::span<uint8_t> msg, size_t at, size_t i) {
+  return msg.subspan(at + i * kKeyRecordSize).first<kKeyRecordSize>();
+}
+
+// A record whose lag words and hash a resynchronisation makes void.
+void ClearLagAndHash(TRcvDtRec& rec) {
+  std::fill(std::begin(rec.Lag), std::end(rec.Lag), int16_t{0});
+  rec.Hash = kRcvHashNone;
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ void TKeySendThread::SetRecordKind(TRecordKind kind) {
       sync_msg_.fill(0);
       sync_area_msg_.fill(0);
     } else {
-      key_msg_.fill(0);
+      own_key_ = {};
       keys_msg_.fill(0);
     }
   }
@@ -64,47 +73,55 @@ void TKeySendThread::SetRecordKind(TRecordKind kind) {
   record_pending_ = true;
 }
 
-void TKeySendThread::SendGuestKey(std::span<const uint8_t, kKeyRecordBytes> record) {
+void TKeySendThread::SendGuestKey(const TRcvDtRec& record) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkGuestKey);
-    std::memcpy(key_msg_.data() + kHeaderBytes, record.data(), record.size());
+    own_key_ = record;
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendHostKeys(std::span<const uint8_t, kNetMembers * kKeyRecordBytes> records) {
+void TKeySendThread::SendHostKeys(std::span<const TRcvDtRec, kMembers> records) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkHostKeys);
-    std::memcpy(keys_msg_.data() + kHeaderBytes, records.data(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      EncodeRcvDtRec(records[i], KeyRecordIn(keys_msg_, kHeaderBytes, i));
+    }
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> record,
-                                   uint8_t flag) {
+std::array<uint8_t, kKeyRecordSize> TKeySendThread::OwnKeyBytes() const {
+  std::array<uint8_t, kKeyRecordSize> bytes{};
+  EncodeRcvDtRec(own_key_, bytes);
+  return bytes;
+}
+
+void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordSize> record,
+                                   uint8_t scene) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkGuestSync);
-    std::array<uint8_t, kSyncRecordBytes> copy{};
+    std::array<uint8_t, kSyncRecordSize> copy{};
     std::copy(record.begin(), record.end(), copy.begin());
-    copy[kCheckAt] = CheckByte(std::span(copy).first(kGuestCheckedBytes), last_check_);
-    copy[kFlagAt] = flag;
+    copy[kSyncCheckByte] = CheckByte(std::span(copy).first(kGuestCheckedBytes), last_check_);
+    copy[kSyncSceneByte] = scene;
     std::copy(copy.begin(), copy.end(), sync_msg_.begin() + kHeaderBytes);
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes> area,
-                                  uint8_t flag) {
+void TKeySendThread::SendHostSync(std::span<const uint8_t, kMembers * kSyncRecordSize> area,
+                                  uint8_t scene) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkHostSync);
-    std::array<uint8_t, kNetMembers * kSyncRecordBytes> copy{};
+    std::array<uint8_t, kMembers * kSyncRecordSize> copy{};
     std::copy(area.begin(), area.end(), copy.begin());
-    copy[kCheckAt] = CheckByte(std::span(copy).first(kHostCheckedBytes), last_check_);
-    copy[kFlagAt] = flag;
+    copy[kSyncCheckByte] = CheckByte(std::span(copy).first(kHostCheckedBytes), last_check_);
+    copy[kSyncSceneByte] = scene;
     std::copy(copy.begin(), copy.end(), sync_area_msg_.begin() + kHeaderBytes);
   }
   wake_.notify_all();
@@ -210,31 +227,30 @@ void TKeySendThread::ResendSeriesEndWhenUnanswered() {
 
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
   std::lock_guard<std::mutex> guard(lock_);
-  const std::span<const uint8_t> own(key_msg_.data() + kHeaderBytes, kKeyRecordBytes);
   PushJob({TSendJobKind::kControl, ohSyncStart, false,
-           CtrlMessage(ohSyncStart, 0, seed, delay_frames, own)});
+           CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes())});
 }
 
 void TKeySendThread::SendMirrorReply(uint32_t frame) {
   std::lock_guard<std::mutex> guard(lock_);
-  uint8_t* own = key_msg_.data() + kHeaderBytes;
-  std::memcpy(own, &frame, sizeof(frame));
-  std::fill(own + kLagAndHashFrom, own + kLagAndHashTo, 0);
+  own_key_.Frame = frame;
+  ClearLagAndHash(own_key_);
   PushJob({TSendJobKind::kControl, ohMirrorReply, false,
-           CtrlMessage(ohMirrorReply, 0, 0, 0, std::span<const uint8_t>(own, kKeyRecordBytes))});
+           CtrlMessage(ohMirrorReply, 0, 0, 0, OwnKeyBytes())});
 }
 
 bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
-                                std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys) {
+                                std::span<const TRcvDtRec, kMembers> keys) {
   if (packed_snapshot.size() > kMaxPackedSnapshot)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
-  std::fill(key_msg_.begin() + kHeaderBytes + kLagAndHashFrom,
-            key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
+  ClearLagAndHash(own_key_);
   const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
   PutHeader(msg, HeaderFor(UQN_MSG2C_MIRROR, size));
-  std::copy(keys.begin(), keys.end(), msg.begin() + kHeaderBytes);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EncodeRcvDtRec(keys[i], KeyRecordIn(msg, kHeaderBytes, i));
+  }
   std::copy(packed_snapshot.begin(), packed_snapshot.end(),
             msg.begin() + kHeaderBytes + kMirrorKeyBytes);
   PushJob({TSendJobKind::kMirror, 0, true, std::move(msg)});
@@ -253,7 +269,7 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
 }
 
 bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t slot) {
-  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kNetMembers)
+  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kMembers)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
@@ -275,7 +291,7 @@ bool TKeySendThread::RecordsEnabled() const {
 }
 
 void TKeySendThread::ClearRecords() {
-  key_msg_.fill(0);
+  own_key_ = {};
   keys_msg_.fill(0);
 }
 
@@ -352,6 +368,7 @@ void TKeySendThread::ServeRecord() {
     uint32_t kind = 0;
     switch (record_kind_) {
       case rkGuestKey:
+        EncodeRcvDtRec(own_key_, KeyRecordIn(key_msg_, kHeaderBytes, 0));
         buf = key_msg_;
         kind = UQN_MSG2H_KEY;
         break;

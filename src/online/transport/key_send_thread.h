@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "data/lock_step_records.h"
 #include "online/transport/net_msg.h"
 #include "online/transport/net_send.h"
 #include "online/transport/send_jobs.h"
@@ -51,10 +52,12 @@ class TKeySendThread {
   TKeySendThread& operator=(const TKeySendThread&) = delete;
 
   // Frame records (every second frame while the exchange runs): the newest one is sent fast.
-  void SendGuestKey(std::span<const uint8_t, kKeyRecordBytes> record);
-  void SendHostKeys(std::span<const uint8_t, kNetMembers * kKeyRecordBytes> records);
-  void SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> record, uint8_t flag);
-  void SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes> area, uint8_t flag);
+  void SendGuestKey(const TRcvDtRec& record);
+  void SendHostKeys(std::span<const TRcvDtRec, kMembers> records);
+  // A sync record (a host: every member's) from the sender's scene `scene`, which the record
+  // carries with a fresh check byte.
+  void SendGuestSync(std::span<const uint8_t, kSyncRecordSize> record, uint8_t scene);
+  void SendHostSync(std::span<const uint8_t, kMembers * kSyncRecordSize> area, uint8_t scene);
 
   // Host: measures the round trip to one member (five pings, then op 3 with the average).
   void StartMeasure(uint32_t slot);
@@ -72,7 +75,7 @@ class TKeySendThread {
 
   // Bulk, reliable. false (nothing queued) when the payload does not fit one message.
   bool SendMirror(std::span<const uint8_t> packed_snapshot,
-                  std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys);
+                  std::span<const TRcvDtRec, kMembers> keys);
   bool SendTeamData(std::span<const uint8_t> packed_rosters);
   bool SendRecord(std::span<const uint8_t> packed_record, uint32_t slot);
 
@@ -118,6 +121,8 @@ class TKeySendThread {
   // The round trip of an echo stamped `stamp` and received at `now`, in ms (at most
   // kMaxRttMs); none for a stamp from the future or older than this series. Under lock_.
   std::optional<int64_t> EchoRttMs(uint64_t stamp, int64_t now, int64_t frequency) const;
+  // The own key record's wire bytes (under lock_).
+  std::array<uint8_t, kKeyRecordSize> OwnKeyBytes() const;
 
   TNetSend& net_;
   platform::Clock& clock_;
@@ -133,6 +138,8 @@ class TKeySendThread {
   uint64_t series_first_stamp_ = 0;         // host: the clock when this series began
   int32_t end_unanswered_ = 0;              // host: calls since the end went or went again
   TRecordKind record_kind_ = rkNone;
+  // The own key record: a guest's frame record, and the one control messages carry.
+  TRcvDtRec own_key_{};
   std::array<uint8_t, kKeyMsgBytes> key_msg_{};
   std::array<uint8_t, kKeysMsgBytes> keys_msg_{};
   std::array<uint8_t, kSyncMsgBytes> sync_msg_{};
