@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "sound_input/rcv_dt_rec.h"
 
@@ -153,7 +154,7 @@ void TKeySendThread::StartMeasure(uint32_t slot) {
   records_enabled_ = false;
   ClearRecords();
   ClearControl();
-  ping_target_ = slot;
+  round_trip_.Aim(slot);
   PushJob({TSendJobKind::kPingSeries, 0, false, {}});
 }
 
@@ -162,67 +163,37 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
   std::lock_guard<std::mutex> guard(lock_);
   if (net_.IsHostNow()) {
     // Pings and ends of series are the host's own; from a guest they mean nothing.
-    if (op == ohTimeMeasureReply && series_running_ && sender == ping_target_ && frequency > 0) {
-      const std::optional<int64_t> rtt = EchoRttMs(stamp, now, frequency);
-      if (!rtt)
-        return TCtrlOutcome::kNothing;  // an echo of no ping of this series: lost
-      rtt_sum_ += *rtt;
-      max_rtt_ = std::max(max_rtt_, *rtt);
-      min_rtt_ = std::min(min_rtt_, *rtt);
-      ++rtt_count_;
-    } else if (op == ohTimeMeasureReplyEnd && sender == awaiting_end_from_) {
-      awaiting_end_from_ = kNoSender;
+    if (op == ohTimeMeasureReply) {
+      round_trip_.TakeEcho(sender, stamp, now, frequency);
+    } else if (op == ohTimeMeasureReplyEnd && round_trip_.TakeEndAnswer(sender)) {
       return TCtrlOutcome::kReplyEndTaken;
     }
     return TCtrlOutcome::kNothing;
   }
   if (op == ohTimeMeasure) {
-    echoing_ = true;
+    round_trip_.PingCame();
     PushJob({TSendJobKind::kEcho, 0, false, CtrlMessage(ohTimeMeasureReply, stamp, 0, 0, {})});
   } else if (op == ohTimeMeasureEnd) {
-    // Answered whatever came before: a member whose pings were all lost still ends the series.
-    avg_rtt_ = static_cast<int64_t>(std::min<uint64_t>(stamp, kMaxRttMs));
-    echoing_ = false;
+    const int64_t avg = round_trip_.TakeHostAverage(stamp);
     PushJob({TSendJobKind::kControl, ohTimeMeasureReplyEnd, true,
-             CtrlMessage(ohTimeMeasureReplyEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {})});
+             CtrlMessage(ohTimeMeasureReplyEnd, static_cast<uint64_t>(avg), 0, 0, {})});
     return TCtrlOutcome::kMeasureEnded;
   }
   return TCtrlOutcome::kNothing;
 }
 
-std::optional<int64_t> TKeySendThread::EchoRttMs(uint64_t stamp, int64_t now,
-                                                  int64_t frequency) const {
-  // The stamp is the member's word: only one between this series' first ping and now is an
-  // echo of ours, and then the difference is small and positive, so nothing can overflow.
-  if (now < 0 || stamp < series_first_stamp_ || stamp > static_cast<uint64_t>(now))
-    return std::nullopt;
-  constexpr uint64_t kMsPerSecond = 1000;
-  const uint64_t ticks = static_cast<uint64_t>(now) - stamp;
-  const auto freq = static_cast<uint64_t>(frequency);
-  const uint64_t whole_seconds = ticks / freq;
-  if (whole_seconds > static_cast<uint64_t>(kMaxRttMs) / kMsPerSecond)
-    return kMaxRttMs;
-  const uint64_t ms = whole_seconds * kMsPerSecond + ticks % freq * kMsPerSecond / freq;
-  return static_cast<int64_t>(std::min<uint64_t>(ms, kMaxRttMs));
-}
-
 void TKeySendThread::ResendSeriesEndWhenUnanswered() {
   std::vector<uint8_t> end;
-  uint32_t target = kNoSender;
+  std::optional<uint32_t> target;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (awaiting_end_from_ == kNoSender) {
-      end_unanswered_ = 0;
+    target = round_trip_.EndToResend();
+    if (!target) {
       return;
     }
-    if (++end_unanswered_ < kEndResendCalls) {
-      return;
-    }
-    end_unanswered_ = 0;
-    target = awaiting_end_from_;
-    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {});
+    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(round_trip_.Average()), 0, 0, {});
   }
-  net_.SendTo(end, true, target);
+  net_.SendTo(end, true, *target);
 }
 
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
@@ -296,16 +267,8 @@ void TKeySendThread::ClearRecords() {
 }
 
 void TKeySendThread::ClearControl() {
-  // The last average stays: a resync after a reset still waits half a round trip.
   jobs_.Clear();
-  echoing_ = false;
-  series_running_ = false;
-  awaiting_end_from_ = kNoSender;
-  rtt_sum_ = 0;
-  rtt_count_ = 0;
-  min_rtt_ = kMaxRttMs;
-  max_rtt_ = 0;
-  ping_target_ = 0;
+  round_trip_.Reset();
 }
 
 void TKeySendThread::Reset(bool disable) {
@@ -318,9 +281,9 @@ void TKeySendThread::Reset(bool disable) {
   ClearControl();
 }
 
-TKeySendThread::TRttStats TKeySendThread::RttStats() const {
+TRoundTrip::TStats TKeySendThread::RttStats() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return {avg_rtt_, max_rtt_, min_rtt_, rtt_count_};
+  return round_trip_.Stats();
 }
 size_t TKeySendThread::PendingJobs() const {
   std::lock_guard<std::mutex> guard(lock_);
@@ -343,7 +306,7 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
       // When the frame has given nothing for a while (a long load, a modal page), the last
       // record goes again: the members hear this peer as long as it runs at all.
       const bool pending = woken ? record_pending_ : record_kind_ != rkNone;
-      record = pending && jobs_.Empty() && !echoing_;
+      record = pending && jobs_.Empty() && !round_trip_.Echoing();
       record_pending_ = false;
       job = jobs_.Pop();
     }
@@ -420,12 +383,10 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
   uint32_t target = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    series_running_ = true;
     // Every ping of the series is stamped at or after this.
-    series_first_stamp_ = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
-    target = ping_target_;
+    target = round_trip_.BeginSeries(static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now())));
   }
-  for (int left = kPings; left >= 1 && !stop.load(); --left) {
+  for (int left = TRoundTrip::kPings; left >= 1 && !stop.load(); --left) {
     const std::vector<uint8_t> ping = [&] {
       std::lock_guard<std::mutex> guard(lock_);
       const auto stamp = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
@@ -433,19 +394,16 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
     }();
     net_.SendTo(ping, false, target);
     // The pause is outside the lock: the frame's records and received echoes go on meanwhile.
-    clock_.Sleep(std::chrono::milliseconds(left == 1 ? kLastPingWaitMs : kPingGapMs));
+    clock_.Sleep(TRoundTrip::PauseAfterPing(left));
   }
   std::vector<uint8_t> end;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!series_running_)
+    const std::optional<int64_t> avg = round_trip_.EndSeries();
+    if (!avg)
       return;  // reset meanwhile
-    series_running_ = false;
     record_pending_ = false;  // a record made during the series is not sent; the next one is
-    avg_rtt_ = rtt_count_ > 0 ? rtt_sum_ / rtt_count_ : kNoEchoRttMs;
-    awaiting_end_from_ = target;
-    ping_target_ = 0;
-    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {});
+    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(*avg), 0, 0, {});
   }
   net_.SendTo(end, true, target);
 }
