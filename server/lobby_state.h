@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxPlayers = 128;  // the client's list holds no m
 inline constexpr std::size_t kMaxSessionsPerAddress = 16;
 inline constexpr std::size_t kMaxNameBytes = 64;
 inline constexpr std::size_t kMaxChatBytes = 256;
-// A room password: at most 8 printable ASCII characters, one byte each. Must equal the game's
+// A room password: at most 8 printable ASCII characters, one byte each (the client's word for
+// no password, kOpenRoomMarker, aside). Must equal the game's
 // platform::kRoomPasswordChars (src/platform/room_password.h); a test checks that both agree.
 inline constexpr std::size_t kMaxPasswordBytes = 8;
 inline constexpr std::size_t kMaxUpdtBytes = 32;
