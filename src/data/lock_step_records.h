@@ -29,11 +29,11 @@ inline constexpr int kRcvUnusedBytes = 4;
 // One member's key record: the newest frame number, the lag words, the sender's frame
 // hash and its last 15 inputs packed one byte each.
 struct TRcvDtRec {
-  uint32_t Frame;                    // frame counter of the newest input (sender's Loop_c)
-  int16_t Lag[kMembers];             // per member: frames the sender is ahead of its record
-  uint8_t Hash;                      // sender's frame hash 1..251, 255 resync request, 0 none
-  uint8_t Inputs[kRcvInputCount];    // packed inputs, newest first: [k] is frame Frame - k
-  uint8_t Unused[kRcvUnusedBytes];   // always zero
+  uint32_t Frame;                   // frame counter of the newest input (sender's Loop_c)
+  int16_t Lag[kMembers];            // per member: frames the sender is ahead of its record
+  uint8_t Hash;                     // sender's frame hash 1..251, 255 resync request, 0 none
+  uint8_t Inputs[kRcvInputCount];   // packed inputs, newest first: [k] is frame Frame - k
+  uint8_t Unused[kRcvUnusedBytes];  // always zero
 
   bool operator==(const TRcvDtRec&) const = default;
 };

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "online/lobby/lobby_client.h"
-#include "online/lobby/lobby_lists.h"
 #include "data/lock_step_records.h"
 #include "lobby_state.h"
+#include "online/lobby/lobby_client.h"
+#include "online/lobby/lobby_lists.h"
 #include "online/lobby/web_checks.h"
 #include "platform/room_password.h"
 #include "platform/support/loopback_socket.h"

@@ -28,8 +28,8 @@ int32_t ComputeSkipRsv(int32_t host_lag, int32_t peer_lag);
 // 16 bits; 0 for the host's own slot and for absent members. This lets a guest
 // that falls behind see by how much, so it can catch up.
 std::array<int16_t, kMembers> HostLagWords(int32_t host_frame,
-                                          const std::array<uint32_t, kMembers>& newest_frames,
-                                          const std::array<bool, kMembers>& present,
-                                          int32_t own_slot);
+                                           const std::array<uint32_t, kMembers>& newest_frames,
+                                           const std::array<bool, kMembers>& present,
+                                           int32_t own_slot);
 
 }  // namespace qx

@@ -14,7 +14,11 @@ namespace qx {
 
 TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
                          TGlobalVEK& glb)
-    : main_(main), lobby_(lobby), net_(net), glb_(glb), room_(kMembers, [this](const std::string& text) {
+    : main_(main),
+      lobby_(lobby),
+      net_(net),
+      glb_(glb),
+      room_(kMembers, [this](const std::string& text) {
         if (!net_.IsActive()) {
           return false;
         }

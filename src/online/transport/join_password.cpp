@@ -10,7 +10,8 @@
 namespace qx {
 
 TJoinDigest JoinDigest(uint32_t nonce, std::string_view password) {
-  const std::string_view used = password.substr(0, std::min(password.size(), platform::kRoomPasswordChars));
+  const std::string_view used =
+      password.substr(0, std::min(password.size(), platform::kRoomPasswordChars));
   std::vector<uint8_t> bytes;
   for (int shift = 0; shift < 32; shift += 8)
     bytes.push_back(static_cast<uint8_t>(nonce >> shift));

@@ -163,9 +163,9 @@ static_assert(sizeof(TNetProbeMsg) == 12);
 #pragma pack(pop)
 
 // Lock-step records (kinds 9, 10, 17, 18): the header then the payload.
-inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordSize;                      // 44
+inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordSize;                   // 44
 inline constexpr uint32_t kKeysMsgBytes = kHeaderBytes + kMembers * kKeyRecordSize;       // 140
-inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordSize;                    // 36
+inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordSize;                 // 36
 inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kMembers * kSyncRecordSize;  // 108
 static_assert(kKeyMsgBytes == 44 && kKeysMsgBytes == 140);
 static_assert(kSyncMsgBytes == 36 && kSyncAreaMsgBytes == 108);

@@ -27,7 +27,8 @@ void TRoomTable::OpenAsHost(std::string_view name, uint32_t max_members,
   udp_ = {};
   pending_.clear();
   max_members_ = std::clamp<uint32_t>(max_members, 1, kMembers);
-  password_ = std::string(password.substr(0, std::min(password.size(), platform::kRoomPasswordChars)));
+  password_ =
+      std::string(password.substr(0, std::min(password.size(), platform::kRoomPasswordChars)));
   TNetMemberRecord& host = members_[0];
   host.Used = 1;
   host.Slot = 0;

@@ -33,8 +33,7 @@ void TRoundTrip::TakeEcho(uint32_t sender, uint64_t stamp, int64_t now, int64_t 
   ++count_;
 }
 
-std::optional<int64_t> TRoundTrip::EchoRttMs(uint64_t stamp, int64_t now,
-                                             int64_t frequency) const {
+std::optional<int64_t> TRoundTrip::EchoRttMs(uint64_t stamp, int64_t now, int64_t frequency) const {
   // The stamp is the member's word: only one between this series' first ping and now is an
   // echo of ours, and then the difference is small and positive, so nothing can overflow.
   if (now < 0 || stamp < series_first_stamp_ || stamp > static_cast<uint64_t>(now)) {
