@@ -12,7 +12,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,7 +45,7 @@ struct TRoomPair {
   bool Ready = false;
 
   TRoomPair() {
-    if (Host.MakeRoom(0, kNetMembers, "host") != mrMade)
+    if (Host.MakeRoom(0, kMembers, "host") != mrMade)
       return;
     if (Guest.JoinRoom("127.0.0.1:" + std::to_string(Host.RoomPort()), 0, "guest") != jrJoined)
       return;
@@ -63,15 +62,13 @@ struct TRoomPair {
   }
   uint32_t HostFrameOfGuest() {
     std::lock_guard<std::mutex> guard(Host.RecvKeyLock());
-    uint32_t frame = 0;
-    std::memcpy(&frame, HostGlb.Keys.RcvDtAll[kGuestSlot].data(), sizeof(frame));
-    return frame;
+    return HostGlb.Keys.RcvDtAll[kGuestSlot].Frame;
   }
 };
 
-std::array<uint8_t, kKeyRecordBytes> KeyRecord(uint32_t frame) {
-  std::array<uint8_t, kKeyRecordBytes> rec{};
-  std::memcpy(rec.data(), &frame, sizeof(frame));
+TRcvDtRec KeyRecord(uint32_t frame) {
+  TRcvDtRec rec{};
+  rec.Frame = frame;
   return rec;
 }
 
@@ -89,8 +86,8 @@ void KeyExchangeBytesPerGuest(benchmark::State& state) {
     ++frame;
     if (frame % kRecordEvery == 0) {
       room.Guest.KeySend().SendGuestKey(KeyRecord(frame));
-      std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
-      std::memcpy(keys.data(), KeyRecord(frame).data(), kKeyRecordBytes);
+      std::array<TRcvDtRec, kMembers> keys{};
+      keys[0] = KeyRecord(frame);
       room.Host.KeySend().SendHostKeys(keys);
     }
     next += frame_ticks;

@@ -23,7 +23,7 @@ namespace {
 using qx::test::TMenuRig;
 
 constexpr std::size_t kHeadBytes = 3;
-constexpr std::size_t kFrameBytes = 1 + qx::kSyncRecords * qx::kSyncRecordSize;
+constexpr std::size_t kFrameBytes = 1 + qx::kMembers * qx::kSyncRecordSize;
 
 struct TChoice {
   qx::TSceneNo Scene;
@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const TChoice choice = kScenes[data[0] % kScenes.size()];
-  const int32_t own = data[1] % qx::kSyncRecords;
+  const int32_t own = data[1] % qx::kMembers;
   std::array<bool, 4> members{};
-  for (int32_t m = 0; m < qx::kSyncRecords; ++m) {
+  for (int32_t m = 0; m < qx::kMembers; ++m) {
     members[m] = m == own || m == 0 || (data[2] >> m & 1) != 0;
   }
   TMenuRig rig(1, qx::mcBothHuman);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scene->GetNextSceneNo() != choice.Scene) {
       scene->Enter();  // back again, so every frame runs the scene
     }
-    for (int32_t m = 0; m < qx::kSyncRecords; ++m) {
+    for (int32_t m = 0; m < qx::kMembers; ++m) {
       const qx::TSyncRecord rec = qx::ReceivedSyncRecord(rig.Glb, choice.Scene, m);
       std::memcpy(rec.data(), data + at + 1 + m * qx::kSyncRecordSize, rec.size());
     }

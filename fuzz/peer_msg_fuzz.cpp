@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   from.Slot = (choice & 8) != 0 ? TPeerSource::kNoSlotHeld : (choice >> 4) & 3;
   from.FromHost = (choice & 64) != 0;
   from.FromLobbyCheck = (choice & 128) != 0;
-  rig.Table.OpenAsHost("host", kNetMembers, (choice & 16) != 0 ? "pw" : "");
+  rig.Table.OpenAsHost("host", kMembers, (choice & 16) != 0 ? "pw" : "");
   const TNetRole role = host ? TNetRole::kHost : TNetRole::kGuest;
   const std::span<const uint8_t> rest(data + 1, size - 1);
   if (!tcp) {
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   rig.Receiver.DrainRecords();
-  for (const TKeyRecordBytes& rec : rig.Glb.Keys.RcvDtAll) {
-    if (!DecodeRcvDtRec(rec).ok())
+  for (const TRcvDtRec& rec : rig.Glb.Keys.RcvDtAll) {
+    if (!CheckRcvDtRec(rec).ok())
       std::abort();
   }
   return 0;

@@ -226,7 +226,7 @@ TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
     return Fail(TLobbyErr::kBadRequest, "qx_rmax: " + size.Result.reason);
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
-  if (password.size() > kMaxPasswordBytes) {
+  if (password.size() > kMaxPasswordBytes && password != kOpenRoomMarker) {
     return Fail(TLobbyErr::kBadRequest, "room password too long");
   }
   std::optional<TRoomLock> lock;
@@ -265,7 +265,7 @@ TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
     return Fail(TLobbyErr::kBadRequest, "qx_rid: " + room.Result.reason);
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
-  if (password.size() > kMaxPasswordBytes) {
+  if (password.size() > kMaxPasswordBytes && password != kOpenRoomMarker) {
     return Fail(TLobbyErr::kBadRequest, "room password too long");
   }
   TLobbyPlayer& player = *call.Caller;

@@ -25,11 +25,16 @@ inline constexpr std::size_t kMaxPlayers = 128;  // the client's list holds no m
 inline constexpr std::size_t kMaxSessionsPerAddress = 16;
 inline constexpr std::size_t kMaxNameBytes = 64;
 inline constexpr std::size_t kMaxChatBytes = 256;
-inline constexpr std::size_t kMaxPasswordBytes = 16;  // 8 double-byte characters
+// A room password: at most 8 printable ASCII characters, one byte each (the client's word for
+// no password, kOpenRoomMarker, aside). Must equal the game's
+// platform::kRoomPasswordChars (src/platform/room_password.h); a test checks that both agree.
+inline constexpr std::size_t kMaxPasswordBytes = 8;
 inline constexpr std::size_t kMaxUpdtBytes = 32;
 inline constexpr std::size_t kChatLinesKept = 20;  // the client shows no more at once
 inline constexpr int kMinRoomSize = 2;
-inline constexpr int kMaxRoomSize = 4;      // a room holds at most four members
+// A room holds at most four members. Must equal the game's kMembers
+// (src/data/lock_step_records.h); a test checks that both agree.
+inline constexpr int kMaxRoomSize = 4;
 inline constexpr int kPlayerDataCount = 3;  // qx_dt0..2: level, matches, wins
 // The client's own word for "no password"; it never locks a room.
 inline constexpr std::string_view kOpenRoomMarker = "UNLOCKEDROOM";

@@ -20,21 +20,20 @@
 #include "data/game_record.h"
 #include "data/glb_links.h"
 #include "data/input_ring.h"
+#include "data/lock_step_records.h"
+#include "platform/room_password.h"
 
 namespace qx {
 
-inline constexpr int kMembers = 4;        // host + three guests
 inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
 inline constexpr uint32_t kNoSlot = 255;  // an empty entry of the slot maps
 inline constexpr int kWatchSlots = 21;    // developer watches
 inline constexpr int kSceneSyncSize = 1244;
-inline constexpr int kKeyRecordSize = 32;   // one lock-step key record (pad layer's TRcvDtRec)
 inline constexpr int kCtrlRecordSize = 48;  // a control message from its stamp on
-inline constexpr int kRcvSyncSize = 96;
+inline constexpr size_t kRcvSyncSize = kMembers * kSyncRecordSize;  // one sync record per member
 inline constexpr int kHashHistory = 15;
 inline constexpr size_t kConnectLogLines = 10000;
 
-using TKeyRecordBytes = std::array<uint8_t, kKeyRecordSize>;
 using TCtrlRecordBytes = std::array<uint8_t, kCtrlRecordSize>;
 
 // The four frame-loop counters.
@@ -60,15 +59,13 @@ struct TGlbConfig {
   uint32_t ClientHeight = 240;  // 240 x scale, pixels
 };
 
-static_assert(TInputRing::kMembers == kMembers && TInputRing::kRecordBytes == kKeyRecordSize);
-
 // The lock-step key exchange: the peers' records as received and as used this
 // frame (written under the receive lock).
 struct TKeyBuffers {
-  std::array<TKeyRecordBytes, kMembers> RcvDtAll{};        // key records as received, per sender
+  std::array<TRcvDtRec, kMembers> RcvDtAll{};              // key records as received, per sender
   std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll{};     // control records as received
   std::array<uint8_t, kRcvSyncSize> RcvSyncAll{};          // menu-sync records as received
-  std::array<TKeyRecordBytes, kMembers> UseRcvDtAll{};     // key records of this frame
+  std::array<TRcvDtRec, kMembers> UseRcvDtAll{};           // key records of this frame
   std::array<TCtrlRecordBytes, kMembers> UseRcvCtrlAll{};  // control records of this frame
   std::atomic<uint8_t> LockStepOn{0};                      // the lock-step key exchange runs
   std::atomic<uint8_t> KeyDelay{0};                        // lock-step input delay, frames
@@ -124,7 +121,6 @@ enum TConnectKind : uint8_t { ckOffline = 0, ckLobby = 1, ckDirect = 2 };
 // events that make or join a room. The dialog writes it on the window thread while the loop
 // thread waits, so the text fields need no lock.
 inline constexpr int kHostAddressBytes = 32;  // "a.b.c.d:port" and its NUL fit
-inline constexpr int kRoomPassBytes = 8;      // a room password: up to 8 printable ASCII
 inline constexpr int kLobbyIdBytes = 32;      // a lobby id as the service sends it
 struct TRoomRequest {
   std::atomic<uint8_t> Create{0};         // 1 make a room, 0 join one
@@ -133,7 +129,7 @@ struct TRoomRequest {
   // the password typed for the one room made or entered, emptied once the lobby has it.
   std::atomic<int32_t> RoomMax{0};
   char RoomId[kLobbyIdBytes + 1]{};
-  char RoomPass[kRoomPassBytes + 1]{};
+  char RoomPass[platform::kRoomPasswordChars + 1]{};  // one byte a character
 };
 
 // The network session: how the player connects, the lobby login, the pending

@@ -1,20 +1,15 @@
 #include "data/input_ring.h"
 
-#include <cstring>
-
 namespace qx {
 
 namespace {
-
-constexpr size_t kFrameAt = 0;    // a key record's frame number, little-endian
-constexpr size_t kInputsAt = 13;  // its inputs, newest first
 
 int32_t SlotOf(int32_t frame) {
   return frame % TInputRing::kFrames;  // frames kept are 1 and above
 }
 
 bool ValidMember(int32_t member) {
-  return member >= 0 && member < TInputRing::kMembers;
+  return member >= 0 && member < kMembers;
 }
 
 }  // namespace
@@ -35,23 +30,22 @@ void TInputRing::PutOne(int32_t member, int32_t frame, uint8_t input) {
   }
 }
 
-void TInputRing::Put(int32_t member, const TRecord& rec, int32_t frame) {
+void TInputRing::Put(int32_t member, const TRcvDtRec& rec, int32_t frame) {
   if (!ValidMember(member)) {
     return;
   }
-  for (int32_t k = 0; k < kRecordInputs; ++k) {
+  for (int32_t k = 0; k < kRcvInputCount; ++k) {
     // In 64 bits: the frame number comes from a peer.
     const int64_t entered = int64_t{frame} - k;
     if (entered > 0) {
-      PutOne(member, static_cast<int32_t>(entered), rec[kInputsAt + static_cast<size_t>(k)]);
+      PutOne(member, static_cast<int32_t>(entered), rec.Inputs[k]);
     }
   }
 }
 
-void TInputRing::Put(int32_t member, const TRecord& rec) {
-  int32_t frame = 0;
-  std::memcpy(&frame, rec.data() + kFrameAt, sizeof(frame));
-  Put(member, rec, frame);
+void TInputRing::Put(int32_t member, const TRcvDtRec& rec) {
+  // The frame number as the peers count it: a signed frame counter sent in 32 bits.
+  Put(member, rec, static_cast<int32_t>(rec.Frame));
 }
 
 void TInputRing::Merge(const TInputRing& other) {

@@ -13,25 +13,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/lock_step_records.h"
 
 namespace qx {
 
 class TInputRing {
  public:
-  static constexpr int32_t kMembers = 4;       // host + three guests
-  static constexpr size_t kRecordBytes = 32;  // one lock-step key record
-  using TRecord = std::array<uint8_t, kRecordBytes>;
   static constexpr int32_t kFrames = 32;  // frames kept per member
-  static constexpr int32_t kRecordInputs = 15;
   static constexpr uint8_t kNeutral = 0;
 
   // Every member's inputs forgotten.
   void Clear();
   // The inputs of a key record, taken as a record of frame `frame` (its own frame number, or
   // the one a resynchronisation gives it). Members outside 0..3 are ignored.
-  void Put(int32_t member, const TRecord& rec, int32_t frame);
+  void Put(int32_t member, const TRcvDtRec& rec, int32_t frame);
   // The same with the record's own frame number.
-  void Put(int32_t member, const TRecord& rec);
+  void Put(int32_t member, const TRcvDtRec& rec);
   // Takes every input the other ring holds for a newer frame than this one does.
   void Merge(const TInputRing& other);
   // Whether the input member m entered on frame `frame` is known (always for frame 0 and below).

@@ -1,5 +1,7 @@
 #include "platform/room_window.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +44,7 @@ struct RoomWindow::Impl {
   QLineEdit* global_ip = nullptr;
   QTabBar* member_tabs = nullptr;
   RecordPageWidget* record = nullptr;
-  std::array<RoomMember, kMembers> members;
+  std::vector<RoomMember> members;  // one per member the room holds
 
   void SendChat() {
     if (chat->text().isEmpty()) {
@@ -54,16 +56,17 @@ struct RoomWindow::Impl {
   }
   void ShowRecord() {
     const int tab = member_tabs->currentIndex();
-    if (tab >= 0 && tab < kMembers) {
+    if (tab >= 0 && static_cast<size_t>(tab) < members.size()) {
       record->Show(members[static_cast<size_t>(tab)].record);
     }
   }
 };
 
-RoomWindow::RoomWindow(std::function<bool(const std::string&)> send_chat)
+RoomWindow::RoomWindow(int members, std::function<bool(const std::string&)> send_chat)
     : impl_(std::make_unique<Impl>()) {
   Impl& w = *impl_;
   w.send_chat = std::move(send_chat);
+  w.members.resize(static_cast<size_t>(std::max(members, 1)));
   w.window.setWindowTitle(QString::fromUtf8(kCaption));
   auto* layout = new QVBoxLayout(&w.window);
   w.pages = new QTabWidget;
@@ -108,7 +111,7 @@ RoomWindow::RoomWindow(std::function<bool(const std::string&)> send_chat)
   auto* records = new QWidget;
   auto* record_layout = new QVBoxLayout(records);
   w.member_tabs = new QTabBar;
-  for (int i = 0; i < kMembers; ++i) {
+  for (size_t i = 0; i < w.members.size(); ++i) {
     w.member_tabs->addTab(QString());
   }
   w.record = new RecordPageWidget;
@@ -155,22 +158,25 @@ void RoomWindow::AddChatLine(const std::string& name, const std::string& message
   });
 }
 
-void RoomWindow::SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active) {
-  OnWindowThread(&impl_->window, [this, members, session_active] {
+void RoomWindow::SetMembers(std::span<const RoomMember> members, bool session_active) {
+  std::vector<RoomMember> shown(impl_->members.size());
+  std::copy_n(members.begin(), std::min(members.size(), shown.size()), shown.begin());
+  OnWindowThread(&impl_->window, [this, shown = std::move(shown), session_active] {
     Impl& w = *impl_;
-    w.members = members;
+    w.members = shown;
     w.member_list->clear();
-    for (const RoomMember& member : members) {
+    for (const RoomMember& member : w.members) {
       if (!member.present) {
         break;
       }
       w.member_list->addItem(FromCp932(member.name));
     }
-    w.member_tabs->setTabText(0, FromCp932(members[0].name));
-    for (int i = 1; i < kMembers; ++i) {
-      const RoomMember& member = members[static_cast<size_t>(i)];
-      w.member_tabs->setTabVisible(i, session_active && member.present);
-      w.member_tabs->setTabText(i, FromCp932(member.name));
+    w.member_tabs->setTabText(0, FromCp932(w.members[0].name));
+    for (size_t i = 1; i < w.members.size(); ++i) {
+      const RoomMember& member = w.members[i];
+      const int tab = static_cast<int>(i);
+      w.member_tabs->setTabVisible(tab, session_active && member.present);
+      w.member_tabs->setTabText(tab, FromCp932(member.name));
     }
     w.member_tabs->setCurrentIndex(0);
     w.ShowRecord();
@@ -223,7 +229,7 @@ std::vector<std::string> RoomWindow::MemberNames() const {
 
 std::vector<bool> RoomWindow::MemberTabsShown() const {
   std::vector<bool> shown;
-  for (int i = 0; i < kMembers; ++i) {
+  for (int i = 0; i < impl_->member_tabs->count(); ++i) {
     shown.push_back(impl_->member_tabs->isTabVisible(i));
   }
   return shown;

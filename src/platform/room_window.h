@@ -4,9 +4,9 @@
 // may come from any thread: it is carried out on the window thread.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,12 +24,12 @@ struct RoomMember {
 
 class RoomWindow {
  public:
-  static constexpr int kMembers = 4;
   static constexpr int kLogLimit = 1024;  // a marked line clears a log longer than this
 
-  // send_chat: the typed line (Shift-JIS), when the edit is not empty; true when it went out
-  // (the room is open), and only then is the edit emptied.
-  explicit RoomWindow(std::function<bool(const std::string& text)> send_chat);
+  // members: how many a room holds (the host first), one record tab each. send_chat: the typed
+  // line (Shift-JIS), when the edit is not empty; true when it went out (the room is open), and
+  // only then is the edit emptied.
+  RoomWindow(int members, std::function<bool(const std::string& text)> send_chat);
   ~RoomWindow();
   RoomWindow(const RoomWindow&) = delete;
   RoomWindow& operator=(const RoomWindow&) = delete;
@@ -40,9 +40,10 @@ class RoomWindow {
   void AddMsg(const std::string& text);
   // name + "　「" + message.
   void AddChatLine(const std::string& name, const std::string& message);
-  // The list stops at the first absent member; with `session_active` the
-  // tabs of members 1..3 show for the members present.
-  void SetMembers(const std::array<RoomMember, kMembers>& members, bool session_active);
+  // One entry per member, the host first (entries beyond the room's size are not shown). The
+  // list stops at the first absent member; with `session_active` the tabs of the guests show
+  // for the guests present.
+  void SetMembers(std::span<const RoomMember> members, bool session_active);
   void SetAddresses(const std::string& local_ip, const std::string& global_ip);
   // The direct-connection panel (the two addresses with their labels): shown for a direct
   // room, whose players pass the address on themselves; hidden in the lobby's rooms.

@@ -1,6 +1,7 @@
 #include "platform/settings_dialog.h"
 
 #include "platform/game_window.h"
+#include "platform/room_password.h"
 #include "platform/sub_window_places.h"
 
 #include <QApplication>
@@ -90,12 +91,15 @@ struct CreatePage {
   QPushButton* cancel = nullptr;
 };
 
-// A password edit: eight printable ASCII characters at most, so eight bytes.
+// A password edit: it takes only what a room password may be (room_password.h).
 QLineEdit* PasswordEdit() {
   auto* edit = new QLineEdit;
-  edit->setMaxLength(SettingsDialog::kPasswordChars);
-  edit->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[!-~]{0,8}")), edit));
+  edit->setMaxLength(static_cast<int>(kRoomPasswordChars));
+  const QString allowed = QStringLiteral("[%1-%2]{0,%3}")
+                              .arg(QRegularExpression::escape(QChar(kRoomPasswordFirstChar)))
+                              .arg(QRegularExpression::escape(QChar(kRoomPasswordLastChar)))
+                              .arg(kRoomPasswordChars);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
   return edit;
 }
 

@@ -59,7 +59,6 @@ class SettingsDialog {
   enum class Page { kLoginName, kDirectAddress, kRoomSelect, kRoomCreate };
   static constexpr int kNameChars = 30;     // the name edit's limit, in characters
   static constexpr int kAddressChars = 21;  // "255.255.255.255:65535"
-  static constexpr int kPasswordChars = 8;  // printable ASCII, so 8 bytes
   static constexpr int kMinRoomMax = 2;     // a room holds two to four members
   static constexpr int kMaxRoomMax = 4;
   // The room page asks for a new list, or for the answer of the check on its way, this often.

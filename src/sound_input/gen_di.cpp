@@ -117,7 +117,7 @@ void TGenDI::SetRemote(bool remote) {
 }
 
 void TGenDI::SetLagWord(int member, int16_t lag) {
-  if (member >= 0 && member < kRcvMemberCount) {
+  if (member >= 0 && member < kMembers) {
     own_record_.Lag[member] = lag;
   }
 }

@@ -19,18 +19,6 @@ constexpr int kSparePadNumber = 2 * TADIVEK::kLocalPads;
 constexpr int kLogMember = 1;  // the member whose record a resynchronisation writes to the log
 constexpr int kConfiguredPads = 2;
 
-uint32_t RecordFrame(const TKeyRecordBytes& rec) {
-  return static_cast<uint32_t>(rec[0]) | static_cast<uint32_t>(rec[1]) << 8 |
-         static_cast<uint32_t>(rec[2]) << 16 | static_cast<uint32_t>(rec[3]) << 24;
-}
-
-TRcvDtRec RecordOf(const TKeyRecordBytes& bytes) {
-  TRcvDtRec rec;
-  static_assert(sizeof(rec) == kKeyRecordSize);
-  std::memcpy(&rec, bytes.data(), sizeof(rec));
-  return rec;
-}
-
 }  // namespace
 
 TADIVEK::TADIVEK(TInputDevice& input, const platform::KeyMouseState& mouse, TGlobalVEK& glb)
@@ -131,7 +119,7 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
   const auto frame = static_cast<uint32_t>(now);
   if (!host) {
     // How far this guest is ahead of the host's latest record (read by the catch-up rule).
-    glb_.LDt.PeerLag.store(now - static_cast<int32_t>(RecordFrame(glb_.Keys.UseRcvDtAll[0])));
+    glb_.LDt.PeerLag.store(now - static_cast<int32_t>(glb_.Keys.UseRcvDtAll[0].Frame));
   }
   for (int m = 0; m < kLocalPads; ++m) {
     TDIVEK& pad = LockStepPad(m);
@@ -139,7 +127,7 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
       pad.SetRecvKeys(RingRecord(m, frame, pad.InputDelay()));
     } else if (resync_flag && !host) {
       // After a resynchronisation a guest takes even its own record from the host's copy.
-      pad.SetRecvKeys(RecordOf(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]));
+      pad.SetRecvKeys(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]);
     }
     pad.Update(frame);
     if (resync_flag && m == kLogMember) {
@@ -147,15 +135,14 @@ void TADIVEK::UpdateNetPads(bool resync_flag) {
     }
     if (m == own) {
       // Published for the key-send thread.
-      std::memcpy(glb_.Keys.UseRcvDtAll[static_cast<size_t>(own)].data(), &pad.OwnRecord(),
-                  kKeyRecordSize);
+      glb_.Keys.UseRcvDtAll[static_cast<size_t>(own)] = pad.OwnRecord();
     }
     if (resync_flag) {
       LocalPad(m).RebuildLockStepHistory(pad);
     }
     LocalPad(m).TakeLockStepWords(pad);
     if (!host) {
-      const uint32_t newest = RecordFrame(glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)]);
+      const uint32_t newest = glb_.Keys.UseRcvDtAll[static_cast<size_t>(m)].Frame;
       LockStepPad(own).SetLagWord(m, static_cast<int16_t>(frame - newest));
     }
   }
@@ -166,7 +153,7 @@ TRcvDtRec TADIVEK::RingRecord(int32_t member, uint32_t frame, int32_t delay) con
   // earlier and the one before it as the previous word: exactly what every peer plays, since no
   // frame is stepped before every member's input of it is in the ring. An input not known
   // reads neutral; a remote pad never repeats a last word.
-  TRcvDtRec rec = RecordOf(glb_.Keys.UseRcvDtAll[static_cast<size_t>(member)]);
+  TRcvDtRec rec = glb_.Keys.UseRcvDtAll[static_cast<size_t>(member)];
   const int32_t entered = static_cast<int32_t>(frame) - delay;
   rec.Frame = static_cast<uint32_t>(entered);
   for (int k = 0; k < kRcvInputCount; ++k) {

@@ -31,14 +31,14 @@ RcvDtCheck CheckRcvDtRec(const TRcvDtRec& rec) {
 
 TRcvDtDecode DecodeRcvDtRec(std::span<const uint8_t> bytes) {
   TRcvDtDecode out;
-  if (bytes.size() != kRcvDtRecSize) {
+  if (bytes.size() != kKeyRecordSize) {
     out.error = RcvDtError::kWrongSize;
     out.reason = "key record: " + std::to_string(bytes.size()) + " bytes, expected " +
-                 std::to_string(kRcvDtRecSize);
+                 std::to_string(kKeyRecordSize);
     return out;
   }
   TRcvDtRec rec;
-  std::memcpy(&rec, bytes.data(), kRcvDtRecSize);
+  std::memcpy(&rec, bytes.data(), kKeyRecordSize);
   static_cast<RcvDtCheck&>(out) = CheckRcvDtRec(rec);
   if (out.ok()) {
     out.Rec = rec;
@@ -46,8 +46,8 @@ TRcvDtDecode DecodeRcvDtRec(std::span<const uint8_t> bytes) {
   return out;
 }
 
-void EncodeRcvDtRec(const TRcvDtRec& rec, std::span<uint8_t, kRcvDtRecSize> out) {
-  std::memcpy(out.data(), &rec, kRcvDtRecSize);
+void EncodeRcvDtRec(const TRcvDtRec& rec, std::span<uint8_t, kKeyRecordSize> out) {
+  std::memcpy(out.data(), &rec, kKeyRecordSize);
 }
 
 }  // namespace qx

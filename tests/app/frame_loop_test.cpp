@@ -55,9 +55,9 @@ class FrameLoopTest : public ::testing::Test {
   int32_t LoopC() const { return glb->LDt.Loop_c.load(); }
 
   // Puts frame number and lag words into received key record m.
-  void SetUseRecord(int m, uint32_t frame, std::array<int16_t, 4> lag = {}) {
-    std::memcpy(glb->Keys.UseRcvDtAll[m].data(), &frame, 4);
-    std::memcpy(glb->Keys.UseRcvDtAll[m].data() + 4, lag.data(), 8);
+  void SetUseRecord(int m, uint32_t frame, std::array<int16_t, kMembers> lag = {}) {
+    glb->Keys.UseRcvDtAll[m].Frame = frame;
+    std::copy(lag.begin(), lag.end(), glb->Keys.UseRcvDtAll[m].Lag);
   }
 
   test::TTempProgramFolder folder;

@@ -374,9 +374,9 @@ TEST(MatchSyncHashTest, HostComparesByAge) {
       {85, 25, 1, kTooOld, {"Hash_c15", "Glb.UseRcvDtAll[i].Hash25"}},  // too old
   };
   for (const TCase& c : cases) {
-    TKeyRecordBytes& rec = r.Glb.Keys.UseRcvDtAll[1];
-    std::memcpy(rec.data(), &c.Frame, 4);
-    rec[12] = c.Hash;
+    TRcvDtRec& rec = r.Glb.Keys.UseRcvDtAll[1];
+    rec.Frame = c.Frame;
+    rec.Hash = c.Hash;
     r.Glb.Sync.HashMismatch = 0;
     net.RoomLines.clear();
     const size_t logged = r.Glb.ConnectLog().size();

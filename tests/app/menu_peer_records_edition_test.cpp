@@ -20,7 +20,7 @@ using test::TMenuRig;
 // Bytes that often look right (the scene's number, small values), so the records get past
 // the first checks and reach the deeper ones.
 void FillReceived(TGlobalVEK& glb, TSceneNo scene, std::mt19937& rng) {
-  for (int32_t m = 0; m < kSyncRecords; ++m) {
+  for (int32_t m = 0; m < kMembers; ++m) {
     TSyncRecord rec = ReceivedSyncRecord(glb, scene, m);
     for (uint8_t& b : rec) {
       const uint32_t r = rng();

@@ -53,7 +53,7 @@ struct TMember {
 // After a frame on both: the host's whole block to the guest, the guest's first record to the
 // host. A host that left sends the records of the scene it went to.
 void CrossRecords(TMember& host, TMember& guest, TSceneNo scene) {
-  for (int32_t i = 0; i < kSyncRecords; ++i) {
+  for (int32_t i = 0; i < kMembers; ++i) {
     const TSyncRecord from = OwnSyncRecord(host.Rig.Glb, scene, i);
     const TSyncRecord to = ReceivedSyncRecord(guest.Rig.Glb, scene, i);
     std::copy(from.begin(), from.end(), to.begin());

@@ -1,12 +1,11 @@
 // The key-send thread over a recording stand-in for the room's send paths: the
 // job queue's order, the ping series with lost echoes, the sleeps outside the
-// lock, the frame records and the check byte. The real sockets are in the
-// room tests.
+// lock, the frame records and the check byte. The round trip's own arithmetic
+// is in round_trip_test.cpp; the real sockets are in the room tests.
 #include "online/transport/key_send_thread.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -102,7 +101,7 @@ TEST(KeySendThread, CheckBytesFollowTheRule) {
 
 // Five pings, then the end of the series with the average; none echoed gives 999.
 TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
-  for (int lost = 0; lost <= TKeySendThread::kPings; ++lost) {
+  for (int lost = 0; lost <= TRoundTrip::kPings; ++lost) {
     platform::ManualClock clock(kTicksPerSecond);
     TRecordingNet net;
     net.LosePings = lost;
@@ -110,9 +109,9 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     TKeySendThread thread(net, clock);
     net.Thread = &thread;
     thread.StartMeasure(kMeasuredSlot);
-    const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);
-    ASSERT_EQ(sent.size(), static_cast<size_t>(TKeySendThread::kPings + 1)) << lost << " lost";
-    for (int i = 0; i < TKeySendThread::kPings; ++i) {
+    const std::vector<TSent> sent = net.WaitFor(TRoundTrip::kPings + 1);
+    ASSERT_EQ(sent.size(), static_cast<size_t>(TRoundTrip::kPings + 1)) << lost << " lost";
+    for (int i = 0; i < TRoundTrip::kPings; ++i) {
       EXPECT_EQ(sent[i].Ctrl().Op, ohTimeMeasure);
       EXPECT_FALSE(sent[i].Reliable);
       EXPECT_EQ(sent[i].Slot, kMeasuredSlot);
@@ -121,9 +120,9 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     EXPECT_EQ(end.Ctrl().Op, ohTimeMeasureEnd);
     EXPECT_TRUE(end.Reliable);
     const int64_t expected =
-        lost == TKeySendThread::kPings ? TKeySendThread::kNoEchoRttMs : kEchoDelayMs;
+        lost == TRoundTrip::kPings ? TRoundTrip::kNoEchoRttMs : kEchoDelayMs;
     EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
-    EXPECT_EQ(thread.RttStats().Count, TKeySendThread::kPings - lost);
+    EXPECT_EQ(thread.RttStats().Count, TRoundTrip::kPings - lost);
     // Only the measured member's op 4 ends the measurement.
     EXPECT_EQ(thread.HandleControl(ohTimeMeasureReplyEnd, kOtherSlot, 1, 0, 0),
               TCtrlOutcome::kNothing);
@@ -201,7 +200,7 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.StartMeasure(kMeasuredSlot);
   ASSERT_TRUE(clock.WaitUntilSleeping());
   // The thread waits after its first ping; everything that takes the lock still returns.
-  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  const std::array<TRcvDtRec, kMembers> keys{};
   thread.SendHostKeys(keys);
   thread.SetRecordsEnabled(true);
   EXPECT_TRUE(thread.RecordsEnabled());
@@ -209,84 +208,15 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
             TCtrlOutcome::kNothing);
   EXPECT_EQ(thread.RttStats().Count, 1);
   EXPECT_EQ(net.WaitFor(1).size(), 1u);  // only the first ping so far
-  clock.ReleaseAll(TKeySendThread::kPings);
-  const std::vector<TSent> sent = net.WaitFor(TKeySendThread::kPings + 1);
-  ASSERT_GE(sent.size(), static_cast<size_t>(TKeySendThread::kPings + 1));
-  EXPECT_EQ(sent[TKeySendThread::kPings].Ctrl().Op, ohTimeMeasureEnd);
+  clock.ReleaseAll(TRoundTrip::kPings);
+  const std::vector<TSent> sent = net.WaitFor(TRoundTrip::kPings + 1);
+  ASSERT_GE(sent.size(), static_cast<size_t>(TRoundTrip::kPings + 1));
+  EXPECT_EQ(sent[TRoundTrip::kPings].Ctrl().Op, ohTimeMeasureEnd);
   // The record made during the series was held back; the next frame's record goes out.
   thread.SendHostKeys(keys);
-  const std::vector<TSent> after = net.WaitFor(TKeySendThread::kPings + 2);
-  ASSERT_EQ(after.size(), static_cast<size_t>(TKeySendThread::kPings + 2));
+  const std::vector<TSent> after = net.WaitFor(TRoundTrip::kPings + 2);
+  ASSERT_EQ(after.size(), static_cast<size_t>(TRoundTrip::kPings + 2));
   EXPECT_EQ(after.back().Kind(), UQN_MSG2C_KEYS);
-}
-
-// A clock that stands where the test puts it and whose sleeps last until released.
-class TStandingClock final : public platform::Clock {
- public:
-  explicit TStandingClock(int64_t now) : now_(now) {}
-  int64_t Now() const override { return now_.load(); }
-  int64_t Frequency() const override { return kTicksPerSecond; }
-  void Sleep(std::chrono::microseconds) override {
-    std::unique_lock<std::mutex> guard(lock_);
-    ++sleeping_;
-    changed_.notify_all();
-    changed_.wait_for(guard, kHangGuard, [&] { return released_; });
-  }
-  void WaitPast(int64_t) override {}
-  void Yield() override {}
-  void Set(int64_t now) { now_.store(now); }
-  bool WaitUntilSleeping() {
-    std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, kHangGuard, [&] { return sleeping_ > 0; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> guard(lock_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::atomic<int64_t> now_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  int sleeping_ = 0;
-  bool released_ = false;
-};
-
-// An echo carries back whatever stamp the member put in it: only one of a ping of this series
-// is a round trip, and no stamp makes the arithmetic overflow.
-TEST(KeySendThread, AnEchoFromTheFutureOrOlderThanTheSeriesCountsAsLost) {
-  constexpr int64_t kSeriesStart = 5 * kTicksPerSecond;
-  constexpr int64_t kReceivedAt = kSeriesStart + kEchoDelayTicks;
-  struct Case {
-    const char* What;
-    uint64_t Stamp;
-    bool Sample;
-  };
-  const Case cases[] = {
-      {"the top bit alone", uint64_t{1} << 63, false},
-      {"every bit", UINT64_MAX, false},
-      {"one tick in the future", kReceivedAt + 1, false},
-      {"one tick before the series", kSeriesStart - 1, false},
-      {"zero", 0, false},
-      {"the series' first ping", kSeriesStart, true},
-      {"received at once", kReceivedAt, true},
-  };
-  for (const Case& c : cases) {
-    TStandingClock clock(kSeriesStart);
-    TRecordingNet net;
-    TKeySendThread thread(net, clock);
-    thread.StartMeasure(kMeasuredSlot);
-    ASSERT_TRUE(clock.WaitUntilSleeping()) << c.What;  // the series runs, its first ping out
-    EXPECT_EQ(thread.HandleControl(ohTimeMeasureReply, kMeasuredSlot, kTicksPerSecond,
-                                   kReceivedAt, c.Stamp),
-              TCtrlOutcome::kNothing);
-    const TKeySendThread::TRttStats stats = thread.RttStats();
-    EXPECT_EQ(stats.Count, c.Sample ? 1 : 0) << c.What;
-    EXPECT_GE(stats.Max, 0) << c.What;
-    EXPECT_LE(stats.Max, TKeySendThread::kMaxRttMs) << c.What;
-    clock.Release();
-  }
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
@@ -295,9 +225,9 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   net.Host = false;
   net.Own = kOtherSlot;
   TKeySendThread thread(net, clock);
-  std::array<uint8_t, kKeyRecordBytes> rec{};
+  TRcvDtRec rec{};
   constexpr uint8_t kFrameByte = 7;
-  rec[0] = kFrameByte;
+  rec.Frame = kFrameByte;
   thread.SendGuestKey(rec);  // records off: not sent
   thread.SetRecordsEnabled(true);
   thread.SendGuestKey(rec);
@@ -314,7 +244,7 @@ TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {
   platform::ManualClock clock(kTicksPerSecond);
   TRecordingNet net;
   TKeySendThread thread(net, clock);
-  const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
+  const std::array<TRcvDtRec, kMembers> keys{};
   const std::vector<uint8_t> largest(kMaxPackedSnapshot, 1);
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 1);
   EXPECT_FALSE(thread.SendMirror(larger, keys));

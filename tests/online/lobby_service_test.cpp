@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "data/lock_step_records.h"
+#include "lobby_state.h"
 #include "online/lobby/lobby_client.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/lobby/web_checks.h"
+#include "platform/room_password.h"
 #include "platform/support/loopback_socket.h"
 #include "platform/text_codec.h"
 #include "server/support/lobby_process.h"
@@ -120,6 +123,13 @@ struct TPlayer {
 
 std::string BaseUrl(int port) {
   return "http://127.0.0.1:" + std::to_string(port);
+}
+
+// The service is built apart from the game and keeps its own copies of two of the game's
+// limits: a password or room the game makes must never be too large for it, nor the reverse.
+TEST(LobbyService, KeepsTheGamesRoomPasswordLimitAndRoomSize) {
+  EXPECT_EQ(qxlobby::kMaxPasswordBytes, platform::kRoomPasswordChars);
+  EXPECT_EQ(qxlobby::kMaxRoomSize, kMembers);
 }
 
 TEST(LobbyService, PlayersChatMakeRoomsEnterWithThePasswordAndLeave) {

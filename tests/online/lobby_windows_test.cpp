@@ -230,12 +230,12 @@ TEST_F(LobbyWindows, TheLobbyLogIsClearedPastItsLimit) {
 
 TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
   std::vector<std::string> sent;
-  platform::RoomWindow window([&](const std::string& text) {
+  platform::RoomWindow window(kMembers, [&](const std::string& text) {
     sent.push_back(text);
     return true;
   });
   window.Show();
-  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
+  std::array<TQXGameRecord, kMembers> records{};
   records[0] = ShowcaseRecord("あかね", 11);
   records[1] = ShowcaseRecord("ゆうき", 12);
   records[3] = ShowcaseRecord("Ola", 14);
@@ -318,8 +318,8 @@ TEST_F(LobbyWindows, TheLobbyWindowChatsThroughTheRealService) {
 
 // Without a running session only the first member's tab shows.
 TEST_F(LobbyWindows, OutsideASessionOnlyTheFirstTabShows) {
-  platform::RoomWindow window({});
-  std::array<TQXGameRecord, platform::RoomWindow::kMembers> records{};
+  platform::RoomWindow window(kMembers, {});
+  std::array<TQXGameRecord, kMembers> records{};
   records[0] = ShowcaseRecord("a", 1);
   records[1] = ShowcaseRecord("b", 2);
   window.SetMembers(RoomMembersFor(records), false);

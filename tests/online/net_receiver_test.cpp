@@ -58,7 +58,7 @@ struct TRig {
 
 // Everything a handler may write, to compare before and after.
 struct TState {
-  std::array<TKeyRecordBytes, kMembers> RcvDtAll;
+  std::array<TRcvDtRec, kMembers> RcvDtAll;
   std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll;
   std::array<uint8_t, kRcvSyncSize> RcvSyncAll;
   std::vector<uint8_t> MirrorStream;
@@ -88,14 +88,14 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
   TRig rig;
   rig.Glb.Keys.LockStepOn.store(kOn);
   const std::vector<uint8_t> garbage(100, 0xEE);
-  std::vector<uint8_t> bad_keys(kNetMembers * kKeyRecordBytes, 0);
+  std::vector<uint8_t> bad_keys(kMembers * kKeyRecordSize, 0);
   bad_keys[offsetof(TRcvDtRec, Hash)] = kBadHash;
   std::vector<uint8_t> mirror_bad_keys = bad_keys;
   const std::vector<uint8_t> good_snapshot = PackedSnapshotOf(2000);
   mirror_bad_keys.insert(mirror_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
-  std::vector<uint8_t> mirror_bad_pack(kNetMembers * kKeyRecordBytes, 0);
+  std::vector<uint8_t> mirror_bad_pack(kMembers * kKeyRecordSize, 0);
   mirror_bad_pack.insert(mirror_bad_pack.end(), garbage.begin(), garbage.end());
-  std::vector<uint8_t> mirror_short(kNetMembers * kKeyRecordBytes, 0);
+  std::vector<uint8_t> mirror_short(kMembers * kKeyRecordSize, 0);
   const std::vector<uint8_t> short_snapshot =
       BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
   mirror_short.insert(mirror_short.end(), short_snapshot.begin(), short_snapshot.end());
@@ -141,7 +141,7 @@ TEST(NetReceiver, APackedSnapshotFillingOneMessageIsTaken) {
   TRig rig;
   const std::vector<uint8_t> packed = PackedSnapshotOf(kMaxPackedSnapshot);
   ASSERT_EQ(packed.size(), kMaxPackedSnapshot);
-  std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
+  std::vector<uint8_t> payload(kMembers * kKeyRecordSize, 0);
   payload.insert(payload.end(), packed.begin(), packed.end());
   const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
   EXPECT_TRUE(got.ok()) << got.reason;
@@ -157,15 +157,15 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
   rec.Frame = kNewFrame;
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
-  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], 0) << "exchange off: ignored";
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, 0u) << "exchange off: ignored";
   rig.Glb.Keys.LockStepOn.store(kOn);
   rig.Glb.Keys.KeyDelay.store(kUsedDelay);
   rig.Glb.LDt.Loop_c.store(kNewFrame);
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
-  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame);
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, kNewFrame);
   rec.Frame = kOldFrame;
   EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
-  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame) << "an older record is dropped";
+  EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, kNewFrame) << "an older record is dropped";
 }
 
 constexpr int32_t kLoopAt = 100;                 // the receiver's frame counter
@@ -175,10 +175,8 @@ std::span<const uint8_t> BytesOf(const TRcvDtRec& rec) {
   return std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
 }
 
-uint32_t StoredFrame(const TKeyRecordBytes& rec) {
-  uint32_t frame = 0;
-  std::memcpy(&frame, rec.data(), sizeof(frame));
-  return frame;
+uint32_t StoredFrame(const TRcvDtRec& rec) {
+  return rec.Frame;
 }
 
 // A record no genuine peer can send (further ahead than the input delay and one send interval)
@@ -217,7 +215,7 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       if (at_host) {
         EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(rec)).ok()) << what;
       } else {
-        std::array<TRcvDtRec, kNetMembers> four{};
+        std::array<TRcvDtRec, kMembers> four{};
         four[0].Frame = kLoopAt;
         four[kMember] = rec;
         EXPECT_TRUE(
@@ -237,7 +235,7 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       if (at_host) {
         EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(genuine)).ok()) << what;
       } else {
-        std::array<TRcvDtRec, kNetMembers> four{};
+        std::array<TRcvDtRec, kMembers> four{};
         four[kMember] = genuine;
         EXPECT_TRUE(
             rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
@@ -330,7 +328,7 @@ TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
     c.Spoil(spoiled);
     const std::vector<uint8_t> packed =
         BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&spoiled), sizeof(spoiled)));
-    std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
+    std::vector<uint8_t> payload(kMembers * kKeyRecordSize, 0);
     payload.insert(payload.end(), packed.begin(), packed.end());
     const TState before = StateOf(rig.Glb);
     const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);

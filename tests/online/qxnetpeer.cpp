@@ -38,7 +38,7 @@ constexpr int kLoopMs = 2;
 struct TArgs {
   bool Host = false;
   uint16_t Port = 0;
-  uint32_t Max = kNetMembers;
+  uint32_t Max = kMembers;
   std::string Join;
   uint16_t UdpPort = 0;
   std::string Name = "peer";

@@ -412,8 +412,7 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
   const int64_t needed = int64_t{glb.LDt.Loop_c.load()} - glb.Keys.KeyDelay.load();
   for (int32_t m = 0; m < kMembers; ++m) {
-    uint32_t newest = 0;
-    std::memcpy(&newest, glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].data(), sizeof(newest));
+    const uint32_t newest = glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].Frame;
     if (m != net.OwnSlot() && net.IsMember(m) && int64_t{newest} < needed) {
       return true;
     }

@@ -55,7 +55,7 @@ TEST(RoomStranger, AGuestDropsTheHostsKindsFromAnyOtherAddress) {
   TGlobalVEK glb{TGlobalVEK::NoFile{}};
   platform::ManualClock clock{kTicksPerSecond};
   TTurnqNet host(glb, clock, TTurnqNet::TOptions{});
-  ASSERT_EQ(host.MakeRoom(0, kNetMembers, "host", {}), mrMade);
+  ASSERT_EQ(host.MakeRoom(0, kMembers, "host", {}), mrMade);
   TPeerProcess guest(QX_NETPEER,
                      {"--join", "127.0.0.1:" + std::to_string(host.RoomPort()), "--name", "one"});
   const auto joined = guest.WaitForPrefix("joined ");

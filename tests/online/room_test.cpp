@@ -38,7 +38,7 @@ namespace {
 using test::NumberAfter;
 using test::TPeerProcess;
 
-constexpr uint32_t kFullRoom = kNetMembers;
+constexpr uint32_t kFullRoom = kMembers;
 constexpr uint32_t kRoomOfTwo = 2;
 constexpr int kGuests = 3;
 constexpr int64_t kTicksPerSecond = 1'000'000;
@@ -286,7 +286,7 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   };
   const std::vector<std::vector<uint8_t>> forged_udp = {
       msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
-      msg(UQN_MSG2C_KEYS, kSlot, kNetMembers * kKeyRecordBytes),
+      msg(UQN_MSG2C_KEYS, kSlot, kMembers * kKeyRecordSize),
       msg(UQN_MSG2H_KEY, kSlot, kKeyPayload - 1),
   };
   const auto before = glb_.Keys.RcvDtAll;
@@ -308,7 +308,7 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   std::memcpy(good.data() + kHeaderBytes, &kFrame, sizeof(kFrame));
   for (int i = 0; i < kBurst; ++i)
     udp.SendTo(port_, good);
-  EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot][0] == kFrame; }));
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot].Frame == kFrame; }));
   ASSERT_TRUE(tcp.Send(msg(UQN_MSG2H_CHAT, kSlot, 0)).ok());
   std::vector<uint8_t> over(kHeaderBytes, 0);
   const TNetMsgHeader head{UQN_MSG_TEAM, kSlot, kMaxPayload + 1};
@@ -461,7 +461,7 @@ TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
   auto guest = Guest("one");
   ASSERT_EQ(JoinResult(*guest), jrJoined);
   ASSERT_EQ(SlotOf(*guest), 1);
-  const std::array<uint8_t, kMirrorKeyBytes> keys{};
+  const std::array<TRcvDtRec, kMembers> keys{};
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
   EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
   ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));

@@ -229,7 +229,8 @@ class RealPlaces : public ::testing::Test {
 
   GameWindow main_;
   LobbyWindow lobby_{LobbyWindowActions{}};
-  RoomWindow room_{[](const std::string&) { return true; }};
+  static constexpr int kRoomMembers = 4;  // the host and three guests
+  RoomWindow room_{kRoomMembers, [](const std::string&) { return true; }};
 };
 
 TEST_F(RealPlaces, TheRoomAndLobbyWindowsAndTheRoomPageOpenInsideTheWorkArea) {

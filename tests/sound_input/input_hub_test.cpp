@@ -135,19 +135,17 @@ TEST_F(InputHub, InARoomEveryMemberPlaysThroughItsLockStepPad) {
   TRcvDtRec rec{};
   rec.Frame = 100;
   rec.Inputs[0] = PackKey(kKeyRight | 0x0001);
-  std::memcpy(glb_.Keys.UseRcvDtAll[2].data(), &rec, sizeof(rec));
+  glb_.Keys.UseRcvDtAll[2] = rec;
   glb_.Keys.UseInputs.Put(2, glb_.Keys.UseRcvDtAll[2]);  // the inputs the frame took in
   rec.Frame = 90;
   rec.Inputs[0] = 0;
-  std::memcpy(glb_.Keys.UseRcvDtAll[0].data(), &rec, sizeof(rec));
+  glb_.Keys.UseRcvDtAll[0] = rec;
   device_.SetWord(kDeviceKeyboard, kKeyUp);
   Frame();  // frame 100, input delay 0
   EXPECT_EQ(hub_.LocalPad(2).CurrentWord(), kKeyRight | 0x0001);
   EXPECT_EQ(hub_.LocalPad(1).CurrentWord(), kKeyUp);  // the own member, from this keyboard
   EXPECT_EQ(glb_.LDt.PeerLag.load(), 10);             // ahead of the host's record
-  TRcvDtRec published;
-  std::memcpy(&published, glb_.Keys.UseRcvDtAll[1].data(), sizeof(published));
-  EXPECT_EQ(published.Frame, 100u);
+  EXPECT_EQ(glb_.Keys.UseRcvDtAll[1].Frame, 100u);
   const int16_t lag = hub_.LockStepPad(1).OwnRecord().Lag[0];
   EXPECT_EQ(lag, 10);                // a guest fills its lag words
   EXPECT_EQ(hub_.MouseFor(0).X, 0);  // another member's mouse is never ours
@@ -174,10 +172,8 @@ TEST_F(InputHub, ARemotePadWithoutTheFramesInputReadsNeutralNeverTheLastWord) {
   TRcvDtRec rec{};
   rec.Frame = 100 - kDelay;
   rec.Inputs[0] = PackKey(kKeyRight);
-  TKeyRecordBytes bytes{};
-  std::memcpy(bytes.data(), &rec, sizeof(rec));
-  glb_.Keys.UseRcvDtAll[kMember] = bytes;
-  glb_.Keys.UseInputs.Put(kMember, bytes);
+  glb_.Keys.UseRcvDtAll[kMember] = rec;
+  glb_.Keys.UseInputs.Put(kMember, rec);
   Frame();  // frame 100
   EXPECT_EQ(hub_.LocalPad(kMember).CurrentWord(), kKeyRight);
   Frame();  // frame 101: the input entered on 93 has not come

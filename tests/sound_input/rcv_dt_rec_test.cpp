@@ -14,8 +14,8 @@
 namespace qx {
 namespace {
 
-std::array<uint8_t, kRcvDtRecSize> GoodBytes() {
-  std::array<uint8_t, kRcvDtRecSize> b{};
+std::array<uint8_t, kKeyRecordSize> GoodBytes() {
+  std::array<uint8_t, kKeyRecordSize> b{};
   b[0] = 0x78;  // frame 0x12345678, little-endian
   b[1] = 0x56;
   b[2] = 0x34;
@@ -42,7 +42,7 @@ TEST(RcvDtRec, DecodesTheWireLayoutAndEncodesItBack) {
   EXPECT_EQ(rec.Hash, 200);
   EXPECT_EQ(rec.Inputs[0], 0x50);
   EXPECT_EQ(rec.Inputs[14], 0xAF);
-  std::array<uint8_t, kRcvDtRecSize> out{};
+  std::array<uint8_t, kKeyRecordSize> out{};
   EncodeRcvDtRec(rec, out);
   EXPECT_EQ(out, bytes);
 }

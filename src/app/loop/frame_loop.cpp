@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -49,20 +48,6 @@ int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// The first key record field: the sender's newest frame number (little-endian).
-uint32_t RecordFrame(const TKeyRecordBytes& rec) {
-  uint32_t frame = 0;
-  std::memcpy(&frame, rec.data(), sizeof(frame));
-  return frame;
-}
-
-// Lag word m (0..3) of a key record: signed 16 bits at offset 4 + 2m.
-int16_t RecordLagWord(const TKeyRecordBytes& rec, int32_t m) {
-  int16_t word = 0;
-  std::memcpy(&word, rec.data() + 4 + 2 * m, sizeof(word));
-  return word;
 }
 
 }  // namespace
@@ -327,12 +312,12 @@ void TFrameLoop::UpdateSkipRsv() {
     glb.LDt.SkipRsv.store(0);
     // The host tells each guest how far behind the host it is: the guest's
     // side of this rule needs the word to catch up.
-    std::array<int16_t, 4> words{};
+    std::array<int16_t, kMembers> words{};
     if (playing) {
-      std::array<uint32_t, 4> newest{};
-      std::array<bool, 4> present{};
-      for (int m = 0; m < 4; ++m) {
-        newest[m] = RecordFrame(glb.Keys.UseRcvDtAll[m]);
+      std::array<uint32_t, kMembers> newest{};
+      std::array<bool, kMembers> present{};
+      for (int m = 0; m < kMembers; ++m) {
+        newest[m] = glb.Keys.UseRcvDtAll[m].Frame;
         present[m] = net.IsMember(m);
       }
       words = HostLagWords(glb.LDt.Loop_c.load(), newest, present, own);
@@ -340,11 +325,11 @@ void TFrameLoop::UpdateSkipRsv() {
     links_.Glue->SetHostLagWords(words);
     return;
   }
-  if (!playing || own < 0 || own > 3) {
+  if (!playing || own < 0 || own >= kMembers) {
     glb.LDt.SkipRsv.store(0);
     return;
   }
-  const int32_t host_lag = RecordLagWord(glb.Keys.UseRcvDtAll[0], own);
+  const int32_t host_lag = glb.Keys.UseRcvDtAll[0].Lag[own];
   glb.LDt.SkipRsv.store(ComputeSkipRsv(host_lag, glb.LDt.PeerLag.load()));
 }
 

@@ -17,11 +17,12 @@ int32_t ComputeSkipRsv(int32_t host_lag, int32_t peer_lag) {
   return 0;
 }
 
-std::array<int16_t, 4> HostLagWords(int32_t host_frame,
-                                    const std::array<uint32_t, 4>& newest_frames,
-                                    const std::array<bool, 4>& present, int32_t own_slot) {
-  std::array<int16_t, 4> words{};
-  for (int m = 0; m < 4; ++m) {
+std::array<int16_t, kMembers> HostLagWords(int32_t host_frame,
+                                           const std::array<uint32_t, kMembers>& newest_frames,
+                                           const std::array<bool, kMembers>& present,
+                                           int32_t own_slot) {
+  std::array<int16_t, kMembers> words{};
+  for (int m = 0; m < kMembers; ++m) {
     if (m == own_slot || !present[m]) {
       continue;
     }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/lock_step_records.h"
+
 namespace qx {
 
 // One logic frame. Written as the decimal the schedule has always used, not
@@ -25,8 +27,9 @@ int32_t ComputeSkipRsv(int32_t host_lag, int32_t peer_lag);
 // present, HostFrame minus the newest frame the host holds from m, truncated to
 // 16 bits; 0 for the host's own slot and for absent members. This lets a guest
 // that falls behind see by how much, so it can catch up.
-std::array<int16_t, 4> HostLagWords(int32_t host_frame,
-                                    const std::array<uint32_t, 4>& newest_frames,
-                                    const std::array<bool, 4>& present, int32_t own_slot);
+std::array<int16_t, kMembers> HostLagWords(int32_t host_frame,
+                                           const std::array<uint32_t, kMembers>& newest_frames,
+                                           const std::array<bool, kMembers>& present,
+                                           int32_t own_slot);
 
 }  // namespace qx

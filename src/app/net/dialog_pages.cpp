@@ -8,6 +8,7 @@
 #include "app/net/direct_address.h"
 #include "app/net/settings_pages.h"
 #include "data/glb_record.h"
+#include "platform/room_password.h"
 #include "platform/text_codec.h"
 
 namespace qx {
@@ -65,11 +66,10 @@ bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed) {
 }
 
 bool IsRoomPassword(std::string_view text) {
-  constexpr char kFirstPrintable = '!';
-  constexpr char kLastPrintable = '~';
-  return text.size() <= static_cast<size_t>(kRoomPassBytes) &&
-         std::all_of(text.begin(), text.end(),
-                     [](char c) { return c >= kFirstPrintable && c <= kLastPrintable; });
+  return text.size() <= platform::kRoomPasswordChars &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return c >= platform::kRoomPasswordFirstChar && c <= platform::kRoomPasswordLastChar;
+         });
 }
 
 bool ApplyRoomCreate(TGlobalVEK& glb, const TRoomCreate& create) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/net/session_host.h"
+#include "data/lock_step_records.h"
 
 namespace qx {
 
@@ -26,11 +27,9 @@ void ApplyLoginName(TGlobalVEK& glb, std::string_view typed);
 bool ApplyDirectAddress(TGlobalVEK& glb, std::string_view typed);
 // The room sizes the room-create page offers: a room holds at most four members.
 inline constexpr int32_t kMinRoomMax = 2;
-inline constexpr int32_t kMaxRoomMax = 4;
+inline constexpr int32_t kMaxRoomMax = kMembers;
 
-// A room password as the lobby's pages take it: at most kRoomPassBytes printable ASCII
-// characters (empty: an open room), so the service, the lobby form and the join digest all
-// hold the whole of it.
+// A room password as platform/room_password.h says it is (empty: an open room).
 bool IsRoomPassword(std::string_view text);
 // A room to make from the room-create page: Create := 1, the size (kept to 2..4), the
 // password, RequestBusy := 1. A password IsRoomPassword refuses raises nothing: false.

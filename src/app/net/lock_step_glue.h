@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/lock_step_records.h"
+
 namespace qx {
 
 // The input delay every room plays with, in frames: a member's input of frame f is played
@@ -58,7 +60,7 @@ class TLockStepGlue {
   virtual void SendSceneSync() = 0;
   // Host: puts these lag words into its own key record (one per member slot),
   // so that the next record sent tells each guest how far behind it is.
-  virtual void SetHostLagWords(const std::array<int16_t, 4>& words) = 0;
+  virtual void SetHostLagWords(const std::array<int16_t, kMembers>& words) = 0;
 };
 
 // The stand-in of runs without online play (tests, benchmarks, qxsim, a game built without
@@ -71,7 +73,7 @@ class TOfflineLockStepGlue final : public TLockStepGlue {
   int32_t MemberWaitedFor() override { return kNoMemberWaited; }
   void HeldPass() override {}
   void SendSceneSync() override {}
-  void SetHostLagWords(const std::array<int16_t, 4>&) override {}
+  void SetHostLagWords(const std::array<int16_t, kMembers>&) override {}
 };
 
 }  // namespace qx

@@ -32,11 +32,11 @@ int32_t BlockStart(TSceneNo scene) {
 
 size_t RecordAt(TSceneNo scene, int32_t index, bool received) {
   const int32_t start = BlockStart(scene);
-  const int32_t i = (index >= 0 && index < kSyncRecords) ? index : 0;
+  const int32_t i = (index >= 0 && index < kMembers) ? index : 0;
   // A scene without a block uses the mode select's; callers only pass menu scenes.
   const int32_t base = start >= 0 ? start : BlockStart(scModeSelect);
-  return static_cast<size_t>(base + (received ? kSyncRecords * kSyncRecordSize : 0) +
-                             i * kSyncRecordSize);
+  return static_cast<size_t>(base) + (received ? kMembers * kSyncRecordSize : 0) +
+         static_cast<size_t>(i) * kSyncRecordSize;
 }
 
 template <typename T>
@@ -134,11 +134,6 @@ TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& glb, TSceneNo scene, int32
 
 TSyncRecord ReceivedSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i) {
   return TSyncRecord(glb.Room.SceneSync.data() + RecordAt(scene, i, true), kSyncRecordSize);
-}
-
-bool SyncRecordPresent(TConstSyncRecord rec) {
-  const uint8_t scene = rec[kSyncSceneByte];
-  return scene == scMatch || (scene >= scModeSelect && scene <= scOption);
 }
 
 }  // namespace qx

@@ -1,25 +1,22 @@
 // The menu scenes' shared network state in the global state's menu-sync area:
 // the selection of each side kept by the team and position selects, and the
-// 24-byte sync records every menu scene sends and receives. Each scene owns a
-// block of four records it sends and four it has received; a host sends its
-// whole block, a guest only its first record.
+// sync records (data/lock_step_records.h) every menu scene sends and receives.
+// Each scene owns a block of one record per member it sends and as many it has
+// received; a host sends its whole block, a guest only its first record.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "app/scene/scene_no.h"
+#include "data/lock_step_records.h"
 
 namespace qx {
 
 class TGlobalVEK;
 class TNetView;
 
-inline constexpr int32_t kSyncRecordSize = 24;
-inline constexpr int32_t kSyncRecords = 4;     // one per member
-inline constexpr int32_t kSyncSceneByte = 22;  // the sender's scene number
-inline constexpr int32_t kSyncCheckByte = 23;  // changes whenever the sender's record changes
-inline constexpr uint8_t kSyncNoSlot = 255;    // an empty slot byte
+inline constexpr uint8_t kSyncNoSlot = 255;  // an empty slot byte
 
 using TSyncRecord = std::span<uint8_t, kSyncRecordSize>;
 using TConstSyncRecord = std::span<const uint8_t, kSyncRecordSize>;
@@ -91,8 +88,6 @@ TConstSyncRecord ReceivedSyncRecord(const TGlobalVEK& glb, TSceneNo scene, int32
 // The same record to reset it.
 TSyncRecord ReceivedSyncRecord(TGlobalVEK& glb, TSceneNo scene, int32_t i);
 
-// A received record that names a menu scene: its sender is in the room and has sent.
-bool SyncRecordPresent(TConstSyncRecord rec);
 // A flag byte is 0 or 1.
 inline bool IsFlagByte(uint8_t b) {
   return b <= 1;

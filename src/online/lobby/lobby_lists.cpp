@@ -86,9 +86,9 @@ std::array<platform::RecordPageValues, platform::LobbyWindow::kRecordTabs> Lobby
   return pages;
 }
 
-std::array<platform::RoomMember, platform::RoomWindow::kMembers> RoomMembersFor(
-    const std::array<TQXGameRecord, platform::RoomWindow::kMembers>& records) {
-  std::array<platform::RoomMember, platform::RoomWindow::kMembers> members;
+std::array<platform::RoomMember, kMembers> RoomMembersFor(
+    const std::array<TQXGameRecord, kMembers>& records) {
+  std::array<platform::RoomMember, kMembers> members;
   for (size_t i = 0; i < records.size(); ++i) {
     members[i].present = records[i].Seed != 0;
     members[i].name = NameText(records[i].Name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/game_record.h"
+#include "data/lock_step_records.h"
 #include "online/lobby/lobby_state.h"
 #include "online/lobby/record_texts.h"
 #include "platform/lobby_window.h"
@@ -32,7 +33,7 @@ std::array<platform::RecordPageValues, platform::LobbyWindow::kRecordTabs> Lobby
 
 // The room members from their records: present when the Seed is not 0, the
 // name read within its field.
-std::array<platform::RoomMember, platform::RoomWindow::kMembers> RoomMembersFor(
-    const std::array<TQXGameRecord, platform::RoomWindow::kMembers>& records);
+std::array<platform::RoomMember, kMembers> RoomMembersFor(
+    const std::array<TQXGameRecord, kMembers>& records);
 
 }  // namespace qx

@@ -28,10 +28,6 @@ constexpr uint8_t kModeRestarted = kResyncRestarted;
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr int32_t kHostSlot = 0;
-constexpr int32_t kFirstGuest = 1;
-constexpr int32_t kHashByteAt = 12;
-constexpr int32_t kInputsAt = 13;
-constexpr int32_t kInputCount = 15;
 // The working control record of a member, from its stamp on.
 constexpr size_t kCtrlArgAt = 8;
 constexpr size_t kCtrlOpAt = 12;
@@ -39,14 +35,18 @@ constexpr size_t kCtrlArgByteAt = 13;
 constexpr uint8_t kFirstMenuScene = scModeSelect;
 constexpr uint8_t kLastMenuScene = scOption;
 
-int32_t FrameOf(const TKeyRecordBytes& rec) {
-  int32_t frame = 0;
-  std::memcpy(&frame, rec.data(), sizeof(frame));
-  return frame;
+// A record's frame number as the counters count it (signed; kTakenFrame marks a taken one).
+int32_t FrameOf(const TRcvDtRec& rec) {
+  return static_cast<int32_t>(rec.Frame);
 }
 
-void SetFrame(TKeyRecordBytes& rec, int32_t frame) {
-  std::memcpy(rec.data(), &frame, sizeof(frame));
+void SetFrame(TRcvDtRec& rec, int32_t frame) {
+  rec.Frame = static_cast<uint32_t>(frame);
+}
+
+// Whether member i's sync record came: a record names its sender's scene.
+bool SyncCame(const TKeyBuffers& keys, int32_t i) {
+  return keys.RcvSyncAll[static_cast<size_t>(i) * kSyncRecordSize + kSyncSceneByte] != 0;
 }
 
 bool IsMenuScene(TSceneNo scene) {
@@ -85,8 +85,7 @@ void TOnlineLockStepGlue::CopyNetKeys() {
     KeepArrivedSyncRecords(scene);
   }
   for (int i = 0; i < kMembers; ++i) {
-    const bool sync_came = keys.RcvSyncAll[i * kSyncRecordSize + kSyncSceneByte] != 0;
-    if (FrameOf(keys.RcvDtAll[i]) != kTakenFrame || sync_came) {
+    if (FrameOf(keys.RcvDtAll[i]) != kTakenFrame || SyncCame(keys, i)) {
       heard_[i] = true;
     }
     SetFrame(keys.RcvDtAll[i], kTakenFrame);
@@ -118,19 +117,16 @@ void TOnlineLockStepGlue::KeepArrivedSyncRecords(TSceneNo scene) {
   // Each member's newest record stays until the next one comes: a frame without one must not
   // look like a member that has not come to this scene yet.
   const TKeyBuffers& keys = glb_.Keys;
-  const auto arrived = [&keys](int32_t i) {
-    return keys.RcvSyncAll[static_cast<size_t>(i * kSyncRecordSize + kSyncSceneByte)] != 0;
-  };
   if (!net_.IsHost()) {
     // A guest gets the host's whole block at once.
-    if (arrived(kHostSlot)) {
+    if (SyncCame(keys, kHostSlot)) {
       const TSyncRecord received = ReceivedSyncRecord(glb_, scene, 0);
       std::memcpy(received.data(), keys.RcvSyncAll.data(), keys.RcvSyncAll.size());
     }
     return;
   }
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if (arrived(i)) {
+    if (SyncCame(keys, i)) {
       const TSyncRecord received = ReceivedSyncRecord(glb_, scene, i);
       std::memcpy(received.data(), keys.RcvSyncAll.data() + i * kSyncRecordSize, kSyncRecordSize);
     }
@@ -262,11 +258,11 @@ void TOnlineLockStepGlue::SendSceneSync() {
   } else if (IsMenuScene(scene)) {
     const TSyncRecord first = OwnSyncRecord(glb_, scene, 0);
     if (host) {
-      send.SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes>(
-                            first.data(), kNetMembers * kSyncRecordBytes),
+      send.SendHostSync(std::span<const uint8_t, kMembers * kSyncRecordSize>(
+                            first.data(), kMembers * kSyncRecordSize),
                         scene);
     } else {
-      send.SendGuestSync(std::span<const uint8_t, kSyncRecordBytes>(first.data(), kSyncRecordBytes),
+      send.SendGuestSync(std::span<const uint8_t, kSyncRecordSize>(first.data(), kSyncRecordSize),
                          scene);
     }
   }
@@ -294,25 +290,21 @@ void TOnlineLockStepGlue::SendKeyRecords() {
     glb_.Sync.MirrorTest.store(kOff);
   }
   const int32_t loop = glb_.LDt.Loop_c.load();
-  const auto kept = [loop](TKeyRecordBytes rec) {
+  const auto kept = [loop](TRcvDtRec rec) {
     SetFrame(rec, std::min(FrameOf(rec), loop));
     return rec;
   };
   TKeySendThread& send = net_.KeySend();
   const int32_t own = net_.OwnSlot();
   if (net_.IsHost()) {
-    std::array<uint8_t, kNetMembers * kKeyRecordBytes> all{};
-    for (int i = 0; i < kMembers; ++i) {
-      const TKeyRecordBytes rec = i == own ? kept(glb_.Keys.UseRcvDtAll[i]) : glb_.Keys.UseRcvDtAll[i];
-      std::memcpy(all.data() + i * kKeyRecordBytes, rec.data(), kKeyRecordBytes);
+    std::array<TRcvDtRec, kMembers> all = glb_.Keys.UseRcvDtAll;
+    if (own >= 0 && own < kMembers) {
+      all[own] = kept(all[own]);
     }
     send.SendHostKeys(all);
     return;
   }
-  TKeyRecordBytes own_rec{};
-  const TRcvDtRec& rec = host_.Pads().LockStepPad(own).OwnRecord();
-  std::memcpy(own_rec.data(), &rec, kKeyRecordBytes);
-  send.SendGuestKey(kept(own_rec));
+  send.SendGuestKey(kept(host_.Pads().LockStepPad(own).OwnRecord()));
 }
 
 void TOnlineLockStepGlue::NoticeMatch() {
@@ -406,11 +398,11 @@ uint8_t TOnlineLockStepGlue::CarryFrameHash() {
   }
   const uint8_t hash = marked->OwnRecord().Hash;
   pads.LockStepPad(own).SetHash(hash);
-  glb_.Keys.UseRcvDtAll[own][kHashByteAt] = hash;
+  glb_.Keys.UseRcvDtAll[own].Hash = hash;
   return hash;
 }
 
-void TOnlineLockStepGlue::SetHostLagWords(const std::array<int16_t, 4>& words) {
+void TOnlineLockStepGlue::SetHostLagWords(const std::array<int16_t, kMembers>& words) {
   if (!net_.IsHost()) {
     return;
   }
@@ -437,7 +429,7 @@ void TOnlineLockStepGlue::StartNetSync(bool release) {
   for (TCtrlRecordBytes& rec : glb_.Keys.RcvCtrlAll) {
     rec.fill(0);
   }
-  for (TKeyRecordBytes& rec : glb_.Keys.RcvDtAll) {
+  for (TRcvDtRec& rec : glb_.Keys.RcvDtAll) {
     SetFrame(rec, kTakenFrame);  // what arrives from now on is a record of the new exchange
   }
   TCtrlRecordBytes& own = glb_.Keys.RcvCtrlAll[kHostSlot];
@@ -487,9 +479,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   net_.KeySend().SetRecordsEnabled(true);
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
-    for (TKeyRecordBytes& rec : glb_.Keys.UseRcvDtAll) {
-      rec.fill(0);
-    }
+    glb_.Keys.UseRcvDtAll = {};
   }
   resends_ = 0;
   in_match_ = false;
@@ -520,9 +510,9 @@ void TOnlineLockStepGlue::SetResyncMode(uint8_t mode) {
 
 void TOnlineLockStepGlue::LogKeyBuffers() {
   for (int slot = 0; slot < kMembers; ++slot) {
-    const TKeyRecordBytes& rec = glb_.Keys.UseRcvDtAll[slot];
-    for (int k = 0; k < kInputCount; ++k) {
-      glb_.AddLog("M_KeyBuf:" + std::to_string(slot) + "  " + std::to_string(rec[kInputsAt + k]));
+    const TRcvDtRec& rec = glb_.Keys.UseRcvDtAll[slot];
+    for (int k = 0; k < kRcvInputCount; ++k) {
+      glb_.AddLog("M_KeyBuf:" + std::to_string(slot) + "  " + std::to_string(rec.Inputs[k]));
     }
   }
 }
@@ -534,12 +524,7 @@ void TOnlineLockStepGlue::SendMirrorState() {
   const int32_t frame = glb_.LDt.Loop_c.load() + kSnapshotFrameJump;
   glb_.LDt.Loop_c.store(frame);
   const std::vector<uint8_t>& packed = host_.AllObTx().SnapshotSavePacked(frame);
-  std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
-  for (int i = 0; i < kMembers; ++i) {
-    std::memcpy(keys.data() + i * kKeyRecordBytes, glb_.Keys.UseRcvDtAll[i].data(),
-                kKeyRecordBytes);
-  }
-  if (!net_.KeySend().SendMirror(packed, keys)) {
+  if (!net_.KeySend().SendMirror(packed, glb_.Keys.UseRcvDtAll)) {
     glb_.AddLog("snapshot too large to send: " + std::to_string(packed.size()));
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー送信 Loop_c:") + std::to_string(frame));
@@ -572,7 +557,7 @@ void TOnlineLockStepGlue::ReceiveMirror() {
       for (int i = 0; i < kMembers; ++i) {
         glb_.Keys.UseRcvDtAll[i] = glb_.Keys.RcvDtAll[i];
         SetFrame(glb_.Keys.UseRcvDtAll[i], frame);
-        glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
+        glb_.Keys.UseRcvDtAll[i].Hash = kRcvHashNone;
         SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
       }
       RestartInputsAt(frame);
@@ -598,7 +583,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
     for (int i = kFirstGuest; i < kMembers; ++i) {
       SetFrame(glb_.Keys.UseRcvDtAll[i], frame);
-      glb_.Keys.UseRcvDtAll[i][kHashByteAt] = 0;
+      glb_.Keys.UseRcvDtAll[i].Hash = kRcvHashNone;
       SetFrame(glb_.Keys.RcvDtAll[i], kTakenFrame);
     }
     RestartInputsAt(frame);

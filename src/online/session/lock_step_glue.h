@@ -45,7 +45,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   int32_t MemberWaitedFor() override;
   void HeldPass() override;
   void SendSceneSync() override;
-  void SetHostLagWords(const std::array<int16_t, 4>& words) override;
+  void SetHostLagWords(const std::array<int16_t, kMembers>& words) override;
 
   // Host, session event 19 (release false) or 21 (release true, which changes nothing): the
   // sync start to every guest and into the own control record, so the next frame starts the

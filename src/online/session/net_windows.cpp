@@ -14,7 +14,11 @@ namespace qx {
 
 TNetWindows::TNetWindows(platform::GameWindow& main, platform::LobbyWindow& lobby, TTurnqNet& net,
                          TGlobalVEK& glb)
-    : main_(main), lobby_(lobby), net_(net), glb_(glb), room_([this](const std::string& text) {
+    : main_(main),
+      lobby_(lobby),
+      net_(net),
+      glb_(glb),
+      room_(kMembers, [this](const std::string& text) {
         if (!net_.IsActive()) {
           return false;
         }
@@ -58,7 +62,6 @@ void TNetWindows::SetAddresses(const std::string& local_ip, const std::string& g
 }
 
 void TNetWindows::UpdateMembers() {
-  static_assert(platform::RoomWindow::kMembers == kMembers);
   for (size_t i = 0; i < shown_records_.size(); ++i) {
     std::memcpy(&shown_records_[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
   }

@@ -22,7 +22,6 @@ namespace {
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr int32_t kNoTarget = -1;
-constexpr int32_t kFirstGuest = 1;
 constexpr int32_t kSyncStartSound = 6;         // the effect that greets a new challenger
 constexpr int32_t kSyncCountdownFrames = 180;  // the connection menu's banner before it moves on
 constexpr uint16_t kDrawnPort = 0;             // the transport draws a free local UDP port

@@ -4,12 +4,14 @@
 #include <random>
 #include <vector>
 
+#include "platform/room_password.h"
 #include "platform/sha256.h"
 
 namespace qx {
 
 TJoinDigest JoinDigest(uint32_t nonce, std::string_view password) {
-  const std::string_view used = password.substr(0, std::min(password.size(), kMaxPasswordBytes));
+  const std::string_view used =
+      password.substr(0, std::min(password.size(), platform::kRoomPasswordChars));
   std::vector<uint8_t> bytes;
   for (int shift = 0; shift < 32; shift += 8)
     bytes.push_back(static_cast<uint8_t>(nonce >> shift));

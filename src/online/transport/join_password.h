@@ -9,11 +9,10 @@
 
 namespace qx {
 
-inline constexpr size_t kMaxPasswordBytes = 8;  // as typed, Shift-JIS
 using TJoinDigest = std::array<uint8_t, 32>;
 
 // SHA-256 of the nonce's four little-endian bytes followed by the password's bytes
-// (at most kMaxPasswordBytes are used).
+// (at most platform::kRoomPasswordChars of them are used).
 TJoinDigest JoinDigest(uint32_t nonce, std::string_view password);
 
 // Compares two digests in time independent of where they differ.

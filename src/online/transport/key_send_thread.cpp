@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
+
+#include "sound_input/rcv_dt_rec.h"
 
 namespace qx {
 
@@ -11,15 +14,22 @@ namespace {
 constexpr uint32_t kCtrlPayload = sizeof(TNetCtrlMsg) - kHeaderBytes;  // 52
 constexpr uint32_t kCheckMultiplier = 137;
 constexpr uint32_t kCheckModulus = 251;
-constexpr size_t kGuestCheckedBytes = 23;  // bytes 0..22 of a guest's record
-constexpr size_t kHostCheckedBytes = 3;    // bytes 0..2 of the host's area
-constexpr size_t kFlagAt = 22;
-constexpr size_t kCheckAt = 23;
-constexpr size_t kLagAndHashFrom = 4;  // bytes 4..12 of a key record: lag words and hash
-constexpr size_t kLagAndHashTo = 13;
+constexpr size_t kGuestCheckedBytes = kSyncCheckByte;  // a guest's record up to its check byte
+constexpr size_t kHostCheckedBytes = 3;                // bytes 0..2 of the host's area
 
 void PutHeader(std::span<uint8_t> msg, const TNetMsgHeader& head) {
   std::memcpy(msg.data(), &head, sizeof(head));
+}
+
+// Record `i` of a message's key records, which start at `at`.
+std::span<uint8_t, kKeyRecordSize> KeyRecordIn(std::span<uint8_t> msg, size_t at, size_t i) {
+  return msg.subspan(at + i * kKeyRecordSize).first<kKeyRecordSize>();
+}
+
+// A record whose lag words and hash a resynchronisation makes void.
+void ClearLagAndHash(TRcvDtRec& rec) {
+  std::fill(std::begin(rec.Lag), std::end(rec.Lag), int16_t{0});
+  rec.Hash = kRcvHashNone;
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ void TKeySendThread::SetRecordKind(TRecordKind kind) {
       sync_msg_.fill(0);
       sync_area_msg_.fill(0);
     } else {
-      key_msg_.fill(0);
+      own_key_ = {};
       keys_msg_.fill(0);
     }
   }
@@ -64,47 +74,55 @@ void TKeySendThread::SetRecordKind(TRecordKind kind) {
   record_pending_ = true;
 }
 
-void TKeySendThread::SendGuestKey(std::span<const uint8_t, kKeyRecordBytes> record) {
+void TKeySendThread::SendGuestKey(const TRcvDtRec& record) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkGuestKey);
-    std::memcpy(key_msg_.data() + kHeaderBytes, record.data(), record.size());
+    own_key_ = record;
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendHostKeys(std::span<const uint8_t, kNetMembers * kKeyRecordBytes> records) {
+void TKeySendThread::SendHostKeys(std::span<const TRcvDtRec, kMembers> records) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkHostKeys);
-    std::memcpy(keys_msg_.data() + kHeaderBytes, records.data(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      EncodeRcvDtRec(records[i], KeyRecordIn(keys_msg_, kHeaderBytes, i));
+    }
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordBytes> record,
-                                   uint8_t flag) {
+std::array<uint8_t, kKeyRecordSize> TKeySendThread::OwnKeyBytes() const {
+  std::array<uint8_t, kKeyRecordSize> bytes{};
+  EncodeRcvDtRec(own_key_, bytes);
+  return bytes;
+}
+
+void TKeySendThread::SendGuestSync(std::span<const uint8_t, kSyncRecordSize> record,
+                                   uint8_t scene) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkGuestSync);
-    std::array<uint8_t, kSyncRecordBytes> copy{};
+    std::array<uint8_t, kSyncRecordSize> copy{};
     std::copy(record.begin(), record.end(), copy.begin());
-    copy[kCheckAt] = CheckByte(std::span(copy).first(kGuestCheckedBytes), last_check_);
-    copy[kFlagAt] = flag;
+    copy[kSyncCheckByte] = CheckByte(std::span(copy).first(kGuestCheckedBytes), last_check_);
+    copy[kSyncSceneByte] = scene;
     std::copy(copy.begin(), copy.end(), sync_msg_.begin() + kHeaderBytes);
   }
   wake_.notify_all();
 }
 
-void TKeySendThread::SendHostSync(std::span<const uint8_t, kNetMembers * kSyncRecordBytes> area,
-                                  uint8_t flag) {
+void TKeySendThread::SendHostSync(std::span<const uint8_t, kMembers * kSyncRecordSize> area,
+                                  uint8_t scene) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     SetRecordKind(rkHostSync);
-    std::array<uint8_t, kNetMembers * kSyncRecordBytes> copy{};
+    std::array<uint8_t, kMembers * kSyncRecordSize> copy{};
     std::copy(area.begin(), area.end(), copy.begin());
-    copy[kCheckAt] = CheckByte(std::span(copy).first(kHostCheckedBytes), last_check_);
-    copy[kFlagAt] = flag;
+    copy[kSyncCheckByte] = CheckByte(std::span(copy).first(kHostCheckedBytes), last_check_);
+    copy[kSyncSceneByte] = scene;
     std::copy(copy.begin(), copy.end(), sync_area_msg_.begin() + kHeaderBytes);
   }
   wake_.notify_all();
@@ -136,7 +154,7 @@ void TKeySendThread::StartMeasure(uint32_t slot) {
   records_enabled_ = false;
   ClearRecords();
   ClearControl();
-  ping_target_ = slot;
+  round_trip_.Aim(slot);
   PushJob({TSendJobKind::kPingSeries, 0, false, {}});
 }
 
@@ -145,96 +163,65 @@ TCtrlOutcome TKeySendThread::HandleControl(uint8_t op, uint32_t sender, int64_t 
   std::lock_guard<std::mutex> guard(lock_);
   if (net_.IsHostNow()) {
     // Pings and ends of series are the host's own; from a guest they mean nothing.
-    if (op == ohTimeMeasureReply && series_running_ && sender == ping_target_ && frequency > 0) {
-      const std::optional<int64_t> rtt = EchoRttMs(stamp, now, frequency);
-      if (!rtt)
-        return TCtrlOutcome::kNothing;  // an echo of no ping of this series: lost
-      rtt_sum_ += *rtt;
-      max_rtt_ = std::max(max_rtt_, *rtt);
-      min_rtt_ = std::min(min_rtt_, *rtt);
-      ++rtt_count_;
-    } else if (op == ohTimeMeasureReplyEnd && sender == awaiting_end_from_) {
-      awaiting_end_from_ = kNoSender;
+    if (op == ohTimeMeasureReply) {
+      round_trip_.TakeEcho(sender, stamp, now, frequency);
+    } else if (op == ohTimeMeasureReplyEnd && round_trip_.TakeEndAnswer(sender)) {
       return TCtrlOutcome::kReplyEndTaken;
     }
     return TCtrlOutcome::kNothing;
   }
   if (op == ohTimeMeasure) {
-    echoing_ = true;
+    round_trip_.PingCame();
     PushJob({TSendJobKind::kEcho, 0, false, CtrlMessage(ohTimeMeasureReply, stamp, 0, 0, {})});
   } else if (op == ohTimeMeasureEnd) {
-    // Answered whatever came before: a member whose pings were all lost still ends the series.
-    avg_rtt_ = static_cast<int64_t>(std::min<uint64_t>(stamp, kMaxRttMs));
-    echoing_ = false;
+    const int64_t avg = round_trip_.TakeHostAverage(stamp);
     PushJob({TSendJobKind::kControl, ohTimeMeasureReplyEnd, true,
-             CtrlMessage(ohTimeMeasureReplyEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {})});
+             CtrlMessage(ohTimeMeasureReplyEnd, static_cast<uint64_t>(avg), 0, 0, {})});
     return TCtrlOutcome::kMeasureEnded;
   }
   return TCtrlOutcome::kNothing;
 }
 
-std::optional<int64_t> TKeySendThread::EchoRttMs(uint64_t stamp, int64_t now,
-                                                  int64_t frequency) const {
-  // The stamp is the member's word: only one between this series' first ping and now is an
-  // echo of ours, and then the difference is small and positive, so nothing can overflow.
-  if (now < 0 || stamp < series_first_stamp_ || stamp > static_cast<uint64_t>(now))
-    return std::nullopt;
-  constexpr uint64_t kMsPerSecond = 1000;
-  const uint64_t ticks = static_cast<uint64_t>(now) - stamp;
-  const auto freq = static_cast<uint64_t>(frequency);
-  const uint64_t whole_seconds = ticks / freq;
-  if (whole_seconds > static_cast<uint64_t>(kMaxRttMs) / kMsPerSecond)
-    return kMaxRttMs;
-  const uint64_t ms = whole_seconds * kMsPerSecond + ticks % freq * kMsPerSecond / freq;
-  return static_cast<int64_t>(std::min<uint64_t>(ms, kMaxRttMs));
-}
-
 void TKeySendThread::ResendSeriesEndWhenUnanswered() {
   std::vector<uint8_t> end;
-  uint32_t target = kNoSender;
+  std::optional<uint32_t> target;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (awaiting_end_from_ == kNoSender) {
-      end_unanswered_ = 0;
+    target = round_trip_.EndToResend();
+    if (!target) {
       return;
     }
-    if (++end_unanswered_ < kEndResendCalls) {
-      return;
-    }
-    end_unanswered_ = 0;
-    target = awaiting_end_from_;
-    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {});
+    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(round_trip_.Average()), 0, 0, {});
   }
-  net_.SendTo(end, true, target);
+  net_.SendTo(end, true, *target);
 }
 
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
   std::lock_guard<std::mutex> guard(lock_);
-  const std::span<const uint8_t> own(key_msg_.data() + kHeaderBytes, kKeyRecordBytes);
   PushJob({TSendJobKind::kControl, ohSyncStart, false,
-           CtrlMessage(ohSyncStart, 0, seed, delay_frames, own)});
+           CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes())});
 }
 
 void TKeySendThread::SendMirrorReply(uint32_t frame) {
   std::lock_guard<std::mutex> guard(lock_);
-  uint8_t* own = key_msg_.data() + kHeaderBytes;
-  std::memcpy(own, &frame, sizeof(frame));
-  std::fill(own + kLagAndHashFrom, own + kLagAndHashTo, 0);
+  own_key_.Frame = frame;
+  ClearLagAndHash(own_key_);
   PushJob({TSendJobKind::kControl, ohMirrorReply, false,
-           CtrlMessage(ohMirrorReply, 0, 0, 0, std::span<const uint8_t>(own, kKeyRecordBytes))});
+           CtrlMessage(ohMirrorReply, 0, 0, 0, OwnKeyBytes())});
 }
 
 bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
-                                std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys) {
+                                std::span<const TRcvDtRec, kMembers> keys) {
   if (packed_snapshot.size() > kMaxPackedSnapshot)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
-  std::fill(key_msg_.begin() + kHeaderBytes + kLagAndHashFrom,
-            key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
+  ClearLagAndHash(own_key_);
   const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
   PutHeader(msg, HeaderFor(UQN_MSG2C_MIRROR, size));
-  std::copy(keys.begin(), keys.end(), msg.begin() + kHeaderBytes);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EncodeRcvDtRec(keys[i], KeyRecordIn(msg, kHeaderBytes, i));
+  }
   std::copy(packed_snapshot.begin(), packed_snapshot.end(),
             msg.begin() + kHeaderBytes + kMirrorKeyBytes);
   PushJob({TSendJobKind::kMirror, 0, true, std::move(msg)});
@@ -253,7 +240,7 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
 }
 
 bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t slot) {
-  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kNetMembers)
+  if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kMembers)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
@@ -275,21 +262,13 @@ bool TKeySendThread::RecordsEnabled() const {
 }
 
 void TKeySendThread::ClearRecords() {
-  key_msg_.fill(0);
+  own_key_ = {};
   keys_msg_.fill(0);
 }
 
 void TKeySendThread::ClearControl() {
-  // The last average stays: a resync after a reset still waits half a round trip.
   jobs_.Clear();
-  echoing_ = false;
-  series_running_ = false;
-  awaiting_end_from_ = kNoSender;
-  rtt_sum_ = 0;
-  rtt_count_ = 0;
-  min_rtt_ = kMaxRttMs;
-  max_rtt_ = 0;
-  ping_target_ = 0;
+  round_trip_.Reset();
 }
 
 void TKeySendThread::Reset(bool disable) {
@@ -302,9 +281,9 @@ void TKeySendThread::Reset(bool disable) {
   ClearControl();
 }
 
-TKeySendThread::TRttStats TKeySendThread::RttStats() const {
+TRoundTrip::TStats TKeySendThread::RttStats() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return {avg_rtt_, max_rtt_, min_rtt_, rtt_count_};
+  return round_trip_.Stats();
 }
 size_t TKeySendThread::PendingJobs() const {
   std::lock_guard<std::mutex> guard(lock_);
@@ -327,7 +306,7 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
       // When the frame has given nothing for a while (a long load, a modal page), the last
       // record goes again: the members hear this peer as long as it runs at all.
       const bool pending = woken ? record_pending_ : record_kind_ != rkNone;
-      record = pending && jobs_.Empty() && !echoing_;
+      record = pending && jobs_.Empty() && !round_trip_.Echoing();
       record_pending_ = false;
       job = jobs_.Pop();
     }
@@ -352,6 +331,7 @@ void TKeySendThread::ServeRecord() {
     uint32_t kind = 0;
     switch (record_kind_) {
       case rkGuestKey:
+        EncodeRcvDtRec(own_key_, KeyRecordIn(key_msg_, kHeaderBytes, 0));
         buf = key_msg_;
         kind = UQN_MSG2H_KEY;
         break;
@@ -403,12 +383,10 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
   uint32_t target = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    series_running_ = true;
     // Every ping of the series is stamped at or after this.
-    series_first_stamp_ = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
-    target = ping_target_;
+    target = round_trip_.BeginSeries(static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now())));
   }
-  for (int left = kPings; left >= 1 && !stop.load(); --left) {
+  for (int left = TRoundTrip::kPings; left >= 1 && !stop.load(); --left) {
     const std::vector<uint8_t> ping = [&] {
       std::lock_guard<std::mutex> guard(lock_);
       const auto stamp = static_cast<uint64_t>(std::max<int64_t>(0, clock_.Now()));
@@ -416,19 +394,16 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
     }();
     net_.SendTo(ping, false, target);
     // The pause is outside the lock: the frame's records and received echoes go on meanwhile.
-    clock_.Sleep(std::chrono::milliseconds(left == 1 ? kLastPingWaitMs : kPingGapMs));
+    clock_.Sleep(TRoundTrip::PauseAfterPing(left));
   }
   std::vector<uint8_t> end;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!series_running_)
+    const std::optional<int64_t> avg = round_trip_.EndSeries();
+    if (!avg)
       return;  // reset meanwhile
-    series_running_ = false;
     record_pending_ = false;  // a record made during the series is not sent; the next one is
-    avg_rtt_ = rtt_count_ > 0 ? rtt_sum_ / rtt_count_ : kNoEchoRttMs;
-    awaiting_end_from_ = target;
-    ping_target_ = 0;
-    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(avg_rtt_), 0, 0, {});
+    end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(*avg), 0, 0, {});
   }
   net_.SendTo(end, true, target);
 }

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "app/shell/version_check.h"
+#include "data/lock_step_records.h"
 
 namespace qx {
 
@@ -28,7 +29,6 @@ inline constexpr uint32_t kNetProtocol = kOwnVersion;
 inline constexpr uint32_t kDefaultRoomPort = 50000;
 inline constexpr uint32_t kMaxNetMessage = 65535;  // header and payload together
 inline constexpr uint32_t kNoSender = 255;         // a sender that is not a member yet
-inline constexpr int kNetMembers = 4;              // slot 0 the host, 1..3 guests
 inline constexpr int kNameBytes = 32;
 inline constexpr int kDigestBytes = 32;
 
@@ -111,7 +111,7 @@ struct TNetMemberRecord {
   char Name[kNameBytes];  // @52 Shift-JIS, zero-padded
 };
 static_assert(sizeof(TNetMemberRecord) == 84);
-using TNetMemberTable = std::array<TNetMemberRecord, kNetMembers>;
+using TNetMemberTable = std::array<TNetMemberRecord, kMembers>;
 
 // Kind 4: the member list, sent by the host to every member.
 struct TNetMembersMsg {
@@ -163,17 +163,15 @@ static_assert(sizeof(TNetProbeMsg) == 12);
 #pragma pack(pop)
 
 // Lock-step records (kinds 9, 10, 17, 18): the header then the payload.
-inline constexpr uint32_t kKeyRecordBytes = 32;
-inline constexpr uint32_t kSyncRecordBytes = 24;
-inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordBytes;                      // 44
-inline constexpr uint32_t kKeysMsgBytes = kHeaderBytes + kNetMembers * kKeyRecordBytes;       // 140
-inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordBytes;                    // 36
-inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kNetMembers * kSyncRecordBytes;  // 108
+inline constexpr uint32_t kKeyMsgBytes = kHeaderBytes + kKeyRecordSize;                   // 44
+inline constexpr uint32_t kKeysMsgBytes = kHeaderBytes + kMembers * kKeyRecordSize;       // 140
+inline constexpr uint32_t kSyncMsgBytes = kHeaderBytes + kSyncRecordSize;                 // 36
+inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kMembers * kSyncRecordSize;  // 108
 static_assert(kKeyMsgBytes == 44 && kKeysMsgBytes == 140);
 static_assert(kSyncMsgBytes == 36 && kSyncAreaMsgBytes == 108);
 
 // The mirror (kind 6): four key records, then a packed snapshot.
-inline constexpr uint32_t kMirrorKeyBytes = kNetMembers * kKeyRecordBytes;
+inline constexpr uint32_t kMirrorKeyBytes = kMembers * kKeyRecordSize;
 inline constexpr uint32_t kMaxPackedSnapshot = kMaxPayload - kMirrorKeyBytes;  // 65,395
 static_assert(kMaxPackedSnapshot == 65395);
 

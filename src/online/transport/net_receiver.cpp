@@ -40,12 +40,17 @@ TReceiveOutcome Refuse(TReceiveRefusal why, std::string reason) {
 
 // Every key record in `bytes` (a whole number of records) is in range.
 TReceiveOutcome CheckKeyRecords(std::span<const uint8_t> bytes) {
-  for (size_t at = 0; at + kKeyRecordBytes <= bytes.size(); at += kKeyRecordBytes) {
-    const TRcvDtDecode d = DecodeRcvDtRec(bytes.subspan(at, kKeyRecordBytes));
+  for (size_t at = 0; at + kKeyRecordSize <= bytes.size(); at += kKeyRecordSize) {
+    const TRcvDtDecode d = DecodeRcvDtRec(bytes.subspan(at, kKeyRecordSize));
     if (!d.ok())
       return Refuse(TReceiveRefusal::kBadKeyRecord, d.reason);
   }
   return {};
+}
+
+// Key record i of `bytes`, which CheckKeyRecords has taken.
+TRcvDtRec KeyRecordAt(std::span<const uint8_t> bytes, size_t i) {
+  return DecodeRcvDtRec(bytes.subspan(i * kKeyRecordSize, kKeyRecordSize)).Rec;
 }
 
 std::span<const uint8_t> Payload(std::span<const uint8_t> bytes) {
@@ -57,7 +62,7 @@ std::span<const uint8_t> Payload(std::span<const uint8_t> bytes) {
 TMemberListDecode DecodeMemberList(std::span<const uint8_t> bytes) {
   TMemberListDecode out;
   const TNetMembersMsg msg = ReadRecord<TNetMembersMsg>(bytes);
-  for (uint32_t slot = 0; slot < kNetMembers; ++slot) {
+  for (uint32_t slot = 0; slot < kMembers; ++slot) {
     TNetMemberRecord m = msg.Members[slot];
     if (m.Used > kUsedFlag || (m.Used == kUsedFlag && m.Slot != slot)) {
       out.error = TReceiveRefusal::kNotExpected;
@@ -86,7 +91,7 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
   const uint32_t kind = check.Kind;
   // A guest hears only the host, whoever's message the host passes on.
   const uint32_t from = l_.Net.IsHostNow() ? check.Sender : 0;
-  if (!local && from < kNetMembers)
+  if (!local && from < kMembers)
     heard_[from].store(l_.Clock.Now());
   const bool frame_record = kind == UQN_MSG2H_KEY || kind == UQN_MSG2H_SYNC ||
                             kind == UQN_MSG2C_SYNC || kind == UQN_MSG2C_KEYS;
@@ -142,7 +147,7 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
                 kCtrlRecordSize);
     if (msg.Op == ohMirrorReply) {
-      std::memcpy(l_.Glb.Keys.RcvDtAll[sender].data(), msg.Data, kKeyRecordSize);
+      l_.Glb.Keys.RcvDtAll[sender] = KeyRecordAt(msg.Data, 0);
       l_.Glb.Sync.MemberFlags[sender].store(kOn);
     }
   }
@@ -201,8 +206,8 @@ TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
   if (!check.ok())
     return Refuse(TReceiveRefusal::kBadSnapshot, check.reason);
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
-  for (int m = 0; m < kNetMembers; ++m) {
-    std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), keys.data() + m * kKeyRecordBytes, kKeyRecordBytes);
+  for (int m = 0; m < kMembers; ++m) {
+    l_.Glb.Keys.RcvDtAll[m] = KeyRecordAt(keys, static_cast<size_t>(m));
   }
   l_.Glb.Sync.MirrorStream.assign(packed.begin(), packed.end());
   l_.Glb.Sync.MirrorReady.store(kOn);
@@ -233,16 +238,12 @@ TReceiveOutcome TNetReceiver::OnKeyRecord(uint32_t sender, std::span<const uint8
   if (!FrameInReach(sender, d.Rec.Frame))
     return {};
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
-  TKeyRecordBytes& stored = l_.Glb.Keys.RcvDtAll[sender];
-  TKeyRecordBytes received{};
-  std::memcpy(received.data(), Payload(bytes).data(), kKeyRecordSize);
+  TRcvDtRec& stored = l_.Glb.Keys.RcvDtAll[sender];
   // An older record still carries inputs a reordered newer one may not.
-  l_.Glb.Keys.RcvInputs.Put(static_cast<int32_t>(sender), received);
-  uint32_t stored_frame = 0;
-  std::memcpy(&stored_frame, stored.data(), sizeof(stored_frame));
+  l_.Glb.Keys.RcvInputs.Put(static_cast<int32_t>(sender), d.Rec);
   // Frames wrap: newer is a positive signed difference.
-  if (static_cast<int32_t>(d.Rec.Frame - stored_frame) > 0) {
-    stored = received;
+  if (static_cast<int32_t>(d.Rec.Frame - stored.Frame) > 0) {
+    stored = d.Rec;
   } else {
     l_.Glb.AddLog(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
   }
@@ -267,16 +268,14 @@ TReceiveOutcome TNetReceiver::OnHostKeys(std::span<const uint8_t> bytes) {
   if (!keys.ok())
     return keys;
   // Each of the four records on its own: one out of reach leaves the others in.
-  std::array<TKeyRecordBytes, kNetMembers> records{};
-  std::array<bool, kNetMembers> taken{};
-  for (uint32_t m = 0; m < kNetMembers; ++m) {
-    std::memcpy(records[m].data(), Payload(bytes).data() + m * kKeyRecordBytes, kKeyRecordBytes);
-    uint32_t frame = 0;
-    std::memcpy(&frame, records[m].data(), sizeof(frame));
-    taken[m] = FrameInReach(m, frame);
+  std::array<TRcvDtRec, kMembers> records{};
+  std::array<bool, kMembers> taken{};
+  for (uint32_t m = 0; m < kMembers; ++m) {
+    records[m] = KeyRecordAt(Payload(bytes), m);
+    taken[m] = FrameInReach(m, records[m].Frame);
   }
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
-  for (int m = 0; m < kNetMembers; ++m) {
+  for (int m = 0; m < kMembers; ++m) {
     if (taken[m]) {
       l_.Glb.Keys.RcvDtAll[m] = records[m];
       l_.Glb.Keys.RcvInputs.Put(m, records[m]);
@@ -290,7 +289,7 @@ TReceiveOutcome TNetReceiver::OnSync(uint32_t sender, std::span<const uint8_t> b
     return {};
   const std::span<const uint8_t> payload = Payload(bytes);
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
-  uint8_t* const into = l_.Glb.Keys.RcvSyncAll.data() + (area ? 0 : sender * kSyncRecordBytes);
+  uint8_t* const into = l_.Glb.Keys.RcvSyncAll.data() + (area ? 0 : sender * kSyncRecordSize);
   std::memcpy(into, payload.data(), payload.size());
   return {};
 }
@@ -366,7 +365,7 @@ void TNetReceiver::RestartSilence() {
 
 int64_t TNetReceiver::MsSinceHeard(uint32_t slot) const {
   const int64_t frequency = l_.Clock.Frequency();
-  if (slot >= kNetMembers || frequency <= 0)
+  if (slot >= kMembers || frequency <= 0)
     return 0;
   const int64_t ticks = std::max<int64_t>(0, l_.Clock.Now() - heard_[slot].load());
   return ticks / frequency * kMsPerSecond + ticks % frequency * kMsPerSecond / frequency;

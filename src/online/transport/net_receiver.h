@@ -100,7 +100,7 @@ class TNetReceiver {
   bool FrameInReach(uint32_t member, uint32_t frame);
 
   TNetReceiveLinks l_;
-  std::array<std::atomic<int64_t>, kNetMembers> heard_{};  // clock ticks of the last message
+  std::array<std::atomic<int64_t>, kMembers> heard_{};  // clock ticks of the last message
   mutable std::mutex queue_lock_;  // guards queued_
   std::deque<TQueuedRecord> queued_;
 };

@@ -90,7 +90,7 @@ TPeerCheck CheckSenderAtHost(TPeerCheck check, const TPeerSource& from, uint32_t
 TPeerCheck CheckSenderAtGuest(TPeerCheck check, const TPeerSource& from, uint32_t sender) {
   if (!from.FromHost)
     return Refuse(check, TPeerRefusal::kNotFromHost, "not from the host");
-  const bool relayed = HostMayRelay(check.Kind) && sender < static_cast<uint32_t>(kNetMembers);
+  const bool relayed = HostMayRelay(check.Kind) && sender < static_cast<uint32_t>(kMembers);
   if (sender != 0 && !relayed) {
     return Refuse(check, TPeerRefusal::kWrongSender,
                   "host message with sender " + std::to_string(sender));

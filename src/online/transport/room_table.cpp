@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "online/transport/join_password.h"
+#include "platform/room_password.h"
 
 namespace qx {
 
@@ -25,8 +26,9 @@ void TRoomTable::OpenAsHost(std::string_view name, uint32_t max_members,
   conns_ = {};
   udp_ = {};
   pending_.clear();
-  max_members_ = std::clamp<uint32_t>(max_members, 1, kNetMembers);
-  password_ = std::string(password.substr(0, std::min(password.size(), kMaxPasswordBytes)));
+  max_members_ = std::clamp<uint32_t>(max_members, 1, kMembers);
+  password_ =
+      std::string(password.substr(0, std::min(password.size(), platform::kRoomPasswordChars)));
   TNetMemberRecord& host = members_[0];
   host.Used = 1;
   host.Slot = 0;
@@ -127,7 +129,7 @@ TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& pe
       return result;
     }
   }
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+  for (uint32_t slot = 1; slot < kMembers; ++slot) {
     TNetMemberRecord& m = members_[slot];
     if (m.Used == 1)
       continue;
@@ -152,7 +154,7 @@ TEntryResult TRoomTable::TakeEntry(uint32_t conn, const platform::NetAddress& pe
 
 uint32_t TRoomTable::RemoveConnection(uint32_t conn) {
   std::lock_guard<std::mutex> guard(lock_);
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+  for (uint32_t slot = 1; slot < kMembers; ++slot) {
     if (conn != kNoConnection && conns_[slot] == conn && members_[slot].Used == 1) {
       members_[slot] = {};
       conns_[slot] = kNoConnection;
@@ -165,7 +167,7 @@ uint32_t TRoomTable::RemoveConnection(uint32_t conn) {
 
 std::optional<uint32_t> TRoomTable::SlotOfConnection(uint32_t conn) const {
   std::lock_guard<std::mutex> guard(lock_);
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+  for (uint32_t slot = 1; slot < kMembers; ++slot) {
     if (conn != kNoConnection && conns_[slot] == conn && members_[slot].Used == 1)
       return slot;
   }
@@ -174,7 +176,7 @@ std::optional<uint32_t> TRoomTable::SlotOfConnection(uint32_t conn) const {
 
 std::optional<uint32_t> TRoomTable::SlotOfUdp(const platform::NetAddress& from) const {
   std::lock_guard<std::mutex> guard(lock_);
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+  for (uint32_t slot = 1; slot < kMembers; ++slot) {
     if (members_[slot].Used == 1 && udp_[slot] == from)
       return slot;
   }
@@ -183,14 +185,14 @@ std::optional<uint32_t> TRoomTable::SlotOfUdp(const platform::NetAddress& from) 
 
 std::optional<platform::NetAddress> TRoomTable::UdpOf(uint32_t slot) const {
   std::lock_guard<std::mutex> guard(lock_);
-  if (slot >= kNetMembers || members_[slot].Used != 1 || slot == 0)
+  if (slot >= kMembers || members_[slot].Used != 1 || slot == 0)
     return std::nullopt;
   return udp_[slot];
 }
 
 uint32_t TRoomTable::ConnectionOf(uint32_t slot) const {
   std::lock_guard<std::mutex> guard(lock_);
-  if (slot >= kNetMembers || members_[slot].Used != 1)
+  if (slot >= kMembers || members_[slot].Used != 1)
     return kNoConnection;
   return conns_[slot];
 }
@@ -207,7 +209,7 @@ TNetMemberTable TRoomTable::Members() const {
 
 bool TRoomTable::IsMember(uint32_t slot) const {
   std::lock_guard<std::mutex> guard(lock_);
-  return slot < kNetMembers && members_[slot].Used == 1;
+  return slot < kMembers && members_[slot].Used == 1;
 }
 
 uint32_t TRoomTable::MemberCount() const {

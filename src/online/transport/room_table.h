@@ -95,10 +95,10 @@ class TRoomTable {
   platform::Clock& clock_;
   mutable std::mutex lock_;  // guards everything below
   TNetMemberTable members_{};
-  std::array<uint32_t, kNetMembers> conns_{};            // connection of each slot
-  std::array<platform::NetAddress, kNetMembers> udp_{};  // UDP address of each slot
+  std::array<uint32_t, kMembers> conns_{};            // connection of each slot
+  std::array<platform::NetAddress, kMembers> udp_{};  // UDP address of each slot
   std::vector<TPending> pending_;
-  uint32_t max_members_ = kNetMembers;
+  uint32_t max_members_ = kMembers;
   std::string password_;
 };
 

@@ -27,7 +27,7 @@ constexpr int kPortTries =
 constexpr uint32_t kMaxMemberId = 2'147'483'646;
 // The host's TCP connections: every guest's, and those still waiting for their
 // entry, with one more that comes in while the waiting ones are full.
-constexpr size_t kMaxHostConnections = kNetMembers - 1 + TEntryGate::kMaxWaiting + 1;
+constexpr size_t kMaxHostConnections = kMembers - 1 + TEntryGate::kMaxWaiting + 1;
 // How often the host looks for connections past their entry deadline.
 constexpr auto kGateTick = std::chrono::milliseconds(100);
 constexpr uint8_t kOn = 1;
@@ -464,7 +464,7 @@ void TTurnqNet::SendTo(std::span<const uint8_t> message, bool reliable, uint32_t
 void TTurnqNet::HostBroadcast(std::span<const uint8_t> message, bool reliable, bool to_self) {
   if (!active_.load() || !hosting_.load())
     return;
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot)
+  for (uint32_t slot = 1; slot < kMembers; ++slot)
     HostSendTo(message, reliable, slot);
   if (!to_self)
     return;
@@ -526,14 +526,14 @@ void TTurnqNet::SendMemberLists() {
   const TSockets s = Sockets();
   if (!s.Server)
     return;
-  for (uint32_t to = 1; to < kNetMembers; ++to) {
+  for (uint32_t to = 1; to < kMembers; ++to) {
     const uint32_t conn = table_.ConnectionOf(to);
     if (conn == TRoomTable::kNoConnection)
       continue;
     TNetMembersMsg msg{};
     msg.Head = {UQN_MSG2C_MEMBERS, 0, sizeof(TNetMemberTable)};
     msg.Members = members;
-    for (uint32_t other = 1; other < kNetMembers; ++other) {
+    for (uint32_t other = 1; other < kMembers; ++other) {
       if (other == to)
         continue;
       std::memset(msg.Members[other].IP, 0, sizeof(msg.Members[other].IP));
@@ -547,7 +547,7 @@ void TTurnqNet::SendMemberLists() {
 void TTurnqNet::RelayChat(std::span<const uint8_t> bytes) {
   if (!relay_enabled_.load())
     return;
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot)
+  for (uint32_t slot = 1; slot < kMembers; ++slot)
     HostSendTo(bytes, true, slot);
 }
 
@@ -770,7 +770,7 @@ void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {
     if (!list.ok())
       return Drop("tcp", list.reason);
     table_.ReplaceAll(list.Members);
-    for (uint32_t slot = 1; slot < kNetMembers; ++slot) {
+    for (uint32_t slot = 1; slot < kMembers; ++slot) {
       if (list.Members[slot].Used == 1 && list.Members[slot].MemberId == own_member_id_.load())
         own_slot_.store(slot);
     }

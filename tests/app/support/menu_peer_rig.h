@@ -98,7 +98,7 @@ inline const char* BrokenModeRange(const TQXMSLScene& Scene, TGlobalVEK& Glb) {
   if (Scene.ModeCursor() < 0 || Scene.ModeCursor() > kRigLastModeItem) {
     return "mode cursor";
   }
-  for (int32_t m = 0; m < kSyncRecords; ++m) {
+  for (int32_t m = 0; m < kMembers; ++m) {
     if (Scene.SideByte(m) > kRigLastSideByte) {
       return "mode side byte";
     }

@@ -115,8 +115,8 @@ void TQXScene::Enter() {
 void TQXScene::ClearLag() {
   glb_->LDt.PeerLag = 0;
   glb_->LDt.SkipRsv = 0;
-  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
-    std::fill(rec.begin() + 4, rec.begin() + 12, uint8_t{0});
+  for (TRcvDtRec& rec : glb_->Keys.UseRcvDtAll) {
+    std::fill(std::begin(rec.Lag), std::end(rec.Lag), int16_t{0});
   }
 }
 
@@ -159,8 +159,9 @@ bool TQXScene::MembersReady() {
   }
   bool ready = true;
   if (net_->OwnSlot() == 0) {
-    for (int32_t i = 1; i <= 3; ++i) {
-      if (net_->IsMember(i) && glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)][12] == 0) {
+    for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+      if (net_->IsMember(i) &&
+          glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)].Hash == kRcvHashNone) {
         ready = false;
       }
     }
@@ -330,17 +331,15 @@ void TQXScene::CheckSyncHash(int32_t own_member) {
     return;
   }
   const int32_t loop = glb_->LDt.Loop_c.load();
-  for (int32_t i = 1; i <= 3; ++i) {
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
     if (i == own_member || !net_->IsMember(i)) {
       continue;
     }
-    const TKeyRecordBytes& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
-    uint32_t frame = 0;
-    std::memcpy(&frame, rec.data(), 4);
-    const int32_t age = loop - static_cast<int32_t>(frame);
-    const uint8_t hash = rec[12];
-    if (age >= 0 && age <= 14) {
-      if (hash != 0 && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
+    const TRcvDtRec& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
+    const int32_t age = loop - static_cast<int32_t>(rec.Frame);
+    const uint8_t hash = rec.Hash;
+    if (age >= 0 && age < kHashHistory) {
+      if (hash != kRcvHashNone && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
         glb_->Sync.HashMismatch = 1;
         glb_->AddLog(Sjis("ハッシュずれ"));
         net_->AddRoomLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));

@@ -273,7 +273,7 @@ void TQXOptionScene::WriteHost() {
   }
   rec[kSyncSceneByte] = scOption;
   bool all_ready = ready_ != 0;
-  for (int32_t m = 1; m < kSyncRecords; ++m) {
+  for (int32_t m = 1; m < kMembers; ++m) {
     const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scOption, m);
     if (Room().IsMember(m)) {
       all_ready = all_ready && r[kSyncSceneByte] == scOption && r[kRecReady] == 1;

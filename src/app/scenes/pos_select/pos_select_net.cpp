@@ -61,7 +61,7 @@ bool PslPeerOrderInRange(const TPslPeerOrder& o) {
 }
 
 void TQXPSLScene::ResetSyncRecords() {
-  for (int32_t m = 0; m < kSyncRecords; ++m) {
+  for (int32_t m = 0; m < kMembers; ++m) {
     for (TSyncRecord rec :
          {OwnSyncRecord(*glb_, scPosSelect, m), ReceivedSyncRecord(*glb_, scPosSelect, m)}) {
       rec[kRecFormation] = kStartFormation;
@@ -101,7 +101,7 @@ void TQXPSLScene::ApplyPeers() {
   };
   if (room.Host()) {
     bool all_ready = ready_ != 0;
-    for (int32_t m = 1; m < kSyncRecords; ++m) {
+    for (int32_t m = 1; m < kMembers; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scPosSelect, m);
       if (!room.IsMember(m)) {
         continue;

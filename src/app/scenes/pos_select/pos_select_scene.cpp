@@ -80,9 +80,7 @@ void TQXPSLScene::Enter() {
   glb_->Net.NetEvents.LoadEndSeen = 0;
   glb_->Net.NetEvents.SyncStarted = 0;
   Data().Settings.TeamSelectFresh = 1;
-  for (TKeyRecordBytes& rec : glb_->Keys.UseRcvDtAll) {
-    rec.fill(0);
-  }
+  glb_->Keys.UseRcvDtAll = {};
 }
 
 void TQXPSLScene::Step() {

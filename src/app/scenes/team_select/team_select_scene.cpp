@@ -255,7 +255,7 @@ void TQXTSLScene::ApplyPeers(std::array<TTslSideState, 2>& st) {
   };
   if (room.Host()) {
     bool all_ready = ready_ != 0;
-    for (int32_t m = 1; m < kSyncRecords; ++m) {
+    for (int32_t m = 1; m < kMembers; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scTeamSelect, m);
       if (!room.IsMember(m)) {
         continue;

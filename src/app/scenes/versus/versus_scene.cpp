@@ -115,7 +115,7 @@ void TQXVSScene::ApplyPeers() {
   if (Room().Host()) {
     // Every member's press counts: the card moves on when all of them are ready.
     bool all_ready = ready_ != 0;
-    for (int32_t m = 1; m < kSyncRecords; ++m) {
+    for (int32_t m = 1; m < kMembers; ++m) {
       const TConstSyncRecord r = ReceivedSyncRecord(*glb_, scVersus, m);
       if (Room().IsMember(m)) {
         all_ready = all_ready && r[kSyncSceneByte] == scVersus && r[kRecReady] == 1;
