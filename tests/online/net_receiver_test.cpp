@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/net/lock_step_glue_api.h"
 #include "data/bpe.h"
-#include "app/net/lock_step_glue.h"
 #include "data/glb_record.h"
 #include "match/ball_rec.h"
 #include "match/snapshot.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "online/support/packed_snapshot.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/shell/close_down.h"
-#include "online/session/lock_step_glue.h"
+#include "online/session/online_lock_step_glue.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 

@@ -8,7 +8,7 @@
 #include "app/loop/game_devices.h"
 #include "app/loop/main_loop_thread.h"
 #include "app/net/dialog_pages.h"
-#include "app/net/online_play.h"
+#include "app/net/online_play_api.h"
 #include "app/net/session_host.h"
 #include "app/net/settings_pages.h"
 #include "app/scene/game_scene_factory.h"

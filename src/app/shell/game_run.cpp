@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/loop/game_devices.h"
-#include "app/net/online_play.h"
+#include "app/net/online_play_api.h"
 #include "app/net/sub_windows.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_no.h"

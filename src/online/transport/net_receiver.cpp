@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/net/lock_step_glue_api.h"
 #include "data/bpe.h"
 #include "data/glb_record.h"
 #include "data/record_ranges.h"
 #include "match/all_ob_tx.h"
-#include "app/net/lock_step_glue.h"
 #include "match/snapshot.h"
 #include "platform/text_codec.h"
 #include "sound_input/rcv_dt_rec.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "app/scene/scene_no.h"
 
 namespace qx {

@@ -1,4 +1,4 @@
-#include "online/session/lock_step_glue.h"
+#include "online/session/online_lock_step_glue.h"
 
 #include <algorithm>
 #include <cstring>
