@@ -49,7 +49,7 @@ class TRecordingNet final : public TNetSend {
   void SendTo(std::span<const uint8_t> m, bool reliable, uint32_t slot) override {
     Record(m, reliable, slot);
     const TSent s{{m.begin(), m.end()}, reliable, slot};
-    if (Thread != nullptr && s.Kind() == UQN_MSG_CTRL && s.Ctrl().Op == ohTimeMeasure) {
+    if (Thread != nullptr && s.Kind() == nmCtrl && s.Ctrl().Op == ohTimeMeasure) {
       if (pings_++ < LosePings)
         return;
       Clock->Advance(kEchoDelayTicks);
@@ -217,7 +217,7 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.SendHostKeys(keys);
   const std::vector<TSent> after = net.WaitFor(TKeySendThread::kPings + 2);
   ASSERT_EQ(after.size(), static_cast<size_t>(TKeySendThread::kPings + 2));
-  EXPECT_EQ(after.back().Kind(), UQN_MSG2C_KEYS);
+  EXPECT_EQ(after.back().Kind(), nmKeysToGuests);
 }
 
 // A clock that stands where the test puts it and whose sleeps last until released.
@@ -303,7 +303,7 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   thread.SendGuestKey(rec);
   const std::vector<TSent> sent = net.WaitFor(1);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Kind(), UQN_MSG2H_KEY);
+  EXPECT_EQ(sent[0].Kind(), nmKeyToHost);
   EXPECT_EQ(sent[0].Bytes.size(), kKeyMsgBytes);
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
   EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);

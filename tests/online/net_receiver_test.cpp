@@ -115,19 +115,17 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
     TReceiveRefusal Expect;
   };
   const Case cases[] = {
-      {"snapshot whose key records are out of range", UQN_MSG2C_MIRROR, mirror_bad_keys,
+      {"snapshot whose key records are out of range", nmSnapshot, mirror_bad_keys,
        TReceiveRefusal::kBadKeyRecord},
-      {"snapshot that is no packed stream", UQN_MSG2C_MIRROR, mirror_bad_pack,
+      {"snapshot that is no packed stream", nmSnapshot, mirror_bad_pack,
        TReceiveRefusal::kBadSnapshot},
-      {"snapshot one byte short", UQN_MSG2C_MIRROR, mirror_short, TReceiveRefusal::kBadSnapshot},
-      {"rosters that are no packed stream", UQN_MSG_TEAM, garbage, TReceiveRefusal::kBadRosters},
-      {"player record that is no packed stream", UQN_MSG_RECORD, garbage,
-       TReceiveRefusal::kBadRecord},
-      {"player record with impossible totals", UQN_MSG_RECORD, bad_record,
-       TReceiveRefusal::kBadRecord},
-      {"host keys with a hash out of range", UQN_MSG2C_KEYS, bad_keys,
+      {"snapshot one byte short", nmSnapshot, mirror_short, TReceiveRefusal::kBadSnapshot},
+      {"rosters that are no packed stream", nmTeam, garbage, TReceiveRefusal::kBadRosters},
+      {"player record that is no packed stream", nmRecord, garbage, TReceiveRefusal::kBadRecord},
+      {"player record with impossible totals", nmRecord, bad_record, TReceiveRefusal::kBadRecord},
+      {"host keys with a hash out of range", nmKeysToGuests, bad_keys,
        TReceiveRefusal::kBadKeyRecord},
-      {"sync start carrying a bad key record", UQN_MSG_CTRL, ctrl, TReceiveRefusal::kBadKeyRecord},
+      {"sync start carrying a bad key record", nmCtrl, ctrl, TReceiveRefusal::kBadKeyRecord},
   };
   for (const Case& c : cases) {
     const TState before = StateOf(rig.Glb);
@@ -143,7 +141,7 @@ TEST(NetReceiver, APackedSnapshotFillingOneMessageIsTaken) {
   ASSERT_EQ(packed.size(), kMaxPackedSnapshot);
   std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
   payload.insert(payload.end(), packed.begin(), packed.end());
-  const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+  const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
   EXPECT_TRUE(got.ok()) << got.reason;
   EXPECT_EQ(rig.Glb.Sync.MirrorReady.load(), kOn);
   EXPECT_EQ(rig.Glb.Sync.MirrorStream, packed);
@@ -156,15 +154,15 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
   TRcvDtRec rec{};
   rec.Frame = kNewFrame;
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], 0) << "exchange off: ignored";
   rig.Glb.Keys.LockStepOn.store(kOn);
   rig.Glb.Keys.KeyDelay.store(kUsedDelay);
   rig.Glb.LDt.Loop_c.store(kNewFrame);
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame);
   rec.Frame = kOldFrame;
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot][0], kNewFrame) << "an older record is dropped";
 }
 
@@ -215,15 +213,14 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       genuine.Frame = kLoopAt + 1;
       constexpr uint32_t kMember = 2;  // a guest's record the host relays
       if (at_host) {
-        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(rec)).ok()) << what;
+        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(rec)).ok()) << what;
       } else {
         std::array<TRcvDtRec, kNetMembers> four{};
         four[0].Frame = kLoopAt;
         four[kMember] = rec;
-        EXPECT_TRUE(
-            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
-                                                  sizeof(four)))
-                .ok())
+        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
+                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
+                        .ok())
             << what;
         EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[0]), static_cast<uint32_t>(kLoopAt))
             << what << ": the host's own record is taken all the same";
@@ -235,14 +232,13 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
         continue;
       }
       if (at_host) {
-        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(genuine)).ok()) << what;
+        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(genuine)).ok()) << what;
       } else {
         std::array<TRcvDtRec, kNetMembers> four{};
         four[kMember] = genuine;
-        EXPECT_TRUE(
-            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
-                                                  sizeof(four)))
-                .ok())
+        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
+                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
+                        .ok())
             << what;
       }
       EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), genuine.Frame) << what;
@@ -258,11 +254,11 @@ TEST(NetReceiver, ASyncStartWithoutAnInputDelayIsRefused) {
   start.Op = ohSyncStart;
   start.ArgByte = kMinInputDelay - 1;
   const TState before = StateOf(rig.Glb);
-  const TReceiveOutcome got = rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes));
+  const TReceiveOutcome got = rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes));
   EXPECT_EQ(got.error, TReceiveRefusal::kNotExpected) << got.reason;
   EXPECT_TRUE(StateOf(rig.Glb) == before);
   start.ArgByte = kMinInputDelay;
-  EXPECT_TRUE(rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.SyncStarted.load(), kOn);
 }
 
@@ -274,7 +270,7 @@ TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
   std::memcpy(rec.Name, "guest", 5);
   const std::vector<uint8_t> packed =
       BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
-  EXPECT_TRUE(rig.Take(UQN_MSG_RECORD, kGuestSlot, packed).ok());
+  EXPECT_TRUE(rig.Take(nmRecord, kGuestSlot, packed).ok());
   EXPECT_EQ(rig.Glb.Records.MemberRecords[kGuestSlot].Name[0], 0)
       << "not applied on the network thread";
   EXPECT_EQ(rig.Receiver.QueuedRecords(), 1u);
@@ -288,7 +284,7 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   rig.Net.Own = 0;
   const std::string syncwait = "bt=syncwait";
   EXPECT_TRUE(
-      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+      rig.Take(nmText, kGuestSlot,
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
@@ -297,12 +293,12 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   rig.Glb.Net.RsvEv.store(0);
   rig.Glb.Keys.LockStepOn.store(kOn);
   EXPECT_TRUE(
-      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+      rig.Take(nmText, kGuestSlot,
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
   const std::string loadend = "bt=loadend";
-  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot,
+  EXPECT_TRUE(rig.Take(nmText, kGuestSlot,
                        std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))
                   .ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
@@ -333,7 +329,7 @@ TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
     std::vector<uint8_t> payload(kNetMembers * kKeyRecordBytes, 0);
     payload.insert(payload.end(), packed.begin(), packed.end());
     const TState before = StateOf(rig.Glb);
-    const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+    const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
     EXPECT_EQ(got.error, TReceiveRefusal::kBadSnapshot) << c.What << ": " << got.reason;
     EXPECT_TRUE(StateOf(rig.Glb) == before) << c.What;
   }

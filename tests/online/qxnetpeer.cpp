@@ -115,8 +115,7 @@ void Print(const std::string& line) {
 
 void SendControlToAll(TTurnqNet& net) {
   TNetCtrlMsg msg{};
-  msg.Head = {UQN_MSG_CTRL, static_cast<uint32_t>(net.OwnSlot()),
-              sizeof(TNetCtrlMsg) - kHeaderBytes};
+  msg.Head = {nmCtrl, static_cast<uint32_t>(net.OwnSlot()), sizeof(TNetCtrlMsg) - kHeaderBytes};
   msg.Op = ohMirrorRequest;
   net.Send(RecordBytes(msg), false);
 }

@@ -45,7 +45,7 @@ class TStranger {
 // The host's control message asking for a snapshot: a guest that takes it says so in its log.
 std::vector<uint8_t> MirrorRequestFromTheHost() {
   TNetCtrlMsg msg{};
-  msg.Head = {UQN_MSG_CTRL, kTheHost, sizeof(TNetCtrlMsg) - kHeaderBytes};
+  msg.Head = {nmCtrl, kTheHost, sizeof(TNetCtrlMsg) - kHeaderBytes};
   msg.Op = ohMirrorRequest;
   const auto bytes = RecordBytes(msg);
   return {bytes.begin(), bytes.end()};

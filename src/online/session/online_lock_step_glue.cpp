@@ -463,7 +463,7 @@ void TOnlineLockStepGlue::ResendSyncStart() {
     // it back to the connection menu.
     waiting = true;
     TNetCtrlMsg msg{};
-    msg.Head = {UQN_MSG_CTRL, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
+    msg.Head = {nmCtrl, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
     msg.Arg = sync_seed_;
     msg.Op = ohSyncStart;
     msg.ArgByte = sync_delay_;

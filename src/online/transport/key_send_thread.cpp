@@ -114,7 +114,7 @@ std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uin
                                                  uint8_t arg_byte,
                                                  std::span<const uint8_t> data) const {
   TNetCtrlMsg msg{};
-  msg.Head = HeaderFor(UQN_MSG_CTRL, kCtrlPayload);
+  msg.Head = HeaderFor(nmCtrl, kCtrlPayload);
   msg.Stamp = stamp;
   msg.Arg = arg;
   msg.Op = op;
@@ -233,7 +233,7 @@ bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
             key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
   const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
-  PutHeader(msg, HeaderFor(UQN_MSG2C_MIRROR, size));
+  PutHeader(msg, HeaderFor(nmSnapshot, size));
   std::copy(keys.begin(), keys.end(), msg.begin() + kHeaderBytes);
   std::copy(packed_snapshot.begin(), packed_snapshot.end(),
             msg.begin() + kHeaderBytes + kMirrorKeyBytes);
@@ -246,7 +246,7 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_rosters.size());
-  PutHeader(msg, HeaderFor(UQN_MSG_TEAM, static_cast<uint32_t>(packed_rosters.size())));
+  PutHeader(msg, HeaderFor(nmTeam, static_cast<uint32_t>(packed_rosters.size())));
   std::copy(packed_rosters.begin(), packed_rosters.end(), msg.begin() + kHeaderBytes);
   PushJob({TSendJobKind::kTeamData, 0, true, std::move(msg)});
   return true;
@@ -258,7 +258,7 @@ bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
   // The record's slot rides in Sender so that a relayed record keeps its owner.
-  PutHeader(msg, {UQN_MSG_RECORD, slot, static_cast<uint32_t>(packed_record.size())});
+  PutHeader(msg, {nmRecord, slot, static_cast<uint32_t>(packed_record.size())});
   std::copy(packed_record.begin(), packed_record.end(), msg.begin() + kHeaderBytes);
   PushJob({TSendJobKind::kRecord, slot, true, std::move(msg)});
   return true;
@@ -353,19 +353,19 @@ void TKeySendThread::ServeRecord() {
     switch (record_kind_) {
       case rkGuestKey:
         buf = key_msg_;
-        kind = UQN_MSG2H_KEY;
+        kind = nmKeyToHost;
         break;
       case rkHostKeys:
         buf = keys_msg_;
-        kind = UQN_MSG2C_KEYS;
+        kind = nmKeysToGuests;
         break;
       case rkGuestSync:
         buf = sync_msg_;
-        kind = UQN_MSG2H_SYNC;
+        kind = nmSyncToHost;
         break;
       case rkHostSync:
         buf = sync_area_msg_;
-        kind = UQN_MSG2C_SYNC;
+        kind = nmSyncToGuests;
         break;
       case rkNone:
         return;

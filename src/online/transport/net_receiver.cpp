@@ -88,33 +88,33 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
   const uint32_t from = l_.Net.IsHostNow() ? check.Sender : 0;
   if (!local && from < kNetMembers)
     heard_[from].store(l_.Clock.Now());
-  const bool frame_record = kind == UQN_MSG2H_KEY || kind == UQN_MSG2H_SYNC ||
-                            kind == UQN_MSG2C_SYNC || kind == UQN_MSG2C_KEYS;
+  const bool frame_record = kind == nmKeyToHost || kind == nmSyncToHost || kind == nmSyncToGuests ||
+                            kind == nmKeysToGuests;
   if (!frame_record)
     LogReceived(kind, check.Sender, bytes.size(), head.Size);
   switch (kind) {
-    case UQN_MSG2C_MEMBERS:
+    case nmMembers:
       l_.Glb.Net.RsvEv.store(kEvMemberList);
       return {};
-    case UQN_MSG_CTRL:
+    case nmCtrl:
       return OnControl(check.Sender, bytes);
-    case UQN_MSG2C_MIRROR:
+    case nmSnapshot:
       return OnMirror(bytes);
-    case UQN_MSG_TEAM:
+    case nmTeam:
       return OnTeamData(bytes);
-    case UQN_MSG2H_KEY:
+    case nmKeyToHost:
       return OnKeyRecord(check.Sender, bytes);
-    case UQN_MSG2H_SYNC:
+    case nmSyncToHost:
       return OnSync(check.Sender, bytes, false);
-    case UQN_MSG2C_SYNC:
+    case nmSyncToGuests:
       return OnSync(0, bytes, true);
-    case UQN_MSG2C_KEYS:
+    case nmKeysToGuests:
       return OnHostKeys(bytes);
-    case UQN_MSG_RECORD:
+    case nmRecord:
       return OnRecord(check.Sender, bytes);
-    case UQN_MSG2H_CHAT:
+    case nmChatToHost:
       return OnText(check.Sender, bytes, true, local);
-    case UQN_MSG_TEXT:
+    case nmText:
       return OnText(check.Sender, bytes, false, local);
     default:
       return {};

@@ -43,7 +43,7 @@ platform::NetMessageTag Classify(std::span<const uint8_t> message) {
   if (message.size() < kHeaderBytes)
     return tag;
   tag.kind = ReadHeader(message).Kind;
-  if (tag.kind == UQN_MSG_CTRL && message.size() > offsetof(TNetCtrlMsg, Op))
+  if (tag.kind == nmCtrl && message.size() > offsetof(TNetCtrlMsg, Op))
     tag.op = message[offsetof(TNetCtrlMsg, Op)];
   return tag;
 }
@@ -224,7 +224,7 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
   if (!s.Udp)
     return 0;  // Disconnect took the socket: the join was called off
   TNetJoinMsg join{};
-  join.Head = {UQN_MSG2H_JOIN, kNoSender, 0};
+  join.Head = {nmJoin, kNoSender, 0};
   join.Protocol = kNetProtocol;
   std::unique_lock<std::mutex> guard(join_lock_);
   for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
@@ -237,17 +237,16 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
                               [&] { return join_answer_ != before || join_called_off_; });
       if (join_called_off_)
         return 0;
-      if (join_answer_ == UQN_MSG2C_JOINOK || join_answer_ == UQN_MSG2C_FULL ||
-          join_answer_ == UQN_MSG2C_BADVER) {
+      if (join_answer_ == nmJoinOk || join_answer_ == nmFull || join_answer_ == nmBadVersion) {
         return join_answer_;
       }
-      if (join_answer_ == UQN_MSG2C_BUSY) {
+      if (join_answer_ == nmBusy) {
         // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
         join_answered_.wait_for(guard, kBusyWait,
-                                [&] { return join_answer_ != UQN_MSG2C_BUSY || join_called_off_; });
+                                [&] { return join_answer_ != nmBusy || join_called_off_; });
         if (join_called_off_)
           return 0;
-        if (join_answer_ == UQN_MSG2C_JOINOK)
+        if (join_answer_ == nmJoinOk)
           return join_answer_;
         break;
       }
@@ -348,9 +347,9 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   }
   if (JoinCalledOff())
     return give_up(jrCalledOff);
-  if (answer == UQN_MSG2C_FULL)
+  if (answer == nmFull)
     return give_up(jrRoomFull);
-  if (answer == UQN_MSG2C_BADVER)
+  if (answer == nmBadVersion)
     return give_up(jrWrongProtocol);
   if (answer == 0)
     return give_up(jrNoAnswer);
@@ -363,7 +362,7 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
     return give_up(jrNotConnected);
   }
   TNetEntryMsg entry{};
-  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = seen_port;
   entry.MemberId = own_member_id_.load();
   PutFieldText(entry.Name, name);
@@ -404,7 +403,7 @@ void TTurnqNet::LeaveRoom() {
   if (!active_.load() || hosting_.load())
     return;
   TNetLeaveMsg leave{};
-  leave.Head = {UQN_MSG2H_LEAVE, OwnSlotNow(), 0};
+  leave.Head = {nmLeave, OwnSlotNow(), 0};
   GuestSend(RecordBytes(leave), true);
 }
 
@@ -502,7 +501,7 @@ void TTurnqNet::SendText(std::string_view text, bool control) {
     return;
   const size_t length = std::min<size_t>(text.size(), kMaxTextBytes);
   std::vector<uint8_t> msg(kHeaderBytes + length);
-  const TNetMsgHeader head{control ? UQN_MSG_TEXT : UQN_MSG2H_CHAT, OwnSlotNow(),
+  const TNetMsgHeader head{control ? nmText : nmChatToHost, OwnSlotNow(),
                            static_cast<uint32_t>(length)};
   std::memcpy(msg.data(), &head, sizeof(head));
   std::memcpy(msg.data() + kHeaderBytes, text.data(), length);
@@ -531,7 +530,7 @@ void TTurnqNet::SendMemberLists() {
     if (conn == TRoomTable::kNoConnection)
       continue;
     TNetMembersMsg msg{};
-    msg.Head = {UQN_MSG2C_MEMBERS, 0, sizeof(TNetMemberTable)};
+    msg.Head = {nmMembers, 0, sizeof(TNetMemberTable)};
     msg.Members = members;
     for (uint32_t other = 1; other < kNetMembers; ++other) {
       if (other == to)
@@ -568,14 +567,14 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
   if (!check.ok())
     return Drop("udp", check.reason);
   switch (check.Kind) {
-    case UQN_MSG2H_JOIN:
+    case nmJoin:
       return OnJoinRequest(from, bytes);
-    case UQN_MSG2C_JOINOK:
-    case UQN_MSG2C_BUSY:
-    case UQN_MSG2C_FULL:
-    case UQN_MSG2C_BADVER:
+    case nmJoinOk:
+    case nmBusy:
+    case nmFull:
+    case nmBadVersion:
       return OnJoinAnswer(check.Kind, bytes);
-    case UQN_MSG_UDPCHECK:
+    case nmUdpCheck:
       udp_probe_seen_.store(true);
       log_.Add("UDP:" + std::to_string(room_port_.load()) + Sjis(" の開放を確認しました"));
       return;
@@ -597,7 +596,7 @@ void TTurnqNet::OnJoinRequest(const NetAddress& from, std::span<const uint8_t> b
   const TSockets s = Sockets();
   if (!s.Udp)
     return;
-  if (reply.Kind == UQN_MSG2C_JOINOK || reply.Kind == UQN_MSG2C_BUSY) {
+  if (reply.Kind == nmJoinOk || reply.Kind == nmBusy) {
     TNetJoinAnswerMsg answer{};
     answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
     answer.SeenPort = from.port;
@@ -619,13 +618,13 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(join_lock_);
   if (!joining_)
     return;  // a stray answer
-  if (kind == UQN_MSG2C_JOINOK || kind == UQN_MSG2C_BUSY) {
+  if (kind == nmJoinOk || kind == nmBusy) {
     const TNetJoinAnswerMsg answer = ReadRecord<TNetJoinAnswerMsg>(bytes);
     seen_udp_port_ = answer.SeenPort;
     join_nonce_ = answer.Nonce;
   }
   // An accepted join is never taken back by a late busy answer.
-  if (join_answer_ != UQN_MSG2C_JOINOK)
+  if (join_answer_ != nmJoinOk)
     join_answer_ = kind;
   join_answered_.notify_all();
 }
@@ -685,9 +684,9 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
   const TPeerCheck check = CheckPeerMessage(TNetRole::kHost, source, bytes);
   if (!check.ok())
     return Drop("tcp", check.reason);
-  if (check.Kind == UQN_MSG2H_ENTRY)
+  if (check.Kind == nmEntry)
     return OnEntry(id, bytes);
-  if (check.Kind == UQN_MSG2H_LEAVE) {
+  if (check.Kind == nmLeave) {
     table_.RemoveConnection(id);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
@@ -695,7 +694,7 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
     OnMemberLeave();
     return;
   }
-  if (check.Kind == UQN_MSG2H_CHAT)
+  if (check.Kind == nmChatToHost)
     RelayChat(bytes);
   const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
   if (!done.ok())
@@ -721,7 +720,7 @@ void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
   glb_.Net.NetEvents.Joining.store(kOff);
   SendMemberLists();
   TPeerCheck check;
-  check.Kind = UQN_MSG2H_ENTRY;
+  check.Kind = nmEntry;
   check.Sender = entered.Slot;
   receiver_.Handle(check, bytes, false);
 }
@@ -765,7 +764,7 @@ void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {
   const TPeerCheck check = CheckPeerMessage(TNetRole::kGuest, source, bytes);
   if (!check.ok())
     return Drop("tcp", check.reason);
-  if (check.Kind == UQN_MSG2C_MEMBERS) {
+  if (check.Kind == nmMembers) {
     const TMemberListDecode list = DecodeMemberList(bytes);
     if (!list.ok())
       return Drop("tcp", list.reason);
