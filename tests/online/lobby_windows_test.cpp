@@ -450,7 +450,6 @@ class TPagesOnlyHost final : public TSessionHost {
   TPagesOnlyHost(TGlobalVEK& glb, TSettingsPages& pages) : glb_(glb), pages_(pages) {}
   TGlobalVEK& Glb() override { return glb_; }
   TSceneNo CurrentSceneNo() const override { return scTitle; }
-  void CheckSyncHash() override {}
   bool IsNetMatchPlaying() const override { return false; }
   TAllObTx& AllObTx() override { throw std::logic_error("no match here"); }
   void RestartSchedule() override {}

@@ -128,7 +128,6 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
       : app_(app), world_(world), pages_(pages) {}
   TGlobalVEK& Glb() override { return app_.Glb(); }
   TSceneNo CurrentSceneNo() const override { return app_.ctrl_->CurrentSceneNo(); }
-  void CheckSyncHash() override { app_.Scenes().CheckSyncHash(); }
   bool IsNetMatchPlaying() const override { return app_.ctrl_->IsNetMatchPlaying(); }
   TAllObTx& AllObTx() override { return *app_.Scenes().World().AllObTx(); }
   void RestartSchedule() override { app_.Loop().RestartSchedule(); }

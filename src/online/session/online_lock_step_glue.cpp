@@ -12,6 +12,7 @@
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "match/all_ob_tx.h"
+#include "online/session/frame_hash_compare.h"
 #include "online/transport/turnq_net.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
@@ -212,7 +213,7 @@ bool TOnlineLockStepGlue::CheckResync() {
   // before, already compared.
   if (net_.IsHost() && host_.IsNetMatchPlaying() && glb_.Sync.ResyncCountdown.load() == 0 &&
       MemberWaitedFor() == kNoMemberWaited) {
-    host_.CheckSyncHash();
+    CompareFrameHashes(glb_, net_);
     if (glb_.Sync.HashMismatch.load() != 0) {
       resends_ = 0;
       SendMirrorState();

@@ -1,7 +1,7 @@
 // The frame's side of lock-step play over the room's network object: the
 // received key, control and menu-sync records moved into the buffers the
 // scenes read, the exchange started by the host's sync start, the host's hash
-// compare, and the resynchronisation by which only the host sends a packed
+// compare (frame_hash_compare.h), and the resynchronisation by which only the host sends a packed
 // snapshot of its match and every guest applies it.
 #pragma once
 

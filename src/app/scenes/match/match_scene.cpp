@@ -325,43 +325,6 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   }
 }
 
-void TQXScene::CheckSyncHash(int32_t own_member) {
-  if (glb_ == nullptr || net_ == nullptr) {
-    return;
-  }
-  const int32_t loop = glb_->LDt.Loop_c.load();
-  for (int32_t i = 1; i <= 3; ++i) {
-    if (i == own_member || !net_->IsMember(i)) {
-      continue;
-    }
-    const TKeyRecordBytes& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
-    uint32_t frame = 0;
-    std::memcpy(&frame, rec.data(), 4);
-    const int32_t age = loop - static_cast<int32_t>(frame);
-    const uint8_t hash = rec[12];
-    if (age >= 0 && age <= 14) {
-      if (hash != 0 && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
-        glb_->Sync.HashMismatch = 1;
-        glb_->AddLog(Sjis("ハッシュずれ"));
-        net_->AddRoomLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
-        return;
-      }
-      glb_->Sync.HashMismatch = 0;
-    } else if (age < 0) {
-      glb_->AddLog(Sjis("追い越し"));
-      net_->AddRoomLog("Hash_c" + std::to_string(age));
-      glb_->Sync.HashMismatch = 0;
-    } else {
-      glb_->Sync.HashMismatch = 1;
-      glb_->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) +
-                   " Hash_c:" + std::to_string(age));
-      net_->AddRoomLog("Hash_c" + std::to_string(age));
-      net_->AddRoomLog("Glb.UseRcvDtAll[i].Hash" + std::to_string(hash));
-      return;
-    }
-  }
-}
-
 void TQXScene::Draw() {
   TGenScene::Draw();
   SetFadeSpeed(16);
