@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "data/edition.h"
 #include "data/glb_record.h"
 #include "online/transport/join_password.h"
 #include "platform/text_codec.h"
@@ -56,7 +55,9 @@ TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
       options_(std::move(options)),
       log_(glb),
       table_(clock),
-      gate_(clock),
+      host_join_(glb, clock, table_, log_),
+      port_check_(log_),
+      relay_(*this),
       service_("qx-net"),
       key_send_(*this, clock),
       receiver_({glb, recv_key_lock_, key_send_, *this, log_, clock, options_.Block}) {
@@ -89,7 +90,7 @@ void TTurnqNet::CloseSockets(TSockets& sockets) {
 }
 
 void TTurnqNet::ResetSockets() {
-  relay_enabled_.store(false);
+  relay_.Stop();
   TSockets old;
   {
     std::lock_guard<std::mutex> guard(sockets_lock_);
@@ -97,7 +98,7 @@ void TTurnqNet::ResetSockets() {
     sockets_ = {};
   }
   CloseSockets(old);
-  udp_probe_seen_.store(false);
+  port_check_.ForgetProbe();
   active_.store(false);
   hosting_.store(false);
   own_slot_.store(0);
@@ -153,7 +154,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
   }
   const platform::NetResult ticking = gate->Start(kGateTick, [this, weak] {
     if (const auto s = weak.lock())
-      CloseOverdue(*s);
+      host_join_.CloseOverdue(*s);
   });
   if (!ticking.ok()) {
     server->Stop();
@@ -176,8 +177,7 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
     return mrAlreadyActive;
   ResetSockets();
   // A fresh room forgets every join answered for an earlier one, and who knocked.
-  table_.ClearPending();
-  gate_.Clear();
+  host_join_.Clear();
   int opened = mrUdpFailed;
   for (int tries = 0; opened != mrMade && tries < (port == 0 ? kPortTries : 1); ++tries)
     opened = OpenHostSockets(port);
@@ -187,7 +187,7 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
   table_.OpenAsHost(name, max_members, password);
   own_member_id_.store(0);
   own_slot_.store(0);
-  relay_enabled_.store(true);
+  relay_.Start();
   active_.store(true);
   log_.LogOnly("room on port " + std::to_string(room_port_.load()));
   return mrMade;
@@ -304,7 +304,7 @@ bool TTurnqNet::TakeJoinedClient(std::shared_ptr<platform::TcpClient> client) {
         sockets_.Client = client;
       }
       hosting_.store(false);
-      relay_enabled_.store(true);
+      relay_.Start();
       active_.store(true);
       return true;
     }
@@ -396,7 +396,7 @@ void TTurnqNet::Disconnect() {
   if (was_active && old.Client)
     old.Client->Poll();
   CloseSockets(old);
-  relay_enabled_.store(false);
+  relay_.Stop();
 }
 
 void TTurnqNet::LeaveRoom() {
@@ -426,11 +426,6 @@ bool TTurnqNet::IsMember(int32_t member) const {
 
 void TTurnqNet::SleepMs(int32_t ms) {
   platform::SleepMs(ms);
-}
-
-void TTurnqNet::SetPortCheck(bool running, uint32_t lobby_ip) {
-  lobby_ip_.store(lobby_ip);
-  port_check_.store(running);
 }
 
 void TTurnqNet::Drop(const char* path, std::string_view reason) {
@@ -543,13 +538,6 @@ void TTurnqNet::SendMemberLists() {
   }
 }
 
-void TTurnqNet::RelayChat(std::span<const uint8_t> bytes) {
-  if (!relay_enabled_.load())
-    return;
-  for (uint32_t slot = 1; slot < kNetMembers; ++slot)
-    HostSendTo(bytes, true, slot);
-}
-
 // ---- receiving ----
 
 void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
@@ -558,7 +546,7 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
   const bool host = hosting_.load();
   if (host) {
     source.Slot = table_.SlotOfUdp(from).value_or(TPeerSource::kNoSlotHeld);
-    source.FromLobbyCheck = port_check_.load() && from.ip == lobby_ip_.load();
+    source.FromLobbyCheck = port_check_.FromLobby(from);
   } else {
     source.FromHost = from == host_addr_;
   }
@@ -575,9 +563,7 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
     case nmBadVersion:
       return OnJoinAnswer(check.Kind, bytes);
     case nmUdpCheck:
-      udp_probe_seen_.store(true);
-      log_.Add("UDP:" + std::to_string(room_port_.load()) + Sjis(" の開放を確認しました"));
-      return;
+      return port_check_.NoteProbe(room_port_.load());
     default:
       break;
   }
@@ -591,27 +577,7 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
 void TTurnqNet::OnJoinRequest(const NetAddress& from, std::span<const uint8_t> bytes) {
   if (!active_.load())
     return;
-  const TNetJoinMsg join = ReadRecord<TNetJoinMsg>(bytes);
-  const TJoinReply reply = table_.AnswerJoin(from, join.Protocol);
-  const TSockets s = Sockets();
-  if (!s.Udp)
-    return;
-  if (reply.Kind == nmJoinOk || reply.Kind == nmBusy) {
-    TNetJoinAnswerMsg answer{};
-    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
-    answer.SeenPort = from.port;
-    answer.Nonce = reply.Nonce;
-    s.Udp->SendTo(from, RecordBytes(answer));
-  } else {
-    TNetJoinRefusalMsg answer{};
-    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
-    answer.SeenPort = from.port;
-    s.Udp->SendTo(from, RecordBytes(answer));
-  }
-  if (reply.NewPending) {
-    glb_.Net.NetEvents.Joining.store(kOn);
-    log_.Add(Sjis("接続開始"));
-  }
+  host_join_.AnswerRequest(Sockets().Udp.get(), from, ReadRecord<TNetJoinMsg>(bytes));
 }
 
 void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
@@ -631,22 +597,8 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
 
 void TTurnqNet::OnTcpAccept(platform::TcpServer& server,
                             const platform::TcpConnectionInfo& connection) {
-  peers_[connection.id] = connection.peer;
   streams_[connection.id].Clear();
-  if constexpr (DevDataMode == 1)
-    log_.Add(Sjis("だれかきた"));
-  // A connection holds no place in the room until its entry is taken.
-  for (const TcpConnectionId pushed_out : gate_.Arrive(connection.id, connection.peer.ip)) {
-    log_.LogOnly("closed a connection without an entry to let another in");
-    server.Close(pushed_out);
-  }
-}
-
-void TTurnqNet::CloseOverdue(platform::TcpServer& server) {
-  for (const TcpConnectionId overdue : gate_.Overdue()) {
-    log_.LogOnly("closed a connection that sent no entry in time");
-    server.Close(overdue);
-  }
+  host_join_.Arrive(server, connection);
 }
 
 void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
@@ -695,29 +647,20 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
     return;
   }
   if (check.Kind == nmChatToHost)
-    RelayChat(bytes);
+    relay_.Relay(bytes);
   const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
   if (!done.ok())
     Drop("tcp", done.reason);
 }
 
 void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
-  const auto peer = peers_.find(id);
-  if (peer == peers_.end())
-    return;
-  const uint32_t ip = peer->second.ip;
-  const TEntryResult entered =
-      table_.TakeEntry(id, peer->second, ReadRecord<TNetEntryMsg>(bytes), gate_.MayTryPassword(ip));
-  if (entered.error == TEntryRefusal::kWrongPassword)
-    gate_.CountWrongPassword(ip);
+  const TEntryResult entered = host_join_.TakeEntry(id, ReadRecord<TNetEntryMsg>(bytes));
   if (!entered.ok()) {
     Drop("tcp", entered.reason);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
     return;
   }
-  gate_.Leave(id);
-  glb_.Net.NetEvents.Joining.store(kOff);
   SendMemberLists();
   TPeerCheck check;
   check.Kind = nmEntry;
@@ -727,8 +670,7 @@ void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
 
 void TTurnqNet::OnTcpClose(const platform::TcpConnectionInfo& connection) {
   streams_.erase(connection.id);
-  peers_.erase(connection.id);
-  gate_.Leave(connection.id);
+  host_join_.Forget(connection.id);
   // The host's own Disconnect closes every connection and keeps the table.
   if (!active_.load())
     return;
