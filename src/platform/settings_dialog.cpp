@@ -16,10 +16,12 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -118,10 +120,11 @@ struct SettingsDialog::Impl {
   SelectPage select;
   CreatePage create;
   QLabel* refusal = nullptr;
-  std::function<bool(std::string_view)> valid;  // the address page's check; empty: none
-  std::function<std::string(const RoomChoiceAnswer&)> room_check;  // the room page's
-  RoomListRefresh room_refresh;      // the room page's new lists; empty: none
-  QTimer room_timer;                 // asks for them while the room page is shown
+  std::function<bool(std::string_view)> valid;   // the address page's check; empty: none
+  RoomChoiceCheck room_check;                    // the room page's
+  std::optional<RoomChoiceAnswer> room_waiting;  // the choice whose check is on its way
+  RoomListRefresh room_refresh;                  // the room page's new lists; empty: none
+  QTimer room_timer;  // asks for them, or for the check on its way, while the room page is shown
   const GameWindow* over = nullptr;  // the pages open centred over it
 
   // Shows the stack's page Index at Width x Height, centred over the main window; true when
@@ -146,6 +149,7 @@ struct SettingsDialog::Impl {
     return w.edit->text().toStdString();
   }
 
+  // Shows Note in the line under the page: a refusal, or what the page waits for.
   void Refuse(const QString& note) {
     refusal->setText(note);
     refusal->setVisible(true);
@@ -164,10 +168,14 @@ struct SettingsDialog::Impl {
   void BuildSelectPage();
   void BuildCreatePage();
   void FillRoomGrid(const std::vector<RoomRowTexts>& rooms);
+  void FitShortColumns();
   void RefillRoomGrid();
   int SelectedRoom() const;
   void FollowSelectedRoom();
   void TryEnterRoom();
+  void TakeRoomCheck(const RoomCheck& check, const RoomChoiceAnswer& choice);
+  void SetRoomWaiting(std::optional<RoomChoiceAnswer> choice);
+  void RoomTick();
 };
 
 void SettingsDialog::Impl::BuildEditPages() {
@@ -198,12 +206,12 @@ void SettingsDialog::Impl::BuildSelectPage() {
   SelectPage& w = select;
   w.grid = new QTableWidget(0, kGridColumns);
   w.grid->setHorizontalHeaderLabels({FromUtf8("部屋名"), FromUtf8("人数"), FromUtf8("ロック")});
-  // The short columns as wide as their headers and cells, so "ロック" shows whole; the room
-  // name takes what is left.
+  // The short columns are fitted to their headers and cells (FitShortColumns); the room name
+  // takes what is left.
   QHeaderView* header = w.grid->horizontalHeader();
   header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-  header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
-  header->setSectionResizeMode(kLockColumn, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kSizeColumn, QHeaderView::Fixed);
+  header->setSectionResizeMode(kLockColumn, QHeaderView::Fixed);
   w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   w.grid->setSelectionMode(QAbstractItemView::SingleSelection);
   w.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -224,7 +232,7 @@ void SettingsDialog::Impl::BuildSelectPage() {
   QObject::connect(w.grid, &QTableWidget::itemSelectionChanged, &dialog,
                    [this] { FollowSelectedRoom(); });
   room_timer.setInterval(SettingsDialog::kRoomListRefreshMs);
-  QObject::connect(&room_timer, &QTimer::timeout, &dialog, [this] { RefillRoomGrid(); });
+  QObject::connect(&room_timer, &QTimer::timeout, &dialog, [this] { RoomTick(); });
   pages->addWidget(page);
 }
 
@@ -271,6 +279,7 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
     w.grid->setItem(row, kSizeColumn, new QTableWidgetItem(FromUtf8(rooms[r].size)));
     w.grid->setItem(row, kLockColumn, new QTableWidgetItem(FromUtf8(rooms[r].lock)));
   }
+  FitShortColumns();
   w.confirm->setEnabled(!rooms.empty());
   if (rooms.empty()) {
     w.grid->setCurrentCell(-1, -1);
@@ -280,11 +289,33 @@ void SettingsDialog::Impl::FillRoomGrid(const std::vector<RoomRowTexts>& rooms) 
   FollowSelectedRoom();
 }
 
+// The room's size and lock columns as wide as their header or their widest value, and an average
+// character more on each side: fitted to the text alone, a header such as "人数" is drawn
+// against the column's dividers.
+void SettingsDialog::Impl::FitShortColumns() {
+  QTableWidget& grid = *select.grid;
+  QHeaderView& header = *grid.horizontalHeader();
+  // A cell's text keeps the focus frame's margin and one pixel more from each side.
+  const int cell_margins =
+      2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const int spare = 2 * header.fontMetrics().averageCharWidth();
+  for (const int column : {kSizeColumn, kLockColumn}) {
+    int widest = header.sectionSizeHint(column);
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      if (const QTableWidgetItem* item = grid.item(row, column)) {
+        widest =
+            std::max(widest, grid.fontMetrics().horizontalAdvance(item->text()) + cell_margins);
+      }
+    }
+    header.resizeSection(column, widest + spare);
+  }
+}
+
 // A list given while the page is shown replaces the grid; the room the player selected keeps
 // its selection (and the password typed for it) while it is still listed, and a room that went
 // leaves no row selected, so "入室" never enters another room than the one chosen.
 void SettingsDialog::Impl::RefillRoomGrid() {
-  if (!dialog.isVisible() || !room_refresh) {
+  if (!room_refresh) {
     return;
   }
   std::optional<std::vector<RoomRowTexts>> rooms = room_refresh();
@@ -342,12 +373,56 @@ void SettingsDialog::Impl::TryEnterRoom() {
   RoomChoiceAnswer answer;
   answer.row = SelectedRoom();
   answer.password = w.password->text().toStdString();
-  const std::string note = room_check ? room_check(answer) : std::string();
-  if (!note.empty()) {
-    Refuse(FromUtf8(note));
+  TakeRoomCheck(room_check ? room_check(answer) : RoomCheck{}, answer);
+}
+
+void SettingsDialog::Impl::TakeRoomCheck(const RoomCheck& check, const RoomChoiceAnswer& choice) {
+  switch (check.state) {
+    case RoomCheck::State::kWaiting:
+      SetRoomWaiting(choice);
+      Refuse(FromUtf8(check.note));
+      return;
+    case RoomCheck::State::kRefused:
+      SetRoomWaiting(std::nullopt);
+      Refuse(FromUtf8(check.note));
+      return;
+    case RoomCheck::State::kTaken:
+      SetRoomWaiting(std::nullopt);
+      dialog.accept();
+      return;
+  }
+}
+
+// While a check is on its way the page holds the choice it asked about: no other row, password
+// or second "入室" until the answer came.
+void SettingsDialog::Impl::SetRoomWaiting(std::optional<RoomChoiceAnswer> choice) {
+  SelectPage& w = select;
+  const bool was_waiting = room_waiting.has_value();
+  room_waiting = std::move(choice);
+  const bool waiting = room_waiting.has_value();
+  if (waiting == was_waiting) {
     return;
   }
-  dialog.accept();
+  w.grid->setEnabled(!waiting);
+  w.confirm->setEnabled(!waiting && !w.rooms.empty());
+  if (waiting) {
+    w.password->setEnabled(false);  // keeps its text, for a second try after a refusal
+  } else {
+    FollowSelectedRoom();
+  }
+}
+
+// Every tick of the shown page: the answer of the check on its way, else the list again.
+void SettingsDialog::Impl::RoomTick() {
+  if (!dialog.isVisible()) {
+    return;
+  }
+  if (room_waiting) {
+    const RoomChoiceAnswer choice = *room_waiting;
+    TakeRoomCheck(room_check ? room_check(choice) : RoomCheck{}, choice);
+    return;
+  }
+  RefillRoomGrid();
 }
 
 SettingsDialog::SettingsDialog(const std::string& caption, const GameWindow* over)
@@ -384,15 +459,16 @@ std::optional<std::string> SettingsDialog::AskDirectAddress(
 }
 
 std::optional<RoomChoiceAnswer> SettingsDialog::AskRoomSelect(
-    const std::vector<RoomRowTexts>& rooms,
-    const std::function<std::string(const RoomChoiceAnswer&)>& check,
+    const std::vector<RoomRowTexts>& rooms, const RoomChoiceCheck& check,
     const RoomListRefresh& refresh) {
+  impl_->SetRoomWaiting(std::nullopt);
   impl_->FillRoomGrid(rooms);
   impl_->room_check = check;
   impl_->room_refresh = refresh;
   impl_->room_timer.start();
   const bool entered = impl_->Exec(kSelectPageIndex, kSelectWidth, kSelectHeight);
   impl_->room_timer.stop();
+  impl_->SetRoomWaiting(std::nullopt);  // closed while waiting: the asker knows it still waits
   impl_->room_refresh = nullptr;
   impl_->room_check = nullptr;
   SelectPage& w = impl_->select;

@@ -36,6 +36,19 @@ struct RoomChoiceAnswer {
   std::string password;
 };
 
+// What the room page's check says of a choice.
+struct RoomCheck {
+  enum class State {
+    kTaken,    // the page closes with the choice
+    kRefused,  // the page stays open with the note
+    kWaiting,  // the answer is on its way: the page waits with the note shown
+  };
+  State state = State::kTaken;
+  std::string note;  // refused: why; waiting: what for
+};
+
+using RoomChoiceCheck = std::function<RoomCheck(const RoomChoiceAnswer&)>;
+
 struct RoomCreateAnswer {
   int room_max = 2;
   std::string password;  // empty: an open room
@@ -49,7 +62,8 @@ class SettingsDialog {
   static constexpr int kPasswordChars = 8;  // printable ASCII, so 8 bytes
   static constexpr int kMinRoomMax = 2;     // a room holds two to four members
   static constexpr int kMaxRoomMax = 4;
-  static constexpr int kRoomListRefreshMs = 100;  // the room page asks for a new list this often
+  // The room page asks for a new list, or for the answer of the check on its way, this often.
+  static constexpr int kRoomListRefreshMs = 100;
 
   // Caption: the window's caption (the application's name); the pages open centred over
   // Over (null: where the desktop puts them).
@@ -67,15 +81,16 @@ class SettingsDialog {
                                               const std::function<bool(std::string_view)>& valid);
 
   // The room list with Rooms (none: a line saying no room was made, and "入室" disabled);
-  // the password edit is open only for a locked room. A choice Check answers with a note
-  // (not empty) keeps the page open with the note shown. While the page is shown the list is
-  // filled again with what Refresh gives (empty: the list stays as it opened): the room
-  // selected stays selected, with its password, while its key is listed; once it is gone no
-  // row is selected.
-  std::optional<RoomChoiceAnswer> AskRoomSelect(
-      const std::vector<RoomRowTexts>& rooms,
-      const std::function<std::string(const RoomChoiceAnswer&)>& check,
-      const RoomListRefresh& refresh = {});
+  // the password edit is open only for a locked room. A choice Check refuses keeps the page
+  // open with its note shown. One it waits on shows its note, and the grid, the password and
+  // "入室" wait too, while Check is asked again with the same choice every kRoomListRefreshMs
+  // until it takes or refuses it ("やめる" still closes the page). While the page is shown and
+  // not waiting the list is filled again with what Refresh gives (empty: the list stays as it
+  // opened): the room selected stays selected, with its password, while its key is listed;
+  // once it is gone no row is selected.
+  std::optional<RoomChoiceAnswer> AskRoomSelect(const std::vector<RoomRowTexts>& rooms,
+                                                const RoomChoiceCheck& check,
+                                                const RoomListRefresh& refresh = {});
   // The room's making: its size (2 to 4, 2 at first), and the lock with its password (the
   // edit open only while the lock is on).
   std::optional<RoomCreateAnswer> AskRoomCreate();

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
@@ -22,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,12 +30,11 @@
 #include "data/cfg_rec.h"
 #include "data/random.h"
 #include "graphics/display.h"
-#include "platform/game_window.h"
 #include "platform/paths.h"
 #include "platform/presenter.h"
-#include "platform/qt_presenter.h"
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
+#include "support/game_in_window.h"
 
 namespace qx {
 namespace {
@@ -184,12 +181,8 @@ constexpr int64_t kDemoFrames = 240;  // into the demo's match, past its start
 // first repaint, and the frame after that is drawn into the restored back buffer.
 constexpr int64_t kFramesAfter = 2;
 
-std::filesystem::path ShotsFolder() {
-  return std::filesystem::current_path() / "shots";
-}
-
 // The game in its real window on the test's X server.
-class WindowPicture : public ::testing::Test {
+class WindowPicture : public test::GameInWindow {
  protected:
   void SetUp() override {
     if (qxtest::g_server <= 0) {
@@ -199,34 +192,11 @@ class WindowPicture : public ::testing::Test {
     for (const char* file : {"qxoption.vek", "qxrecord.nk2"}) {
       std::filesystem::remove(PackFolder() / "data" / file);
     }
-    previous_ = platform::ProgramFolder();
-    platform::SetProgramFolder(PackFolder());
-    window_ = std::make_unique<platform::GameWindow>();
-    window_->Show();
-    TGameAppConfig config;
-    config.Pacing = TPacing::kUnpaced;
-    config.Presenter = window_.get();
-    config.Window = window_.get();
-    game_ = std::make_unique<TGameApp>(config);
-    ASSERT_TRUE(game_->Start()) << game_->Error();
+    StartGame(PackFolder());
+    if (HasFatalFailure()) {
+      return;
+    }
     ASSERT_TRUE(qxtest::WaitFor([&] { return Widget()->isVisible(); }));
-  }
-  void TearDown() override {
-    game_.reset();
-    window_.reset();
-    platform::SetProgramFolder(previous_);
-  }
-
-  platform::QtPresenter* Widget() const { return window_->GameWidget(); }
-  TSceneNo Scene() { return game_->Scenes().CurrentSceneNo(); }
-  void Frames(int64_t n) {
-    game_->RunFramesInline(n);
-    QCoreApplication::processEvents();
-  }
-  void Key(int code, bool down) {
-    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                    static_cast<quint32>(code + 8), 0, 0);
-    QApplication::sendEvent(Widget(), &event);
   }
 
   // The back buffer's pixels, colour bits only.
@@ -297,10 +267,6 @@ class WindowPicture : public ::testing::Test {
     EXPECT_EQ(Differing(DrawnFromScratch(), frame), 0u)
         << name << ": the frame differs from the one drawn from scratch";
   }
-
-  std::filesystem::path previous_;
-  std::unique_ptr<platform::GameWindow> window_;
-  std::unique_ptr<TGameApp> game_;
 };
 
 TEST_F(WindowPicture, TheScreenShowsTheFrameDrawnFromScratch) {

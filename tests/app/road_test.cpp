@@ -5,14 +5,12 @@
 // title, then the options screen. A picture of every scene stays in
 // <build>/shots/road_<edition>_*.png to be looked at.
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/scene/menu_sync.h"
@@ -23,12 +21,10 @@
 #include "data/glb_record.h"
 #include "data/scene_data.h"
 #include "match/all_ob_tx.h"
-#include "match/match_env.h"
 #include "match/ball_rec.h"
-#include "platform/game_window.h"
-#include "platform/paths.h"
-#include "platform/qt_presenter.h"
+#include "match/match_env.h"
 #include "platform/support/offscreen_main.h"
+#include "support/game_in_window.h"
 
 namespace qx {
 namespace {
@@ -46,55 +42,30 @@ std::string Edition() {
   return RegionalEdition == 1 ? "regional" : "full";
 }
 
-std::filesystem::path ShotsFolder() {
-  return std::filesystem::current_path() / "shots";
-}
-
-class Road : public ::testing::Test {
+class Road : public test::GameInWindow {
  protected:
   void SetUp() override {
     // ctest runs the cases side by side, so each plays from a program folder of its own.
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    folder_ = ShotsFolder() / ("road_" + Edition() + "_program_" + name);
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_ / "data");
-    const std::string command = "bin/qxdata build '" + folder_.string() + "' > /dev/null";
+    const std::filesystem::path folder = ShotsFolder() / ("road_" + Edition() + "_program_" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // The shortest game the options offer: one minute.
     TSceneData options;
     options.Options[0].GameTime = 1;
-    const platform::FileResult saved = SaveOptionFile(options, folder_ / "data" / "qxoption.vek");
+    const platform::FileResult saved = SaveOptionFile(options, folder / "data" / "qxoption.vek");
     ASSERT_TRUE(saved.ok()) << saved.reason;
-    previous_ = platform::ProgramFolder();
-    platform::SetProgramFolder(folder_);
-    window_ = std::make_unique<platform::GameWindow>();
-    window_->Show();
-    TGameAppConfig config;
-    config.Pacing = TPacing::kUnpaced;
-    config.Presenter = window_.get();
-    config.Window = window_.get();
-    game_ = std::make_unique<TGameApp>(config);
-    ASSERT_TRUE(game_->Start()) << game_->Error();
+    StartGame(folder);
+    if (HasFatalFailure()) {
+      return;
+    }
     game_->Glb().Config.CfgData.Language = kLanguageEnglish;
     QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(window_->GameWidget()->window(), &activate);
-  }
-  void TearDown() override {
-    game_.reset();
-    window_.reset();
-    platform::SetProgramFolder(previous_);
+    QApplication::sendEvent(Widget()->window(), &activate);
   }
 
-  TSceneNo Scene() { return game_->Scenes().CurrentSceneNo(); }
-  void Frames(int64_t n) {
-    game_->RunFramesInline(n);
-    QCoreApplication::processEvents();
-  }
-  void Key(int code, bool down) {
-    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                    static_cast<quint32>(code + 8), 0, 0);
-    QApplication::sendEvent(window_->GameWidget(), &event);
-  }
   // One press: down for two frames, up for two.
   void Press(int code) {
     Key(code, true);
@@ -127,14 +98,9 @@ class Road : public ::testing::Test {
   void Shot(const std::string& name) {
     Frames(1);
     const std::filesystem::path file = ShotsFolder() / ("road_" + Edition() + "_" + name + ".png");
-    EXPECT_TRUE(window_->GameWidget()->grab().save(QString::fromStdString(file.string()))) << file;
+    EXPECT_TRUE(Widget()->grab().save(QString::fromStdString(file.string()))) << file;
   }
   uint8_t MatchPhase() { return game_->Scenes().World().MatchPhase(); }
-
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
-  std::unique_ptr<platform::GameWindow> window_;
-  std::unique_ptr<TGameApp> game_;
 };
 
 TEST_F(Road, TitleToModeSelectAndBack) {

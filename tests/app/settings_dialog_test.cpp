@@ -7,7 +7,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -123,6 +127,16 @@ QTableWidget* GridOf(platform::SettingsDialog& d) {
   return static_cast<QTableWidget*>(d.RoomGrid());
 }
 
+using platform::RoomCheck;
+
+RoomCheck Taken() {
+  return {};
+}
+
+RoomCheck Refused(const char* note) {
+  return {RoomCheck::State::kRefused, note};
+}
+
 TEST(SettingsDialog, AnEmptyLobbySaysSoAndCannotEnter) {
   App();
   platform::SettingsDialog dialog("qxz", nullptr);
@@ -137,10 +151,73 @@ TEST(SettingsDialog, AnEmptyLobbySaysSoAndCannotEnter) {
   });
   const auto answer = dialog.AskRoomSelect({}, [&](const platform::RoomChoiceAnswer&) {
     checked = true;
-    return std::string();
+    return Taken();
   });
   EXPECT_FALSE(answer.has_value());
   EXPECT_FALSE(checked) << "a disabled button asks nothing";
+}
+
+// Where a picture's dark pixels (text) lie across columns first..last of rows top..bottom: the
+// first and last column that holds one, or -1 for both when none does.
+struct TInk {
+  int First = -1;
+  int Last = -1;
+};
+TInk InkAcross(const QImage& picture, int first, int last, int top, int bottom) {
+  constexpr int kInkGray = 96;  // text is drawn near black; backgrounds and dividers are light
+  TInk ink;
+  for (int x = first; x <= last; ++x) {
+    for (int y = top; y <= bottom; ++y) {
+      if (qGray(picture.pixel(x, y)) < kInkGray) {
+        ink.First = ink.First < 0 ? x : ink.First;
+        ink.Last = x;
+        break;
+      }
+    }
+  }
+  return ink;
+}
+
+// The room list's short columns, the room's size and its lock, show their headers with room on
+// both sides and their values whole: the text as drawn stays clear of the column's dividers (a
+// bare fit drew "人数" against them).
+TEST(SettingsDialog, TheRoomListsShortColumnsShowHeadersAndValuesWithRoomAround) {
+  App();
+  constexpr int kSizeColumn = 1;
+  constexpr int kLockColumn = 2;
+  constexpr int kUnselectedRow = 1;  // drawn dark on light, as the header is
+  constexpr int kClearPixels = 4;
+  platform::SettingsDialog dialog("qxz", nullptr);
+  bool looked = false;
+  WhenOpen([&] {
+    QTableWidget* grid = GridOf(dialog);
+    QHeaderView* header = grid->horizontalHeader();
+    const QImage heads = header->grab().toImage();
+    const QImage cells = grid->viewport()->grab().toImage();
+    for (const int column : {kSizeColumn, kLockColumn}) {
+      const QString title = grid->horizontalHeaderItem(column)->text();
+      SCOPED_TRACE(title.toStdString());
+      // Inside the section's dividers (one pixel at each end).
+      const int left = header->sectionViewportPosition(column) + 1;
+      const int right = header->sectionViewportPosition(column) + header->sectionSize(column) - 2;
+      const TInk head = InkAcross(heads, left, right, 0, heads.height() - 1);
+      ASSERT_GE(head.First, 0) << "no header text drawn";
+      EXPECT_GE(head.First - left, kClearPixels);
+      EXPECT_GE(right - head.Last, kClearPixels);
+      const QRect cell = grid->visualItemRect(grid->item(kUnselectedRow, column));
+      const TInk value =
+          InkAcross(cells, cell.left() + 1, cell.right() - 1, cell.top(), cell.bottom());
+      ASSERT_GE(value.First, 0) << "no value drawn";
+      EXPECT_GT(value.First, cell.left() + 1);  // values start at the cell's own margin
+      EXPECT_GE(cell.right() - 1 - value.Last, kClearPixels);
+    }
+    looked = true;
+    QApplication::activeModalWidget()->close();
+  });
+  dialog.AskRoomSelect(
+      {{"あかね のへや Lv12", "2/2", "鍵", "a"}, {"Pierre のへや Lv30", "8/8", "満", "b"}},
+      [](const platform::RoomChoiceAnswer&) { return std::string(); });
+  EXPECT_TRUE(looked);
 }
 
 TEST(SettingsDialog, AWrongPasswordKeepsTheRoomListOpenWithTheNote) {
@@ -168,7 +245,7 @@ TEST(SettingsDialog, AWrongPasswordKeepsTheRoomListOpenWithTheNote) {
   const auto answer =
       dialog.AskRoomSelect(kTwoRooms, [&](const platform::RoomChoiceAnswer& choice) {
         asked.push_back(choice);
-        return choice.password == kRightPass ? std::string() : std::string(kRefusalNote);
+        return choice.password == kRightPass ? Taken() : Refused(kRefusalNote);
       });
   EXPECT_TRUE(open_room_password_closed) << "an open room takes no password";
   EXPECT_TRUE(refused_shown);
@@ -183,7 +260,7 @@ TEST(SettingsDialog, AWrongPasswordKeepsTheRoomListOpenWithTheNote) {
     EXPECT_TRUE(EditOf(dialog, Page::kRoomSelect)->text().isEmpty());
     QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
   });
-  dialog.AskRoomSelect(kTwoRooms, [](const platform::RoomChoiceAnswer&) { return std::string(); });
+  dialog.AskRoomSelect(kTwoRooms, [](const platform::RoomChoiceAnswer&) { return Taken(); });
 }
 
 TEST(SettingsDialog, EnteringWithNoRoomSelectedAsksWithNoRow) {
@@ -198,10 +275,73 @@ TEST(SettingsDialog, EnteringWithNoRoomSelectedAsksWithNoRow) {
   });
   const auto answer = dialog.AskRoomSelect(kTwoRooms, [&](const platform::RoomChoiceAnswer& c) {
     rows.push_back(c.row);
-    return c.row < 0 ? std::string(kRefusalNote) : std::string();
+    return c.row < 0 ? Refused(kRefusalNote) : Taken();
   });
   EXPECT_FALSE(answer.has_value());
   EXPECT_EQ(rows, std::vector<int>{-1});
+}
+
+// A check whose answer is on its way holds the page: its note shows, the grid, the password
+// and "入室" wait, and the page asks again at its ticks with the same choice. A refusal gives
+// them back with the password kept; a later taking closes the page with the choice; "やめる"
+// closes it while it waits.
+TEST(SettingsDialog, ACheckOnItsWayHoldsThePageUntilItsAnswer) {
+  App();
+  constexpr char kWaitNote[] = "問い合わせています";
+  enum class TEnd { kRefused, kTaken, kCancelled };
+  struct TCase {
+    const char* What;
+    TEnd End;
+  };
+  for (const TCase& c : {TCase{"refused", TEnd::kRefused}, TCase{"taken", TEnd::kTaken},
+                         TCase{"cancelled", TEnd::kCancelled}}) {
+    SCOPED_TRACE(c.What);
+    platform::SettingsDialog dialog("qxz", nullptr);
+    std::vector<platform::RoomChoiceAnswer> asked;
+    bool answered = false;
+    WhenOpen([&] {
+      QTableWidget* grid = GridOf(dialog);
+      QLineEdit* password = EditOf(dialog, Page::kRoomSelect);
+      QWidget* enter = dialog.ConfirmButton(Page::kRoomSelect);
+      const auto line = [&] { return static_cast<QLabel*>(dialog.RefusalLine()); };
+      grid->selectRow(0);
+      QTest::keyClicks(password, kRightPass);
+      QTest::mouseClick(enter, Qt::LeftButton);
+      EXPECT_TRUE(line()->isVisible());
+      EXPECT_EQ(line()->text().toStdString(), kWaitNote);
+      EXPECT_FALSE(grid->isEnabled());
+      EXPECT_FALSE(password->isEnabled());
+      EXPECT_FALSE(enter->isEnabled());
+      EXPECT_TRUE(qxtest::WaitFor([&] { return asked.size() >= 3; })) << "asked at its ticks";
+      if (c.End == TEnd::kCancelled) {
+        QTest::mouseClick(dialog.CancelButton(Page::kRoomSelect), Qt::LeftButton);
+        return;
+      }
+      answered = true;
+      if (c.End == TEnd::kTaken) {
+        return;  // the page closes at its next tick
+      }
+      ASSERT_TRUE(qxtest::WaitFor([&] { return line()->text().toStdString() == kRefusalNote; }));
+      EXPECT_TRUE(grid->isEnabled());
+      EXPECT_TRUE(password->isEnabled());
+      EXPECT_EQ(password->text().toStdString(), kRightPass) << "kept for a second try";
+      EXPECT_TRUE(enter->isEnabled());
+      QTest::mouseClick(dialog.CancelButton(Page::kRoomSelect), Qt::LeftButton);
+    });
+    const std::optional<platform::RoomChoiceAnswer> answer =
+        dialog.AskRoomSelect(kTwoRooms, [&](const platform::RoomChoiceAnswer& choice) {
+          asked.push_back(choice);
+          if (!answered) {
+            return RoomCheck{RoomCheck::State::kWaiting, kWaitNote};
+          }
+          return c.End == TEnd::kTaken ? Taken() : Refused(kRefusalNote);
+        });
+    for (const platform::RoomChoiceAnswer& choice : asked) {
+      EXPECT_EQ(choice.row, 0);
+      EXPECT_EQ(choice.password, kRightPass);
+    }
+    EXPECT_EQ(answer.has_value(), c.End == TEnd::kTaken);
+  }
 }
 
 // A list given while the room page is open: the room chosen stays chosen (with the password
@@ -258,7 +398,7 @@ TEST(SettingsDialog, AListGivenWhileOpenKeepsTheChosenRoomOnlyWhileItIsListed) {
       QTest::mouseClick(dialog.CancelButton(Page::kRoomSelect), Qt::LeftButton);
     });
     dialog.AskRoomSelect(
-        c.Before, [](const platform::RoomChoiceAnswer&) { return std::string(); },
+        c.Before, [](const platform::RoomChoiceAnswer&) { return Taken(); },
         [&]() { return std::exchange(pending, std::nullopt); });
     EXPECT_EQ(selected, c.Selected) << c.What;
     EXPECT_EQ(password, c.PasswordKept) << c.What;

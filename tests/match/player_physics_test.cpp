@@ -194,6 +194,82 @@ TEST(PlayerPhysics, ZeroGravityDoesNotDivide) {
   EXPECT_EQ(p.Rec->RiseTime, 0);
 }
 
+// A player jumps as a player makes it jump (the pad's jump combination, stepped frame by frame
+// through the match) and flies the arc its take-off speed and gravity give. On the n-th frame of
+// the flight its height is n * BY - g * n * (n + 1) / 2 (the gravity is taken before the move);
+// the arc tops where the speed turns and ends on the first frame below the floor.
+TEST(PlayerPhysics, AJumpFliesTheArcOfItsTakeOffSpeedAndGravity) {
+  constexpr TKeyWord kJumpCombination = ButtonBit(0) | ButtonBit(1);
+  constexpr int kTakeOffMostFrames = 20;
+  constexpr int kFlightMostFrames = 400;
+  constexpr int kStrongGrade = 4;
+  constexpr int kNormalMember = 1;
+  constexpr int kLightJumper = 3;  // the fixture's rosters give member 3 the light-jump flag
+  struct TCase {
+    const char* Name;
+    int Member;
+    int32_t Grade;          // the options' gravity grade
+    int32_t StrongGravity;  // GRVSS, 1/100 pixel per frame per frame (0: as shipped)
+    int32_t LightGravity;   // GRVWW (0: as shipped)
+    int32_t Apex;           // 1/100 pixel
+    int ApexFrame;          // frame of the flight on which the apex is reached
+    int LandingFrame;       // frame of the flight on which the player is back on the floor
+  };
+  const TCase cases[] = {
+      // As shipped: BY 420, GRV 16.
+      {"normal gravity", kNormalMember, 2, 0, 0, 5304, 26, 52},
+      {"strong gravity", kNormalMember, kStrongGrade, 32, 0, 2548, 13, 26},
+      // A light jumper takes the lightest gravity whatever the grade.
+      {"light jumper", kLightJumper, kStrongGrade, 32, 11, 7809, 38, 76},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMatchFixture fx;
+    ASSERT_EQ(fx.Const.QXJP.BY, 420);
+    ASSERT_EQ(fx.Const.QXJP.GRV, 16);
+    if (c.StrongGravity != 0) {
+      fx.Const.QXJP.GRVSS = c.StrongGravity;
+    }
+    if (c.LightGravity != 0) {
+      fx.Const.QXJP.GRVWW = c.LightGravity;
+    }
+    fx.Scene.Options[0].Gravity = c.Grade;
+    fx.StartMatch();
+    fx.Step();  // the first step picks and builds
+    fx.Team(0).SetControlled(c.Member);
+    TQXPlayer& p = fx.Player(0, c.Member);
+    // A first motion change, after which a jump may begin from the stand.
+    fx.Step(kKeyUp);
+    fx.Step();
+    ASSERT_EQ(p.Rec->MType, mtStand);
+    ASSERT_EQ(p.Pos->Y, 0);
+    fx.Step(kJumpCombination);
+    ASSERT_EQ(p.Rec->MType, mtTakeOff);
+    for (int f = 0; f < kTakeOffMostFrames && p.Rec->MType == mtTakeOff; ++f) {
+      fx.Step();
+    }
+    ASSERT_EQ(p.Rec->MType, mtJump) << "the take-off never ended in a jump";
+    ASSERT_GT(p.Pos->Y, 0) << "the jump never left the ground";
+    int32_t apex = 0;
+    int apex_frame = 0;
+    int frame = 1;
+    for (; p.Rec->MType == mtJump && frame < kFlightMostFrames; ++frame) {
+      // In the air every frame until the landing.
+      ASSERT_TRUE(p.Airborne()) << "frame " << frame;
+      if (p.Pos->Y > apex) {
+        apex = p.Pos->Y;
+        apex_frame = frame;
+      }
+      fx.Step();
+    }
+    EXPECT_EQ(p.Rec->MType, mtLanding);
+    EXPECT_EQ(p.Pos->Y, 0);
+    EXPECT_EQ(apex, c.Apex);
+    EXPECT_EQ(apex_frame, c.ApexFrame);
+    EXPECT_EQ(frame, c.LandingFrame);
+  }
+}
+
 TEST(PlayerPhysics, LandingPredictionStaysOnTheCourtForAnySpeed) {
   TPhysics fx;
   TQXPlayer& p = fx.P();

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ class TScriptedLobby : public TLobbyTransport {
     }
     forms_.push_back(form);
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !held_; });
+    changed_.wait(lock,
+                  [&] { return !held_ && (held_room_.empty() || form["qx_rid"] != held_room_); });
     platform::HttpReply reply;
     if (unreachable_) {
       reply.error = platform::HttpError::kUnreachable;
@@ -47,10 +49,16 @@ class TScriptedLobby : public TLobbyTransport {
     std::lock_guard lock(lock_);
     held_ = true;
   }
+  // Holds only the entries of room Rid until released.
+  void HoldEntriesOf(std::string rid) {
+    std::lock_guard lock(lock_);
+    held_room_ = std::move(rid);
+  }
   void Release() {
     {
       std::lock_guard lock(lock_);
       held_ = false;
+      held_room_.clear();
     }
     changed_.notify_all();
   }
@@ -81,6 +89,7 @@ class TScriptedLobby : public TLobbyTransport {
   std::condition_variable changed_;
   std::vector<Form> forms_;
   bool held_ = false;
+  std::string held_room_;
   bool unreachable_ = false;
 };
 
@@ -210,6 +219,32 @@ TEST(LobbyClient, ALogoutWithTheServiceGoneStillLogsOut) {
   EXPECT_EQ(rig.logged_in.load(), 0);
   EXPECT_EQ(rig.listener.ChatsDone(), 1) << "a failed chat gives the send button back";
   EXPECT_FALSE(rig.client.Login()) << "the service is gone";
+}
+
+// A room entry is asked without waiting: its outcome comes once it ended and is taken once,
+// and an entry asked again meanwhile (a page opened anew) is answered by its own outcome only,
+// never by the one before it.
+TEST(LobbyClient, ARoomEntryIsAnsweredByItsOwnOutcomeOnly) {
+  TClientRig rig;
+  ASSERT_TRUE(rig.client.Login());
+  rig.lobby->HoldEntriesOf("32");
+  rig.client.StartRoomEntry("31", "");  // the page closed while it was on its way
+  rig.client.StartRoomEntry("32", "kagi");
+  rig.lobby->WaitForForms(3);  // the login, the first entry answered, the second held
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::nullopt) << "the second is on its way";
+  rig.lobby->Release();
+  rig.WaitIdle();
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::optional<bool>(true));
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::nullopt) << "taken once";
+  const std::vector<Form> forms = rig.lobby->Forms();
+  ASSERT_EQ(forms.size(), 3u);
+  EXPECT_EQ(forms[2].at("qx_rid"), "32");
+  EXPECT_EQ(forms[2].at("qx_rpass"), "kagi");
+
+  rig.lobby->GoDown();
+  rig.client.StartRoomEntry("33", "");
+  rig.WaitIdle();
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::optional<bool>(false)) << "no answer";
 }
 
 // Without a lobby address nothing is sent, and the lobby says why.

@@ -388,7 +388,8 @@ TEST_F(LobbyWindows, TheLobbyPagesArePhotographedOpen) {
     QApplication::activeModalWidget()->close();
   });
   dialog.AskRoomSelect(rooms, [](const platform::RoomChoiceAnswer&) {
-    return std::string("入室できませんでした（パスワードが違うか、部屋が満員です）");
+    return platform::RoomCheck{platform::RoomCheck::State::kRefused,
+                               "入室できませんでした（パスワードが違うか、部屋が満員です）"};
   });
   QTimer::singleShot(0, [&] {
     QTest::mouseClick(dialog.LockBox(), Qt::LeftButton);
@@ -438,7 +439,7 @@ TEST_F(LobbyWindows, TheRoomPageShowsItsHeadersAndItsEmptyNoteWhole) {
       page->close();
     });
     dialog.AskRoomSelect(empty ? std::vector<platform::RoomRowTexts>{} : rooms,
-                         [](const platform::RoomChoiceAnswer&) { return std::string(); });
+                         [](const platform::RoomChoiceAnswer&) { return platform::RoomCheck{}; });
     EXPECT_TRUE(looked);
   }
 }
@@ -673,6 +674,7 @@ struct TRoomPage {
   QTableWidget* grid = nullptr;
   QLineEdit* password = nullptr;
   QPushButton* enter = nullptr;
+  QPushButton* cancel = nullptr;  // the shown page's "やめる"
   QLabel* refusal = nullptr;
 
   static TRoomPage Open() {
@@ -683,11 +685,17 @@ struct TRoomPage {
       page.password = page.dialog->findChild<QLineEdit*>(QStringLiteral("Edit_InputPass"));
       page.enter = page.dialog->findChild<QPushButton*>(QStringLiteral("Button8"));
       page.refusal = page.dialog->findChild<QLabel*>(QStringLiteral("RefusalLine"));
+      for (QPushButton* button : page.dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("やめる")) {
+          page.cancel = button;
+        }
+      }
     }
     return page;
   }
   bool Complete() const {
-    return grid != nullptr && password != nullptr && enter != nullptr && refusal != nullptr;
+    return grid != nullptr && password != nullptr && enter != nullptr && cancel != nullptr &&
+           refusal != nullptr;
   }
   // The row whose room name starts with Host's name; -1 when none.
   int RowOf(const std::string& host) const {
@@ -795,6 +803,151 @@ TEST_F(LobbyWindows, TheRoomPageFollowsTheLobbyWhileItIsOpen) {
   EXPECT_EQ(route.glb.Net.Request.Create.load(), 0);
   EXPECT_EQ(route.glb.Net.NetEvents.RequestBusy.load(), 1);
   route.desk.Client().Logout();
+}
+
+// The main window's frames as the window thread draws them while a page is open, about sixty
+// a second, each a picture of its own shade; counted.
+class TFrameDrawer {
+ public:
+  static constexpr int kFrameMs = 16;
+
+  explicit TFrameDrawer(platform::GameWindow& main) : main_(main), pixels_(kWidth * kHeight) {
+    main_.SetClientSize(kWidth, kHeight);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Draw(); });
+    timer_.start(kFrameMs);
+  }
+  int32_t Frames() const { return frames_; }
+
+ private:
+  static constexpr int kWidth = 512;
+  static constexpr int kHeight = 240;
+  static constexpr uint32_t kShadeStep = 0x080808;
+  static constexpr int32_t kShades = 32;
+
+  void Draw() {
+    std::fill(pixels_.begin(), pixels_.end(),
+              kShadeStep * static_cast<uint32_t>(frames_ % kShades));
+    const platform::FrameRect whole{0, 0, kWidth, kHeight};
+    main_.Present(pixels_.data(), kWidth, kHeight, kWidth, {&whole, 1});
+    ++frames_;
+  }
+
+  platform::GameWindow& main_;
+  std::vector<uint32_t> pixels_;
+  QTimer timer_;
+  int32_t frames_ = 0;
+};
+
+// The room page's entry is asked of the lobby while the windows go on: the main window keeps
+// drawing frames and the page shows that it waits. A lobby that answers lets the player in and
+// the room visit starts; a lobby stopped just before the entry ends it with the page's refusal
+// once the request's time-out ended, the lobby log saying why; a page closed while the entry
+// waits leaves the player outside the room even when the lobby takes the entry afterwards.
+TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
+  enum class TLobbyAct { kAnswering, kStopped, kStoppedAndClosed };
+  struct TCase {
+    const char* name;
+    TLobbyAct lobby;
+  };
+  const std::string kWaitingNote = "ロビーに入室を問い合わせています";
+  const std::string kRefusal = "入室できませんでした（パスワードが違うか、部屋が満員です）";
+  for (const TCase& c :
+       {TCase{"answering", TLobbyAct::kAnswering}, TCase{"stopped", TLobbyAct::kStopped},
+        TCase{"stopped_and_closed", TLobbyAct::kStoppedAndClosed}}) {
+    SCOPED_TRACE(c.name);
+    const bool stopped = c.lobby != TLobbyAct::kAnswering;
+    qxlobby::testing::TLobbyProcess service;  // each case a lobby of its own
+    ASSERT_GT(service.Port(), 0);
+    const pid_t service_pid = service.Pid();
+    ASSERT_GT(service_pid, 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+    TWindowedRoute route(base);
+    route.glb.Net.ConnectionChoice.store(ckLobby);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+    TLobbyHost akane(base, "akane", 11);
+    ASSERT_TRUE(route.desk.Client().Login());
+    ASSERT_TRUE(akane.client.Login());
+    akane.client.RequestRoomMake(kRoomOfTwo, kRoomPassword);
+    ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+    route.desk.Client().RequestCheck();
+    ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+
+    TFrameDrawer drawer(route.main);
+    bool driven = false;
+    bool waiting_shown = false;
+    int32_t frames_waiting = 0;
+    std::string note;
+    QTimer::singleShot(0, [&] {
+      const TRoomPage page = TRoomPage::Open();
+      ASSERT_TRUE(page.Complete());
+      ASSERT_GE(page.RowOf("akane"), 0);
+      page.Click(page.RowOf("akane"));
+      QTest::keyClicks(page.password, QString::fromStdString(kRoomPassword));
+      if (stopped) {
+        ASSERT_EQ(::kill(service_pid, SIGSTOP), 0);
+      }
+      const int32_t at_click = drawer.Frames();
+      QTest::mouseClick(page.enter, Qt::LeftButton);
+      waiting_shown = page.dialog->isVisible() && !page.enter->isEnabled() &&
+                      page.refusal->isVisible() &&
+                      page.refusal->text().toStdString() == kWaitingNote;
+      if (c.lobby == TLobbyAct::kStoppedAndClosed) {
+        QTest::mouseClick(page.cancel, Qt::LeftButton);
+      }
+      if (c.lobby == TLobbyAct::kStopped) {
+        Shoot(page.dialog, "page_room_entering.png", kRoomUiShots);
+      }
+      // The frames until the page closed or took a choice again.
+      const auto ended = [&] { return !page.dialog->isVisible() || page.enter->isEnabled(); };
+      while (!ended() && drawer.Frames() - at_click < kMinuteOfFrames) {
+        QTest::qWait(TFrameDrawer::kFrameMs);
+      }
+      frames_waiting = drawer.Frames() - at_click;
+      driven = true;
+      if (page.dialog->isVisible()) {
+        note = page.refusal->text().toStdString();
+        Shoot(page.dialog, "page_room_entry_timed_out.png", kRoomUiShots);
+        page.dialog->close();
+      }
+    });
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kRoomSelectDlg));
+    ::kill(service_pid, SIGCONT);
+    ASSERT_TRUE(driven);
+    const bool visit_started = route.glb.Net.NetEvents.RequestBusy.load() == 1;
+    switch (c.lobby) {
+      case TLobbyAct::kAnswering:
+        EXPECT_TRUE(visit_started) << "let in, the room visit starts";
+        EXPECT_EQ(FieldText(route.glb.Net.Request.RoomId), akane.client.Lobby().Ids.OwnId);
+        break;
+      case TLobbyAct::kStopped:
+        EXPECT_TRUE(waiting_shown) << "the page says it waits";
+        EXPECT_GT(frames_waiting, kMinuteOfFrames / 60) << "frames while the entry waited";
+        EXPECT_EQ(note, kRefusal);
+        EXPECT_FALSE(visit_started);
+        EXPECT_TRUE(WaitFor([&] {
+          return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
+        }));
+        break;
+      case TLobbyAct::kStoppedAndClosed: {
+        EXPECT_TRUE(waiting_shown);
+        EXPECT_FALSE(visit_started);
+        // The lobby, going on, takes the entry it held, then hears it withdrawn.
+        ASSERT_TRUE(WaitFor([&] { return route.desk.Client().Idle(); }));
+        akane.client.RequestCheck();
+        ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+        const TLobbyAPlayer seen = akane.client.Lobby();
+        int32_t viewer_status = lsLoggedOut;
+        for (int32_t i = 0; i < seen.PlayerCount; ++i) {
+          if (seen.Players[static_cast<size_t>(i)].Name == "viewer") {
+            viewer_status = seen.Players[static_cast<size_t>(i)].Status;
+          }
+        }
+        EXPECT_EQ(viewer_status, lsInLobby) << "listed in the lobby, not in akane's room";
+        break;
+      }
+    }
+    route.desk.Client().Logout();
+  }
 }
 
 // Waits as the game's frames do, each turn one frame of the room's windows, until `done` holds;

@@ -115,8 +115,11 @@ constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the 
 constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
 constexpr int64_t kLastFramesApart = 30;          // a last frame may run that many catch-up steps
 // A peer logs each frame it ends, and catch-up steps share one: a peer that falls behind the
-// clock on a loaded machine steps several frames in one, while the others wait for it.
-constexpr double kMostFrames = 0.5;
+// clock on a loaded machine steps several frames in one, while the others wait for it. Two peers
+// that each log a share of the frames have the product of their shares in common (seen as low as
+// 0.47 of the host's with every core over six times busy), so this only keeps the compare from
+// being empty; the hashes are compared on every frame both logged.
+constexpr double kMostFrames = 0.25;
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kMirrorTestAt = 600;    // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player

@@ -261,7 +261,7 @@ TEST_F(RealPlaces, TheRoomAndLobbyWindowsAndTheRoomPageOpenInsideTheWorkArea) {
         open->close();
       }
     });
-    pages.AskRoomSelect({}, [](const RoomChoiceAnswer&) { return std::string(); });
+    pages.AskRoomSelect({}, [](const RoomChoiceAnswer&) { return RoomCheck{}; });
     EXPECT_GT(page.width, 0) << c.What << ": the room page never opened";
     EXPECT_TRUE(Inside(page, g_work_area)) << c.What << ": room page at " << Text(page);
     const std::filesystem::path shots = std::filesystem::current_path() / "shots";

@@ -20,6 +20,12 @@
 # sides taken, the team select and a frame of the match, each the same on both
 # windows at one moment, land in BUILD_DIR/shots/twowin/.
 #
+# Mid-match the guest is stopped (SIGSTOP) for a moment, as a machine that stalls: the
+# host holds its match for the guest's input and its title says "- WAIT -"; then the guest
+# goes on and both show the same frame again. X servers draw no title bars without a
+# window manager, so the host's picture is kept with its title, as the window has it,
+# drawn above it: BUILD_DIR/shots/twowin/wait_title_host.png.
+#
 # In an edition without online play the script says so and ends with code 77 (skipped).
 #
 #   xvfb-run -a -s "-screen 0 1280x1024x24" tests/scripts/two_windows.sh BUILD_DIR
@@ -27,7 +33,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 bin=$build/bin
 shots=$build/shots/twowin
-for tool in xdotool import convert compare; do
+for tool in xdotool import convert compare identify fc-match; do
   command -v $tool >/dev/null || { echo "two_windows: $tool is missing" >&2; exit 2; }
 done
 . "$(dirname "$0")/edition.sh"
@@ -64,6 +70,12 @@ readonly kHoldSeconds=0.2
 readonly kSettleFrames=30
 # How often a wait looks again (not a bound: the bound is in frames).
 readonly kLookSeconds=0.1
+# The title a game shows while it holds its match for a member's input.
+readonly kWaitTitle="- WAIT -"
+# The title bar drawn above a window's picture: its height and colours.
+readonly kTitleBarHeight=22
+readonly kTitleBarColour="#3c5a8c"
+readonly kTitleTextColour=white
 # The script's own limit, just inside the test's TIMEOUT of 600 s: only a copy that has
 # stopped running frames reaches it.
 readonly kGiveUpSeconds=560
@@ -311,6 +323,21 @@ keep_both() {
   cp "$work/guest.png" "$shots/$1_guest.png"
 }
 
+# Window $1's title is $2.
+title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+# Window $1's picture, whole, as file $2 with the window's title drawn in a bar above it.
+grab_with_title() {
+  local wid=$1 title width
+  title=$(xdotool getwindowname "$wid")
+  import -window "$wid" "$work/window.png"
+  width=$(identify -format '%w' "$work/window.png")
+  # A font that has the game's Japanese titles too.
+  convert -size "${width}x$kTitleBarHeight" "xc:$kTitleBarColour" -fill "$kTitleTextColour" \
+    -font "$(fc-match -f '%{file}' ':lang=ja')" -gravity center -pointsize 13 \
+    -annotate 0 "$title" "$work/title.png"
+  convert "$work/title.png" "$work/window.png" -append +repage "$2"
+}
+
 # Both copies reach scene $1; $2 says what failed.
 both_reach() {
   wait_scene host "$1" "$2"
@@ -431,7 +458,16 @@ xdotool keydown Left
 within_frames guest $kWaitFrames region_differs "$guest_win" $kFieldGeometry "$field" ||
   fail "the guest's match stood still"
 xdotool keyup Left
-# In step, both windows draw the same frame of the match; one picture of the screen shows it.
+
+echo "two_windows: the guest stalls; the host waits for it and says so in its title"
+kill -STOP "$pid_guest"
+# The host runs no frames while it holds: this wait is bounded by the script's own limit.
+until_done title_is "$host_win" "$kWaitTitle" || fail "the host's title never said it waits"
+grab_with_title "$host_win" "$shots/wait_title_host.png"
+in_scene host $kSceneMatch || fail "the host left the match while it waited"
+kill -CONT "$pid_guest"
+# In step again, both windows draw the same frame of the match; one picture of the screen
+# shows it.
 keep_same_picture match "the two matches never showed the same frame"
 
 echo "two_windows: the host closes its window, the guest goes back and closes"

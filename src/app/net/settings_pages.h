@@ -4,12 +4,14 @@
 // shows the platform dialog; headless peers and tests answer from a script.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qx {
@@ -34,9 +36,20 @@ struct TRoomCreate {
   std::string Password;
 };
 
-// The room-select page's check of a choice while the page is open: empty when it is taken,
-// else the note the page shows (Shift-JIS) as it stays open.
-using TRoomChoiceCheck = std::function<std::string(const TRoomChoice&)>;
+// What the room-select page's check says of a choice.
+enum class TRoomCheckState : uint8_t {
+  kTaken,    // the page closes with the choice
+  kRefused,  // the page stays open with the note
+  kWaiting,  // the answer is on its way: the page shows the note and asks again
+};
+struct TRoomCheck {
+  TRoomCheckState State = TRoomCheckState::kTaken;
+  std::string Note;  // refused: why; waiting: what for (Shift-JIS)
+};
+// The room-select page's check of a choice while the page is open. While it answers waiting,
+// the page takes no other choice and asks again with the same one every 100 ms, its window
+// going on meanwhile.
+using TRoomChoiceCheck = std::function<TRoomCheck(const TRoomChoice&)>;
 // Asked by the room-select page every 100 ms while it is shown: the lobby's rooms again when
 // its list changed since the page last asked, nothing otherwise.
 using TRoomListRefresh = std::function<std::optional<std::vector<TRoomRow>>()>;
@@ -55,7 +68,7 @@ class TSettingsPages {
   // Page 1, "ロビー部屋選択": Rooms in the grid (none: the page says no room was made and
   // cannot confirm), filled again with what Refresh gives while the page is open; the room
   // selected stays selected while it is listed. A choice Check refuses keeps the page open
-  // with its note.
+  // with its note; one it waits on keeps the page waiting with its note.
   virtual std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
                                                    const TRoomChoiceCheck& check,
                                                    const TRoomListRefresh& refresh) = 0;
@@ -80,7 +93,8 @@ class TScriptedSettingsPages final : public TSettingsPages {
   std::string ClipboardText() override { return Clipboard; }
   // Takes choices in turn until Check takes one (its refusals go to Notes); none left:
   // closed without an answer. The choices are rows of the list as it opened: a script
-  // never waits for the list to change.
+  // never waits for the list to change. It waits for Check's answer instead, having no
+  // window to keep going.
   std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
                                            const TRoomChoiceCheck& check,
                                            const TRoomListRefresh& /*refresh*/) override {
@@ -91,11 +105,15 @@ class TScriptedSettingsPages final : public TSettingsPages {
       if (!choice) {
         return std::nullopt;
       }
-      std::string note = check(*choice);
-      if (note.empty()) {
+      TRoomCheck verdict = check(*choice);
+      while (verdict.State == TRoomCheckState::kWaiting) {
+        std::this_thread::sleep_for(kAskAgainEvery);
+        verdict = check(*choice);
+      }
+      if (verdict.State == TRoomCheckState::kTaken) {
         return choice;
       }
-      Notes.push_back(std::move(note));
+      Notes.push_back(std::move(verdict.Note));
     }
     return std::nullopt;
   }
@@ -118,6 +136,8 @@ class TScriptedSettingsPages final : public TSettingsPages {
   std::deque<std::string> Notes;                 // the room-select page's refusals
 
  private:
+  static constexpr std::chrono::milliseconds kAskAgainEvery{10};
+
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers,
                                          const std::function<bool(std::string_view)>* valid) {
     while (!answers.empty()) {

@@ -20,6 +20,18 @@ std::vector<platform::RoomRowTexts> Utf8Rows(const std::vector<TRoomRow>& rooms)
   return rows;
 }
 
+platform::RoomCheck::State RoomCheckState(TRoomCheckState state) {
+  switch (state) {
+    case TRoomCheckState::kRefused:
+      return platform::RoomCheck::State::kRefused;
+    case TRoomCheckState::kWaiting:
+      return platform::RoomCheck::State::kWaiting;
+    case TRoomCheckState::kTaken:
+      break;
+  }
+  return platform::RoomCheck::State::kTaken;
+}
+
 }  // namespace
 
 std::optional<std::string> TWindowSettingsPages::AskLoginName(std::string_view name) {
@@ -46,7 +58,9 @@ std::optional<TRoomChoice> TWindowSettingsPages::AskRoomSelect(const std::vector
   const std::optional<platform::RoomChoiceAnswer> answer = dialog.AskRoomSelect(
       Utf8Rows(rooms),
       [&check](const platform::RoomChoiceAnswer& choice) {
-        return platform::Cp932ToUtf8(check({choice.row, choice.password}));
+        const TRoomCheck verdict = check({choice.row, choice.password});
+        return platform::RoomCheck{RoomCheckState(verdict.State),
+                                   platform::Cp932ToUtf8(verdict.Note)};
       },
       [&refresh]() -> std::optional<std::vector<platform::RoomRowTexts>> {
         if (const std::optional<std::vector<TRoomRow>> rows = refresh ? refresh() : std::nullopt) {

@@ -1,5 +1,6 @@
 #include "online/lobby/lobby_client.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -70,21 +71,16 @@ void TLobbyClient::SetIdentity(TLobbyIdentity identity) {
   identity_ = std::move(identity);
 }
 
-bool TLobbyClient::AskAndWait(TLobbyRequest request) {
-  std::unique_lock lock(lock_);
-  request.Awaited = true;
-  queue_.Push(std::move(request));
-  const uint64_t ticket = ++waits_asked_;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return waits_answered_ >= ticket || stopping_; });
-  return waits_answered_ >= ticket && last_wait_ok_;
-}
-
 bool TLobbyClient::Login() {
   if (logged_in_.load() != 0) {
     return true;
   }
-  return AskAndWait({.Kind = lrLogin});
+  StartLogin({});
+  {
+    std::unique_lock lock(lock_);
+    changed_.wait(lock, [&] { return login_outcome_.has_value() || stopping_; });
+  }
+  return TakeLoginOutcome().value_or(false);
 }
 
 void TLobbyClient::StartLogin(std::function<void()> before) {
@@ -110,8 +106,21 @@ std::optional<bool> TLobbyClient::TakeLoginOutcome() {
   return outcome;
 }
 
-bool TLobbyClient::EnterRoomNow(const std::string& room_id, const std::string& password) {
-  return AskAndWait({.Kind = lrRoomIn, .RoomPass = password, .RoomId = room_id});
+void TLobbyClient::StartRoomEntry(const std::string& room_id, const std::string& password) {
+  {
+    std::lock_guard lock(lock_);
+    entry_outcome_.reset();
+    queue_.Push({.Kind = lrRoomIn,
+                 .RoomPass = password,
+                 .RoomId = room_id,
+                 .EntryTicket = ++entry_ticket_});
+  }
+  changed_.notify_all();
+}
+
+std::optional<bool> TLobbyClient::TakeRoomEntryOutcome() {
+  std::lock_guard lock(lock_);
+  return std::exchange(entry_outcome_, std::nullopt);
 }
 
 void TLobbyClient::Logout() {
@@ -243,21 +252,17 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
     ++lists_version_;
   }
   if (applied.LoginSucceeded) {
-    if (sent.Awaited) {
-      logged_in_.store(1);
-    }
     poll_counter_ = 0;
   }
   if (sent.Kind == lrLogout) {
     logged_in_.store(0);  // whatever came back: the player is out
     lobby_.Ids = TLobbySessionIds{};
   }
-  if (sent.Kind == lrLogin && !sent.Awaited) {
+  if (sent.Kind == lrLogin) {
     login_outcome_ = applied.LoginSucceeded;
   }
-  if (sent.Awaited) {
-    last_wait_ok_ = sent.Kind == lrLogin ? applied.LoginSucceeded : applied.Accepted;
-    ++waits_answered_;
+  if (sent.EntryTicket != 0 && sent.EntryTicket == entry_ticket_) {
+    entry_outcome_ = applied.Accepted;  // an entry asked again since is not this one
   }
   return applied;
 }

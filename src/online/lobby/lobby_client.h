@@ -44,7 +44,7 @@ class TLobbyClient {
   // Who the player is from now on (the login page may change the name).
   void SetIdentity(TLobbyIdentity identity);
   // Logs in and waits for the answer (after whatever was asked before); true
-  // when logged in. Starts the polling.
+  // when logged in. Starts the polling. For callers without a window to keep going.
   bool Login();
   // Logs in on the worker without waiting (after whatever was asked before): Before runs
   // there first. TakeLoginOutcome tells how it ended.
@@ -56,10 +56,14 @@ class TLobbyClient {
   // while it is on its way. The game's flag turns to logged in here, not on the worker, so the
   // caller's own changes for the login come with it.
   std::optional<bool> TakeLoginOutcome();
-  // Enters the room of host `room_id` with the typed password and waits for
-  // the answer (after whatever was asked before); true when the service let
-  // the player in. A refusal's line goes to the listener as any other.
-  bool EnterRoomNow(const std::string& room_id, const std::string& password);
+  // Enters the room of host `room_id` with the typed password on the worker without waiting
+  // (after whatever was asked before). TakeRoomEntryOutcome tells how it ended; a refusal's
+  // line goes to the listener as any other.
+  void StartRoomEntry(const std::string& room_id, const std::string& password);
+  // The outcome of the last StartRoomEntry once it ended (true: the service let the player
+  // in), taken once; nothing while it is on its way. An earlier entry's outcome is never
+  // given for a later one.
+  std::optional<bool> TakeRoomEntryOutcome();
   // Stops polling and logs out: best effort, the player is logged out
   // afterwards whatever the service answers, or when it does not.
   void Logout();
@@ -92,8 +96,6 @@ class TLobbyClient {
 
  private:
   void Queue(TLobbyRequest request);
-  // Queues Request and waits for its answer; true when the service took it.
-  bool AskAndWait(TLobbyRequest request);
   void Run(const std::atomic<bool>& stop);
   TLobbyApplied Serve(const TLobbyRequest& request);
 
@@ -110,10 +112,9 @@ class TLobbyClient {
   bool stopping_ = false;
   int32_t poll_counter_ = 0;
   uint64_t lists_version_ = 0;
-  uint64_t waits_asked_ = 0;  // tickets of the requests a caller waits for
-  uint64_t waits_answered_ = 0;
-  bool last_wait_ok_ = false;
-  std::optional<bool> login_outcome_;  // of the last login nobody waits for
+  std::optional<bool> login_outcome_;  // of the last login, until taken
+  uint64_t entry_ticket_ = 0;          // the number of the last room entry whose outcome is taken
+  std::optional<bool> entry_outcome_;  // of that entry, until taken
 
   platform::WorkerThread worker_;  // last: started once the rest exists
 };

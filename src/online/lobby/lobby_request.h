@@ -30,7 +30,8 @@ struct TLobbyRequest {
   int32_t RoomMax = 0;   // room make: the room size
   std::string RoomPass;  // room make and room entry: the typed password (may be empty)
   std::string RoomId;    // room entry: the host's lobby id
-  bool Awaited = false;  // a caller waits for its answer
+  // A room entry whose outcome the room page takes later: its number; 0: nobody takes it.
+  uint64_t EntryTicket = 0;
   // Runs on the worker before the request is posted: work that waits on the network itself
   // (the login's port checks) and so must not hold the window thread. Empty: none.
   std::function<void()> Before;

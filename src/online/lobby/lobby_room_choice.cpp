@@ -1,6 +1,7 @@
 #include "online/lobby/lobby_room_choice.h"
 
 #include <array>
+#include <utility>
 
 #include "app/net/dialog_pages.h"
 #include "online/lobby/lobby_client.h"
@@ -48,19 +49,43 @@ const TLobbyPlayer* TLobbyRoomChoice::HostOf(int32_t row) const {
   return &data_.Players[hosts_[static_cast<size_t>(row)]];
 }
 
-std::string TLobbyRoomChoice::Enter(const TRoomChoice& choice) {
+TRoomCheck TLobbyRoomChoice::Enter(const TRoomChoice& choice) {
+  if (entering_) {
+    return EntryAnswer();
+  }
   const TLobbyPlayer* host = HostOf(choice.Row);
   if (host == nullptr) {
-    return platform::Utf8ToCp932("入室する部屋を選択して下さい");
+    return {TRoomCheckState::kRefused, platform::Utf8ToCp932("入室する部屋を選択して下さい")};
   }
   if (!IsRoomPassword(choice.Password)) {
-    return platform::Utf8ToCp932("パスワードは半角英数記号8文字までです");
+    return {TRoomCheckState::kRefused,
+            platform::Utf8ToCp932("パスワードは半角英数記号8文字までです")};
   }
-  if (!lobby_.EnterRoomNow(host->Id, choice.Password)) {
-    return platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）");
+  entering_ = *host;
+  lobby_.StartRoomEntry(host->Id, choice.Password);
+  return EntryAnswer();
+}
+
+TRoomCheck TLobbyRoomChoice::EntryAnswer() {
+  const std::optional<bool> let_in = lobby_.TakeRoomEntryOutcome();
+  if (!let_in) {
+    return {TRoomCheckState::kWaiting, platform::Utf8ToCp932("ロビーに入室を問い合わせています")};
   }
-  entered_ = *host;
-  return {};
+  std::optional<TLobbyPlayer> host = std::exchange(entering_, std::nullopt);
+  if (!*let_in) {
+    return {TRoomCheckState::kRefused,
+            platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）")};
+  }
+  entered_ = std::move(host);
+  return {TRoomCheckState::kTaken, {}};
+}
+
+void TLobbyRoomChoice::Close() {
+  if (entering_) {
+    // Asked after the entry, so served after it: the lobby no longer lists us in that room.
+    lobby_.RequestRoomClose();
+    entering_.reset();
+  }
 }
 
 }  // namespace qx

@@ -383,6 +383,7 @@ void TLobbySessionEvents::ShowRoomSelectPage() {
   const std::optional<TRoomChoice> choice = host_.Pages().AskRoomSelect(
       rooms.Rows(), [&rooms](const TRoomChoice& c) { return rooms.Enter(c); },
       [&rooms] { return rooms.Refresh(); });
+  rooms.Close();
   const TLobbyPlayer* room_host = rooms.Entered();
   if (!choice || room_host == nullptr) {
     return;  // closed without a room the service let us into
