@@ -320,7 +320,7 @@ class TFakeNet final : public TMatchNet {
   std::vector<std::string> RoomLines;
 };
 
-TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
+TEST(MatchSyncHashTest, HistoryAndSnapshotTest) {
   TSceneRig r;
   r.Scene->Enter();
   for (int i = 0; i < 20; ++i) {
@@ -329,7 +329,7 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
     EXPECT_LE(r.Glb.Sync.Hash[0], 251);
   }
   const uint8_t newest = r.Glb.Sync.Hash[0];
-  r.Glb.Sync.MirrorTest = 1;
+  r.Glb.Sync.SnapshotTest = 1;
   // The mark goes out on every step until the request is answered (by the record that carries
   // it), however many steps a frame runs; the history keeps the real hashes.
   for (int step = 0; step < 3; ++step) {
@@ -338,7 +338,7 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
   }
   EXPECT_EQ(r.Glb.Sync.Hash[3], newest) << "three places older";
   EXPECT_NE(r.Glb.Sync.Hash[0], kRcvHashResync);
-  r.Glb.Sync.MirrorTest = 0;
+  r.Glb.Sync.SnapshotTest = 0;
   r.Scene->MakeSyncHash(0);
   EXPECT_EQ(r.Pads.PadOfMember(0)->OwnRecord().Hash, r.Glb.Sync.Hash[0]);
 }

@@ -78,12 +78,12 @@ class TRecordingNet final : public TNetSend {
 
 TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
   TSendJobQueue q;
-  q.Push({TSendJobKind::kMirror, 0, true, {1}});
+  q.Push({TSendJobKind::kSnapshot, 0, true, {1}});
   q.Push({TSendJobKind::kRecord, kOtherSlot, true, {2}});
   q.Push({TSendJobKind::kRecord, kMeasuredSlot, true, {3}});
-  q.Push({TSendJobKind::kMirror, 0, true, {4}});  // a newer mirror supersedes the older
+  q.Push({TSendJobKind::kSnapshot, 0, true, {4}});  // a newer snapshot supersedes the older
   q.Push({TSendJobKind::kControl, ohSyncStart, false, {5}});
-  q.Push({TSendJobKind::kControl, ohMirrorReply, false, {6}});  // another op: both stay
+  q.Push({TSendJobKind::kControl, ohSnapshotReply, false, {6}});  // another op: both stay
   const std::vector<std::vector<uint8_t>> expected = {{4}, {2}, {3}, {5}, {6}};
   std::vector<std::vector<uint8_t>> got;
   while (auto job = q.Pop())
@@ -317,9 +317,9 @@ TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {
   const std::array<uint8_t, kNetMembers * kKeyRecordBytes> keys{};
   const std::vector<uint8_t> largest(kMaxPackedSnapshot, 1);
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 1);
-  EXPECT_FALSE(thread.SendMirror(larger, keys));
+  EXPECT_FALSE(thread.SendSnapshot(larger, keys));
   EXPECT_FALSE(thread.SendTeamData(std::vector<uint8_t>(kMaxPayload + 1, 1)));
-  EXPECT_TRUE(thread.SendMirror(largest, keys));
+  EXPECT_TRUE(thread.SendSnapshot(largest, keys));
   const std::vector<TSent> sent = net.WaitFor(1);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Bytes.size(), kMaxNetMessage);

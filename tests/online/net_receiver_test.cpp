@@ -61,8 +61,8 @@ struct TState {
   std::array<TKeyRecordBytes, kMembers> RcvDtAll;
   std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll;
   std::array<uint8_t, kRcvSyncSize> RcvSyncAll;
-  std::vector<uint8_t> MirrorStream;
-  uint8_t MirrorReady, RsvEv, Flags, SyncStarted;
+  std::vector<uint8_t> SnapshotStream;
+  uint8_t SnapshotReady, RsvEv, Flags, SyncStarted;
   std::vector<uint8_t> Records;
   bool operator==(const TState&) const = default;
 };
@@ -71,8 +71,8 @@ TState StateOf(TGlobalVEK& g) {
   TState s{g.Keys.RcvDtAll,
            g.Keys.RcvCtrlAll,
            g.Keys.RcvSyncAll,
-           g.Sync.MirrorStream,
-           g.Sync.MirrorReady.load(),
+           g.Sync.SnapshotStream,
+           g.Sync.SnapshotReady.load(),
            g.Net.RsvEv.load(),
            0,
            g.Net.NetEvents.SyncStarted.load(),
@@ -90,15 +90,15 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
   const std::vector<uint8_t> garbage(100, 0xEE);
   std::vector<uint8_t> bad_keys(kNetMembers * kKeyRecordBytes, 0);
   bad_keys[offsetof(TRcvDtRec, Hash)] = kBadHash;
-  std::vector<uint8_t> mirror_bad_keys = bad_keys;
+  std::vector<uint8_t> snapshot_bad_keys = bad_keys;
   const std::vector<uint8_t> good_snapshot = PackedSnapshotOf(2000);
-  mirror_bad_keys.insert(mirror_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
-  std::vector<uint8_t> mirror_bad_pack(kNetMembers * kKeyRecordBytes, 0);
-  mirror_bad_pack.insert(mirror_bad_pack.end(), garbage.begin(), garbage.end());
-  std::vector<uint8_t> mirror_short(kNetMembers * kKeyRecordBytes, 0);
+  snapshot_bad_keys.insert(snapshot_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
+  std::vector<uint8_t> snapshot_bad_pack(kNetMembers * kKeyRecordBytes, 0);
+  snapshot_bad_pack.insert(snapshot_bad_pack.end(), garbage.begin(), garbage.end());
+  std::vector<uint8_t> snapshot_short(kNetMembers * kKeyRecordBytes, 0);
   const std::vector<uint8_t> short_snapshot =
       BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
-  mirror_short.insert(mirror_short.end(), short_snapshot.begin(), short_snapshot.end());
+  snapshot_short.insert(snapshot_short.end(), short_snapshot.begin(), short_snapshot.end());
   TQXGameRecord impossible{};
   impossible.Totals[kTotalWins] = 1;  // a win without a match
   const std::vector<uint8_t> bad_record =
@@ -115,11 +115,11 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
     TReceiveRefusal Expect;
   };
   const Case cases[] = {
-      {"snapshot whose key records are out of range", nmSnapshot, mirror_bad_keys,
+      {"snapshot whose key records are out of range", nmSnapshot, snapshot_bad_keys,
        TReceiveRefusal::kBadKeyRecord},
-      {"snapshot that is no packed stream", nmSnapshot, mirror_bad_pack,
+      {"snapshot that is no packed stream", nmSnapshot, snapshot_bad_pack,
        TReceiveRefusal::kBadSnapshot},
-      {"snapshot one byte short", nmSnapshot, mirror_short, TReceiveRefusal::kBadSnapshot},
+      {"snapshot one byte short", nmSnapshot, snapshot_short, TReceiveRefusal::kBadSnapshot},
       {"rosters that are no packed stream", nmTeam, garbage, TReceiveRefusal::kBadRosters},
       {"player record that is no packed stream", nmRecord, garbage, TReceiveRefusal::kBadRecord},
       {"player record with impossible totals", nmRecord, bad_record, TReceiveRefusal::kBadRecord},
@@ -143,8 +143,8 @@ TEST(NetReceiver, APackedSnapshotFillingOneMessageIsTaken) {
   payload.insert(payload.end(), packed.begin(), packed.end());
   const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
   EXPECT_TRUE(got.ok()) << got.reason;
-  EXPECT_EQ(rig.Glb.Sync.MirrorReady.load(), kOn);
-  EXPECT_EQ(rig.Glb.Sync.MirrorStream, packed);
+  EXPECT_EQ(rig.Glb.Sync.SnapshotReady.load(), kOn);
+  EXPECT_EQ(rig.Glb.Sync.SnapshotStream, packed);
 }
 
 TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
@@ -304,8 +304,8 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
 }
 
-// The mirror's snapshot is checked index by index before it is kept: a well-packed snapshot
-// with one index out of range is refused whole, and nothing is waiting to be applied.
+// The snapshot message's snapshot is checked index by index before it is kept: a well-packed
+// snapshot with one index out of range is refused whole, and nothing is waiting to be applied.
 TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
   struct Case {
     const char* What;

@@ -46,7 +46,7 @@ constexpr uint32_t kEntryPayload = sizeof(TNetEntryMsg) - kHeaderBytes;
 constexpr uint32_t kMembersPayload = sizeof(TNetMembersMsg) - kHeaderBytes;
 constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
 constexpr uint32_t kKeysPayload = kKeysMsgBytes - kHeaderBytes;
-constexpr uint32_t kMirrorPayload = kMirrorKeyBytes + 100;
+constexpr uint32_t kSnapshotPayload = kSnapshotKeyBytes + 100;
 constexpr uint8_t kBadOp = kLastOhSt + 1;
 
 struct Case {
@@ -86,7 +86,7 @@ std::vector<Case> Cases() {
        R::kWrongSender},
       {"key record from a stranger's address", kHost, kStrangerOnUdp,
        Msg(nmKeyToHost, kGuestSlot, kKeyPayload), R::kNotMember},
-      {"snapshot from a guest", kHost, kGuestOnTcp, Msg(nmSnapshot, kGuestSlot, kMirrorPayload),
+      {"snapshot from a guest", kHost, kGuestOnTcp, Msg(nmSnapshot, kGuestSlot, kSnapshotPayload),
        R::kWrongDirection},
       {"member list from a guest", kHost, kGuestOnTcp, Msg(nmMembers, kGuestSlot, kMembersPayload),
        R::kWrongDirection},
@@ -118,11 +118,11 @@ std::vector<Case> Cases() {
        R::kWrongLength},
       {"Size smaller than the bytes", kHost, kGuestOnTcp, Msg(nmChatToHost, kGuestSlot, 4, 3),
        R::kWrongLength},
-      {"mirror without a snapshot", kGuest, kHostOnTcp, Msg(nmSnapshot, kHostSlot, kMirrorKeyBytes),
-       R::kWrongLength},
+      {"snapshot message without a snapshot", kGuest, kHostOnTcp,
+       Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes), R::kWrongLength},
       {"control op out of range", kGuest, kHostOnUdp, Ctrl(kHostSlot, kBadOp), R::kBadField},
       {"a kind never sent", kGuest, kHostOnTcp, Msg(nmChatToGuests, kHostSlot, 2), R::kUnknownKind},
-      {"kind 7", kGuest, kHostOnTcp, Msg(nmSnapshotAlt, kHostSlot, kMirrorPayload),
+      {"kind 7", kGuest, kHostOnTcp, Msg(nmSnapshotAlt, kHostSlot, kSnapshotPayload),
        R::kUnknownKind},
   };
 }
@@ -188,10 +188,10 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
 
 TEST(PeerCheck, ThePackedSnapshotMayFillOneMessage) {
   const std::vector<uint8_t> largest =
-      Msg(nmSnapshot, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot);
+      Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes + kMaxPackedSnapshot);
   EXPECT_TRUE(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, largest).ok());
   const std::vector<uint8_t> larger =
-      Msg(nmSnapshot, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot + 1);
+      Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes + kMaxPackedSnapshot + 1);
   EXPECT_EQ(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, larger).error,
             TPeerRefusal::kWrongLength);
 }

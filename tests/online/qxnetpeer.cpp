@@ -116,7 +116,7 @@ void Print(const std::string& line) {
 void SendControlToAll(TTurnqNet& net) {
   TNetCtrlMsg msg{};
   msg.Head = {nmCtrl, static_cast<uint32_t>(net.OwnSlot()), sizeof(TNetCtrlMsg) - kHeaderBytes};
-  msg.Op = ohMirrorRequest;
+  msg.Op = ohSnapshotRequest;
   net.Send(RecordBytes(msg), false);
 }
 

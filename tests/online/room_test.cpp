@@ -47,7 +47,7 @@ constexpr int kWaitStepMs = 1;
 constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
 constexpr int kBurst = 20;               // datagrams sent where one may be lost
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=23";
-constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+constexpr char kSnapshotRequestLog[] = "log OhSt:ミラーリング要求";
 constexpr char kSecret[] = "secret";
 // Other machines, as far as the host can tell: loopback addresses besides 127.0.0.1.
 constexpr uint32_t kOtherMachine = platform::kLoopbackIp + 1;
@@ -153,7 +153,7 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
   void BurstToGuests() {
     TNetCtrlMsg msg{};
     msg.Head = {nmCtrl, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
-    msg.Op = ohMirrorRequest;
+    msg.Op = ohSnapshotRequest;
     for (int i = 0; i < kBurst; ++i)
       net_->Send(RecordBytes(msg), false);
   }
@@ -241,7 +241,7 @@ TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
   BurstToGuests();
   for (auto& g : guests)
-    EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+    EXPECT_TRUE(g->WaitForPrefix(kSnapshotRequestLog).has_value());
   if (faults_) {
     // The shim did its work on what the host sent.
     const platform::NetFaultCounts all = faults_->Totals();
@@ -276,7 +276,7 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   };
   constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
   const std::vector<std::vector<uint8_t>> forged_tcp = {
-      msg(nmSnapshot, kSlot, kMirrorKeyBytes + 8),
+      msg(nmSnapshot, kSlot, kSnapshotKeyBytes + 8),
       msg(nmMembers, kSlot, sizeof(TNetMemberTable)),
       msg(nmTeam, kSlot, 8),
       msg(nmKeyToHost, kOtherSlot, kKeyPayload),
@@ -461,10 +461,10 @@ TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
   auto guest = Guest("one");
   ASSERT_EQ(JoinResult(*guest), jrJoined);
   ASSERT_EQ(SlotOf(*guest), 1);
-  const std::array<uint8_t, kMirrorKeyBytes> keys{};
+  const std::array<uint8_t, kSnapshotKeyBytes> keys{};
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
-  EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
-  ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
+  EXPECT_FALSE(net_->KeySend().SendSnapshot(larger, keys));
+  ASSERT_TRUE(net_->KeySend().SendSnapshot(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
   EXPECT_TRUE(
       guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage))
           .has_value());

@@ -307,7 +307,7 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TOnli
   };
   commands.LeaveRoom = [&game] { game.Post([&game] { game.LeaveRoom(); }); };
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
-  commands.Mirroring = [&game] { game.Glb().Sync.MirrorTest.store(1); };
+  commands.ForceSnapshot = [&game] { game.Glb().Sync.SnapshotTest.store(1); };
   commands.ResetShortcut = DevDataMode == 0;
   return commands;
 }

@@ -110,7 +110,7 @@ void TOnlineLockStepGlue::ReleaseAgain() {
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
     if (glb_.Sync.MemberFlags[i].exchange(kOff) != 0 && net_.IsMember(i)) {
       Log(platform::Utf8ToCp932("解除を再送します ID:") + std::to_string(i));
-      net_.KeySend().SendMirrorReply(0);
+      net_.KeySend().SendSnapshotReply(0);
     }
   }
 }
@@ -183,12 +183,12 @@ void TOnlineLockStepGlue::HandleSyncState() {
         return;
       }
     }
-    ApplyMirrorHost();
+    ApplySnapshotHost();
     for (int32_t i = kFirstGuest; i < kMembers; ++i) {
       glb_.Sync.MemberFlags[i].store(kOff);
     }
   } else if (glb_.Sync.MemberFlags[kHostSlot].load() != 0) {
-    ApplyMirrorGuest();
+    ApplySnapshotGuest();
     glb_.Sync.MemberFlags[kHostSlot].store(kOff);
   }
 }
@@ -199,8 +199,8 @@ bool TOnlineLockStepGlue::CheckResync() {
   if (!net_.IsActive() || glb_.Keys.LockStepOn.load() == 0 || host_.CurrentSceneNo() != scMatch) {
     return false;
   }
-  if (glb_.Sync.MirrorReady.load() != 0) {
-    ReceiveMirror();
+  if (glb_.Sync.SnapshotReady.load() != 0) {
+    ReceiveSnapshot();
     return true;
   }
   if (glb_.Sync.ResyncMode.load() == kModeHeld) {
@@ -216,7 +216,7 @@ bool TOnlineLockStepGlue::CheckResync() {
     CompareFrameHashes(glb_, net_);
     if (glb_.Sync.HashMismatch.load() != 0) {
       resends_ = 0;
-      SendMirrorState();
+      SendSnapshot();
       return true;
     }
   }
@@ -227,7 +227,7 @@ void TOnlineLockStepGlue::AfterTimeout() {
   if (!net_.IsHost()) {
     // Only the host sends snapshots: a guest whose release was lost reports ready again.
     Log(platform::Utf8ToCp932("準備完了を再送します"));
-    net_.KeySend().SendMirrorReply(static_cast<uint32_t>(glb_.LDt.Loop_c.load()));
+    net_.KeySend().SendSnapshotReply(static_cast<uint32_t>(glb_.LDt.Loop_c.load()));
     SetResyncMode(kModeHeld);
     return;
   }
@@ -239,7 +239,7 @@ void TOnlineLockStepGlue::AfterTimeout() {
     glb_.Net.NetEvents.CutFlag.store(kOn);
     return;
   }
-  SendMirrorState();
+  SendSnapshot();
 }
 
 void TOnlineLockStepGlue::SendSceneSync() {
@@ -291,8 +291,8 @@ void TOnlineLockStepGlue::SendKeyRecords() {
   // The hash byte goes with the frame it belongs to: a record sent again while held carries
   // the hash of the frame last stepped, as its frame number says.
   if (CarryFrameHash() == kRcvHashResync) {
-    // The mirror test's mark is on its way: the request is answered.
-    glb_.Sync.MirrorTest.store(kOff);
+    // The snapshot test's mark is on its way: the request is answered.
+    glb_.Sync.SnapshotTest.store(kOff);
   }
   const int32_t loop = glb_.LDt.Loop_c.load();
   const auto kept = [loop](TKeyRecordBytes rec) {
@@ -397,7 +397,7 @@ void TOnlineLockStepGlue::RestartInputsAt(int32_t frame) {
 }
 
 uint8_t TOnlineLockStepGlue::CarryFrameHash() {
-  // The match scene marks the frame's hash (or the mirror test's 255) on the pad that plays
+  // The match scene marks the frame's hash (or the snapshot test's 255) on the pad that plays
   // the own member; the record that goes out is the own lock-step pad's, so it takes the mark.
   const int32_t own = net_.OwnSlot();
   TADIVEK& pads = host_.Pads();
@@ -528,7 +528,7 @@ void TOnlineLockStepGlue::LogKeyBuffers() {
   }
 }
 
-void TOnlineLockStepGlue::SendMirrorState() {
+void TOnlineLockStepGlue::SendSnapshot() {
   for (auto& flag : glb_.Sync.MemberFlags) {
     flag.store(kOff);
   }
@@ -540,7 +540,7 @@ void TOnlineLockStepGlue::SendMirrorState() {
     std::memcpy(keys.data() + i * kKeyRecordBytes, glb_.Keys.UseRcvDtAll[i].data(),
                 kKeyRecordBytes);
   }
-  if (!net_.KeySend().SendMirror(packed, keys)) {
+  if (!net_.KeySend().SendSnapshot(packed, keys)) {
     net_.Log().LogOnly("snapshot too large to send: " + std::to_string(packed.size()));
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー送信 Loop_c:") + std::to_string(frame));
@@ -552,22 +552,23 @@ void TOnlineLockStepGlue::SendMirrorState() {
   SetResyncMode(kModeHeld);
 }
 
-void TOnlineLockStepGlue::ReceiveMirror() {
+void TOnlineLockStepGlue::ReceiveSnapshot() {
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映 Loop_c:") + std::to_string(glb_.LDt.Loop_c.load()));
   bool applied = false;
   std::string refusal;
   int32_t frame = 0;
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
-    glb_.Sync.MirrorReady.store(kOff);
+    glb_.Sync.SnapshotReady.store(kOff);
     if (!net_.IsHost()) {
       // The decoder checks every index before the match is touched; a refused snapshot
       // leaves the match as it was and the host sends again after its wait.
-      const TSnapshotCheck load = host_.AllObTx().SnapshotLoadPacked(glb_.Sync.MirrorStream, frame);
+      const TSnapshotCheck load =
+          host_.AllObTx().SnapshotLoadPacked(glb_.Sync.SnapshotStream, frame);
       applied = load.ok();
       refusal = load.reason;
     }
-    glb_.Sync.MirrorStream.clear();
+    glb_.Sync.SnapshotStream.clear();
     if (applied) {
       glb_.LDt.Loop_c.store(frame);
       for (int i = 0; i < kMembers; ++i) {
@@ -589,11 +590,11 @@ void TOnlineLockStepGlue::ReceiveMirror() {
   // A release still lying here answered an earlier hold (a doubled or repeated one): only the
   // one that answers this report may end the hold.
   glb_.Sync.MemberFlags[kHostSlot].store(kOff);
-  net_.KeySend().SendMirrorReply(static_cast<uint32_t>(frame));
+  net_.KeySend().SendSnapshotReply(static_cast<uint32_t>(frame));
   SetResyncMode(kModeHeld);
 }
 
-void TOnlineLockStepGlue::ApplyMirrorHost() {
+void TOnlineLockStepGlue::ApplySnapshotHost() {
   const int32_t frame = glb_.LDt.Loop_c.load();
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
@@ -606,7 +607,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
   LogKeyBuffers();
-  net_.KeySend().SendMirrorReply(0);
+  net_.KeySend().SendSnapshotReply(0);
   net_.KeySend().SetRecordsEnabled(true);
   glb_.Sync.ResyncFlag.store(kOn);
   resends_ = 0;
@@ -615,7 +616,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
   host_.RestartSchedule();
 }
 
-void TOnlineLockStepGlue::ApplyMirrorGuest() {
+void TOnlineLockStepGlue::ApplySnapshotGuest() {
   net_.KeySend().SetRecordsEnabled(true);
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();
@@ -632,8 +633,8 @@ void TOnlineLockStepGlue::PrepareNetSession() {
     glb_.Keys.RcvSyncAll = {};
     glb_.Keys.UseRcvDtAll = {};
     glb_.Keys.UseRcvCtrlAll = {};
-    glb_.Sync.MirrorStream.clear();
-    glb_.Sync.MirrorReady.store(kOff);
+    glb_.Sync.SnapshotStream.clear();
+    glb_.Sync.SnapshotReady.store(kOff);
   }
   glb_.ClearSceneSync();
   net_.KeySend().Reset(true);

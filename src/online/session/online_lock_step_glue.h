@@ -70,10 +70,10 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);
-  void SendMirrorState();
-  void ReceiveMirror();
-  void ApplyMirrorHost();
-  void ApplyMirrorGuest();
+  void SendSnapshot();
+  void ReceiveSnapshot();
+  void ApplySnapshotHost();
+  void ApplySnapshotGuest();
   void AfterTimeout();
   void TakeOwnSlotPads();
   void ResendSyncStart();

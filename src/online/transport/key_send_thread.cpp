@@ -215,29 +215,29 @@ void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
            CtrlMessage(ohSyncStart, 0, seed, delay_frames, own)});
 }
 
-void TKeySendThread::SendMirrorReply(uint32_t frame) {
+void TKeySendThread::SendSnapshotReply(uint32_t frame) {
   std::lock_guard<std::mutex> guard(lock_);
   uint8_t* own = key_msg_.data() + kHeaderBytes;
   std::memcpy(own, &frame, sizeof(frame));
   std::fill(own + kLagAndHashFrom, own + kLagAndHashTo, 0);
-  PushJob({TSendJobKind::kControl, ohMirrorReply, false,
-           CtrlMessage(ohMirrorReply, 0, 0, 0, std::span<const uint8_t>(own, kKeyRecordBytes))});
+  PushJob({TSendJobKind::kControl, ohSnapshotReply, false,
+           CtrlMessage(ohSnapshotReply, 0, 0, 0, std::span<const uint8_t>(own, kKeyRecordBytes))});
 }
 
-bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
-                                std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys) {
+bool TKeySendThread::SendSnapshot(std::span<const uint8_t> packed_snapshot,
+                                  std::span<const uint8_t, kNetMembers * kKeyRecordBytes> keys) {
   if (packed_snapshot.size() > kMaxPackedSnapshot)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::fill(key_msg_.begin() + kHeaderBytes + kLagAndHashFrom,
             key_msg_.begin() + kHeaderBytes + kLagAndHashTo, 0);
-  const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
+  const uint32_t size = kSnapshotKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
   PutHeader(msg, HeaderFor(nmSnapshot, size));
   std::copy(keys.begin(), keys.end(), msg.begin() + kHeaderBytes);
   std::copy(packed_snapshot.begin(), packed_snapshot.end(),
-            msg.begin() + kHeaderBytes + kMirrorKeyBytes);
-  PushJob({TSendJobKind::kMirror, 0, true, std::move(msg)});
+            msg.begin() + kHeaderBytes + kSnapshotKeyBytes);
+  PushJob({TSendJobKind::kSnapshot, 0, true, std::move(msg)});
   return true;
 }
 
@@ -385,7 +385,7 @@ void TKeySendThread::ServeJob(TSendJob job, const std::atomic<bool>& stop) {
       net_.Send(job.Message, false);
       return;
     case TSendJobKind::kControl:
-    case TSendJobKind::kMirror:
+    case TSendJobKind::kSnapshot:
     case TSendJobKind::kTeamData:
     case TSendJobKind::kRecord: {
       // Built when queued; the sender slot is the one that holds now.

@@ -16,7 +16,7 @@ constexpr TKindRow kKindSizes[] = {
     {nmEntry, kFixedSize(sizeof(TNetEntryMsg))},
     {nmMembers, kFixedSize(sizeof(TNetMembersMsg))},
     {nmCtrl, kFixedSize(sizeof(TNetCtrlMsg))},
-    {nmSnapshot, kBulkSize(kMinMirrorPayload)},
+    {nmSnapshot, kBulkSize(kMinSnapshotPayload)},
     {nmTeam, kBulkSize(kMinBulkPayload)},
     {nmKeyToHost, kFixedSize(kKeyMsgBytes)},
     {nmSyncToHost, kFixedSize(kSyncMsgBytes)},

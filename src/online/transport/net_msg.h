@@ -131,10 +131,10 @@ enum TOhSt : uint8_t {
   ohTimeMeasureReplyEnd = 4,  // member to host, TCP: answer to op 3
   ohSyncStart = 5,            // host to all, UDP: start the exchange
   ohSyncRelease = 6,          // never sent
-  ohMirrorRequest = 7,        // never sent; logged
-  ohMirrorReply = 8,          // any, UDP: ready after a resync
+  ohSnapshotRequest = 7,      // never sent; logged
+  ohSnapshotReply = 8,        // any, UDP: ready after a resync
 };
-inline constexpr uint8_t kLastOhSt = ohMirrorReply;
+inline constexpr uint8_t kLastOhSt = ohSnapshotReply;
 
 // Kind 5, a control message. The receiver keeps the 48 bytes from Stamp on.
 struct TNetCtrlMsg {
@@ -174,9 +174,9 @@ inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kNetMembers * kSync
 static_assert(kKeyMsgBytes == 44 && kKeysMsgBytes == 140);
 static_assert(kSyncMsgBytes == 36 && kSyncAreaMsgBytes == 108);
 
-// The mirror (kind 6): four key records, then a packed snapshot.
-inline constexpr uint32_t kMirrorKeyBytes = kNetMembers * kKeyRecordBytes;
-inline constexpr uint32_t kMaxPackedSnapshot = kMaxPayload - kMirrorKeyBytes;  // 65,395
+// The snapshot message (kind 6): four key records, then a packed snapshot.
+inline constexpr uint32_t kSnapshotKeyBytes = kNetMembers * kKeyRecordBytes;
+inline constexpr uint32_t kMaxPackedSnapshot = kMaxPayload - kSnapshotKeyBytes;  // 65,395
 static_assert(kMaxPackedSnapshot == 65395);
 
 // How many bytes a message of one kind may hold (header included), and whether
@@ -194,7 +194,7 @@ inline constexpr TNetKindSize kFixedSize(uint32_t bytes) {
 inline constexpr TNetKindSize kBulkSize(uint32_t min_payload) {
   return {kHeaderBytes + min_payload, kMaxNetMessage, true};
 }
-inline constexpr uint32_t kMinMirrorPayload = kMirrorKeyBytes + 1;
+inline constexpr uint32_t kMinSnapshotPayload = kSnapshotKeyBytes + 1;
 inline constexpr uint32_t kMinBulkPayload = 1;
 inline constexpr uint32_t kMaxTextBytes = 1024;  // chat and control text, Shift-JIS
 

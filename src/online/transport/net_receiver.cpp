@@ -99,7 +99,7 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
     case nmCtrl:
       return OnControl(check.Sender, bytes);
     case nmSnapshot:
-      return OnMirror(bytes);
+      return OnSnapshot(bytes);
     case nmTeam:
       return OnTeamData(bytes);
     case nmKeyToHost:
@@ -123,7 +123,7 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
 
 TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t> bytes) {
   const TNetCtrlMsg msg = ReadRecord<TNetCtrlMsg>(bytes);
-  const bool carries_record = msg.Op == ohMirrorReply || msg.Op == ohSyncStart;
+  const bool carries_record = msg.Op == ohSnapshotReply || msg.Op == ohSyncStart;
   if (carries_record) {
     const TReceiveOutcome keys =
         CheckKeyRecords(std::span<const uint8_t>(msg.Data, sizeof(msg.Data)));
@@ -141,7 +141,7 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
                 kCtrlRecordSize);
-    if (msg.Op == ohMirrorReply) {
+    if (msg.Op == ohSnapshotReply) {
       std::memcpy(l_.Glb.Keys.RcvDtAll[sender].data(), msg.Data, kKeyRecordSize);
       l_.Glb.Sync.MemberFlags[sender].store(kOn);
     }
@@ -180,10 +180,10 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
   return {};
 }
 
-TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
+TReceiveOutcome TNetReceiver::OnSnapshot(std::span<const uint8_t> bytes) {
   const std::span<const uint8_t> payload = Payload(bytes);
-  const std::span<const uint8_t> keys = payload.first(kMirrorKeyBytes);
-  const std::span<const uint8_t> packed = payload.subspan(kMirrorKeyBytes);
+  const std::span<const uint8_t> keys = payload.first(kSnapshotKeyBytes);
+  const std::span<const uint8_t> packed = payload.subspan(kSnapshotKeyBytes);
   const TReceiveOutcome key_check = CheckKeyRecords(keys);
   if (!key_check.ok())
     return key_check;
@@ -204,8 +204,8 @@ TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
   for (int m = 0; m < kNetMembers; ++m) {
     std::memcpy(l_.Glb.Keys.RcvDtAll[m].data(), keys.data() + m * kKeyRecordBytes, kKeyRecordBytes);
   }
-  l_.Glb.Sync.MirrorStream.assign(packed.begin(), packed.end());
-  l_.Glb.Sync.MirrorReady.store(kOn);
+  l_.Glb.Sync.SnapshotStream.assign(packed.begin(), packed.end());
+  l_.Glb.Sync.SnapshotReady.store(kOn);
   return {};
 }
 

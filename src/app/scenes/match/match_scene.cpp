@@ -29,7 +29,7 @@ namespace qx {
 namespace {
 
 constexpr int32_t kOverlayLayer = 1200000;
-constexpr uint8_t kMirrorMark = kRcvHashResync;  // the hash byte that asks for a snapshot
+constexpr uint8_t kSnapshotMark = kRcvHashResync;  // the hash byte that asks for a snapshot
 
 std::string Sjis(const char* utf8) {
   return platform::Utf8ToCp932(utf8);
@@ -315,9 +315,9 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   TAllObj& objs = *all_ob_tx_->AllObj;
   const uint8_t h = FrameSyncHash(objs.Team(0), objs.Team(1));
   PushSyncHash(glb_->Sync.Hash, h);
-  // The mirror test's mark stays until a record carries it out (the lock-step glue then
+  // The snapshot test's mark stays until a record carries it out (the lock-step glue then
   // clears the request): records go out every second frame, after every step of a frame.
-  const uint8_t sent = glb_->Sync.MirrorTest.load() != 0 ? kMirrorMark : glb_->Sync.Hash[0];
+  const uint8_t sent = glb_->Sync.SnapshotTest.load() != 0 ? kSnapshotMark : glb_->Sync.Hash[0];
   if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
     if (TDIVEK* pad = services_.Pads->PadOfMember(own_member)) {
       pad->SetHash(sent);
