@@ -94,9 +94,9 @@ void KeyExchangeBytesPerGuest(benchmark::State& state) {
     clock.WaitPast(next);
   }
   const double seconds = static_cast<double>(frame) / kFramesPerSecond;
-  const double up = room.GuestCounts->CountsFor(UQN_MSG2H_KEY).sent *
-                    (kKeyMsgBytes + kUdpIpHeaderBytes) / seconds;
-  const double down = room.HostCounts->CountsFor(UQN_MSG2C_KEYS).sent *
+  const double up =
+      room.GuestCounts->CountsFor(nmKeyToHost).sent * (kKeyMsgBytes + kUdpIpHeaderBytes) / seconds;
+  const double down = room.HostCounts->CountsFor(nmKeysToGuests).sent *
                       (kKeysMsgBytes + kUdpIpHeaderBytes) / seconds;
   constexpr double kRecordsPerSecond = static_cast<double>(kFramesPerSecond) / kRecordEvery;
   state.counters["up_Bps"] = up;

@@ -8,7 +8,7 @@
 #     IPv4 headers a message as the transport's figures count them, over the
 #     wall-clock time between the two;
 #   - frames from a forced desync to resynchronised, for each trigger (one of
-#     the guest's players moved aside, and the guest's mirror test): the host's
+#     the guest's players moved aside, and the guest's snapshot test): the host's
 #     frames from the trigger to the first frame after the resynchronisation at
 #     which both peers' match hashes agree, with the frames to the host's
 #     mismatch flag (its resync mode turning 1) and the frames it held its
@@ -79,12 +79,12 @@ echo "resynchronisations without a trigger: $(resyncs "$work/plain.host.out")"
 echo "session_figures: the two triggers at frame $trigger (side by side)"
 run_session shift "" "--player-x $trigger" &
 shift_run=$!
-run_session mirror "" "--mirror-test $trigger" &
-mirror=$!
+run_session snapshot "" "--snapshot-test $trigger" &
+snapshot=$!
 wait $shift_run
-wait $mirror
-for name in shift mirror; do
-  at=$(sed -n 's/.* \(player-x\|mirror-test\) at //p' "$work/$name.host.out" "$work/$name.guest.out")
+wait $snapshot
+for name in shift snapshot; do
+  at=$(sed -n 's/.* \(player-x\|snapshot-test\) at //p' "$work/$name.host.out" "$work/$name.guest.out")
   [ -n "$at" ] || { echo "$name: the trigger never fired" >&2; exit 1; }
   figures=$(resync_frames "$work/$name.host.log" "$work/$name.guest.log" "$at")
   runs="$(resyncs "$work/$name.host.out") resyncs in the run"

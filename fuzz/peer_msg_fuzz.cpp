@@ -49,17 +49,17 @@ void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const 
   constexpr uint32_t kConnection = 7;
   const platform::NetAddress peer{platform::kLoopbackIp, 40000};
   switch (check.Kind) {
-    case UQN_MSG2H_JOIN:
+    case nmJoin:
       rig.Table.AnswerJoin(peer, ReadRecord<TNetJoinMsg>(msg).Protocol);
       return;
-    case UQN_MSG2H_ENTRY: {
+    case nmEntry: {
       const TEntryResult entered = rig.Table.TakeEntry(
           kConnection, peer, ReadRecord<TNetEntryMsg>(msg), rig.Gate.MayTryPassword(peer.ip));
       if (entered.error == TEntryRefusal::kWrongPassword)
         rig.Gate.CountWrongPassword(peer.ip);
       return;
     }
-    case UQN_MSG2C_MEMBERS: {
+    case nmMembers: {
       const TMemberListDecode list = DecodeMemberList(msg);
       if (list.ok())
         rig.Table.ReplaceAll(list.Members);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/shell/game_run.h"
-#include "online/online_play.h"
+#include "online/direct_online_play.h"
 #include "platform/net_address.h"
 
 namespace {

@@ -83,11 +83,11 @@ inline constexpr uint8_t kResyncRestarted = 2;  // the exchange has just (re)sta
 struct TSyncCheck {
   std::array<uint8_t, kHashHistory> Hash{};  // match-hash history, newest first
   std::atomic<uint8_t> HashMismatch{0};      // a member's match hash differed
-  // Debug menu "mirroring": the next own key record carries hash 255 once,
+  // Debug menu "ミラーリング": the next own key record carries hash 255 once,
   // forcing the host to resynchronise this member.
-  std::atomic<uint8_t> MirrorTest{0};
-  std::vector<uint8_t> MirrorStream;                         // a received resync snapshot
-  std::atomic<uint8_t> MirrorReady{0};                       // a snapshot waits in MirrorStream
+  std::atomic<uint8_t> SnapshotTest{0};
+  std::vector<uint8_t> SnapshotStream;                       // a received resync snapshot
+  std::atomic<uint8_t> SnapshotReady{0};                     // a snapshot waits in SnapshotStream
   std::atomic<uint8_t> ResyncFlag{0};                        // set for the frame after a resync
   std::array<std::atomic<uint8_t>, kMembers> MemberFlags{};  // ready report after a resync
   std::atomic<uint8_t> ResyncMode{0};       // kResyncNone, kResyncHeld or kResyncRestarted

@@ -31,7 +31,7 @@ uint32_t FreshSeed() {
 
 TGlobal::TGlobal() {
   ClearFrameCounters();
-  Sync.MirrorReady.store(0);
+  Sync.SnapshotReady.store(0);
 }
 
 void TGlobal::SetStatusMsg(std::string_view text, int32_t frames) {

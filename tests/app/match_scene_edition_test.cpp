@@ -320,7 +320,7 @@ class TFakeNet final : public TMatchNet {
   std::vector<std::string> RoomLines;
 };
 
-TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
+TEST(MatchSyncHashTest, HistoryAndSnapshotTest) {
   TSceneRig r;
   r.Scene->Enter();
   for (int i = 0; i < 20; ++i) {
@@ -329,7 +329,7 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
     EXPECT_LE(r.Glb.Sync.Hash[0], 251);
   }
   const uint8_t newest = r.Glb.Sync.Hash[0];
-  r.Glb.Sync.MirrorTest = 1;
+  r.Glb.Sync.SnapshotTest = 1;
   // The mark goes out on every step until the request is answered (by the record that carries
   // it), however many steps a frame runs; the history keeps the real hashes.
   for (int step = 0; step < 3; ++step) {
@@ -338,58 +338,9 @@ TEST(MatchSyncHashTest, HistoryAndMirrorTest) {
   }
   EXPECT_EQ(r.Glb.Sync.Hash[3], newest) << "three places older";
   EXPECT_NE(r.Glb.Sync.Hash[0], kRcvHashResync);
-  r.Glb.Sync.MirrorTest = 0;
+  r.Glb.Sync.SnapshotTest = 0;
   r.Scene->MakeSyncHash(0);
   EXPECT_EQ(r.Pads.PadOfMember(0)->OwnRecord().Hash, r.Glb.Sync.Hash[0]);
-}
-
-TEST(MatchSyncHashTest, HostComparesByAge) {
-  TSceneRig r;
-  TFakeNet net;
-  TMenuServices services;
-  TQXScene scene(TSceneLinks{nullptr, r.F.Block.get(), &r.Glb}, services, nullptr, &net);
-  for (int i = 0; i < 15; ++i) {
-    r.Glb.Sync.Hash[static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
-  }
-  r.Glb.LDt.Loop_c = 100;
-  // The text log's line of each case and the room log's lines (which reach the text log too).
-  const std::string kNone;
-  const std::string kDiffers = platform::Utf8ToCp932("ハッシュずれ");
-  const std::string kAhead = platform::Utf8ToCp932("追い越し");
-  const std::string kTooOld = platform::Utf8ToCp932("未到着 Loop_c:100 Hash_c:15");
-  struct TCase {
-    uint32_t Frame;
-    uint8_t Hash;
-    uint8_t Mismatch;
-    std::string TextLine;
-    std::vector<std::string> RoomLines;
-  };
-  const TCase cases[] = {
-      {100, 10, 0, kNone, {}},                   // same frame, same hash
-      {97, 13, 0, kNone, {}},                    // three frames old, matching
-      {97, 14, 1, kDiffers, {"Hash_c:3 ID:1"}},  // three frames old, differing
-      {97, 0, 0, kNone, {}},                     // no hash yet
-      {102, 99, 0, kAhead, {"Hash_c-2"}},        // the member is ahead
-      {86, 24, 0, kNone, {}},                    // fourteen frames old
-      {85, 25, 1, kTooOld, {"Hash_c15", "Glb.UseRcvDtAll[i].Hash25"}},  // too old
-  };
-  for (const TCase& c : cases) {
-    TRcvDtRec& rec = r.Glb.Keys.UseRcvDtAll[1];
-    rec.Frame = c.Frame;
-    rec.Hash = c.Hash;
-    r.Glb.Sync.HashMismatch = 0;
-    net.RoomLines.clear();
-    const size_t logged = r.Glb.ConnectLog().size();
-    scene.CheckSyncHash(0);
-    EXPECT_EQ(r.Glb.Sync.HashMismatch.load(), c.Mismatch) << c.Frame << "/" << int(c.Hash);
-    const std::vector<std::string> log = r.Glb.ConnectLog();
-    const std::vector<std::string> text(log.begin() + static_cast<std::ptrdiff_t>(logged),
-                                        log.end());
-    EXPECT_EQ(text, c.TextLine.empty() ? std::vector<std::string>{}
-                                       : std::vector<std::string>{c.TextLine})
-        << c.Frame << "/" << int(c.Hash);
-    EXPECT_EQ(net.RoomLines, c.RoomLines) << c.Frame << "/" << int(c.Hash);
-  }
 }
 
 TEST(MatchRecordTest, NetworkedMemberInSlotTwoRecordsItsOwnSide) {

@@ -48,7 +48,7 @@ class TRecordingNet final : public TNetSend {
   void SendTo(std::span<const uint8_t> m, bool reliable, uint32_t slot) override {
     Record(m, reliable, slot);
     const TSent s{{m.begin(), m.end()}, reliable, slot};
-    if (Thread != nullptr && s.Kind() == UQN_MSG_CTRL && s.Ctrl().Op == ohTimeMeasure) {
+    if (Thread != nullptr && s.Kind() == nmCtrl && s.Ctrl().Op == ohTimeMeasure) {
       if (pings_++ < LosePings)
         return;
       Clock->Advance(kEchoDelayTicks);
@@ -77,12 +77,12 @@ class TRecordingNet final : public TNetSend {
 
 TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
   TSendJobQueue q;
-  q.Push({TSendJobKind::kMirror, 0, true, {1}});
+  q.Push({TSendJobKind::kSnapshot, 0, true, {1}});
   q.Push({TSendJobKind::kRecord, kOtherSlot, true, {2}});
   q.Push({TSendJobKind::kRecord, kMeasuredSlot, true, {3}});
-  q.Push({TSendJobKind::kMirror, 0, true, {4}});  // a newer mirror supersedes the older
+  q.Push({TSendJobKind::kSnapshot, 0, true, {4}});  // a newer snapshot supersedes the older
   q.Push({TSendJobKind::kControl, ohSyncStart, false, {5}});
-  q.Push({TSendJobKind::kControl, ohMirrorReply, false, {6}});  // another op: both stay
+  q.Push({TSendJobKind::kControl, ohSnapshotReply, false, {6}});  // another op: both stay
   const std::vector<std::vector<uint8_t>> expected = {{4}, {2}, {3}, {5}, {6}};
   std::vector<std::vector<uint8_t>> got;
   while (auto job = q.Pop())
@@ -216,7 +216,7 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   thread.SendHostKeys(keys);
   const std::vector<TSent> after = net.WaitFor(TRoundTrip::kPings + 2);
   ASSERT_EQ(after.size(), static_cast<size_t>(TRoundTrip::kPings + 2));
-  EXPECT_EQ(after.back().Kind(), UQN_MSG2C_KEYS);
+  EXPECT_EQ(after.back().Kind(), nmKeysToGuests);
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
@@ -233,7 +233,7 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   thread.SendGuestKey(rec);
   const std::vector<TSent> sent = net.WaitFor(1);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Kind(), UQN_MSG2H_KEY);
+  EXPECT_EQ(sent[0].Kind(), nmKeyToHost);
   EXPECT_EQ(sent[0].Bytes.size(), kKeyMsgBytes);
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
   EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);
@@ -247,9 +247,9 @@ TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {
   const std::array<TRcvDtRec, kMembers> keys{};
   const std::vector<uint8_t> largest(kMaxPackedSnapshot, 1);
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 1);
-  EXPECT_FALSE(thread.SendMirror(larger, keys));
+  EXPECT_FALSE(thread.SendSnapshot(larger, keys));
   EXPECT_FALSE(thread.SendTeamData(std::vector<uint8_t>(kMaxPayload + 1, 1)));
-  EXPECT_TRUE(thread.SendMirror(largest, keys));
+  EXPECT_TRUE(thread.SendSnapshot(largest, keys));
   const std::vector<TSent> sent = net.WaitFor(1);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Bytes.size(), kMaxNetMessage);

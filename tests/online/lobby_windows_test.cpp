@@ -37,9 +37,9 @@
 #include "online/lobby/lobby_window_feed.h"
 #include "online/lobby/web_checks.h"
 #include "online/session/lobby_events.h"
-#include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
-#include "online/session/session_dispatcher.h"
+#include "online/session/online_lock_step_glue.h"
+#include "online/session/online_session_dispatcher.h"
 #include "online/support/peer_process.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -451,7 +451,6 @@ class TPagesOnlyHost final : public TSessionHost {
   TPagesOnlyHost(TGlobalVEK& glb, TSettingsPages& pages) : glb_(glb), pages_(pages) {}
   TGlobalVEK& Glb() override { return glb_; }
   TSceneNo CurrentSceneNo() const override { return scTitle; }
-  void CheckSyncHash() override {}
   bool IsNetMatchPlaying() const override { return false; }
   TAllObTx& AllObTx() override { throw std::logic_error("no match here"); }
   void RestartSchedule() override {}

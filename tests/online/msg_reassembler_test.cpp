@@ -12,14 +12,14 @@ namespace {
 
 std::vector<uint8_t> Text(uint32_t sender, std::string_view text) {
   std::vector<uint8_t> msg(kHeaderBytes + text.size());
-  const TNetMsgHeader head{UQN_MSG2H_CHAT, sender, static_cast<uint32_t>(text.size())};
+  const TNetMsgHeader head{nmChatToHost, sender, static_cast<uint32_t>(text.size())};
   std::memcpy(msg.data(), &head, sizeof(head));
   std::memcpy(msg.data() + kHeaderBytes, text.data(), text.size());
   return msg;
 }
 
 std::vector<uint8_t> Join() {
-  TNetJoinMsg join{{UQN_MSG2H_JOIN, kNoSender, 0}, kNetProtocol};
+  TNetJoinMsg join{{nmJoin, kNoSender, 0}, kNetProtocol};
   const auto bytes = RecordBytes(join);
   return {bytes.begin(), bytes.end()};
 }
@@ -82,7 +82,7 @@ TEST(MsgReassembler, OneByteAtATimeIsReassembled) {
 
 TEST(MsgReassembler, AHeaderDeclaringMoreThanTheLimitPoisonsTheStream) {
   std::vector<uint8_t> over(kHeaderBytes);
-  const TNetMsgHeader head{UQN_MSG_TEAM, 0, kMaxPayload + 1};
+  const TNetMsgHeader head{nmTeam, 0, kMaxPayload + 1};
   std::memcpy(over.data(), &head, sizeof(head));
   TMsgReassembler stream;
   const std::vector<uint8_t> first = Text(1, "before");
@@ -96,7 +96,7 @@ TEST(MsgReassembler, AHeaderDeclaringMoreThanTheLimitPoisonsTheStream) {
 
 TEST(MsgReassembler, AMessageOfTheLargestSizeIsTaken) {
   std::vector<uint8_t> big(kMaxNetMessage, 0);
-  const TNetMsgHeader head{UQN_MSG_TEAM, 0, kMaxPayload};
+  const TNetMsgHeader head{nmTeam, 0, kMaxPayload};
   std::memcpy(big.data(), &head, sizeof(head));
   TMsgReassembler stream;
   stream.Append(big);

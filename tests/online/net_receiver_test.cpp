@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/net/lock_step_glue_api.h"
 #include "data/bpe.h"
-#include "app/net/lock_step_glue.h"
 #include "data/glb_record.h"
 #include "match/ball_rec.h"
 #include "match/snapshot.h"
@@ -61,8 +61,8 @@ struct TState {
   std::array<TRcvDtRec, kMembers> RcvDtAll;
   std::array<TCtrlRecordBytes, kMembers> RcvCtrlAll;
   std::array<uint8_t, kRcvSyncSize> RcvSyncAll;
-  std::vector<uint8_t> MirrorStream;
-  uint8_t MirrorReady, RsvEv, Flags, SyncStarted;
+  std::vector<uint8_t> SnapshotStream;
+  uint8_t SnapshotReady, RsvEv, Flags, SyncStarted;
   std::vector<uint8_t> Records;
   bool operator==(const TState&) const = default;
 };
@@ -71,8 +71,8 @@ TState StateOf(TGlobalVEK& g) {
   TState s{g.Keys.RcvDtAll,
            g.Keys.RcvCtrlAll,
            g.Keys.RcvSyncAll,
-           g.Sync.MirrorStream,
-           g.Sync.MirrorReady.load(),
+           g.Sync.SnapshotStream,
+           g.Sync.SnapshotReady.load(),
            g.Net.RsvEv.load(),
            0,
            g.Net.NetEvents.SyncStarted.load(),
@@ -90,15 +90,15 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
   const std::vector<uint8_t> garbage(100, 0xEE);
   std::vector<uint8_t> bad_keys(kMembers * kKeyRecordSize, 0);
   bad_keys[offsetof(TRcvDtRec, Hash)] = kBadHash;
-  std::vector<uint8_t> mirror_bad_keys = bad_keys;
+  std::vector<uint8_t> snapshot_bad_keys = bad_keys;
   const std::vector<uint8_t> good_snapshot = PackedSnapshotOf(2000);
-  mirror_bad_keys.insert(mirror_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
-  std::vector<uint8_t> mirror_bad_pack(kMembers * kKeyRecordSize, 0);
-  mirror_bad_pack.insert(mirror_bad_pack.end(), garbage.begin(), garbage.end());
-  std::vector<uint8_t> mirror_short(kMembers * kKeyRecordSize, 0);
+  snapshot_bad_keys.insert(snapshot_bad_keys.end(), good_snapshot.begin(), good_snapshot.end());
+  std::vector<uint8_t> snapshot_bad_pack(kMembers * kKeyRecordSize, 0);
+  snapshot_bad_pack.insert(snapshot_bad_pack.end(), garbage.begin(), garbage.end());
+  std::vector<uint8_t> snapshot_short(kMembers * kKeyRecordSize, 0);
   const std::vector<uint8_t> short_snapshot =
       BpeCompress(std::vector<uint8_t>(sizeof(TQXSnapshot) - 1, 0));
-  mirror_short.insert(mirror_short.end(), short_snapshot.begin(), short_snapshot.end());
+  snapshot_short.insert(snapshot_short.end(), short_snapshot.begin(), short_snapshot.end());
   TQXGameRecord impossible{};
   impossible.Totals[kTotalWins] = 1;  // a win without a match
   const std::vector<uint8_t> bad_record =
@@ -115,19 +115,17 @@ TEST(NetReceiver, RefusedContentChangesNothing) {
     TReceiveRefusal Expect;
   };
   const Case cases[] = {
-      {"snapshot whose key records are out of range", UQN_MSG2C_MIRROR, mirror_bad_keys,
+      {"snapshot whose key records are out of range", nmSnapshot, snapshot_bad_keys,
        TReceiveRefusal::kBadKeyRecord},
-      {"snapshot that is no packed stream", UQN_MSG2C_MIRROR, mirror_bad_pack,
+      {"snapshot that is no packed stream", nmSnapshot, snapshot_bad_pack,
        TReceiveRefusal::kBadSnapshot},
-      {"snapshot one byte short", UQN_MSG2C_MIRROR, mirror_short, TReceiveRefusal::kBadSnapshot},
-      {"rosters that are no packed stream", UQN_MSG_TEAM, garbage, TReceiveRefusal::kBadRosters},
-      {"player record that is no packed stream", UQN_MSG_RECORD, garbage,
-       TReceiveRefusal::kBadRecord},
-      {"player record with impossible totals", UQN_MSG_RECORD, bad_record,
-       TReceiveRefusal::kBadRecord},
-      {"host keys with a hash out of range", UQN_MSG2C_KEYS, bad_keys,
+      {"snapshot one byte short", nmSnapshot, snapshot_short, TReceiveRefusal::kBadSnapshot},
+      {"rosters that are no packed stream", nmTeam, garbage, TReceiveRefusal::kBadRosters},
+      {"player record that is no packed stream", nmRecord, garbage, TReceiveRefusal::kBadRecord},
+      {"player record with impossible totals", nmRecord, bad_record, TReceiveRefusal::kBadRecord},
+      {"host keys with a hash out of range", nmKeysToGuests, bad_keys,
        TReceiveRefusal::kBadKeyRecord},
-      {"sync start carrying a bad key record", UQN_MSG_CTRL, ctrl, TReceiveRefusal::kBadKeyRecord},
+      {"sync start carrying a bad key record", nmCtrl, ctrl, TReceiveRefusal::kBadKeyRecord},
   };
   for (const Case& c : cases) {
     const TState before = StateOf(rig.Glb);
@@ -143,10 +141,10 @@ TEST(NetReceiver, APackedSnapshotFillingOneMessageIsTaken) {
   ASSERT_EQ(packed.size(), kMaxPackedSnapshot);
   std::vector<uint8_t> payload(kMembers * kKeyRecordSize, 0);
   payload.insert(payload.end(), packed.begin(), packed.end());
-  const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+  const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
   EXPECT_TRUE(got.ok()) << got.reason;
-  EXPECT_EQ(rig.Glb.Sync.MirrorReady.load(), kOn);
-  EXPECT_EQ(rig.Glb.Sync.MirrorStream, packed);
+  EXPECT_EQ(rig.Glb.Sync.SnapshotReady.load(), kOn);
+  EXPECT_EQ(rig.Glb.Sync.SnapshotStream, packed);
 }
 
 TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
@@ -156,15 +154,15 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
   TRcvDtRec rec{};
   rec.Frame = kNewFrame;
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, 0u) << "exchange off: ignored";
   rig.Glb.Keys.LockStepOn.store(kOn);
   rig.Glb.Keys.KeyDelay.store(kUsedDelay);
   rig.Glb.LDt.Loop_c.store(kNewFrame);
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, kNewFrame);
   rec.Frame = kOldFrame;
-  EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kGuestSlot, bytes).ok());
+  EXPECT_TRUE(rig.Take(nmKeyToHost, kGuestSlot, bytes).ok());
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, kNewFrame) << "an older record is dropped";
 }
 
@@ -213,15 +211,14 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       genuine.Frame = kLoopAt + 1;
       constexpr uint32_t kMember = 2;  // a guest's record the host relays
       if (at_host) {
-        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(rec)).ok()) << what;
+        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(rec)).ok()) << what;
       } else {
         std::array<TRcvDtRec, kMembers> four{};
         four[0].Frame = kLoopAt;
         four[kMember] = rec;
-        EXPECT_TRUE(
-            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
-                                                  sizeof(four)))
-                .ok())
+        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
+                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
+                        .ok())
             << what;
         EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[0]), static_cast<uint32_t>(kLoopAt))
             << what << ": the host's own record is taken all the same";
@@ -233,14 +230,13 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
         continue;
       }
       if (at_host) {
-        EXPECT_TRUE(rig.Take(UQN_MSG2H_KEY, kMember, BytesOf(genuine)).ok()) << what;
+        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(genuine)).ok()) << what;
       } else {
         std::array<TRcvDtRec, kMembers> four{};
         four[kMember] = genuine;
-        EXPECT_TRUE(
-            rig.Take(UQN_MSG2C_KEYS, 0, std::span(reinterpret_cast<const uint8_t*>(four.data()),
-                                                  sizeof(four)))
-                .ok())
+        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
+                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
+                        .ok())
             << what;
       }
       EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), genuine.Frame) << what;
@@ -256,11 +252,11 @@ TEST(NetReceiver, ASyncStartWithoutAnInputDelayIsRefused) {
   start.Op = ohSyncStart;
   start.ArgByte = kMinInputDelay - 1;
   const TState before = StateOf(rig.Glb);
-  const TReceiveOutcome got = rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes));
+  const TReceiveOutcome got = rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes));
   EXPECT_EQ(got.error, TReceiveRefusal::kNotExpected) << got.reason;
   EXPECT_TRUE(StateOf(rig.Glb) == before);
   start.ArgByte = kMinInputDelay;
-  EXPECT_TRUE(rig.Take(UQN_MSG_CTRL, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.SyncStarted.load(), kOn);
 }
 
@@ -272,7 +268,7 @@ TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
   std::memcpy(rec.Name, "guest", 5);
   const std::vector<uint8_t> packed =
       BpeCompress(std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
-  EXPECT_TRUE(rig.Take(UQN_MSG_RECORD, kGuestSlot, packed).ok());
+  EXPECT_TRUE(rig.Take(nmRecord, kGuestSlot, packed).ok());
   EXPECT_EQ(rig.Glb.Records.MemberRecords[kGuestSlot].Name[0], 0)
       << "not applied on the network thread";
   EXPECT_EQ(rig.Receiver.QueuedRecords(), 1u);
@@ -286,7 +282,7 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   rig.Net.Own = 0;
   const std::string syncwait = "bt=syncwait";
   EXPECT_TRUE(
-      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+      rig.Take(nmText, kGuestSlot,
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
@@ -295,19 +291,19 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
   rig.Glb.Net.RsvEv.store(0);
   rig.Glb.Keys.LockStepOn.store(kOn);
   EXPECT_TRUE(
-      rig.Take(UQN_MSG_TEXT, kGuestSlot,
+      rig.Take(nmText, kGuestSlot,
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
   const std::string loadend = "bt=loadend";
-  EXPECT_TRUE(rig.Take(UQN_MSG_TEXT, kGuestSlot,
+  EXPECT_TRUE(rig.Take(nmText, kGuestSlot,
                        std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))
                   .ok());
   EXPECT_EQ(rig.Glb.Net.NetEvents.LoadEndSeen.load(), kOn);
 }
 
-// The mirror's snapshot is checked index by index before it is kept: a well-packed snapshot
-// with one index out of range is refused whole, and nothing is waiting to be applied.
+// The snapshot message's snapshot is checked index by index before it is kept: a well-packed
+// snapshot with one index out of range is refused whole, and nothing is waiting to be applied.
 TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
   struct Case {
     const char* What;
@@ -331,7 +327,7 @@ TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
     std::vector<uint8_t> payload(kMembers * kKeyRecordSize, 0);
     payload.insert(payload.end(), packed.begin(), packed.end());
     const TState before = StateOf(rig.Glb);
-    const TReceiveOutcome got = rig.Take(UQN_MSG2C_MIRROR, 0, payload);
+    const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
     EXPECT_EQ(got.error, TReceiveRefusal::kBadSnapshot) << c.What << ": " << got.reason;
     EXPECT_TRUE(StateOf(rig.Glb) == before) << c.What;
   }

@@ -27,7 +27,7 @@ std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, uint32_t payload) {
   return Msg(kind, sender, payload, payload);
 }
 std::vector<uint8_t> Ctrl(uint32_t sender, uint8_t op) {
-  std::vector<uint8_t> m = Msg(UQN_MSG_CTRL, sender, sizeof(TNetCtrlMsg) - kHeaderBytes);
+  std::vector<uint8_t> m = Msg(nmCtrl, sender, sizeof(TNetCtrlMsg) - kHeaderBytes);
   m[offsetof(TNetCtrlMsg, Op)] = op;
   return m;
 }
@@ -46,7 +46,7 @@ constexpr uint32_t kEntryPayload = sizeof(TNetEntryMsg) - kHeaderBytes;
 constexpr uint32_t kMembersPayload = sizeof(TNetMembersMsg) - kHeaderBytes;
 constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
 constexpr uint32_t kKeysPayload = kKeysMsgBytes - kHeaderBytes;
-constexpr uint32_t kMirrorPayload = kMirrorKeyBytes + 100;
+constexpr uint32_t kSnapshotPayload = kSnapshotKeyBytes + 100;
 constexpr uint8_t kBadOp = kLastOhSt + 1;
 
 struct Case {
@@ -63,67 +63,66 @@ std::vector<Case> Cases() {
   constexpr auto kGuest = TNetRole::kGuest;
   using R = TPeerRefusal;
   std::vector<uint8_t> join(sizeof(TNetJoinMsg), 0);
-  const TNetMsgHeader join_head{UQN_MSG2H_JOIN, kNoSender, 0};
+  const TNetMsgHeader join_head{nmJoin, kNoSender, 0};
   std::memcpy(join.data(), &join_head, sizeof(join_head));
   return {
       {"key record from its member by UDP", kHost, kGuestOnUdp,
-       Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNone, kGuestSlot},
+       Msg(nmKeyToHost, kGuestSlot, kKeyPayload), R::kNone, kGuestSlot},
       {"join request from anyone", kHost, kStrangerOnUdp, join, R::kNone, kNoSender},
-      {"entry on a new connection", kHost, kStrangerOnTcp,
-       Msg(UQN_MSG2H_ENTRY, kNoSender, kEntryPayload), R::kNone, kNoSender},
+      {"entry on a new connection", kHost, kStrangerOnTcp, Msg(nmEntry, kNoSender, kEntryPayload),
+       R::kNone, kNoSender},
       {"chat relayed by the host keeps its writer", kGuest, kHostOnTcp,
-       Msg(UQN_MSG2H_CHAT, kOtherGuest, 3), R::kNone, kOtherGuest},
+       Msg(nmChatToHost, kOtherGuest, 3), R::kNone, kOtherGuest},
       {"record relayed by the host keeps its owner", kGuest, kHostOnTcp,
-       Msg(UQN_MSG_RECORD, kOtherGuest, 9), R::kNone, kOtherGuest},
-      {"host keys by UDP", kGuest, kHostOnUdp, Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload),
+       Msg(nmRecord, kOtherGuest, 9), R::kNone, kOtherGuest},
+      {"host keys by UDP", kGuest, kHostOnUdp, Msg(nmKeysToGuests, kHostSlot, kKeysPayload),
        R::kNone, kHostSlot},
-      {"probe from the lobby during a check", kHost, kLobbyOnUdp,
-       Msg(UQN_MSG_UDPCHECK, kNoSender, 0), R::kNone, kHostSlot},
+      {"probe from the lobby during a check", kHost, kLobbyOnUdp, Msg(nmUdpCheck, kNoSender, 0),
+       R::kNone, kHostSlot},
 
       {"wrong sender on TCP", kHost, kGuestOnTcp, Ctrl(kOtherGuest, ohTimeMeasureReply),
        R::kWrongSender},
-      {"wrong sender on UDP", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kOtherGuest, kKeyPayload),
+      {"wrong sender on UDP", kHost, kGuestOnUdp, Msg(nmKeyToHost, kOtherGuest, kKeyPayload),
        R::kWrongSender},
       {"key record from a stranger's address", kHost, kStrangerOnUdp,
-       Msg(UQN_MSG2H_KEY, kGuestSlot, kKeyPayload), R::kNotMember},
-      {"snapshot from a guest", kHost, kGuestOnTcp,
-       Msg(UQN_MSG2C_MIRROR, kGuestSlot, kMirrorPayload), R::kWrongDirection},
-      {"member list from a guest", kHost, kGuestOnTcp,
-       Msg(UQN_MSG2C_MEMBERS, kGuestSlot, kMembersPayload), R::kWrongDirection},
-      {"rosters from a guest", kHost, kGuestOnTcp, Msg(UQN_MSG_TEAM, kGuestSlot, 10),
+       Msg(nmKeyToHost, kGuestSlot, kKeyPayload), R::kNotMember},
+      {"snapshot from a guest", kHost, kGuestOnTcp, Msg(nmSnapshot, kGuestSlot, kSnapshotPayload),
        R::kWrongDirection},
-      {"host keys from a guest", kHost, kGuestOnUdp, Msg(UQN_MSG2C_KEYS, kGuestSlot, kKeysPayload),
+      {"member list from a guest", kHost, kGuestOnTcp, Msg(nmMembers, kGuestSlot, kMembersPayload),
        R::kWrongDirection},
-      {"join answer sent to a host", kHost, kStrangerOnUdp, Msg(UQN_MSG2C_JOINOK, kHostSlot, 8),
+      {"rosters from a guest", kHost, kGuestOnTcp, Msg(nmTeam, kGuestSlot, 10), R::kWrongDirection},
+      {"host keys from a guest", kHost, kGuestOnUdp, Msg(nmKeysToGuests, kGuestSlot, kKeysPayload),
        R::kWrongDirection},
-      {"probe from elsewhere", kHost, kStrangerOnUdp, Msg(UQN_MSG_UDPCHECK, kNoSender, 0),
+      {"join answer sent to a host", kHost, kStrangerOnUdp, Msg(nmJoinOk, kHostSlot, 8),
+       R::kWrongDirection},
+      {"probe from elsewhere", kHost, kStrangerOnUdp, Msg(nmUdpCheck, kNoSender, 0),
        R::kNotFromLobby},
       {"join request at a guest", kGuest, kHostOnUdp, join, R::kWrongDirection},
       {"key records not from the host", kGuest, kNotHostOnUdp,
-       Msg(UQN_MSG2C_KEYS, kHostSlot, kKeysPayload), R::kNotFromHost},
+       Msg(nmKeysToGuests, kHostSlot, kKeysPayload), R::kNotFromHost},
       {"host message with a guest's slot", kGuest, kHostOnTcp,
-       Msg(UQN_MSG2C_MEMBERS, kOtherGuest, kMembersPayload), R::kWrongSender},
-      {"Sender 255 on a key record", kHost, kGuestOnUdp, Msg(UQN_MSG2H_KEY, kNoSender, kKeyPayload),
+       Msg(nmMembers, kOtherGuest, kMembersPayload), R::kWrongSender},
+      {"Sender 255 on a key record", kHost, kGuestOnUdp, Msg(nmKeyToHost, kNoSender, kKeyPayload),
        R::kWrongSender},
       {"Sender 255 on a control message", kGuest, kHostOnUdp, Ctrl(kNoSender, ohSyncStart),
        R::kWrongSender},
-      {"Sender 255 on a relayed chat", kGuest, kHostOnTcp, Msg(UQN_MSG2H_CHAT, kNoSender, 2),
+      {"Sender 255 on a relayed chat", kGuest, kHostOnTcp, Msg(nmChatToHost, kNoSender, 2),
        R::kWrongSender},
       {"entry carrying a member's slot", kHost, kStrangerOnTcp,
-       Msg(UQN_MSG2H_ENTRY, kGuestSlot, kEntryPayload), R::kWrongSender},
-      {"oversize chat", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, kMaxTextBytes + 1),
+       Msg(nmEntry, kGuestSlot, kEntryPayload), R::kWrongSender},
+      {"oversize chat", kHost, kGuestOnTcp, Msg(nmChatToHost, kGuestSlot, kMaxTextBytes + 1),
        R::kWrongLength},
       {"truncated header", kHost, kGuestOnTcp, std::vector<uint8_t>(kHeaderBytes - 1, 0),
        R::kTruncated},
-      {"Size larger than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 5),
+      {"Size larger than the bytes", kHost, kGuestOnTcp, Msg(nmChatToHost, kGuestSlot, 4, 5),
        R::kWrongLength},
-      {"Size smaller than the bytes", kHost, kGuestOnTcp, Msg(UQN_MSG2H_CHAT, kGuestSlot, 4, 3),
+      {"Size smaller than the bytes", kHost, kGuestOnTcp, Msg(nmChatToHost, kGuestSlot, 4, 3),
        R::kWrongLength},
-      {"mirror without a snapshot", kGuest, kHostOnTcp,
-       Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes), R::kWrongLength},
+      {"snapshot message without a snapshot", kGuest, kHostOnTcp,
+       Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes), R::kWrongLength},
       {"control op out of range", kGuest, kHostOnUdp, Ctrl(kHostSlot, kBadOp), R::kBadField},
-      {"a kind never sent", kGuest, kHostOnTcp, Msg(UQN_MSG2C_CHAT, kHostSlot, 2), R::kUnknownKind},
-      {"kind 7", kGuest, kHostOnTcp, Msg(UQN_MSG_MIRROR_ALT, kHostSlot, kMirrorPayload),
+      {"a kind never sent", kGuest, kHostOnTcp, Msg(nmChatToGuests, kHostSlot, 2), R::kUnknownKind},
+      {"kind 7", kGuest, kHostOnTcp, Msg(nmSnapshotAlt, kHostSlot, kSnapshotPayload),
        R::kUnknownKind},
   };
 }
@@ -149,20 +148,20 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
     uint32_t Sender;
   };
   const Fixed kinds[] = {
-      {UQN_MSG2H_JOIN, TNetRole::kHost, kStrangerOnUdp, kNoSender},
-      {UQN_MSG2C_JOINOK, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2H_ENTRY, TNetRole::kHost, kStrangerOnTcp, kNoSender},
-      {UQN_MSG2C_MEMBERS, TNetRole::kGuest, kHostOnTcp, kHostSlot},
-      {UQN_MSG_CTRL, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
-      {UQN_MSG2H_KEY, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
-      {UQN_MSG2H_SYNC, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
-      {UQN_MSG_UDPCHECK, TNetRole::kHost, kLobbyOnUdp, kNoSender},
-      {UQN_MSG2C_BUSY, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2C_FULL, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2C_BADVER, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2C_SYNC, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2C_KEYS, TNetRole::kGuest, kHostOnUdp, kHostSlot},
-      {UQN_MSG2H_LEAVE, TNetRole::kHost, kGuestOnTcp, kGuestSlot},
+      {nmJoin, TNetRole::kHost, kStrangerOnUdp, kNoSender},
+      {nmJoinOk, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmEntry, TNetRole::kHost, kStrangerOnTcp, kNoSender},
+      {nmMembers, TNetRole::kGuest, kHostOnTcp, kHostSlot},
+      {nmCtrl, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
+      {nmKeyToHost, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
+      {nmSyncToHost, TNetRole::kHost, kGuestOnUdp, kGuestSlot},
+      {nmUdpCheck, TNetRole::kHost, kLobbyOnUdp, kNoSender},
+      {nmBusy, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmFull, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmBadVersion, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmSyncToGuests, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmKeysToGuests, TNetRole::kGuest, kHostOnUdp, kHostSlot},
+      {nmLeave, TNetRole::kHost, kGuestOnTcp, kGuestSlot},
   };
   for (const Fixed& k : kinds) {
     const TNetKindSize rule = *NetKindSize(k.Kind);
@@ -189,10 +188,10 @@ TEST(PeerCheck, EveryFixedKindOneByteShortOrLongIsRefused) {
 
 TEST(PeerCheck, ThePackedSnapshotMayFillOneMessage) {
   const std::vector<uint8_t> largest =
-      Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot);
+      Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes + kMaxPackedSnapshot);
   EXPECT_TRUE(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, largest).ok());
   const std::vector<uint8_t> larger =
-      Msg(UQN_MSG2C_MIRROR, kHostSlot, kMirrorKeyBytes + kMaxPackedSnapshot + 1);
+      Msg(nmSnapshot, kHostSlot, kSnapshotKeyBytes + kMaxPackedSnapshot + 1);
   EXPECT_EQ(CheckPeerMessage(TNetRole::kGuest, kHostOnTcp, larger).error,
             TPeerRefusal::kWrongLength);
 }

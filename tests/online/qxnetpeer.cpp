@@ -115,9 +115,8 @@ void Print(const std::string& line) {
 
 void SendControlToAll(TTurnqNet& net) {
   TNetCtrlMsg msg{};
-  msg.Head = {UQN_MSG_CTRL, static_cast<uint32_t>(net.OwnSlot()),
-              sizeof(TNetCtrlMsg) - kHeaderBytes};
-  msg.Op = ohMirrorRequest;
+  msg.Head = {nmCtrl, static_cast<uint32_t>(net.OwnSlot()), sizeof(TNetCtrlMsg) - kHeaderBytes};
+  msg.Op = ohSnapshotRequest;
   net.Send(RecordBytes(msg), false);
 }
 

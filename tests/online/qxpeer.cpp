@@ -7,7 +7,7 @@
 //
 // Usage: qxpeer --dir FOLDER (--host PORT | --join ADDR) [--seed N] [--keys N]
 //               [--unpaced] [--max-frames N] [--log FILE] [--net-faults FAULTS]
-//               [--drop RULE]... [--mirror-test F] [--player-x G] [--members N] [--stdin-quit]
+//               [--drop RULE]... [--snapshot-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
 //               [--mark-at M]
@@ -26,7 +26,7 @@
 //
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
 // with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
-// at the match's first frame of play and at the end; "mirror-test at L" and "player-x at L"
+// at the match's first frame of play and at the end; "snapshot-test at L" and "player-x at L"
 // (the match frame counter) when a trigger fires; on the lobby route also "lobby TEXT" (the
 // lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
 // the page showed), "logged in", "logged out", and "login failed" (back at the title after a
@@ -90,8 +90,8 @@
 #include "match/match_hash.h"
 #include "match/player.h"
 #include "match/team.h"
+#include "online/direct_online_play.h"
 #include "online/lobby/lobby_client.h"
-#include "online/online_play.h"
 #include "online/transport/room_log.h"
 #include "online/transport/turnq_net.h"
 #include "platform/net_faults.h"
@@ -126,7 +126,7 @@ struct TArgs {
   std::string LogPath;
   std::string Faults;
   std::vector<std::string> Drops;
-  int32_t MirrorTestAt = -1;
+  int32_t SnapshotTestAt = -1;
   int32_t PlayerXAt = -1;
   int32_t EarlyWhistleAt = -1;
   bool Phases = false;
@@ -191,8 +191,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Faults = value();
     } else if (key == "--drop") {
       a.Drops.push_back(value());
-    } else if (key == "--mirror-test") {
-      a.MirrorTestAt = std::stoi(value());
+    } else if (key == "--snapshot-test") {
+      a.SnapshotTestAt = std::stoi(value());
     } else if (key == "--members") {
       a.Members = std::stoi(value());
     } else if (key == "--stdin-quit") {
@@ -631,7 +631,7 @@ int Run(const TArgs& args) {
   bool left = false;
   int64_t match_frames = 0;
   bool room_told = false;
-  bool mirror_done = false;
+  bool snapshot_done = false;
   bool shift_done = false;
   bool whistle_done = false;
   int32_t phase = -1;
@@ -731,10 +731,10 @@ int Run(const TArgs& args) {
         marked = true;
         Print("mark at " + std::to_string(loop));
       }
-      if (args.MirrorTestAt >= 0 && !mirror_done && loop >= args.MirrorTestAt) {
-        glb.Sync.MirrorTest.store(1);
-        mirror_done = true;
-        Print("mirror-test at " + std::to_string(loop));
+      if (args.SnapshotTestAt >= 0 && !snapshot_done && loop >= args.SnapshotTestAt) {
+        glb.Sync.SnapshotTest.store(1);
+        snapshot_done = true;
+        Print("snapshot-test at " + std::to_string(loop));
       }
       if (args.PlayerXAt >= 0 && !shift_done && loop >= args.PlayerXAt) {
         // The per-frame hash covers each side's controlled player: a step aside shows at once.

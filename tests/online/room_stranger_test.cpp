@@ -23,7 +23,7 @@ using test::TPeerProcess;
 
 constexpr int64_t kTicksPerSecond = 1'000'000;
 constexpr uint32_t kTheHost = 0;  // the host's slot
-constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+constexpr char kSnapshotRequestLog[] = "log OhSt:ミラーリング要求";
 constexpr char kDroppedUdpLog[] = "log dropped udp";
 
 // A UDP socket of its own on this machine: an address the guest never joined.
@@ -43,10 +43,10 @@ class TStranger {
 };
 
 // The host's control message asking for a snapshot: a guest that takes it says so in its log.
-std::vector<uint8_t> MirrorRequestFromTheHost() {
+std::vector<uint8_t> SnapshotRequestFromTheHost() {
   TNetCtrlMsg msg{};
-  msg.Head = {UQN_MSG_CTRL, kTheHost, sizeof(TNetCtrlMsg) - kHeaderBytes};
-  msg.Op = ohMirrorRequest;
+  msg.Head = {nmCtrl, kTheHost, sizeof(TNetCtrlMsg) - kHeaderBytes};
+  msg.Op = ohSnapshotRequest;
   const auto bytes = RecordBytes(msg);
   return {bytes.begin(), bytes.end()};
 }
@@ -64,9 +64,9 @@ TEST(RoomStranger, AGuestDropsTheHostsKindsFromAnyOtherAddress) {
   const auto guest_udp = static_cast<uint16_t>(NumberAfter(*joined, "udp"));
 
   TStranger stranger;
-  stranger.SendTo(guest_udp, MirrorRequestFromTheHost());
+  stranger.SendTo(guest_udp, SnapshotRequestFromTheHost());
   const auto answer = guest.WaitFor([](const std::string& line) {
-    return line.rfind(kDroppedUdpLog, 0) == 0 || line.rfind(kMirrorRequestLog, 0) == 0;
+    return line.rfind(kDroppedUdpLog, 0) == 0 || line.rfind(kSnapshotRequestLog, 0) == 0;
   });
   ASSERT_TRUE(answer.has_value()) << "the guest said nothing of the stranger's message";
   EXPECT_EQ(answer->rfind(kDroppedUdpLog, 0), 0u) << *answer;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "online/support/packed_snapshot.h"
@@ -47,7 +47,7 @@ constexpr int kWaitStepMs = 1;
 constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
 constexpr int kBurst = 20;               // datagrams sent where one may be lost
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=23";
-constexpr char kMirrorRequestLog[] = "log OhSt:ミラーリング要求";
+constexpr char kSnapshotRequestLog[] = "log OhSt:ミラーリング要求";
 constexpr char kSecret[] = "secret";
 // Other machines, as far as the host can tell: loopback addresses besides 127.0.0.1.
 constexpr uint32_t kOtherMachine = platform::kLoopbackIp + 1;
@@ -111,7 +111,7 @@ class TRawUdp {
 };
 
 std::vector<uint8_t> JoinRequest(uint32_t protocol) {
-  TNetJoinMsg join{{UQN_MSG2H_JOIN, kNoSender, 0}, protocol};
+  TNetJoinMsg join{{nmJoin, kNoSender, 0}, protocol};
   const auto b = RecordBytes(join);
   return {b.begin(), b.end()};
 }
@@ -152,8 +152,8 @@ class RoomTest : public ::testing::TestWithParam<TShim> {
   }
   void BurstToGuests() {
     TNetCtrlMsg msg{};
-    msg.Head = {UQN_MSG_CTRL, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
-    msg.Op = ohMirrorRequest;
+    msg.Head = {nmCtrl, 0, sizeof(TNetCtrlMsg) - kHeaderBytes};
+    msg.Op = ohSnapshotRequest;
     for (int i = 0; i < kBurst; ++i)
       net_->Send(RecordBytes(msg), false);
   }
@@ -208,7 +208,7 @@ TEST_P(RoomTest, AMeasurementOverTheRoomEndsWithTheSyncStart) {
 TEST_P(RoomTest, APortCheckProbeCountsOnlyFromTheLobbyWhileTheCheckRuns) {
   Host();
   TRawUdp lobby;
-  TNetProbeMsg probe{{UQN_MSG_UDPCHECK, 0, 0}};
+  TNetProbeMsg probe{{nmUdpCheck, 0, 0}};
   const uint64_t dropped = net_->DroppedCount();
   lobby.SendTo(port_, RecordBytes(probe));
   EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == dropped + 1; })) << "no check runs";
@@ -241,7 +241,7 @@ TEST_P(RoomTest, ThreeGuestsFromOneAddressJoinAndTheHostsUdpReachesEach) {
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == kFullRoom; }));
   BurstToGuests();
   for (auto& g : guests)
-    EXPECT_TRUE(g->WaitForPrefix(kMirrorRequestLog).has_value());
+    EXPECT_TRUE(g->WaitForPrefix(kSnapshotRequestLog).has_value());
   if (faults_) {
     // The shim did its work on what the host sent.
     const platform::NetFaultCounts all = faults_->Totals();
@@ -257,12 +257,12 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   glb_.Keys.KeyDelay.store(kUsedDelay);  // the exchange runs with the room's delay
   TRawUdp udp;
   const std::vector<uint8_t> answer = udp.Next(port_, JoinRequest(kNetProtocol));
-  ASSERT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_JOINOK);
+  ASSERT_EQ(ReadHeader(answer).Kind, nmJoinOk);
   platform::NetService service;
   platform::TcpClient tcp(service);
   ASSERT_TRUE(tcp.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
   TNetEntryMsg entry{};
-  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = ReadRecord<TNetJoinAnswerMsg>(answer).SeenPort;
   ASSERT_TRUE(tcp.Send(RecordBytes(entry)).ok());
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
@@ -276,18 +276,18 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   };
   constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;
   const std::vector<std::vector<uint8_t>> forged_tcp = {
-      msg(UQN_MSG2C_MIRROR, kSlot, kMirrorKeyBytes + 8),
-      msg(UQN_MSG2C_MEMBERS, kSlot, sizeof(TNetMemberTable)),
-      msg(UQN_MSG_TEAM, kSlot, 8),
-      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
-      msg(UQN_MSG_CTRL, kNoSender, sizeof(TNetCtrlMsg) - kHeaderBytes),
-      msg(UQN_MSG2H_CHAT, kSlot, kMaxTextBytes + 1),
-      msg(UQN_MSG_RECORD, kSlot, 8),  // taken by its kind, refused by its packed content
+      msg(nmSnapshot, kSlot, kSnapshotKeyBytes + 8),
+      msg(nmMembers, kSlot, sizeof(TNetMemberTable)),
+      msg(nmTeam, kSlot, 8),
+      msg(nmKeyToHost, kOtherSlot, kKeyPayload),
+      msg(nmCtrl, kNoSender, sizeof(TNetCtrlMsg) - kHeaderBytes),
+      msg(nmChatToHost, kSlot, kMaxTextBytes + 1),
+      msg(nmRecord, kSlot, 8),  // taken by its kind, refused by its packed content
   };
   const std::vector<std::vector<uint8_t>> forged_udp = {
-      msg(UQN_MSG2H_KEY, kOtherSlot, kKeyPayload),
-      msg(UQN_MSG2C_KEYS, kSlot, kMembers * kKeyRecordSize),
-      msg(UQN_MSG2H_KEY, kSlot, kKeyPayload - 1),
+      msg(nmKeyToHost, kOtherSlot, kKeyPayload),
+      msg(nmKeysToGuests, kSlot, kMembers * kKeyRecordSize),
+      msg(nmKeyToHost, kSlot, kKeyPayload - 1),
   };
   const auto before = glb_.Keys.RcvDtAll;
   const uint64_t dropped = net_->DroppedCount();
@@ -296,22 +296,22 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   for (const auto& m : forged_udp)
     udp.SendTo(port_, m);
   TRawUdp stranger;
-  stranger.SendTo(port_, msg(UQN_MSG2H_KEY, kSlot, kKeyPayload));
+  stranger.SendTo(port_, msg(nmKeyToHost, kSlot, kKeyPayload));
   const uint64_t expected = dropped + forged_tcp.size() + forged_udp.size() + 1;
   EXPECT_TRUE(WaitUntil([&] { return net_->DroppedCount() == expected; })) << net_->DroppedCount();
   EXPECT_EQ(glb_.Keys.RcvDtAll, before);
   EXPECT_EQ(net_->MemberCount(), 2u);
   EXPECT_EQ(net_->Members()[kSlot].Used, 1);
   // The same channel carries a good record, and a header past the limit closes it.
-  std::vector<uint8_t> good = msg(UQN_MSG2H_KEY, kSlot, kKeyPayload);
+  std::vector<uint8_t> good = msg(nmKeyToHost, kSlot, kKeyPayload);
   constexpr uint32_t kFrame = 5;
   std::memcpy(good.data() + kHeaderBytes, &kFrame, sizeof(kFrame));
   for (int i = 0; i < kBurst; ++i)
     udp.SendTo(port_, good);
   EXPECT_TRUE(WaitUntil([&] { return glb_.Keys.RcvDtAll[kSlot].Frame == kFrame; }));
-  ASSERT_TRUE(tcp.Send(msg(UQN_MSG2H_CHAT, kSlot, 0)).ok());
+  ASSERT_TRUE(tcp.Send(msg(nmChatToHost, kSlot, 0)).ok());
   std::vector<uint8_t> over(kHeaderBytes, 0);
-  const TNetMsgHeader head{UQN_MSG_TEAM, kSlot, kMaxPayload + 1};
+  const TNetMsgHeader head{nmTeam, kSlot, kMaxPayload + 1};
   std::memcpy(over.data(), &head, sizeof(head));
   ASSERT_TRUE(tcp.Send(over).ok());
   EXPECT_TRUE(WaitUntil([&] { return tcp.Poll().disconnected; }));
@@ -332,7 +332,7 @@ TEST_P(RoomTest, AWrongProtocolNumberIsAnsweredAsSuch) {
   TRawUdp raw;
   const std::vector<uint8_t> answer = raw.Next(port_, JoinRequest(kNetProtocol + 1));
   ASSERT_EQ(answer.size(), sizeof(TNetJoinRefusalMsg));
-  EXPECT_EQ(ReadHeader(answer).Kind, UQN_MSG2C_BADVER);
+  EXPECT_EQ(ReadHeader(answer).Kind, nmBadVersion);
   EXPECT_EQ(ReadRecord<TNetJoinRefusalMsg>(answer).SeenPort, raw.Port());
 }
 
@@ -340,14 +340,14 @@ TEST_P(RoomTest, AJoinThatNeverEntersExpires) {
   Host();
   TRawUdp first, second, third;
   const std::vector<uint8_t> accepted = first.Next(port_, JoinRequest(kNetProtocol));
-  ASSERT_EQ(ReadHeader(accepted).Kind, UQN_MSG2C_JOINOK);
+  ASSERT_EQ(ReadHeader(accepted).Kind, nmJoinOk);
   const std::vector<uint8_t> busy = second.Next(port_, JoinRequest(kNetProtocol));
-  ASSERT_EQ(ReadHeader(busy).Kind, UQN_MSG2C_BUSY);
+  ASSERT_EQ(ReadHeader(busy).Kind, nmBusy);
   EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port())
       << "a busy answer carries the port";
   clock_.Advance(kPendingTicks);
   // Both waiting joins are gone: a new joiner is accepted at once.
-  EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, UQN_MSG2C_JOINOK);
+  EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, nmJoinOk);
 }
 
 TEST_P(RoomTest, AStrayJoinRequestAtAGuestIsIgnored) {
@@ -369,7 +369,7 @@ TEST_P(RoomTest, AnEntryWithoutAnAnsweredJoinIsRefused) {
   platform::TcpClient raw(service);
   ASSERT_TRUE(raw.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
   TNetEntryMsg entry{};
-  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = raw.LocalAddress().port;
   ASSERT_TRUE(raw.Send(RecordBytes(entry)).ok());
   EXPECT_TRUE(WaitUntil([&] { return raw.Poll().disconnected; }));
@@ -463,8 +463,8 @@ TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
   ASSERT_EQ(SlotOf(*guest), 1);
   const std::array<TRcvDtRec, kMembers> keys{};
   const std::vector<uint8_t> larger(kMaxPackedSnapshot + 1, 0);
-  EXPECT_FALSE(net_->KeySend().SendMirror(larger, keys));
-  ASSERT_TRUE(net_->KeySend().SendMirror(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
+  EXPECT_FALSE(net_->KeySend().SendSnapshot(larger, keys));
+  ASSERT_TRUE(net_->KeySend().SendSnapshot(test::PackedSnapshotOf(kMaxPackedSnapshot), keys));
   EXPECT_TRUE(
       guest->WaitForPrefix("log なんかきた:6 ID:0 DataLen:" + std::to_string(kMaxNetMessage))
           .has_value());
@@ -557,7 +557,7 @@ class TGuesser {
     if (!tcp->Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5), kOtherMachine).ok())
       return false;
     TNetEntryMsg entry{};
-    entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+    entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
     entry.SeenPort = joined.SeenPort;
     entry.MemberId = ++member_id_;
     const TJoinDigest digest = JoinDigest(joined.Nonce, password);
@@ -729,7 +729,7 @@ TEST(RoomJoin, AJoinLeftWhileItWaitsEndsCalledOffAndOpensNothing) {
   ASSERT_TRUE(WaitUntil([&] { return (outcome = net.TakeJoinOutcome()).has_value(); }));
   EXPECT_EQ(*outcome, jrCalledOff);
   TNetJoinAnswerMsg late{};
-  late.Head = {UQN_MSG2C_JOINOK, 0, sizeof(late) - kHeaderBytes};
+  late.Head = {nmJoinOk, 0, sizeof(late) - kHeaderBytes};
   silent_host.SendTo(guest_port, RecordBytes(late));
   EXPECT_FALSE(net.IsActive());
   EXPECT_EQ(net.LocalUdpPort(), 0);

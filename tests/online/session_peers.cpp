@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/shell/close_down.h"
-#include "online/session/lock_step_glue.h"
+#include "online/session/online_lock_step_glue.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
@@ -121,7 +121,7 @@ constexpr int64_t kLastFramesApart = 30;          // a last frame may run that m
 // being empty; the hashes are compared on every frame both logged.
 constexpr double kMostFrames = 0.25;
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
-constexpr int32_t kMirrorTestAt = 600;    // a guest asks for the host's snapshot here
+constexpr int32_t kSnapshotTestAt = 600;  // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
 constexpr int32_t kMismatchWithin = 20;   // frames from a trigger to the host holding
 constexpr int32_t kHeldAtMost = 30;       // frames the host is held on loopback
@@ -368,10 +368,10 @@ void ExpectInStepBesideTheRepairs(const std::vector<TPeerRun>& runs, int trigger
 }
 
 TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
-  // The guest asks for a snapshot (its mirror test), then moves a player of its own.
+  // The guest asks for a snapshot (its snapshot test), then moves a player of its own.
   const std::vector<TPeerRun> runs = PlayRoom(1,
                                               {{"--room-lines"},
-                                               {"--mirror-test", std::to_string(kMirrorTestAt),
+                                               {"--snapshot-test", std::to_string(kSnapshotTestAt),
                                                 "--player-x", std::to_string(kPlayerShiftAt)}},
                                               kTriggerRunFrames);
   ASSERT_EQ(runs.size(), 2u);
@@ -382,7 +382,7 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
   EXPECT_NE(compared.find(" ID:1"), std::string::npos) << ::testing::PrintToString(host.Out);
   const std::vector<THold> holds = Holds(host.Log);
   ASSERT_EQ(holds.size(), 2u);
-  EXPECT_LE(holds[0].Before - kMirrorTestAt, kMismatchWithin) << "the host saw the mirror mark";
+  EXPECT_LE(holds[0].Before - kSnapshotTestAt, kMismatchWithin) << "the host saw the snapshot mark";
   for (size_t i = 0; i < holds.size(); ++i) {
     const THold& h = holds[i];
     ExpectJumpedBySnapshot(h);
@@ -392,7 +392,7 @@ TEST(SessionPeers, EachTriggerIsRepairedByOneSnapshotFromTheHost) {
     const int64_t until = i + 1 < holds.size() ? holds[i + 1].Before - kMismatchWithin : INT64_MAX;
     ExpectSameFrames(runs, h.At + 1, until);
   }
-  EXPECT_TRUE(test::DifferingFrames(host.Log, runs[1].Log, 0, kMirrorTestAt).empty())
+  EXPECT_TRUE(test::DifferingFrames(host.Log, runs[1].Log, 0, kSnapshotTestAt).empty())
       << "in step before the first trigger";
   // The mode goes back to 0 once the countdown after a release has run.
   EXPECT_EQ(host.Log.Lines.back().Mode, 0);
@@ -447,7 +447,7 @@ TEST(SessionPeers, AResyncCompletesOnAReadOnlyProgramFolder) {
   // Both program folders cannot be written where the snapshot dumps go: the dumps are lost,
   // the resynchronisation is not. The guest moves a player of its own.
   const std::vector<TPeerRun> runs = PlayRoom(
-      1, {{"--read-only-dir"}, {"--read-only-dir", "--player-x", std::to_string(kMirrorTestAt)}},
+      1, {{"--read-only-dir"}, {"--read-only-dir", "--player-x", std::to_string(kSnapshotTestAt)}},
       kOneTriggerRunFrames);
   ASSERT_EQ(runs.size(), 2u);
   for (const TPeerRun& r : runs) {
@@ -591,7 +591,7 @@ TEST(SessionPeers, ALostEndOfThePingSeriesStillStartsTheRoom) {
 
 TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<TPeerRun> runs = PlayRoom(
-      1, {{"--drop", "kind=5,op=8,nth=1"}, {"--mirror-test", std::to_string(kMirrorTestAt)}},
+      1, {{"--drop", "kind=5,op=8,nth=1"}, {"--snapshot-test", std::to_string(kSnapshotTestAt)}},
       kTriggerRunFrames);
   ExpectInStepBesideTheRepairs(runs, 1);
   const std::vector<THold> guest_holds = Holds(runs[1].Log);
@@ -608,7 +608,7 @@ TEST(SessionPeers, AHostWhoseSnapshotsNeverArriveGivesTheRoomUp) {
   const std::vector<TPeerRun> runs =
       // The room closes once the last try times out; a loaded machine's slow menus must not
       // end the run first.
-      PlayRoom(1, {host, {"--mirror-test", std::to_string(kMirrorTestAt)}}, kMatchFrames);
+      PlayRoom(1, {host, {"--snapshot-test", std::to_string(kSnapshotTestAt)}}, kMatchFrames);
   ASSERT_EQ(runs.size(), 2u);
   for (const TPeerRun& r : runs) {
     EXPECT_NE(std::find(r.Out.begin(), r.Out.end(), "scene 18"), r.Out.end())

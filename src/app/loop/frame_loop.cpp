@@ -9,9 +9,9 @@
 
 #include "app/loop/frame_scenes.h"
 #include "app/loop/frame_view.h"
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "app/net/room_net.h"
-#include "app/net/session_dispatcher.h"
+#include "app/net/session_dispatcher_api.h"
 #include "app/shell/shell_flags.h"
 #include "data/edition.h"
 #include "data/glb_record.h"

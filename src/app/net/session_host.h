@@ -1,5 +1,5 @@
 // What the session code (the lock-step glue and the session dispatcher) may
-// reach of the running game: the scene controller's hash check and scene, the
+// reach of the running game: the scene controller's scene, the
 // match state, the frame loop's schedule, the game reset, the match textures'
 // load, the pads and the sound, and the settings dialog's pages. The game
 // implements it once its controller exists; the frame-loop call is valid once
@@ -29,10 +29,9 @@ class TSessionHost {
   virtual ~TSessionHost() = default;
 
   virtual TGlobalVEK& Glb() = 0;
-  // The scene controller: the current scene, the peers' hash compare (networked match only),
-  // whether a networked match is in play, and the match-state block (snapshots).
+  // The scene controller: the current scene, whether a networked match is in play, and the
+  // match-state block (snapshots).
   virtual TSceneNo CurrentSceneNo() const = 0;
-  virtual void CheckSyncHash() = 0;
   virtual bool IsNetMatchPlaying() const = 0;
   virtual TAllObTx& AllObTx() = 0;
   // The frame loop's schedule starts afresh (after a resynchronisation held the logic).

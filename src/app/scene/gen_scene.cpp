@@ -27,8 +27,6 @@ void TGenScene::Enter() {
 
 void TGenScene::MakeSyncHash(int32_t) {}
 
-void TGenScene::CheckSyncHash(int32_t) {}
-
 void TGenScene::Step() {
   if (fade_speed_ >= 1) {
     fade_level_ = static_cast<uint8_t>(std::min<int64_t>(255, int64_t{fade_level_} + fade_speed_));

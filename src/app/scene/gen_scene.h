@@ -32,8 +32,6 @@ class TGenScene {
   virtual void Enter();
   // Computes this frame's lock-step hash (only the match scene has one).
   virtual void MakeSyncHash(int32_t own_member);
-  // Compares the peers' hashes (only the match scene has one).
-  virtual void CheckSyncHash(int32_t own_member);
   // One logic frame; overrides call the inherited Step first (it runs the fade).
   virtual void Step();
   // Queues this frame's sprites; overrides call the inherited Draw first.

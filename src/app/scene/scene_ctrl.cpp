@@ -223,14 +223,6 @@ void TSceneCtrl::MakeSyncHash() {
   }
 }
 
-void TSceneCtrl::CheckSyncHash() {
-  if (links_.Glb->Keys.LockStepOn.load() != 0 && scene_no_ == scMatch) {
-    if (TGenScene* scene = Current()) {
-      scene->CheckSyncHash(links_.Net->OwnSlot());
-    }
-  }
-}
-
 bool TSceneCtrl::PadButtonPressed(int pad, int button) const {
   return links_.Input->ButtonPressed(pad, button);
 }

@@ -76,8 +76,6 @@ class TSceneCtrl final : public TFrameScenes {
   void ReEnterScene();
   // The current scene's Start.
   void StartScene();
-  // Compares the peers' hashes (networked match only).
-  void CheckSyncHash();
   // Reloads every texture whose surface was restored (display restore event).
   void RestoreSurfaces();
   // The configuration's BGM and SE volumes and SE spread onto the sound service.

@@ -8,7 +8,7 @@
 #include "app/loop/game_devices.h"
 #include "app/loop/main_loop_thread.h"
 #include "app/net/dialog_pages.h"
-#include "app/net/online_play.h"
+#include "app/net/online_play_api.h"
 #include "app/net/session_host.h"
 #include "app/net/settings_pages.h"
 #include "app/scene/game_scene_factory.h"
@@ -127,7 +127,6 @@ class TGameApp::TGameSessionHost final : public TSessionHost {
       : app_(app), world_(world), pages_(pages) {}
   TGlobalVEK& Glb() override { return app_.Glb(); }
   TSceneNo CurrentSceneNo() const override { return app_.ctrl_->CurrentSceneNo(); }
-  void CheckSyncHash() override { app_.Scenes().CheckSyncHash(); }
   bool IsNetMatchPlaying() const override { return app_.ctrl_->IsNetMatchPlaying(); }
   TAllObTx& AllObTx() override { return *app_.Scenes().World().AllObTx(); }
   void RestartSchedule() override { app_.Loop().RestartSchedule(); }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/loop/game_devices.h"
-#include "app/net/online_play.h"
+#include "app/net/online_play_api.h"
 #include "app/net/sub_windows.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_no.h"
@@ -304,7 +304,7 @@ TShellCommands ShellCommands(TGameApp& game, platform::GameWindow& window, TOnli
   };
   commands.LeaveRoom = [&game] { game.Post([&game] { game.LeaveRoom(); }); };
   commands.SaveConLog = [&game] { game.Post([&game] { game.Glb().SaveConnectLog(); }); };
-  commands.Mirroring = [&game] { game.Glb().Sync.MirrorTest.store(1); };
+  commands.ForceSnapshot = [&game] { game.Glb().Sync.SnapshotTest.store(1); };
   commands.ResetShortcut = DevDataMode == 0;
   return commands;
 }

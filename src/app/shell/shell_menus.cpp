@@ -36,7 +36,7 @@ std::vector<Menu> JapaneseRoomMenus(const TShellCommands& c, const char* f1) {
       {"ういんどう(&W)", {}, c.Arrange},
       {"デバッグ(&D)",
        {{"ログアウト(&O)", "", c.LeaveRoom},
-        {"ミラーリング(&M)", "", c.Mirroring},
+        {"ミラーリング(&M)", "", c.ForceSnapshot},
         {"ConLog(&L)", "", c.SaveConLog}},
        {}},
       {"さうんど(&S)", {}, c.Sound},

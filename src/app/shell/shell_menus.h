@@ -20,7 +20,7 @@ struct TShellCommands {
   std::function<void()> Manual;
   std::function<void()> Arrange;  // the room and lobby windows placed again
   std::function<void()> LeaveRoom;
-  std::function<void()> Mirroring;   // force a resynchronisation
+  std::function<void()> ForceSnapshot;  // force a resynchronisation
   std::function<void()> SaveConLog;  // save the connection log
   bool ResetShortcut = true;         // F1 resets (the developer edition keeps F1 for itself)
 };

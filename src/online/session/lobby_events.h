@@ -12,7 +12,7 @@
 
 #include "app/net/session_event.h"
 #include "online/lobby/web_checks.h"
-#include "online/session/session_dispatcher.h"
+#include "online/session/online_session_dispatcher.h"
 
 namespace qx {
 

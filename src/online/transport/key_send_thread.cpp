@@ -132,7 +132,7 @@ std::vector<uint8_t> TKeySendThread::CtrlMessage(uint8_t op, uint64_t stamp, uin
                                                  uint8_t arg_byte,
                                                  std::span<const uint8_t> data) const {
   TNetCtrlMsg msg{};
-  msg.Head = HeaderFor(UQN_MSG_CTRL, kCtrlPayload);
+  msg.Head = HeaderFor(nmCtrl, kCtrlPayload);
   msg.Stamp = stamp;
   msg.Arg = arg;
   msg.Op = op;
@@ -202,29 +202,29 @@ void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
            CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes())});
 }
 
-void TKeySendThread::SendMirrorReply(uint32_t frame) {
+void TKeySendThread::SendSnapshotReply(uint32_t frame) {
   std::lock_guard<std::mutex> guard(lock_);
   own_key_.Frame = frame;
   ClearLagAndHash(own_key_);
-  PushJob({TSendJobKind::kControl, ohMirrorReply, false,
-           CtrlMessage(ohMirrorReply, 0, 0, 0, OwnKeyBytes())});
+  PushJob({TSendJobKind::kControl, ohSnapshotReply, false,
+           CtrlMessage(ohSnapshotReply, 0, 0, 0, OwnKeyBytes())});
 }
 
-bool TKeySendThread::SendMirror(std::span<const uint8_t> packed_snapshot,
+bool TKeySendThread::SendSnapshot(std::span<const uint8_t> packed_snapshot,
                                 std::span<const TRcvDtRec, kMembers> keys) {
   if (packed_snapshot.size() > kMaxPackedSnapshot)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   ClearLagAndHash(own_key_);
-  const uint32_t size = kMirrorKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
+  const uint32_t size = kSnapshotKeyBytes + static_cast<uint32_t>(packed_snapshot.size());
   std::vector<uint8_t> msg(kHeaderBytes + size);
-  PutHeader(msg, HeaderFor(UQN_MSG2C_MIRROR, size));
+  PutHeader(msg, HeaderFor(nmSnapshot, size));
   for (size_t i = 0; i < keys.size(); ++i) {
     EncodeRcvDtRec(keys[i], KeyRecordIn(msg, kHeaderBytes, i));
   }
   std::copy(packed_snapshot.begin(), packed_snapshot.end(),
-            msg.begin() + kHeaderBytes + kMirrorKeyBytes);
-  PushJob({TSendJobKind::kMirror, 0, true, std::move(msg)});
+            msg.begin() + kHeaderBytes + kSnapshotKeyBytes);
+  PushJob({TSendJobKind::kSnapshot, 0, true, std::move(msg)});
   return true;
 }
 
@@ -233,7 +233,7 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
     return false;
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_rosters.size());
-  PutHeader(msg, HeaderFor(UQN_MSG_TEAM, static_cast<uint32_t>(packed_rosters.size())));
+  PutHeader(msg, HeaderFor(nmTeam, static_cast<uint32_t>(packed_rosters.size())));
   std::copy(packed_rosters.begin(), packed_rosters.end(), msg.begin() + kHeaderBytes);
   PushJob({TSendJobKind::kTeamData, 0, true, std::move(msg)});
   return true;
@@ -245,7 +245,7 @@ bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t
   std::lock_guard<std::mutex> guard(lock_);
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
   // The record's slot rides in Sender so that a relayed record keeps its owner.
-  PutHeader(msg, {UQN_MSG_RECORD, slot, static_cast<uint32_t>(packed_record.size())});
+  PutHeader(msg, {nmRecord, slot, static_cast<uint32_t>(packed_record.size())});
   std::copy(packed_record.begin(), packed_record.end(), msg.begin() + kHeaderBytes);
   PushJob({TSendJobKind::kRecord, slot, true, std::move(msg)});
   return true;
@@ -333,19 +333,19 @@ void TKeySendThread::ServeRecord() {
       case rkGuestKey:
         EncodeRcvDtRec(own_key_, KeyRecordIn(key_msg_, kHeaderBytes, 0));
         buf = key_msg_;
-        kind = UQN_MSG2H_KEY;
+        kind = nmKeyToHost;
         break;
       case rkHostKeys:
         buf = keys_msg_;
-        kind = UQN_MSG2C_KEYS;
+        kind = nmKeysToGuests;
         break;
       case rkGuestSync:
         buf = sync_msg_;
-        kind = UQN_MSG2H_SYNC;
+        kind = nmSyncToHost;
         break;
       case rkHostSync:
         buf = sync_area_msg_;
-        kind = UQN_MSG2C_SYNC;
+        kind = nmSyncToGuests;
         break;
       case rkNone:
         return;
@@ -365,7 +365,7 @@ void TKeySendThread::ServeJob(TSendJob job, const std::atomic<bool>& stop) {
       net_.Send(job.Message, false);
       return;
     case TSendJobKind::kControl:
-    case TSendJobKind::kMirror:
+    case TSendJobKind::kSnapshot:
     case TSendJobKind::kTeamData:
     case TSendJobKind::kRecord: {
       // Built when queued; the sender slot is the one that holds now.

@@ -65,10 +65,10 @@ class TKeySendThread {
   // Host: the sync start to every member, fast, with the own key record.
   void SendSyncStart(uint8_t delay_frames, uint32_t seed);
   // The ready report after a resync, fast, with the own key record at `frame`.
-  void SendMirrorReply(uint32_t frame);
+  void SendSnapshotReply(uint32_t frame);
 
   // Bulk, reliable. false (nothing queued) when the payload does not fit one message.
-  bool SendMirror(std::span<const uint8_t> packed_snapshot,
+  bool SendSnapshot(std::span<const uint8_t> packed_snapshot,
                   std::span<const TRcvDtRec, kMembers> keys);
   bool SendTeamData(std::span<const uint8_t> packed_rosters);
   bool SendRecord(std::span<const uint8_t> packed_record, uint32_t slot);

@@ -11,25 +11,25 @@ struct TKindRow {
 
 // One row per kind that travels; the fixed sizes are the records' own.
 constexpr TKindRow kKindSizes[] = {
-    {UQN_MSG2H_JOIN, {sizeof(TNetJoinMsg), sizeof(TNetJoinMsg), false}},
-    {UQN_MSG2C_JOINOK, kFixedSize(sizeof(TNetJoinAnswerMsg))},
-    {UQN_MSG2H_ENTRY, kFixedSize(sizeof(TNetEntryMsg))},
-    {UQN_MSG2C_MEMBERS, kFixedSize(sizeof(TNetMembersMsg))},
-    {UQN_MSG_CTRL, kFixedSize(sizeof(TNetCtrlMsg))},
-    {UQN_MSG2C_MIRROR, kBulkSize(kMinMirrorPayload)},
-    {UQN_MSG_TEAM, kBulkSize(kMinBulkPayload)},
-    {UQN_MSG2H_KEY, kFixedSize(kKeyMsgBytes)},
-    {UQN_MSG2H_SYNC, kFixedSize(kSyncMsgBytes)},
-    {UQN_MSG_UDPCHECK, kFixedSize(sizeof(TNetProbeMsg))},
-    {UQN_MSG2C_BUSY, kFixedSize(sizeof(TNetJoinAnswerMsg))},
-    {UQN_MSG2C_FULL, kFixedSize(sizeof(TNetJoinRefusalMsg))},
-    {UQN_MSG2C_BADVER, kFixedSize(sizeof(TNetJoinRefusalMsg))},
-    {UQN_MSG_RECORD, kBulkSize(kMinBulkPayload)},
-    {UQN_MSG2C_SYNC, kFixedSize(kSyncAreaMsgBytes)},
-    {UQN_MSG2C_KEYS, kFixedSize(kKeysMsgBytes)},
-    {UQN_MSG2H_LEAVE, {sizeof(TNetLeaveMsg), sizeof(TNetLeaveMsg), false}},
-    {UQN_MSG2H_CHAT, {kHeaderBytes, kHeaderBytes + kMaxTextBytes, true}},
-    {UQN_MSG_TEXT, {kHeaderBytes, kHeaderBytes + kMaxTextBytes, true}},
+    {nmJoin, {sizeof(TNetJoinMsg), sizeof(TNetJoinMsg), false}},
+    {nmJoinOk, kFixedSize(sizeof(TNetJoinAnswerMsg))},
+    {nmEntry, kFixedSize(sizeof(TNetEntryMsg))},
+    {nmMembers, kFixedSize(sizeof(TNetMembersMsg))},
+    {nmCtrl, kFixedSize(sizeof(TNetCtrlMsg))},
+    {nmSnapshot, kBulkSize(kMinSnapshotPayload)},
+    {nmTeam, kBulkSize(kMinBulkPayload)},
+    {nmKeyToHost, kFixedSize(kKeyMsgBytes)},
+    {nmSyncToHost, kFixedSize(kSyncMsgBytes)},
+    {nmUdpCheck, kFixedSize(sizeof(TNetProbeMsg))},
+    {nmBusy, kFixedSize(sizeof(TNetJoinAnswerMsg))},
+    {nmFull, kFixedSize(sizeof(TNetJoinRefusalMsg))},
+    {nmBadVersion, kFixedSize(sizeof(TNetJoinRefusalMsg))},
+    {nmRecord, kBulkSize(kMinBulkPayload)},
+    {nmSyncToGuests, kFixedSize(kSyncAreaMsgBytes)},
+    {nmKeysToGuests, kFixedSize(kKeysMsgBytes)},
+    {nmLeave, {sizeof(TNetLeaveMsg), sizeof(TNetLeaveMsg), false}},
+    {nmChatToHost, {kHeaderBytes, kHeaderBytes + kMaxTextBytes, true}},
+    {nmText, {kHeaderBytes, kHeaderBytes + kMaxTextBytes, true}},
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ std::optional<TNetKindSize> NetKindSize(uint32_t kind) {
 }
 
 uint32_t WireLength(const TNetMsgHeader& head) {
-  const bool filler = head.Kind == UQN_MSG2H_JOIN || head.Kind == UQN_MSG2H_LEAVE;
+  const bool filler = head.Kind == nmJoin || head.Kind == nmLeave;
   constexpr uint32_t kFillerBytes = sizeof(TNetLeaveMsg) - kHeaderBytes;
   return kHeaderBytes + head.Size + (filler && head.Size == 0 ? kFillerBytes : 0);
 }

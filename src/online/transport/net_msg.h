@@ -32,28 +32,30 @@ inline constexpr uint32_t kNoSender = 255;         // a sender that is not a mem
 inline constexpr int kNameBytes = 32;
 inline constexpr int kDigestBytes = 32;
 
+// The kind in every message's header, a number on the wire. A guest sends only to the host
+// and the host to the guests; the comment says which way a kind goes.
 enum TNetMsgKind : uint32_t {
-  UQN_MSG2H_JOIN = 1,
-  UQN_MSG2C_JOINOK = 2,
-  UQN_MSG2H_ENTRY = 3,
-  UQN_MSG2C_MEMBERS = 4,
-  UQN_MSG_CTRL = 5,
-  UQN_MSG2C_MIRROR = 6,
-  UQN_MSG_MIRROR_ALT = 7,  // never sent by this program; refused
-  UQN_MSG_TEAM = 8,
-  UQN_MSG2H_KEY = 9,
-  UQN_MSG2H_SYNC = 10,
-  UQN_MSG_UDPCHECK = 11,
-  UQN_MSG2C_BUSY = 12,
-  UQN_MSG2C_FULL = 13,
-  UQN_MSG2C_BADVER = 14,
-  UQN_MSG_RECORD = 15,
-  UQN_MSG2C_SYNC = 17,
-  UQN_MSG2C_KEYS = 18,
-  UQN_MSG2H_LEAVE = 19,
-  UQN_MSG2H_CHAT = 101,
-  UQN_MSG_TEXT = 102,
-  UQN_MSG2C_CHAT = 201,  // never sent by this program; refused
+  nmJoin = 1,            // to the host (UDP): may I join
+  nmJoinOk = 2,          // to the joiner (UDP): yes, enter over TCP
+  nmEntry = 3,           // to the host (TCP): the joiner's name and password digest
+  nmMembers = 4,         // to the guests (TCP): the member table
+  nmCtrl = 5,            // both ways: a control op
+  nmSnapshot = 6,        // to the guests (TCP): the host's packed match state
+  nmSnapshotAlt = 7,     // never sent by this program; refused
+  nmTeam = 8,            // to the guests (TCP): the rosters
+  nmKeyToHost = 9,       // to the host: a guest's key record
+  nmSyncToHost = 10,     // to the host: a guest's menu-sync record
+  nmUdpCheck = 11,       // from the lobby (UDP): the port check's probe
+  nmBusy = 12,           // to the joiner (UDP): another join is entering, ask again
+  nmFull = 13,           // to the joiner (UDP): the room is full
+  nmBadVersion = 14,     // to the joiner (UDP): another protocol number
+  nmRecord = 15,         // both ways (TCP): a player record
+  nmSyncToGuests = 17,   // to the guests (UDP): the four menu-sync records
+  nmKeysToGuests = 18,   // to the guests (UDP): the four key records
+  nmLeave = 19,          // to the host (TCP): the guest leaves
+  nmChatToHost = 101,    // to the host, which relays it to the guests (TCP): a chat line
+  nmText = 102,          // both ways (TCP): a control text
+  nmChatToGuests = 201,  // never sent by this program; refused
 };
 
 #pragma pack(push, 1)
@@ -129,10 +131,10 @@ enum TOhSt : uint8_t {
   ohTimeMeasureReplyEnd = 4,  // member to host, TCP: answer to op 3
   ohSyncStart = 5,            // host to all, UDP: start the exchange
   ohSyncRelease = 6,          // never sent
-  ohMirrorRequest = 7,        // never sent; logged
-  ohMirrorReply = 8,          // any, UDP: ready after a resync
+  ohSnapshotRequest = 7,      // never sent; logged
+  ohSnapshotReply = 8,        // any, UDP: ready after a resync
 };
-inline constexpr uint8_t kLastOhSt = ohMirrorReply;
+inline constexpr uint8_t kLastOhSt = ohSnapshotReply;
 
 // Kind 5, a control message. The receiver keeps the 48 bytes from Stamp on.
 struct TNetCtrlMsg {
@@ -170,9 +172,9 @@ inline constexpr uint32_t kSyncAreaMsgBytes = kHeaderBytes + kMembers * kSyncRec
 static_assert(kKeyMsgBytes == 44 && kKeysMsgBytes == 140);
 static_assert(kSyncMsgBytes == 36 && kSyncAreaMsgBytes == 108);
 
-// The mirror (kind 6): four key records, then a packed snapshot.
-inline constexpr uint32_t kMirrorKeyBytes = kMembers * kKeyRecordSize;
-inline constexpr uint32_t kMaxPackedSnapshot = kMaxPayload - kMirrorKeyBytes;  // 65,395
+// The snapshot message (kind 6): four key records, then a packed snapshot.
+inline constexpr uint32_t kSnapshotKeyBytes = kMembers * kKeyRecordSize;
+inline constexpr uint32_t kMaxPackedSnapshot = kMaxPayload - kSnapshotKeyBytes;  // 65,395
 static_assert(kMaxPackedSnapshot == 65395);
 
 // How many bytes a message of one kind may hold (header included), and whether
@@ -190,7 +192,7 @@ inline constexpr TNetKindSize kFixedSize(uint32_t bytes) {
 inline constexpr TNetKindSize kBulkSize(uint32_t min_payload) {
   return {kHeaderBytes + min_payload, kMaxNetMessage, true};
 }
-inline constexpr uint32_t kMinMirrorPayload = kMirrorKeyBytes + 1;
+inline constexpr uint32_t kMinSnapshotPayload = kSnapshotKeyBytes + 1;
 inline constexpr uint32_t kMinBulkPayload = 1;
 inline constexpr uint32_t kMaxTextBytes = 1024;  // chat and control text, Shift-JIS
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/net/lock_step_glue_api.h"
 #include "data/bpe.h"
 #include "data/glb_record.h"
 #include "data/record_ranges.h"
 #include "match/all_ob_tx.h"
-#include "app/net/lock_step_glue.h"
 #include "match/snapshot.h"
 #include "platform/text_codec.h"
 #include "sound_input/rcv_dt_rec.h"
@@ -93,33 +93,33 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
   const uint32_t from = l_.Net.IsHostNow() ? check.Sender : 0;
   if (!local && from < kMembers)
     heard_[from].store(l_.Clock.Now());
-  const bool frame_record = kind == UQN_MSG2H_KEY || kind == UQN_MSG2H_SYNC ||
-                            kind == UQN_MSG2C_SYNC || kind == UQN_MSG2C_KEYS;
+  const bool frame_record = kind == nmKeyToHost || kind == nmSyncToHost || kind == nmSyncToGuests ||
+                            kind == nmKeysToGuests;
   if (!frame_record)
     LogReceived(kind, check.Sender, bytes.size(), head.Size);
   switch (kind) {
-    case UQN_MSG2C_MEMBERS:
+    case nmMembers:
       l_.Glb.Net.RsvEv.store(kEvMemberList);
       return {};
-    case UQN_MSG_CTRL:
+    case nmCtrl:
       return OnControl(check.Sender, bytes);
-    case UQN_MSG2C_MIRROR:
-      return OnMirror(bytes);
-    case UQN_MSG_TEAM:
+    case nmSnapshot:
+      return OnSnapshot(bytes);
+    case nmTeam:
       return OnTeamData(bytes);
-    case UQN_MSG2H_KEY:
+    case nmKeyToHost:
       return OnKeyRecord(check.Sender, bytes);
-    case UQN_MSG2H_SYNC:
+    case nmSyncToHost:
       return OnSync(check.Sender, bytes, false);
-    case UQN_MSG2C_SYNC:
+    case nmSyncToGuests:
       return OnSync(0, bytes, true);
-    case UQN_MSG2C_KEYS:
+    case nmKeysToGuests:
       return OnHostKeys(bytes);
-    case UQN_MSG_RECORD:
+    case nmRecord:
       return OnRecord(check.Sender, bytes);
-    case UQN_MSG2H_CHAT:
+    case nmChatToHost:
       return OnText(check.Sender, bytes, true, local);
-    case UQN_MSG_TEXT:
+    case nmText:
       return OnText(check.Sender, bytes, false, local);
     default:
       return {};
@@ -128,7 +128,7 @@ TReceiveOutcome TNetReceiver::Handle(const TPeerCheck& check, std::span<const ui
 
 TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t> bytes) {
   const TNetCtrlMsg msg = ReadRecord<TNetCtrlMsg>(bytes);
-  const bool carries_record = msg.Op == ohMirrorReply || msg.Op == ohSyncStart;
+  const bool carries_record = msg.Op == ohSnapshotReply || msg.Op == ohSyncStart;
   if (carries_record) {
     const TReceiveOutcome keys =
         CheckKeyRecords(std::span<const uint8_t>(msg.Data, sizeof(msg.Data)));
@@ -146,7 +146,7 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
                 kCtrlRecordSize);
-    if (msg.Op == ohMirrorReply) {
+    if (msg.Op == ohSnapshotReply) {
       l_.Glb.Keys.RcvDtAll[sender] = KeyRecordAt(msg.Data, 0);
       l_.Glb.Sync.MemberFlags[sender].store(kOn);
     }
@@ -185,10 +185,10 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
   return {};
 }
 
-TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
+TReceiveOutcome TNetReceiver::OnSnapshot(std::span<const uint8_t> bytes) {
   const std::span<const uint8_t> payload = Payload(bytes);
-  const std::span<const uint8_t> keys = payload.first(kMirrorKeyBytes);
-  const std::span<const uint8_t> packed = payload.subspan(kMirrorKeyBytes);
+  const std::span<const uint8_t> keys = payload.first(kSnapshotKeyBytes);
+  const std::span<const uint8_t> packed = payload.subspan(kSnapshotKeyBytes);
   const TReceiveOutcome key_check = CheckKeyRecords(keys);
   if (!key_check.ok())
     return key_check;
@@ -209,8 +209,8 @@ TReceiveOutcome TNetReceiver::OnMirror(std::span<const uint8_t> bytes) {
   for (int m = 0; m < kMembers; ++m) {
     l_.Glb.Keys.RcvDtAll[m] = KeyRecordAt(keys, static_cast<size_t>(m));
   }
-  l_.Glb.Sync.MirrorStream.assign(packed.begin(), packed.end());
-  l_.Glb.Sync.MirrorReady.store(kOn);
+  l_.Glb.Sync.SnapshotStream.assign(packed.begin(), packed.end());
+  l_.Glb.Sync.SnapshotReady.store(kOn);
   return {};
 }
 

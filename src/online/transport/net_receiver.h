@@ -48,7 +48,7 @@ using TReceiveOutcome = platform::Outcome<TReceiveRefusal>;
 // What the handlers act on, all owned elsewhere and outliving the receiver.
 struct TNetReceiveLinks {
   TGlobalVEK& Glb;
-  std::mutex& RecvKeyLock;  // guards the receive buffers, MirrorStream and MemberFlags
+  std::mutex& RecvKeyLock;  // guards the receive buffers, SnapshotStream and MemberFlags
   TKeySendThread& KeySend;
   TNetSend& Net;
   TRoomLog& Log;
@@ -84,7 +84,7 @@ class TNetReceiver {
   };
 
   TReceiveOutcome OnControl(uint32_t sender, std::span<const uint8_t> bytes);
-  TReceiveOutcome OnMirror(std::span<const uint8_t> bytes);
+  TReceiveOutcome OnSnapshot(std::span<const uint8_t> bytes);
   TReceiveOutcome OnTeamData(std::span<const uint8_t> bytes);
   TReceiveOutcome OnKeyRecord(uint32_t sender, std::span<const uint8_t> bytes);
   TReceiveOutcome OnHostKeys(std::span<const uint8_t> bytes);

@@ -20,16 +20,25 @@ struct TDirection {
 // What travels which way. Snapshots, rosters, member lists and the join
 // answers come only from the host; rosters are never taken from a guest.
 constexpr TDirection kDirections[] = {
-    {UQN_MSG2H_JOIN, true, false, false, false},   {UQN_MSG2C_JOINOK, false, false, true, false},
-    {UQN_MSG2H_ENTRY, false, true, false, false},  {UQN_MSG2C_MEMBERS, false, false, false, true},
-    {UQN_MSG_CTRL, true, true, true, true},        {UQN_MSG2C_MIRROR, false, false, false, true},
-    {UQN_MSG_TEAM, false, false, false, true},     {UQN_MSG2H_KEY, true, true, false, false},
-    {UQN_MSG2H_SYNC, true, true, false, false},    {UQN_MSG_UDPCHECK, true, false, false, false},
-    {UQN_MSG2C_BUSY, false, false, true, false},   {UQN_MSG2C_FULL, false, false, true, false},
-    {UQN_MSG2C_BADVER, false, false, true, false}, {UQN_MSG_RECORD, false, true, false, true},
-    {UQN_MSG2C_SYNC, false, false, true, false},   {UQN_MSG2C_KEYS, false, false, true, false},
-    {UQN_MSG2H_LEAVE, false, true, false, false},  {UQN_MSG2H_CHAT, false, true, false, true},
-    {UQN_MSG_TEXT, false, true, false, true},
+    {nmJoin, true, false, false, false},
+    {nmJoinOk, false, false, true, false},
+    {nmEntry, false, true, false, false},
+    {nmMembers, false, false, false, true},
+    {nmCtrl, true, true, true, true},
+    {nmSnapshot, false, false, false, true},
+    {nmTeam, false, false, false, true},
+    {nmKeyToHost, true, true, false, false},
+    {nmSyncToHost, true, true, false, false},
+    {nmUdpCheck, true, false, false, false},
+    {nmBusy, false, false, true, false},
+    {nmFull, false, false, true, false},
+    {nmBadVersion, false, false, true, false},
+    {nmRecord, false, true, false, true},
+    {nmSyncToGuests, false, false, true, false},
+    {nmKeysToGuests, false, false, true, false},
+    {nmLeave, false, true, false, false},
+    {nmChatToHost, false, true, false, true},
+    {nmText, false, true, false, true},
 };
 
 bool MayTravel(uint32_t kind, TNetRole role, TNetPath path) {
@@ -53,7 +62,7 @@ bool LengthFits(const TNetKindSize& rule, const TNetMsgHeader& head, size_t byte
 
 // Kinds that the host passes on for another member keep the writer's slot.
 bool HostMayRelay(uint32_t kind) {
-  return kind == UQN_MSG_RECORD || kind == UQN_MSG2H_CHAT;
+  return kind == nmRecord || kind == nmChatToHost;
 }
 
 TPeerCheck Refuse(TPeerCheck check, TPeerRefusal why, std::string reason) {
@@ -64,13 +73,13 @@ TPeerCheck Refuse(TPeerCheck check, TPeerRefusal why, std::string reason) {
 
 TPeerCheck CheckSenderAtHost(TPeerCheck check, const TPeerSource& from, uint32_t sender) {
   const uint32_t kind = check.Kind;
-  if (kind == UQN_MSG_UDPCHECK) {
+  if (kind == nmUdpCheck) {
     if (!from.FromLobbyCheck)
       return Refuse(check, TPeerRefusal::kNotFromLobby, "probe not from the lobby");
     check.Sender = 0;
     return check;
   }
-  if (kind == UQN_MSG2H_JOIN || kind == UQN_MSG2H_ENTRY) {
+  if (kind == nmJoin || kind == nmEntry) {
     if (sender != kNoSender)
       return Refuse(check, TPeerRefusal::kWrongSender, "join with a member's slot");
     check.Sender = kNoSender;
@@ -120,7 +129,7 @@ TPeerCheck CheckPeerMessage(TNetRole role, const TPeerSource& from,
     return Refuse(check, TPeerRefusal::kWrongDirection,
                   "kind " + std::to_string(head.Kind) + " never comes this way");
   }
-  if (head.Kind == UQN_MSG_CTRL) {
+  if (head.Kind == nmCtrl) {
     const uint8_t op = bytes[offsetof(TNetCtrlMsg, Op)];
     if (op > kLastOhSt)
       return Refuse(check, TPeerRefusal::kBadField, "control op " + std::to_string(op));

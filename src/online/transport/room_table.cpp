@@ -64,33 +64,32 @@ TJoinReply TRoomTable::AnswerJoin(const platform::NetAddress& from, uint32_t pro
   std::lock_guard<std::mutex> guard(lock_);
   ExpirePending();
   if (CountUsed() >= max_members_)
-    return {UQN_MSG2C_FULL, 0, false};
+    return {nmFull, 0, false};
   if (protocol != kNetProtocol)
-    return {UQN_MSG2C_BADVER, 0, false};
+    return {nmBadVersion, 0, false};
   // A repeated request (its answer was lost, or it was busy) is answered again
   // with the same nonce, accepted once no other join waits, and waits anew.
   for (TPending& p : pending_) {
     if (p.From != from)
       continue;
     const bool others = std::any_of(pending_.begin(), pending_.end(), [&](const TPending& q) {
-      return q.From != from && q.Kind == UQN_MSG2C_JOINOK;
+      return q.From != from && q.Kind == nmJoinOk;
     });
     if (!others)
-      p.Kind = UQN_MSG2C_JOINOK;
+      p.Kind = nmJoinOk;
     p.Expires = NowMs() + kPendingMs;
     return {p.Kind, p.Nonce, false};
   }
   const auto same_address = std::count_if(pending_.begin(), pending_.end(),
                                           [&](const TPending& q) { return q.From.ip == from.ip; });
   if (pending_.size() >= kMaxPending || static_cast<size_t>(same_address) >= kMaxPendingPerAddress)
-    return {UQN_MSG2C_BUSY, 0, false};
+    return {nmBusy, 0, false};
   TPending p;
   p.From = from;
   p.Nonce = DrawNetRandom();
-  const bool accepted_waits = std::any_of(pending_.begin(), pending_.end(), [](const TPending& q) {
-    return q.Kind == UQN_MSG2C_JOINOK;
-  });
-  p.Kind = accepted_waits ? UQN_MSG2C_BUSY : UQN_MSG2C_JOINOK;
+  const bool accepted_waits = std::any_of(pending_.begin(), pending_.end(),
+                                          [](const TPending& q) { return q.Kind == nmJoinOk; });
+  p.Kind = accepted_waits ? nmBusy : nmJoinOk;
   p.Expires = NowMs() + kPendingMs;
   pending_.push_back(p);
   return {p.Kind, p.Nonce, true};

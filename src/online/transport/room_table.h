@@ -20,7 +20,7 @@ namespace qx {
 
 // The host's answer to one join request.
 struct TJoinReply {
-  uint32_t Kind = 0;        // UQN_MSG2C_JOINOK, _BUSY, _FULL or _BADVER
+  uint32_t Kind = 0;        // nmJoinOk, _BUSY, _FULL or _BADVER
   uint32_t Nonce = 0;       // for JOINOK and BUSY
   bool NewPending = false;  // this request opened a pending join
 };

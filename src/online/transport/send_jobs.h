@@ -1,7 +1,7 @@
 // The key-send thread's pending control and bulk jobs, first in first out.
 // A job replaces a pending one only when it is the same job again (the same
 // kind, and for records the same slot, for control messages the same
-// operation): a newer mirror supersedes an older one, but a player record
+// operation): a newer snapshot supersedes an older one, but a player record
 // never pushes out another member's record and a bulk job never ends a ping
 // series.
 #pragma once
@@ -17,7 +17,7 @@ enum class TSendJobKind : uint8_t {
   kPingSeries = 1,  // host: five pings to one member, then the end of the series
   kEcho = 2,        // member: the echo of one ping
   kControl = 3,     // one control message, fast or reliable
-  kMirror = 4,      // host: a packed snapshot with the key records
+  kSnapshot = 4,    // host: a packed snapshot with the key records
   kTeamData = 5,    // host: the packed rosters
   kRecord = 6,      // a packed player record
 };

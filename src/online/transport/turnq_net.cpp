@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "data/edition.h"
 #include "data/glb_record.h"
 #include "online/transport/join_password.h"
 #include "platform/text_codec.h"
@@ -43,7 +42,7 @@ platform::NetMessageTag Classify(std::span<const uint8_t> message) {
   if (message.size() < kHeaderBytes)
     return tag;
   tag.kind = ReadHeader(message).Kind;
-  if (tag.kind == UQN_MSG_CTRL && message.size() > offsetof(TNetCtrlMsg, Op))
+  if (tag.kind == nmCtrl && message.size() > offsetof(TNetCtrlMsg, Op))
     tag.op = message[offsetof(TNetCtrlMsg, Op)];
   return tag;
 }
@@ -56,7 +55,9 @@ TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
       options_(std::move(options)),
       log_(glb),
       table_(clock),
-      gate_(clock),
+      host_join_(glb, clock, table_, log_),
+      port_check_(log_),
+      relay_(*this),
       service_("qx-net"),
       key_send_(*this, clock),
       receiver_({glb, recv_key_lock_, key_send_, *this, log_, clock, options_.Block}) {
@@ -89,7 +90,7 @@ void TTurnqNet::CloseSockets(TSockets& sockets) {
 }
 
 void TTurnqNet::ResetSockets() {
-  relay_enabled_.store(false);
+  relay_.Stop();
   TSockets old;
   {
     std::lock_guard<std::mutex> guard(sockets_lock_);
@@ -97,7 +98,7 @@ void TTurnqNet::ResetSockets() {
     sockets_ = {};
   }
   CloseSockets(old);
-  udp_probe_seen_.store(false);
+  port_check_.ForgetProbe();
   active_.store(false);
   hosting_.store(false);
   own_slot_.store(0);
@@ -153,7 +154,7 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
   }
   const platform::NetResult ticking = gate->Start(kGateTick, [this, weak] {
     if (const auto s = weak.lock())
-      CloseOverdue(*s);
+      host_join_.CloseOverdue(*s);
   });
   if (!ticking.ok()) {
     server->Stop();
@@ -176,8 +177,7 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
     return mrAlreadyActive;
   ResetSockets();
   // A fresh room forgets every join answered for an earlier one, and who knocked.
-  table_.ClearPending();
-  gate_.Clear();
+  host_join_.Clear();
   int opened = mrUdpFailed;
   for (int tries = 0; opened != mrMade && tries < (port == 0 ? kPortTries : 1); ++tries)
     opened = OpenHostSockets(port);
@@ -187,7 +187,7 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
   table_.OpenAsHost(name, max_members, password);
   own_member_id_.store(0);
   own_slot_.store(0);
-  relay_enabled_.store(true);
+  relay_.Start();
   active_.store(true);
   glb_.AddLog("room on port " + std::to_string(room_port_.load()));
   return mrMade;
@@ -224,7 +224,7 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
   if (!s.Udp)
     return 0;  // Disconnect took the socket: the join was called off
   TNetJoinMsg join{};
-  join.Head = {UQN_MSG2H_JOIN, kNoSender, 0};
+  join.Head = {nmJoin, kNoSender, 0};
   join.Protocol = kNetProtocol;
   std::unique_lock<std::mutex> guard(join_lock_);
   for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
@@ -237,17 +237,16 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
                               [&] { return join_answer_ != before || join_called_off_; });
       if (join_called_off_)
         return 0;
-      if (join_answer_ == UQN_MSG2C_JOINOK || join_answer_ == UQN_MSG2C_FULL ||
-          join_answer_ == UQN_MSG2C_BADVER) {
+      if (join_answer_ == nmJoinOk || join_answer_ == nmFull || join_answer_ == nmBadVersion) {
         return join_answer_;
       }
-      if (join_answer_ == UQN_MSG2C_BUSY) {
+      if (join_answer_ == nmBusy) {
         // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
         join_answered_.wait_for(guard, kBusyWait,
-                                [&] { return join_answer_ != UQN_MSG2C_BUSY || join_called_off_; });
+                                [&] { return join_answer_ != nmBusy || join_called_off_; });
         if (join_called_off_)
           return 0;
-        if (join_answer_ == UQN_MSG2C_JOINOK)
+        if (join_answer_ == nmJoinOk)
           return join_answer_;
         break;
       }
@@ -305,7 +304,7 @@ bool TTurnqNet::TakeJoinedClient(std::shared_ptr<platform::TcpClient> client) {
         sockets_.Client = client;
       }
       hosting_.store(false);
-      relay_enabled_.store(true);
+      relay_.Start();
       active_.store(true);
       return true;
     }
@@ -348,9 +347,9 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   }
   if (JoinCalledOff())
     return give_up(jrCalledOff);
-  if (answer == UQN_MSG2C_FULL)
+  if (answer == nmFull)
     return give_up(jrRoomFull);
-  if (answer == UQN_MSG2C_BADVER)
+  if (answer == nmBadVersion)
     return give_up(jrWrongProtocol);
   if (answer == 0)
     return give_up(jrNoAnswer);
@@ -363,7 +362,7 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
     return give_up(jrNotConnected);
   }
   TNetEntryMsg entry{};
-  entry.Head = {UQN_MSG2H_ENTRY, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
   entry.SeenPort = seen_port;
   entry.MemberId = own_member_id_.load();
   PutFieldText(entry.Name, name);
@@ -397,14 +396,14 @@ void TTurnqNet::Disconnect() {
   if (was_active && old.Client)
     old.Client->Poll();
   CloseSockets(old);
-  relay_enabled_.store(false);
+  relay_.Stop();
 }
 
 void TTurnqNet::LeaveRoom() {
   if (!active_.load() || hosting_.load())
     return;
   TNetLeaveMsg leave{};
-  leave.Head = {UQN_MSG2H_LEAVE, OwnSlotNow(), 0};
+  leave.Head = {nmLeave, OwnSlotNow(), 0};
   GuestSend(RecordBytes(leave), true);
 }
 
@@ -427,11 +426,6 @@ bool TTurnqNet::IsMember(int32_t member) const {
 
 void TTurnqNet::SleepMs(int32_t ms) {
   platform::SleepMs(ms);
-}
-
-void TTurnqNet::SetPortCheck(bool running, uint32_t lobby_ip) {
-  lobby_ip_.store(lobby_ip);
-  port_check_.store(running);
 }
 
 void TTurnqNet::Drop(const char* path, std::string_view reason) {
@@ -502,7 +496,7 @@ void TTurnqNet::SendText(std::string_view text, bool control) {
     return;
   const size_t length = std::min<size_t>(text.size(), kMaxTextBytes);
   std::vector<uint8_t> msg(kHeaderBytes + length);
-  const TNetMsgHeader head{control ? UQN_MSG_TEXT : UQN_MSG2H_CHAT, OwnSlotNow(),
+  const TNetMsgHeader head{control ? nmText : nmChatToHost, OwnSlotNow(),
                            static_cast<uint32_t>(length)};
   std::memcpy(msg.data(), &head, sizeof(head));
   std::memcpy(msg.data() + kHeaderBytes, text.data(), length);
@@ -531,7 +525,7 @@ void TTurnqNet::SendMemberLists() {
     if (conn == TRoomTable::kNoConnection)
       continue;
     TNetMembersMsg msg{};
-    msg.Head = {UQN_MSG2C_MEMBERS, 0, sizeof(TNetMemberTable)};
+    msg.Head = {nmMembers, 0, sizeof(TNetMemberTable)};
     msg.Members = members;
     for (uint32_t other = 1; other < kMembers; ++other) {
       if (other == to)
@@ -544,13 +538,6 @@ void TTurnqNet::SendMemberLists() {
   }
 }
 
-void TTurnqNet::RelayChat(std::span<const uint8_t> bytes) {
-  if (!relay_enabled_.load())
-    return;
-  for (uint32_t slot = 1; slot < kMembers; ++slot)
-    HostSendTo(bytes, true, slot);
-}
-
 // ---- receiving ----
 
 void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
@@ -559,7 +546,7 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
   const bool host = hosting_.load();
   if (host) {
     source.Slot = table_.SlotOfUdp(from).value_or(TPeerSource::kNoSlotHeld);
-    source.FromLobbyCheck = port_check_.load() && from.ip == lobby_ip_.load();
+    source.FromLobbyCheck = port_check_.FromLobby(from);
   } else {
     source.FromHost = from == host_addr_;
   }
@@ -568,17 +555,15 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
   if (!check.ok())
     return Drop("udp", check.reason);
   switch (check.Kind) {
-    case UQN_MSG2H_JOIN:
+    case nmJoin:
       return OnJoinRequest(from, bytes);
-    case UQN_MSG2C_JOINOK:
-    case UQN_MSG2C_BUSY:
-    case UQN_MSG2C_FULL:
-    case UQN_MSG2C_BADVER:
+    case nmJoinOk:
+    case nmBusy:
+    case nmFull:
+    case nmBadVersion:
       return OnJoinAnswer(check.Kind, bytes);
-    case UQN_MSG_UDPCHECK:
-      udp_probe_seen_.store(true);
-      log_.Add("UDP:" + std::to_string(room_port_.load()) + Sjis(" の開放を確認しました"));
-      return;
+    case nmUdpCheck:
+      return port_check_.NoteProbe(room_port_.load());
     default:
       break;
   }
@@ -592,62 +577,28 @@ void TTurnqNet::OnUdp(const NetAddress& from, std::span<const uint8_t> bytes) {
 void TTurnqNet::OnJoinRequest(const NetAddress& from, std::span<const uint8_t> bytes) {
   if (!active_.load())
     return;
-  const TNetJoinMsg join = ReadRecord<TNetJoinMsg>(bytes);
-  const TJoinReply reply = table_.AnswerJoin(from, join.Protocol);
-  const TSockets s = Sockets();
-  if (!s.Udp)
-    return;
-  if (reply.Kind == UQN_MSG2C_JOINOK || reply.Kind == UQN_MSG2C_BUSY) {
-    TNetJoinAnswerMsg answer{};
-    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
-    answer.SeenPort = from.port;
-    answer.Nonce = reply.Nonce;
-    s.Udp->SendTo(from, RecordBytes(answer));
-  } else {
-    TNetJoinRefusalMsg answer{};
-    answer.Head = {reply.Kind, 0, sizeof(answer) - kHeaderBytes};
-    answer.SeenPort = from.port;
-    s.Udp->SendTo(from, RecordBytes(answer));
-  }
-  if (reply.NewPending) {
-    glb_.Net.NetEvents.Joining.store(kOn);
-    log_.Add(Sjis("接続開始"));
-  }
+  host_join_.AnswerRequest(Sockets().Udp.get(), from, ReadRecord<TNetJoinMsg>(bytes));
 }
 
 void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(join_lock_);
   if (!joining_)
     return;  // a stray answer
-  if (kind == UQN_MSG2C_JOINOK || kind == UQN_MSG2C_BUSY) {
+  if (kind == nmJoinOk || kind == nmBusy) {
     const TNetJoinAnswerMsg answer = ReadRecord<TNetJoinAnswerMsg>(bytes);
     seen_udp_port_ = answer.SeenPort;
     join_nonce_ = answer.Nonce;
   }
   // An accepted join is never taken back by a late busy answer.
-  if (join_answer_ != UQN_MSG2C_JOINOK)
+  if (join_answer_ != nmJoinOk)
     join_answer_ = kind;
   join_answered_.notify_all();
 }
 
 void TTurnqNet::OnTcpAccept(platform::TcpServer& server,
                             const platform::TcpConnectionInfo& connection) {
-  peers_[connection.id] = connection.peer;
   streams_[connection.id].Clear();
-  if constexpr (DevDataMode == 1)
-    log_.Add(Sjis("だれかきた"));
-  // A connection holds no place in the room until its entry is taken.
-  for (const TcpConnectionId pushed_out : gate_.Arrive(connection.id, connection.peer.ip)) {
-    glb_.AddLog("closed a connection without an entry to let another in");
-    server.Close(pushed_out);
-  }
-}
-
-void TTurnqNet::CloseOverdue(platform::TcpServer& server) {
-  for (const TcpConnectionId overdue : gate_.Overdue()) {
-    glb_.AddLog("closed a connection that sent no entry in time");
-    server.Close(overdue);
-  }
+  host_join_.Arrive(server, connection);
 }
 
 void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
@@ -685,9 +636,9 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
   const TPeerCheck check = CheckPeerMessage(TNetRole::kHost, source, bytes);
   if (!check.ok())
     return Drop("tcp", check.reason);
-  if (check.Kind == UQN_MSG2H_ENTRY)
+  if (check.Kind == nmEntry)
     return OnEntry(id, bytes);
-  if (check.Kind == UQN_MSG2H_LEAVE) {
+  if (check.Kind == nmLeave) {
     table_.RemoveConnection(id);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
@@ -695,41 +646,31 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
     OnMemberLeave();
     return;
   }
-  if (check.Kind == UQN_MSG2H_CHAT)
-    RelayChat(bytes);
+  if (check.Kind == nmChatToHost)
+    relay_.Relay(bytes);
   const TReceiveOutcome done = receiver_.Handle(check, bytes, false);
   if (!done.ok())
     Drop("tcp", done.reason);
 }
 
 void TTurnqNet::OnEntry(TcpConnectionId id, std::span<const uint8_t> bytes) {
-  const auto peer = peers_.find(id);
-  if (peer == peers_.end())
-    return;
-  const uint32_t ip = peer->second.ip;
-  const TEntryResult entered =
-      table_.TakeEntry(id, peer->second, ReadRecord<TNetEntryMsg>(bytes), gate_.MayTryPassword(ip));
-  if (entered.error == TEntryRefusal::kWrongPassword)
-    gate_.CountWrongPassword(ip);
+  const TEntryResult entered = host_join_.TakeEntry(id, ReadRecord<TNetEntryMsg>(bytes));
   if (!entered.ok()) {
     Drop("tcp", entered.reason);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
     return;
   }
-  gate_.Leave(id);
-  glb_.Net.NetEvents.Joining.store(kOff);
   SendMemberLists();
   TPeerCheck check;
-  check.Kind = UQN_MSG2H_ENTRY;
+  check.Kind = nmEntry;
   check.Sender = entered.Slot;
   receiver_.Handle(check, bytes, false);
 }
 
 void TTurnqNet::OnTcpClose(const platform::TcpConnectionInfo& connection) {
   streams_.erase(connection.id);
-  peers_.erase(connection.id);
-  gate_.Leave(connection.id);
+  host_join_.Forget(connection.id);
   // The host's own Disconnect closes every connection and keeps the table.
   if (!active_.load())
     return;
@@ -765,7 +706,7 @@ void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {
   const TPeerCheck check = CheckPeerMessage(TNetRole::kGuest, source, bytes);
   if (!check.ok())
     return Drop("tcp", check.reason);
-  if (check.Kind == UQN_MSG2C_MEMBERS) {
+  if (check.Kind == nmMembers) {
     const TMemberListDecode list = DecodeMemberList(bytes);
     if (!list.ok())
       return Drop("tcp", list.reason);

@@ -1,7 +1,9 @@
 // The peer network object of a room: one host and up to three guests, every
 // message between a guest and the host. It owns the room's sockets, the
-// member table, the join handshake, the reliable (TCP) and fast (UDP) send
-// paths, the key-send thread and the message handlers.
+// member table, the reliable (TCP) and fast (UDP) send paths, the key-send
+// thread and the message handlers, and hands each message to its part: the
+// host's side of a join to host_join.h, the lobby's port check to
+// lobby_port_check.h, the chat relay to chat_relay.h; a guest's join is here.
 //
 // Threads: UDP and the host's TCP arrive on the network thread; a guest's TCP
 // is read by PollClient on the frame-loop thread; the key-send thread sends;
@@ -23,8 +25,10 @@
 
 #include "app/net/match_net.h"
 #include "app/net/room_net.h"
-#include "online/transport/entry_gate.h"
+#include "online/transport/chat_relay.h"
+#include "online/transport/host_join.h"
 #include "online/transport/key_send_thread.h"
+#include "online/transport/lobby_port_check.h"
 #include "online/transport/msg_reassembler.h"
 #include "online/transport/net_receiver.h"
 #include "online/transport/net_send.h"
@@ -104,7 +108,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // Guest: tells the host it leaves (kind 19).
   void LeaveRoom() override;
   // Stops relaying chat (a match sync started at the host).
-  void StopRelay() { relay_enabled_.store(false); }
+  void StopRelay() { relay_.Stop(); }
 
   // The port the room is on (host) or was joined at (guest).
   uint16_t RoomPort() const { return room_port_.load(); }
@@ -120,8 +124,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void GuestSend(std::span<const uint8_t> message, bool reliable);
 
   // The port check at lobby login: kind 11 is taken from lobby_ip while it runs.
-  void SetPortCheck(bool running, uint32_t lobby_ip);
-  bool UdpProbeSeen() const { return udp_probe_seen_.load(); }
+  void SetPortCheck(bool running, uint32_t lobby_ip) { port_check_.Set(running, lobby_ip); }
+  bool UdpProbeSeen() const { return port_check_.ProbeSeen(); }
 
   // Host: applies the player records that arrived since the last call (frame-loop thread).
   void DrainHostRecords() { receiver_.DrainRecords(); }
@@ -182,7 +186,6 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void OnJoinRequest(const platform::NetAddress& from, std::span<const uint8_t> bytes);
   void OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes);
   void OnTcpAccept(platform::TcpServer& server, const platform::TcpConnectionInfo& connection);
-  void CloseOverdue(platform::TcpServer& server);
   void OnTcpData(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
   void OnHostTcpMessage(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
   void OnEntry(platform::TcpConnectionId id, std::span<const uint8_t> bytes);
@@ -191,7 +194,6 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void OnGuestTcpMessage(std::span<const uint8_t> bytes);
 
   void SendMemberLists();
-  void RelayChat(std::span<const uint8_t> bytes);
   void OnNetDisconnect();
   void OnMemberLeave();
 
@@ -200,21 +202,18 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   const TOptions options_;
   TRoomLog log_;
   TRoomTable table_;
-  TEntryGate gate_;
+  THostJoin host_join_;
+  TLobbyPortCheck port_check_;
+  TChatRelay relay_;
   std::mutex recv_key_lock_;  // the receive buffers of the global state
   platform::NetService service_;
   mutable std::mutex sockets_lock_;  // guards sockets_ (the pointers, not the sockets)
   TSockets sockets_;
-  std::map<platform::TcpConnectionId, TMsgReassembler> streams_;     // network thread only
-  std::map<platform::TcpConnectionId, platform::NetAddress> peers_;  // network thread only
+  std::map<platform::TcpConnectionId, TMsgReassembler> streams_;  // network thread only
   std::mutex client_lock_;         // guards client_stream_ (PollClient against a new room)
   TMsgReassembler client_stream_;  // the guest's stream from the host
   std::atomic<bool> active_{false};
   std::atomic<bool> hosting_{false};
-  std::atomic<bool> relay_enabled_{false};
-  std::atomic<bool> port_check_{false};
-  std::atomic<uint32_t> lobby_ip_{0};
-  std::atomic<bool> udp_probe_seen_{false};
   std::atomic<uint16_t> room_port_{0};
   std::atomic<uint32_t> own_slot_{0};
   std::atomic<uint32_t> own_member_id_{0};

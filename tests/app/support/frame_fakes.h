@@ -12,10 +12,10 @@
 
 #include "app/loop/frame_scenes.h"
 #include "app/loop/frame_view.h"
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "app/net/room_net.h"
+#include "app/net/session_dispatcher_api.h"
 #include "app/scene/scene_input.h"
-#include "app/net/session_dispatcher.h"
 #include "platform/clock.h"
 #include "sound_input/sound_service.h"
 

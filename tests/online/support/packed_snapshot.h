@@ -1,4 +1,4 @@
-// Packed snapshots of a chosen size for the tests of the mirror message.
+// Packed snapshots of a chosen size for the tests of the snapshot message.
 #pragma once
 
 #include <cstddef>

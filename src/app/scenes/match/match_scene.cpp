@@ -29,7 +29,7 @@ namespace qx {
 namespace {
 
 constexpr int32_t kOverlayLayer = 1200000;
-constexpr uint8_t kMirrorMark = kRcvHashResync;  // the hash byte that asks for a snapshot
+constexpr uint8_t kSnapshotMark = kRcvHashResync;  // the hash byte that asks for a snapshot
 
 std::string Sjis(const char* utf8) {
   return platform::Utf8ToCp932(utf8);
@@ -316,47 +316,12 @@ void TQXScene::MakeSyncHash(int32_t own_member) {
   TAllObj& objs = *all_ob_tx_->AllObj;
   const uint8_t h = FrameSyncHash(objs.Team(0), objs.Team(1));
   PushSyncHash(glb_->Sync.Hash, h);
-  // The mirror test's mark stays until a record carries it out (the lock-step glue then
+  // The snapshot test's mark stays until a record carries it out (the lock-step glue then
   // clears the request): records go out every second frame, after every step of a frame.
-  const uint8_t sent = glb_->Sync.MirrorTest.load() != 0 ? kMirrorMark : glb_->Sync.Hash[0];
+  const uint8_t sent = glb_->Sync.SnapshotTest.load() != 0 ? kSnapshotMark : glb_->Sync.Hash[0];
   if (services_.Pads != nullptr && own_member >= 0 && own_member < kMembers) {
     if (TDIVEK* pad = services_.Pads->PadOfMember(own_member)) {
       pad->SetHash(sent);
-    }
-  }
-}
-
-void TQXScene::CheckSyncHash(int32_t own_member) {
-  if (glb_ == nullptr || net_ == nullptr) {
-    return;
-  }
-  const int32_t loop = glb_->LDt.Loop_c.load();
-  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if (i == own_member || !net_->IsMember(i)) {
-      continue;
-    }
-    const TRcvDtRec& rec = glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)];
-    const int32_t age = loop - static_cast<int32_t>(rec.Frame);
-    const uint8_t hash = rec.Hash;
-    if (age >= 0 && age < kHashHistory) {
-      if (hash != kRcvHashNone && hash != glb_->Sync.Hash[static_cast<size_t>(age)]) {
-        glb_->Sync.HashMismatch = 1;
-        glb_->AddLog(Sjis("ハッシュずれ"));
-        net_->AddRoomLog("Hash_c:" + std::to_string(age) + " ID:" + std::to_string(i));
-        return;
-      }
-      glb_->Sync.HashMismatch = 0;
-    } else if (age < 0) {
-      glb_->AddLog(Sjis("追い越し"));
-      net_->AddRoomLog("Hash_c" + std::to_string(age));
-      glb_->Sync.HashMismatch = 0;
-    } else {
-      glb_->Sync.HashMismatch = 1;
-      glb_->AddLog(Sjis("未到着 Loop_c:") + std::to_string(loop) +
-                   " Hash_c:" + std::to_string(age));
-      net_->AddRoomLog("Hash_c" + std::to_string(age));
-      net_->AddRoomLog("Glb.UseRcvDtAll[i].Hash" + std::to_string(hash));
-      return;
     }
   }
 }

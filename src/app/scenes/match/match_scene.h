@@ -62,7 +62,6 @@ class TQXScene final : public TTitleMenuScene, private TMatchRunHooks {
   // Draw queues it once the first step is done; the headless runner's frames use it.
   void DrawFrame();
   void MakeSyncHash(int32_t own_member) override;
-  void CheckSyncHash(int32_t own_member) override;
 
  private:
   // TMatchRunHooks

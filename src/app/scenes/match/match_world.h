@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/net/session_dispatcher.h"
+#include "app/net/session_dispatcher_api.h"
 #include "app/scene/scene_world.h"
 #include "app/scenes/match/match_art.h"
 #include "data/btl_msg.h"

@@ -1,4 +1,4 @@
-#include "online/session/session_dispatcher.h"
+#include "online/session/online_session_dispatcher.h"
 
 #include <cstring>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
 #include "online/session/lobby_events.h"
-#include "online/session/lock_step_glue.h"
+#include "online/session/online_lock_step_glue.h"
 #include "online/transport/turnq_net.h"
 #include "platform/text_codec.h"
 #include "sound_input/sound_service.h"

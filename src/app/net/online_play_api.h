@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "app/net/room_net.h"
-#include "app/net/session_dispatcher.h"
+#include "app/net/session_dispatcher_api.h"
 #include "app/net/sub_windows.h"
 
 namespace platform {

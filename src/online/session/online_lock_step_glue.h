@@ -1,7 +1,7 @@
 // The frame's side of lock-step play over the room's network object: the
 // received key, control and menu-sync records moved into the buffers the
 // scenes read, the exchange started by the host's sync start, the host's hash
-// compare, and the resynchronisation by which only the host sends a packed
+// compare (frame_hash_compare.h), and the resynchronisation by which only the host sends a packed
 // snapshot of its match and every guest applies it.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/net/lock_step_glue.h"
+#include "app/net/lock_step_glue_api.h"
 #include "app/scene/scene_no.h"
 
 namespace qx {
@@ -70,10 +70,10 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);
-  void SendMirrorState();
-  void ReceiveMirror();
-  void ApplyMirrorHost();
-  void ApplyMirrorGuest();
+  void SendSnapshot();
+  void ReceiveSnapshot();
+  void ApplySnapshotHost();
+  void ApplySnapshotGuest();
   void AfterTimeout();
   void TakeOwnSlotPads();
   void ResendSyncStart();

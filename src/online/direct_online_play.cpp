@@ -1,4 +1,4 @@
-#include "online/online_play.h"
+#include "online/direct_online_play.h"
 
 #include <utility>
 
@@ -6,8 +6,8 @@
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
 #include "online/lobby/lobby_desk.h"
-#include "online/session/lock_step_glue.h"
 #include "online/session/net_windows.h"
+#include "online/session/online_lock_step_glue.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 

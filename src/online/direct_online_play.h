@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/net/online_play.h"
+#include "app/net/online_play_api.h"
 #include "online/session/lobby_events.h"
-#include "online/session/session_dispatcher.h"
+#include "online/session/online_session_dispatcher.h"
 
 namespace platform {
 class NetFaults;

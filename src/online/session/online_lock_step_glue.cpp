@@ -1,4 +1,4 @@
-#include "online/session/lock_step_glue.h"
+#include "online/session/online_lock_step_glue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "match/all_ob_tx.h"
+#include "online/session/frame_hash_compare.h"
 #include "online/transport/turnq_net.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
@@ -108,7 +109,7 @@ void TOnlineLockStepGlue::ReleaseAgain() {
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
     if (glb_.Sync.MemberFlags[i].exchange(kOff) != 0 && net_.IsMember(i)) {
       Log(platform::Utf8ToCp932("解除を再送します ID:") + std::to_string(i));
-      net_.KeySend().SendMirrorReply(0);
+      net_.KeySend().SendSnapshotReply(0);
     }
   }
 }
@@ -178,12 +179,12 @@ void TOnlineLockStepGlue::HandleSyncState() {
         return;
       }
     }
-    ApplyMirrorHost();
+    ApplySnapshotHost();
     for (int32_t i = kFirstGuest; i < kMembers; ++i) {
       glb_.Sync.MemberFlags[i].store(kOff);
     }
   } else if (glb_.Sync.MemberFlags[kHostSlot].load() != 0) {
-    ApplyMirrorGuest();
+    ApplySnapshotGuest();
     glb_.Sync.MemberFlags[kHostSlot].store(kOff);
   }
 }
@@ -194,8 +195,8 @@ bool TOnlineLockStepGlue::CheckResync() {
   if (!net_.IsActive() || glb_.Keys.LockStepOn.load() == 0 || host_.CurrentSceneNo() != scMatch) {
     return false;
   }
-  if (glb_.Sync.MirrorReady.load() != 0) {
-    ReceiveMirror();
+  if (glb_.Sync.SnapshotReady.load() != 0) {
+    ReceiveSnapshot();
     return true;
   }
   if (glb_.Sync.ResyncMode.load() == kModeHeld) {
@@ -208,10 +209,10 @@ bool TOnlineLockStepGlue::CheckResync() {
   // before, already compared.
   if (net_.IsHost() && host_.IsNetMatchPlaying() && glb_.Sync.ResyncCountdown.load() == 0 &&
       MemberWaitedFor() == kNoMemberWaited) {
-    host_.CheckSyncHash();
+    CompareFrameHashes(glb_, net_);
     if (glb_.Sync.HashMismatch.load() != 0) {
       resends_ = 0;
-      SendMirrorState();
+      SendSnapshot();
       return true;
     }
   }
@@ -222,7 +223,7 @@ void TOnlineLockStepGlue::AfterTimeout() {
   if (!net_.IsHost()) {
     // Only the host sends snapshots: a guest whose release was lost reports ready again.
     Log(platform::Utf8ToCp932("準備完了を再送します"));
-    net_.KeySend().SendMirrorReply(static_cast<uint32_t>(glb_.LDt.Loop_c.load()));
+    net_.KeySend().SendSnapshotReply(static_cast<uint32_t>(glb_.LDt.Loop_c.load()));
     SetResyncMode(kModeHeld);
     return;
   }
@@ -234,7 +235,7 @@ void TOnlineLockStepGlue::AfterTimeout() {
     glb_.Net.NetEvents.CutFlag.store(kOn);
     return;
   }
-  SendMirrorState();
+  SendSnapshot();
 }
 
 void TOnlineLockStepGlue::SendSceneSync() {
@@ -286,8 +287,8 @@ void TOnlineLockStepGlue::SendKeyRecords() {
   // The hash byte goes with the frame it belongs to: a record sent again while held carries
   // the hash of the frame last stepped, as its frame number says.
   if (CarryFrameHash() == kRcvHashResync) {
-    // The mirror test's mark is on its way: the request is answered.
-    glb_.Sync.MirrorTest.store(kOff);
+    // The snapshot test's mark is on its way: the request is answered.
+    glb_.Sync.SnapshotTest.store(kOff);
   }
   const int32_t loop = glb_.LDt.Loop_c.load();
   const auto kept = [loop](TRcvDtRec rec) {
@@ -388,7 +389,7 @@ void TOnlineLockStepGlue::RestartInputsAt(int32_t frame) {
 }
 
 uint8_t TOnlineLockStepGlue::CarryFrameHash() {
-  // The match scene marks the frame's hash (or the mirror test's 255) on the pad that plays
+  // The match scene marks the frame's hash (or the snapshot test's 255) on the pad that plays
   // the own member; the record that goes out is the own lock-step pad's, so it takes the mark.
   const int32_t own = net_.OwnSlot();
   TADIVEK& pads = host_.Pads();
@@ -455,7 +456,7 @@ void TOnlineLockStepGlue::ResendSyncStart() {
     // it back to the connection menu.
     waiting = true;
     TNetCtrlMsg msg{};
-    msg.Head = {UQN_MSG_CTRL, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
+    msg.Head = {nmCtrl, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
     msg.Arg = sync_seed_;
     msg.Op = ohSyncStart;
     msg.ArgByte = sync_delay_;
@@ -517,14 +518,14 @@ void TOnlineLockStepGlue::LogKeyBuffers() {
   }
 }
 
-void TOnlineLockStepGlue::SendMirrorState() {
+void TOnlineLockStepGlue::SendSnapshot() {
   for (auto& flag : glb_.Sync.MemberFlags) {
     flag.store(kOff);
   }
   const int32_t frame = glb_.LDt.Loop_c.load() + kSnapshotFrameJump;
   glb_.LDt.Loop_c.store(frame);
   const std::vector<uint8_t>& packed = host_.AllObTx().SnapshotSavePacked(frame);
-  if (!net_.KeySend().SendMirror(packed, glb_.Keys.UseRcvDtAll)) {
+  if (!net_.KeySend().SendSnapshot(packed, glb_.Keys.UseRcvDtAll)) {
     glb_.AddLog("snapshot too large to send: " + std::to_string(packed.size()));
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー送信 Loop_c:") + std::to_string(frame));
@@ -536,22 +537,23 @@ void TOnlineLockStepGlue::SendMirrorState() {
   SetResyncMode(kModeHeld);
 }
 
-void TOnlineLockStepGlue::ReceiveMirror() {
+void TOnlineLockStepGlue::ReceiveSnapshot() {
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映 Loop_c:") + std::to_string(glb_.LDt.Loop_c.load()));
   bool applied = false;
   std::string refusal;
   int32_t frame = 0;
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
-    glb_.Sync.MirrorReady.store(kOff);
+    glb_.Sync.SnapshotReady.store(kOff);
     if (!net_.IsHost()) {
       // The decoder checks every index before the match is touched; a refused snapshot
       // leaves the match as it was and the host sends again after its wait.
-      const TSnapshotCheck load = host_.AllObTx().SnapshotLoadPacked(glb_.Sync.MirrorStream, frame);
+      const TSnapshotCheck load =
+          host_.AllObTx().SnapshotLoadPacked(glb_.Sync.SnapshotStream, frame);
       applied = load.ok();
       refusal = load.reason;
     }
-    glb_.Sync.MirrorStream.clear();
+    glb_.Sync.SnapshotStream.clear();
     if (applied) {
       glb_.LDt.Loop_c.store(frame);
       for (int i = 0; i < kMembers; ++i) {
@@ -573,11 +575,11 @@ void TOnlineLockStepGlue::ReceiveMirror() {
   // A release still lying here answered an earlier hold (a doubled or repeated one): only the
   // one that answers this report may end the hold.
   glb_.Sync.MemberFlags[kHostSlot].store(kOff);
-  net_.KeySend().SendMirrorReply(static_cast<uint32_t>(frame));
+  net_.KeySend().SendSnapshotReply(static_cast<uint32_t>(frame));
   SetResyncMode(kModeHeld);
 }
 
-void TOnlineLockStepGlue::ApplyMirrorHost() {
+void TOnlineLockStepGlue::ApplySnapshotHost() {
   const int32_t frame = glb_.LDt.Loop_c.load();
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
@@ -590,7 +592,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
   }
   glb_.AddLog(platform::Utf8ToCp932("ミラー反映後 Loop_c:") + std::to_string(frame));
   LogKeyBuffers();
-  net_.KeySend().SendMirrorReply(0);
+  net_.KeySend().SendSnapshotReply(0);
   net_.KeySend().SetRecordsEnabled(true);
   glb_.Sync.ResyncFlag.store(kOn);
   resends_ = 0;
@@ -599,7 +601,7 @@ void TOnlineLockStepGlue::ApplyMirrorHost() {
   host_.RestartSchedule();
 }
 
-void TOnlineLockStepGlue::ApplyMirrorGuest() {
+void TOnlineLockStepGlue::ApplySnapshotGuest() {
   net_.KeySend().SetRecordsEnabled(true);
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();
@@ -616,8 +618,8 @@ void TOnlineLockStepGlue::PrepareNetSession() {
     glb_.Keys.RcvSyncAll = {};
     glb_.Keys.UseRcvDtAll = {};
     glb_.Keys.UseRcvCtrlAll = {};
-    glb_.Sync.MirrorStream.clear();
-    glb_.Sync.MirrorReady.store(kOff);
+    glb_.Sync.SnapshotStream.clear();
+    glb_.Sync.SnapshotReady.store(kOff);
   }
   glb_.ClearSceneSync();
   net_.KeySend().Reset(true);

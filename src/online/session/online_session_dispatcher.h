@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/net/session_dispatcher.h"
+#include "app/net/session_dispatcher_api.h"
 #include "app/net/session_event.h"
 
 namespace qx {
