@@ -516,6 +516,19 @@ struct TLobbyHost {
 constexpr int32_t kRoomOfTwo = 2;
 const std::string kRoomPassword = "kagi77";
 
+// The viewer's route and akane log in to the lobby, akane makes a room of two, and the
+// viewer's list shows it.
+void ListAkanesRoom(TWindowedRoute& route, TLobbyHost& akane, const std::string& password) {
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(akane.client.Login());
+  akane.client.RequestRoomMake(kRoomOfTwo, password);
+  ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
+  route.desk.Client().RequestCheck();
+  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+}
+
 // Frames of the route as the game runs them, about sixty a second: the lobby's part of each
 // frame, then the windows' events. Until Done holds or Limit frames passed; the frames run.
 int32_t RunFrames(TWindowedRoute& route, const std::function<bool()>& done, int32_t limit) {
@@ -574,15 +587,8 @@ TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
   ASSERT_GT(port, 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   TWindowedRoute route(base);
-  route.glb.Net.ConnectionChoice.store(ckLobby);
-  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   TLobbyHost akane(base, "akane", 11);
-  ASSERT_TRUE(route.desk.Client().Login());
-  ASSERT_TRUE(akane.client.Login());
-  akane.client.RequestRoomMake(kRoomOfTwo, "");
-  ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
-  route.desk.Client().RequestCheck();
-  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+  ASSERT_NO_FATAL_FAILURE(ListAkanesRoom(route, akane, ""));
 
   service->Stop();
   service.reset();
@@ -862,15 +868,8 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
     ASSERT_GT(service_pid, 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
     TWindowedRoute route(base);
-    route.glb.Net.ConnectionChoice.store(ckLobby);
-    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
     TLobbyHost akane(base, "akane", 11);
-    ASSERT_TRUE(route.desk.Client().Login());
-    ASSERT_TRUE(akane.client.Login());
-    akane.client.RequestRoomMake(kRoomOfTwo, kRoomPassword);
-    ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
-    route.desk.Client().RequestCheck();
-    ASSERT_TRUE(WaitFor([&] { return route.desk.Client().RoomCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(ListAkanesRoom(route, akane, kRoomPassword));
 
     TFrameDrawer drawer(route.main);
     bool driven = false;

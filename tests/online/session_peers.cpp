@@ -355,7 +355,8 @@ void ExpectJumpedBySnapshot(const THold& h) {
 // same match, but for the frames from a trigger to the snapshot that repaired it.
 void ExpectInStepBesideTheRepairs(const std::vector<TPeerRun>& runs, int triggers) {
   ExpectRanOnEveryInput(runs);
-  EXPECT_EQ(runs[0].Resyncs(), triggers) << "one resynchronisation a trigger";
+  EXPECT_EQ(runs[0].Resyncs(), triggers)
+      << "one resynchronisation a trigger; the host said " << ::testing::PrintToString(runs[0].Out);
   for (size_t i = 1; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].Resyncs(), 0) << "only the host sends snapshots";
   }
