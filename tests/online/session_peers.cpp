@@ -111,9 +111,9 @@ TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
 // The longest a peer says nothing: a whole match, which a loaded machine running the sanitizer
 // build plays far slower than the clock.
 constexpr std::chrono::seconds kQuietLimit{900};
-constexpr int64_t kMatchFrames = 6000;            // a one-minute match and the menus fit in it
-constexpr int64_t kTriggerRunFrames = 3200;       // enough for both triggers and their repair
-constexpr int64_t kLastFramesApart = 30;          // a last frame may run that many catch-up steps
+constexpr int64_t kMatchFrames = 6000;       // a one-minute match and the menus fit in it
+constexpr int64_t kTriggerRunFrames = 3200;  // enough for both triggers and their repair
+constexpr int64_t kLastFramesApart = 30;     // a last frame may run that many catch-up steps
 // A peer logs each frame it ends, and catch-up steps share one: a peer that falls behind the
 // clock on a loaded machine steps several frames in one, while the others wait for it. Two peers
 // that each log a share of the frames have the product of their shares in common (seen as low as
@@ -494,12 +494,12 @@ TEST(SessionPeers, ClosingTheProgramInTheMatchRunsTheCloseDownAndSavesEveryFile)
 
 // ---- stalled and stopped peers ----
 
-constexpr int32_t kStallAt = 900;                  // well into play
-constexpr std::chrono::seconds kStallFor{2};       // a machine that stalls, then goes on
+constexpr int32_t kStallAt = 900;             // well into play
+constexpr std::chrono::seconds kStallFor{2};  // a machine that stalls, then goes on
 // Held frames the stall gives at the least: a loaded machine passes a held frame in far more
 // than a period, so this says only that the host waited through the stall.
 constexpr int kHeldAtLeast = 10;
-constexpr char kLossOnly[] = "loss=.05,seed=";     // the fault shim's loss alone
+constexpr char kLossOnly[] = "loss=.05,seed=";  // the fault shim's loss alone
 
 // The guest stalls mid-match and goes on: the host waits for its inputs, nobody
 // resynchronises, and both end the same match.
