@@ -16,6 +16,7 @@
 #include "app/scene/menu_sync.h"
 #include "app/scene/scene_ctrl.h"
 #include "app/scene/scene_world.h"
+#include "app/scenes/match/match_world.h"
 #include "app/shell/game_app.h"
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -101,6 +102,18 @@ class Road : public test::GameInWindow {
     EXPECT_TRUE(Widget()->grab().save(QString::fromStdString(file.string()))) << file;
   }
   uint8_t MatchPhase() { return game_->Scenes().World().MatchPhase(); }
+  // Damage numbers floating over the court now.
+  int FloatingNumbers() {
+    auto* world = dynamic_cast<TMatchWorld*>(&game_->Scenes().World());
+    if (world == nullptr || world->Textures() == nullptr) {
+      return 0;
+    }
+    int n = 0;
+    for (int i = 0; i < TFontDraw::kNumbers; ++i) {
+      n += world->Textures()->Font.Number(i).Age > 0 ? 1 : 0;
+    }
+    return n;
+  }
 };
 
 TEST_F(Road, TitleToModeSelectAndBack) {
@@ -171,11 +184,22 @@ TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
   ASSERT_TRUE(PressUntil(kC, scMatch, 6, 60)) << "button 3 places everybody; the computer follows";
   Frames(400);
   Shot("5_match");
-  for (int64_t f = 0; f < 6000 && Scene() == scMatch && MatchPhase() != mpAfterResult;
-       f += kFrameChunk) {
-    Frames(kFrameChunk);
+  bool damage_shown = false;
+  for (int64_t f = 0; f < 6000 && Scene() == scMatch && MatchPhase() != mpAfterResult; ++f) {
+    Frames(1);
+    if (!damage_shown && FloatingNumbers() > 0) {
+      damage_shown = true;
+      Frames(6);
+      Shot("5_damage_number");
+    }
   }
   ASSERT_EQ(MatchPhase(), mpAfterResult) << "the one-minute match has ended";
+  // Each hit was counted on both sides and floated its damage up over the court.
+  const auto& results = game_->Glb().Records.MatchResult;
+  EXPECT_GT(results[0].HitsTaken + results[1].HitsTaken, 0);
+  EXPECT_EQ(results[0].ShotHits, results[1].HitsTaken);
+  EXPECT_EQ(results[1].ShotHits, results[0].HitsTaken);
+  EXPECT_TRUE(damage_shown);
   Frames(60);
   Shot("6_result");
   ASSERT_TRUE(RunUntilLeft(scMatch, 1000));
