@@ -52,16 +52,40 @@ std::string RoomAddressOf(test::TPeerProcess& host) {
   return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
 }
 
-TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
-  const std::filesystem::path host_dir = FreshFolder("host");
-  const std::filesystem::path guest_dir = FreshFolder("guest");
-  test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--seed",
-                                        kHostSeed, "--stdin-quit"});
-  const std::string room = RoomAddressOf(host);
-  ASSERT_FALSE(room.empty()) << "the host never built its room";
+// A host and a guest that quit when their input closes, each in a folder of its own, the guest
+// with its own extra options; the folders go with the pair.
+struct TQuittingPair {
+  explicit TQuittingPair(std::vector<std::string> guest_extra)
+      : host_dir(FreshFolder("host")),
+        guest_dir(FreshFolder("guest")),
+        host(QX_GAMEPEER,
+             {"--dir", host_dir.string(), "--host", "0", "--seed", kHostSeed, "--stdin-quit"}),
+        room(RoomAddressOf(host)) {
+    if (room.empty()) {
+      return;
+    }
+    std::vector<std::string> args = {"--dir",  guest_dir.string(), "--join",      room,
+                                     "--seed", kGuestSeed,         "--stdin-quit"};
+    args.insert(args.end(), guest_extra.begin(), guest_extra.end());
+    guest = std::make_unique<test::TPeerProcess>(QX_GAMEPEER, args);
+  }
+  ~TQuittingPair() {
+    std::error_code ec;
+    std::filesystem::remove_all(host_dir, ec);
+    std::filesystem::remove_all(guest_dir, ec);
+  }
+  std::filesystem::path host_dir;
+  std::filesystem::path guest_dir;
+  test::TPeerProcess host;
+  std::string room;
+  std::unique_ptr<test::TPeerProcess> guest;
+};
 
-  test::TPeerProcess guest(QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", room, "--seed",
-                                         kGuestSeed, "--keys", kGuestKeys, "--stdin-quit"});
+TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
+  TQuittingPair pair({"--keys", kGuestKeys});
+  ASSERT_NE(pair.guest, nullptr) << "the host never built its room";
+  test::TPeerProcess& host = pair.host;
+  test::TPeerProcess& guest = *pair.guest;
   // The host goes back to the connection menu when the guest's sync starts, then both walk
   // the selects into the match.
   for (test::TPeerProcess* peer : {&guest, &host}) {
@@ -76,23 +100,16 @@ TEST(SessionPeers, HostAndGuestMeetByTheMenusAndEnterTheSameMatch) {
   }
   EXPECT_EQ(guest.Finish(), 0);
   EXPECT_EQ(host.Finish(), 0);
-  std::error_code ec;
-  std::filesystem::remove_all(host_dir, ec);
-  std::filesystem::remove_all(guest_dir, ec);
 }
 
 // A player who swapped buttons 1 and 2 with the configuration tool while the game ran finds the
 // new keys at work once in the room: the key it now confirms with reads as button 1 (not as
 // button 2, which at the connection menu gives the join up), and the room goes on to its menus.
 TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
-  const std::filesystem::path host_dir = FreshFolder("host");
-  const std::filesystem::path guest_dir = FreshFolder("guest");
-  test::TPeerProcess host(QX_GAMEPEER, {"--dir", host_dir.string(), "--host", "0", "--seed",
-                                        kHostSeed, "--stdin-quit"});
-  const std::string room = RoomAddressOf(host);
-  ASSERT_FALSE(room.empty()) << "the host never built its room";
-  test::TPeerProcess guest(QX_GAMEPEER, {"--dir", guest_dir.string(), "--join", room, "--seed",
-                                         kGuestSeed, "--tool-swaps-buttons", "--stdin-quit"});
+  TQuittingPair pair({"--tool-swaps-buttons"});
+  ASSERT_NE(pair.guest, nullptr) << "the host never built its room";
+  test::TPeerProcess& host = pair.host;
+  test::TPeerProcess& guest = *pair.guest;
   ASSERT_TRUE(guest.WaitForPrefix("tool swapped buttons").has_value());
   const std::optional<std::string> read = guest.WaitForPrefix("room buttons");
   ASSERT_TRUE(read.has_value()) << "the guest never came into the room";
@@ -101,9 +118,6 @@ TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
       << "the guest's join did not go on to the room's menu";
   EXPECT_EQ(guest.Finish(), 0);
   EXPECT_EQ(host.Finish(), 0);
-  std::error_code ec;
-  std::filesystem::remove_all(host_dir, ec);
-  std::filesystem::remove_all(guest_dir, ec);
 }
 
 // ---- whole matches ----
