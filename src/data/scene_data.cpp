@@ -34,23 +34,6 @@ int ClampOptionRec(TQXOptionRec& rec) {
   return changed;
 }
 
-bool SceneSettingsInRange(const TQXSceneSettings& s) {
-  if (s.Mode > mmOneTeam || !InRange(s.Court, 0, 4)) {
-    return false;
-  }
-  for (int side = 0; side < 2; ++side) {
-    if (s.Team[side] > 23 || s.Formation[side] > 3) {
-      return false;
-    }
-    for (int i = 0; i < 7; ++i) {
-      if (!InRange(s.SlotOfMember[side][i], -1, 6) || !InRange(s.MemberOfSlot[side][i], -1, 6)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 TSceneData::TSceneData() {
   SelectSide(1);
   SetDefaults();

@@ -143,11 +143,6 @@ inline constexpr std::array<TOptionRange, 11> OptionRanges = {{
 // many fields were changed.
 int ClampOptionRec(TQXOptionRec& rec);
 
-// True when the fields the match indexes tables with are in range: Mode 0..3,
-// Team 0..23, Formation 0..3, Court 0..4, order entries -1..6. Settings that
-// arrive from a peer are checked with this before they are used.
-bool SceneSettingsInRange(const TQXSceneSettings& s);
-
 // The match settings and the two option records (the scene controller's one).
 class TSceneData {
  public:

@@ -176,39 +176,5 @@ TEST_F(OptionFile, FailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_FALSE(saved.reason.empty());
 }
 
-TEST(SceneSettings, RangeCheckOfWhatArrivesFromAPeer) {
-  TQXSceneSettings ok{};
-  for (auto& side : ok.SlotOfMember) {
-    for (auto& v : side) {
-      v = -1;
-    }
-  }
-  for (auto& side : ok.MemberOfSlot) {
-    for (auto& v : side) {
-      v = 6;
-    }
-  }
-  ok.Mode = mmOneTeam;
-  ok.Team[1] = 23;
-  ok.Formation[0] = 3;
-  ok.Court = 4;
-  EXPECT_TRUE(SceneSettingsInRange(ok));
-  using Breaker = void (*)(TQXSceneSettings&);
-  const Breaker breakers[] = {
-      [](TQXSceneSettings& s) { s.Mode = mmOneTeam + 1; },
-      [](TQXSceneSettings& s) { s.Team[0] = 24; },
-      [](TQXSceneSettings& s) { s.Formation[1] = 4; },
-      [](TQXSceneSettings& s) { s.Court = 5; },
-      [](TQXSceneSettings& s) { s.Court = -1; },
-      [](TQXSceneSettings& s) { s.SlotOfMember[1][6] = 7; },
-      [](TQXSceneSettings& s) { s.MemberOfSlot[0][0] = -2; },
-  };
-  for (std::size_t i = 0; i < std::size(breakers); ++i) {
-    TQXSceneSettings s = ok;
-    breakers[i](s);
-    EXPECT_FALSE(SceneSettingsInRange(s)) << "case " << i;
-  }
-}
-
 }  // namespace
 }  // namespace qx

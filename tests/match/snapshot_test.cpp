@@ -229,10 +229,13 @@ const std::vector<TCorruption>& Corruptions() {
   static const std::vector<TCorruption> list = {
       {"Team", [](TQXSnapshot& s) { SetSettingsByte(s, 12, 24); }},
       {"Formation", [](TQXSnapshot& s) { SetSettingsByte(s, 15, 4); }},
+      {"Mode", [](TQXSnapshot& s) { SetSettingsByte(s, 0, 4); }},
       {"Court", [](TQXSnapshot& s) { SetSettingsWord(s, 136, 5); }},
+      {"NegativeCourt", [](TQXSnapshot& s) { SetSettingsWord(s, 136, -1); }},
       {"Control", [](TQXSnapshot& s) { SetSettingsByte(s, 3, 3); }},
       {"Order", [](TQXSnapshot& s) { SetSettingsWord(s, 76 + 4 * 9, 7); }},
       {"UnsetOrder", [](TQXSnapshot& s) { SetSettingsWord(s, 76, -1); }},
+      {"Slot", [](TQXSnapshot& s) { SetSettingsWord(s, 20 + 4 * 13, 7); }},
       {"MType", [](TQXSnapshot& s) { s.PlayerRecs[0][3].MType = 40; }},
       {"Anim", [](TQXSnapshot& s) { s.PlayerRecs[1][0].Anim = 128; }},
       {"NegativeAnim", [](TQXSnapshot& s) { s.PlayerRecs[1][0].Anim = -1; }},
