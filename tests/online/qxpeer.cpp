@@ -27,7 +27,9 @@
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
 // with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
 // at the match's first frame of play and at the end; "snapshot-test at L" and "player-x at L"
-// (the match frame counter) when a trigger fires; on the lobby route also "lobby TEXT" (the
+// (the match frame counter) when a trigger fires (--player-x G: from frame G on, in play or
+// after the whistle, the own side's controlled player steps aside on every frame until the
+// host's snapshot holds this peer); on the lobby route also "lobby TEXT" (the
 // lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
 // the page showed), "logged in", "logged out", and "login failed" (back at the title after a
 // failed login: the peer ends with 0), before it "login failed after N frames" (the frames the
@@ -555,8 +557,8 @@ class THolds {
     }
   }
   std::string Line() const {
-    return "holds " + std::to_string(count_) + " frames " + std::to_string(frames_) +
-           " longest " + std::to_string(longest_);
+    return "holds " + std::to_string(count_) + " frames " + std::to_string(frames_) + " longest " +
+           std::to_string(longest_);
   }
 
  private:
@@ -633,6 +635,7 @@ int Run(const TArgs& args) {
   bool room_told = false;
   bool snapshot_done = false;
   bool shift_done = false;
+  int32_t shifted_at = -1;  // the frame counter at the last step aside
   bool whistle_done = false;
   int32_t phase = -1;
   bool close_asked = false;
@@ -736,14 +739,6 @@ int Run(const TArgs& args) {
         snapshot_done = true;
         Print("snapshot-test at " + std::to_string(loop));
       }
-      if (args.PlayerXAt >= 0 && !shift_done && loop >= args.PlayerXAt) {
-        // The per-frame hash covers each side's controlled player: a step aside shows at once.
-        TQXTeam& team = block.AllObj->Team(0);
-        const int32_t c = team.Rec().Controlled < 0 ? 0 : team.Rec().Controlled;
-        team.Player(c).Pos->X += kTriggerShift;
-        shift_done = true;
-        Print("player-x at " + std::to_string(loop));
-      }
       if (args.EarlyWhistleAt >= 0 && !whistle_done && loop >= args.EarlyWhistleAt) {
         block.BallRec.TimeLeft = 1;  // the clock's next step blows the whistle
         whistle_done = true;
@@ -759,6 +754,21 @@ int Run(const TArgs& args) {
         }
       }
     }
+    if (scene == scMatch && played && args.PlayerXAt >= 0 && !shift_done &&
+        loop >= args.PlayerXAt && loop != shifted_at && glb.Sync.ResyncMode.load() == kResyncNone) {
+      // The per-frame hash covers each side's controlled player, but the match may put a
+      // player back in its place or hand control on in the next step, so one step aside may
+      // never reach a hash: the controlled player steps aside on every frame until the host's
+      // snapshot holds this peer (which takes every step back).
+      TQXTeam& team = block.AllObj->Team(0);
+      const int32_t c = team.Rec().Controlled < 0 ? 0 : team.Rec().Controlled;
+      team.Player(c).Pos->X += kTriggerShift;
+      if (shifted_at < 0) {
+        Print("player-x at " + std::to_string(loop));
+      }
+      shifted_at = loop;
+    }
+    shift_done = shift_done || (shifted_at >= 0 && glb.Sync.ResyncMode.load() == kResyncHeld);
     const bool in_play = scene == scMatch && block.BallRec.Phase != mpStartSync &&
                          glb.Sync.ResyncMode.load() != kResyncHeld;
     game.RunFramesInline(1);
