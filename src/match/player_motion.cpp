@@ -138,7 +138,7 @@ void TQXPlayer::SetMType(uint8_t type, bool force) {
       type = mtCatch;
   }
   const TMotionDef& d = kMotions[type];
-  const uint8_t fz = Pos->FacingZ <= fzFar ? Pos->FacingZ : fzAcross;
+  const uint8_t fz = Pos->FacingZ <= fzFar ? Pos->FacingZ : uint8_t{fzAcross};
   if (d.Anim == -1) {
     Rec->Anim = d.AnimZ[fz];
   } else if (d.Anim == -2) {
