@@ -260,6 +260,26 @@ TEST(NetReceiver, ASyncStartWithoutAnInputDelayIsRefused) {
   EXPECT_EQ(rig.Glb.Net.NetEvents.SyncStarted.load(), kOn);
 }
 
+// A guest whose exchange runs takes the same start again (the host had not heard it yet) as
+// nothing; the start of another exchange brings it back through the connection menu.
+TEST(NetReceiver, AGuestInStepTakesItsOwnStartAgainAsNothing) {
+  constexpr uint32_t kSeed = 77;
+  TRig rig;
+  rig.Glb.Keys.LockStepOn.store(kOn);
+  rig.Glb.Keys.KeyDelay.store(kMinInputDelay);
+  rig.Glb.Net.SessionSeed.store(kSeed);
+  TNetCtrlMsg start{};
+  start.Op = ohSyncStart;
+  start.ArgByte = kMinInputDelay;
+  start.Arg = kSeed;
+  const TState before = StateOf(rig.Glb);
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_TRUE(StateOf(rig.Glb) == before);
+  start.Arg = kSeed + 1;
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvRejoinSync);
+}
+
 TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
   TRig rig;
   rig.Net.Host = true;

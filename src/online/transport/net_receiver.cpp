@@ -57,6 +57,11 @@ std::span<const uint8_t> Payload(std::span<const uint8_t> bytes) {
   return bytes.subspan(kHeaderBytes);
 }
 
+// A sync start with the seed and input delay of the exchange that runs: the same start again.
+bool RepeatsRunningStart(const TGlobalVEK& glb, const TNetCtrlMsg& msg) {
+  return msg.Arg == glb.Net.SessionSeed.load() && msg.ArgByte == glb.Keys.KeyDelay.load();
+}
+
 }  // namespace
 
 TMemberListDecode DecodeMemberList(std::span<const uint8_t> bytes) {
@@ -142,6 +147,12 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     return Refuse(TReceiveRefusal::kNotExpected,
                   "sync start with input delay " + std::to_string(msg.ArgByte));
   const bool lock_step_was_on = l_.Glb.Keys.LockStepOn.load() != 0;
+  if (msg.Op == ohSyncStart && lock_step_was_on && RepeatsRunningStart(l_.Glb, msg)) {
+    // The host sends a guest it has not heard from yet the start again: taken a second time,
+    // it would restart the exchange and send the player back to the connection menu.
+    l_.Glb.AddLog("the running exchange's sync start again: already in step");
+    return {};
+  }
   {
     std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
