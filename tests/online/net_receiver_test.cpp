@@ -307,7 +307,9 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
   EXPECT_EQ(rig.Glb.Net.NetEvents.MeasureTarget.load(), static_cast<int32_t>(kGuestSlot));
-  // During a match a syncwait changes nothing.
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 0) << "before the exchange: the measure";
+  // While the exchange runs, a syncwait (a guest that came later) posts nothing: it is kept
+  // for the session to give that guest the running start, once.
   rig.Glb.Net.RsvEv.store(0);
   rig.Glb.Keys.LockStepOn.store(kOn);
   EXPECT_TRUE(
@@ -315,6 +317,8 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 1u << kGuestSlot);
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 0);
   const std::string loadend = "bt=loadend";
   EXPECT_TRUE(rig.Take(nmText, kGuestSlot,
                        std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))

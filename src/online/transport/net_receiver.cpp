@@ -364,6 +364,7 @@ size_t TNetReceiver::QueuedRecords() const {
 
 void TNetReceiver::Clear() {
   RestartSilence();
+  waits_in_exchange_.store(0);
   std::lock_guard<std::mutex> guard(queue_lock_);
   queued_.clear();
 }
@@ -372,6 +373,10 @@ void TNetReceiver::RestartSilence() {
   const int64_t now = l_.Clock.Now();
   for (std::atomic<int64_t>& stamp : heard_)
     stamp.store(now);
+}
+
+uint8_t TNetReceiver::TakeSyncWaitsInExchange() {
+  return waits_in_exchange_.exchange(0);
 }
 
 int64_t TNetReceiver::MsSinceHeard(uint32_t slot) const {
@@ -428,7 +433,10 @@ void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
     if (!l_.Net.IsHostNow() || sender == 0)
       return;
     if (l_.Glb.Keys.LockStepOn.load() != 0) {
-      l_.Glb.AddLog("syncwait during the exchange ignored, ID:" + std::to_string(sender));
+      // A guest that entered after the exchange began: no new measure or start for everyone,
+      // but the session gives this guest the start of the exchange that runs.
+      l_.Glb.AddLog("syncwait during the exchange, ID:" + std::to_string(sender));
+      waits_in_exchange_.fetch_or(static_cast<uint8_t>(1u << sender));
       return;
     }
     l_.Glb.Net.NetEvents.MeasureTarget.store(static_cast<int32_t>(sender));
