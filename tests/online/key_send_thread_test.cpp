@@ -1,7 +1,8 @@
 // The key-send thread over a recording stand-in for the room's send paths: the
 // job queue's order, the ping series with lost echoes, the sleeps outside the
-// lock, the frame records and the check byte. The round trip's own arithmetic
-// is in round_trip_test.cpp; the real sockets are in the room tests.
+// lock, the frame records, a late guest's sync start and the check byte. The
+// round trip's own arithmetic is in round_trip_test.cpp; the real sockets are
+// in the room tests.
 #include "online/transport/key_send_thread.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,26 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
   EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);
   EXPECT_FALSE(sent[0].Reliable);
+}
+
+// The start of a running exchange for a guest that came later reaches that guest alone, over
+// its connection (its ask came once, over TCP), with the exchange's input delay and seed.
+TEST(KeySendThread, ALateGuestsStartGoesToItAloneReliablyWithTheDelayAndSeed) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  TKeySendThread thread(net, clock);
+  constexpr uint8_t kDelay = 8;
+  constexpr uint32_t kSeed = 0x5eed1234;
+  thread.SendSyncStartTo(kMeasuredSlot, kDelay, kSeed);
+  const std::vector<TSent> sent = net.WaitFor(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Kind(), nmCtrl);
+  EXPECT_EQ(sent[0].Ctrl().Op, ohSyncStart);
+  EXPECT_EQ(sent[0].Ctrl().ArgByte, kDelay);
+  EXPECT_EQ(sent[0].Ctrl().Arg, kSeed);
+  EXPECT_EQ(sent[0].Slot, kMeasuredSlot);
+  EXPECT_TRUE(sent[0].Reliable);
+  EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, 0u);
 }
 
 TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {

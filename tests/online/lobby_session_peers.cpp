@@ -4,7 +4,8 @@
 // line in the chat and makes a locked room by the room-create page, the first guest
 // sees the room locked, is refused with a wrong password and kept on the
 // room-select page, enters with the right one, the others follow one by one, and all walk
-// into the match; then all leave the room and go back to the title, which logs them out.
+// into the match; then all leave the room and go back to the title, which logs them out; the
+// same with guests who come long after the ones before them run the exchange.
 // The host's own check of a join's password digest, refusing what the service took. A lobby
 // named by the any-address. The room log's address advice, for a direct room only. A lobby
 // that does not answer: the login fails and the title comes back; one that stops answering
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "online/transport/net_msg.h"
 #include "server/support/lobby_process.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -46,6 +48,12 @@ constexpr size_t kFirstSeed = 11;            // peer i plays with seed kFirstSee
 constexpr char kInRoomScene[] = "scene 12";  // the room's mode select: the host listed us
 constexpr char kMenuScene[] = "scene 17";    // the connection menu
 constexpr char kDisconnectScene[] = "scene 18";  // the disconnect screen
+constexpr char kFramesSaid[] = "60";             // a host's "frames F" line every second of frames
+constexpr char kFramesLine[] = "frames ";
+// Frames between a guest's record at the host and the next guest's start: well past the
+// 240-frame rounds in which the host sends the exchange's start again to guests it has not
+// heard from, so the next guest finds none of them under way.
+constexpr int64_t kFramesApart = 600;
 
 std::filesystem::path FreshFolder(const std::string& name) {
   std::random_device rd;
@@ -171,6 +179,20 @@ class TLobbyParty {
   std::vector<TPeer> peers_;
 };
 
+// Waits until the host (with --room-lines and --say-frames) has run `frames` frames after
+// guest `slot`'s player record reached it, which the guest sends once its exchange runs.
+void WaitForHostFramesAfterRecord(test::TPeerProcess& host, int slot, int64_t frames) {
+  const std::string record =
+      "room なんかきた:" + std::to_string(nmRecord) + " ID:" + std::to_string(slot) + " ";
+  ASSERT_TRUE(host.WaitForPrefix(record).has_value()) << "guest " << slot << "'s record";
+  const std::optional<std::string> from = host.WaitForPrefix(kFramesLine);
+  ASSERT_TRUE(from.has_value());
+  const int64_t until = test::NumberAfter(*from, "frames") + frames;
+  ASSERT_TRUE(host.WaitFor([&](const std::string& l) {
+    return l.rfind(kFramesLine, 0) == 0 && test::NumberAfter(l, "frames") >= until;
+  }));
+}
+
 // No password in the service's log or in any peer's lines.
 void ExpectNoPasswordShown(const qxlobby::testing::TLobbyProcess& lobby, TLobbyParty& party) {
   const std::string log = lobby.Log();
@@ -188,15 +210,21 @@ void ExpectNoPasswordShown(const qxlobby::testing::TLobbyProcess& lobby, TLobbyP
 // room-create page; the guests come in one by one, as players do, the first refused by the
 // service with a wrong password (and kept on the room-select page) before it enters with the
 // right one. All walk into the match, F frames in leave the room, go back to the title and
-// so log out; the frames every guest played are the host's.
-void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests) {
+// so log out; the frames every guest played are the host's. With `frames_apart`, each guest
+// but the first comes that many of the host's frames after the one before it has its player
+// record at the host (and so runs the exchange), as a player who joins later does.
+void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests, int64_t frames_apart = 0) {
   qxlobby::testing::TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
   TLobbyParty party(LoopbackUrl(lobby));
   const std::string members = std::to_string(guests + 1);
-  test::TPeerProcess* host =
-      party.Start("hosty", {"--chat", kChat, "--lock", kLock, "--room-max", members, "--members",
-                            members, "--leave-after", kLeaveAfterFrames});
+  std::vector<std::string> host_options = {
+      "--chat", kChat,       "--lock", kLock,           "--room-max",
+      members,  "--members", members,  "--leave-after", kLeaveAfterFrames};
+  if (frames_apart > 0) {
+    host_options.insert(host_options.end(), {"--room-lines", "--say-frames", kFramesSaid});
+  }
+  test::TPeerProcess* host = party.Start("hosty", host_options);
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
   EXPECT_TRUE(Has(host->Seen(), "logged in"));
@@ -216,11 +244,16 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests) {
       ASSERT_TRUE(guest->WaitForPrefix("note ").has_value()) << "the refusal shown on the page";
     }
     // One join at a time: the next guest starts once this one is in the room.
-    ASSERT_TRUE(guest->WaitFor([](const std::string& l) { return l == kInRoomScene; }))
-        << who << " never came into the room";
+    const std::optional<std::string> came = guest->WaitFor(
+        [](const std::string& l) { return l == kInRoomScene || l == kDisconnectScene; });
+    ASSERT_TRUE(came.has_value()) << who << " never came into the room";
+    ASSERT_EQ(*came, kInRoomScene) << who << " was sent out of the room";
     EXPECT_TRUE(Has(guest->Seen(), "rooms 1 lock 鍵")) << who << ": the locked room, its lock";
     EXPECT_TRUE(HasPrefix(guest->Seen(), "lobby hosty > " + std::string(kChat)))
         << who << ": the host's chat line";
+    if (frames_apart > 0 && g < guests) {
+      WaitForHostFramesAfterRecord(*host, g, frames_apart);
+    }
   }
 
   for (size_t i = party.Size(); i-- > 0;) {
@@ -267,6 +300,11 @@ TEST(LobbySessionPeers, TwoPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
 
 TEST(LobbySessionPeers, FourPeersMeetInALockedRoomThroughTheLobbyAndLogOut) {
   MeetInALockedRoomThroughTheLobbyAndLogOut(3);
+}
+
+// A guest who comes long after the others run the exchange still gets into the room and plays.
+TEST(LobbySessionPeers, AGuestWhoComesLongAfterTheOthersAreInStepStillGetsIn) {
+  MeetInALockedRoomThroughTheLobbyAndLogOut(2, kFramesApart);
 }
 
 // The service and the host each check the password on their own: a guest whose join carries

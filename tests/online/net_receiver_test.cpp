@@ -260,6 +260,26 @@ TEST(NetReceiver, ASyncStartWithoutAnInputDelayIsRefused) {
   EXPECT_EQ(rig.Glb.Net.NetEvents.SyncStarted.load(), kOn);
 }
 
+// A guest whose exchange runs takes the same start again (the host had not heard it yet) as
+// nothing; the start of another exchange brings it back through the connection menu.
+TEST(NetReceiver, AGuestInStepTakesItsOwnStartAgainAsNothing) {
+  constexpr uint32_t kSeed = 77;
+  TRig rig;
+  rig.Glb.Keys.LockStepOn.store(kOn);
+  rig.Glb.Keys.KeyDelay.store(kMinInputDelay);
+  rig.Glb.Net.SessionSeed.store(kSeed);
+  TNetCtrlMsg start{};
+  start.Op = ohSyncStart;
+  start.ArgByte = kMinInputDelay;
+  start.Arg = kSeed;
+  const TState before = StateOf(rig.Glb);
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_TRUE(StateOf(rig.Glb) == before);
+  start.Arg = kSeed + 1;
+  EXPECT_TRUE(rig.Take(nmCtrl, 0, RecordBytes(start).subspan(kHeaderBytes)).ok());
+  EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvRejoinSync);
+}
+
 TEST(NetReceiver, HostQueuesPlayerRecordsForTheFrameLoop) {
   TRig rig;
   rig.Net.Host = true;
@@ -287,7 +307,9 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), kEvMeasure);
   EXPECT_EQ(rig.Glb.Net.NetEvents.MeasureTarget.load(), static_cast<int32_t>(kGuestSlot));
-  // During a match a syncwait changes nothing.
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 0) << "before the exchange: the measure";
+  // While the exchange runs, a syncwait (a guest that came later) posts nothing: it is kept
+  // for the session to give that guest the running start, once.
   rig.Glb.Net.RsvEv.store(0);
   rig.Glb.Keys.LockStepOn.store(kOn);
   EXPECT_TRUE(
@@ -295,6 +317,8 @@ TEST(NetReceiver, ControlTextsPostTheirEvents) {
                std::span(reinterpret_cast<const uint8_t*>(syncwait.data()), syncwait.size()))
           .ok());
   EXPECT_EQ(rig.Glb.Net.RsvEv.load(), 0);
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 1u << kGuestSlot);
+  EXPECT_EQ(rig.Receiver.TakeSyncWaitsInExchange(), 0);
   const std::string loadend = "bt=loadend";
   EXPECT_TRUE(rig.Take(nmText, kGuestSlot,
                        std::span(reinterpret_cast<const uint8_t*>(loadend.data()), loadend.size()))

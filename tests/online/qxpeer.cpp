@@ -10,7 +10,7 @@
 //               [--drop RULE]... [--snapshot-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
-//               [--mark-at M]
+//               [--mark-at M] [--say-frames N]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -49,6 +49,7 @@
 // player presses by the new keys from the room on, and at the room's first frame holds its new
 // button 1 alone: "room buttons B..." gives the buttons the game read from it.
 // --mark-at M: "mark at L" once the match frame counter reaches M in play (a test acts then).
+// --say-frames N: "frames F" every N frames this peer ran, in any scene (a test waits on them).
 // At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
 // longest L" (the waits for a member's input: how many, their frames, the longest).
 #include <fcntl.h>
@@ -137,6 +138,7 @@ struct TArgs {
   bool RoomLines = false;
   bool ToolSwapsButtons = false;
   int32_t MarkAt = -1;
+  int64_t SayFrames = 0;   // 0: none
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
   // The lobby route.
@@ -215,6 +217,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.ToolSwapsButtons = true;
     } else if (key == "--mark-at") {
       a.MarkAt = std::stoi(value());
+    } else if (key == "--say-frames") {
+      a.SayFrames = std::stoll(value());
     } else if (key == "--lobby") {
       a.Lobby = value();
     } else if (key == "--lobby-guest") {
@@ -654,6 +658,9 @@ int Run(const TArgs& args) {
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
   }
   for (int64_t frame = 0; frame < args.MaxFrames; ++frame) {
+    if (args.SayFrames > 0 && frame % args.SayFrames == 0) {
+      Print("frames " + std::to_string(frame));
+    }
     if (args.StdinQuit && QuitAsked()) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end

@@ -46,6 +46,7 @@ void TOnlineSessionDispatcher::Log(const char* utf8_text) {
 
 void TOnlineSessionDispatcher::Dispatch() {
   SendRostersToNewGuests();
+  StartLateGuests();
   if (lobby_ != nullptr) {
     lobby_->Frame();
   }
@@ -264,6 +265,29 @@ void TOnlineSessionDispatcher::LoadEnd() {
     return;
   }
   net_.SendText(kLoadEndText, true);
+}
+
+void TOnlineSessionDispatcher::StartLateGuests() {
+  const uint8_t waiting = net_.TakeSyncWaitsInExchange();
+  if (waiting == 0 || !net_.IsHost() || glb_.Keys.LockStepOn.load() == 0) {
+    return;
+  }
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    if ((waiting & (1u << i)) == 0 || !net_.IsMember(i)) {
+      continue;
+    }
+    if (host_.CurrentSceneNo() == scMatch) {
+      // The match would wait for inputs the newcomer never sends: it stays out of the exchange.
+      glb_.AddLog("a guest came during the match, not started, ID:" + std::to_string(i));
+      continue;
+    }
+    // The exchange that runs goes on as it is: its input delay and seed, as every member took
+    // them from the first start, and no one else is sent back to the connection menu.
+    net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(i), glb_.Keys.KeyDelay.load(),
+                                   glb_.Net.SessionSeed.load());
+    glb_.AddLog("sync start sent to a guest that came during the exchange, ID:" +
+                std::to_string(i));
+  }
 }
 
 void TOnlineSessionDispatcher::SendRostersToNewGuests() {

@@ -48,6 +48,9 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   void SyncStart(bool at_host);
   void LoadEnd();
   void SendRostersToNewGuests();
+  // Host: the start of the running exchange to each guest that asked for the sync after it
+  // began (it entered later than the others), outside a match.
+  void StartLateGuests();
   void Log(const char* utf8_text);
 
   TTurnqNet& net_;

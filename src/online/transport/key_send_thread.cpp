@@ -202,6 +202,15 @@ void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
            CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes())});
 }
 
+void TKeySendThread::SendSyncStartTo(uint32_t slot, uint8_t delay_frames, uint32_t seed) {
+  std::vector<uint8_t> start;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    start = CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes());
+  }
+  net_.SendTo(start, true, slot);
+}
+
 void TKeySendThread::SendSnapshotReply(uint32_t frame) {
   std::lock_guard<std::mutex> guard(lock_);
   own_key_.Frame = frame;

@@ -64,6 +64,8 @@ class TKeySendThread {
   void ResendSeriesEndWhenUnanswered();
   // Host: the sync start to every member, fast, with the own key record.
   void SendSyncStart(uint8_t delay_frames, uint32_t seed);
+  // Host: the same start to member `slot` alone, reliable, sent now from the calling thread.
+  void SendSyncStartTo(uint32_t slot, uint8_t delay_frames, uint32_t seed);
   // The ready report after a resync, fast, with the own key record at `frame`.
   void SendSnapshotReply(uint32_t frame);
 

@@ -57,6 +57,11 @@ std::span<const uint8_t> Payload(std::span<const uint8_t> bytes) {
   return bytes.subspan(kHeaderBytes);
 }
 
+// A sync start with the seed and input delay of the exchange that runs: the same start again.
+bool RepeatsRunningStart(const TGlobalVEK& glb, const TNetCtrlMsg& msg) {
+  return msg.Arg == glb.Net.SessionSeed.load() && msg.ArgByte == glb.Keys.KeyDelay.load();
+}
+
 }  // namespace
 
 TMemberListDecode DecodeMemberList(std::span<const uint8_t> bytes) {
@@ -142,6 +147,12 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     return Refuse(TReceiveRefusal::kNotExpected,
                   "sync start with input delay " + std::to_string(msg.ArgByte));
   const bool lock_step_was_on = l_.Glb.Keys.LockStepOn.load() != 0;
+  if (msg.Op == ohSyncStart && lock_step_was_on && RepeatsRunningStart(l_.Glb, msg)) {
+    // The host sends a guest it has not heard from yet the start again: taken a second time,
+    // it would restart the exchange and send the player back to the connection menu.
+    l_.Glb.AddLog("the running exchange's sync start again: already in step");
+    return {};
+  }
   {
     std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
@@ -353,6 +364,7 @@ size_t TNetReceiver::QueuedRecords() const {
 
 void TNetReceiver::Clear() {
   RestartSilence();
+  waits_in_exchange_.store(0);
   std::lock_guard<std::mutex> guard(queue_lock_);
   queued_.clear();
 }
@@ -361,6 +373,10 @@ void TNetReceiver::RestartSilence() {
   const int64_t now = l_.Clock.Now();
   for (std::atomic<int64_t>& stamp : heard_)
     stamp.store(now);
+}
+
+uint8_t TNetReceiver::TakeSyncWaitsInExchange() {
+  return waits_in_exchange_.exchange(0);
 }
 
 int64_t TNetReceiver::MsSinceHeard(uint32_t slot) const {
@@ -417,7 +433,10 @@ void TNetReceiver::ParseControlText(uint32_t sender, std::string_view text) {
     if (!l_.Net.IsHostNow() || sender == 0)
       return;
     if (l_.Glb.Keys.LockStepOn.load() != 0) {
-      l_.Glb.AddLog("syncwait during the exchange ignored, ID:" + std::to_string(sender));
+      // A guest that entered after the exchange began: no new measure or start for everyone,
+      // but the session gives this guest the start of the exchange that runs.
+      l_.Glb.AddLog("syncwait during the exchange, ID:" + std::to_string(sender));
+      waits_in_exchange_.fetch_or(static_cast<uint8_t>(1u << sender));
       return;
     }
     l_.Glb.Net.NetEvents.MeasureTarget.store(static_cast<int32_t>(sender));

@@ -75,6 +75,8 @@ class TNetReceiver {
   int64_t MsSinceHeard(uint32_t slot) const;
   // Every member counts as heard now.
   void RestartSilence();
+  // Host: the guests whose "bt=syncwait" came while the exchange ran (bit 1 << slot), taken.
+  uint8_t TakeSyncWaitsInExchange();
 
  private:
   struct TQueuedRecord {
@@ -101,7 +103,8 @@ class TNetReceiver {
 
   TNetReceiveLinks l_;
   std::array<std::atomic<int64_t>, kMembers> heard_{};  // clock ticks of the last message
-  mutable std::mutex queue_lock_;  // guards queued_
+  std::atomic<uint8_t> waits_in_exchange_{0};           // host: bit 1 << slot
+  mutable std::mutex queue_lock_;                       // guards queued_
   std::deque<TQueuedRecord> queued_;
 };
 

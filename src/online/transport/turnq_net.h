@@ -136,6 +136,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // counted from the last RestartSilence at the latest.
   int64_t MsSinceHeard(uint32_t slot) const { return receiver_.MsSinceHeard(slot); }
   void RestartSilence() { receiver_.RestartSilence(); }
+  // Host: the guests that asked for the sync while the exchange ran (bit 1 << slot), taken.
+  uint8_t TakeSyncWaitsInExchange() { return receiver_.TakeSyncWaitsInExchange(); }
   // Messages dropped by the checks so far.
   uint64_t DroppedCount() const { return dropped_.load(); }
 
