@@ -636,6 +636,7 @@ int Run(const TArgs& args) {
   bool chatted = false;
   bool left = false;
   int64_t match_frames = 0;
+  int32_t last_match_frame = -1;  // the frame counter at the last pass in the match
   bool room_told = false;
   bool snapshot_done = false;
   bool shift_done = false;
@@ -723,7 +724,12 @@ int Run(const TArgs& args) {
     word = probe ? ButtonBit(0) : word;
     HoldKeys(game, word, tool_keys && room_visit ? *tool_keys : glb.Config.CfgData);
     reached_match = reached_match || scene == scMatch;
-    if (scene == scMatch && args.LeaveAfter >= 0 && !left && ++match_frames > args.LeaveAfter) {
+    // Frames the match stepped, not passes of this loop: a pass held for a member's input or a
+    // host waiting at the start moves no frame, and a loaded machine holds many.
+    const int32_t stepped = glb.LDt.Loop_c.load();
+    match_frames += scene == scMatch && stepped != last_match_frame ? 1 : 0;
+    last_match_frame = scene == scMatch ? stepped : -1;
+    if (scene == scMatch && args.LeaveAfter >= 0 && !left && match_frames > args.LeaveAfter) {
       Print("leave");
       game.LeaveRoom();
       left = true;
