@@ -27,14 +27,15 @@
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
 // with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
 // at the match's first frame of play and at the end; "snapshot-test at L" and "player-x at L"
-// (the match frame counter) when a trigger fires (--player-x G: from frame G on, in play or
-// after the whistle, the own side's controlled player steps aside on every frame until the
-// host's snapshot holds this peer); on the lobby route also "lobby TEXT" (the
-// lobby's lines), "rooms N lock L" (what the room-select page listed), "note TEXT" (a refusal
-// the page showed), "logged in", "logged out", and "login failed" (back at the title after a
-// failed login: the peer ends with 0), before it "login failed after N frames" (the frames the
-// connection menu ran until the login's failure came). A guest whose join fails: "join failed
-// after N frames" (the frames the connection menu ran while the join was on its way).
+// (the match frame counter) when a trigger first fires. Each trigger acts again on every frame
+// until the host's snapshot holds this peer: --snapshot-test F asks for a snapshot from frame F
+// on; --player-x G steps the own side's controlled player aside from frame G on, in play or
+// after the whistle. On the lobby route also "lobby TEXT" (the lobby's lines), "rooms N lock L"
+// (what the room-select page listed), "note TEXT" (a refusal the page showed), "logged in", "logged
+// out", and "login failed" (back at the title after a failed login: the peer ends with 0), before
+// it "login failed after N frames" (the frames the connection menu ran until the login's failure
+// came). A guest whose join fails: "join failed after N frames" (the frames the connection menu ran
+// while the join was on its way).
 // --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
 // --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
 // whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
@@ -639,6 +640,7 @@ int Run(const TArgs& args) {
   int32_t last_match_frame = -1;  // the frame counter at the last pass in the match
   bool room_told = false;
   bool snapshot_done = false;
+  int32_t asked_at = -1;  // the frame counter at the last snapshot request
   bool shift_done = false;
   int32_t shifted_at = -1;  // the frame counter at the last step aside
   bool whistle_done = false;
@@ -747,10 +749,16 @@ int Run(const TArgs& args) {
         marked = true;
         Print("mark at " + std::to_string(loop));
       }
-      if (args.SnapshotTestAt >= 0 && !snapshot_done && loop >= args.SnapshotTestAt) {
+      if (args.SnapshotTestAt >= 0 && !snapshot_done && loop >= args.SnapshotTestAt &&
+          loop != asked_at && glb.Sync.ResyncMode.load() == kResyncNone) {
+        // The request goes out in one key record, and a datagram may be lost or overtaken
+        // before the host compares it: it is asked again on every frame until the host's
+        // snapshot holds this peer.
         glb.Sync.SnapshotTest.store(1);
-        snapshot_done = true;
-        Print("snapshot-test at " + std::to_string(loop));
+        if (asked_at < 0) {
+          Print("snapshot-test at " + std::to_string(loop));
+        }
+        asked_at = loop;
       }
       if (args.EarlyWhistleAt >= 0 && !whistle_done && loop >= args.EarlyWhistleAt) {
         block.BallRec.TimeLeft = 1;  // the clock's next step blows the whistle
@@ -782,6 +790,10 @@ int Run(const TArgs& args) {
       shifted_at = loop;
     }
     shift_done = shift_done || (shifted_at >= 0 && glb.Sync.ResyncMode.load() == kResyncHeld);
+    if (!snapshot_done && asked_at >= 0 && glb.Sync.ResyncMode.load() == kResyncHeld) {
+      snapshot_done = true;
+      glb.Sync.SnapshotTest.store(0);  // answered: a request still unsent would ask again
+    }
     const bool in_play = scene == scMatch && block.BallRec.Phase != mpStartSync &&
                          glb.Sync.ResyncMode.load() != kResyncHeld;
     game.RunFramesInline(1);
