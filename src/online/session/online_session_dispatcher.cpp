@@ -268,17 +268,14 @@ void TOnlineSessionDispatcher::LoadEnd() {
 }
 
 void TOnlineSessionDispatcher::StartLateGuests() {
-  const uint8_t waiting = net_.TakeSyncWaitsInExchange();
-  if (waiting == 0 || !net_.IsHost() || glb_.Keys.LockStepOn.load() == 0) {
+  // A match under way is not joined: its members would step on without the newcomer's first
+  // inputs. The request is left where it is and answered once the match is over.
+  if (!net_.IsHost() || glb_.Keys.LockStepOn.load() == 0 || host_.CurrentSceneNo() == scMatch) {
     return;
   }
+  const uint8_t waiting = net_.TakeSyncWaitsInExchange();
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
     if ((waiting & (1u << i)) == 0 || !net_.IsMember(i)) {
-      continue;
-    }
-    if (host_.CurrentSceneNo() == scMatch) {
-      // The match would wait for inputs the newcomer never sends: it stays out of the exchange.
-      glb_.AddLog("a guest came during the match, not started, ID:" + std::to_string(i));
       continue;
     }
     // The exchange that runs goes on as it is: its input delay and seed, as every member took

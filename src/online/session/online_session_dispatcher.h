@@ -49,7 +49,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   void LoadEnd();
   void SendRostersToNewGuests();
   // Host: the start of the running exchange to each guest that asked for the sync after it
-  // began (it entered later than the others), outside a match.
+  // began (it entered later than the others), once no match is under way.
   void StartLateGuests();
   void Log(const char* utf8_text);
 
