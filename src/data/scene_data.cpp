@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/edition.h"
 #include "data/record_field.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -15,6 +16,20 @@ bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 }
 
 }  // namespace
+
+const std::array<TOptionRange, 11> OptionRanges = {{
+    {"TitleCursor", offsetof(TQXOptionRec, TitleCursor), 1, 0, 2, 0},
+    {"ComLevel", offsetof(TQXOptionRec, ComLevel), 4, kLevelVeryEasy, kLevelVeryHard, kLevelNormal},
+    {"GameTime", offsetof(TQXOptionRec, GameTime), 4, 0, 16, 10},
+    {"BallTime", offsetof(TQXOptionRec, BallTime), 4, 0, kBallTimeMax, AltPresetMode ? 0 : 3},
+    {"ShotSpeed", offsetof(TQXOptionRec, ShotSpeed), 4, 0, 4, 2},
+    {"Gravity", offsetof(TQXOptionRec, Gravity), 4, 0, 4, 2},
+    {"ShotRule", offsetof(TQXOptionRec, ShotRule), 4, 0, 4, 2},
+    {"SuprTrig", offsetof(TQXOptionRec, SuprTrig), 4, 0, 4, AltPresetMode ? 1 : 2},
+    {"SuprRng", offsetof(TQXOptionRec, SuprRng), 4, 0, 4, AltPresetMode ? 4 : 2},
+    {"NiceTrig", offsetof(TQXOptionRec, NiceTrig), 4, 0, 4, AltPresetMode ? 1 : 2},
+    {"NiceRng", offsetof(TQXOptionRec, NiceRng), 4, 0, 4, AltPresetMode ? 4 : 2},
+}};
 
 std::int32_t GameTimeFrames(std::int32_t game_time) {
   if (!InRange(game_time, 0, static_cast<std::int32_t>(kGameTimeMinutes.size()) - 1)) {

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-#include "data/edition.h"
 #include "platform/file_io.h"
 
 namespace qx {
@@ -125,19 +124,7 @@ struct TOptionRange {
 };
 // Largest BallTime whose frame count (x 300) still fits a 32-bit integer.
 inline constexpr std::int32_t kBallTimeMax = 2147483647 / 300;
-inline constexpr std::array<TOptionRange, 11> OptionRanges = {{
-    {"TitleCursor", offsetof(TQXOptionRec, TitleCursor), 1, 0, 2, 0},
-    {"ComLevel", offsetof(TQXOptionRec, ComLevel), 4, kLevelVeryEasy, kLevelVeryHard, kLevelNormal},
-    {"GameTime", offsetof(TQXOptionRec, GameTime), 4, 0, 16, 10},
-    {"BallTime", offsetof(TQXOptionRec, BallTime), 4, 0, kBallTimeMax, AltPresetMode ? 0 : 3},
-    {"ShotSpeed", offsetof(TQXOptionRec, ShotSpeed), 4, 0, 4, 2},
-    {"Gravity", offsetof(TQXOptionRec, Gravity), 4, 0, 4, 2},
-    {"ShotRule", offsetof(TQXOptionRec, ShotRule), 4, 0, 4, 2},
-    {"SuprTrig", offsetof(TQXOptionRec, SuprTrig), 4, 0, 4, AltPresetMode ? 1 : 2},
-    {"SuprRng", offsetof(TQXOptionRec, SuprRng), 4, 0, 4, AltPresetMode ? 4 : 2},
-    {"NiceTrig", offsetof(TQXOptionRec, NiceTrig), 4, 0, 4, AltPresetMode ? 1 : 2},
-    {"NiceRng", offsetof(TQXOptionRec, NiceRng), 4, 0, 4, AltPresetMode ? 4 : 2},
-}};
+extern const std::array<TOptionRange, 11> OptionRanges;
 
 // Every field of the record outside its range takes its default. Returns how
 // many fields were changed.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/edition.h"
 #include "data/int_math.h"
 #include "match/ball_core.h"
 #include "match/ball_math.h"

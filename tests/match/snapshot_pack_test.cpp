@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/bpe.h"
+#include "data/edition.h"
 #include "match/headless_match.h"
 #include "match/match_hash.h"
 #include "match/support/hand_data_pack.h"
