@@ -464,14 +464,7 @@ void TOnlineLockStepGlue::ResendSyncStart() {
     // Only to the guest not heard from: a start reaching a guest already in step would send
     // it back to the connection menu.
     waiting = true;
-    TNetCtrlMsg msg{};
-    msg.Head = {nmCtrl, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
-    msg.Arg = sync_seed_;
-    msg.Op = ohSyncStart;
-    msg.ArgByte = sync_delay_;
-    std::array<uint8_t, sizeof(msg)> bytes{};
-    std::memcpy(bytes.data(), &msg, sizeof(msg));
-    net_.HostSendTo(bytes, false, static_cast<uint32_t>(i));
+    net_.KeySend().SendSyncStartAgainTo(static_cast<uint32_t>(i), sync_delay_, sync_seed_);
     glb_.AddLog("sync start sent again, ID:" + std::to_string(i));
   }
   sync_start_out_ = waiting;
