@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/cfg_rec.h"
+#include "data/exchange_members.h"
 #include "data/game_record.h"
 #include "data/glb_links.h"
 #include "data/input_ring.h"
@@ -71,6 +72,7 @@ struct TKeyBuffers {
   std::atomic<uint8_t> KeyDelay{0};                        // lock-step input delay, frames
   TInputRing RcvInputs;  // every member's inputs from the records received (receive lock)
   TInputRing UseInputs;  // the inputs this frame's remote pads replay (loop thread)
+  TExchangeMembers InExchange;  // the members the running exchange waits for and judges
 };
 
 // What the resynchronisation is doing (the sync check's ResyncMode).

@@ -194,7 +194,8 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
   for (const bool timeout : {false, true}) {
     TConnectRig r;
     r.Pages.Addresses.push_back("127.0.0.1");
-    r.Events.Reactions[Ev::kDirJoin] = [&r] { r.Flags().InRoom = 1; };
+    // The room never answers the time-out's join; button 2 gives up one it took in.
+    r.Events.Reactions[Ev::kDirJoin] = [&r, timeout] { r.Flags().InRoom = timeout ? 0 : 1; };
     r.Run(Presses({0, kKeyDown, kB1}));
     if (timeout) {
       for (int32_t i = 0; i < TQXLoginScene::kJoinTimeoutFrames; ++i) {
@@ -208,6 +209,25 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
     EXPECT_EQ(r.Flags().RequestFailed.load(), timeout ? 1 : 0) << timeout;
     EXPECT_EQ(r.Login->GetNextSceneNo(), scLogin) << "the menu comes back";
   }
+}
+
+// A room that took us in while its match is played starts us once the match is over, minutes
+// later: the join's time-out no longer runs.
+TEST(LoginScene, AJoinTheRoomTookInWaitsForItsStartPastTheTimeOut) {
+  TConnectRig r;
+  r.Pages.Addresses.push_back("127.0.0.1");
+  r.Events.Reactions[Ev::kDirJoin] = [&r] { r.Flags().InRoom = 1; };
+  r.Run(Presses({0, kKeyDown, kB1}));
+  const int32_t longer = 3 * TQXLoginScene::kJoinTimeoutFrames;  // a match and its menus
+  for (int32_t i = 0; i < longer; ++i) {
+    r.Frame();
+  }
+  EXPECT_NE(r.Events.Served.back(), Ev::kDirClose);
+  EXPECT_EQ(r.Flags().RequestFailed.load(), 0);
+  r.Flags().SyncStarted = 1;
+  r.Flags().LoadEndSeen = 1;
+  r.Frame();
+  EXPECT_EQ(r.Login->GetNextSceneNo(), scModeSelect);
 }
 
 TEST(LoginScene, BackClosesTheRoomAndGoesToTheTitle) {

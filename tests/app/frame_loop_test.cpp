@@ -517,12 +517,14 @@ TEST_F(FrameLoopTest, HostFillsTheLagWordsOfItsOwnRecord) {
   TFrameLoop& loop = MakeLoop();
   net.Active = net.Host = true;
   net.Own = 0;
-  net.Members = {true, true, false, true};
+  // Member 2 came into the room while the match is played: no member of its exchange yet.
+  net.Members = {true, true, true, true};
+  glb->Keys.InExchange.Start([](int32_t m) { return m != 2; });
   scenes.MatchScene = scenes.Playing = scenes.NetMatch = true;
   glb->LDt.Loop_c.store(499);
   SetUseRecord(0, 499);
   SetUseRecord(1, 490);
-  SetUseRecord(2, 12);  // absent member: its stale record does not count
+  SetUseRecord(2, 12);  // not in the match: its stale record does not count
   SetUseRecord(3, 497);
   glb->LDt.SkipRsv.store(3);
   loop.FrameStep();

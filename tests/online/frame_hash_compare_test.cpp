@@ -17,12 +17,15 @@
 namespace qx {
 namespace {
 
-// The host of a room whose only guest sits in slot 1; it keeps the room log's lines.
-class THostOfOneGuest final : public TMatchNet {
+// The host of a room whose guest in slot 1 plays the match with it and whose guest in slot 2
+// came into the room while the match is played (its key record is still empty, and it is no
+// member of the running exchange); it keeps the room log's lines.
+class THostWithANewcomer final : public TMatchNet {
  public:
+  static constexpr int32_t kNewcomer = 2;
   bool Active() const override { return true; }
   int32_t OwnSlot() const override { return 0; }
-  bool IsMember(int32_t slot) const override { return slot == 0 || slot == 1; }
+  bool IsMember(int32_t slot) const override { return slot >= 0 && slot <= kNewcomer; }
   int32_t AvgRttMs() const override { return 0; }
   void SleepMs(int32_t) override {}
   void AddRoomLog(std::string_view text) override { RoomLines.emplace_back(text); }
@@ -31,7 +34,8 @@ class THostOfOneGuest final : public TMatchNet {
 
 TEST(FrameHashCompareTest, HostComparesByAge) {
   TGlobalVEK glb{TGlobalVEK::NoFile{}};
-  THostOfOneGuest net;
+  THostWithANewcomer net;
+  glb.Keys.InExchange.Start([](int32_t m) { return m < THostWithANewcomer::kNewcomer; });
   for (int i = 0; i < 15; ++i) {
     glb.Sync.Hash[static_cast<size_t>(i)] = static_cast<uint8_t>(10 + i);
   }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -259,6 +260,60 @@ TEST(KeySendThread, ALateGuestsStartGoesToItAloneReliablyWithTheDelayAndSeed) {
   EXPECT_EQ(sent[0].Slot, kMeasuredSlot);
   EXPECT_TRUE(sent[0].Reliable);
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, 0u);
+}
+
+// The three ways the host sends the start of the exchange carry one start record: to every
+// member fast and to a late guest alone reliably, each with the own key record; once more to a
+// guest not heard from, fast and with no key record.
+TEST(KeySendThread, EveryWayOfTheSyncStartCarriesTheSameStart) {
+  constexpr uint8_t kDelay = 8;
+  constexpr uint32_t kSeed = 0x5eed1234;
+  constexpr uint32_t kOwnFrame = 7;  // the own key record's frame, as its first byte carries it
+  constexpr uint32_t kEveryMember = 0;
+  struct TWay {
+    const char* Name;
+    void (TKeySendThread::*Send)(uint32_t, uint8_t, uint32_t);
+    uint32_t Slot;
+    bool Reliable;
+    bool OwnRecord;
+  };
+  const TWay ways[] = {
+      {"every member", nullptr, kEveryMember, false, true},
+      {"a late guest", &TKeySendThread::SendSyncStartTo, kMeasuredSlot, true, true},
+      {"again", &TKeySendThread::SendSyncStartAgainTo, kOtherSlot, false, false},
+  };
+  std::vector<uint8_t> first;
+  for (const TWay& way : ways) {
+    platform::ManualClock clock(kTicksPerSecond);
+    TRecordingNet net;
+    TKeySendThread thread(net, clock);
+    TRcvDtRec own{};
+    own.Frame = kOwnFrame;
+    thread.SendGuestKey(own);  // records off: kept as the own record, not sent
+    if (way.Send == nullptr) {
+      thread.SendSyncStart(kDelay, kSeed);
+    } else {
+      (thread.*way.Send)(way.Slot, kDelay, kSeed);
+    }
+    const std::vector<TSent> sent = net.WaitFor(1);
+    ASSERT_EQ(sent.size(), 1u) << way.Name;
+    const TNetCtrlMsg msg = sent[0].Ctrl();
+    EXPECT_EQ(sent[0].Slot, way.Slot) << way.Name;
+    EXPECT_EQ(sent[0].Reliable, way.Reliable) << way.Name;
+    EXPECT_EQ(msg.Data[0], way.OwnRecord ? kOwnFrame : 0u) << way.Name;
+    // All before the key record is the same start.
+    const std::vector<uint8_t> start(sent[0].Bytes.begin(),
+                                     sent[0].Bytes.begin() + offsetof(TNetCtrlMsg, Data));
+    if (first.empty()) {
+      first = start;
+      EXPECT_EQ(msg.Op, ohSyncStart);
+      EXPECT_EQ(msg.ArgByte, kDelay);
+      EXPECT_EQ(msg.Arg, kSeed);
+      EXPECT_EQ(msg.Stamp, 0u);
+      EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, 0u);
+    }
+    EXPECT_EQ(start, first) << way.Name;
+  }
 }
 
 TEST(KeySendThread, BulkPayloadsLargerThanOneMessageAreRefused) {

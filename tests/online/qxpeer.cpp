@@ -10,7 +10,7 @@
 //               [--drop RULE]... [--snapshot-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
-//               [--mark-at M] [--say-frames N]
+//               [--mark-at M] [--say-frames N] [--matches K]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -51,6 +51,9 @@
 // button 1 alone: "room buttons B..." gives the buttons the game read from it.
 // --mark-at M: "mark at L" once the match frame counter reaches M in play (a test acts then).
 // --say-frames N: "frames F" every N frames this peer ran, in any scene (a test waits on them).
+// --matches K (a direct room): the peer plays K matches of the room before it ends; at the end
+// of each but the last "winner W", "result HEX" and "match over N"; the frame log of the room's
+// N-th match played here, N above 1, goes to FILE.N.
 // At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
 // longest L" (the waits for a member's input: how many, their frames, the longest).
 #include <fcntl.h>
@@ -140,6 +143,7 @@ struct TArgs {
   bool ToolSwapsButtons = false;
   int32_t MarkAt = -1;
   int64_t SayFrames = 0;   // 0: none
+  int32_t Matches = 1;     // a direct room's matches played before the peer ends
   int32_t Members = 2;     // the host starts once this many are in the room
   bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
   // The lobby route.
@@ -220,6 +224,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.MarkAt = std::stoi(value());
     } else if (key == "--say-frames") {
       a.SayFrames = std::stoll(value());
+    } else if (key == "--matches") {
+      a.Matches = std::stoi(value());
     } else if (key == "--lobby") {
       a.Lobby = value();
     } else if (key == "--lobby-guest") {
@@ -291,9 +297,9 @@ class TAutoPilot {
   TAutoPilot(bool host, uint32_t seed, int32_t members, bool lobby)
       : host_(host), members_(members), lobby_(lobby), random_(seed) {}
   // In_step: the exchange runs (the menus past the connection menu wait for it); in_room:
-  // the peer is in a room; played: the match was played.
+  // the peer is in a room; played: the match was played; in_play: the match is being played.
   TKeyWord Word(TSceneNo scene, int64_t frame_in_scene, bool in_step, TGlobalVEK& glb, int32_t own,
-                std::array<bool, kMembers> members, bool in_room, bool played) {
+                std::array<bool, kMembers> members, bool in_room, bool played, bool in_play) {
     if (lobby_ && scene == scLogin) {
       return LobbyMenuWord(frame_in_scene, glb, in_room, played);
     }
@@ -306,7 +312,9 @@ class TAutoPilot {
       return 0;
     }
     if (scene == scMatch) {
-      return static_cast<TKeyWord>(random_() & ((1u << kKeyWordBits) - 1));
+      // Nothing before the whistle or after it: a player whose keys go on through the result
+      // would find them, an input delay late, in the next menu.
+      return in_play ? static_cast<TKeyWord>(random_() & ((1u << kKeyWordBits) - 1)) : 0;
     }
     if (scene == scLogin && !host_ && frame_in_scene == kJoinItemDown) {
       return kKeyDown;  // the guest's cursor to "join"
@@ -339,6 +347,9 @@ class TAutoPilot {
     }
     if (host_ && std::count(members.begin(), members.end(), true) < members_) {
       return 0;  // the room is not full yet
+    }
+    if (host_ && rec[kSyncCursor] != 0) {
+      return kKeyUp;  // the ready press starts the match from the first item only
     }
     for (int32_t m = 1; m < kMembers && host_; ++m) {
       if (members[static_cast<size_t>(m)] &&
@@ -412,6 +423,13 @@ std::string Hex(const uint8_t* bytes, size_t n) {
   return out;
 }
 
+// The winner and the result block of the match last played.
+void PrintResult(const TGlobalVEK& glb, int32_t winner) {
+  Print("winner " + std::to_string(winner));
+  const auto& result = glb.Records.MatchResult;
+  Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
+}
+
 // The match's fingerprint, the snapshot area left as it was.
 // Whether this peer's last frame stepped while a member's newest record did not yet hold the
 // input its pad replays. A peer waits for every input of a frame before it steps it, so this
@@ -420,7 +438,9 @@ bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
   const int64_t needed = int64_t{glb.LDt.Loop_c.load()} - glb.Keys.KeyDelay.load();
   for (int32_t m = 0; m < kMembers; ++m) {
     const uint32_t newest = glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].Frame;
-    if (m != net.OwnSlot() && net.IsMember(m) && int64_t{newest} < needed) {
+    // Only the members of the running exchange play this match: one who came into the room
+    // while it is played sends no inputs before its start.
+    if (m != net.OwnSlot() && glb.Keys.InExchange.Has(m) && int64_t{newest} < needed) {
       return true;
     }
   }
@@ -623,6 +643,7 @@ int Run(const TArgs& args) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
+  int32_t matches_over = 0;
   if (args.ReadOnlyDir) {
     block.WriteDumps = true;
     MakeFolderReadOnly(args.Dir);
@@ -689,8 +710,17 @@ int Run(const TArgs& args) {
     const TSceneNo scene = game.Scenes().CurrentSceneNo();
     if (scene != last_scene) {
       Print("scene " + std::to_string(scene));
+      if (played && last_scene == scMatch && !lobby && !close_asked &&
+          ++matches_over >= args.Matches) {
+        break;  // the last match is over
+      }
       if (played && last_scene == scMatch && !lobby && !close_asked) {
-        break;  // the match is over
+        PrintResult(glb, winner);
+        Print("match over " + std::to_string(matches_over));
+        if (log.is_open()) {
+          log.close();
+          log.open(args.LogPath + "." + std::to_string(matches_over + 1));
+        }
       }
       if (reached_match && scene == scTitle && lobby) {
         break;  // back at the title: logged out
@@ -722,7 +752,8 @@ int Run(const TArgs& args) {
     const bool probe = tool_keys && room_visit && !room_probed;
     TKeyWord word = pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
                                online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members,
-                               in_room, reached_match);
+                               in_room, reached_match,
+                               scene == scMatch && game.Scenes().IsNetMatchPlaying());
     word = probe ? ButtonBit(0) : word;
     HoldKeys(game, word, tool_keys && room_visit ? *tool_keys : glb.Config.CfgData);
     reached_match = reached_match || scene == scMatch;
@@ -868,9 +899,7 @@ int Run(const TArgs& args) {
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
   Print("late inputs " + std::to_string(late_frames));
   Print(holds.Line());
-  Print("winner " + std::to_string(winner));
-  const auto& result = glb.Records.MatchResult;
-  Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
+  PrintResult(glb, winner);
   if (options.Faults != nullptr) {
     Print("counts " + options.Faults->CountsLine());
     Print(TrafficLine(*options.Faults));

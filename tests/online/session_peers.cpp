@@ -146,6 +146,7 @@ constexpr size_t kCountersFrom = 74;      // the counters the match itself fills
 struct TPeerRun {
   std::vector<std::string> Out;
   test::TPeerLog Log;
+  test::TPeerLog NextLog;  // the room's second match, for a peer that played it as its second
   int Status = -1;
   std::string Line(const std::string& prefix) const {
     for (const std::string& l : Out) {
@@ -166,12 +167,15 @@ struct TPeerRun {
 };
 
 using TPeers = std::vector<std::unique_ptr<test::TPeerProcess>>;
+// Brings one more guest into the room, with these extra options, as the last of the peers.
+using TJoinAnother = std::function<void(const std::vector<std::string>&)>;
 
 // A host and `guests` guests play by the menus in a room on a free port, each peer with its own
 // extra options; every peer runs until its match is over or `frames` frames have passed.
-// `during`, when given, acts on the running peers once every guest is in.
-std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::string>>& extra,
-                               int64_t frames, const std::function<void(TPeers&)>& during = {}) {
+// `during`, when given, acts on the running peers once every guest is in; it may bring in more.
+std::vector<TPeerRun> PlayRoom(
+    int guests, const std::vector<std::vector<std::string>>& extra, int64_t frames,
+    const std::function<void(TPeers&, const TJoinAnother&)>& during = {}) {
   std::vector<std::filesystem::path> dirs;
   TPeers peers;
   const auto options = [&](int peer, std::vector<std::string> args) {
@@ -196,13 +200,19 @@ std::vector<TPeerRun> PlayRoom(int guests, const std::vector<std::vector<std::st
     peers.back()->WaitFor([](const std::string& line) { return line == "scene 12"; });
   }
   if (during && static_cast<int>(peers.size()) == guests + 1) {
-    during(peers);
+    during(peers, [&](const std::vector<std::string>& more) {
+      std::vector<std::string> args = {"--join", room};
+      args.insert(args.end(), more.begin(), more.end());
+      const int peer = static_cast<int>(peers.size());
+      peers.push_back(std::make_unique<test::TPeerProcess>(QX_GAMEPEER, options(peer, args)));
+    });
   }
   std::vector<TPeerRun> runs(peers.size());
   for (size_t i = 0; i < peers.size(); ++i) {
     runs[i].Status = peers[i]->WaitForExit(kQuietLimit);
     runs[i].Out = peers[i]->Seen();
     runs[i].Log = test::ReadPeerLog(dirs[i] / "frames.log");
+    runs[i].NextLog = test::ReadPeerLog(dirs[i] / "frames.log.2");
     // The waits for inputs, for the loaded run's figures (tests/scripts/session_loaded.sh).
     const test::THoldFigures held = test::HoldFigures(runs[i].Out);
     std::printf("hold figures: peer %zu holds %d frames %d longest %d\n", i, held.Holds,
@@ -524,7 +534,7 @@ void ExpectAStallIsWaitedOut(const std::string& faults) {
   }
   extra[1].insert(extra[1].end(), {"--mark-at", std::to_string(kStallAt)});
   bool stalled = false;
-  const std::vector<TPeerRun> runs = PlayRoom(1, extra, kMatchFrames, [&](TPeers& peers) {
+  const std::vector<TPeerRun> runs = PlayRoom(1, extra, kMatchFrames, [&](TPeers& peers, auto&) {
     test::TPeerProcess& guest = *peers[1];
     if (!guest.WaitForPrefix("mark at ", kQuietLimit)) {
       return;
@@ -588,6 +598,76 @@ TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
     std::filesystem::remove_all(host_dir, ec);
     std::filesystem::remove_all(guest_dir, ec);
   }
+}
+
+// ---- a player who comes while the match is played ----
+
+constexpr int32_t kNewcomerAt = 600;  // the host's match frame at which a third player joins
+constexpr int64_t kTwoMatchFrames = 2 * kMatchFrames;
+constexpr char kTwoMatches[] = "2";
+// The host's room log as the newcomer, in the room, asks for its start.
+constexpr char kNewcomerAsks[] = "room なんかきた:102 ID:2 ";
+constexpr char kFirstMatchOver[] = "match over 1";
+// The host's room log, had it waited for the newcomer's input or judged its silence.
+constexpr char kNewcomerWaitedFor[] = "room 入力待ち ID:2";
+constexpr char kNewcomerSilent[] = "room 応答がありません ID:2";
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Whether the room sent this peer to the disconnect screen before its last match began (once
+// the match is over, a peer still in it sees the others leave, as they end).
+bool CutBeforeItsLastMatch(const std::vector<std::string>& out) {
+  const auto last_match = std::find(out.rbegin(), out.rend(), std::string("scene 2")).base();
+  return std::find(out.begin(), last_match, std::string("scene 18")) != last_match;
+}
+
+// The room's second match as a peer that played two saw it: its log, and its lines from the end
+// of the first match on.
+TPeerRun SecondMatchOf(const TPeerRun& run) {
+  TPeerRun second = run;
+  second.Log = run.NextLog;
+  const auto over = std::find(run.Out.begin(), run.Out.end(), std::string(kFirstMatchOver));
+  second.Out.assign(over == run.Out.end() ? over : over + 1, run.Out.end());
+  return second;
+}
+
+// A third player joins the room of two while their match is played. The two play it to the end
+// alike, neither waiting for the newcomer's inputs nor judging its silence, and the room stays
+// open; the newcomer is started once the match is over and plays the room's next match in step
+// with both.
+TEST(SessionPeers, APlayerWhoJoinsDuringTheMatchIsStartedAfterItAndPlaysTheNext) {
+  bool came_in_match = false;
+  std::string first_over;
+  const std::vector<TPeerRun> runs = PlayRoom(
+      1,
+      {{"--matches", kTwoMatches, "--room-lines", "--mark-at", std::to_string(kNewcomerAt)},
+       {"--matches", kTwoMatches}},
+      kTwoMatchFrames, [&](TPeers& peers, const TJoinAnother& join) {
+        test::TPeerProcess& host = *peers[0];
+        if (!host.WaitForPrefix("mark at ", kQuietLimit)) {
+          return;
+        }
+        join({});
+        // The host's own lines, in order: the newcomer came in, and then the match ended.
+        came_in_match = host.WaitForPrefix(kNewcomerAsks, kQuietLimit).has_value();
+        // A whole match may pass without a line.
+        first_over = host.WaitForPrefix(kFirstMatchOver, kQuietLimit).value_or("the host ended");
+      });
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(came_in_match) << ::testing::PrintToString(runs[0].Out);
+  EXPECT_EQ(first_over, kFirstMatchOver)
+      << "the room closed: " << ::testing::PrintToString(runs[0].Out);
+  for (const TPeerRun& r : runs) {
+    EXPECT_FALSE(CutBeforeItsLastMatch(r.Out)) << ::testing::PrintToString(r.Out);
+  }
+  EXPECT_FALSE(Has(runs[0].Out, kNewcomerWaitedFor));
+  EXPECT_FALSE(Has(runs[0].Out, kNewcomerSilent));
+  // The first match: the two who started it, alike to its end.
+  ExpectOneMatchThroughout({runs[0], runs[1]});
+  // The next: all three, the newcomer's first.
+  ExpectOneMatchThroughout({SecondMatchOf(runs[0]), SecondMatchOf(runs[1]), runs[2]});
 }
 
 // ---- targeted losses ----

@@ -318,7 +318,7 @@ void TFrameLoop::UpdateSkipRsv() {
       std::array<bool, kMembers> present{};
       for (int m = 0; m < kMembers; ++m) {
         newest[m] = glb.Keys.UseRcvDtAll[m].Frame;
-        present[m] = net.IsMember(m);
+        present[m] = glb.Keys.InExchange.Has(m);
       }
       words = HostLagWords(glb.LDt.Loop_c.load(), newest, present, own);
     }

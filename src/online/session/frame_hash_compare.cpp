@@ -14,7 +14,7 @@ void CompareFrameHashes(TGlobalVEK& glb, TMatchNet& net) {
   const int32_t own_member = net.OwnSlot();
   const int32_t loop = glb.LDt.Loop_c.load();
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if (i == own_member || !net.IsMember(i)) {
+    if (i == own_member || !glb.Keys.InExchange.Has(i)) {
       continue;
     }
     const TRcvDtRec& rec = glb.Keys.UseRcvDtAll[static_cast<size_t>(i)];

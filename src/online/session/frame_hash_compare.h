@@ -10,9 +10,10 @@ namespace qx {
 class TGlobalVEK;
 class TMatchNet;
 
-// Compares the hash in each other member's newest key record with the own hash of that
-// record's frame, and leaves the verdict in the global state's HashMismatch (a record too old
-// to compare counts as a mismatch; a record ahead of this frame, or with no hash yet, does not).
+// Compares the hash in the newest key record of each other member in the running exchange (not
+// one that came into the room during the match) with the own hash of that record's frame, and
+// leaves the verdict in the global state's HashMismatch (a record too old to compare counts as a
+// mismatch; a record ahead of this frame, or with no hash yet, does not).
 void CompareFrameHashes(TGlobalVEK& glb, TMatchNet& net);
 
 }  // namespace qx

@@ -107,7 +107,7 @@ void TOnlineLockStepGlue::ReleaseAgain() {
     return;
   }
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if (glb_.Sync.MemberFlags[i].exchange(kOff) != 0 && net_.IsMember(i)) {
+    if (glb_.Sync.MemberFlags[i].exchange(kOff) != 0 && glb_.Keys.InExchange.Has(i)) {
       Log(platform::Utf8ToCp932("解除を再送します ID:") + std::to_string(i));
       net_.KeySend().SendSnapshotReply(0);
     }
@@ -163,6 +163,8 @@ void TOnlineLockStepGlue::HandleSyncState() {
     StopKeyExchange();
   }
   host_ctrl[kCtrlOpAt] = ohNone;
+  // A member that left the room is no longer waited for or judged.
+  glb_.Keys.InExchange.DropGone([this](int32_t m) { return net_.IsMember(m); });
   CheckSilence();
   ResendSyncStart();
   ReleaseAgain();
@@ -175,7 +177,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
   }
   if (net_.IsHost()) {
     for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-      if (net_.IsMember(i) && glb_.Sync.MemberFlags[i].load() == 0) {
+      if (glb_.Keys.InExchange.Has(i) && glb_.Sync.MemberFlags[i].load() == 0) {
         return;
       }
     }
@@ -321,6 +323,12 @@ void TOnlineLockStepGlue::StartMatchInputs() {
   // Every peer enters its match on its own frame, from menus of their own lengths: the pads'
   // histories and records start empty, and a record of another match is no longer one to
   // replay. A member already further in sends its records again while it waits for ours.
+  if (!net_.IsHost()) {
+    // A guest learns of a guest started between two matches only as a member of the room: the
+    // host starts none while a match is played, so whoever is in the room as a match begins
+    // plays it.
+    glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
+  }
   TADIVEK& pads = host_.Pads();
   const int delay = glb_.Keys.KeyDelay.load();
   for (int k = 0; k < kMembers; ++k) {
@@ -348,7 +356,8 @@ int32_t TOnlineLockStepGlue::MemberWaitedFor() {
   const int32_t own = net_.OwnSlot();
   const TInputRing& inputs = glb_.Keys.UseInputs;
   for (int32_t m = 0; m < kMembers; ++m) {
-    if (m != own && net_.IsMember(m) && (!inputs.Has(m, played) || !inputs.Has(m, ahead))) {
+    if (m != own && glb_.Keys.InExchange.Has(m) &&
+        (!inputs.Has(m, played) || !inputs.Has(m, ahead))) {
       return m;
     }
   }
@@ -369,7 +378,7 @@ void TOnlineLockStepGlue::CheckSilence() {
   }
   const bool host = net_.IsHost();
   for (int32_t m = host ? kFirstGuest : kHostSlot; m < (host ? kMembers : kFirstGuest); ++m) {
-    if ((m == kHostSlot || net_.IsMember(m)) &&
+    if ((m == kHostSlot || glb_.Keys.InExchange.Has(m)) &&
         net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs) {
       // A member stopped without closing its connection: as a lost connection, the room ends.
       Log(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
@@ -449,27 +458,33 @@ void TOnlineLockStepGlue::ResendSyncStart() {
   sync_start_frames_ = 0;
   bool waiting = false;
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if (!net_.IsMember(i) || heard_[i]) {
+    if (!glb_.Keys.InExchange.Has(i) || heard_[i]) {
       continue;
     }
     // Only to the guest not heard from: a start reaching a guest already in step would send
     // it back to the connection menu.
     waiting = true;
-    TNetCtrlMsg msg{};
-    msg.Head = {nmCtrl, kHostSlot, static_cast<uint32_t>(sizeof(msg) - kHeaderBytes)};
-    msg.Arg = sync_seed_;
-    msg.Op = ohSyncStart;
-    msg.ArgByte = sync_delay_;
-    std::array<uint8_t, sizeof(msg)> bytes{};
-    std::memcpy(bytes.data(), &msg, sizeof(msg));
-    net_.HostSendTo(bytes, false, static_cast<uint32_t>(i));
+    net_.KeySend().SendSyncStartAgainTo(static_cast<uint32_t>(i), sync_delay_, sync_seed_);
     glb_.AddLog("sync start sent again, ID:" + std::to_string(i));
   }
   sync_start_out_ = waiting;
 }
 
+void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
+  // The seed is the room's random state now, not the one the exchange began with: the members
+  // drew numbers in every match since, and the newcomer must draw what they draw from here on.
+  net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(slot), glb_.Keys.KeyDelay.load(), RandSeed);
+  glb_.Keys.InExchange.Add(slot);
+  // The newcomer said nothing while it waited for the match to end: its silence is judged from
+  // its start on (the others', in the menus and heard from all along, restart with it).
+  net_.RestartSilence();
+}
+
 void TOnlineLockStepGlue::StartKeyExchange() {
   glb_.ClearFrameCounters();
+  // Whoever is in the room now took this start (the host sent it to every member; a guest
+  // started late finds the others in step).
+  glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
   TakeOwnSlotPads();
   TADIVEK& pads = host_.Pads();
   const int delay = glb_.Keys.KeyDelay.load();
@@ -481,6 +496,9 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
     glb_.Keys.UseRcvDtAll = {};
+    // A snapshot that came before this member was in step is of a match it did not play.
+    glb_.Sync.SnapshotStream.clear();
+    glb_.Sync.SnapshotReady.store(kOff);
   }
   resends_ = 0;
   in_match_ = false;
@@ -622,6 +640,7 @@ void TOnlineLockStepGlue::PrepareNetSession() {
     glb_.Sync.SnapshotReady.store(kOff);
   }
   glb_.ClearSceneSync();
+  glb_.Keys.InExchange.Clear();
   net_.KeySend().Reset(true);
   glb_.Net.NetEvents.InRoom.store(kOn);
   glb_.Net.NetEvents.CutFlag.store(kOff);

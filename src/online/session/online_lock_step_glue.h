@@ -51,6 +51,10 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // sync start to every guest and into the own control record, so the next frame starts the
   // host's exchange exactly as a guest's.
   void StartNetSync(bool release);
+  // Host, between two matches: the start of the running exchange (its input delay, and the
+  // random state the members are at) to a guest that came while it ran; from now on the match
+  // checks wait for and judge it too.
+  void StartLateGuest(int32_t slot);
   // The start and the end of a room visit.
   void PrepareNetSession();
   void EndNetSession();

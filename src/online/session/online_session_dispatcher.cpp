@@ -278,10 +278,9 @@ void TOnlineSessionDispatcher::StartLateGuests() {
     if ((waiting & (1u << i)) == 0 || !net_.IsMember(i)) {
       continue;
     }
-    // The exchange that runs goes on as it is: its input delay and seed, as every member took
-    // them from the first start, and no one else is sent back to the connection menu.
-    net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(i), glb_.Keys.KeyDelay.load(),
-                                   glb_.Net.SessionSeed.load());
+    // The exchange that runs goes on as it is, with its input delay, and no one else is sent
+    // back to the connection menu.
+    glue_.StartLateGuest(i);
     glb_.AddLog("sync start sent to a guest that came during the exchange, ID:" +
                 std::to_string(i));
   }

@@ -196,19 +196,36 @@ void TKeySendThread::ResendSeriesEndWhenUnanswered() {
   net_.SendTo(end, true, *target);
 }
 
+std::vector<uint8_t> TKeySendThread::SyncStartMessage(uint8_t delay_frames, uint32_t seed,
+                                                      TStartRecord record) const {
+  const std::array<uint8_t, kKeyRecordSize> own = OwnKeyBytes();
+  return CtrlMessage(
+      ohSyncStart, 0, seed, delay_frames,
+      record == TStartRecord::kOwn ? std::span<const uint8_t>(own) : std::span<const uint8_t>());
+}
+
 void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
   std::lock_guard<std::mutex> guard(lock_);
   PushJob({TSendJobKind::kControl, ohSyncStart, false,
-           CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes())});
+           SyncStartMessage(delay_frames, seed, TStartRecord::kOwn)});
 }
 
 void TKeySendThread::SendSyncStartTo(uint32_t slot, uint8_t delay_frames, uint32_t seed) {
   std::vector<uint8_t> start;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    start = CtrlMessage(ohSyncStart, 0, seed, delay_frames, OwnKeyBytes());
+    start = SyncStartMessage(delay_frames, seed, TStartRecord::kOwn);
   }
   net_.SendTo(start, true, slot);
+}
+
+void TKeySendThread::SendSyncStartAgainTo(uint32_t slot, uint8_t delay_frames, uint32_t seed) {
+  std::vector<uint8_t> start;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    start = SyncStartMessage(delay_frames, seed, TStartRecord::kNone);
+  }
+  net_.SendTo(start, false, slot);
 }
 
 void TKeySendThread::SendSnapshotReply(uint32_t frame) {

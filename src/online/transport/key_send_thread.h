@@ -66,6 +66,9 @@ class TKeySendThread {
   void SendSyncStart(uint8_t delay_frames, uint32_t seed);
   // Host: the same start to member `slot` alone, reliable, sent now from the calling thread.
   void SendSyncStartTo(uint32_t slot, uint8_t delay_frames, uint32_t seed);
+  // Host: the start once more to member `slot` alone, not heard from since the first one went,
+  // fast, without a key record, sent now from the calling thread.
+  void SendSyncStartAgainTo(uint32_t slot, uint8_t delay_frames, uint32_t seed);
   // The ready report after a resync, fast, with the own key record at `frame`.
   void SendSnapshotReply(uint32_t frame);
 
@@ -104,6 +107,11 @@ class TKeySendThread {
   void SetRecordKind(TRecordKind kind);  // under lock_
   void ClearRecords();                   // under lock_
   void ClearControl();                   // under lock_
+  // Whether a sync start carries the own key record.
+  enum class TStartRecord : uint8_t { kOwn, kNone };
+  // The one builder of the sync start (under lock_).
+  std::vector<uint8_t> SyncStartMessage(uint8_t delay_frames, uint32_t seed,
+                                        TStartRecord record) const;
   std::vector<uint8_t> CtrlMessage(uint8_t op, uint64_t stamp, uint32_t arg, uint8_t arg_byte,
                                    std::span<const uint8_t> data) const;
   void PushJob(TSendJob job);  // under lock_, wakes the thread

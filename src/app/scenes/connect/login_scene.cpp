@@ -249,7 +249,9 @@ void TQXLoginScene::WaitJoin() {
     GiveUpJoin(false);
     return;
   }
-  if (++join_frames_ >= kJoinTimeoutFrames) {
+  // The time-out is the join's: once the room took us in, the start may wait for the room's
+  // match to end, which takes minutes.
+  if (events.InRoom.load() == 0 && ++join_frames_ >= kJoinTimeoutFrames) {
     GiveUpJoin(true);
     return;
   }

@@ -160,7 +160,7 @@ bool TQXScene::MembersReady() {
   bool ready = true;
   if (net_->OwnSlot() == 0) {
     for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-      if (net_->IsMember(i) &&
+      if (glb_->Keys.InExchange.Has(i) &&
           glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)].Hash == kRcvHashNone) {
         ready = false;
       }
