@@ -6,9 +6,13 @@
 namespace qx {
 
 uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
+  // An index loop over the raw bytes: test peers hash a whole snapshot every frame in the
+  // unoptimised sanitizer build, where each step of a span iterator is a call.
+  const uint8_t* const data = bytes.data();
+  const size_t size = bytes.size();
   uint64_t h = 0xcbf29ce484222325ull;
-  for (const uint8_t b : bytes) {
-    h ^= b;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
     h *= 0x100000001b3ull;
   }
   return h;

@@ -34,6 +34,7 @@
 #include "platform/presenter.h"
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
+#include "support/built_pack.h"
 #include "support/game_in_window.h"
 
 namespace qx {
@@ -65,9 +66,13 @@ class TWindowPicture final : public platform::NullPresenter {
     if (!hashed_) {
       constexpr uint64_t kOffset = 14695981039346656037ull;
       constexpr uint64_t kPrime = 1099511628211ull;
+      // Raw pointers: in the unoptimised sanitizer build each vector index is a call, and
+      // this loop runs over every pixel of some ten thousand frames.
+      const uint32_t* const px = shown_.data();
+      const size_t count = shown_.size();
       hash_ = kOffset;
-      for (size_t i = 0; i + 1 < shown_.size(); i += 2) {
-        hash_ = (hash_ ^ (uint64_t{shown_[i]} << 32 | shown_[i + 1])) * kPrime;
+      for (size_t i = 0; i + 1 < count; i += 2) {
+        hash_ = (hash_ ^ (uint64_t{px[i]} << 32 | px[i + 1])) * kPrime;
       }
       hashed_ = true;
     }
@@ -101,17 +106,14 @@ std::filesystem::path PackFolder() {
   return std::filesystem::current_path() / "frame_redraw" / "program";
 }
 
-// Builds the data pack into the folder once for the whole program.
+// Puts the built data pack into the folder once for the whole program.
 void BuildPack() {
   static bool built = false;
   if (built) {
     return;
   }
-  const std::filesystem::path folder = PackFolder();
-  std::filesystem::create_directories(folder);
-  const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  built = true;
+  test::CopyBuiltPack(PackFolder());
+  built = !::testing::Test::HasFatalFailure();
 }
 
 // Runs the game from the title through its attract demo and back, keeping each frame.

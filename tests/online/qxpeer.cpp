@@ -448,7 +448,9 @@ bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
 }
 
 uint64_t MatchHash(TAllObTx& block, int32_t frame) {
-  const auto kept = std::make_unique<TQXSnapshot>(block.Snapshot);
+  // One copy for the whole run: a fresh 61 KB block every frame was much of a paced peer's work.
+  static const auto kept = std::make_unique<TQXSnapshot>();
+  *kept = block.Snapshot;
   block.SnapshotSave(true, frame);
   const uint64_t hash = SnapshotHash(block.Snapshot);
   block.Snapshot = *kept;
