@@ -17,6 +17,7 @@
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "platform/presenter.h"
+#include "support/built_pack.h"
 
 namespace qx {
 namespace {
@@ -51,16 +52,12 @@ std::filesystem::path ShotsFolder() {
   return std::filesystem::current_path() / "shots";
 }
 
-// The data pack, built once by the tool beside the tests.
-void BuildPack(const std::filesystem::path& folder) {
-  const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+
 
 TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
   const std::filesystem::path folder = ShotsFolder() / "program";
   std::filesystem::create_directories(folder);
-  BuildPack(folder);
+  test::CopyBuiltPack(folder);
   if (HasFatalFailure()) {
     return;
   }

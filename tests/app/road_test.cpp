@@ -25,6 +25,7 @@
 #include "match/ball_rec.h"
 #include "match/match_env.h"
 #include "platform/support/offscreen_main.h"
+#include "support/built_pack.h"
 #include "support/game_in_window.h"
 
 namespace qx {
@@ -50,9 +51,10 @@ class Road : public test::GameInWindow {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::filesystem::path folder = ShotsFolder() / ("road_" + Edition() + "_program_" + name);
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "data");
-    const std::string command = "bin/qxdata build '" + folder.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    test::CopyBuiltPack(folder);
+    if (HasFatalFailure()) {
+      return;
+    }
     // The shortest game the options offer: one minute.
     TSceneData options;
     options.Options[0].GameTime = 1;

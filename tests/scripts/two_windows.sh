@@ -202,7 +202,7 @@ make_copy() {
   mkdir -p "$work/$1/prog"
   mkdir -m 700 "$work/$1/run"
   cp "$bin/qxz" "$work/$1/prog/"
-  "$bin/qxdata" build "$work/$1/prog" >/dev/null
+  cp -R "$build/test_pack/." "$work/$1/prog/"
   write_config_record "$work/$1/prog/data/qxcfg.vek" 1
 }
 

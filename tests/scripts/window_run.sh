@@ -1,6 +1,6 @@
 #!/bin/sh
 # The game in a real X window (run it under xvfb-run -a): the data pack is made
-# with qxdata, then the game starts, draws its first frames (the window title
+# with qxdata (the build's test pack), then the game starts, draws its first frames (the window title
 # replaces the program name only once frames are drawn), answers a second
 # start by raising its window, takes a menu command and Esc and SIGTERM, and
 # each time closes through the staged exit with exit code 0 and its files
@@ -49,7 +49,7 @@ export SDL_AUDIODRIVER=dummy
 # string check of a sanitized build would stop the game inside it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
 cp "$bin/qxz" "$bin/qxztcfg" "$work/prog/"
-"$bin/qxdata" build "$work/prog" >/dev/null
+cp -R "$build/test_pack/." "$work/prog/"
 data=$work/prog/data
 
 fail() {
