@@ -102,18 +102,17 @@ constexpr uint32_t kSeed = 20260;              // the random seed of both runs
 constexpr int64_t kMostFrames = 40 * 60 * 60;  // a bound far past the title wait and one demo
 constexpr int64_t kTitleAfterDemoFrames = 120;
 
+// The program folder of the running case: ctest runs the cases side by side, and each game
+// writes its options and record into its own folder.
 std::filesystem::path PackFolder() {
-  return std::filesystem::current_path() / "frame_redraw" / "program";
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return std::filesystem::current_path() / "frame_redraw" / (name + "_program");
 }
 
-// Puts the built data pack into the folder once for the whole program.
+// Puts the built data pack afresh into the running case's folder.
 void BuildPack() {
-  static bool built = false;
-  if (built) {
-    return;
-  }
+  std::filesystem::remove_all(PackFolder());
   test::CopyBuiltPack(PackFolder());
-  built = !::testing::Test::HasFatalFailure();
 }
 
 // Runs the game from the title through its attract demo and back, keeping each frame.
