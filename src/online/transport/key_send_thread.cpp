@@ -211,21 +211,21 @@ void TKeySendThread::SendSyncStart(uint8_t delay_frames, uint32_t seed) {
 }
 
 void TKeySendThread::SendSyncStartTo(uint32_t slot, uint8_t delay_frames, uint32_t seed) {
-  std::vector<uint8_t> start;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    start = SyncStartMessage(delay_frames, seed, TStartRecord::kOwn);
-  }
-  net_.SendTo(start, true, slot);
+  SendStartToOne(slot, delay_frames, seed, TStartRecord::kOwn, true);
 }
 
 void TKeySendThread::SendSyncStartAgainTo(uint32_t slot, uint8_t delay_frames, uint32_t seed) {
+  SendStartToOne(slot, delay_frames, seed, TStartRecord::kNone, false);
+}
+
+void TKeySendThread::SendStartToOne(uint32_t slot, uint8_t delay_frames, uint32_t seed,
+                                    TStartRecord record, bool reliable) {
   std::vector<uint8_t> start;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    start = SyncStartMessage(delay_frames, seed, TStartRecord::kNone);
+    start = SyncStartMessage(delay_frames, seed, record);
   }
-  net_.SendTo(start, false, slot);
+  net_.SendTo(start, reliable, slot);
 }
 
 void TKeySendThread::SendSnapshotReply(uint32_t frame) {

@@ -112,6 +112,9 @@ class TKeySendThread {
   // The one builder of the sync start (under lock_).
   std::vector<uint8_t> SyncStartMessage(uint8_t delay_frames, uint32_t seed,
                                         TStartRecord record) const;
+  // Sends one guest the start, outside the send queue (reliable: over its TCP connection).
+  void SendStartToOne(uint32_t slot, uint8_t delay_frames, uint32_t seed, TStartRecord record,
+                      bool reliable);
   std::vector<uint8_t> CtrlMessage(uint8_t op, uint64_t stamp, uint32_t arg, uint8_t arg_byte,
                                    std::span<const uint8_t> data) const;
   void PushJob(TSendJob job);  // under lock_, wakes the thread
