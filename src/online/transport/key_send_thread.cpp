@@ -237,7 +237,7 @@ void TKeySendThread::SendSnapshotReply(uint32_t frame) {
 }
 
 bool TKeySendThread::SendSnapshot(std::span<const uint8_t> packed_snapshot,
-                                std::span<const TRcvDtRec, kMembers> keys) {
+                                  std::span<const TRcvDtRec, kMembers> keys) {
   if (packed_snapshot.size() > kMaxPackedSnapshot)
     return false;
   std::lock_guard<std::mutex> guard(lock_);
@@ -322,9 +322,8 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
     bool record = false;
     {
       std::unique_lock<std::mutex> guard(lock_);
-      const bool woken = wake_.wait_for(guard, kKeepAlive, [&] {
-        return stop.load() || record_pending_ || !jobs_.Empty();
-      });
+      const bool woken = wake_.wait_for(
+          guard, kKeepAlive, [&] { return stop.load() || record_pending_ || !jobs_.Empty(); });
       if (stop.load())
         return;
       ++wake_count_;
@@ -427,7 +426,7 @@ void TKeySendThread::RunPingSeries(const std::atomic<bool>& stop) {
     std::lock_guard<std::mutex> guard(lock_);
     const std::optional<int64_t> avg = round_trip_.EndSeries();
     if (!avg)
-      return;  // reset meanwhile
+      return;                 // reset meanwhile
     record_pending_ = false;  // a record made during the series is not sent; the next one is
     end = CtrlMessage(ohTimeMeasureEnd, static_cast<uint64_t>(*avg), 0, 0, {});
   }
