@@ -33,8 +33,11 @@ bool FullVolumes() {
 }
 
 bool Sanitized() {
+// gcc names the address sanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
   return true;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer);
 #else
   return false;
 #endif
