@@ -297,6 +297,35 @@ TEST(ModeSelectScene, AGuestFollowsAHostThatHasMovedOn) {
   EXPECT_EQ(r.Scene->GetNextSceneNo(), scTeamSelect);
 }
 
+// The host pressed on the options and then took the match in its last frames; the records
+// with its last cursor never reached the guest, which still goes where the host went.
+TEST(ModeSelectScene, AGuestGoesWhereTheHostWentThoughItsCursorCameLate) {
+  if constexpr (NoRecordMode == 1) {
+    GTEST_SKIP() << kNoRooms;
+  }
+  struct TCase {
+    uint8_t CopiedCursor;
+    TSceneNo HostWent;
+  };
+  for (const TCase c : {TCase{1, scTeamSelect}, TCase{0, scOption}}) {
+    TRoomRig r;
+    r.Net.Own = 1;
+    r.Net.Host = false;
+    uint8_t* host = r.GuestRecord(0);
+    host[kSyncSceneByte] = scModeSelect;
+    host[kSyncCursor] = c.CopiedCursor;
+    host[kSyncReady] = 1;
+    r.Run({0});
+    EXPECT_EQ(r.Scene->ModeCursor(), c.CopiedCursor);
+    host[kSyncSceneByte] = static_cast<uint8_t>(c.HostWent);
+    host[kSyncCursor] = 0;  // a record of the next scene: its cursor is that scene's own
+    for (int f = 0; f < 10; ++f) {
+      r.Run({0});
+    }
+    EXPECT_EQ(r.Scene->GetNextSceneNo(), c.HostWent) << int{c.CopiedCursor};
+  }
+}
+
 }  // namespace
 }  // namespace qx
 

@@ -50,6 +50,8 @@ constexpr uint8_t kSideOne = 2;
 constexpr uint8_t kHostMaxSide = 2;   // the host cannot leave its own room
 constexpr uint8_t kGuestMaxSide = 3;  // a guest may choose to leave
 constexpr int32_t kRoomItems = 2;     // last item of the room menu
+constexpr int32_t kRoomMatchItem = 0;
+constexpr int32_t kRoomOptionsItem = 1;
 
 // Offline menu items by edition: what each does when confirmed.
 enum TItem : uint8_t {
@@ -395,13 +397,13 @@ void TQXMSLScene::ConfirmOffline(int32_t item) {
 
 void TQXMSLScene::ConfirmRoom(int32_t item) {
   TQXSceneSettings& s = Data().Settings;
-  if (item == 0) {
+  if (item == kRoomMatchItem) {
     const bool alone = MemberCount() < 2;
     s.Mode = alone ? mmTournament : mmOneToOne;
     s.Control = alone ? mcSide1Cpu : mcBothHuman;
     s.NetMatch = 1;
     next_scene_no_ = scTeamSelect;
-  } else if (item == 1) {
+  } else if (item == kRoomOptionsItem) {
     next_scene_no_ = scOption;
   } else {
     glb_->Net.NetEvents.LeaveFlag = 1;
@@ -464,7 +466,7 @@ void TQXMSLScene::ApplyHostRecord() {
     // The host leaves only once every member took its ready press: before that, a record of
     // another scene is a late one from the host's last visit.
     if (Sync(kSyncReady) != 0) {
-      FollowHost();
+      FollowHost(scene == scTeamSelect ? kRoomMatchItem : kRoomOptionsItem);
     }
     return;
   }
@@ -492,10 +494,13 @@ void TQXMSLScene::ApplyHostRecord() {
   Sync(kSyncReady) = host[kSyncReady];
 }
 
-void TQXMSLScene::FollowHost() {
+void TQXMSLScene::FollowHost(int32_t item) {
   if (decided_ != 0) {
     return;
   }
+  // The guest goes where the host went: the cursor copied last may be older than the host's
+  // choice, when the host moved it just before its press and those records came late.
+  Sync(kSyncCursor) = static_cast<uint8_t>(item);
   Sync(kSyncReady) = 1;
   wait_count_ = kGuestFollowFrames;
   decided_ = 1;

@@ -68,7 +68,7 @@ class TQXMSLScene final : public TBaseScene {
   void ApplyPeerRecords();
   void ApplyGuestRecords();
   void ApplyHostRecord();
-  void FollowHost();
+  void FollowHost(int32_t item);
   void WriteOwnRecord();
 
   void DrawOffline(bool english, bool blink);
