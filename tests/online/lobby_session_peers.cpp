@@ -103,6 +103,12 @@ bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix)
                      [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
+// A line that may come before or after the one last waited for: the lobby worker answers
+// beside the frames, so a chat line sent first can be shown after the room is made.
+bool ShownOrComes(test::TPeerProcess& peer, const std::string& prefix) {
+  return HasPrefix(peer.Seen(), prefix) || peer.WaitForPrefix(prefix).has_value();
+}
+
 // Waits for the peer's line "done" (it ends by itself once logged out at the title).
 void ExpectEndsLoggedOut(test::TPeerProcess& peer, const std::string& who) {
   const std::optional<std::string> done = peer.WaitFor([](const std::string& l) {
@@ -228,7 +234,7 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests, int64_t frames_apart 
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
   EXPECT_TRUE(Has(host->Seen(), "logged in"));
-  EXPECT_TRUE(HasPrefix(host->Seen(), "lobby hosty >> " + std::string(kChat)))
+  EXPECT_TRUE(ShownOrComes(*host, "lobby hosty >> " + std::string(kChat)))
       << "the own chat line is shown as sent";
 
   for (int g = 1; g <= guests; ++g) {
