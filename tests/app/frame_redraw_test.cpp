@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -110,7 +109,7 @@ std::filesystem::path PackFolder() {
 }
 
 // Puts the built data pack afresh into the running case's folder.
-void BuildPack() {
+void CopyPackAfresh() {
   std::filesystem::remove_all(PackFolder());
   test::CopyBuiltPack(PackFolder());
 }
@@ -158,7 +157,7 @@ std::vector<TShownFrame> ShowFrames(TRedraw redraw) {
 }
 
 TEST(FrameRedraw, TheTitleAndAWholeAttractDemoLookAsWhenDrawnWhole) {
-  BuildPack();
+  CopyPackAfresh();
   const std::filesystem::path previous = platform::ProgramFolder();
   platform::SetProgramFolder(PackFolder());
   const std::vector<TShownFrame> changed = ShowFrames(TRedraw::kChangedParts);
@@ -189,7 +188,7 @@ class WindowPicture : public test::GameInWindow {
     if (qxtest::g_server <= 0) {
       GTEST_SKIP() << "no Xvfb or xdotool";
     }
-    BuildPack();
+    CopyPackAfresh();
     for (const char* file : {"qxoption.vek", "qxrecord.nk2"}) {
       std::filesystem::remove(PackFolder() / "data" / file);
     }

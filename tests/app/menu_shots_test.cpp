@@ -4,7 +4,6 @@
 // something besides one colour.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -51,8 +50,6 @@ class TFrameGrabber final : public platform::NullPresenter {
 std::filesystem::path ShotsFolder() {
   return std::filesystem::current_path() / "shots";
 }
-
-
 
 TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
   const std::filesystem::path folder = ShotsFolder() / "program";

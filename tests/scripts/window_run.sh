@@ -1,7 +1,7 @@
 #!/bin/sh
-# The game in a real X window (run it under xvfb-run -a): the data pack is made
-# with qxdata (the build's test pack), then the game starts, draws its first frames (the window title
-# replaces the program name only once frames are drawn), answers a second
+# The game in a real X window (run it under xvfb-run -a): the build's data pack
+# (made by qxdata) is copied beside it, then the game starts, draws its first
+# frames (the window title replaces the program name only once frames are drawn), answers a second
 # start by raising its window, takes a menu command and Esc and SIGTERM, and
 # each time closes through the staged exit with exit code 0 and its files
 # saved. A missing configuration shows its box, ends with code 1 and starts the
