@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     }
   }
   qxlobby::TLobbyService service({}, FirstVersion(), stderr);
-  qxlobby::THttpServer server(tls ? &*tls : nullptr, service, qxlobby::THttpLimits{});
+  qxlobby::THttpLimits limits;
+  limits.RequestDeadline = options.RequestDeadline.value_or(limits.RequestDeadline);
+  qxlobby::THttpServer server(tls ? &*tls : nullptr, service, limits);
   const platform::Outcome<qxlobby::TListenError> listening =
       server.Listen(options.Bind, options.Port);
   if (!listening.ok()) {
