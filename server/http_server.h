@@ -3,7 +3,8 @@
 // asynchronous operations on a few threads, so a connection that waits costs
 // no thread. Each request must arrive whole (header and body) within one
 // deadline set when its reading starts; the reader holds the header and body
-// limits; each source address may keep only a few connections open.
+// limits; the connection table holds the places (a share per source address,
+// and way made by unfinished connections when every place is taken).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -22,12 +23,18 @@
 
 namespace qxlobby {
 
+// Fewer source addresses than this cannot take every place.
+inline constexpr std::size_t kAddressesToFillEveryPlace = 32;
+
 struct THttpLimits {
   std::chrono::seconds RequestDeadline{10};  // header and body of one request
   std::chrono::seconds WriteDeadline{5};     // one reply
-  std::size_t ConnectionsPerAddress = 32;    // a few players behind one router
-  std::size_t Connections = 512;             // in all
-  std::size_t RequestsPerConnection = 100;   // kept alive, then the client reconnects
+  std::size_t Connections = 512;             // places in all
+  // A few players behind one router.
+  std::size_t ConnectionsPerAddress = Connections / kAddressesToFillEveryPlace;
+  // Connections lingering after their last reply (each holds a socket for a while).
+  std::size_t ClosingConnections = 512;
+  std::size_t RequestsPerConnection = 100;  // kept alive, then the client reconnects
 };
 
 // What the server hands a request to.
