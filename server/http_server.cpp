@@ -30,7 +30,6 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
 constexpr int kHttpVersion = 11;
-constexpr std::size_t kBlockingThreads = 4;
 // The read buffer holds a whole header and a read's worth of the body.
 constexpr std::size_t kReadBufferBytes = kMaxHeaderBytes + 8 * 1024;
 // After a refused request the rest of what the client sends is read and
@@ -128,16 +127,14 @@ class TConnection final : public std::enable_shared_from_this<TConnection<Stream
         reader_->keep_alive() && ++served_ < shared_.Limits.RequestsPerConnection;
     TWebRequest request = reader_->TakeRequest();
     request.Peer = slot_.Address();
-    if (!shared_.Handler.MayBlock(request)) {
+    if (!shared_.Deferred.Takes(request)) {
       Send(shared_.Handler.Answer(request), keep_alive);
       return;
     }
-    asio::post(shared_.BlockingPool, [self = this->shared_from_this(), request = std::move(request),
-                                      keep_alive] {
-      TWebReply reply = self->shared_.Handler.Answer(request);
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply), keep_alive] { self->Send(reply, keep_alive); });
-    });
+    shared_.Deferred.Answer(std::move(request), stream_.get_executor(),
+                            [self = this->shared_from_this(), keep_alive](const TWebReply& reply) {
+                              self->Send(reply, keep_alive);
+                            });
   }
 
   // A request that could not be read: a time-out or a closed connection ends
@@ -224,22 +221,16 @@ void Serve(const std::shared_ptr<TConnection<Stream>>& connection) {
 
 }  // namespace
 
-THttpServer::THttpServer(asio::ssl::context* tls, TWebHandler& handler, THttpLimits limits)
+THttpServer::THttpServer(asio::ssl::context* tls, TWebHandler& handler,
+                         TDeferredWebHandler& deferred, THttpLimits limits)
     : tls_(tls),
-      shared_{handler, limits,
+      shared_{handler, deferred, limits,
               TConnectionTable(
-                  {limits.ConnectionsPerAddress, limits.Connections, limits.ClosingConnections}),
-              asio::thread_pool(kBlockingThreads)},
+                  {limits.ConnectionsPerAddress, limits.Connections, limits.ClosingConnections})},
       acceptor_(asio::make_strand(io_)),
       accept_retry_(acceptor_.get_executor()),
       stop_signals_(io_, SIGINT, SIGTERM) {
   stop_signals_.async_wait([this](const error_code&, int) { io_.stop(); });
-}
-
-THttpServer::~THttpServer() {
-  // A blocking answer still running posts its reply into the stopped context,
-  // which drops it with the connection it holds.
-  shared_.BlockingPool.join();
 }
 
 platform::Outcome<TListenError> THttpServer::Listen(const std::string& address, int port) {
