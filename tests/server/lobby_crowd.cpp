@@ -7,35 +7,22 @@
 
 #include <string>
 
-#include "http_server.h"
 #include "server/support/lobby_attack.h"
 #include "server/support/lobby_crowd.h"
 #include "server/support/lobby_process.h"
 
 namespace qxlobby::testing {
+
+// The test's name for a crowd (found beside the type).
+void PrintTo(const TCrowdCase& crowd_case, std::ostream* out) {
+  *out << crowd_case.Name;
+}
+
 namespace {
 
 // Held connections are closed by a deadline of a second, so the crowd reopens
 // them many times within the test.
 const std::vector<std::string> kShortDeadline = {"--request-deadline", "1"};
-constexpr int kFirstCrowdAddress = 2;  // 127.0.0.2: 127.0.0.1 is the player's
-
-struct TCrowdCase {
-  const char* Name;
-  std::size_t Addresses;
-  std::size_t PerAddress;
-};
-
-// Twenty addresses, each with twice the connections it may keep; and forty,
-// each with as many as it may keep, more than all the places together.
-const TCrowdCase kCrowds[] = {
-    {"TwentyAddressesOverTheirShare", 20, 2 * THttpLimits{}.ConnectionsPerAddress},
-    {"FortyAddressesOverEveryPlace", 40, THttpLimits{}.ConnectionsPerAddress},
-};
-
-void PrintTo(const TCrowdCase& crowd_case, std::ostream* out) {
-  *out << crowd_case.Name;
-}
 
 class LobbyCrowd : public ::testing::TestWithParam<TCrowdCase> {};
 
@@ -46,10 +33,7 @@ TEST_P(LobbyCrowd, APlayerIsAnsweredWhileUnfinishedConnectionsAreHeldAndReopened
   TPollingPlayer player(lobby.Port(), "player", TPlayerConnection::kOnePerRequest);
   ASSERT_TRUE(player.Poll());
 
-  TCrowdPlan plan;
-  plan.Port = lobby.Port();
-  plan.Addresses = LoopbackAddresses(kFirstCrowdAddress, crowd_case.Addresses);
-  plan.PerAddress = crowd_case.PerAddress;
+  const TCrowdPlan plan = PlanOf(crowd_case, lobby.Port());
   TLobbyCrowd crowd(plan);
   while (!crowd.Done()) {
     player.Poll();
@@ -64,7 +48,7 @@ TEST_P(LobbyCrowd, APlayerIsAnsweredWhileUnfinishedConnectionsAreHeldAndReopened
   EXPECT_EQ(lobby.Stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crowds, LobbyCrowd, ::testing::ValuesIn(kCrowds),
+INSTANTIATE_TEST_SUITE_P(Crowds, LobbyCrowd, ::testing::ValuesIn(CrowdCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

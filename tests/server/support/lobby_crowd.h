@@ -6,12 +6,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "server/support/lobby_process.h"
 
 namespace qxlobby::testing {
 
@@ -33,6 +36,20 @@ struct TCrowdPlan {
   // (and reopened) this many times.
   std::size_t ClosesEach = 2;
 };
+
+// A crowd the tests and the benchmark hold against the service.
+struct TCrowdCase {
+  const char* Name;
+  std::size_t Addresses;   // from 127.0.0.2 on (127.0.0.1 is the player's)
+  std::size_t PerAddress;  // connections each holds
+};
+
+// Twenty addresses, each with twice the connections it may keep; and forty,
+// each with as many as it may keep, more than all the places together.
+std::vector<TCrowdCase> CrowdCases();
+
+// The plan of `crowd_case` against the service on `port`.
+TCrowdPlan PlanOf(const TCrowdCase& crowd_case, int port);
 
 struct TCrowdTally {
   std::size_t Opened = 0;  // connections opened, reopened ones included
@@ -95,6 +112,11 @@ class TPortCheckFlood {
   std::vector<int> connections_;
   bool sent_ = true;
 };
+
+// Waits until the service's log shows `count` port checks asked for, at most
+// `limit`; false when it never did.
+bool AwaitPortChecksLogged(const TLobbyProcess& lobby, std::size_t count,
+                           std::chrono::seconds limit);
 
 // The port check of the player at 127.0.0.1 for its own TCP port: the reply
 // body, or nothing when no answer came within the game's own time limit.
