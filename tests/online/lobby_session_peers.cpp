@@ -113,6 +113,14 @@ bool ShownOrComes(test::TPeerProcess& peer, const std::string& prefix) {
   return HasPrefix(peer.Seen(), prefix) || peer.WaitForPrefix(prefix).has_value();
 }
 
+// Waits for the peer back at the title after its failed login: "login failed", its last line.
+void ExpectBackAtTheTitleAfterAFailedLogin(test::TPeerProcess& peer) {
+  const std::optional<std::string> end =
+      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, "login failed");
+}
+
 // Waits for the peer's line "done" (it ends by itself once logged out at the title).
 void ExpectEndsLoggedOut(test::TPeerProcess& peer, const std::string& who) {
   const std::optional<std::string> done = peer.WaitFor([](const std::string& l) {
@@ -415,10 +423,7 @@ TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack
   test::TPeerProcess peer(QX_GAMEPEER, {"--dir", dir.string(), "--lobby",
                                         "http://127.0.0.1:" + std::to_string(closed_port), "--host",
                                         std::to_string(check_port), "--stdin-quit"});
-  const std::optional<std::string> end =
-      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "login failed");
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
   EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
@@ -485,10 +490,7 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   ASSERT_TRUE(failed.has_value());
   const int64_t frames = std::stoll(failed->substr(std::string("login failed after ").size()));
   EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the login waited";
-  const std::optional<std::string> end =
-      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "login failed");
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "room ログインに失敗しました"));
   EXPECT_TRUE(Has(peer.Seen(), "lobby ロビーサーバーから応答がありませんでした"));
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
@@ -600,10 +602,7 @@ TEST(LobbySessionPeers, ALoginTheGameGaveUpOnNeverTakesEffect) {
   const std::optional<std::string> failed = peer.WaitForPrefix("login failed after ");
   ::kill(lobby.Pid(), SIGCONT);
   ASSERT_TRUE(failed.has_value());
-  const std::optional<std::string> end =
-      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "login failed");
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "withdrawals settled"));
   EXPECT_TRUE(Has(peer.Seen(), "lobby ロビーサーバーから応答がありませんでした"));
   EXPECT_EQ(peer.Finish(), 0);

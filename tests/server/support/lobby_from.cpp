@@ -27,6 +27,8 @@ std::string MultipartBody(const TFormFields& fields) {
   return body + "--" + kBoundary + "--\r\n";
 }
 
+}  // namespace
+
 int ConnectFrom(const std::string& source, int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -46,8 +48,6 @@ int ConnectFrom(const std::string& source, int port) {
   }
   return fd;
 }
-
-}  // namespace
 
 std::string AskLobbyFrom(int port, const std::string& source, const TFormFields& fields) {
   const int fd = ConnectFrom(source, port);

@@ -11,6 +11,9 @@ namespace qxlobby::testing {
 
 using TFormFields = std::vector<std::pair<std::string, std::string>>;
 
+// A TCP connection to 127.0.0.1:port from `source` (any port), or -1.
+int ConnectFrom(const std::string& source, int port);
+
 // The body of the lobby's answer to `fields` posted from `source` to 127.0.0.1:port; empty
 // when no answer came.
 std::string AskLobbyFrom(int port, const std::string& source, const TFormFields& fields);
