@@ -647,6 +647,13 @@ TEST_F(LobbyWindows, AfterALogoutAndAFailedLoginTheLobbyWindowListsNobody) {
   ASSERT_TRUE(route.desk.Client().Login());
   ASSERT_TRUE(WaitFor([&] { return window.LoginCount() == "1"; }));
   EXPECT_EQ(window.LoginNames(), std::vector<std::string>{"viewer"});
+  // The lobby's own line, in the language of the window around it.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = window.LogLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.ends_with(" ロビーへようこそ"); });
+  }));
+  Shoot(window.Window(), "lobby_logged_in.png");
 
   route.desk.Client().Logout();
   ASSERT_TRUE(
