@@ -174,7 +174,7 @@ TEST(LobbyService, PlayersChatMakeRoomsEnterWithThePasswordAndLeave) {
 
   guest.client.RequestRoomIn(host_id, "wrong");
   guest.Settle();
-  EXPECT_TRUE(guest.log.Saw("wrong room password"));
+  EXPECT_TRUE(guest.log.Saw("部屋のパスワードが違います"));
   EXPECT_EQ(guest.Find("guest")->Status, lsInLobby);
 
   guest.client.RequestRoomIn(host_id, kPassword);

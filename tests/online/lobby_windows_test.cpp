@@ -472,10 +472,12 @@ class TPagesOnlyHost final : public TSessionHost {
 // room window, the settings dialog's pages and the lobby's session events. Lobby_url empty: no
 // lobby set.
 struct TWindowedRoute {
-  explicit TWindowedRoute(const std::string& lobby_url)
+  // limits: the lobby's time limits (a test may wait less for a lobby that does not answer).
+  explicit TWindowedRoute(const std::string& lobby_url,
+                          platform::HttpLimits limits = TLobbyHttp::kLimits)
       : net(glb, platform::SystemClock(), {}),
         desk(lobby_url, {.Pid = 1, .RecordName = "viewer", .OnlineName = "viewer"},
-             glb.Net.LoggedIn),
+             glb.Net.LoggedIn, limits),
         windows(main, desk.Window(), net, glb),
         pages(&main, "qxz"),
         host(glb, pages),
@@ -573,7 +575,7 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   EXPECT_TRUE(
       WaitFor([&] { return HasLine(route.windows.Room().LogLines(), "▼ログインに失敗しました"); }));
   EXPECT_TRUE(WaitFor([&] {
-    return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
+    return HasLine(route.desk.Window().LogLines(), "▼ロビーサーバーから応答がありませんでした");
   }));
   EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
 }
@@ -629,6 +631,42 @@ TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
   EXPECT_EQ(route.glb.Net.LoggedIn.load(), 1);
   route.desk.Client().Logout();
   EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
+
+// After a logout the lobby window lists nobody, and a login that then fails (the lobby stopped)
+// leaves it so: the window never goes on listing the player, with a count of one, from before.
+TEST_F(LobbyWindows, AfterALogoutAndAFailedLoginTheLobbyWindowListsNobody) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  platform::HttpLimits quick = TLobbyHttp::kLimits;
+  quick.total_ms = 2000;  // the stopped lobby's wait
+  TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()), quick);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  const platform::LobbyWindow& window = route.desk.Window();
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(WaitFor([&] { return window.LoginCount() == "1"; }));
+  EXPECT_EQ(window.LoginNames(), std::vector<std::string>{"viewer"});
+  // The lobby's own line, in the language of the window around it.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = window.LogLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.ends_with(" ロビーへようこそ"); });
+  }));
+  Shoot(window.Window(), "lobby_logged_in.png");
+
+  route.desk.Client().Logout();
+  ASSERT_TRUE(
+      WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0 && route.desk.Client().Idle(); }));
+  EXPECT_TRUE(WaitFor([&] { return window.LoginCount() == "0"; })) << "after the logout";
+  ASSERT_EQ(::kill(service.Pid(), SIGSTOP), 0);
+  const bool logged_in = route.desk.Client().Login();
+  ::kill(service.Pid(), SIGCONT);
+  EXPECT_FALSE(logged_in);
+  EXPECT_TRUE(WaitFor(
+      [&] { return HasLine(window.LogLines(), "▼ロビーサーバーから応答がありませんでした"); }));
+  EXPECT_EQ(window.LoginCount(), "0") << "after the failed login";
+  EXPECT_TRUE(window.LoginNames().empty());
 }
 
 // A chat line goes out only where it can: the lobby's while logged in, the room's while the
@@ -846,9 +884,10 @@ class TFrameDrawer {
 
 // The room page's entry is asked of the lobby while the windows go on: the main window keeps
 // drawing frames and the page shows that it waits. A lobby that answers lets the player in and
-// the room visit starts; a lobby stopped just before the entry ends it with the page's refusal
-// once the request's time-out ended, the lobby log saying why; a page closed while the entry
-// waits leaves the player outside the room even when the lobby takes the entry afterwards.
+// the room visit starts; a lobby stopped just before the entry ends it with the page's note
+// that the lobby did not answer once the request's time-out ended, the lobby log saying so too;
+// whether the page stays or is closed while the entry waits, the lobby, going on, lists the
+// player outside the room, although it takes the entry it held.
 TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
   enum class TLobbyAct { kAnswering, kStopped, kStoppedAndClosed };
   struct TCase {
@@ -856,7 +895,7 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
     TLobbyAct lobby;
   };
   const std::string kWaitingNote = "ロビーに入室を問い合わせています";
-  const std::string kRefusal = "入室できませんでした（パスワードが違うか、部屋が満員です）";
+  const std::string kNoAnswer = "ロビーサーバーから応答がありませんでした";
   for (const TCase& c :
        {TCase{"answering", TLobbyAct::kAnswering}, TCase{"stopped", TLobbyAct::kStopped},
         TCase{"stopped_and_closed", TLobbyAct::kStoppedAndClosed}}) {
@@ -921,17 +960,18 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
       case TLobbyAct::kStopped:
         EXPECT_TRUE(waiting_shown) << "the page says it waits";
         EXPECT_GT(frames_waiting, kMinuteOfFrames / 60) << "frames while the entry waited";
-        EXPECT_EQ(note, kRefusal);
+        EXPECT_EQ(note, kNoAnswer);
         EXPECT_FALSE(visit_started);
-        EXPECT_TRUE(WaitFor([&] {
-          return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
-        }));
-        break;
+        EXPECT_TRUE(
+            WaitFor([&] { return HasLine(route.desk.Window().LogLines(), "▼" + kNoAnswer); }));
+        [[fallthrough]];
       case TLobbyAct::kStoppedAndClosed: {
         EXPECT_TRUE(waiting_shown);
         EXPECT_FALSE(visit_started);
         // The lobby, going on, takes the entry it held, then hears it withdrawn.
-        ASSERT_TRUE(WaitFor([&] { return route.desk.Client().Idle(); }));
+        ASSERT_TRUE(WaitFor([&] {
+          return route.desk.Client().Idle() && route.desk.Client().PendingWithdrawals() == 0;
+        }));
         akane.client.RequestCheck();
         ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
         const TLobbyAPlayer seen = akane.client.Lobby();

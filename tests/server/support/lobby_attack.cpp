@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "lobby_http_form.h"
+#include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
 
 namespace qxlobby::testing {
@@ -46,27 +47,6 @@ constexpr std::string_view kHeaderTooLarge = " 431 ";
 constexpr std::string_view kPayloadTooLarge = " 413 ";
 constexpr std::string_view kOk = " 200 ";
 constexpr time_t kPlayerTimeoutS = 10;
-
-// A TCP connection to 127.0.0.1:port from `source` (any port), or -1.
-int ConnectFrom(const std::string& source, int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return -1;
-  }
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Whether the service has closed `fd` (end of stream or a reset).
 bool ClosedByService(int fd) {
