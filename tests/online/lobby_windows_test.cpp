@@ -52,6 +52,7 @@
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
+#include "port_check.h"
 #include "server/support/lobby_process.h"
 
 namespace qx {
@@ -576,6 +577,53 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
     return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
   }));
   EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
+}
+
+// A lobby that refuses the port checks (this address asked for too many in the last minute):
+// the login goes on, and the room window says that the ports could not be checked and why,
+// never that they are closed, and sends nobody to the router.
+TEST_F(LobbyWindows, ALoginWhosePortChecksTheLobbyRefusedSaysTheyWereNotChecked) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  const TWebChecks checks(base);
+  for (int i = 0; i < qxlobby::kPortChecksPerWindow; ++i) {
+    ASSERT_TRUE(checks.CheckPortOpen(false, qxlobby::kFirstRoomPort).ok()) << i;
+  }
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  ApplyLoginName(route.glb, "viewer");           // the name page's
+  route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
+  RunFrames(
+      route,
+      [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
+      kMinuteOfFrames);
+  ASSERT_EQ(route.glb.Net.LoggedIn.load(), 1)
+      << ::testing::PrintToString(route.windows.Room().LogLines());
+  EXPECT_EQ(route.glb.Net.PortsOpen.load(), 0) << "no rooms of its own without a verdict";
+  platform::RoomWindow& room = route.windows.Room();
+  const std::string kNotChecked = "▼ポートの開放を確認できませんでした";
+  ASSERT_TRUE(WaitFor([&] { return HasLine(room.LogLines(), kNotChecked); }));
+  const auto lines_with = [&](const std::string& part) {
+    const std::vector<std::string> lines = room.LogLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(
+      lines_with(
+          "番ポートの開放を確認できませんでした（ロビーサーバーがチェックを受け付けませんでした）"),
+      2)
+      << "one line for each port, with the reason";
+  EXPECT_TRUE(HasLine(room.LogLines(), "▼他ホストの部屋への入室のみ可能です"));
+  EXPECT_EQ(lines_with("開放されていません"), 0) << ::testing::PrintToString(room.LogLines());
+  EXPECT_EQ(lines_with("ルーター"), 0);
+  room.ShowPage(0);
+  Shoot(room.Window(), "room_ports_not_checked.png", kRoomUiShots);
+  route.desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
 }
 
 // The lobby restarts and forgets every session: the next answer says the player is not logged
