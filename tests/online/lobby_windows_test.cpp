@@ -1003,6 +1003,7 @@ bool FramesUntil(TWindowedRoute& route, const std::function<bool()>& done) {
   constexpr int kHangGuardFrames = 20'000;
   for (int i = 0; i < kHangGuardFrames; ++i) {
     route.net.DrainHostRecords();  // the frame loop takes the guests' records on the host
+    route.net.PollClient();        // and reads a guest's connection to the host
     route.events.Frame();
     QApplication::processEvents(QEventLoop::AllEvents, 2);
     if (done()) {
@@ -1056,6 +1057,44 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
     room.ShowPage(page);
     Shoot(room.Window(), "room_after_close_" + std::to_string(page) + ".png", kRoomUiShots);
   }
+}
+
+// A guest's room window before the host's record has come: the host's tab and list entry show
+// the name the member list gives, never the guest's own; the host's record, once it came,
+// shows in its place.
+TEST_F(LobbyWindows, AGuestShowsTheHostByTheMemberListUntilTheHostsRecordComes) {
+  TWindowedRoute route("");
+  route.glb.Net.ConnectionChoice.store(ckDirect);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kDirWin));
+  route.glb.Records.OwnRecord = ShowcaseRecord("ゆうき", 12);
+  route.glb.ResetMemberRecords();  // the own record in the host's slot, as offline
+  test::TPeerProcess host(QX_NETPEER, {"--host", "0", "--name", "akane"});
+  const std::optional<std::string> made = host.WaitForPrefix("made ");
+  ASSERT_TRUE(made.has_value());
+  const std::string port = made->substr(made->find(" port ") + std::string(" port ").size());
+  ASSERT_EQ(route.net.JoinRoom("127.0.0.1:" + port, 0, "yuki"), jrJoined);
+  constexpr int32_t kGuestSlot = 1;
+  ASSERT_TRUE(FramesUntil(route, [&] { return route.net.OwnSlot() == kGuestSlot; }));
+  // As the room's mode select does once the guest is in.
+  route.glb.Records.MemberRecords[kGuestSlot] = route.glb.Records.OwnRecord;
+  platform::RoomWindow& room = route.windows.Room();
+  const std::vector<std::string> listed = {"akane", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == listed; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "akane");
+  EXPECT_EQ(room.MemberTabNames()[kGuestSlot], "ゆうき");
+  EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, true, false, false}));
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_before_host_record.png", kRoomUiShots);
+
+  host.Command("record あかね");
+  const std::vector<std::string> with_record = {"あかね", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == with_record; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "あかね");
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_with_host_record.png", kRoomUiShots);
+  route.net.Disconnect();
 }
 
 // The room window's direct-connection panel: shown with the addresses for a direct host (the

@@ -44,8 +44,14 @@ class TNetWindows final : public TSubWindows {
   platform::RoomWindow& Room() { return room_; }
 
  private:
+  static constexpr size_t kHostSlot = 0;
+
   // The list shows the member records as they are now.
   bool RecordsShown() const;
+  // A guest whose host's record has not come yet.
+  bool HostRecordAwaited() const;
+  // The host as the member list names it, with no record (nobody before the list came).
+  platform::RoomMember HostAsListed() const;
 
   platform::GameWindow& main_;
   platform::LobbyWindow& lobby_;
