@@ -1059,9 +1059,9 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
   }
 }
 
-// A guest's room window before the host's record has come: the host's tab and list entry show
-// the name the member list gives, never the guest's own; the host's record, once it came,
-// shows in its place.
+// A guest's room window before the host's record has come: the host's tab, list entry and chat
+// lines show the name the member list gives, never the guest's own; the host's record, once it
+// came, shows in its place.
 TEST_F(LobbyWindows, AGuestShowsTheHostByTheMemberListUntilTheHostsRecordComes) {
   TWindowedRoute route("");
   route.glb.Net.ConnectionChoice.store(ckDirect);
@@ -1086,6 +1086,11 @@ TEST_F(LobbyWindows, AGuestShowsTheHostByTheMemberListUntilTheHostsRecordComes) 
   EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, true, false, false}));
   room.ShowMemberTab(0);
   Shoot(room.Window(), "room_guest_before_host_record.png", kRoomUiShots);
+  host.Command("chat yoroshiku");
+  const std::string host_says = "akane　「yoroshiku";
+  EXPECT_TRUE(FramesUntil(route, [&] { return HasLine(room.LogLines(), host_says); }))
+      << "the host's chat line under the host's name: "
+      << ::testing::PrintToString(room.LogLines());
 
   host.Command("record あかね");
   const std::vector<std::string> with_record = {"あかね", "ゆうき"};

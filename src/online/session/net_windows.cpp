@@ -67,19 +67,26 @@ void TNetWindows::UpdateMembers() {
     std::memcpy(&shown_records_[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
   }
   std::array<platform::RoomMember, kMembers> members = RoomMembersFor(shown_records_);
-  if (HostRecordAwaited()) {
+  if (HostRecordAwaited(shown_records_[kHostSlot])) {
     members[kHostSlot] = HostAsListed();
   }
   room_.SetMembers(members, net_.IsActive());
 }
 
-bool TNetWindows::HostRecordAwaited() const {
+bool TNetWindows::HostRecordAwaited(const TQXGameRecord& host_slot) const {
   // The host's slot holds the player's own record from before the room (the one an offline
   // game keeps there) until the host's record replaces it; no other player's record is the
   // same byte for byte, its random seed alone sees to that.
   return net_.IsActive() && !net_.IsHost() &&
-         std::memcmp(&shown_records_[kHostSlot], &glb_.Records.OwnRecord, sizeof(TQXGameRecord)) ==
-             0;
+         std::memcmp(&host_slot, &glb_.Records.OwnRecord, sizeof(TQXGameRecord)) == 0;
+}
+
+std::string TNetWindows::MemberName(uint32_t slot) const {
+  const TQXGameRecord& record = glb_.Records.MemberRecords[slot];
+  if (slot == kHostSlot && HostRecordAwaited(record)) {
+    return HostAsListed().name;
+  }
+  return NameText(record.Name);
 }
 
 platform::RoomMember TNetWindows::HostAsListed() const {
@@ -116,7 +123,7 @@ void TNetWindows::Frame() {
     }
     std::string name;
     if (line.ChatSlot < static_cast<uint32_t>(kMembers)) {
-      name = NameText(glb_.Records.MemberRecords[line.ChatSlot].Name);
+      name = MemberName(line.ChatSlot);
     }
     room_.AddChatLine(name, line.Text);
   }
