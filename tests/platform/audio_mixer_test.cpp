@@ -209,8 +209,9 @@ TEST(AudioMixer, CommandsFromTwoThreadsWhileRenderingAllTakeEffectInOrder) {
   render.join();
   EXPECT_EQ(statuses_not_as_asked.load(), 0);
 
-  // What the callback has not taken yet it takes now; the single plays run out.
-  Render(mixer, kSoundFrames);
+  // What the callback has not taken yet it takes now; the single plays run out (a sound is
+  // reported played out by the pass after the one that mixed its last frame).
+  Render(mixer, 2 * kSoundFrames);
   int looping = 0;
   for (int ch = 0; ch < mixer.ChannelCount(); ++ch) {
     EXPECT_EQ(mixer.Status(ch),
