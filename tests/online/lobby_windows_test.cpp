@@ -52,6 +52,7 @@
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
+#include "port_check.h"
 #include "server/support/lobby_process.h"
 
 namespace qx {
@@ -580,6 +581,53 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
 }
 
+// A lobby that refuses the port checks (this address asked for too many in the last minute):
+// the login goes on, and the room window says that the ports could not be checked and why,
+// never that they are closed, and sends nobody to the router.
+TEST_F(LobbyWindows, ALoginWhosePortChecksTheLobbyRefusedSaysTheyWereNotChecked) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  const TWebChecks checks(base);
+  for (int i = 0; i < qxlobby::kPortChecksPerWindow; ++i) {
+    ASSERT_TRUE(checks.CheckPortOpen(false, qxlobby::kFirstRoomPort).ok()) << i;
+  }
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  ApplyLoginName(route.glb, "viewer");           // the name page's
+  route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
+  RunFrames(
+      route,
+      [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
+      kMinuteOfFrames);
+  ASSERT_EQ(route.glb.Net.LoggedIn.load(), 1)
+      << ::testing::PrintToString(route.windows.Room().LogLines());
+  EXPECT_EQ(route.glb.Net.PortsOpen.load(), 0) << "no rooms of its own without a verdict";
+  platform::RoomWindow& room = route.windows.Room();
+  const std::string kNotChecked = "▼ポートの開放を確認できませんでした";
+  ASSERT_TRUE(WaitFor([&] { return HasLine(room.LogLines(), kNotChecked); }));
+  const auto lines_with = [&](const std::string& part) {
+    const std::vector<std::string> lines = room.LogLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(
+      lines_with(
+          "番ポートの開放を確認できませんでした（ロビーサーバーがチェックを受け付けませんでした）"),
+      2)
+      << "one line for each port, with the reason";
+  EXPECT_TRUE(HasLine(room.LogLines(), "▼他ホストの部屋への入室のみ可能です"));
+  EXPECT_EQ(lines_with("開放されていません"), 0) << ::testing::PrintToString(room.LogLines());
+  EXPECT_EQ(lines_with("ルーター"), 0);
+  room.ShowPage(0);
+  Shoot(room.Window(), "room_ports_not_checked.png", kRoomUiShots);
+  route.desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
+
 // The lobby restarts and forgets every session: the next answer says the player is not logged
 // in. The game then takes itself as logged out, once: the lists go, the lobby log says so a
 // single time, the polls stop; and the login of the connection menu works again.
@@ -995,6 +1043,7 @@ bool FramesUntil(TWindowedRoute& route, const std::function<bool()>& done) {
   constexpr int kHangGuardFrames = 20'000;
   for (int i = 0; i < kHangGuardFrames; ++i) {
     route.net.DrainHostRecords();  // the frame loop takes the guests' records on the host
+    route.net.PollClient();        // and reads a guest's connection to the host
     route.events.Frame();
     QApplication::processEvents(QEventLoop::AllEvents, 2);
     if (done()) {
@@ -1048,6 +1097,49 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
     room.ShowPage(page);
     Shoot(room.Window(), "room_after_close_" + std::to_string(page) + ".png", kRoomUiShots);
   }
+}
+
+// A guest's room window before the host's record has come: the host's tab, list entry and chat
+// lines show the name the member list gives, never the guest's own; the host's record, once it
+// came, shows in its place.
+TEST_F(LobbyWindows, AGuestShowsTheHostByTheMemberListUntilTheHostsRecordComes) {
+  TWindowedRoute route("");
+  route.glb.Net.ConnectionChoice.store(ckDirect);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kDirWin));
+  route.glb.Records.OwnRecord = ShowcaseRecord("ゆうき", 12);
+  route.glb.ResetMemberRecords();  // the own record in the host's slot, as offline
+  test::TPeerProcess host(QX_NETPEER, {"--host", "0", "--name", "akane"});
+  const std::optional<std::string> made = host.WaitForPrefix("made ");
+  ASSERT_TRUE(made.has_value());
+  const std::string port = made->substr(made->find(" port ") + std::string(" port ").size());
+  ASSERT_EQ(route.net.JoinRoom("127.0.0.1:" + port, 0, "yuki"), jrJoined);
+  constexpr int32_t kGuestSlot = 1;
+  ASSERT_TRUE(FramesUntil(route, [&] { return route.net.OwnSlot() == kGuestSlot; }));
+  // As the room's mode select does once the guest is in.
+  route.glb.Records.MemberRecords[kGuestSlot] = route.glb.Records.OwnRecord;
+  platform::RoomWindow& room = route.windows.Room();
+  const std::vector<std::string> listed = {"akane", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == listed; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "akane");
+  EXPECT_EQ(room.MemberTabNames()[kGuestSlot], "ゆうき");
+  EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, true, false, false}));
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_before_host_record.png", kRoomUiShots);
+  host.Command("chat yoroshiku");
+  const std::string host_says = "akane　「yoroshiku";
+  EXPECT_TRUE(FramesUntil(route, [&] { return HasLine(room.LogLines(), host_says); }))
+      << "the host's chat line under the host's name: "
+      << ::testing::PrintToString(room.LogLines());
+
+  host.Command("record あかね");
+  const std::vector<std::string> with_record = {"あかね", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == with_record; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "あかね");
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_with_host_record.png", kRoomUiShots);
+  route.net.Disconnect();
 }
 
 // The room window's direct-connection panel: shown with the addresses for a direct host (the
