@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "lobby_http_form.h"
+#include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
 #include "server/support/loopback_client.h"
 

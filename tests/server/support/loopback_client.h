@@ -1,15 +1,11 @@
-// Raw client sockets of the attack and crowd fixtures: each connects to the
-// service on 127.0.0.1 from a loopback source address of its own
-// (127.0.0.2 and up stand for as many machines).
+// What the attack and crowd fixtures do on their raw connections to the
+// service (opened from loopback addresses of their own by ConnectFrom,
+// lobby_from.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace qxlobby::testing {
-
-// A TCP connection to 127.0.0.1:port from `source` (any port), or -1.
-int ConnectFrom(const std::string& source, int port);
 
 // Whether the service has closed `fd` (end of stream or a reset); bytes the
 // service sent before are read and dropped.
