@@ -8,7 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "http_server.h"
 
 #include "cp932_text.h"
 #include "lobby_state.h"
@@ -217,6 +221,28 @@ TEST(LobbyProcess, AnswersAnExpectedContinueBeforeTheBodyIsSent) {
   const std::string reply = connection.ReadUntil("ch_ln=");
   EXPECT_EQ(ReplyValue(reply, "err"), "0") << reply;
   EXPECT_EQ(ReplyValue(reply, "nm0"), "waiter") << reply;
+}
+
+// A client that opens a new connection for every request: each connection has
+// read its last reply ("Connection: close") and not yet closed its own end, as
+// happens between a reply and the client's next request.
+TEST(LobbyProcess, ConnectionsClosingAfterTheirLastReplyLeaveTheirAddressRoom) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  const std::string_view request =
+      "GET /getip.php HTTP/1.1\r\nHost: lobby\r\nConnection: close\r\n\r\n";
+  constexpr std::string_view kAnswered = " 200 ";
+  constexpr std::string_view kEchoed = "127.0.0.1";
+  std::vector<std::unique_ptr<TRawConnection>> closing;
+  for (std::size_t i = 0; i < THttpLimits{}.ConnectionsPerAddress; ++i) {
+    closing.push_back(std::make_unique<TRawConnection>(lobby.Port()));
+    ASSERT_TRUE(closing.back()->Send(request));
+    ASSERT_NE(closing.back()->ReadUntil(kEchoed).find(kAnswered), std::string::npos) << i;
+  }
+  TRawConnection next(lobby.Port());
+  ASSERT_TRUE(next.Send(request));
+  EXPECT_NE(next.ReadUntil(kEchoed).find(kAnswered), std::string::npos)
+      << "refused while the address's other connections close";
 }
 
 TEST(LobbyProcess, EchoesTheCallersAddress) {
