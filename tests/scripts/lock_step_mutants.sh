@@ -123,17 +123,27 @@ done
 
 tests_of() { echo "${tests_override:-${tests[$1]}}"; }
 
-# Only files whose bytes differ are copied, and they take the time of the copy: a build of the
-# copy never keeps an object older than the source it now has.
-source=$root
-if [ -n "$rev" ]; then
-  source=$scratch/rev
-  rm -rf "$source" && mkdir -p "$source"
-  git -C "$root" archive "$rev" | tar -x -C "$source"
-fi
+# The source files (those git keeps or would keep) are staged, then only the files whose bytes
+# differ are copied into the tree, taking the time of the copy: a build of the copy never keeps
+# an object older than the source it now has.
 echo "lock_step_mutants: copying ${rev:-the checkout} to $tree"
-mkdir -p "$tree"
-rsync -rlpD --checksum --delete --exclude /build/ --exclude /.git "$source/" "$tree/"
+stage=$scratch/stage
+rm -rf "$stage" && mkdir -p "$stage" "$tree"
+if [ -n "$rev" ]; then
+  git -C "$root" archive "$rev" | tar -x -C "$stage"
+else
+  (cd "$root" && git ls-files -co --exclude-standard -z |
+    tar --null --ignore-failed-read -T - -cf -) | tar -x -C "$stage"
+fi
+(cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
+  if ! cmp -s "$stage/$f" "$tree/$f"; then
+    mkdir -p "$(dirname "$tree/$f")"
+    cp "$stage/$f" "$tree/$f"
+  fi
+done
+(cd "$tree" && find . -path ./build -prune -o -type f -print0) | while IFS= read -r -d '' f; do
+  [ -e "$stage/$f" ] || rm -f "$tree/$f"
+done
 cmake -G Ninja -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON >"$logs/configure.log"
 
 # Builds the targets of row i; false when the build fails.
