@@ -152,14 +152,28 @@ build_row() {
   cmake --build "$build" -j "$jobs" --target ${targets[$1]} >"$logs/build.$1.log" 2>&1
 }
 
-# Runs the tests of row i and leaves ctest's output in $2; true when they all pass.
+# Runs the tests of row i and leaves ctest's output in $2; true when they all pass. With $3, the
+# tests are stopped (and fail) that many seconds from now.
 run_row() {
-  (cd "$build" && ctest --no-tests=error --output-on-failure -R "$(tests_of "$1")") >"$2" 2>&1
+  local stop=()
+  if [ $# -gt 2 ]; then
+    stop=(--stop-time "$(date -d "+$3 seconds" +%H:%M:%S)")
+  fi
+  (cd "$build" && ctest --no-tests=error --output-on-failure "${stop[@]}" -R "$(tests_of "$1")") \
+    >"$2" 2>&1
 }
 
-# The names of the failed tests in a ctest output, one line.
+# A changed row's tests get three times what they took unchanged, and five minutes at the
+# least: a change that makes a session wait for ever is caught when the time is up, not at the
+# tests' own far larger bound.
+kLeastBound=300
+declare -A bound
+
+# The names of the failed tests in a ctest output, one line; a test stopped at its time bound
+# says so.
 failed_in() {
-  sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$1" | paste -sd' ' -
+  sed -n -e 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Failed)$/\1/p' -e t \
+    -e 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 (\2)/p' "$1" | paste -sd' ' -
 }
 
 echo "lock_step_mutants: the rows' tests on the unchanged copy (logs in $logs)"
@@ -168,10 +182,13 @@ for i in "${selected[@]}"; do
     echo "lock_step_mutants: the unchanged copy does not build for row $((i + 1)); see $logs/build.$i.log" >&2
     exit 1
   fi
+  started=$(date +%s)
   if ! run_row "$i" "$logs/baseline.$i.log"; then
     echo "lock_step_mutants: row $((i + 1))'s tests fail without the change: $(failed_in "$logs/baseline.$i.log")" >&2
     exit 1
   fi
+  took=$(($(date +%s) - started))
+  bound[$i]=$((3 * took > kLeastBound ? 3 * took : kLeastBound))
 done
 
 # Swaps the row's text for its changed form in the copy; false when the text is not there once.
@@ -194,7 +211,7 @@ for i in "${selected[@]}"; do
   elif ! build_row "$i"; then
     result="no build"
     caught_by="(the changed code does not compile: $logs/build.$i.log)"
-  elif run_row "$i" "$logs/row.$i.log"; then
+  elif run_row "$i" "$logs/row.$i.log" "${bound[$i]}"; then
     result=survived
   else
     result=caught
