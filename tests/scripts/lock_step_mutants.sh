@@ -79,7 +79,7 @@ row $glue "resend while held never happens" \
   'if (++held_passes_ % kResendEveryHeld == 0) {' \
   'if (++held_passes_ % kResendEveryHeld == kResendEveryHeld) {' \
   session online_session_peers \
-  '^SessionPeers\.AStalledGuestIsWaitedForThroughLossAndTheMatchEndsAlike$'
+  '^SessionPeers\.(AStalledGuestIsWaitedForThroughLoss|ARunOfLostKeyRecordsWhileBothWaitIsSentAgain)AndTheMatchEndsAlike$'
 check=src/online/transport/peer_check.cpp
 row $check "a guest takes a relayed sender 4" \
   'sender < static_cast<uint32_t>(kMembers)' 'sender <= static_cast<uint32_t>(kMembers)' \
@@ -159,8 +159,8 @@ run_row() {
   if [ $# -gt 2 ]; then
     stop=(--stop-time "$(date -d "+$3 seconds" +%H:%M:%S)")
   fi
-  (cd "$build" && ctest --no-tests=error --output-on-failure "${stop[@]}" -R "$(tests_of "$1")") \
-    >"$2" 2>&1
+  (cd "$build" && ctest --no-tests=error --output-on-failure -j "$jobs" "${stop[@]}" \
+    -R "$(tests_of "$1")") >"$2" 2>&1
 }
 
 # A changed row's tests get three times what they took unchanged, and five minutes at the
