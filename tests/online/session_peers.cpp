@@ -21,6 +21,8 @@
 
 #include "app/shell/close_down.h"
 #include "online/session/online_lock_step_glue.h"
+#include "online/transport/key_send_thread.h"
+#include "online/transport/net_msg.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
@@ -692,6 +694,39 @@ TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<THold> guest_holds = Holds(runs[1].Log);
   ASSERT_FALSE(guest_holds.empty());
   EXPECT_LE(guest_holds.front().Frames, kGuestWaitsAtMost);
+}
+
+// A run of the host's key records is lost well into play: its frames' records, then the ones it
+// sends again while it waits. The guest soon lacks the host's inputs and waits; the host, once it
+// is the ahead limit past the guest's last input, waits too; only the newest records each sends
+// again while held carry the room on. They must do so long before the silence limit: the room
+// plays on, and the match ends alike.
+constexpr int kLostRunFrom = 600;  // the host's key-record message that starts the run
+// Lost in a row: as many as the key-send thread's keep-alive sends in twice the silence limit. The
+// host's records before it waits take far less than half of them, so a host that sent again
+// only at the keep-alive would leave the guest without a word past the limit.
+constexpr int kLostRun = 40;
+// The room log's line of a peer that judged a member silent and ended the room.
+constexpr char kJudgedSilent[] = "room 応答がありません";
+static_assert(kLostRun * TKeySendThread::kKeepAlive >
+                  2 * std::chrono::milliseconds(TOnlineLockStepGlue::kSilenceLimitMs),
+              "the keep-alive alone would not carry the room through the run");
+
+TEST(SessionPeers, ARunOfLostKeyRecordsWhileBothWaitIsSentAgainAndTheMatchEndsAlike) {
+  std::vector<std::string> host;
+  for (int nth = kLostRunFrom; nth < kLostRunFrom + kLostRun; ++nth) {
+    host.insert(host.end(), {"--drop", "kind=" + std::to_string(nmKeysToGuests) +
+                                           ",nth=" + std::to_string(nth)});
+  }
+  host.push_back("--room-lines");
+  const std::vector<TPeerRun> runs = PlayRoom(1, {host, {"--room-lines"}}, kMatchFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  ExpectOneMatchThroughout(runs);
+  EXPECT_EQ(CountOf(runs[0].Line("counts "), "dropped"), kLostRun) << "the whole run was lost";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_TRUE(runs[i].Line(kJudgedSilent).empty())
+        << "peer " << i << " judged the other silent: " << ::testing::PrintToString(runs[i].Out);
+  }
 }
 
 TEST(SessionPeers, AHostWhoseSnapshotsNeverArriveGivesTheRoomUp) {
