@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/support/hex_text.h"
+
 namespace platform {
 namespace {
-
-std::string Hex(const KeyedHashDigest& digest) {
-  std::string out;
-  char two[3];
-  for (const std::uint8_t b : digest) {
-    std::snprintf(two, sizeof(two), "%02x", b);
-    out += two;
-  }
-  return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -45,7 +36,7 @@ TEST(KeyedHash, StandardVectors) {
        "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Hex(KeyedHash(c.key, Bytes(c.data))), c.digest) << c.data;
+    EXPECT_EQ(qxtest::HexText(KeyedHash(c.key, Bytes(c.data))), c.digest) << c.data;
 }
 
 TEST(KeyedHash, SecretRandomBytesDifferFromOneFillToTheNext) {
