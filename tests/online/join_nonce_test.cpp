@@ -1,6 +1,6 @@
 // The nonces of a room's join answers on a clock the test moves: the entry's digest made with
 // an answer is taken in its slice and the next and not after, only for the address, port and
-// password it was made for, and only in the room that answered; each answer enters once.
+// password it was made for, and only in the room that answered.
 #include "online/transport/join_nonce.h"
 
 #include <gtest/gtest.h>
@@ -69,26 +69,6 @@ TEST_F(JoinNonceTest, AnAnswerIsTakenOnlyForWhatItWasMadeFor) {
   ASSERT_TRUE(nonces_.Renew().ok());
   EXPECT_FALSE(Taken(nonce, kJoiner.ip, kJoiner.port, kPassword).has_value())
       << "the answer of the room before";
-}
-
-TEST_F(JoinNonceTest, EachAnswerEntersOnce) {
-  const uint32_t nonce = nonces_.Answer(kJoiner);
-  const auto slice = Taken(nonce, kJoiner.ip, kJoiner.port, kPassword);
-  ASSERT_TRUE(slice.has_value());
-  EXPECT_TRUE(nonces_.EnterOnce(kJoiner.ip, kJoiner.port, *slice));
-  EXPECT_FALSE(nonces_.EnterOnce(kJoiner.ip, kJoiner.port, *slice));
-  EXPECT_TRUE(nonces_.EnterOnce(kJoiner.ip, kJoiner.port + 1U, *slice)) << "another port";
-  clock_.Advance(Ms(TJoinNonces::kSliceMs));
-  EXPECT_FALSE(nonces_.EnterOnce(kJoiner.ip, kJoiner.port, *slice)) << "still taken in the next";
-}
-
-// However many join, what is kept stays bounded: past kMaxEntered the oldest is forgotten.
-TEST_F(JoinNonceTest, TheEnteredAnswersKeptAreBounded) {
-  const int64_t slice = platform::NowMs(clock_) / TJoinNonces::kSliceMs;
-  for (uint32_t port = 0; port <= TJoinNonces::kMaxEntered; ++port)
-    ASSERT_TRUE(nonces_.EnterOnce(kJoiner.ip, port, slice));
-  EXPECT_FALSE(nonces_.EnterOnce(kJoiner.ip, TJoinNonces::kMaxEntered, slice));
-  EXPECT_TRUE(nonces_.EnterOnce(kJoiner.ip, 0, slice)) << "the oldest was forgotten";
 }
 
 }  // namespace

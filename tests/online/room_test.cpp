@@ -359,8 +359,8 @@ TEST_P(RoomTest, AWrongProtocolNumberIsAnsweredAsSuch) {
 }
 
 // The host keeps nothing for a join it answered: joiners that never enter hold no place, each
-// is accepted at once with a nonce of its own port, and each nonce enters once.
-TEST_P(RoomTest, JoinsThatNeverEnterHoldNothingAndEachAnswerEntersOnce) {
+// is accepted at once with a nonce of its own port, and one answer holds one place at a time.
+TEST_P(RoomTest, JoinsThatNeverEnterHoldNothingAndAnAnswerHoldsOnePlaceAtATime) {
   Host();
   TRawUdp first, second, third;
   const std::vector<uint8_t> accepted = first.Next(port_, JoinRequest(kNetProtocol));
@@ -377,19 +377,31 @@ TEST_P(RoomTest, JoinsThatNeverEnterHoldNothingAndEachAnswerEntersOnce) {
   const auto copies = OpenConnections(service, port_, kGuests);
   for (const auto& copy : copies)
     ASSERT_TRUE(copy->Send(EntryAnswering(last)).ok());
-  size_t closed = 0;
-  for (const auto& copy : copies) {
+  const auto taken = [](platform::TcpClient& c) {
     bool listed = false;
-    ASSERT_TRUE(WaitUntil([&] {
-      const platform::TcpClient::Received got = copy->Poll();
+    EXPECT_TRUE(WaitUntil([&] {
+      const platform::TcpClient::Received got = c.Poll();
       listed = !got.bytes.empty();
       return listed || got.disconnected;
     }));
-    closed += listed ? 0 : 1;
+    return listed;
+  };
+  platform::TcpClient* member = nullptr;
+  for (const auto& copy : copies) {
+    if (taken(*copy))
+      member = copy.get();
   }
-  EXPECT_EQ(closed, copies.size() - 1);
+  ASSERT_NE(member, nullptr);
   EXPECT_EQ(net_->MemberCount(), 2u);
-  EXPECT_EQ(LogLinesWith("entry with a join answer that entered before"), copies.size() - 1);
+  EXPECT_EQ(LogLinesWith("entry with a join answer a member holds"), copies.size() - 1);
+
+  // Once that member has gone, the same joiner comes again with it and is taken.
+  member->Close();
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+  const auto again = OpenConnections(service, port_, 1);
+  ASSERT_TRUE(again.front()->Send(EntryAnswering(last)).ok());
+  EXPECT_TRUE(taken(*again.front()));
+  EXPECT_EQ(net_->MemberCount(), 2u);
 }
 
 TEST_P(RoomTest, AStrayJoinRequestAtAGuestIsIgnored) {

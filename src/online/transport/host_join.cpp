@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "data/edition.h"
 #include "data/glb_record.h"
@@ -17,10 +19,11 @@ namespace {
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 
-TEntryResult Refused(TEntryRefusal why, const char* reason) {
-  TEntryResult refused;
+template <typename TResult = TEntryResult>
+TResult Refused(TEntryRefusal why, std::string reason) {
+  TResult refused;
   refused.error = why;
-  refused.reason = reason;
+  refused.reason = std::move(reason);
   return refused;
 }
 
@@ -33,6 +36,7 @@ platform::Outcome<platform::RandomError> THostJoin::Open(std::string_view passwo
   password_ =
       std::string(password.substr(0, std::min(password.size(), platform::kRoomPasswordChars)));
   peers_.clear();
+  places_.clear();
   gate_.Clear();
   return nonces_.Renew();
 }
@@ -94,24 +98,28 @@ std::vector<platform::TcpConnectionId> THostJoin::Overdue() {
   return overdue;
 }
 
-TEntryResult THostJoin::CheckDigest(uint32_t ip, const TNetEntryMsg& entry) {
+THostJoin::TDigestCheck THostJoin::CheckDigest(uint32_t ip, const TNetEntryMsg& entry) {
+  const auto refuse = Refused<TDigestCheck>;
   const bool locked = !password_.empty();
-  if (locked && !gate_.MayTryPassword(ip)) {
-    return Refused(TEntryRefusal::kTooManyWrong,
-                   "too many wrong room passwords from this address; not checked");
-  }
+  if (locked && !gate_.MayTryPassword(ip))
+    return refuse(TEntryRefusal::kTooManyWrong,
+                  "too many wrong room passwords from this address; not checked");
   const std::optional<int64_t> slice = nonces_.SliceOfDigest(
       ip, entry.SeenPort, std::span<const uint8_t, kDigestBytes>(entry.PasswordDigest), password_);
   if (!slice && locked) {
     gate_.CountWrongPassword(ip);
-    return Refused(TEntryRefusal::kWrongPassword, "wrong room password");
+    return refuse(TEntryRefusal::kWrongPassword, "wrong room password");
   }
   if (!slice)
-    return Refused(TEntryRefusal::kNoAnsweredJoin, "entry whose digest is of no answered join");
-  // One answer, one place: the same entry sent again on other connections takes nothing.
-  if (!nonces_.EnterOnce(ip, entry.SeenPort, *slice))
-    return Refused(TEntryRefusal::kAnswerUsed, "entry with a join answer that entered before");
-  return {};
+    return refuse(TEntryRefusal::kNoAnsweredJoin, "entry whose digest is of no answered join");
+  // One answer, one place: the same entry sent again on other connections takes nothing while
+  // the member it let in stays.
+  TDigestCheck check;
+  check.Answer = {ip, entry.SeenPort, *slice};
+  if (std::any_of(places_.begin(), places_.end(),
+                  [&](const auto& place) { return place.second == check.Answer; }))
+    return refuse(TEntryRefusal::kAnswerUsed, "entry with a join answer a member holds");
+  return check;
 }
 
 TEntryResult THostJoin::TakeEntry(platform::TcpConnectionId id, const TNetEntryMsg& entry) {
@@ -120,20 +128,22 @@ TEntryResult THostJoin::TakeEntry(platform::TcpConnectionId id, const TNetEntryM
     return Refused(TEntryRefusal::kAlreadyMember, "a second entry on one connection");
   if (peer == peers_.end())
     return Refused(TEntryRefusal::kNoAnsweredJoin, "entry on a connection that never came in");
-  const TEntryResult checked = CheckDigest(peer->second.ip, entry);
+  const TDigestCheck checked = CheckDigest(peer->second.ip, entry);
   if (!checked.ok())
-    return checked;
+    return Refused(checked.error, checked.reason);
   log_.Add(platform::Utf8ToCp932("接続開始"));
   const TEntryResult entered = table_.AddMember(id, peer->second, entry);
   if (!entered.ok())
     return entered;
   gate_.Leave(id);
+  places_[id] = checked.Answer;
   glb_.Net.NetEvents.Joining.store(kOff);
   return entered;
 }
 
 void THostJoin::Forget(platform::TcpConnectionId id) {
   peers_.erase(id);
+  places_.erase(id);
   gate_.Leave(id);
 }
 

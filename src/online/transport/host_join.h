@@ -60,11 +60,21 @@ class THostJoin {
   void Forget(platform::TcpConnectionId id);
 
  private:
+  // The answer an entry shows: the nonce of this address, port and slice.
+  struct TAnswer {
+    uint32_t Ip = 0;
+    uint32_t Port = 0;
+    int64_t Slice = 0;
+    auto operator<=>(const TAnswer&) const = default;
+  };
+  struct TDigestCheck : platform::Outcome<TEntryRefusal> {
+    TAnswer Answer;  // when ok()
+  };
   // The answer's kind to a join request carrying `protocol`.
   uint32_t AnswerKind(uint32_t protocol) const;
-  // Checks an entry's digest against the nonces of the connection's address and the entry's
-  // port, and that its nonce has not entered before.
-  TEntryResult CheckDigest(uint32_t ip, const TNetEntryMsg& entry);
+  // The answer whose nonce made the entry's digest, checked against the nonces of the
+  // connection's address and the entry's port; or why the entry is refused.
+  TDigestCheck CheckDigest(uint32_t ip, const TNetEntryMsg& entry);
 
   TGlobalVEK& glb_;
   TRoomTable& table_;
@@ -73,6 +83,8 @@ class THostJoin {
   TJoinNonces nonces_;
   std::string password_;                                             // the room's, empty when open
   std::map<platform::TcpConnectionId, platform::NetAddress> peers_;  // each connection's address
+  // The answer each member entered with: one answer holds one place at a time.
+  std::map<platform::TcpConnectionId, TAnswer> places_;
 };
 
 }  // namespace qx

@@ -1,6 +1,5 @@
 #include "online/transport/join_nonce.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "online/transport/join_password.h"
@@ -21,7 +20,6 @@ void PutLittleEndian(std::vector<uint8_t>& bytes, T value) {
 }  // namespace
 
 platform::Outcome<platform::RandomError> TJoinNonces::Renew() {
-  entered_.clear();
   return platform::FillSecretRandom(secret_);
 }
 
@@ -54,21 +52,6 @@ std::optional<int64_t> TJoinNonces::SliceOfDigest(uint32_t ip, uint32_t port,
       return slice;
   }
   return std::nullopt;
-}
-
-bool TJoinNonces::EnterOnce(uint32_t ip, uint32_t port, int64_t slice) {
-  // A nonce of a slice before the previous one is never taken again: forget it.
-  const int64_t oldest_taken = Slice() - 1;
-  std::erase_if(entered_, [&](const TEntered& e) { return e.Slice < oldest_taken; });
-  const bool before = std::any_of(entered_.begin(), entered_.end(), [&](const TEntered& e) {
-    return e.Ip == ip && e.Port == port && e.Slice == slice;
-  });
-  if (before)
-    return false;
-  entered_.push_back({ip, port, slice});
-  if (entered_.size() > kMaxEntered)
-    entered_.pop_front();
-  return true;
 }
 
 }  // namespace qx

@@ -2,16 +2,13 @@
 // hash of the joiner's address, its UDP port and the time slice, under a
 // secret drawn when the room opens, so the host makes it again when the entry
 // comes instead of remembering who asked. A join request, forged or repeated,
-// from however many addresses, then costs one answer and holds nothing. Only
-// the nonces that entered are kept, so that each enters once.
+// from however many addresses, then costs one answer and holds nothing.
 //
 // The network thread, but for Renew (the window thread, before the room's sockets open).
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,13 +25,9 @@ class TJoinNonces {
   // longer than a guest's five busy answers (about 3 s), a request whose answer was lost and
   // asked again (at most 5.5 s in all), and the 1 s connect time-out, on a loaded machine.
   static constexpr int64_t kSliceMs = 10'000;
-  // Entered nonces remembered at once; beyond them the oldest is forgotten. Each took a place
-  // in the room, and a nonce is good for two slices only.
-  static constexpr size_t kMaxEntered = 64;
-
   explicit TJoinNonces(platform::Clock& clock) : clock_(clock) {}
 
-  // A new room: a fresh secret, and no nonce entered yet.
+  // A new room: a fresh secret.
   platform::Outcome<platform::RandomError> Renew();
   // The nonce a join from `from` is answered with now.
   uint32_t Answer(const platform::NetAddress& from) const;
@@ -43,21 +36,13 @@ class TJoinNonces {
   std::optional<int64_t> SliceOfDigest(uint32_t ip, uint32_t port,
                                        std::span<const uint8_t, 32> digest,
                                        std::string_view password) const;
-  // Marks the nonce of (`ip`, `port`, `slice`) as entered; false when it had entered before.
-  bool EnterOnce(uint32_t ip, uint32_t port, int64_t slice);
 
  private:
-  struct TEntered {
-    uint32_t Ip = 0;
-    uint32_t Port = 0;
-    int64_t Slice = 0;
-  };
   int64_t Slice() const;
   uint32_t Nonce(uint32_t ip, uint32_t port, int64_t slice) const;
 
   platform::Clock& clock_;
   std::array<uint8_t, platform::kKeyedHashBytes> secret_{};
-  std::deque<TEntered> entered_;  // oldest first
 };
 
 }  // namespace qx

@@ -19,7 +19,7 @@ enum class TEntryRefusal : uint8_t {
   kNone = 0,
   kNoAnsweredJoin,  // the digest is of no nonce this host answered that address and port with
   kWrongPassword,   // the digest is not of the room's password with a nonce of that address
-  kAnswerUsed,      // the nonce has entered before, on another connection
+  kAnswerUsed,      // a member who entered with the same answer is in the room
   kRoomFull,        // every guest slot is taken
   kAlreadyMember,   // the connection already holds a slot
   kTooManyWrong,    // the address sent too many wrong passwords lately: not checked
