@@ -208,10 +208,8 @@ platform::NetResult TTurnqNet::OpenGuestUdp(uint16_t first_port) {
                       : static_cast<uint16_t>(kGuestUdpFirst + DrawNetRandom() % kRange);
   platform::NetResult result;
   for (int tries = 0; tries < kPortTries; ++tries) {
-    // Never the host's own port, when the host's port lies in the guests' range, nor the port
-    // of the last join the host took.
-    const bool hosts_own = port == host_addr_.port && host_addr_.ip == platform::kLoopbackIp;
-    if (!hosts_own && port != last_entered_udp_port_) {
+    // Never the host's own port, when the host's port lies in the guests' range.
+    if (port != host_addr_.port || host_addr_.ip != platform::kLoopbackIp) {
       auto udp = std::make_shared<platform::UdpSocket>(service_, options_.Faults);
       result =
           udp->Open({platform::kAnyIp, port},
@@ -389,7 +387,6 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   }
   if (!TakeJoinedClient(client))
     return give_up(jrCalledOff);
-  last_entered_udp_port_ = LocalUdpPort();
   return jrJoined;
 }
 

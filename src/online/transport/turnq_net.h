@@ -236,9 +236,6 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   uint32_t join_answer_ = 0;         // the answer's kind, 0 none yet
   uint32_t seen_udp_port_ = 0;
   uint32_t join_nonce_ = 0;
-  // The UDP port of the last join the host took (join thread): the next join leaves it out,
-  // since the host takes each of its answers once and would give that port the same nonce.
-  uint16_t last_entered_udp_port_ = 0;
   TKeySendThread key_send_;
   TNetReceiver receiver_;
   platform::WorkerThread join_thread_;  // last: joined before the rest goes
