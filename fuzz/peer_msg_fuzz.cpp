@@ -2,9 +2,9 @@
 // host or guest, UDP or TCP, where the bytes come from and whether the key
 // exchange runs; the rest is one datagram (UDP) or a stream cut into pieces
 // whose sizes the next bytes choose (TCP). Every message goes through the
-// stream reassembly, the peer checks, the member table and the handlers, as
-// the network object hands it on. Afterwards every stored key record must be
-// in range: nothing refused may have reached the buffers.
+// stream reassembly, the peer checks, the host's side of a join with the
+// member table, and the handlers, as the network object hands it on. Afterwards every stored key
+// record must be in range: nothing refused may have reached the buffers.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include "data/glb_record.h"
 #include "online/support/stub_net.h"
-#include "online/transport/entry_gate.h"
+#include "online/transport/host_join.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/msg_reassembler.h"
 #include "online/transport/net_receiver.h"
@@ -33,8 +33,8 @@ struct TRig {
   TKeySendThread KeySend{Net, Clock};
   TRoomLog Log{Glb};
   TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
-  TRoomTable Table{Clock};
-  TEntryGate Gate{Clock};
+  TRoomTable Table;
+  THostJoin HostJoin{Glb, Clock, Table, Log};
 };
 
 TRig& Rig() {
@@ -42,23 +42,22 @@ TRig& Rig() {
   return rig;
 }
 
+// The one connection (and address) the bytes come by.
+constexpr uint32_t kConnection = 7;
+const platform::NetAddress kPeer{platform::kLoopbackIp, 40000};
+
 void Deliver(TRig& rig, TNetRole role, const TPeerSource& from, std::span<const uint8_t> msg) {
   const TPeerCheck check = CheckPeerMessage(role, from, msg);
   if (!check.ok())
     return;
-  constexpr uint32_t kConnection = 7;
-  const platform::NetAddress peer{platform::kLoopbackIp, 40000};
   switch (check.Kind) {
     case nmJoin:
-      rig.Table.AnswerJoin(peer, ReadRecord<TNetJoinMsg>(msg).Protocol);
+      // No socket: the answer is made and not sent.
+      rig.HostJoin.AnswerRequest(nullptr, kPeer, ReadRecord<TNetJoinMsg>(msg));
       return;
-    case nmEntry: {
-      const TEntryResult entered = rig.Table.TakeEntry(
-          kConnection, peer, ReadRecord<TNetEntryMsg>(msg), rig.Gate.MayTryPassword(peer.ip));
-      if (entered.error == TEntryRefusal::kWrongPassword)
-        rig.Gate.CountWrongPassword(peer.ip);
+    case nmEntry:
+      rig.HostJoin.TakeEntry(kConnection, ReadRecord<TNetEntryMsg>(msg));
       return;
-    }
     case nmMembers: {
       const TMemberListDecode list = DecodeMemberList(msg);
       if (list.ok())
@@ -88,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   from.Slot = (choice & 8) != 0 ? TPeerSource::kNoSlotHeld : (choice >> 4) & 3;
   from.FromHost = (choice & 64) != 0;
   from.FromLobbyCheck = (choice & 128) != 0;
-  rig.Table.OpenAsHost("host", kMembers, (choice & 16) != 0 ? "pw" : "");
+  rig.Table.OpenAsHost("host", kMembers);
+  if (!rig.HostJoin.Open((choice & 16) != 0 ? "pw" : "").ok())
+    std::abort();  // no secret: the room would not open
+  rig.HostJoin.Arrive({kConnection, kPeer});
   const TNetRole role = host ? TNetRole::kHost : TNetRole::kGuest;
   const std::span<const uint8_t> rest(data + 1, size - 1);
   if (!tcp) {
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Deliver(rig, role, from, m);
     }
   }
+  rig.HostJoin.Forget(kConnection);
   rig.Receiver.DrainRecords();
   for (const TRcvDtRec& rec : rig.Glb.Keys.RcvDtAll) {
     if (!CheckRcvDtRec(rec).ok())

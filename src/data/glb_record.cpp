@@ -161,6 +161,7 @@ void TNetEvents::Clear() {
   RequestBusy.store(0);
   Joining.store(0);
   RequestFailed.store(0);
+  JoinFailure.store(TJoinFailure::kUnexplained);
   RoomRequested.store(0);
   MeasureTarget.store(0);
   SyncStarted.store(0);

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string_view>
@@ -93,6 +94,11 @@ int64_t ManualClock::SleepCount() const {
 Clock& SystemClock() {
   static SteadyClock clock;
   return clock;
+}
+
+int64_t NowMs(const Clock& clock) {
+  constexpr int64_t kMsPerSecond = 1000;
+  return clock.Now() / std::max<int64_t>(1, clock.Frequency() / kMsPerSecond);
 }
 
 void SleepMs(int ms) {

@@ -70,6 +70,9 @@ class ManualClock final : public Clock {
 // The process-wide steady clock.
 Clock& SystemClock();
 
+// The clock's reading in whole milliseconds, for deadlines kept in milliseconds.
+int64_t NowMs(const Clock& clock);
+
 // Sleeps ms milliseconds on the calling thread (the 1 ms step of frame pacing).
 void SleepMs(int ms);
 

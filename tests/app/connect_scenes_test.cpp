@@ -18,8 +18,10 @@
 #include "app/net/settings_pages.h"
 #include "app/scenes/connect/login_scene.h"
 #include "app/scenes/connect/logout_scene.h"
+#include "app/scenes/team_screens/team_screen.h"
 #include "data/glb_record.h"
 #include "support/frame_fakes.h"
+#include "support/menu_rig.h"
 #include "support/title_mode_rig.h"
 
 namespace qx {
@@ -208,6 +210,39 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
     EXPECT_EQ(r.Flags().RequestBusy.load(), 0) << timeout;
     EXPECT_EQ(r.Flags().RequestFailed.load(), timeout ? 1 : 0) << timeout;
     EXPECT_EQ(r.Login->GetNextSceneNo(), scLogin) << "the menu comes back";
+  }
+}
+
+// A join that failed says why when the host said so (busy, full, or the entry refused); any
+// other failure says only that it could not connect.
+TEST(LoginScene, AFailedJoinSaysWhyWhenTheHostSaidSo) {
+  struct TCase {
+    TJoinFailure Failure;
+    const char* Shown;
+  };
+  for (const TCase& c : {TCase{TJoinFailure::kRoomBusy, "へやがこみあっています"},
+                         TCase{TJoinFailure::kRoomFull, "へやがまんいんです"},
+                         TCase{TJoinFailure::kRefused, "へやにいれてもらえませんでした"},
+                         TCase{TJoinFailure::kUnexplained, "せつぞくできませんでした"}}) {
+    TConnectRig r;
+    test::TTextLog text;
+    r.Services.Painter = &text;
+    r.Login = std::make_unique<TQXLoginScene>(r.Links, r.Services);
+    r.Pages.Addresses.push_back("127.0.0.1");
+    // What the session code does with a join that came back failed.
+    r.Events.Reactions[Ev::kDirJoin] = [&r, &c] {
+      r.Flags().JoinFailure = c.Failure;
+      r.Flags().RequestBusy = 0;
+      r.Flags().RequestFailed = 1;
+    };
+    r.Run(Presses({0, kKeyDown, kB1}));
+    r.Run({0, 0});
+    text.Lines.clear();
+    r.Frame();
+    EXPECT_TRUE(text.Has(Sjis(c.Shown))) << c.Shown;
+    r.Run(Presses({kB1}));
+    EXPECT_EQ(r.Flags().JoinFailure.load(), TJoinFailure::kUnexplained)
+        << "a confirm brings the menu back and forgets why";
   }
 }
 

@@ -1,12 +1,16 @@
 // The host's door on a clock the test moves: how long a connection without an
-// entry may wait, which one makes way when too many wait, and how wrong room
-// passwords from one address are soon refused unchecked until their window has
-// passed, while other addresses go on as before.
+// entry may wait, which one makes way for a newcomer and when a newcomer is
+// refused, and how wrong room passwords from one address are soon refused
+// unchecked until their window has passed, while other addresses go on as before.
 #include "online/transport/entry_gate.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qx {
@@ -21,14 +25,20 @@ int64_t Ms(int64_t ms) {
   return ms * kTicksPerMs;
 }
 
+constexpr size_t kCap = TEntryGate::kMaxWaitingPerAddress;
+constexpr int64_t kGrace = TEntryGate::kEntryGraceMs;
+// A crowd of addresses other than kA, kB and kC.
+constexpr uint32_t kCrowd = 0x7F010000u;
+constexpr uint32_t kStranger = 0x7F020000u;
+
 TEST(EntryGate, AConnectionWithoutAnEntryIsOverdueAtTheDeadlineAndNotBefore) {
   platform::ManualClock clock(Ms(1000));
   TEntryGate gate(clock);
   constexpr int64_t kLater = 1000;
-  EXPECT_TRUE(gate.Arrive(1, kA).empty());
+  EXPECT_TRUE(gate.Arrive(1, kA).Admitted);
   clock.Advance(Ms(kLater));
-  EXPECT_TRUE(gate.Arrive(2, kA).empty());
-  EXPECT_TRUE(gate.Arrive(3, kB).empty());
+  EXPECT_TRUE(gate.Arrive(2, kA).Admitted);
+  EXPECT_TRUE(gate.Arrive(3, kB).Admitted);
   gate.Leave(3);  // entered
   clock.Advance(Ms(TEntryGate::kEntryDeadlineMs - kLater - 1));
   EXPECT_TRUE(gate.Overdue().empty());
@@ -39,36 +49,131 @@ TEST(EntryGate, AConnectionWithoutAnEntryIsOverdueAtTheDeadlineAndNotBefore) {
   EXPECT_EQ(gate.WaitingCount(), 0u);
 }
 
-struct TCrowd {
-  const char* What;
-  std::vector<uint32_t> Waiting;  // the addresses of connections 1, 2, ... in order of arrival
-  uint32_t Newcomer;
-  uint32_t PushedOut;  // the connection that makes way
+// Connections that came together: `Each` from every one of `Addresses` addresses counted up
+// from `FirstIp`, `AgeMs` before the newcomer.
+struct TGroup {
+  uint32_t FirstIp;
+  uint32_t Addresses;
+  size_t Each;
+  int64_t AgeMs;
+};
+// A waiting connection by its group, its address within the group and its place there.
+struct TWho {
+  size_t Group;
+  uint32_t Address;
+  size_t Nth;
 };
 
-class EntryGateCrowd : public ::testing::TestWithParam<TCrowd> {};
+struct TDoorCase {
+  const char* What;
+  std::vector<TGroup> Groups;  // in order of arrival, the oldest first
+  uint32_t Newcomer;
+  bool Admitted;
+  std::optional<TWho> MadeWay;
+};
 
-TEST_P(EntryGateCrowd, TheOldestOfTheBusiestAddressMakesWay) {
+void PrintTo(const TDoorCase& c, std::ostream* out) {
+  *out << c.What;
+}
+
+class EntryGateDoor : public ::testing::TestWithParam<TDoorCase> {};
+
+TEST_P(EntryGateDoor, ANewcomerWaitsInThePlaceOfTheRightOneOrIsRefused) {
+  const TDoorCase& c = GetParam();
   platform::ManualClock clock(Ms(1000));
   TEntryGate gate(clock);
-  const TCrowd& crowd = GetParam();
-  ASSERT_EQ(crowd.Waiting.size(), TEntryGate::kMaxWaiting);
+  std::map<std::tuple<size_t, uint32_t, size_t>, uint32_t> ids;
   uint32_t conn = 1;
-  for (const uint32_t ip : crowd.Waiting)
-    ASSERT_TRUE(gate.Arrive(conn++, ip).empty());
-  EXPECT_EQ(gate.Arrive(conn, crowd.Newcomer), std::vector<uint32_t>{crowd.PushedOut});
-  EXPECT_EQ(gate.WaitingCount(), TEntryGate::kMaxWaiting);
+  for (size_t g = 0; g < c.Groups.size(); ++g) {
+    const TGroup& group = c.Groups[g];
+    if (g > 0)
+      clock.Advance(Ms(c.Groups[g - 1].AgeMs - group.AgeMs));
+    for (uint32_t a = 0; a < group.Addresses; ++a) {
+      for (size_t n = 0; n < group.Each; ++n) {
+        ids[{g, a, n}] = conn;
+        ASSERT_TRUE(gate.Arrive(conn++, group.FirstIp + a).MadeWay.empty());
+      }
+    }
+  }
+  clock.Advance(Ms(c.Groups.back().AgeMs));
+  const size_t waiting = gate.WaitingCount();
+  const TEntryGate::TArrival arrival = gate.Arrive(conn, c.Newcomer);
+  EXPECT_EQ(arrival.Admitted, c.Admitted);
+  std::vector<uint32_t> made_way;
+  if (c.MadeWay)
+    made_way.push_back(ids.at({c.MadeWay->Group, c.MadeWay->Address, c.MadeWay->Nth}));
+  EXPECT_EQ(arrival.MadeWay, made_way);
+  EXPECT_EQ(gate.WaitingCount(), waiting + (c.Admitted ? 1 : 0) - made_way.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EntryGateCrowd,
-    ::testing::Values(
-        TCrowd{"OneAddressAndANewcomerFromIt", {kA, kA, kA, kA, kA, kA, kA, kA}, kA, 1},
-        TCrowd{"OneAddressAndAStranger", {kA, kA, kA, kA, kA, kA, kA, kA}, kB, 1},
-        TCrowd{"AGuestAmongAFlood", {kB, kA, kA, kA, kA, kA, kA, kA}, kA, 2},
-        TCrowd{"EquallyManyTheOldestGoes", {kB, kA, kB, kA, kB, kA, kB, kA}, kC, 1},
-        TCrowd{"EquallyManyTheOtherOldest", {kA, kB, kA, kB, kA, kB, kA, kB}, kC, 1}),
+    Cases, EntryGateDoor,
+    ::testing::Values(TDoorCase{"AnAddressAtItsCapClosesItsOwnOldestEvenWithinItsGrace",
+                                {{kA, 1, kCap, 0}},
+                                kA,
+                                true,
+                                TWho{0, 0, 0}},
+                      TDoorCase{"AStrangerBesideAnAddressAtItsCapPushesNoOneOut",
+                                {{kA, 1, kCap, 0}},
+                                kB,
+                                true,
+                                std::nullopt},
+                      TDoorCase{"FewerThanTheCrowdAtTheirCapsLeaveAPlace",
+                                {{kCrowd, TEntryGate::kCrowdAddresses - 1, kCap, 0}},
+                                kStranger,
+                                true,
+                                std::nullopt},
+                      TDoorCase{"AFullDoorWithinItsGraceRefusesANewcomer",
+                                {{kCrowd, TEntryGate::kCrowdAddresses, kCap, 0}},
+                                kStranger,
+                                false,
+                                std::nullopt},
+                      TDoorCase{"AFullDoorLetsANewcomerAtItsCapCloseItsOwn",
+                                {{kCrowd, TEntryGate::kCrowdAddresses, kCap, 0}},
+                                kCrowd,
+                                true,
+                                TWho{0, 0, 0}},
+                      TDoorCase{"PastTheGraceTheBusiestAddressMakesWayNotTheOldestConnection",
+                                {{kB, 1, 1, kGrace + 2},
+                                 {kA, 1, kCap, kGrace + 1},
+                                 {kCrowd, TEntryGate::kCrowdAddresses - 2, kCap, 0},
+                                 {kC, kCap - 1, 1, 0}},
+                                kStranger,
+                                true,
+                                TWho{1, 0, 0}},
+                      TDoorCase{"PastTheGraceEquallyBusyAddressesTheFirstComeMakesWay",
+                                {{kB, 1, kCap, kGrace + 2},
+                                 {kA, 1, kCap, kGrace + 1},
+                                 {kCrowd, TEntryGate::kCrowdAddresses - 2, kCap, 0}},
+                                kStranger,
+                                true,
+                                TWho{0, 0, 0}},
+                      TDoorCase{"AConnectionJustWithinItsGraceIsNotPushedOut",
+                                {{kA, 1, kCap, kGrace - 1},
+                                 {kCrowd, TEntryGate::kCrowdAddresses - 1, kCap, 0}},
+                                kStranger,
+                                false,
+                                std::nullopt}),
     [](const auto& info) { return std::string(info.param.What); });
+
+// The door is jammed only while a connection now would be refused.
+TEST(EntryGate, TheDoorIsJammedWhileFullOfConnectionsWithinTheirGrace) {
+  platform::ManualClock clock(Ms(1000));
+  TEntryGate gate(clock);
+  uint32_t conn = 1;
+  for (uint32_t a = 0; a < TEntryGate::kCrowdAddresses; ++a) {
+    for (size_t n = 0; n < kCap; ++n) {
+      EXPECT_FALSE(gate.Jammed());
+      gate.Arrive(conn++, kCrowd + a);
+    }
+  }
+  EXPECT_TRUE(gate.Jammed());
+  EXPECT_FALSE(gate.Arrive(conn++, kStranger).Admitted);
+  clock.Advance(Ms(kGrace));
+  EXPECT_FALSE(gate.Jammed()) << "the oldest is past its grace";
+  EXPECT_TRUE(gate.Arrive(conn++, kStranger).Admitted);
+  EXPECT_FALSE(gate.Jammed()) << "the others are still past their grace";
+}
 
 TEST(EntryGate, WrongPasswordsAreRefusedUncheckedUntilTheWindowHasPassed) {
   platform::ManualClock clock(Ms(1000));

@@ -52,7 +52,11 @@ constexpr size_t kFirstSeed = 11;            // peer i plays with seed kFirstSee
 constexpr char kInRoomScene[] = "scene 12";  // the room's mode select: the host listed us
 constexpr char kMenuScene[] = "scene 17";    // the connection menu
 constexpr char kDisconnectScene[] = "scene 18";  // the disconnect screen
-constexpr char kFramesSaid[] = "60";             // a host's "frames F" line every second of frames
+// The room log's lines of a guest the host refused, and of one whose host left.
+constexpr char kRefusedLine[] =
+    "room ホストに入室を断られました（パスワードが違うか、部屋が満員になりました）";
+constexpr char kHostLeftLine[] = "room ほすとさった";
+constexpr char kFramesSaid[] = "60";  // a host's "frames F" line every second of frames
 constexpr char kFramesLine[] = "frames ";
 // Frames between a guest's record at the host and the next guest's start: well past the
 // 240-frame rounds in which the host sends the exchange's start again to guests it has not
@@ -327,8 +331,9 @@ TEST(LobbySessionPeers, AGuestWhoComesLongAfterTheOthersAreInStepStillGetsIn) {
 
 // The service and the host each check the password on their own: a guest whose join carries
 // another password in its digest than the one it gave the service is taken by the service but
-// refused by the host, goes through the disconnect screen back to the connection menu, and
-// the room still takes a guest with the right password.
+// refused by the host; it stays at the connection menu, whose room log says the host refused
+// it (never that the host left, nor through the disconnect screen), and the room still takes
+// a guest with the right password.
 TEST(LobbySessionPeers, TheHostRefusesAJoinWhoseDigestIsNotOfTheRoomsPassword) {
   qxlobby::testing::TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
@@ -338,12 +343,17 @@ TEST(LobbySessionPeers, TheHostRefusesAJoinWhoseDigestIsNotOfTheRoomsPassword) {
   ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
 
   test::TPeerProcess* refused =
-      party.Start("sneaky", {"--pass", kLock, "--digest-pass", kWrongPass});
+      party.Start("sneaky", {"--pass", kLock, "--digest-pass", kWrongPass, "--room-lines"});
   ASSERT_NE(refused, nullptr);
-  ASSERT_TRUE(refused->WaitFor([](const std::string& l) { return l == kDisconnectScene; }))
-      << "the refused join's disconnect screen";
-  ASSERT_TRUE(refused->WaitFor([](const std::string& l) { return l == kMenuScene; }))
-      << "back at the connection menu";
+  ASSERT_TRUE(refused->WaitForPrefix("join failed after").has_value()) << "the join's failure";
+  EXPECT_TRUE(ShownOrComes(*refused, kRefusedLine)) << "the room log says the host refused it";
+  EXPECT_FALSE(HasPrefix(refused->Seen(), kHostLeftLine)) << "no host left a room never entered";
+  EXPECT_FALSE(Has(refused->Seen(), kDisconnectScene)) << "no room was cut";
+  const auto last_scene =
+      std::find_if(refused->Seen().rbegin(), refused->Seen().rend(),
+                   [](const std::string& l) { return l.rfind("scene ", 0) == 0; });
+  ASSERT_NE(last_scene, refused->Seen().rend());
+  EXPECT_EQ(*last_scene, kMenuScene) << "still at the connection menu";
   EXPECT_FALSE(HasPrefix(refused->Seen(), "note ")) << "the page, and the service, took it";
   EXPECT_FALSE(Has(refused->Seen(), kInRoomScene)) << "no member list came";
   const std::string log = lobby.Log();

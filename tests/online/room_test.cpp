@@ -42,7 +42,7 @@ constexpr uint32_t kFullRoom = kMembers;
 constexpr uint32_t kRoomOfTwo = 2;
 constexpr int kGuests = 3;
 constexpr int64_t kTicksPerSecond = 1'000'000;
-constexpr int64_t kPendingTicks = TRoomTable::kPendingMs * kTicksPerSecond / 1000 + 1;
+constexpr int kResendMs = 300;  // a bare socket asks again when no answer came in this long
 constexpr int kWaitStepMs = 1;
 constexpr int kHangGuardSteps = 40'000;  // only a hang ends a wait
 constexpr int kBurst = 20;               // datagrams sent where one may be lost
@@ -92,8 +92,7 @@ class TRawUdp {
       guard.unlock();
       SendTo(port, resend);
       guard.lock();
-      changed_.wait_for(guard, std::chrono::milliseconds(TRoomTable::kPendingMs / 10),
-                        [&] { return !got_.empty(); });
+      changed_.wait_for(guard, std::chrono::milliseconds(kResendMs), [&] { return !got_.empty(); });
     }
     if (got_.empty())
       return {};
@@ -113,6 +112,32 @@ class TRawUdp {
 std::vector<uint8_t> JoinRequest(uint32_t protocol) {
   TNetJoinMsg join{{nmJoin, kNoSender, 0}, protocol};
   const auto b = RecordBytes(join);
+  return {b.begin(), b.end()};
+}
+
+// `count` TCP connections to the host's `port` from `from_ip`, each open.
+std::vector<std::unique_ptr<platform::TcpClient>> OpenConnections(
+    platform::NetService& service, uint16_t port, size_t count,
+    uint32_t from_ip = platform::kAnyIp) {
+  std::vector<std::unique_ptr<platform::TcpClient>> open;
+  for (size_t i = 0; i < count; ++i) {
+    open.push_back(std::make_unique<platform::TcpClient>(service));
+    EXPECT_TRUE(
+        open.back()->Connect({platform::kLoopbackIp, port}, std::chrono::seconds(5), from_ip).ok());
+  }
+  return open;
+}
+
+// The entry a guest sends after the accepted join `answer`, made for `password`.
+std::vector<uint8_t> EntryAnswering(std::span<const uint8_t> answer,
+                                    std::string_view password = {}) {
+  const TNetJoinAnswerMsg joined = ReadRecord<TNetJoinAnswerMsg>(answer);
+  TNetEntryMsg entry{};
+  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
+  entry.SeenPort = joined.SeenPort;
+  const TJoinDigest digest = JoinDigest(joined.Nonce, password);
+  std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
+  const auto b = RecordBytes(entry);
   return {b.begin(), b.end()};
 }
 
@@ -261,10 +286,7 @@ TEST_P(RoomTest, ForgedAndMalformedMessagesFromAMemberAreDroppedAndChangeNothing
   platform::NetService service;
   platform::TcpClient tcp(service);
   ASSERT_TRUE(tcp.Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
-  TNetEntryMsg entry{};
-  entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
-  entry.SeenPort = ReadRecord<TNetJoinAnswerMsg>(answer).SeenPort;
-  ASSERT_TRUE(tcp.Send(RecordBytes(entry)).ok());
+  ASSERT_TRUE(tcp.Send(EntryAnswering(answer)).ok());
   ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 2; }));
   constexpr uint32_t kSlot = 1;
   constexpr uint32_t kOtherSlot = 2;
@@ -336,18 +358,50 @@ TEST_P(RoomTest, AWrongProtocolNumberIsAnsweredAsSuch) {
   EXPECT_EQ(ReadRecord<TNetJoinRefusalMsg>(answer).SeenPort, raw.Port());
 }
 
-TEST_P(RoomTest, AJoinThatNeverEntersExpires) {
+// The host keeps nothing for a join it answered: joiners that never enter hold no place, each
+// is accepted at once with a nonce of its own port, and one answer holds one place at a time.
+TEST_P(RoomTest, JoinsThatNeverEnterHoldNothingAndAnAnswerHoldsOnePlaceAtATime) {
   Host();
   TRawUdp first, second, third;
   const std::vector<uint8_t> accepted = first.Next(port_, JoinRequest(kNetProtocol));
   ASSERT_EQ(ReadHeader(accepted).Kind, nmJoinOk);
-  const std::vector<uint8_t> busy = second.Next(port_, JoinRequest(kNetProtocol));
-  ASSERT_EQ(ReadHeader(busy).Kind, nmBusy);
-  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(busy).SeenPort, second.Port())
-      << "a busy answer carries the port";
-  clock_.Advance(kPendingTicks);
-  // Both waiting joins are gone: a new joiner is accepted at once.
-  EXPECT_EQ(ReadHeader(third.Next(port_, JoinRequest(kNetProtocol))).Kind, nmJoinOk);
+  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(accepted).SeenPort, first.Port());
+  const std::vector<uint8_t> also = second.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(also).Kind, nmJoinOk) << "no join waits for another";
+  EXPECT_EQ(ReadRecord<TNetJoinAnswerMsg>(also).SeenPort, second.Port());
+  const std::vector<uint8_t> last = third.Next(port_, JoinRequest(kNetProtocol));
+  ASSERT_EQ(ReadHeader(last).Kind, nmJoinOk);
+
+  // The third answer's entry, sent on three connections, takes one place.
+  platform::NetService service;
+  const auto copies = OpenConnections(service, port_, kGuests);
+  for (const auto& copy : copies)
+    ASSERT_TRUE(copy->Send(EntryAnswering(last)).ok());
+  const auto taken = [](platform::TcpClient& c) {
+    bool listed = false;
+    EXPECT_TRUE(WaitUntil([&] {
+      const platform::TcpClient::Received got = c.Poll();
+      listed = !got.bytes.empty();
+      return listed || got.disconnected;
+    }));
+    return listed;
+  };
+  platform::TcpClient* member = nullptr;
+  for (const auto& copy : copies) {
+    if (taken(*copy))
+      member = copy.get();
+  }
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(net_->MemberCount(), 2u);
+  EXPECT_EQ(LogLinesWith("entry with a join answer a member holds"), copies.size() - 1);
+
+  // Once that member has gone, the same joiner comes again with it and is taken.
+  member->Close();
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+  const auto again = OpenConnections(service, port_, 1);
+  ASSERT_TRUE(again.front()->Send(EntryAnswering(last)).ok());
+  EXPECT_TRUE(taken(*again.front()));
+  EXPECT_EQ(net_->MemberCount(), 2u);
 }
 
 TEST_P(RoomTest, AStrayJoinRequestAtAGuestIsIgnored) {
@@ -382,8 +436,11 @@ TEST_P(RoomTest, ALockedRoomAdmitsTheRightPasswordAndRefusesAWrongOne) {
   EXPECT_EQ(JoinResult(*right), jrJoined);
   EXPECT_EQ(SlotOf(*right), 1);
   auto wrong = Guest("wrong", {"--password", "guess"});
-  EXPECT_EQ(JoinResult(*wrong), jrJoined) << "the entry is sent; the host then closes";
-  EXPECT_TRUE(wrong->WaitForPrefix("cut").has_value());
+  EXPECT_EQ(JoinResult(*wrong), jrEntryRefused) << "the host closed the entry's connection";
+  wrong->Command("members");
+  EXPECT_EQ(wrong->WaitForPrefix("members ").value_or(""), "members 0");
+  EXPECT_FALSE(std::count(wrong->Seen().begin(), wrong->Seen().end(), "cut"))
+      << "a refused join is no room that was cut";
   EXPECT_EQ(net_->MemberCount(), 2u);
 }
 
@@ -490,12 +547,7 @@ TEST_P(RoomTest, SilentConnectionsNeitherKeepAGuestOutNorStayOpen) {
     SCOPED_TRACE(std::to_string(silent) + " silent connections");
     Host();
     platform::NetService service;
-    std::vector<std::unique_ptr<platform::TcpClient>> idle;
-    for (int i = 0; i < silent; ++i) {
-      idle.push_back(std::make_unique<platform::TcpClient>(service));
-      ASSERT_TRUE(
-          idle.back()->Connect({platform::kLoopbackIp, port_}, std::chrono::seconds(5)).ok());
-    }
+    const auto idle = OpenConnections(service, port_, static_cast<size_t>(silent));
     auto guest = Guest("one");
     ASSERT_EQ(JoinResult(*guest), jrJoined);
     ASSERT_EQ(SlotOf(*guest), 1);
@@ -508,33 +560,68 @@ TEST_P(RoomTest, SilentConnectionsNeitherKeepAGuestOutNorStayOpen) {
   }
 }
 
-// Sockets that ask to join again and again, from one other machine and from eight: the ones
-// answered with a nonce are few per address, and a guest who comes after them still joins.
+// Silent connections from a crowd of other machines, each opening more than its cap. From one
+// address fewer than the door fills from, they leave a place: a guest joins. From as many as
+// fill it, within their grace, a guest is told that the room is busy (nothing worse); once
+// they are past their grace, the next guest gets in in the place of one of them.
+TEST_P(RoomTest, ADoorFullOfSilentConnectionsSaysBusyUntilTheirGraceHasPassed) {
+  constexpr uint32_t kCrowdMachines = 0x7F000100u;  // 127.0.1.0 and up
+  constexpr size_t kCap = TEntryGate::kMaxWaitingPerAddress;
+  Host();
+  platform::NetService service;
+  std::vector<std::unique_ptr<platform::TcpClient>> crowd;
+  const auto open = [&](uint32_t address, size_t count) {
+    for (auto& c : OpenConnections(service, port_, count, kCrowdMachines + address))
+      crowd.push_back(std::move(c));
+  };
+  for (uint32_t a = 0; a + 1 < TEntryGate::kCrowdAddresses; ++a)
+    open(a, kCap + 1);
+  auto first = Guest("first");
+  ASSERT_EQ(JoinResult(*first), jrJoined);
+  ASSERT_EQ(SlotOf(*first), 1);
+  first->Command("leave");
+  ASSERT_TRUE(WaitUntil([&] { return net_->MemberCount() == 1; }));
+
+  open(TEntryGate::kCrowdAddresses - 1, kCap);
+  TRawUdp asker;
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadHeader(asker.Next(port_, JoinRequest(kNetProtocol))).Kind == nmBusy;
+  })) << "the door never filled";
+  auto told_busy = Guest("busy");
+  EXPECT_EQ(JoinResult(*told_busy), jrRoomBusy);
+
+  clock_.Advance(TEntryGate::kEntryGraceMs * kTicksPerSecond / 1000);
+  auto next = Guest("next");
+  ASSERT_EQ(JoinResult(*next), jrJoined);
+  ASSERT_EQ(SlotOf(*next), 1);
+  ExpectGuestPlays(*next, 1);
+  EXPECT_EQ(LogLinesWith("closed a connection without an entry to let another in"),
+            TEntryGate::kCrowdAddresses - 1 + 1)
+      << "each address's own at its cap, then one for the next guest";
+}
+
+// Sockets that ask to join again and again, from one other machine and from eight: each
+// request is answered, accepted, and holds nothing, so a guest who comes after them joins.
 TEST_P(RoomTest, JoinRequestsAskedAgainAndAgainDoNotKeepAGuestOut) {
   struct TRepeaters {
     const char* What;
     uint32_t Addresses;  // the eight sockets spread over this many addresses
-    size_t WithNonce;
   };
   constexpr size_t kRepeaters = 8;
-  for (const TRepeaters& r : {TRepeaters{"from one address", 1, TRoomTable::kMaxPendingPerAddress},
-                              TRepeaters{"from eight addresses", 8, kRepeaters}}) {
+  for (const TRepeaters& r :
+       {TRepeaters{"from one address", 1}, TRepeaters{"from eight addresses", 8}}) {
     SCOPED_TRACE(r.What);
     Host();
     std::vector<std::unique_ptr<TRawUdp>> repeaters;
-    size_t with_nonce = 0;
     for (size_t i = 0; i < kRepeaters; ++i) {
       repeaters.push_back(std::make_unique<TRawUdp>(kOtherMachine + i % r.Addresses));
-      uint32_t nonce = 0;
       for (int ask = 0; ask < kAsksPerRepeater; ++ask) {
         const std::vector<uint8_t> answer =
             repeaters.back()->Next(port_, JoinRequest(kNetProtocol));
         ASSERT_EQ(answer.size(), sizeof(TNetJoinAnswerMsg));
-        nonce = ReadRecord<TNetJoinAnswerMsg>(answer).Nonce;
+        EXPECT_EQ(ReadHeader(answer).Kind, nmJoinOk);
       }
-      with_nonce += nonce != 0 ? 1 : 0;
     }
-    EXPECT_EQ(with_nonce, r.WithNonce);
     auto guest = Guest("one");
     ASSERT_EQ(JoinResult(*guest), jrJoined);
     ASSERT_EQ(SlotOf(*guest), 1);

@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/support/hex_text.h"
+
 namespace platform {
 namespace {
-
-std::string Hex(const std::array<std::uint8_t, 32>& digest) {
-  std::string out;
-  char two[3];
-  for (const std::uint8_t b : digest) {
-    std::snprintf(two, sizeof(two), "%02x", b);
-    out += two;
-  }
-  return out;
-}
 
 TEST(Sha256, StandardVectors) {
   struct Case {
@@ -32,7 +23,7 @@ TEST(Sha256, StandardVectors) {
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> bytes(c.input.begin(), c.input.end());
-    EXPECT_EQ(Hex(Sha256(bytes)), c.digest) << c.input;
+    EXPECT_EQ(qxtest::HexText(Sha256(bytes)), c.digest) << c.input;
   }
 }
 

@@ -33,6 +33,20 @@ std::string RoomPassword(const TGlobalVEK& glb) {
   return FieldText(glb.Net.Request.RoomPass);
 }
 
+// Why a join failed, as the player is told it; the host's answers that say so.
+struct TJoinFailureText {
+  int Code;
+  TJoinFailure Failure;
+  const char* RoomLog;  // UTF-8
+};
+constexpr TJoinFailureText kJoinFailureTexts[] = {
+    {jrRoomBusy, TJoinFailure::kRoomBusy,
+     "部屋が混み合っています。しばらくしてから入り直してください"},
+    {jrRoomFull, TJoinFailure::kRoomFull, "部屋は満員です"},
+    {jrEntryRefused, TJoinFailure::kRefused,
+     "ホストに入室を断られました（パスワードが違うか、部屋が満員になりました）"},
+};
+
 }  // namespace
 
 TOnlineSessionDispatcher::TOnlineSessionDispatcher(TTurnqNet& net, TSessionHost& host,
@@ -185,6 +199,13 @@ void TOnlineSessionDispatcher::FinishJoin() {
     TNetEvents& events = glb_.Net.NetEvents;
     host_.AllObTx().GuestOfRoom = false;
     net_.Log().Add(platform::Utf8ToCp932("部屋に入れませんでした ErrNo:") + std::to_string(code));
+    events.JoinFailure.store(TJoinFailure::kUnexplained);
+    for (const TJoinFailureText& said : kJoinFailureTexts) {
+      if (said.Code == code) {
+        Log(said.RoomLog);
+        events.JoinFailure.store(said.Failure);
+      }
+    }
     events.RoomRequested.store(kOff);
     events.RequestBusy.store(kOff);
     events.RequestFailed.store(kOn);

@@ -6,51 +6,80 @@
 
 namespace qx {
 
-namespace {
-
-constexpr int64_t kMsPerSecond = 1000;
-
-}  // namespace
-
-int64_t TEntryGate::NowMs() const {
-  return clock_.Now() / std::max<int64_t>(1, clock_.Frequency() / kMsPerSecond);
-}
-
 void TEntryGate::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   waiting_.clear();
   wrong_.clear();
 }
 
-std::vector<uint32_t> TEntryGate::Arrive(uint32_t conn, uint32_t ip) {
-  std::lock_guard<std::mutex> guard(lock_);
-  std::vector<uint32_t> to_close;
+TEntryGate::TWaitingMap::iterator TEntryGate::WhoMakesWay(uint32_t ip, int64_t now) {
   // Arrival order: by time, then by id (ids grow within a room).
-  const auto earlier = [](const auto& a, const auto& b) {
+  const auto earlier = [](TWaitingMap::iterator a, TWaitingMap::iterator b) {
     return std::pair(a->second.Since, a->first) < std::pair(b->second.Since, b->first);
   };
-  while (waiting_.size() >= kMaxWaiting) {
-    using TIter = std::map<uint32_t, TWaiting>::iterator;
-    // Per address: how many wait, and the oldest of them.
-    std::map<uint32_t, std::pair<size_t, TIter>> by_ip;
-    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-      auto& [count, oldest] = by_ip.try_emplace(it->second.Ip, 0, it).first->second;
-      ++count;
-      if (earlier(it, oldest))
-        oldest = it;
+  struct TAddress {
+    size_t Count = 0;
+    TWaitingMap::iterator Oldest;
+    TWaitingMap::iterator OldestPastGrace;
+  };
+  std::map<uint32_t, TAddress> by_ip;
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    auto [place, fresh] = by_ip.try_emplace(it->second.Ip);
+    TAddress& address = place->second;
+    if (fresh) {
+      address.Oldest = it;
+      address.OldestPastGrace = waiting_.end();
     }
-    const auto busiest =
-        std::max_element(by_ip.begin(), by_ip.end(), [&](const auto& a, const auto& b) {
-          if (a.second.first != b.second.first)
-            return a.second.first < b.second.first;
-          // Equally many: the address whose oldest came first makes way.
-          return earlier(b.second.second, a.second.second);
-        });
-    to_close.push_back(busiest->second.second->first);
-    waiting_.erase(busiest->second.second);
+    ++address.Count;
+    if (earlier(it, address.Oldest))
+      address.Oldest = it;
+    const bool past_grace = now - it->second.Since >= kEntryGraceMs;
+    if (past_grace &&
+        (address.OldestPastGrace == waiting_.end() || earlier(it, address.OldestPastGrace)))
+      address.OldestPastGrace = it;
   }
-  waiting_[conn] = {ip, NowMs()};
-  return to_close;
+  if (const auto own = by_ip.find(ip);
+      own != by_ip.end() && own->second.Count >= kMaxWaitingPerAddress)
+    return own->second.Oldest;
+  // The door is full: only a connection past its grace makes way, from the address with the
+  // most waiting (equally many: the one whose connection came first), so that a crowd from
+  // many addresses pushes out its own before anyone else's.
+  auto chosen = by_ip.end();
+  for (auto it = by_ip.begin(); it != by_ip.end(); ++it) {
+    if (it->second.OldestPastGrace == waiting_.end())
+      continue;
+    if (chosen == by_ip.end() || it->second.Count > chosen->second.Count ||
+        (it->second.Count == chosen->second.Count &&
+         earlier(it->second.OldestPastGrace, chosen->second.OldestPastGrace)))
+      chosen = it;
+  }
+  return chosen == by_ip.end() ? waiting_.end() : chosen->second.OldestPastGrace;
+}
+
+TEntryGate::TArrival TEntryGate::Arrive(uint32_t conn, uint32_t ip) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const int64_t now = platform::NowMs(clock_);
+  const auto same_address = std::count_if(waiting_.begin(), waiting_.end(),
+                                          [&](const auto& w) { return w.second.Ip == ip; });
+  TArrival arrival;
+  if (waiting_.size() >= kMaxWaiting ||
+      static_cast<size_t>(same_address) >= kMaxWaitingPerAddress) {
+    const auto way = WhoMakesWay(ip, now);
+    if (way == waiting_.end())
+      return arrival;  // every waiting connection is within its grace
+    arrival.MadeWay.push_back(way->first);
+    waiting_.erase(way);
+  }
+  waiting_[conn] = {ip, now};
+  arrival.Admitted = true;
+  return arrival;
+}
+
+bool TEntryGate::Jammed() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  // Connections arrive in the order of their ids, so the first waiting one is the oldest.
+  return waiting_.size() >= kMaxWaiting &&
+         platform::NowMs(clock_) - waiting_.begin()->second.Since < kEntryGraceMs;
 }
 
 void TEntryGate::Leave(uint32_t conn) {
@@ -60,7 +89,7 @@ void TEntryGate::Leave(uint32_t conn) {
 
 std::vector<uint32_t> TEntryGate::Overdue() {
   std::lock_guard<std::mutex> guard(lock_);
-  const int64_t now = NowMs();
+  const int64_t now = platform::NowMs(clock_);
   std::vector<uint32_t> overdue;
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (now - it->second.Since >= kEntryDeadlineMs) {
@@ -90,7 +119,7 @@ void TEntryGate::DropClosedWindows(int64_t now) {
 
 bool TEntryGate::MayTryPassword(uint32_t ip) {
   std::lock_guard<std::mutex> guard(lock_);
-  const int64_t now = NowMs();
+  const int64_t now = platform::NowMs(clock_);
   const auto found = wrong_.find(ip);
   if (found == wrong_.end()) {
     if (wrong_.size() < kMaxTrackedAddresses)
@@ -103,7 +132,7 @@ bool TEntryGate::MayTryPassword(uint32_t ip) {
 
 void TEntryGate::CountWrongPassword(uint32_t ip) {
   std::lock_guard<std::mutex> guard(lock_);
-  const int64_t now = NowMs();
+  const int64_t now = platform::NowMs(clock_);
   auto found = wrong_.find(ip);
   if (found == wrong_.end()) {
     if (wrong_.size() >= kMaxTrackedAddresses)

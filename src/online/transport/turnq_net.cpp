@@ -21,6 +21,9 @@ constexpr int kJoinSteps = 11;
 constexpr auto kJoinStep = std::chrono::milliseconds(100);
 constexpr auto kBusyWait = std::chrono::milliseconds(500);
 constexpr auto kConnectTimeout = std::chrono::milliseconds(1000);
+// How long a guest waits for the host's answer to its entry: the member list when it was taken,
+// the connection closed when not. The host answers at once; this is for a loaded machine.
+constexpr auto kEntryAnswerWait = std::chrono::milliseconds(8000);
 constexpr int kPortTries =
     16;  // ports tried for a room on a free port, or for a guest's busy UDP port
 constexpr uint32_t kMaxMemberId = 2'147'483'646;
@@ -54,7 +57,6 @@ TTurnqNet::TTurnqNet(TGlobalVEK& glb, platform::Clock& clock, TOptions options)
       clock_(clock),
       options_(std::move(options)),
       log_(glb),
-      table_(clock),
       host_join_(glb, clock, table_, log_),
       port_check_(log_),
       relay_(*this),
@@ -153,8 +155,10 @@ int TTurnqNet::OpenHostSockets(uint16_t port) {
     return mrTcpFailed;
   }
   const platform::NetResult ticking = gate->Start(kGateTick, [this, weak] {
-    if (const auto s = weak.lock())
-      host_join_.CloseOverdue(*s);
+    if (const auto s = weak.lock()) {
+      for (const TcpConnectionId overdue : host_join_.Overdue())
+        s->Close(overdue);
+    }
   });
   if (!ticking.ok()) {
     server->Stop();
@@ -176,15 +180,19 @@ int TTurnqNet::MakeRoom(uint16_t port, uint32_t max_members, std::string_view na
   if (active_.load())
     return mrAlreadyActive;
   ResetSockets();
-  // A fresh room forgets every join answered for an earlier one, and who knocked.
-  host_join_.Clear();
+  // A fresh room forgets every join answered for an earlier one, and who knocked; before its
+  // sockets open, so that no request is answered with the secret of the room before.
+  if (const auto secret = host_join_.Open(password); !secret.ok()) {
+    glb_.AddLog("room not made: " + secret.reason);
+    return mrNoSecret;
+  }
   int opened = mrUdpFailed;
   for (int tries = 0; opened != mrMade && tries < (port == 0 ? kPortTries : 1); ++tries)
     opened = OpenHostSockets(port);
   if (opened != mrMade)
     return opened;
   hosting_.store(true);
-  table_.OpenAsHost(name, max_members, password);
+  table_.OpenAsHost(name, max_members);
   own_member_id_.store(0);
   own_slot_.store(0);
   relay_.Start();
@@ -353,7 +361,8 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
     return give_up(jrWrongProtocol);
   if (answer == 0)
     return give_up(jrNoAnswer);
-  // Accepted, or still busy after every attempt: both go on to connect.
+  if (answer == nmBusy)
+    return give_up(jrRoomBusy);
   auto client = std::make_shared<platform::TcpClient>(service_, options_.Faults);
   if (!client->Connect(host_addr_, kConnectTimeout).ok())
     return give_up(jrConnectFailed);
@@ -368,14 +377,34 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   PutFieldText(entry.Name, name);
   const TJoinDigest digest = JoinDigest(nonce, password);
   std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
-  // What the host answers stays in the connection until PollClient reads it.
   if (!client->Send(RecordBytes(entry)).ok()) {
     client->Close();
     return give_up(jrEntryFailed);
   }
+  if (const int entered = AwaitEntryAnswer(*client); entered != jrJoined) {
+    client->Close();
+    return give_up(entered);
+  }
   if (!TakeJoinedClient(client))
     return give_up(jrCalledOff);
   return jrJoined;
+}
+
+int TTurnqNet::AwaitEntryAnswer(platform::TcpClient& client) {
+  for (auto waited = std::chrono::milliseconds(0); waited < kEntryAnswerWait; waited += kJoinStep) {
+    if (JoinCalledOff())
+      return jrCalledOff;
+    if (!client.WaitForData(kJoinStep))
+      continue;
+    platform::TcpClient::Received got = client.Poll();
+    if (got.bytes.empty())
+      return jrEntryRefused;  // closed before a byte: the host did not take the entry
+    // The member list, and whatever followed it, for PollClient on the frame-loop thread.
+    std::lock_guard<std::mutex> guard(client_lock_);
+    client_stream_.Append(got.bytes);
+    return jrJoined;
+  }
+  return jrEntryFailed;
 }
 
 void TTurnqNet::Disconnect() {
@@ -584,7 +613,9 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(join_lock_);
   if (!joining_)
     return;  // a stray answer
-  if (kind == nmJoinOk || kind == nmBusy) {
+  // The accepted answer's port and nonce go into the entry: a late copy of an earlier busy
+  // answer never replaces them.
+  if ((kind == nmJoinOk || kind == nmBusy) && join_answer_ != nmJoinOk) {
     const TNetJoinAnswerMsg answer = ReadRecord<TNetJoinAnswerMsg>(bytes);
     seen_udp_port_ = answer.SeenPort;
     join_nonce_ = answer.Nonce;
@@ -598,7 +629,8 @@ void TTurnqNet::OnJoinAnswer(uint32_t kind, std::span<const uint8_t> bytes) {
 void TTurnqNet::OnTcpAccept(platform::TcpServer& server,
                             const platform::TcpConnectionInfo& connection) {
   streams_[connection.id].Clear();
-  host_join_.Arrive(server, connection);
+  for (const TcpConnectionId closed : host_join_.Arrive(connection))
+    server.Close(closed);
 }
 
 void TTurnqNet::OnTcpData(TcpConnectionId id, std::span<const uint8_t> bytes) {
@@ -685,6 +717,7 @@ bool TTurnqNet::PollClient() {
     return false;
   std::lock_guard<std::mutex> guard(client_lock_);
   platform::TcpClient::Received got = s.Client->Poll();
+  // The stream may already hold what came with the join's answer to the entry.
   client_stream_.Append(got.bytes);
   const std::vector<std::vector<uint8_t>> messages = client_stream_.Take();
   for (const std::vector<uint8_t>& m : messages)
@@ -696,7 +729,7 @@ bool TTurnqNet::PollClient() {
   }
   if (got.disconnected && active_.exchange(false))
     OnNetDisconnect();
-  return !got.bytes.empty();
+  return !got.bytes.empty() || !messages.empty();
 }
 
 void TTurnqNet::OnGuestTcpMessage(std::span<const uint8_t> bytes) {

@@ -56,6 +56,7 @@ enum TMakeRoomResult : int {
   mrAlreadyActive = 1,
   mrUdpFailed = 2,
   mrTcpFailed = 3,
+  mrNoSecret = 4,  // the room's secret for its join answers could not be drawn
 };
 
 // JoinRoom's results.
@@ -70,7 +71,10 @@ enum TJoinRoomResult : int {
   jrEntryFailed = 10,
   jrRoomFull = 11,
   jrWrongProtocol = 12,
-  jrCalledOff = 13,  // Disconnect came first: the join opened nothing
+  jrCalledOff = 13,     // Disconnect came first: the join opened nothing
+  jrRoomBusy = 14,      // the host answered busy to every request
+  jrEntryRefused = 15,  // the host closed the connection on the entry (a wrong password, a
+                        // room that filled meanwhile, or an answer that came too late)
 };
 
 // The guest's UDP ports: the first is drawn in this range, the next ones follow it.
@@ -178,6 +182,9 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
               std::string_view password);
   // 0 when the host never answered or the join was called off.
   uint32_t AwaitJoinAnswer();
+  // The host's answer to the entry sent on `client`: jrJoined (what came stays for PollClient),
+  // jrEntryRefused, jrEntryFailed (no answer) or jrCalledOff.
+  int AwaitEntryAnswer(platform::TcpClient& client);
   bool JoinCalledOff();
   // The join's connection becomes the room's, unless Disconnect called the join off.
   bool TakeJoinedClient(std::shared_ptr<platform::TcpClient> client);

@@ -36,6 +36,21 @@ void Post(TGlobalVEK& glb, TReservedEvent event) {
   PostSessionEvent(glb.Net.RsvEv, event);
 }
 
+// What a failed join says: the host's answer when it gave one.
+const char* JoinFailureText(TJoinFailure failure) {
+  switch (failure) {
+    case TJoinFailure::kRoomBusy:
+      return "へやがこみあっています";
+    case TJoinFailure::kRoomFull:
+      return "へやがまんいんです";
+    case TJoinFailure::kRefused:
+      return "へやにいれてもらえませんでした";
+    case TJoinFailure::kUnexplained:
+      break;
+  }
+  return "せつぞくできませんでした";
+}
+
 }  // namespace
 
 TQXLoginScene::TQXLoginScene(const TSceneLinks& links, const TMenuServices& services)
@@ -289,7 +304,7 @@ void TQXLoginScene::Draw() {
   } else if (events.RequestBusy.load() != 0) {
     status = creating ? "へやをたてています…" : "せつぞくします…";
   } else if (events.RequestFailed.load() != 0) {
-    status = creating ? "へやをたてられませんでした" : "せつぞくできませんでした";
+    status = creating ? "へやをたてられませんでした" : JoinFailureText(events.JoinFailure.load());
   }
   if (status != nullptr) {
     DrawMenuLine(Sjis(status), kStatusRow, kMenuTextLayer, 0, false, kLit);
