@@ -29,10 +29,6 @@ constexpr uint8_t kModeRestarted = kResyncRestarted;
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr int32_t kHostSlot = 0;
-// The working control record of a member, from its stamp on.
-constexpr size_t kCtrlArgAt = 8;
-constexpr size_t kCtrlOpAt = 12;
-constexpr size_t kCtrlArgByteAt = 13;
 constexpr uint8_t kFirstMenuScene = scModeSelect;
 constexpr uint8_t kLastMenuScene = scOption;
 
@@ -93,9 +89,9 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   }
   keys.RcvSyncAll.fill(0);
   for (int i = 0; i < kMembers; ++i) {
-    if (keys.RcvCtrlAll[i][kCtrlOpAt] != ohNone) {
+    if (keys.RcvCtrlAll[i][kCtrlKeptOpAt] != ohNone) {
       keys.UseRcvCtrlAll[i] = keys.RcvCtrlAll[i];
-      keys.RcvCtrlAll[i][kCtrlOpAt] = ohNone;
+      keys.RcvCtrlAll[i][kCtrlKeptOpAt] = ohNone;
     }
   }
 }
@@ -136,7 +132,7 @@ void TOnlineLockStepGlue::KeepArrivedSyncRecords(TSceneNo scene) {
 
 void TOnlineLockStepGlue::HandleSyncState() {
   TCtrlRecordBytes& host_ctrl = glb_.Keys.UseRcvCtrlAll[kHostSlot];
-  const uint8_t op = host_ctrl[kCtrlOpAt];
+  const uint8_t op = host_ctrl[kCtrlKeptOpAt];
   if (op == ohSyncStart && !net_.IsHost() && net_.OwnSlot() == kHostSlot) {
     // The start came over UDP ahead of the member list that gives us our slot: it waits for
     // the list, or our keys would drive the host's pad and our records would carry no frames.
@@ -144,14 +140,14 @@ void TOnlineLockStepGlue::HandleSyncState() {
   }
   if (op == ohSyncStart) {
     {
-      uint8_t delay = host_ctrl[kCtrlArgByteAt];
+      uint8_t delay = host_ctrl[kCtrlKeptArgByteAt];
       if (delay > TGenDI::kMaxInputDelay) {
         // Only a forged start carries one; every pad refuses it, so the longest is played.
         glb_.AddLog("sync start delay out of range: " + std::to_string(delay));
         delay = TGenDI::kMaxInputDelay;
       }
       uint32_t seed = 0;
-      std::memcpy(&seed, host_ctrl.data() + kCtrlArgAt, sizeof(seed));
+      std::memcpy(&seed, host_ctrl.data() + kCtrlKeptArgAt, sizeof(seed));
       // Every member takes the seed from the start record, the host too: what the host's
       // reset drew after sending it must not split the members' random state.
       glb_.Keys.KeyDelay.store(delay);
@@ -162,7 +158,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
   } else if (op == ohSyncRelease) {
     StopKeyExchange();
   }
-  host_ctrl[kCtrlOpAt] = ohNone;
+  host_ctrl[kCtrlKeptOpAt] = ohNone;
   // A member that left the room is no longer waited for or judged.
   glb_.Keys.InExchange.DropGone([this](int32_t m) { return net_.IsMember(m); });
   CheckSilence();
@@ -311,8 +307,8 @@ void TOnlineLockStepGlue::SendKeyRecords() {
 }
 
 void TOnlineLockStepGlue::NoticeMatch() {
-  const bool match = net_.IsActive() && glb_.Keys.LockStepOn.load() != 0 &&
-                     host_.CurrentSceneNo() == scMatch;
+  const bool match =
+      net_.IsActive() && glb_.Keys.LockStepOn.load() != 0 && host_.CurrentSceneNo() == scMatch;
   if (match && !in_match_) {
     StartMatchInputs();
   }
@@ -443,9 +439,9 @@ void TOnlineLockStepGlue::StartNetSync(bool release) {
     SetFrame(rec, kTakenFrame);  // what arrives from now on is a record of the new exchange
   }
   TCtrlRecordBytes& own = glb_.Keys.RcvCtrlAll[kHostSlot];
-  std::memcpy(own.data() + kCtrlArgAt, &seed, sizeof(seed));
-  own[kCtrlOpAt] = ohSyncStart;
-  own[kCtrlArgByteAt] = delay;
+  std::memcpy(own.data() + kCtrlKeptArgAt, &seed, sizeof(seed));
+  own[kCtrlKeptOpAt] = ohSyncStart;
+  own[kCtrlKeptArgByteAt] = delay;
 }
 
 void TOnlineLockStepGlue::ResendSyncStart() {

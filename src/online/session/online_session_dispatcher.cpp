@@ -124,8 +124,7 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
 void TOnlineSessionDispatcher::MakeRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
   const std::string name = FieldText(glb_.Net.OnlineName);
-  const int code =
-      net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name, RoomPassword(glb_));
+  const int code = net_.MakeRoom(options_.RoomPort, kMembers, name, RoomPassword(glb_));
   if (code != mrMade) {
     net_.Log().Add(platform::Utf8ToCp932("部屋を作成できませんでした ErrNo:") +
                    std::to_string(code));

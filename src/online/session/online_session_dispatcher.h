@@ -11,6 +11,7 @@
 
 #include "app/net/session_dispatcher_api.h"
 #include "app/net/session_event.h"
+#include "data/lock_step_records.h"
 
 namespace qx {
 
@@ -22,7 +23,6 @@ class TTurnqNet;
 
 struct TDirectRoomOptions {
   static constexpr uint16_t kDefaultPort = 50000;
-  static constexpr uint32_t kMaxMembers = 4;
   uint16_t RoomPort = kDefaultPort;  // the port a made room opens (UDP and TCP)
 };
 
