@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "data/input_ring.h"
 #include "online/transport/send_jobs.h"
 
 namespace qx {
@@ -121,8 +123,7 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     const TSent& end = sent.back();
     EXPECT_EQ(end.Ctrl().Op, ohTimeMeasureEnd);
     EXPECT_TRUE(end.Reliable);
-    const int64_t expected =
-        lost == TRoundTrip::kPings ? TRoundTrip::kNoEchoRttMs : kEchoDelayMs;
+    const int64_t expected = lost == TRoundTrip::kPings ? TRoundTrip::kNoEchoRttMs : kEchoDelayMs;
     EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
     EXPECT_EQ(thread.RttStats().Count, TRoundTrip::kPings - lost);
     // Only the measured member's op 4 ends the measurement.
@@ -240,6 +241,39 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
   EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);
   EXPECT_FALSE(sent[0].Reliable);
+}
+
+// An exchange stopped and started again forgets the records of the one before: the ready report
+// after a resync carries the own record of the new exchange, never inputs of the old one.
+TEST(KeySendThread, ARestartedExchangeCarriesNoRecordOfTheOneBefore) {
+  platform::ManualClock clock(kTicksPerSecond);
+  TRecordingNet net;
+  net.Host = false;
+  net.Own = kOtherSlot;
+  TKeySendThread thread(net, clock);
+  constexpr uint32_t kOldFrame = 7;
+  constexpr uint8_t kOldInput = 0x5a;
+  TRcvDtRec old{};
+  old.Frame = kOldFrame;
+  std::fill(std::begin(old.Inputs), std::end(old.Inputs), kOldInput);
+  thread.StartRecords();
+  thread.SendGuestKey(old);
+  ASSERT_EQ(net.WaitFor(1).size(), 1u);
+  thread.SetRecordsEnabled(false);  // the exchange stops
+  thread.StartRecords();            // and starts again
+  constexpr uint32_t kReadyFrame = 3;
+  thread.SendSnapshotReply(kReadyFrame);
+  const std::vector<TSent> sent = net.WaitFor(2);
+  ASSERT_EQ(sent.size(), 2u);
+  const TNetCtrlMsg ready = sent[1].Ctrl();
+  ASSERT_EQ(ready.Op, ohSnapshotReply);
+  TRcvDtRec carried{};
+  std::memcpy(&carried, ready.Data, sizeof(carried));
+  EXPECT_EQ(carried.Frame, kReadyFrame);
+  for (const uint8_t input : carried.Inputs) {
+    EXPECT_EQ(input, TInputRing::kNeutral) << "an input of the stopped exchange";
+  }
+  EXPECT_TRUE(thread.RecordsEnabled());
 }
 
 // The start of a running exchange for a guest that came later reaches that guest alone, over

@@ -488,7 +488,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
     pads.LockStepPad(k).ClearHistory();
     pads.LockStepPad(k).SetInputDelay(delay);
   }
-  net_.KeySend().SetRecordsEnabled(true);
+  net_.KeySend().StartRecords();
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
     glb_.Keys.UseRcvDtAll = {};
