@@ -36,7 +36,8 @@
 // it "login failed after N frames" (the frames the connection menu ran until the login's failure
 // came). A guest whose join fails: "join failed after N frames" (the frames the connection menu ran
 // while the join was on its way).
-// --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
+// --log: one line for each frame the match stepped, catch-up steps too, and one for each pass
+// that stepped nothing (held), repeating the counter: "Loop_c scene hash mode snapshot-hash".
 // --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
 // whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
 // the match phase. --read-only-dir: the program folder, where the snapshot dumps go, cannot be
@@ -289,6 +290,25 @@ void PrepareFolder(const std::filesystem::path& dir) {
   test::WriteStartConfig(dir);
   platform::SetProgramFolder(dir);
   ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+}
+
+uint64_t MatchHash(TAllObTx& block, int32_t frame);
+
+// One line of the frame log ("Loop_c scene hash mode snapshot-hash") while the match is past its
+// start; whether it wrote one. A host's frames spent waiting for its members at the start move
+// nothing and are not logged.
+bool LogFrame(std::ofstream& log, TGameApp& game) {
+  TAllObTx& block = *game.Scenes().World().AllObTx();
+  const TGlobalVEK& glb = game.Glb();
+  if (!log.is_open() || game.Scenes().CurrentSceneNo() != scMatch ||
+      block.BallRec.Phase == mpStartSync) {
+    return false;
+  }
+  const int32_t loop = glb.LDt.Loop_c.load();
+  log << loop << ' ' << int{game.Scenes().CurrentSceneNo()} << ' ' << int{glb.Sync.Hash[0]} << ' '
+      << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex << MatchHash(block, loop) << std::dec
+      << '\n';
+  return true;
 }
 
 // Pad 0's word of a frame: the menus are walked by presses, the match by seeded random words.
@@ -645,6 +665,9 @@ int Run(const TArgs& args) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
+  // Every step the frame loop runs, catch-up and lag steps too, logs its frame.
+  int32_t steps_logged = 0;
+  game.Scenes().SetAfterStep([&] { steps_logged += LogFrame(log, game) ? 1 : 0; });
   int32_t matches_over = 0;
   if (args.ReadOnlyDir) {
     block.WriteDumps = true;
@@ -752,10 +775,10 @@ int Run(const TArgs& args) {
     }
     const bool room_visit = glb.Net.NetEvents.InRoom.load() != 0;
     const bool probe = tool_keys && room_visit && !room_probed;
-    TKeyWord word = pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
-                               online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members,
-                               in_room, reached_match,
-                               scene == scMatch && game.Scenes().IsNetMatchPlaying());
+    TKeyWord word =
+        pilot.Word(scene, in_scene++, glb.Keys.LockStepOn.load() != 0, glb,
+                   online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members, in_room,
+                   reached_match, scene == scMatch && game.Scenes().IsNetMatchPlaying());
     word = probe ? ButtonBit(0) : word;
     HoldKeys(game, word, tool_keys && room_visit ? *tool_keys : glb.Config.CfgData);
     reached_match = reached_match || scene == scMatch;
@@ -829,6 +852,7 @@ int Run(const TArgs& args) {
     }
     const bool in_play = scene == scMatch && block.BallRec.Phase != mpStartSync &&
                          glb.Sync.ResyncMode.load() != kResyncHeld;
+    steps_logged = 0;
     game.RunFramesInline(1);
     // A frame of the match that moved neither the counter nor a snapshot waited for an input.
     holds.Frame(in_play && game.Scenes().CurrentSceneNo() == scMatch &&
@@ -870,12 +894,9 @@ int Run(const TArgs& args) {
       resyncs = glb.Sync.ResyncCount.load();
       Print("resync " + std::to_string(resyncs));
     }
-    // A host's frames spent waiting for its members move nothing and are not counted.
-    if (log.is_open() && game.Scenes().CurrentSceneNo() == scMatch &&
-        block.BallRec.Phase != mpStartSync) {
-      log << glb.LDt.Loop_c.load() << ' ' << int{game.Scenes().CurrentSceneNo()} << ' '
-          << int{glb.Sync.Hash[0]} << ' ' << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex
-          << MatchHash(block, glb.LDt.Loop_c.load()) << std::dec << '\n';
+    // A pass that stepped nothing (held for an input or by a snapshot) logs where it stands.
+    if (steps_logged == 0) {
+      LogFrame(log, game);
     }
     if (glb.ErrFlag.load() != 0) {
       Print("error");

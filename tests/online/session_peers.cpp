@@ -128,12 +128,6 @@ constexpr std::chrono::seconds kQuietLimit{900};
 constexpr int64_t kMatchFrames = 6000;       // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;  // enough for both triggers and their repair
 constexpr int64_t kLastFramesApart = 30;     // a last frame may run that many catch-up steps
-// A peer logs each frame it ends, and catch-up steps share one: a peer that falls behind the
-// clock on a loaded machine steps several frames in one, while the others wait for it. Two peers
-// that each log a share of the frames have the product of their shares in common (seen as low as
-// 0.47 of the host's with every core over six times busy), so this only keeps the compare from
-// being empty; the hashes are compared on every frame both logged.
-constexpr double kMostFrames = 0.25;
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kSnapshotTestAt = 600;  // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
@@ -275,6 +269,20 @@ void ExpectRanOnEveryInput(const std::vector<TPeerRun>& runs) {
   }
 }
 
+// Each peer logs every frame it stepped: up to the last frame both stepped, each stepped every
+// frame the other did (so the hashes are compared on all of them).
+void ExpectEveryFrameOnBoth(const test::TPeerLog& host, const test::TPeerLog& peer, size_t i) {
+  ASSERT_FALSE(host.Snapshots.empty() || peer.Snapshots.empty()) << "peer " << i;
+  const int64_t last = std::min(host.Snapshots.rbegin()->first, peer.Snapshots.rbegin()->first);
+  const std::vector<int64_t> host_only = test::FramesMissing(host, peer, last);
+  const std::vector<int64_t> peer_only = test::FramesMissing(peer, host, last);
+  EXPECT_TRUE(host_only.empty()) << "peer " << i << " never stepped " << host_only.size()
+                                 << " frames of the host's, the first " << host_only.front();
+  EXPECT_TRUE(peer_only.empty()) << "the host never stepped " << peer_only.size()
+                                 << " frames of peer " << i << "'s, the first "
+                                 << peer_only.front();
+}
+
 // Every peer played its match to the end, on every member's input of every frame, with one
 // result.
 void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
@@ -282,9 +290,7 @@ void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
   for (size_t i = 0; i < runs.size(); ++i) {
     const TPeerRun& r = runs[i];
     EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
-    EXPECT_GE(test::CommonFrames(runs[0].Log, r.Log),
-              static_cast<size_t>(kMostFrames * static_cast<double>(runs[0].Log.Snapshots.size())))
-        << "peer " << i;
+    ExpectEveryFrameOnBoth(runs[0].Log, r.Log, i);
   }
   // A peer leaves the match on the frame its result time is over, and a peer that ran catch-up
   // steps in that frame logs a counter further.
