@@ -9,6 +9,7 @@
 
 #include "app/net/online_play_api.h"
 #include "online/session/lobby_events.h"
+#include "online/session/online_lock_step_glue.h"
 #include "online/session/online_session_dispatcher.h"
 
 namespace platform {
@@ -19,7 +20,6 @@ namespace qx {
 
 class TLobbyClient;
 class TNetWindows;
-class TOnlineLockStepGlue;
 class TTurnqNet;
 
 class TDirectOnlinePlay final : public TOnlinePlay {
@@ -31,6 +31,8 @@ class TDirectOnlinePlay final : public TOnlinePlay {
     uint16_t LobbyRoomPort = TDirectRoomOptions::kDefaultPort;
     // Without the main window: where the lobby's lines go (Shift-JIS; may be empty).
     std::function<void(const std::string&)> LobbyLines;
+    // How long the room waits for a member (tests wait less than the game).
+    TLockStepLimits Limits;
   };
 
   TDirectOnlinePlay();

@@ -10,7 +10,8 @@
 //               [--drop RULE]... [--snapshot-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
-//               [--mark-at M] [--say-frames N] [--matches K]
+//               [--mark-at M] [--say-frames N] [--matches K] [--hold-at-scene S] [--hold-at F]
+//               [--silence-ms N] [--hold-margin-ms M]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -46,6 +47,11 @@
 // "close at L", then once the close-down ended the program "closed after N frames stage S"
 // and, after the saves at the close, "saved FILE" or "not saved FILE" for each file kept there.
 // --room-lines: "room TEXT" for each room message the room window would show.
+// --hold-at-scene S: on entering scene S the peer says "held at scene S" and runs no frame until
+// stdin says "go"; --hold-at F: the same from match frame F in play ("held at L"). Its other
+// threads go on meanwhile: it stays heard (its key-send thread repeats its last record), but
+// steps nothing and sends no new record. --silence-ms N, --hold-margin-ms M: the room's limits
+// (TLockStepLimits) instead of the game's.
 // --tool-swaps-buttons: at the connection menu the configuration file gets buttons 1 and 2
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
@@ -57,7 +63,7 @@
 // N-th match played here, N above 1, goes to FILE.N.
 // At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
 // longest L" (the waits for a member's input: how many, their frames, the longest).
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,10 +149,13 @@ struct TArgs {
   bool RoomLines = false;
   bool ToolSwapsButtons = false;
   int32_t MarkAt = -1;
-  int64_t SayFrames = 0;   // 0: none
-  int32_t Matches = 1;     // a direct room's matches played before the peer ends
-  int32_t Members = 2;     // the host starts once this many are in the room
-  bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
+  int64_t SayFrames = 0;     // 0: none
+  int32_t Matches = 1;       // a direct room's matches played before the peer ends
+  int32_t Members = 2;       // the host starts once this many are in the room
+  bool StdinQuit = false;    // end on "quit" or on the end of stdin (a test's child)
+  int32_t HoldAtScene = -1;  // the scene whose first frame waits for "go"
+  int32_t HoldAt = -1;       // the match frame from which the peer waits for "go"
+  TLockStepLimits Limits;
   // The lobby route.
   std::string Lobby;                // the lobby's address; empty: a direct room
   uint16_t LobbyRoomPort = 0;       // a guest: the port of the host's rooms
@@ -160,16 +169,43 @@ struct TArgs {
   std::optional<std::string> DigestPass;
 };
 
-// True once stdin said "quit" or ended (read without waiting).
-bool QuitAsked() {
-  std::array<char, 256> buf{};
-  const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
-  if (n == 0) {
-    return true;
+constexpr char kQuit[] = "quit";
+constexpr char kGo[] = "go";
+
+// The test's commands on stdin, one a line; "quit" once stdin ended.
+class TCommands {
+ public:
+  // The next line, waiting at most `wait_ms` for one (0: only what is there now).
+  std::optional<std::string> Next(int wait_ms) {
+    if (const std::optional<std::string> line = TakeLine()) {
+      return line;
+    }
+    if (ended_) {
+      return kQuit;
+    }
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, wait_ms) > 0) {
+      std::array<char, 256> buf{};
+      const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
+      ended_ = n <= 0;
+      buffer_.append(buf.data(), static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    return ended_ && buffer_.empty() ? std::optional<std::string>(kQuit) : TakeLine();
   }
-  return n > 0 && std::string_view(buf.data(), static_cast<size_t>(n)).find("quit") !=
-                      std::string_view::npos;
-}
+
+ private:
+  std::optional<std::string> TakeLine() {
+    const size_t end = buffer_.find('\n');
+    if (end == std::string::npos) {
+      return std::nullopt;
+    }
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return line;
+  }
+  std::string buffer_;
+  bool ended_ = false;
+};
 
 void Print(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -207,6 +243,14 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Members = std::stoi(value());
     } else if (key == "--stdin-quit") {
       a.StdinQuit = true;
+    } else if (key == "--hold-at-scene") {
+      a.HoldAtScene = std::stoi(value());
+    } else if (key == "--hold-at") {
+      a.HoldAt = std::stoi(value());
+    } else if (key == "--silence-ms") {
+      a.Limits.SilenceMs = std::stoll(value());
+    } else if (key == "--hold-margin-ms") {
+      a.Limits.HoldMarginMs = std::stoll(value());
     } else if (key == "--player-x") {
       a.PlayerXAt = std::stoi(value());
     } else if (key == "--early-whistle") {
@@ -412,6 +456,40 @@ class TAutoPilot {
   std::mt19937 random_;
   int32_t menu_step_ = 0;
 };
+
+std::string Utf8(const std::string& sjis);
+
+// The room messages the room window would show, each as "room TEXT".
+void PrintRoomLines(TDirectOnlinePlay& online) {
+  if (online.Net() == nullptr) {
+    return;
+  }
+  for (const TRoomLine& line : online.Net()->Log().Take()) {
+    if (line.ChatSlot == TRoomLine::kNotChat) {
+      Print("room " + Utf8(line.Text));
+    }
+  }
+}
+
+constexpr int kHeldLookMs = 10;  // how often a held peer looks at stdin and its room messages
+
+// Runs no frame until the test says "go": the peer's other threads go on (its key-send thread
+// repeats its last record, its network thread takes what comes). False when the test said
+// "quit" or closed stdin instead.
+bool HoldUntilGo(TCommands& commands, TDirectOnlinePlay& online, bool room_lines) {
+  while (true) {
+    if (room_lines) {
+      PrintRoomLines(online);
+    }
+    const std::optional<std::string> line = commands.Next(kHeldLookMs);
+    if (line == kGo) {
+      return true;
+    }
+    if (line == kQuit) {
+      return false;
+    }
+  }
+}
 
 // Holds the keys of `word` as the player's configuration `cfg` names them.
 void HoldKeys(TGameApp& game, TKeyWord word, const TQXCfgRec& cfg) {
@@ -621,6 +699,7 @@ int Run(const TArgs& args) {
   TDirectOnlinePlay::TOptions options;
   options.Room.RoomPort = args.Port;
   options.Faults = MakeFaults(args);
+  options.Limits = args.Limits;
   options.LobbyRoomPort = lobby && !args.Host ? args.LobbyRoomPort : args.Port;
   options.LobbyLines = [](const std::string& line) { Print("lobby " + Utf8(line)); };
   TDirectOnlinePlay online(options);
@@ -703,14 +782,14 @@ int Run(const TArgs& args) {
   bool join_failed = false;
   THolds holds;
   int32_t winner = -1;
-  if (args.StdinQuit) {
-    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-  }
+  TCommands commands;
+  bool scene_held = false;
+  bool frame_held = false;
   for (int64_t frame = 0; frame < args.MaxFrames; ++frame) {
     if (args.SayFrames > 0 && frame % args.SayFrames == 0) {
       Print("frames " + std::to_string(frame));
     }
-    if (args.StdinQuit && QuitAsked()) {
+    if (args.StdinQuit && commands.Next(0) == kQuit) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end
     }
@@ -756,6 +835,14 @@ int Run(const TArgs& args) {
       }
       last_scene = scene;
       in_scene = 0;
+      if (scene == args.HoldAtScene && !scene_held) {
+        scene_held = true;
+        Print("held at scene " + std::to_string(scene));
+        if (!HoldUntilGo(commands, online, args.RoomLines)) {
+          Print("quit");
+          return 0;
+        }
+      }
     }
     if (logged_in && !chatted && !args.Chat.empty() && online.Lobby() != nullptr) {
       online.Lobby()->SendLobbyChat(args.Chat);
@@ -801,6 +888,14 @@ int Run(const TArgs& args) {
         Print(TrafficLine(*options.Faults));
       }
       played = true;
+      if (args.HoldAt >= 0 && !frame_held && loop >= args.HoldAt) {
+        frame_held = true;
+        Print("held at " + std::to_string(loop));
+        if (!HoldUntilGo(commands, online, args.RoomLines)) {
+          Print("quit");
+          return 0;
+        }
+      }
       if (args.MarkAt >= 0 && !marked && loop >= args.MarkAt) {
         marked = true;
         Print("mark at " + std::to_string(loop));
@@ -871,12 +966,8 @@ int Run(const TArgs& args) {
       Print("room buttons" + held);
     }
     close_frames += close_asked ? 1 : 0;
-    if (args.RoomLines && online.Net() != nullptr) {
-      for (const TRoomLine& line : online.Net()->Log().Take()) {
-        if (line.ChatSlot == TRoomLine::kNotChat) {
-          Print("room " + Utf8(line.Text));
-        }
-      }
+    if (args.RoomLines) {
+      PrintRoomLines(online);
     }
     if (program_ended) {
       break;

@@ -639,30 +639,75 @@ TPeerRun SecondMatchOf(const TPeerRun& run) {
   return second;
 }
 
-// A third player joins the room of two while their match is played. The two play it to the end
-// alike, neither waiting for the newcomer's inputs nor judging its silence, and the room stays
-// open; the newcomer is started once the match is over and plays the room's next match in step
-// with both.
-TEST(SessionPeers, APlayerWhoJoinsDuringTheMatchIsStartedAfterItAndPlaysTheNext) {
-  bool came_in_match = false;
+// A third player joins the room of two at one moment of their match (the moments come from what
+// the peers say; one of the two is held where it says so until the newcomer asked for its start).
+struct TJoinMoment {
+  const char* Name;
+  std::vector<std::string> Host;  // the host's options besides two matches and its room lines
+  std::vector<std::string> Guest;
+  const char* HostSaid;   // the host's line before the join
+  const char* GuestSaid;  // the guest's, or null
+  int Held;               // the peer held until the newcomer asked (kNobodyHeld: none)
+};
+
+constexpr int kHostPeer = 0;
+constexpr int kGuestPeer = 1;
+constexpr int kNobodyHeld = -1;
+const std::string kPosSelectScene = "15";
+const std::string kMatchScene = "2";
+
+const TJoinMoment kJoinMoments[] = {
+    {"BeforeTheHostEntersTheMatch",
+     {"--hold-at-scene", kPosSelectScene},
+     {},
+     "held at scene 15",
+     nullptr,
+     kHostPeer},
+    {"AfterTheHostBeforeTheGuest",
+     {},
+     {"--hold-at-scene", kMatchScene},
+     "scene 2",
+     "held at scene 2",
+     kGuestPeer},
+    {"AfterBoth", {}, {}, "scene 2", "scene 2", kNobodyHeld},
+    {"MidMatch", {"--mark-at", std::to_string(kNewcomerAt)}, {}, "mark at ", nullptr, kNobodyHeld},
+};
+
+class SessionPeersJoin : public ::testing::TestWithParam<TJoinMoment> {};
+
+// The two play their match to the end alike, neither waiting for the newcomer's inputs nor
+// judging its silence, and the room stays open; the newcomer is started once the match is over
+// and plays the room's next match in step with both.
+TEST_P(SessionPeersJoin, ANewcomerPlaysTheRoomsNextMatchInStepWithBoth) {
+  const TJoinMoment& moment = GetParam();
+  std::vector<std::string> host_args = {"--matches", kTwoMatches, "--room-lines"};
+  host_args.insert(host_args.end(), moment.Host.begin(), moment.Host.end());
+  std::vector<std::string> guest_args = {"--matches", kTwoMatches};
+  guest_args.insert(guest_args.end(), moment.Guest.begin(), moment.Guest.end());
+  bool said = false;
+  bool asked = false;
   std::string first_over;
   const std::vector<TPeerRun> runs = PlayRoom(
-      1,
-      {{"--matches", kTwoMatches, "--room-lines", "--mark-at", std::to_string(kNewcomerAt)},
-       {"--matches", kTwoMatches}},
-      kTwoMatchFrames, [&](TPeers& peers, const TJoinAnother& join) {
-        test::TPeerProcess& host = *peers[0];
-        if (!host.WaitForPrefix("mark at ", kQuietLimit)) {
+      1, {host_args, guest_args}, kTwoMatchFrames, [&](TPeers& peers, const TJoinAnother& join) {
+        test::TPeerProcess& host = *peers[kHostPeer];
+        said = host.WaitForPrefix(moment.HostSaid, kQuietLimit).has_value() &&
+               (moment.GuestSaid == nullptr ||
+                peers[kGuestPeer]->WaitForPrefix(moment.GuestSaid, kQuietLimit).has_value());
+        if (!said) {
           return;
         }
         join({});
-        // The host's own lines, in order: the newcomer came in, and then the match ended.
-        came_in_match = host.WaitForPrefix(kNewcomerAsks, kQuietLimit).has_value();
+        // The host's own lines, in order: the newcomer asked for its start, then the match ended.
+        asked = host.WaitForPrefix(kNewcomerAsks, kQuietLimit).has_value();
+        if (moment.Held != kNobodyHeld) {
+          peers[static_cast<size_t>(moment.Held)]->Command("go");
+        }
         // A whole match may pass without a line.
         first_over = host.WaitForPrefix(kFirstMatchOver, kQuietLimit).value_or("the host ended");
       });
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_TRUE(came_in_match) << ::testing::PrintToString(runs[0].Out);
+  ASSERT_TRUE(said) << ::testing::PrintToString(runs[0].Out);
+  EXPECT_TRUE(asked) << ::testing::PrintToString(runs[0].Out);
   EXPECT_EQ(first_over, kFirstMatchOver)
       << "the room closed: " << ::testing::PrintToString(runs[0].Out);
   for (const TPeerRun& r : runs) {
@@ -674,6 +719,73 @@ TEST(SessionPeers, APlayerWhoJoinsDuringTheMatchIsStartedAfterItAndPlaysTheNext)
   ExpectOneMatchThroughout({runs[0], runs[1]});
   // The next: all three, the newcomer's first.
   ExpectOneMatchThroughout({SecondMatchOf(runs[0]), SecondMatchOf(runs[1]), runs[2]});
+}
+
+INSTANTIATE_TEST_SUITE_P(, SessionPeersJoin, ::testing::ValuesIn(kJoinMoments),
+                         [](const ::testing::TestParamInfo<TJoinMoment>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+// ---- a member heard from whose inputs never come ----
+
+// Limits far below the game's, so the rule is seen in seconds: the silence limit well above the
+// key-send thread's keep-alive, which keeps the held member heard.
+constexpr int64_t kShortSilenceMs = 3000;
+constexpr int64_t kShortMarginMs = 2000;
+
+// One member stops stepping in the match (at its frame kStallAt) but its program runs on and
+// repeats its last record: the other is held on one frame, hears it all the while, and once
+// held for the silence limit and the margin gives the room up as for a lost member.
+TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconnectScreen) {
+  struct Case {
+    const char* What;
+    bool HoldHost;
+    const char* Gone;  // the room log's line at the other peer
+  };
+  const Case cases[] = {
+      {"the guest holds", false, "room 入力が届きません ID:1 "},
+      {"the host holds", true, "room 入力が届きません ID:0 "},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path host_dir = FreshFolder("host");
+    const std::filesystem::path guest_dir = FreshFolder("guest");
+    const std::vector<std::string> common = {"--room-lines", "--silence-ms",
+                                             std::to_string(kShortSilenceMs), "--hold-margin-ms",
+                                             std::to_string(kShortMarginMs)};
+    const std::vector<std::string> hold = {"--hold-at", std::to_string(kStallAt)};
+    std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
+    host_args.insert(host_args.end(), common.begin(), common.end());
+    std::vector<std::string> guest_args = {"--dir",  guest_dir.string(), "--join", "",
+                                           "--seed", kGuestSeed,         "--keys", kGuestKeys};
+    guest_args.insert(guest_args.end(), common.begin(), common.end());
+    (c.HoldHost ? host_args : guest_args)
+        .insert((c.HoldHost ? host_args : guest_args).end(), hold.begin(), hold.end());
+    test::TPeerProcess host(QX_GAMEPEER, host_args);
+    const std::string room = RoomAddressOf(host);
+    ASSERT_FALSE(room.empty()) << c.What;
+    guest_args[3] = room;
+    test::TPeerProcess guest(QX_GAMEPEER, guest_args);
+    test::TPeerProcess& held = c.HoldHost ? host : guest;
+    test::TPeerProcess& other = c.HoldHost ? guest : host;
+    EXPECT_TRUE(held.WaitForPrefix("held at ", kQuietLimit)) << c.What;
+    const std::optional<std::string> gone = other.WaitForPrefix(c.Gone);
+    ASSERT_TRUE(gone.has_value()) << c.What << ": " << ::testing::PrintToString(other.Seen());
+    // Held no shorter than the limits given, and far shorter than the game's own.
+    const int held_ms = test::NumberAfter(*gone, "待ち時間");
+    EXPECT_GE(held_ms, kShortSilenceMs + kShortMarginMs) << *gone;
+    EXPECT_LT(held_ms, TLockStepLimits{}.SilenceMs) << *gone;
+    EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
+        << c.What << ": " << ::testing::PrintToString(other.Seen());
+    for (const std::string& line : other.Seen()) {
+      EXPECT_FALSE(StartsWith(line, "room 応答がありません"))
+          << c.What << ": the held peer was heard";
+    }
+    held.Kill();
+    other.Kill();
+    std::error_code ec;
+    std::filesystem::remove_all(host_dir, ec);
+    std::filesystem::remove_all(guest_dir, ec);
+  }
 }
 
 // ---- targeted losses ----

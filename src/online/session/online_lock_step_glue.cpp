@@ -52,8 +52,8 @@ bool IsMenuScene(TSceneNo scene) {
 
 }  // namespace
 
-TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host)
-    : net_(net), host_(host), glb_(host.Glb()) {}
+TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host, TLockStepLimits limits)
+    : net_(net), host_(host), glb_(host.Glb()), limits_(limits) {}
 
 void TOnlineLockStepGlue::Log(std::string_view sjis_text) {
   net_.Log().Add(sjis_text);
@@ -375,7 +375,7 @@ void TOnlineLockStepGlue::CheckSilence() {
   const bool host = net_.IsHost();
   for (int32_t m = host ? kFirstGuest : kHostSlot; m < (host ? kMembers : kFirstGuest); ++m) {
     if ((m == kHostSlot || glb_.Keys.InExchange.Has(m)) &&
-        net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs) {
+        net_.MsSinceHeard(static_cast<uint32_t>(m)) > limits_.SilenceMs) {
       // A member stopped without closing its connection: as a lost connection, the room ends.
       Log(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
       EndNetSession();
