@@ -802,6 +802,21 @@ TEST(SessionPeers, ALostEndOfThePingSeriesStillStartsTheRoom) {
                                0);
 }
 
+// Key records a guest sends as the match begins, while the host waits for its first one and the
+// guest soon waits for the host: every one the guest sends meanwhile is lost, kRecordsLost in all.
+// The guest sends its newest record again every few frames it is held, so the room goes on once
+// the losses end; with only the key-send thread's keep-alive (one a second) the host would hear
+// nothing for longer than the silence limit and give the room up.
+constexpr int kRecordsLost = 40;
+
+TEST(SessionPeers, KeyRecordsLostWhileBothWaitAreSentAgainUntilOneArrives) {
+  std::vector<std::string> guest;
+  for (int nth = 1; nth <= kRecordsLost; ++nth) {
+    guest.insert(guest.end(), {"--drop", "kind=9,nth=" + std::to_string(nth)});
+  }
+  ExpectInStepBesideTheRepairs(PlayRoom(1, {{}, guest}, kTriggerRunFrames), 0);
+}
+
 TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<TPeerRun> runs = PlayRoom(
       1, {{"--drop", "kind=5,op=8,nth=1"}, {"--snapshot-test", std::to_string(kSnapshotTestAt)}},

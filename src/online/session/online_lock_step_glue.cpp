@@ -227,10 +227,8 @@ void TOnlineLockStepGlue::AfterTimeout() {
   }
   if (resends_ >= kMaxSnapshotResends) {
     // A guest that never answers would hold the match forever: the room is given up.
-    Log(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
     SetResyncMode(kModeNone);
-    EndNetSession();
-    glb_.Net.NetEvents.CutFlag.store(kOn);
+    GiveRoomUp(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
     return;
   }
   SendSnapshot();
@@ -366,6 +364,34 @@ void TOnlineLockStepGlue::HeldPass() {
   if (++held_passes_ % kResendEveryHeld == 0) {
     SendKeyRecords();
   }
+  GiveUpWhenHeldTooLong();
+}
+
+void TOnlineLockStepGlue::GiveUpWhenHeldTooLong() {
+  // A member heard from all along whose input never comes holds the room as surely as a silent
+  // one; the silence rule, which comes first for a silent member, cannot see it. The wait counts
+  // from the first pass held on this frame of this exchange.
+  const int32_t frame = glb_.LDt.Loop_c.load();
+  const int64_t now = net_.NowMs();
+  if (held_passes_ == 1 || frame != held_frame_) {
+    held_frame_ = frame;
+    held_since_ms_ = now;
+    return;
+  }
+  const int64_t held = now - held_since_ms_;
+  if (held <= limits_.SilenceMs + limits_.HoldMarginMs || !net_.IsActive() ||
+      glb_.Keys.LockStepOn.load() == 0) {
+    return;
+  }
+  GiveRoomUp(platform::Utf8ToCp932("入力が届きません ID:") + std::to_string(MemberWaitedFor()) +
+             platform::Utf8ToCp932(" 待ち時間 ") + std::to_string(held) +
+             platform::Utf8ToCp932(" ミリ秒"));
+}
+
+void TOnlineLockStepGlue::GiveRoomUp(const std::string& sjis_line) {
+  Log(sjis_line);
+  EndNetSession();
+  glb_.Net.NetEvents.CutFlag.store(kOn);
 }
 
 void TOnlineLockStepGlue::CheckSilence() {
@@ -377,9 +403,7 @@ void TOnlineLockStepGlue::CheckSilence() {
     if ((m == kHostSlot || glb_.Keys.InExchange.Has(m)) &&
         net_.MsSinceHeard(static_cast<uint32_t>(m)) > limits_.SilenceMs) {
       // A member stopped without closing its connection: as a lost connection, the room ends.
-      Log(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
-      EndNetSession();
-      glb_.Net.NetEvents.CutFlag.store(kOn);
+      GiveRoomUp(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
       return;
     }
   }
@@ -467,10 +491,13 @@ void TOnlineLockStepGlue::ResendSyncStart() {
 }
 
 void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
+  glb_.Keys.InExchange.Add(slot);
+  // Every guest's member list shows the newcomer from now on, the newcomer's own before its start
+  // (over the same connection): each plays the next match with the members the host started.
+  net_.SendMemberLists();
   // The seed is the room's random state now, not the one the exchange began with: the members
   // drew numbers in every match since, and the newcomer must draw what they draw from here on.
   net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(slot), glb_.Keys.KeyDelay.load(), RandSeed);
-  glb_.Keys.InExchange.Add(slot);
   // The newcomer said nothing while it waited for the match to end: its silence is judged from
   // its start on (the others', in the menus and heard from all along, restart with it).
   net_.RestartSilence();
@@ -498,6 +525,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   }
   resends_ = 0;
   in_match_ = false;
+  held_passes_ = 0;  // a hold of the exchange before is over
   net_.RestartSilence();
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/net/lock_step_glue_api.h"
@@ -78,6 +79,11 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void SendKeyRecords();
   // The exchange is on and a member has been silent too long: the connection is lost.
   void CheckSilence();
+  // A frame held for a member's input for longer than the silence limit and the margin: the
+  // room is given up as for a silent member.
+  void GiveUpWhenHeldTooLong();
+  // A member is lost: the room ends as for a lost connection, with this line in the room log.
+  void GiveRoomUp(const std::string& sjis_line);
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);
@@ -107,6 +113,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   uint32_t sync_seed_ = 0;
   int32_t frames_since_send_ = kSendInterval - 1;  // stepped frames since the last send
   int32_t held_passes_ = 0;                        // frames held for an input since the last step
+  int32_t held_frame_ = 0;                         // the frame counter those passes were held on
+  int64_t held_since_ms_ = 0;                      // the room clock's time at the first of them
   bool in_match_ = false;                          // the previous call saw a networked match
   int32_t resends_ = 0;                            // host: snapshots sent since the last release
 };

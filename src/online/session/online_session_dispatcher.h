@@ -61,6 +61,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   std::array<bool, 4> had_member_{};  // host: the members the rosters went to
   TLobbySessionEvents* lobby_ = nullptr;
   bool join_pending_ = false;  // a join is on its way and its result not yet taken
+  uint8_t late_requests_ = 0;  // host: guests' requests taken in the mode select (bit 1 << slot)
 };
 
 }  // namespace qx
