@@ -340,12 +340,13 @@ uint64_t MatchHash(TAllObTx& block, int32_t frame);
 
 // One line of the frame log ("Loop_c scene hash mode snapshot-hash") while the match is past its
 // start; whether it wrote one. A host's frames spent waiting for its members at the start move
-// nothing and are not logged.
+// nothing and are not logged, nor are the steps after the room was cut (a member that ended
+// first closes its connection): the match scene then steps nothing on its way out.
 bool LogFrame(std::ofstream& log, TGameApp& game) {
   TAllObTx& block = *game.Scenes().World().AllObTx();
   const TGlobalVEK& glb = game.Glb();
   if (!log.is_open() || game.Scenes().CurrentSceneNo() != scMatch ||
-      block.BallRec.Phase == mpStartSync) {
+      block.BallRec.Phase == mpStartSync || glb.Net.NetEvents.CutFlag.load() != 0) {
     return false;
   }
   const int32_t loop = glb.LDt.Loop_c.load();

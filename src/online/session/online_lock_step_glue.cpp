@@ -318,9 +318,9 @@ void TOnlineLockStepGlue::StartMatchInputs() {
   // histories and records start empty, and a record of another match is no longer one to
   // replay. A member already further in sends its records again while it waits for ours.
   if (!net_.IsHost()) {
-    // A guest learns of a guest started between two matches only as a member of the room: the
-    // host starts none while a match is played, so whoever is in the room as a match begins
-    // plays it.
+    // A guest learns of a guest started between two matches only from its member list, which
+    // shows it the members the host started and no other: the host starts newcomers from the
+    // mode select only, and the list of each start comes before the host's next match.
     glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
   }
   TADIVEK& pads = host_.Pads();
@@ -505,8 +505,8 @@ void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
 
 void TOnlineLockStepGlue::StartKeyExchange() {
   glb_.ClearFrameCounters();
-  // Whoever is in the room now took this start (the host sent it to every member; a guest
-  // started late finds the others in step).
+  // The host's members took this start: the host sent it to everyone in its room, and a guest
+  // started late is shown the members the host started, itself among them, before its start.
   glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
   TakeOwnSlotPads();
   TADIVEK& pads = host_.Pads();
