@@ -79,6 +79,17 @@ class TRecordingNet final : public TNetSend {
   std::vector<TSent> sent_;
 };
 
+// A guest's key-send thread over a recording stand-in.
+struct TGuestSender {
+  explicit TGuestSender(uint32_t own) {
+    net.Host = false;  // read by the thread only once something is handed in
+    net.Own = own;
+  }
+  platform::ManualClock clock{kTicksPerSecond};
+  TRecordingNet net;
+  TKeySendThread thread{net, clock};
+};
+
 TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
   TSendJobQueue q;
   q.Push({TSendJobKind::kSnapshot, 0, true, {1}});
@@ -147,11 +158,9 @@ TEST(KeySendThread, HostIgnoresPingsAndEndsOfSeriesFromGuests) {
 
 // A member whose every ping was lost still answers the end of the series.
 TEST(KeySendThread, MemberAnswersTheEndOfASeriesWithoutAnyPing) {
-  platform::ManualClock clock(kTicksPerSecond);
-  TRecordingNet net;
-  net.Host = false;
-  net.Own = kMeasuredSlot;
-  TKeySendThread thread(net, clock);
+  TGuestSender guest(kMeasuredSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
   constexpr uint64_t kHostAverage = 42;
   EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, 0, 1, 0, kHostAverage),
             TCtrlOutcome::kMeasureEnded);
@@ -223,11 +232,9 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
-  platform::ManualClock clock(kTicksPerSecond);
-  TRecordingNet net;
-  net.Host = false;
-  net.Own = kOtherSlot;
-  TKeySendThread thread(net, clock);
+  TGuestSender guest(kOtherSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
   TRcvDtRec rec{};
   constexpr uint8_t kFrameByte = 7;
   rec.Frame = kFrameByte;
@@ -246,11 +253,9 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
 // An exchange stopped and started again forgets the records of the one before: the ready report
 // after a resync carries the own record of the new exchange, never inputs of the old one.
 TEST(KeySendThread, ARestartedExchangeCarriesNoRecordOfTheOneBefore) {
-  platform::ManualClock clock(kTicksPerSecond);
-  TRecordingNet net;
-  net.Host = false;
-  net.Own = kOtherSlot;
-  TKeySendThread thread(net, clock);
+  TGuestSender guest(kOtherSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
   constexpr uint32_t kOldFrame = 7;
   constexpr uint8_t kOldInput = 0x5a;
   TRcvDtRec old{};

@@ -52,14 +52,22 @@ std::string RoomAddressOf(test::TPeerProcess& host) {
   return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
 }
 
-// A host and a guest that quit when their input closes, each in a folder of its own, the guest
-// with its own extra options; the folders go with the pair.
+std::vector<std::string> Joined(std::vector<std::string> args,
+                                const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A host and a guest that quit when their input closes, each in a folder of its own and with its
+// own extra options; the folders go with the pair.
 struct TQuittingPair {
-  explicit TQuittingPair(std::vector<std::string> guest_extra)
+  explicit TQuittingPair(std::vector<std::string> guest_extra,
+                         const std::vector<std::string>& host_extra = {})
       : host_dir(FreshFolder("host")),
         guest_dir(FreshFolder("guest")),
-        host(QX_GAMEPEER,
-             {"--dir", host_dir.string(), "--host", "0", "--seed", kHostSeed, "--stdin-quit"}),
+        host(QX_GAMEPEER, Joined({"--dir", host_dir.string(), "--host", "0", "--seed", kHostSeed,
+                                  "--stdin-quit"},
+                                 host_extra)),
         room(RoomAddressOf(host)) {
     if (room.empty()) {
       return;
@@ -565,44 +573,34 @@ TEST(SessionPeers, AStalledGuestIsWaitedForThroughLossAndTheMatchEndsAlike) {
   ExpectAStallIsWaitedOut(kLossOnly);
 }
 
+// A member that stops in the match, and what the other's room log says once it gives the room up.
+struct TLostMember {
+  const char* What;
+  bool Host;         // the host stops (else the guest)
+  const char* Line;  // the room log's line at the other peer
+};
+
 // One member stops for good in the match (its connection stays open): once it has been silent
 // for the limit, the other reaches the disconnect screen and says whom it lost.
 TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
-  struct Case {
-    const char* What;
-    bool StopHost;
-    const char* Lost;  // the room log's line at the other peer
-  };
-  const Case cases[] = {
+  const TLostMember cases[] = {
       {"the guest stops", false, "room 応答がありません ID:1"},
       {"the host stops", true, "room 応答がありません ID:0"},
   };
-  for (const Case& c : cases) {
-    const std::filesystem::path host_dir = FreshFolder("host");
-    const std::filesystem::path guest_dir = FreshFolder("guest");
+  for (const TLostMember& c : cases) {
     const std::vector<std::string> mark = {"--room-lines", "--mark-at", std::to_string(kStallAt)};
-    std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
-    host_args.insert(host_args.end(), mark.begin(), mark.end());
-    test::TPeerProcess host(QX_GAMEPEER, host_args);
-    const std::string room = RoomAddressOf(host);
-    ASSERT_FALSE(room.empty()) << c.What;
-    std::vector<std::string> guest_args = {"--dir",  guest_dir.string(), "--join", room,
-                                           "--seed", kGuestSeed,         "--keys", kGuestKeys};
-    guest_args.insert(guest_args.end(), mark.begin(), mark.end());
-    test::TPeerProcess guest(QX_GAMEPEER, guest_args);
-    test::TPeerProcess& stopped = c.StopHost ? host : guest;
-    test::TPeerProcess& other = c.StopHost ? guest : host;
+    TQuittingPair pair(Joined({"--keys", kGuestKeys}, mark), mark);
+    ASSERT_NE(pair.guest, nullptr) << c.What << ": the host never built its room";
+    test::TPeerProcess& stopped = c.Host ? pair.host : *pair.guest;
+    test::TPeerProcess& other = c.Host ? *pair.guest : pair.host;
     ASSERT_TRUE(stopped.WaitForPrefix("mark at ", kQuietLimit)) << c.What;
     stopped.Stop();
-    EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Lost; }))
+    EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Line; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());
     EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());
     stopped.Kill();
     other.Kill();
-    std::error_code ec;
-    std::filesystem::remove_all(host_dir, ec);
-    std::filesystem::remove_all(guest_dir, ec);
   }
 }
 
@@ -737,38 +735,23 @@ constexpr int64_t kShortMarginMs = 2000;
 // repeats its last record: the other is held on one frame, hears it all the while, and once
 // held for the silence limit and the margin gives the room up as for a lost member.
 TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconnectScreen) {
-  struct Case {
-    const char* What;
-    bool HoldHost;
-    const char* Gone;  // the room log's line at the other peer
-  };
-  const Case cases[] = {
+  const TLostMember cases[] = {
       {"the guest holds", false, "room 入力が届きません ID:1 "},
       {"the host holds", true, "room 入力が届きません ID:0 "},
   };
-  for (const Case& c : cases) {
-    const std::filesystem::path host_dir = FreshFolder("host");
-    const std::filesystem::path guest_dir = FreshFolder("guest");
-    const std::vector<std::string> common = {"--room-lines", "--silence-ms",
+  for (const TLostMember& c : cases) {
+    const std::vector<std::string> limits = {"--room-lines", "--silence-ms",
                                              std::to_string(kShortSilenceMs), "--hold-margin-ms",
                                              std::to_string(kShortMarginMs)};
-    const std::vector<std::string> hold = {"--hold-at", std::to_string(kStallAt)};
-    std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
-    host_args.insert(host_args.end(), common.begin(), common.end());
-    std::vector<std::string> guest_args = {"--dir",  guest_dir.string(), "--join", "",
-                                           "--seed", kGuestSeed,         "--keys", kGuestKeys};
-    guest_args.insert(guest_args.end(), common.begin(), common.end());
-    (c.HoldHost ? host_args : guest_args)
-        .insert((c.HoldHost ? host_args : guest_args).end(), hold.begin(), hold.end());
-    test::TPeerProcess host(QX_GAMEPEER, host_args);
-    const std::string room = RoomAddressOf(host);
-    ASSERT_FALSE(room.empty()) << c.What;
-    guest_args[3] = room;
-    test::TPeerProcess guest(QX_GAMEPEER, guest_args);
-    test::TPeerProcess& held = c.HoldHost ? host : guest;
-    test::TPeerProcess& other = c.HoldHost ? guest : host;
+    const std::vector<std::string> held_too =
+        Joined(limits, {"--hold-at", std::to_string(kStallAt)});
+    TQuittingPair pair(Joined({"--keys", kGuestKeys}, c.Host ? limits : held_too),
+                       c.Host ? held_too : limits);
+    ASSERT_NE(pair.guest, nullptr) << c.What << ": the host never built its room";
+    test::TPeerProcess& held = c.Host ? pair.host : *pair.guest;
+    test::TPeerProcess& other = c.Host ? *pair.guest : pair.host;
     EXPECT_TRUE(held.WaitForPrefix("held at ", kQuietLimit)) << c.What;
-    const std::optional<std::string> gone = other.WaitForPrefix(c.Gone);
+    const std::optional<std::string> gone = other.WaitForPrefix(c.Line);
     ASSERT_TRUE(gone.has_value()) << c.What << ": " << ::testing::PrintToString(other.Seen());
     // Held no shorter than the limits given, and far shorter than the game's own.
     const int held_ms = test::NumberAfter(*gone, "待ち時間");
@@ -782,9 +765,6 @@ TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconn
     }
     held.Kill();
     other.Kill();
-    std::error_code ec;
-    std::filesystem::remove_all(host_dir, ec);
-    std::filesystem::remove_all(guest_dir, ec);
   }
 }
 
