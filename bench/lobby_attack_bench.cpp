@@ -1,16 +1,31 @@
-// A player's poll of the real qxlobby on 127.0.0.1, answered unloaded and
-// while 200 slow-header connections, a 200 MB header flood and a 300 MB
-// chunked body attack it from other loopback addresses. Reports the player's
-// median and 99th-percentile answer times (goal under attack: p99 < 100 ms)
-// and the service's peak resident size.
+// A player against the real qxlobby on 127.0.0.1, unloaded and under attack
+// from other loopback addresses, all in one run:
+//  - polls over one kept-alive connection, unloaded and while 200 slow-header
+//    connections, a 200 MB header flood and a 300 MB chunked body attack;
+//  - polls with a new connection for every request (as the game's client),
+//    unloaded and while a crowd holds connections that never complete a
+//    request (silent, slow headers, slow bodies, kept alive and idle) and
+//    reopens each as the request deadline (10 s) closes it: 20 addresses x 32
+//    (twice their share), and 40 x 16 (more than every place);
+//  - checks its own open TCP port, unloaded and while 30 addresses each ask
+//    for their 8 allowed checks of their own ports that never answer.
+// Reports the player's failures (goal 0), median and 99th-percentile answer
+// times (goal for a poll under attack: p99 < 100 ms; for the port check under
+// the flood: within a second of its own unloaded check) and the service's
+// peak resident size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "http_server.h"
+#include "port_check.h"
 #include "server/support/lobby_attack.h"
+#include "server/support/lobby_crowd.h"
 #include "server/support/lobby_process.h"
+#include "server/support/room_port.h"
 
 namespace {
 
@@ -18,26 +33,43 @@ using qxlobby::testing::Percentile;
 using qxlobby::testing::TAttackPlan;
 using qxlobby::testing::TLobbyAttack;
 using qxlobby::testing::TLobbyProcess;
+using qxlobby::testing::TPlayerConnection;
 using qxlobby::testing::TPollingPlayer;
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
 
 constexpr int kMedian = 500;
 constexpr int kP99 = 990;
 constexpr double kUsPerMs = 1000.0;
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr int kUnloadedPolls = 2000;
+constexpr int kFirstAttackAddress = 2;  // 127.0.0.2: 127.0.0.1 is the player's
+constexpr std::size_t kFloodAddresses = 30;
+// How long the service may take to read the whole flood before the player asks.
+constexpr std::chrono::seconds kFloodTakenWithin{30};
 
-void Report(benchmark::State& state, const TPollingPlayer& player, const TLobbyProcess& lobby) {
-  state.counters["polls"] = static_cast<double>(player.Times().size());
-  state.counters["failures"] = static_cast<double>(player.Failures());
-  state.counters["p50_ms"] = Percentile(player.Times(), kMedian) / kUsPerMs;
-  state.counters["p99_ms"] = Percentile(player.Times(), kP99) / kUsPerMs;
+void Report(benchmark::State& state, const std::vector<microseconds>& times, std::size_t failures,
+            const TLobbyProcess& lobby) {
+  state.counters["answers"] = static_cast<double>(times.size());
+  state.counters["failures"] = static_cast<double>(failures);
+  state.counters["p50_ms"] = Percentile(times, kMedian) / kUsPerMs;
+  state.counters["p99_ms"] = Percentile(times, kP99) / kUsPerMs;
   state.counters["peak_rss_MiB"] =
       static_cast<double>(qxlobby::testing::PeakResidentBytes(lobby.Pid())) / kBytesPerMiB;
 }
 
+void Report(benchmark::State& state, const TPollingPlayer& player, const TLobbyProcess& lobby) {
+  Report(state, player.Times(), player.Failures(), lobby);
+}
+
+TPlayerConnection ConnectionOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? TPlayerConnection::kKeptAlive : TPlayerConnection::kOnePerRequest;
+}
+
+// Arg: 0 one kept-alive connection, 1 a new connection for every poll.
 void BM_PollUnloaded(benchmark::State& state) {
   TLobbyProcess lobby;
-  TPollingPlayer player(lobby.Port(), "player");
+  TPollingPlayer player(lobby.Port(), "player", ConnectionOf(state));
   for (auto _ : state) {
     for (int i = 0; i < kUnloadedPolls; ++i) {
       player.Poll();
@@ -62,8 +94,73 @@ void BM_PollUnderAttack(benchmark::State& state) {
   Report(state, player, lobby);
 }
 
-BENCHMARK(BM_PollUnloaded)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arg: the crowd, an index of CrowdCases().
+void BM_PollUnderCrowd(benchmark::State& state) {
+  TLobbyProcess lobby;
+  TPollingPlayer player(lobby.Port(), "player", TPlayerConnection::kOnePerRequest);
+  const qxlobby::testing::TCrowdCase crowd_case =
+      qxlobby::testing::CrowdCases().at(static_cast<std::size_t>(state.range(0)));
+  state.SetLabel(crowd_case.Name);
+  qxlobby::testing::TCrowdTally tally;
+  for (auto _ : state) {
+    qxlobby::testing::TLobbyCrowd crowd(qxlobby::testing::PlanOf(crowd_case, lobby.Port()));
+    while (!crowd.Done()) {
+      player.Poll();
+    }
+    tally = crowd.Finish();
+  }
+  Report(state, player, lobby);
+  state.counters["crowd_opened"] = static_cast<double>(tally.Opened);
+}
+
+// Arg: 0 unloaded, 1 under the flood. The player checks its open port as often
+// as it may in a minute.
+void BM_PortCheck(benchmark::State& state) {
+  TLobbyProcess lobby;
+  const qxlobby::testing::TRoomPort own(qxlobby::testing::TRoomPort::TKind::kTcpListener);
+  std::vector<microseconds> times;
+  std::size_t failures = 0;
+  for (auto _ : state) {
+    std::unique_ptr<qxlobby::testing::TPortCheckFlood> flood;
+    if (state.range(0) == 1) {
+      flood = std::make_unique<qxlobby::testing::TPortCheckFlood>(
+          lobby.Port(), qxlobby::testing::LoopbackAddresses(kFirstAttackAddress, kFloodAddresses),
+          qxlobby::kPortChecksPerWindow);
+      failures += qxlobby::testing::AwaitPortChecksLogged(lobby, flood->Checks(), kFloodTakenWithin)
+                      ? 0
+                      : 1;
+    }
+    for (int i = 0; i < qxlobby::kPortChecksPerWindow; ++i) {
+      const Clock::time_point start = Clock::now();
+      const auto reply = qxlobby::testing::CheckOwnTcpPort(lobby.Port(), own.Port());
+      if (reply && reply->find("@@@") != std::string::npos) {
+        times.push_back(std::chrono::duration_cast<microseconds>(Clock::now() - start));
+      } else {
+        ++failures;
+      }
+    }
+  }
+  Report(state, times, failures, lobby);
+}
+
+BENCHMARK(BM_PollUnloaded)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollUnderAttack)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollUnderCrowd)
+    ->DenseRange(0, static_cast<std::int64_t>(qxlobby::testing::CrowdCases().size()) - 1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PortCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

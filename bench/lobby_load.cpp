@@ -43,9 +43,12 @@ constexpr int kChatStep = 0;
 constexpr int kMakeStep = 5;
 constexpr int kCloseStep = 10;
 constexpr int kIpStep = 15;
-// A player chats at most this often (the service takes 5 lines per 10 s from
-// a session); a chat step sooner is a poll.
-constexpr std::chrono::seconds kChatEvery{3};
+// Every player here comes from 127.0.0.1, and the service takes 10 chat lines
+// per 10 s from one address (5 from one session): the first ten players chat,
+// each at most once in 11 s, so no 10 s holds more than ten lines; a chat step
+// sooner, or of another player, is a poll.
+constexpr std::chrono::seconds kChatEvery{11};
+constexpr int kChattingPlayers = 10;
 constexpr double kPercentiles[] = {50.0, 90.0, 99.0, 99.9};
 constexpr double kMicrosPerMilli = 1000.0;
 constexpr double kHundred = 100.0;
@@ -95,7 +98,7 @@ class TPlayer {
   void Step(int step) {
     switch (step % kCycle) {
       case kChatStep:
-        if (Clock::now() - last_chat_ >= kChatEvery) {
+        if (index_ < kChattingPlayers && Clock::now() - last_chat_ >= kChatEvery) {
           last_chat_ = Clock::now();
           Lobby(Session({{"q", "lcheck"}, {"ch_ms", Name() + " > hello"}}));
         } else {

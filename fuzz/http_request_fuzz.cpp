@@ -1,7 +1,8 @@
 // Any bytes as one HTTP request arriving at the lobby service: the reader
 // must end in a whole request, an unfinished one or a refusal with the
 // status of the broken limit, never keep a body past its limit, and the form
-// of the body read must hold only cleaned values.
+// of the body read must hold only cleaned values; a port check taken from
+// that form aims only at a port of the room range.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "fuzz_check.h"
 #include "http_request_reader.h"
 #include "multipart_form.h"
+#include "port_check.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view value = form.Find(name).value_or("");
     Require(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
             "a form value with a line break or NUL");
+  }
+  const qxlobby::TParsedPortCheck check = qxlobby::ParsePortCheck(form);
+  if (check.Result.ok()) {
+    Require(check.Request.Port >= qxlobby::kFirstRoomPort &&
+                check.Request.Port <= qxlobby::kLastRoomPort,
+            "a port check aimed outside the room ports");
   }
   return 0;
 }

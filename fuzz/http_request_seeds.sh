@@ -7,6 +7,8 @@ mkdir -p "$out"
 form=$'--B\r\nContent-Disposition: form-data; name="q"\r\n\r\nlogin\r\n--B\r\nContent-Disposition: form-data; name="qx_name"\r\n\r\nalice\r\n--B--\r\n'
 post=$'POST /qxlobby/lobby03/matcing.php?qx=4 HTTP/1.1\r\nHost: lobby\r\nContent-Type: multipart/form-data; boundary=B\r\n'
 printf '%s' $'GET /getip.php HTTP/1.1\r\nHost: lobby\r\n\r\n' >"$out/get"
+check=$'--B\r\nContent-Disposition: form-data; name="q"\r\n\r\ntcp\r\n--B\r\nContent-Disposition: form-data; name="port"\r\n\r\n50000\r\n--B--\r\n'
+printf 'POST /pscan2.php HTTP/1.1\r\nHost: lobby\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: %d\r\n\r\n%s' "${#check}" "$check" >"$out/port_check"
 printf '%sContent-Length: %d\r\n\r\n%s' "$post" "${#form}" "$form" >"$out/post"
 printf '%sTransfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n0\r\n\r\n' "$post" "${#form}" "$form" >"$out/chunked"
 printf '%sExpect: 100-continue\r\nContent-Length: %d\r\n\r\n%s' "$post" "${#form}" "$form" >"$out/expect"

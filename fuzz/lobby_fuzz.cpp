@@ -1,7 +1,9 @@
 // Any bytes as a run of lobby requests from four addresses: every answer must
 // stay a well-formed reply (no injected line, lognum 0..128 or -1, a lock
 // shown only as "*"), a session token must reach no one but its owner, and a
-// log line must hold nothing but the time, address, word, id and err.
+// log line must hold nothing but the time, address, word, id and err. Every
+// name listed keeps the name rules, no two listed names read the same, and a
+// request whose ticket its address withdrew first does nothing.
 //
 // Input: requests separated by an empty line. A request's first byte picks
 // the address (low two bits) and how many seconds pass before it (the rest);
@@ -16,6 +18,7 @@
 
 #include "fuzz_check.h"
 #include "lobby_form.h"
+#include "lobby_name.h"
 #include "lobby_state.h"
 #include "port_check.h"
 
@@ -34,12 +37,23 @@ constexpr int kCheapLock = 1;  // hash rounds: the fuzz checks the logic, not th
 constexpr int kMaxListed = static_cast<int>(qxlobby::kMaxPlayers);
 constexpr std::string_view kPreamble = qxlobby::kReplyPreamble;
 
+// The last ticket an address withdrew before its request came (the log says "withdraw id=0").
+struct TKeptTicket {
+  std::string Ticket;
+  std::int64_t AtMs = 0;
+  std::size_t LaterWithdrawals = 0;  // kept by the address since: the table holds a few
+};
+
 struct TSeen {
   std::string Id[kAddressCount];
   std::string Key[kAddressCount];
   std::string Host;
   std::set<std::string> Keys;  // every token handed out
+  TKeptTicket Kept[kAddressCount];
 };
+
+constexpr std::string_view kKeptLog = " withdraw id=0 err=0";
+constexpr std::int64_t kKeepMs = qxlobby::TLobbySettings{}.WithdrawnKeepMs;
 
 std::string_view NextPiece(std::string_view& rest, std::string_view separator) {
   const std::size_t at = rest.find(separator);
@@ -129,6 +143,13 @@ void CheckReply(const qxlobby::TLobbyAnswer& answer, std::size_t address, TSeen&
   }
   Require(!answer.Reply.Find("st" + std::to_string(std::max(listed, 0))).has_value(),
           "more players than lognum");
+  std::set<std::string> name_keys;
+  for (int i = 0; i < listed; ++i) {
+    const qxlobby::TNameCheck name =
+        qxlobby::CheckName(ValueOf(answer.Reply, "nm" + std::to_string(i)));
+    Require(name.Result.ok(), "a listed name breaks the name rules");
+    Require(name_keys.insert(name.Key).second, "two listed names read the same");
+  }
   const std::string key = ValueOf(answer.Reply, "key");
   for (const std::string& issued : seen.Keys) {
     Require(text.find(issued) == std::string::npos, "a session token in a reply");
@@ -172,12 +193,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                        : std::string(value);
       form.Add(name, stand_in);
     }
+    const std::string word(form.Find("q").value_or(""));
+    const std::string ticket(form.Find("qx_tkt").value_or(""));
     const qxlobby::TParsedPortCheck check = qxlobby::ParsePortCheck(form);
     Require(!check.Result.ok() || (check.Request.Port >= qxlobby::kFirstRoomPort &&
                                    check.Request.Port <= qxlobby::kLastRoomPort),
             "a port check outside the room ports");
-    CheckReply(state.Handle(form, kAddresses[address], now_ms), address, seen);
+    const qxlobby::TLobbyAnswer answer = state.Handle(form, kAddresses[address], now_ms);
+    CheckReply(answer, address, seen);
     Require(state.PlayerCount() <= qxlobby::kMaxPlayers, "more players than the lobby holds");
+    TKeptTicket& kept = seen.Kept[address];
+    const bool changes = word == "login" || word == "logout" || word == "rmmake" ||
+                         word == "rmin" || word == "rmclose";
+    if (changes && !kept.Ticket.empty() && ticket == kept.Ticket && now_ms - kept.AtMs <= kKeepMs &&
+        kept.LaterWithdrawals < qxlobby::TWithdrawnTickets::kMaxPerAddress) {
+      const std::string err = ValueOf(answer.Reply, "err");
+      Require(err == "13" || err == "1" || err == "2", "a withdrawn request took effect");
+    }
+    if (answer.LogLine.ends_with(kKeptLog)) {
+      if (ticket == kept.Ticket) {
+        kept = {ticket, now_ms, 0};  // kept again: the newest of its address
+      } else if (kept.Ticket.empty() || now_ms - kept.AtMs > kKeepMs ||
+                 kept.LaterWithdrawals >= qxlobby::TWithdrawnTickets::kMaxPerAddress) {
+        kept = {ticket, now_ms, 0};  // the one followed from now on
+      } else {
+        ++kept.LaterWithdrawals;
+      }
+    }
   }
   return 0;
 }

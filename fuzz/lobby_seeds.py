@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes seed inputs for lobby_fuzz into the folder given: a login, polls, a
 chat, a locked room entered with the right and a wrong password, a room
-closed, a logout and a time-out (see lobby_fuzz.cpp for the format)."""
+closed, a logout and a time-out, names that read alike or break the rules, and
+requests withdrawn before and after they came (see lobby_fuzz.cpp for the format)."""
 import os
 import sys
 
@@ -29,6 +30,15 @@ SEEDS = {
                     session(0, 1, "rmclose"), session(1, 1, "logout", ("ch_ms", "bye"))],
     "time_out": [login(2, "quiet"), login(3, "talker"), session(3, 40, "lcheck"),
                  session(3, 40, "lcheck"), session(3, 1, "rmmake", ("qx_rmax", "9"))],
+    "names": [login(0, "Alice"), login(1, "ＡＬＩＣＥ"), login(2, "Alice > pass 1234"),
+              login(3, "　"), login(1, "ｱﾘｽ"), login(2, "アリス"), login(3, "Alice①")],
+    "withdrawn": [request(0, 1, [("q", "withdraw"), ("qx_tkt", "t1")]),
+                  request(0, 1, [("q", "login"), ("qx_name", "ghost"), ("qx_tkt", "t1")]),
+                  request(1, 1, [("q", "login"), ("qx_name", "host"), ("qx_tkt", "t2")]),
+                  session(1, 1, "rmmake", ("qx_rmax", "2"), ("qx_tkt", "t3")),
+                  login(2, "guest"), session(2, 1, "rmin", ("qx_rid", "$h"), ("qx_tkt", "t4")),
+                  request(2, 1, [("q", "withdraw"), ("qx_tkt", "t4")]),
+                  request(1, 1, [("q", "withdraw"), ("qx_tkt", "t2")])],
     "port_check": [request(1, 0, [("q", "tcp"), ("port", "50000")]),
                    request(1, 0, [("q", "udp"), ("port", "51001")])],
 }

@@ -30,7 +30,6 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
 constexpr int kHttpVersion = 11;
-constexpr std::size_t kBlockingThreads = 4;
 // The read buffer holds a whole header and a read's worth of the body.
 constexpr std::size_t kReadBufferBytes = kMaxHeaderBytes + 8 * 1024;
 // After a refused request the rest of what the client sends is read and
@@ -46,10 +45,19 @@ using TPlainStream = beast::tcp_stream;
 using TTlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 template <class Stream>
-class TConnection : public std::enable_shared_from_this<TConnection<Stream>> {
+class TConnection final : public std::enable_shared_from_this<TConnection<Stream>>,
+                          public TMakesWay {
  public:
   TConnection(Stream stream, THttpServer::TShared& shared, std::string address)
       : stream_(std::move(stream)), shared_(shared), slot_(shared.Table, std::move(address)) {}
+
+  // Takes a place in the table; false (the connection is to be dropped) when refused.
+  bool Admit() { return slot_.Admit(this->weak_from_this()); }
+
+  void MakeWay() override {
+    asio::post(stream_.get_executor(),
+               [self = this->shared_from_this()] { self->Lowest().close(); });
+  }
 
   void Start() {
     if constexpr (std::is_same_v<Stream, TTlsStream>) {
@@ -112,20 +120,21 @@ class TConnection : public std::enable_shared_from_this<TConnection<Stream>> {
       OnFault(ec);
       return;
     }
+    if (!slot_.Answering()) {
+      return;  // it made way for a newcomer meanwhile
+    }
     const bool keep_alive =
         reader_->keep_alive() && ++served_ < shared_.Limits.RequestsPerConnection;
     TWebRequest request = reader_->TakeRequest();
     request.Peer = slot_.Address();
-    if (!shared_.Handler.MayBlock(request)) {
+    if (!shared_.Deferred.Takes(request)) {
       Send(shared_.Handler.Answer(request), keep_alive);
       return;
     }
-    asio::post(shared_.BlockingPool, [self = this->shared_from_this(), request = std::move(request),
-                                      keep_alive] {
-      TWebReply reply = self->shared_.Handler.Answer(request);
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply), keep_alive] { self->Send(reply, keep_alive); });
-    });
+    shared_.Deferred.Answer(std::move(request), stream_.get_executor(),
+                            [self = this->shared_from_this(), keep_alive](const TWebReply& reply) {
+                              self->Send(reply, keep_alive);
+                            });
   }
 
   // A request that could not be read: a time-out or a closed connection ends
@@ -136,10 +145,14 @@ class TConnection : public std::enable_shared_from_this<TConnection<Stream>> {
         ec == http::error::partial_message) {
       return;  // the connection closes as its last handler lets it go
     }
-    Send({StatusOfReadFault(ec), kFaultType, "the request was refused\n"}, false);
+    if (slot_.Answering()) {
+      Send({StatusOfReadFault(ec), kFaultType, "the request was refused\n"}, false);
+    }
   }
 
   void Send(const TWebReply& reply, bool keep_alive) {
+    // The last reply frees the place at once: the client may reconnect as soon as it has it.
+    lingers_ = !keep_alive && slot_.Closing();
     response_.emplace(static_cast<http::status>(reply.Status), kHttpVersion);
     response_->set(http::field::content_type, reply.ContentType);
     response_->body() = reply.Body;
@@ -153,14 +166,15 @@ class TConnection : public std::enable_shared_from_this<TConnection<Stream>> {
             return;
           }
           if (keep_alive) {
+            self->slot_.Waiting();
             self->ReadRequest(false);
-          } else {
+          } else if (self->lingers_) {
             self->Finish();
-          }
+          }  // else it closes at once: no room for another closing connection
         });
   }
 
-  // Ends the connection after its last reply.
+  // Ends the connection after its last reply, lingering a while.
   void Finish() {
     if constexpr (std::is_same_v<Stream, TTlsStream>) {
       Lowest().expires_after(kDrainDeadline);
@@ -185,32 +199,38 @@ class TConnection : public std::enable_shared_from_this<TConnection<Stream>> {
 
   Stream stream_;
   THttpServer::TShared& shared_;
-  const TConnectionSlot slot_;
+  TConnectionSlot slot_;
   beast::flat_buffer buffer_{kReadBufferBytes};
   std::optional<THttpRequestReader> reader_;
   std::optional<http::response<http::empty_body>> continue_;
   std::optional<http::response<http::string_body>> response_;
   std::size_t served_ = 0;
+  bool lingers_ = false;  // its closing is counted: it may drain what the client still sends
   std::array<char, kDrainChunk> drain_{};
   std::size_t drained_ = 0;
 };
 
+// A connection refused a place (over its address's share, or every place being
+// answered) is closed at once: it never holds more than its socket.
+template <class Stream>
+void Serve(const std::shared_ptr<TConnection<Stream>>& connection) {
+  if (connection->Admit()) {
+    connection->Start();
+  }
+}
+
 }  // namespace
 
-THttpServer::THttpServer(asio::ssl::context* tls, TWebHandler& handler, THttpLimits limits)
+THttpServer::THttpServer(asio::ssl::context* tls, TWebHandler& handler,
+                         TDeferredWebHandler& deferred, THttpLimits limits)
     : tls_(tls),
-      shared_{handler, limits, TConnectionTable(limits.ConnectionsPerAddress, limits.Connections),
-              asio::thread_pool(kBlockingThreads)},
+      shared_{handler, deferred, limits,
+              TConnectionTable(
+                  {limits.ConnectionsPerAddress, limits.Connections, limits.ClosingConnections})},
       acceptor_(asio::make_strand(io_)),
       accept_retry_(acceptor_.get_executor()),
       stop_signals_(io_, SIGINT, SIGTERM) {
   stop_signals_.async_wait([this](const error_code&, int) { io_.stop(); });
-}
-
-THttpServer::~THttpServer() {
-  // A blocking answer still running posts its reply into the stopped context,
-  // which drops it with the connection it holds.
-  shared_.BlockingPool.join();
 }
 
 platform::Outcome<TListenError> THttpServer::Listen(const std::string& address, int port) {
@@ -272,18 +292,14 @@ void THttpServer::Accept() {
       error_code peer_ec;
       const tcp::endpoint peer = socket.remote_endpoint(peer_ec);
       std::string address = peer_ec ? std::string() : PeerAddressText(peer.address().to_string());
-      // Over its address's share (or the whole table) a connection is closed
-      // at once: it never holds more than its socket.
-      if (!peer_ec && shared_.Table.Admit(address)) {
+      if (!peer_ec) {
         socket.set_option(tcp::no_delay(true), peer_ec);
         if (tls_ != nullptr) {
-          std::make_shared<TConnection<TTlsStream>>(
-              TTlsStream(TPlainStream(std::move(socket)), *tls_), shared_, std::move(address))
-              ->Start();
+          Serve(std::make_shared<TConnection<TTlsStream>>(
+              TTlsStream(TPlainStream(std::move(socket)), *tls_), shared_, std::move(address)));
         } else {
-          std::make_shared<TConnection<TPlainStream>>(TPlainStream(std::move(socket)), shared_,
-                                                      std::move(address))
-              ->Start();
+          Serve(std::make_shared<TConnection<TPlainStream>>(TPlainStream(std::move(socket)),
+                                                            shared_, std::move(address)));
         }
       }
     }

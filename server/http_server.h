@@ -3,17 +3,19 @@
 // asynchronous operations on a few threads, so a connection that waits costs
 // no thread. Each request must arrive whole (header and body) within one
 // deadline set when its reading starts; the reader holds the header and body
-// limits; each source address may keep only a few connections open.
+// limits; the connection table holds the places (a share per source address,
+// and way made by unfinished connections when every place is taken).
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "connection_table.h"
@@ -22,22 +24,40 @@
 
 namespace qxlobby {
 
+// Fewer source addresses than this cannot take every place.
+inline constexpr std::size_t kAddressesToFillEveryPlace = 32;
+
 struct THttpLimits {
   std::chrono::seconds RequestDeadline{10};  // header and body of one request
   std::chrono::seconds WriteDeadline{5};     // one reply
-  std::size_t ConnectionsPerAddress = 32;    // a few players behind one router
-  std::size_t Connections = 512;             // in all
-  std::size_t RequestsPerConnection = 100;   // kept alive, then the client reconnects
+  std::size_t Connections = 512;             // places in all
+  // A few players behind one router.
+  std::size_t ConnectionsPerAddress = Connections / kAddressesToFillEveryPlace;
+  // Connections lingering after their last reply (each holds a socket for a while).
+  std::size_t ClosingConnections = 512;
+  std::size_t RequestsPerConnection = 100;  // kept alive, then the client reconnects
 };
 
-// What the server hands a request to.
+// What the server hands a request to, answered at once.
 class TWebHandler {
  public:
   virtual ~TWebHandler() = default;
+  // The answer; it never waits on the network.
   virtual TWebReply Answer(const TWebRequest& request) = 0;
-  // Whether answering may block (a port check waits on a connect): such a
-  // request is answered on a thread of its own pool, never an I/O thread.
-  virtual bool MayBlock(const TWebRequest& request) const = 0;
+};
+
+// What the server hands the requests to whose answer waits on the network (a
+// port check waits on a connect): answered by asynchronous work on the
+// server's own threads, holding none of them while it waits.
+class TDeferredWebHandler {
+ public:
+  using TDone = std::function<void(TWebReply)>;
+  virtual ~TDeferredWebHandler() = default;
+  // Whether it answers `request` (else the plain handler does).
+  virtual bool Takes(const TWebRequest& request) const = 0;
+  // Starts the answer; `done` is called once with it, through `executor`
+  // (the connection's own).
+  virtual void Answer(TWebRequest request, boost::asio::any_io_executor executor, TDone done) = 0;
 };
 
 enum class TListenError { kNone, kBadAddress, kNoListen };
@@ -45,8 +65,8 @@ enum class TListenError { kNone, kBadAddress, kNoListen };
 class THttpServer {
  public:
   // `tls`: null for plain HTTP. Everything given must outlive the server.
-  THttpServer(boost::asio::ssl::context* tls, TWebHandler& handler, THttpLimits limits);
-  ~THttpServer();
+  THttpServer(boost::asio::ssl::context* tls, TWebHandler& handler, TDeferredWebHandler& deferred,
+              THttpLimits limits);
   THttpServer(const THttpServer&) = delete;
   THttpServer& operator=(const THttpServer&) = delete;
 
@@ -60,9 +80,9 @@ class THttpServer {
   // Parts shared with the connections.
   struct TShared {
     TWebHandler& Handler;
+    TDeferredWebHandler& Deferred;
     const THttpLimits Limits;
     TConnectionTable Table;
-    boost::asio::thread_pool BlockingPool;
   };
 
  private:

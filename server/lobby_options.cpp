@@ -1,5 +1,6 @@
 #include "lobby_options.h"
 
+#include <array>
 #include <string_view>
 
 #include "lobby_text.h"
@@ -8,6 +9,43 @@ namespace qxlobby {
 namespace {
 
 constexpr std::int64_t kMaxPort = 65535;
+constexpr std::array<std::string_view, 5> kValueOptions = {"--port", "--bind", "--cert", "--key",
+                                                           "--request-deadline"};
+
+bool TakesValue(std::string_view arg) {
+  for (const std::string_view known : kValueOptions) {
+    if (arg == known) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads one option's value into `options`; an error when a number is bad.
+platform::Outcome<TOptionsError> ReadValue(std::string_view arg, std::string_view value,
+                                           TLobbyOptions& options) {
+  if (arg == "--port") {
+    const TParsedNumber port = ParseInteger(value, 0, kMaxPort);
+    if (!port.Result.ok()) {
+      return {TOptionsError::kBadPort, "--port must be a number from 0 to 65535"};
+    }
+    options.Port = static_cast<int>(port.Value);
+  } else if (arg == "--request-deadline") {
+    const TParsedNumber seconds = ParseInteger(value, kMinRequestDeadlineS, kMaxRequestDeadlineS);
+    if (!seconds.Result.ok()) {
+      return {TOptionsError::kBadDeadline,
+              "--request-deadline must be a number of seconds from 1 to 600"};
+    }
+    options.RequestDeadline = std::chrono::seconds(seconds.Value);
+  } else if (arg == "--bind") {
+    options.Bind = value;
+  } else if (arg == "--cert") {
+    options.CertFile = value;
+  } else {
+    options.KeyFile = value;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -20,17 +58,7 @@ TParsedOptions ParseLobbyOptions(std::span<const char* const> args) {
       options.Help = true;
       return parsed;
     }
-    std::string* target = nullptr;
-    std::string port_text;
-    if (arg == "--port") {
-      target = &port_text;
-    } else if (arg == "--bind") {
-      target = &options.Bind;
-    } else if (arg == "--cert") {
-      target = &options.CertFile;
-    } else if (arg == "--key") {
-      target = &options.KeyFile;
-    } else {
+    if (!TakesValue(arg)) {
       parsed.Result = {TOptionsError::kUnknown, "unknown option " + std::string(arg)};
       return parsed;
     }
@@ -38,14 +66,9 @@ TParsedOptions ParseLobbyOptions(std::span<const char* const> args) {
       parsed.Result = {TOptionsError::kMissingValue, std::string(arg) + " needs a value"};
       return parsed;
     }
-    *target = args[++i];
-    if (target == &port_text) {
-      const TParsedNumber port = ParseInteger(port_text, 0, kMaxPort);
-      if (!port.Result.ok()) {
-        parsed.Result = {TOptionsError::kBadPort, "--port must be a number from 0 to 65535"};
-        return parsed;
-      }
-      options.Port = static_cast<int>(port.Value);
+    parsed.Result = ReadValue(arg, args[++i], options);
+    if (!parsed.Result.ok()) {
+      return parsed;
     }
   }
   if (options.Port < 0) {

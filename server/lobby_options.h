@@ -1,7 +1,10 @@
-// The command line of qxlobby: --port P [--bind ADDR] [--cert F --key F].
+// The command line of qxlobby: --port P [--bind ADDR] [--cert F --key F]
+// [--request-deadline S].
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,10 +17,17 @@ struct TLobbyOptions {
   std::string Bind = "0.0.0.0";  // every interface: players on the LAN reach it
   std::string CertFile;          // with KeyFile: serve HTTPS
   std::string KeyFile;
+  // The time one request may take to arrive whole; none: the server's own.
+  std::optional<std::chrono::seconds> RequestDeadline;
   bool Help = false;
 };
 
-enum class TOptionsError { kNone, kUnknown, kMissingValue, kBadPort, kHalfTls };
+// A shorter deadline lets a test see connections closed and reopened without
+// waiting the whole default; a longer one is of no use to any client.
+inline constexpr std::int64_t kMinRequestDeadlineS = 1;
+inline constexpr std::int64_t kMaxRequestDeadlineS = 600;
+
+enum class TOptionsError { kNone, kUnknown, kMissingValue, kBadPort, kHalfTls, kBadDeadline };
 
 struct TParsedOptions {
   platform::Outcome<TOptionsError> Result;
@@ -27,9 +37,10 @@ struct TParsedOptions {
 TParsedOptions ParseLobbyOptions(std::span<const char* const> args);
 
 inline constexpr const char* kLobbyUsage =
-    "usage: qxlobby --port P [--bind ADDR] [--cert FILE --key FILE]\n"
+    "usage: qxlobby --port P [--bind ADDR] [--cert FILE --key FILE] [--request-deadline S]\n"
     "  --port P      port to listen on (0 picks a free one; the real one is printed)\n"
     "  --bind ADDR   address to listen on (default 0.0.0.0, every interface)\n"
-    "  --cert FILE --key FILE   serve HTTPS with this certificate and key (PEM)\n";
+    "  --cert FILE --key FILE   serve HTTPS with this certificate and key (PEM)\n"
+    "  --request-deadline S     seconds a request may take to arrive whole (1-600, default 10)\n";
 
 }  // namespace qxlobby

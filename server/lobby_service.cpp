@@ -3,9 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "lobby_text.h"
 #include "multipart_form.h"
-#include "port_check.h"
 
 namespace qxlobby {
 namespace {
@@ -14,9 +12,7 @@ constexpr const char* kTextType = "text/plain";
 constexpr const char* kLobbyType = "text/plain; charset=Shift_JIS";
 constexpr const char* kProbeAnswer = "qxlobby";
 constexpr int kOk = 200;
-constexpr int kBadRequest = 400;
 constexpr int kNotFound = 404;
-constexpr int kTooManyRequests = 429;
 
 // The form of a multipart request; any other body gives an empty form, which
 // the lobby answers as a request without a request word.
@@ -37,9 +33,7 @@ std::int64_t NowMs() {
 }
 
 TLobbyService::TLobbyService(TLobbySettings settings, std::uint64_t first_version, std::FILE* log)
-    : state_(settings, first_version),
-      port_checks_(kPortChecksPerWindow, kPortCheckWindowMs),
-      log_(log) {}
+    : state_(settings, first_version), log_(log) {}
 
 TWebReply TLobbyService::Answer(const TWebRequest& request) {
   if (Is(request, TWebMethod::kPost, kLobbyPath)) {
@@ -52,17 +46,10 @@ TWebReply TLobbyService::Answer(const TWebRequest& request) {
   if (Is(request, TWebMethod::kGet, kIpEchoPath)) {
     return {kOk, kTextType, request.Peer};
   }
-  if (Is(request, TWebMethod::kPost, kPortCheckPath)) {
-    return PortCheck(request);
-  }
   if (Is(request, TWebMethod::kGet, kPortCheckPath)) {
     return {kOk, kTextType, ""};
   }
   return {kNotFound, kTextType, "not found\n"};
-}
-
-bool TLobbyService::MayBlock(const TWebRequest& request) const {
-  return Is(request, TWebMethod::kPost, kPortCheckPath);
 }
 
 TWebReply TLobbyService::Lobby(const TWebRequest& request) {
@@ -71,32 +58,6 @@ TWebReply TLobbyService::Lobby(const TWebRequest& request) {
   const TLobbyAnswer answer = state_.Handle(form, request.Peer, NowMs());
   Log(answer.LogLine);
   return {kOk, kLobbyType, answer.Reply.Text()};
-}
-
-TWebReply TLobbyService::PortCheck(const TWebRequest& request) {
-  const std::string& source = request.Peer;
-  const TParsedPortCheck parsed = ParsePortCheck(FormOf(request));
-  if (!parsed.Result.ok()) {
-    return {kBadRequest, kTextType, parsed.Result.reason + "\n"};
-  }
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    const bool allowed = port_checks_.Allow(source, NowMs());
-    Log(ClockText(NowMs()) + " " + source + " port check" + " " +
-        (parsed.Request.Protocol == TPortProtocol::kTcp ? "tcp " : "udp ") +
-        std::to_string(parsed.Request.Port) + (allowed ? "" : " refused: over the rate"));
-    if (!allowed) {
-      return {kTooManyRequests, kTextType,
-              "too many port checks from this address, wait a minute\n"};
-    }
-  }
-  // The check itself runs outside the lock: a TCP connect may take seconds.
-  if (parsed.Request.Protocol == TPortProtocol::kTcp) {
-    const bool open = TcpPortAnswers(source, parsed.Request.Port, kTcpCheckTimeout);
-    return {kOk, kTextType, open ? "@@@\nopen=1\n" : "closed\n"};
-  }
-  const bool sent = SendUdpProbe(source, parsed.Request.Port);
-  return {kOk, kTextType, sent ? "@@@\nsent=1\n" : "not sent\n"};
 }
 
 void TLobbyService::Log(const std::string& line) {

@@ -1,13 +1,13 @@
-// The lobby's three web paths: the lobby script, the IP echo and the port
-// check. It holds the one lock around the lobby state; the HTTP server calls
-// it from its threads.
+// The lobby's web paths: the lobby script, the IP echo and the reachability
+// probe of the port check (the check itself: port_check_service.h). It holds
+// the one lock around the lobby state; the HTTP server calls it from its
+// threads.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 
-#include "address_rate_limit.h"
 #include "http_server.h"
 #include "lobby_state.h"
 
@@ -23,17 +23,14 @@ class TLobbyService : public TWebHandler {
   TLobbyService(TLobbySettings settings, std::uint64_t first_version, std::FILE* log);
 
   TWebReply Answer(const TWebRequest& request) override;
-  bool MayBlock(const TWebRequest& request) const override;
 
  private:
   TWebReply Lobby(const TWebRequest& request);
-  TWebReply PortCheck(const TWebRequest& request);
   void Log(const std::string& line);
 
   std::mutex mutex_;
-  TLobbyState state_;              // guarded by mutex_
-  TAddressRateLimit port_checks_;  // guarded by mutex_
-  std::FILE* const log_;           // written under mutex_
+  TLobbyState state_;     // guarded by mutex_
+  std::FILE* const log_;  // written under mutex_
 };
 
 // Milliseconds since the Unix epoch, the time the lobby state is given.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "lobby_name.h"
 #include "lobby_text.h"
+#include "lobby_words.h"
 #include "secure_random.h"
 
 namespace qxlobby {
@@ -20,17 +22,35 @@ constexpr const char* kDataFields[kPlayerDataCount] = {"qx_dt0", "qx_dt1", "qx_d
 constexpr const char* kDataKeys[kPlayerDataCount] = {"d0", "d1", "d2"};
 // Between a name and the text of its chat line, as the game writes it.
 constexpr std::string_view kChatSeparator = " > ";
-// " さんがログインしました" and " さんがログアウトしました" in Shift-JIS.
-constexpr std::string_view kLoginWords =
-    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x43\x83\x93\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
-constexpr std::string_view kLogoutWords =
-    "\x20\x82\xb3\x82\xf1\x82\xaa\x83\x8d\x83\x4f\x83\x41\x83\x45\x83\x67\x82\xb5\x82\xdc"
-    "\x82\xb5\x82\xbd";
 
 using TResult = platform::Outcome<TLobbyErr>;
 
-TResult Fail(TLobbyErr err, std::string reason) {
-  return {err, std::move(reason)};
+TResult Fail(TLobbyErr err, TLobbyWord word) {
+  return {err, std::string(Said(word))};
+}
+
+TResult Done(TLobbyWord word) {
+  return {TLobbyErr::kOk, std::string(Said(word))};
+}
+
+// A value that is not what its field takes: the field is named for whoever reads the log.
+TResult BadValue(std::string_view field) {
+  return {TLobbyErr::kBadRequest, std::string(Said(TLobbyWord::kBadValue)) + std::string(field)};
+}
+
+TLobbyWord NameRefusal(TNameError error) {
+  switch (error) {
+    case TNameError::kControl:
+      return TLobbyWord::kNameControl;
+    case TNameError::kEdgeSpace:
+      return TLobbyWord::kNameEdgeSpace;
+    case TNameError::kChatMark:
+      return TLobbyWord::kNameChatMark;
+    case TNameError::kUndecodable:
+    case TNameError::kNone:
+      break;
+  }
+  return TLobbyWord::kNameUndecodable;
 }
 
 std::string Indexed(std::string_view key, std::size_t index) {
@@ -57,14 +77,14 @@ struct TLobbyState::TCommon {
   std::optional<std::int64_t> ChatSeen;                             // ch_ln
   std::string Chat;                                                 // ch_ms, bounded
   std::optional<std::string> Updt;                                  // qx_updt
+  std::string Ticket;                                               // qx_tkt (empty: none)
 
   static TResult Read(const TLobbyForm& form, TCommon& common) {
     for (int i = 0; i < kPlayerDataCount; ++i) {
       if (const auto text = form.Find(kDataFields[i])) {
         const TParsedNumber number = ParseInteger(*text, 0, kMaxU32);
         if (!number.Result.ok()) {
-          return Fail(TLobbyErr::kBadRequest,
-                      std::string(kDataFields[i]) + ": " + number.Result.reason);
+          return BadValue(kDataFields[i]);
         }
         common.Data[i] = static_cast<std::uint32_t>(number.Value);
       }
@@ -72,7 +92,7 @@ struct TLobbyState::TCommon {
     if (const auto text = form.Find("ch_ln")) {
       const TParsedNumber number = ParseInteger(*text, kMinI64, kMaxI64);
       if (!number.Result.ok()) {
-        return Fail(TLobbyErr::kBadRequest, "ch_ln: " + number.Result.reason);
+        return BadValue("ch_ln");
       }
       common.ChatSeen = number.Value;
     }
@@ -81,9 +101,15 @@ struct TLobbyState::TCommon {
     }
     if (const auto text = form.Find("qx_updt")) {
       if (text->size() > kMaxUpdtBytes) {
-        return Fail(TLobbyErr::kBadRequest, "qx_updt too long");
+        return BadValue("qx_updt");
       }
       common.Updt = std::string(*text);
+    }
+    if (const auto text = form.Find("qx_tkt")) {
+      if (text->size() > kMaxTicketBytes) {
+        return BadValue("qx_tkt");
+      }
+      common.Ticket = std::string(*text);
     }
     return {};
   }
@@ -102,9 +128,13 @@ struct TLobbyState::TCall {
 };
 
 const TLobbyState::TRequestRow TLobbyState::kRequests[] = {
-    {"login", false, true, &TLobbyState::Login},  {"logout", true, true, &TLobbyState::Logout},
-    {"lcheck", true, false, &TLobbyState::Check}, {"rmmake", true, false, &TLobbyState::RoomMake},
-    {"rmin", true, false, &TLobbyState::RoomIn},  {"rmclose", true, false, &TLobbyState::RoomClose},
+    {"login", false, true, true, &TLobbyState::Login},
+    {"logout", true, true, true, &TLobbyState::Logout},
+    {"lcheck", true, false, false, &TLobbyState::Check},
+    {"rmmake", true, false, true, &TLobbyState::RoomMake},
+    {"rmin", true, false, true, &TLobbyState::RoomIn},
+    {"rmclose", true, false, true, &TLobbyState::RoomClose},
+    {"withdraw", false, false, false, &TLobbyState::Withdraw},
 };
 
 TLobbyState::TLobbyState(TLobbySettings settings, std::uint64_t first_version)
@@ -112,7 +142,9 @@ TLobbyState::TLobbyState(TLobbySettings settings, std::uint64_t first_version)
       version_(first_version),
       password_tries_(settings.PasswordTriesPerWindow, settings.PasswordWindowMs),
       chat_lines_(settings.ChatLinesPerWindow, settings.ChatWindowMs),
-      notices_(settings.NoticesPerWindow, settings.NoticeWindowMs) {}
+      address_chat_lines_(settings.AddressChatLinesPerWindow, settings.ChatWindowMs),
+      notices_(settings.NoticesPerWindow, settings.NoticeWindowMs),
+      withdrawn_(settings.WithdrawnKeepMs) {}
 
 TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source,
                                  std::int64_t now_ms) {
@@ -126,8 +158,8 @@ TLobbyAnswer TLobbyState::Handle(const TLobbyForm& form, std::string_view source
   TResult result;
   std::string_view logged_word = "?";
   if (row == std::end(kRequests)) {
-    result = word.empty() ? Fail(TLobbyErr::kBadRequest, "no request word")
-                          : Fail(TLobbyErr::kUnknownRequest, "unknown request");
+    result = word.empty() ? Fail(TLobbyErr::kBadRequest, TLobbyWord::kNoRequestWord)
+                          : Fail(TLobbyErr::kUnknownRequest, TLobbyWord::kUnknownRequest);
   } else {
     logged_word = row->Word;
     result = Serve(*row, call, body);
@@ -153,14 +185,19 @@ TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& bod
   if (row.NeedsSession) {
     call.Caller = FindSession(call);
     if (call.Caller == nullptr) {
-      return Fail(TLobbyErr::kNoSession, "not logged in");
+      return Fail(TLobbyErr::kNoSession, TLobbyWord::kNotLoggedIn);
     }
     call.CallerId = call.Caller->Id;
   }
   if (TResult read = TCommon::Read(call.Form, call.Common); !read.ok()) {
     return read;
   }
-  if (!row.Notices && !call.Common.Chat.empty()) {
+  if (row.Withdrawable && !call.Common.Ticket.empty() &&
+      withdrawn_.Holds(call.Source, call.Common.Ticket, call.NowMs)) {
+    return Fail(TLobbyErr::kWithdrawn, TLobbyWord::kRequestWithdrawn);
+  }
+  // A chat line comes only from a session (a withdrawal has none).
+  if (row.NeedsSession && !row.Notices && !call.Common.Chat.empty()) {
     if (TResult chat = TakeChat(call); !chat.ok()) {
       return chat;
     }
@@ -171,24 +208,22 @@ TResult TLobbyState::Serve(const TRequestRow& row, TCall& call, TLobbyReply& bod
 TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   const std::string name(CutShiftJis(call.Form.Find("qx_name").value_or(""), kMaxNameBytes));
   if (name.empty()) {
-    return Fail(TLobbyErr::kBadRequest, "qx_name missing");
+    return Fail(TLobbyErr::kBadRequest, TLobbyWord::kNoName);
+  }
+  const TNameCheck checked = CheckName(name);
+  if (!checked.Result.ok()) {
+    return Fail(TLobbyErr::kNameRefused, NameRefusal(checked.Result.error));
   }
   if (std::any_of(players_.begin(), players_.end(),
-                  [&name](const TLobbyPlayer& p) { return p.Name == name; })) {
-    return Fail(TLobbyErr::kNameTaken, "that name is already in the lobby, choose another name");
+                  [&checked](const TLobbyPlayer& p) { return p.NameKey == checked.Key; })) {
+    return Fail(TLobbyErr::kNameTaken, TLobbyWord::kNameTaken);
   }
-  if (players_.size() >= kMaxPlayers) {
-    return Fail(TLobbyErr::kLobbyFull, "the lobby is full");
-  }
-  const auto same_address =
-      std::count_if(players_.begin(), players_.end(),
-                    [&call](const TLobbyPlayer& p) { return p.Address == call.Source; });
-  if (static_cast<std::size_t>(same_address) >= kMaxSessionsPerAddress) {
-    return Fail(TLobbyErr::kLobbyFull, "too many sessions from this address");
+  if (TResult place = CheckPlaces(call.Source); !place.ok()) {
+    return place;
   }
   std::array<std::uint8_t, kTokenBytes> token{};
   if (!FillRandom(token).ok()) {
-    return Fail(TLobbyErr::kServiceFault, "the service has no random numbers");
+    return Fail(TLobbyErr::kServiceFault, TLobbyWord::kServiceFault);
   }
   TLobbyPlayer& player = players_.emplace_back();
   player.Id = next_id_;
@@ -196,22 +231,40 @@ TResult TLobbyState::Login(TCall& call, TLobbyReply& body) {
   player.Key = HexText(token);
   player.Address = std::string(call.Source);
   player.Name = name;
+  player.NameKey = checked.Key;
+  player.LoginTicket = call.Common.Ticket;
   player.LastSeenMs = call.NowMs;
   UpdateData(player, call.Common);
   ++version_;
   call.CallerId = player.Id;
   body.Add("id", std::to_string(player.Id));
   body.Add("key", player.Key);
-  AddNotice(call, name, kLoginWords);
+  AddNotice(call, name, TLobbyWord::kLoginNotice);
   AddNews(call, body, true);
-  return {TLobbyErr::kOk, "welcome to the lobby"};
+  return Done(TLobbyWord::kWelcome);
+}
+
+TResult TLobbyState::CheckPlaces(std::string_view source) const {
+  if (players_.size() >= kMaxPlayers) {
+    return Fail(TLobbyErr::kLobbyFull, TLobbyWord::kLobbyFull);
+  }
+  const auto same_address = static_cast<std::size_t>(
+      std::count_if(players_.begin(), players_.end(),
+                    [source](const TLobbyPlayer& p) { return p.Address == source; }));
+  if (same_address >= kMaxSessionsPerAddress) {
+    return Fail(TLobbyErr::kLobbyFull, TLobbyWord::kAddressFull);
+  }
+  if (same_address > 0 && players_.size() >= kMaxPlayers - kOnePerAddressPlaces) {
+    return Fail(TLobbyErr::kLobbyFull, TLobbyWord::kLastPlacesShared);
+  }
+  return {};
 }
 
 TResult TLobbyState::Logout(TCall& call, TLobbyReply& body) {
-  AddNotice(call, call.Caller->Name, kLogoutWords);
+  AddNotice(call, call.Caller->Name, TLobbyWord::kLogoutNotice);
   RemovePlayer(call.Caller->Id);
   body.Add("lognum", kNoList);
-  return {TLobbyErr::kOk, "logged out"};
+  return Done(TLobbyWord::kLoggedOut);
 }
 
 TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
@@ -223,20 +276,20 @@ TResult TLobbyState::Check(TCall& call, TLobbyReply& body) {
 TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
   const TParsedNumber size = ParseInteger(call.Form.Find("qx_rmax").value_or(""), kMinI64, kMaxI64);
   if (!size.Result.ok()) {
-    return Fail(TLobbyErr::kBadRequest, "qx_rmax: " + size.Result.reason);
+    return BadValue("qx_rmax");
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
   if (password.size() > kMaxPasswordBytes && password != kOpenRoomMarker) {
-    return Fail(TLobbyErr::kBadRequest, "room password too long");
+    return Fail(TLobbyErr::kBadRequest, TLobbyWord::kPasswordTooLong);
   }
   std::optional<TRoomLock> lock;
   if (!password.empty() && password != kOpenRoomMarker) {
     if (!password_tries_.Allow(call.Source, call.NowMs)) {
-      return Fail(TLobbyErr::kTooManyTries, "too many password tries, wait a few seconds");
+      return Fail(TLobbyErr::kTooManyTries, TLobbyWord::kTooManyTries);
     }
     TMadeLock made = MakeRoomLock(password, settings_.LockIterations);
     if (!made.Result.ok()) {
-      return Fail(TLobbyErr::kServiceFault, made.Result.reason);
+      return Fail(TLobbyErr::kServiceFault, TLobbyWord::kServiceFault);
     }
     lock = made.Lock;
   }
@@ -244,7 +297,7 @@ TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
   const int room_max =
       static_cast<int>(std::clamp<std::int64_t>(size.Value, kMinRoomSize, kMaxRoomSize));
   if (player.Role == TLobbyRole::kHost && 1 + GuestCount(player.Id) > room_max) {
-    return Fail(TLobbyErr::kNotAllowed, "the room holds more members than that");
+    return Fail(TLobbyErr::kNotAllowed, TLobbyWord::kRoomTooSmall);
   }
   UpdateData(player, call.Common);
   if (player.Role == TLobbyRole::kGuest) {
@@ -254,51 +307,56 @@ TResult TLobbyState::RoomMake(TCall& call, TLobbyReply& body) {
   player.RoomHost = 0;
   player.RoomMax = room_max;
   player.Lock = lock;
+  player.RoomTicket = call.Common.Ticket;
   ++version_;
   AddNews(call, body, true);
-  return {TLobbyErr::kOk, "room opened"};
+  return Done(TLobbyWord::kRoomOpened);
 }
 
 TResult TLobbyState::RoomIn(TCall& call, TLobbyReply& body) {
   const TParsedNumber room = ParseInteger(call.Form.Find("qx_rid").value_or(""), 0, kMaxU32);
   if (!room.Result.ok()) {
-    return Fail(TLobbyErr::kBadRequest, "qx_rid: " + room.Result.reason);
+    return BadValue("qx_rid");
   }
   const std::string_view password = call.Form.Find("qx_rpass").value_or("");
   if (password.size() > kMaxPasswordBytes && password != kOpenRoomMarker) {
-    return Fail(TLobbyErr::kBadRequest, "room password too long");
+    return Fail(TLobbyErr::kBadRequest, TLobbyWord::kPasswordTooLong);
   }
   TLobbyPlayer& player = *call.Caller;
   const std::uint32_t host_id = static_cast<std::uint32_t>(room.Value);
   if (host_id == player.Id || player.Role == TLobbyRole::kHost) {
-    return Fail(TLobbyErr::kNotAllowed, "close your own room first");
+    return Fail(TLobbyErr::kNotAllowed, TLobbyWord::kCloseOwnRoomFirst);
   }
   const TLobbyPlayer* const host = FindPlayer(host_id);
   if (host == nullptr || host->Role != TLobbyRole::kHost) {
-    return Fail(TLobbyErr::kNoRoom, "no such room");
+    return Fail(TLobbyErr::kNoRoom, TLobbyWord::kNoSuchRoom);
   }
   const bool already_in = player.Role == TLobbyRole::kGuest && player.RoomHost == host_id;
   const int members = 1 + GuestCount(host_id) - (already_in ? 1 : 0);
   if (members >= host->RoomMax) {
-    return Fail(TLobbyErr::kNoRoom, "the room is full");
+    return Fail(TLobbyErr::kNoRoom, TLobbyWord::kRoomFull);
   }
   // A guest the room already holds asks again once the host took it in: its password was
   // checked on the way in, and a second try counted would leave one address (players behind
   // one router, or peers on one machine) too few tries for the players after it.
   if (host->Lock.has_value() && !already_in) {
     if (!password_tries_.Allow(call.Source, call.NowMs)) {
-      return Fail(TLobbyErr::kTooManyTries, "too many password tries, wait a few seconds");
+      return Fail(TLobbyErr::kTooManyTries, TLobbyWord::kTooManyTries);
     }
     if (!OpensRoomLock(*host->Lock, password, settings_.LockIterations)) {
-      return Fail(TLobbyErr::kWrongPassword, "wrong room password");
+      return Fail(TLobbyErr::kWrongPassword, TLobbyWord::kWrongPassword);
     }
   }
   UpdateData(player, call.Common);
+  if (!already_in) {
+    // Asking again from inside changes nothing: a withdrawal of that ask leaves the entry.
+    player.RoomTicket = call.Common.Ticket;
+  }
   player.Role = TLobbyRole::kGuest;
   player.RoomHost = host_id;
   ++version_;
   AddNews(call, body, true);
-  return {TLobbyErr::kOk, "entered the room"};
+  return Done(TLobbyWord::kEnteredRoom);
 }
 
 TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
@@ -310,7 +368,39 @@ TResult TLobbyState::RoomClose(TCall& call, TLobbyReply& body) {
     LeaveRoom(player);
   }
   AddNews(call, body, true);
-  return {TLobbyErr::kOk, "left the room"};
+  return Done(TLobbyWord::kLeftRoom);
+}
+
+TResult TLobbyState::Withdraw(TCall& call, TLobbyReply& body) {
+  const std::string& ticket = call.Common.Ticket;
+  if (ticket.empty()) {
+    return BadValue("qx_tkt");
+  }
+  body.Add("lognum", kNoList);
+  // Only the address the request came from withdraws it, as only it holds the session.
+  const auto ticket_of = [&](const std::string TLobbyPlayer::*field) {
+    return std::find_if(players_.begin(), players_.end(), [&](const TLobbyPlayer& p) {
+      return p.Address == call.Source && p.*field == ticket;
+    });
+  };
+  if (const auto login = ticket_of(&TLobbyPlayer::LoginTicket); login != players_.end()) {
+    call.CallerId = login->Id;
+    RemovePlayer(login->Id);  // the login the game gave up on: its session goes
+    return Done(TLobbyWord::kWithdrawn);
+  }
+  if (const auto room = ticket_of(&TLobbyPlayer::RoomTicket); room != players_.end()) {
+    call.CallerId = room->Id;
+    room->RoomTicket.clear();
+    if (room->Role == TLobbyRole::kHost) {
+      EndRoom(*room);
+    } else if (room->Role == TLobbyRole::kGuest) {
+      LeaveRoom(*room);
+    }
+    return Done(TLobbyWord::kWithdrawn);
+  }
+  // Not come yet (or nothing left to undo): it does nothing if it comes.
+  withdrawn_.Keep(call.Source, ticket, call.NowMs);
+  return Done(TLobbyWord::kWithdrawn);
 }
 
 TLobbyPlayer* TLobbyState::FindSession(const TCall& call) {
@@ -357,39 +447,41 @@ TResult TLobbyState::TakeChat(TCall& call) {
   const std::string& name = call.Caller->Name;
   const std::string_view line = call.Common.Chat;
   if (!line.starts_with(name) || !line.substr(name.size()).starts_with(kChatSeparator)) {
-    return Fail(TLobbyErr::kChatRefused, "a chat line begins with your own name");
+    return Fail(TLobbyErr::kChatRefused, TLobbyWord::kChatNotOwnName);
   }
-  if (!chat_lines_.Allow(std::to_string(call.Caller->Id), call.NowMs)) {
-    return Fail(TLobbyErr::kChatRefused, "too many chat lines, wait a few seconds");
+  // The address is asked only when the session may speak: a session over its own rate takes
+  // nothing from the others of its address.
+  if (!chat_lines_.Allow(std::to_string(call.Caller->Id), call.NowMs) ||
+      !address_chat_lines_.Allow(call.Source, call.NowMs)) {
+    return Fail(TLobbyErr::kChatRefused, TLobbyWord::kTooManyChatLines);
   }
   // Written from the session's own name, so no session speaks as another.
   call.ChatLine = name + std::string(line.substr(name.size()));
   return {};
 }
 
-void TLobbyState::AddNotice(const TCall& call, std::string_view name, std::string_view words) {
+void TLobbyState::AddNotice(const TCall& call, std::string_view name, TLobbyWord words) {
   if (call.Common.Chat.empty() || !notices_.Allow(call.Source, call.NowMs)) {
     return;
   }
-  AddChatLine(std::string(name) + std::string(words));
+  AddChatLine(std::string(name) + std::string(Said(words)));
 }
 
 void TLobbyState::EndRoom(TLobbyPlayer& host) {
   for (TLobbyPlayer& player : players_) {
     if (player.Role == TLobbyRole::kGuest && player.RoomHost == host.Id) {
-      player.Role = TLobbyRole::kLobby;
-      player.RoomHost = 0;
+      LeaveRoom(player);
     }
   }
-  host.Role = TLobbyRole::kLobby;
+  LeaveRoom(host);
   host.RoomMax = 0;
   host.Lock.reset();
-  ++version_;
 }
 
 void TLobbyState::LeaveRoom(TLobbyPlayer& player) {
   player.Role = TLobbyRole::kLobby;
   player.RoomHost = 0;
+  player.RoomTicket.clear();
   ++version_;
 }
 

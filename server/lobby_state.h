@@ -16,13 +16,24 @@
 #include "address_rate_limit.h"
 #include "lobby_form.h"
 #include "lobby_reply.h"
+#include "lobby_words.h"
 #include "platform/outcome.h"
 #include "room_lock.h"
+#include "withdrawn_tickets.h"
 
 namespace qxlobby {
 
 inline constexpr std::size_t kMaxPlayers = 128;  // the client's list holds no more
+// A LAN party behind one router logs in from one address.
 inline constexpr std::size_t kMaxSessionsPerAddress = 16;
+// The last places of the lobby go one to an address: an address that already holds a session
+// is refused while no more than this many places are free. A second or later session of an
+// address is then only ever taken while the lobby holds fewer than 96, so all the sessions
+// beyond each address's first come to at most 90 (with the 6 or more addresses that hold
+// them), and 31 addresses hold at most 121 places: fewer than 32 addresses never fill the
+// lobby, and a player from an address of its own finds a place. Below 96 players a LAN
+// party of 16 behind one router gets in whole.
+inline constexpr std::size_t kOnePerAddressPlaces = 32;
 inline constexpr std::size_t kMaxNameBytes = 64;
 inline constexpr std::size_t kMaxChatBytes = 256;
 // A room password: at most 8 printable ASCII characters, one byte each (the client's word for
@@ -30,6 +41,8 @@ inline constexpr std::size_t kMaxChatBytes = 256;
 // platform::kRoomPasswordChars (src/platform/room_password.h); a test checks that both agree.
 inline constexpr std::size_t kMaxPasswordBytes = 8;
 inline constexpr std::size_t kMaxUpdtBytes = 32;
+// A request's ticket (qx_tkt): the game sends 32 hex digits; anything up to this is taken.
+inline constexpr std::size_t kMaxTicketBytes = 64;
 inline constexpr std::size_t kChatLinesKept = 20;  // the client shows no more at once
 inline constexpr int kMinRoomSize = 2;
 // A room holds at most four members. Must equal the game's kMembers
@@ -53,8 +66,10 @@ enum class TLobbyErr : int {
   kServiceFault = 9,    // the service could not draw random bytes or hash
   kNameTaken = 10,      // another session holds the name
   kChatRefused = 11,    // a chat line not under the caller's name, or over its rate
+  kNameRefused = 12,    // a name with a control character, a space at an end, " > ", or unreadable
+  kWithdrawn = 13,      // the request's ticket was withdrawn before it came: it did nothing
 };
-inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::kChatRefused;
+inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::kWithdrawn;
 
 // The st<i> values the service lists.
 enum TLobbyStatus : int {
@@ -70,9 +85,15 @@ struct TLobbySettings {
   int PasswordTriesPerWindow = 6;  // rooms locked or entered, per address
   std::int64_t PasswordWindowMs = 10'000;
   int ChatLinesPerWindow = 5;  // per session
+  // Per address: two talkative players' worth, so that the sessions of one address push out
+  // no more than half of the lines a reply carries between two of a player's polls.
+  int AddressChatLinesPerWindow = 10;
   std::int64_t ChatWindowMs = 10'000;
   int NoticesPerWindow = 6;  // login and logout lines, per address
   std::int64_t NoticeWindowMs = 60'000;
+  // How long a ticket withdrawn before its request came is kept: far past the time a request
+  // can wait in a stopped service's queue while the game goes on withdrawing it.
+  std::int64_t WithdrawnKeepMs = 300'000;
 };
 
 struct TLobbyAnswer {
@@ -87,12 +108,17 @@ struct TLobbyPlayer {
   std::string Key;                                     // session token: never listed or logged
   std::string Address;                                 // source address of the login
   std::string Name;                                    // qx_name, cleaned and bounded
+  std::string NameKey;                                 // equal for names that read the same
   std::array<std::uint32_t, kPlayerDataCount> Data{};  // last qx_dt0..2
   TLobbyRole Role = TLobbyRole::kLobby;
   std::uint32_t RoomHost = 0;     // a guest's host id
   int RoomMax = 0;                // a host's room size
   std::optional<TRoomLock> Lock;  // a host's locked room
   std::int64_t LastSeenMs = 0;    // the last request of this session
+  // The tickets whose effect a withdrawal undoes: the login's, and that of the room request
+  // that made the player's room or entry as it stands (empty: none, or sent without one).
+  std::string LoginTicket;
+  std::string RoomTicket;
 };
 
 class TLobbyState {
@@ -113,8 +139,9 @@ class TLobbyState {
   using THandler = TResult (TLobbyState::*)(TCall&, TLobbyReply&);
   struct TRequestRow {
     std::string_view Word;
-    bool NeedsSession;  // every word but login
+    bool NeedsSession;  // every word but login and withdraw
     bool Notices;       // ch_ms asks for a login or logout notice, not a chat line
+    bool Withdrawable;  // changes the lobby: a withdrawal of its ticket first makes it do nothing
     THandler Handler;
   };
   static const TRequestRow kRequests[];
@@ -127,15 +154,18 @@ class TLobbyState {
   TResult RoomMake(TCall& call, TLobbyReply& body);
   TResult RoomIn(TCall& call, TLobbyReply& body);
   TResult RoomClose(TCall& call, TLobbyReply& body);
+  TResult Withdraw(TCall& call, TLobbyReply& body);
 
   TLobbyPlayer* FindSession(const TCall& call);
   TLobbyPlayer* FindPlayer(std::uint32_t id);
   void UpdateData(TLobbyPlayer& player, const TCommon& common);
+  // Whether a login from `source` finds a place: the lobby's, and one the address may take.
+  TResult CheckPlaces(std::string_view source) const;
   void AddChatLine(std::string_view line);
   // The chat line a request's ch_ms asks for, written under the caller's own name.
   TResult TakeChat(TCall& call);
   // A login or logout notice under `name`, unless the address is over its rate.
-  void AddNotice(const TCall& call, std::string_view name, std::string_view words);
+  void AddNotice(const TCall& call, std::string_view name, TLobbyWord words);
   void EndRoom(TLobbyPlayer& host);
   void LeaveRoom(TLobbyPlayer& player);
   void RemovePlayer(std::uint32_t id);
@@ -156,7 +186,9 @@ class TLobbyState {
   std::int64_t newest_chat_ = 0;  // number of the newest chat line
   TAddressRateLimit password_tries_;
   TAddressRateLimit chat_lines_;  // keyed by session id
+  TAddressRateLimit address_chat_lines_;
   TAddressRateLimit notices_;
+  TWithdrawnTickets withdrawn_;
 };
 
 }  // namespace qxlobby

@@ -15,6 +15,7 @@
 #include "http_server.h"
 #include "lobby_options.h"
 #include "lobby_service.h"
+#include "port_check_service.h"
 #include "secure_random.h"
 
 namespace {
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
     }
   }
   qxlobby::TLobbyService service({}, FirstVersion(), stderr);
-  qxlobby::THttpServer server(tls ? &*tls : nullptr, service, qxlobby::THttpLimits{});
+  qxlobby::TPortCheckService port_checks(stderr);
+  qxlobby::THttpLimits limits;
+  limits.RequestDeadline = options.RequestDeadline.value_or(limits.RequestDeadline);
+  qxlobby::THttpServer server(tls ? &*tls : nullptr, service, port_checks, limits);
   const platform::Outcome<qxlobby::TListenError> listening =
       server.Listen(options.Bind, options.Port);
   if (!listening.ok()) {

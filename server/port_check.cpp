@@ -1,14 +1,11 @@
 #include "port_check.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "lobby_text.h"
@@ -86,34 +83,6 @@ std::string PeerAddressText(std::string_view remote_addr) {
     remote_addr.remove_prefix(kMappedPrefix.size());
   }
   return StripLineBreaks(remote_addr);
-}
-
-bool TcpPortAnswers(std::string_view ipv4, std::uint16_t port, std::chrono::milliseconds timeout) {
-  sockaddr_in address{};
-  if (!ToSockaddr(ipv4, port, address)) {
-    return false;
-  }
-  const TSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (socket.get() < 0) {
-    return false;
-  }
-  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-    return true;
-  }
-  if (errno != EINPROGRESS) {
-    return false;
-  }
-  pollfd waiting{socket.get(), POLLOUT, 0};
-  int ready = 0;
-  do {
-    ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
-  } while (ready < 0 && errno == EINTR);
-  if (ready != 1) {
-    return false;
-  }
-  int error = 0;
-  socklen_t length = sizeof(error);
-  return ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
 bool SendUdpProbe(std::string_view ipv4, std::uint16_t port) {

@@ -15,7 +15,7 @@ namespace qxlobby {
 
 inline constexpr std::int64_t kFirstRoomPort = 50000;
 inline constexpr std::int64_t kLastRoomPort = 51000;
-// Shorter than the client's own time-out for the whole check (about 10 s).
+// Well inside the game's own time-out for the whole check (8 s).
 inline constexpr std::chrono::milliseconds kTcpCheckTimeout{2000};
 inline constexpr int kPortChecksPerWindow = 8;  // per source address
 inline constexpr std::int64_t kPortCheckWindowMs = 60'000;
@@ -40,9 +40,6 @@ TParsedPortCheck ParsePortCheck(const TLobbyForm& form);
 // The peer's address as dotted IPv4 text: an IPv4-mapped IPv6 address loses
 // its prefix; any other text is returned as it is.
 std::string PeerAddressText(std::string_view remote_addr);
-
-// True when a TCP connection to ipv4:port is accepted within `timeout`.
-bool TcpPortAnswers(std::string_view ipv4, std::uint16_t port, std::chrono::milliseconds timeout);
 
 // Sends the probe datagram (the 12-byte peer message header of kind 11) to
 // ipv4:port; false when it could not be sent.

@@ -6,6 +6,7 @@
 #include "data/glb_record.h"
 #include "match/all_ob_tx.h"
 #include "online/lobby/lobby_desk.h"
+#include "online/lobby/lobby_lists.h"
 #include "online/session/net_windows.h"
 #include "online/session/online_lock_step_glue.h"
 #include "online/transport/turnq_net.h"
@@ -65,21 +66,27 @@ class TTurnqPeerNet final : public TPeerNet {
   std::unique_ptr<TTurnqNet> net_;
 };
 
-// The lobby's lines of a game without windows, handed to a sink.
+// The lobby's lines and list counts of a game without windows, handed to sinks.
 class TLobbyLineSink final : public TLobbyListener {
  public:
-  explicit TLobbyLineSink(std::function<void(const std::string&)> sink) : sink_(std::move(sink)) {}
-  void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer& /*lobby*/) override {
-    if (!sink_) {
-      return;
-    }
+  TLobbyLineSink(std::function<void(const std::string&)> lines,
+                 std::function<void(size_t, size_t)> counts)
+      : lines_(std::move(lines)), counts_(std::move(counts)) {}
+  void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer& lobby) override {
     for (const TLobbyLine& line : applied.Lines) {
-      sink_(line.Text);
+      if (lines_) {
+        lines_(line.Text);
+      }
+    }
+    if (applied.ListsChanged && counts_) {
+      const platform::LobbyLists lists = LobbyListsFor(lobby);
+      counts_(lists.players.size(), lists.rooms.size());
     }
   }
 
  private:
-  std::function<void(const std::string&)> sink_;
+  std::function<void(const std::string&)> lines_;
+  std::function<void(size_t, size_t)> counts_;
 };
 
 // The room's dispatcher with the lobby route it serves through: the lobby client (with its
@@ -138,13 +145,14 @@ std::unique_ptr<TSessionDispatcher> TDirectOnlinePlay::MakeDispatcher(TPeerNet& 
   TRoutedDispatcher::TParts parts;
   TGlobalVEK& glb = host.Glb();
   if (main_window_ != nullptr) {
-    parts.Desk = std::make_unique<TLobbyDesk>(lobby_url_, LobbyIdentityOf(glb), glb.Net.LoggedIn);
+    parts.Desk = std::make_unique<TLobbyDesk>(lobby_url_, LobbyIdentityOf(glb), glb.Net.LoggedIn,
+                                              options_.LobbyLimits);
     parts.Windows = std::make_unique<TNetWindows>(*main_window_, parts.Desk->Window(), *net_, glb);
   } else {
-    parts.Sink = std::make_unique<TLobbyLineSink>(options_.LobbyLines);
-    parts.Client =
-        std::make_unique<TLobbyClient>(std::make_unique<TLobbyHttp>(lobby_url_),
-                                       LobbyIdentityOf(glb), glb.Net.LoggedIn, *parts.Sink);
+    parts.Sink = std::make_unique<TLobbyLineSink>(options_.LobbyLines, options_.LobbyCounts);
+    parts.Client = std::make_unique<TLobbyClient>(
+        std::make_unique<TLobbyHttp>(lobby_url_, options_.LobbyLimits), LobbyIdentityOf(glb),
+        glb.Net.LoggedIn, *parts.Sink);
   }
   windows_ = parts.Windows.get();
   lobby_ = parts.Desk != nullptr ? &parts.Desk->Client() : parts.Client.get();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/net/online_play_api.h"
+#include "online/lobby/lobby_transport.h"
 #include "online/session/lobby_events.h"
 #include "online/session/online_lock_step_glue.h"
 #include "online/session/online_session_dispatcher.h"
@@ -31,6 +32,11 @@ class TDirectOnlinePlay final : public TOnlinePlay {
     uint16_t LobbyRoomPort = TDirectRoomOptions::kDefaultPort;
     // Without the main window: where the lobby's lines go (Shift-JIS; may be empty).
     std::function<void(const std::string&)> LobbyLines;
+    // Without the main window: the player and room counts the lobby window would show, each
+    // time its lists change (may be empty).
+    std::function<void(size_t players, size_t rooms)> LobbyCounts;
+    // The lobby's time limits (a test waits less for a lobby that does not answer).
+    platform::HttpLimits LobbyLimits = TLobbyHttp::kLimits;
     // How long the room waits for a member (tests wait less than the game).
     TLockStepLimits Limits;
   };

@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -12,6 +15,7 @@ namespace {
 constexpr std::string_view kHttps = "https://";
 constexpr std::string_view kHttp = "http://";
 constexpr long kHttpOk = 200;
+constexpr int64_t kMsPerSecond = 1000;
 
 struct Sink {
   std::string body;
@@ -66,6 +70,40 @@ HttpReply Fail(HttpError error, std::string reason) {
   return reply;
 }
 
+// The limits of an exchange as times of the caller's clock.
+struct ClockLimits {
+  const Clock* clock = nullptr;
+  CURL* curl = nullptr;
+  int64_t connected_by = 0;  // clock ticks
+  int64_t ended_by = 0;
+  HttpError passed = HttpError::kNone;  // the limit that called the exchange off
+};
+
+int64_t TicksAfter(const Clock& clock, long ms) {
+  return clock.Now() + clock.Frequency() * ms / kMsPerSecond;
+}
+
+// Connected, and through the TLS handshake for https: the request could go out.
+bool Connected(CURL* curl) {
+  curl_off_t micros = 0;
+  curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &micros);
+  return micros > 0;
+}
+
+// curl's progress call, made at least once a second while it waits: non-zero calls the
+// exchange off.
+int CheckClockLimits(void* user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/,
+                     curl_off_t /*ultotal*/, curl_off_t /*ulnow*/) {
+  auto* limits = static_cast<ClockLimits*>(user);
+  const int64_t now = limits->clock->Now();
+  if (now >= limits->connected_by && !Connected(limits->curl)) {
+    limits->passed = HttpError::kUnreachable;
+  } else if (now >= limits->ended_by) {
+    limits->passed = HttpError::kTimedOut;
+  }
+  return limits->passed == HttpError::kNone ? 0 : 1;
+}
+
 using CurlHandle = std::unique_ptr<CURL, void (*)(CURL*)>;
 using MimeHandle = std::unique_ptr<curl_mime, void (*)(curl_mime*)>;
 
@@ -79,8 +117,17 @@ HttpReply Perform(CURL* curl, std::string_view url, const HttpLimits& limits) {
                    limits.schemes == HttpSchemes::kHttpsOnly ? "https" : "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for time-outs
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.total_ms);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+  ClockLimits on_clock;
+  if (limits.clock != nullptr) {
+    on_clock = {limits.clock, curl, TicksAfter(*limits.clock, limits.connect_ms),
+                TicksAfter(*limits.clock, limits.total_ms)};
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckClockLimits);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &on_clock);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.total_ms);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+  }
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
@@ -89,6 +136,12 @@ HttpReply Perform(CURL* curl, std::string_view url, const HttpLimits& limits) {
   if (sink.too_long) {
     return Fail(HttpError::kTooLong,
                 "answer longer than " + std::to_string(limits.max_bytes) + " bytes");
+  }
+  if (on_clock.passed != HttpError::kNone) {
+    return Fail(on_clock.passed,
+                on_clock.passed == HttpError::kTimedOut
+                    ? "no answer within " + std::to_string(limits.total_ms) + " ms"
+                    : "no connection within " + std::to_string(limits.connect_ms) + " ms");
   }
   if (code != CURLE_OK) {
     return Fail(ErrorOf(code), curl_easy_strerror(code));

@@ -12,6 +12,10 @@
 #include "platform/outcome.h"
 
 namespace platform {
+class Clock;
+}  // namespace platform
+
+namespace platform {
 
 enum class HttpError {
   kNone = 0,
@@ -34,6 +38,9 @@ struct HttpLimits {
   long total_ms = 10000;          // time for the whole exchange
   size_t max_bytes = 256 * 1024;  // answer body cap
   HttpSchemes schemes = HttpSchemes::kHttpOrHttps;
+  // When set, both times are measured on this clock (a test moves its own past them) and
+  // checked at least once a second while the exchange waits; else curl's own timers keep them.
+  const Clock* clock = nullptr;
 };
 
 // One text field of a multipart form; name and value are sent as raw bytes.

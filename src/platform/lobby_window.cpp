@@ -313,12 +313,28 @@ std::vector<std::string> LobbyWindow::LogLines() const {
   return TextLines(*impl_->log);
 }
 
-std::vector<std::string> LobbyWindow::RoomMembers() const {
-  std::vector<std::string> names;
-  for (int i = 0; i < impl_->room_members->count(); ++i) {
-    names.push_back(impl_->room_members->item(i)->text().toStdString());
+namespace {
+
+std::vector<std::string> ListItems(const QListWidget& list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.count(); ++i) {
+    items.push_back(list.item(i)->text().toStdString());
   }
-  return names;
+  return items;
+}
+
+}  // namespace
+
+std::vector<std::string> LobbyWindow::RoomMembers() const {
+  return ListItems(*impl_->room_members);
+}
+
+std::string LobbyWindow::LoginCount() const {
+  return impl_->login_count->text().toStdString();
+}
+
+std::vector<std::string> LobbyWindow::LoginNames() const {
+  return ListItems(*impl_->login_names);
 }
 
 }  // namespace platform

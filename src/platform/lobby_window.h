@@ -72,6 +72,8 @@ class LobbyWindow {
   void SelectRoom(int room);
   std::vector<std::string> LogLines() const;     // UTF-8
   std::vector<std::string> RoomMembers() const;  // UTF-8, of the selected room
+  std::string LoginCount() const;                // the "ログイン人数" field
+  std::vector<std::string> LoginNames() const;   // UTF-8, the login list beside the log
 
  private:
   struct Impl;

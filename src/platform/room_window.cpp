@@ -227,6 +227,14 @@ std::vector<std::string> RoomWindow::MemberNames() const {
   return names;
 }
 
+std::vector<std::string> RoomWindow::MemberTabNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < impl_->member_tabs->count(); ++i) {
+    names.push_back(impl_->member_tabs->tabText(i).toStdString());
+  }
+  return names;
+}
+
 std::vector<bool> RoomWindow::MemberTabsShown() const {
   std::vector<bool> shown;
   for (int i = 0; i < impl_->member_tabs->count(); ++i) {

@@ -58,7 +58,8 @@ class RoomWindow {
   QWidget* DirectPanel() const;  // its edits are named "Edit_LocalIP" and "Edit_GlobalIP"
   void ShowPage(int page);       // 0 messages, 1 members
   void ShowMemberTab(int member);
-  std::vector<std::string> MemberNames() const;  // UTF-8, of the list
+  std::vector<std::string> MemberNames() const;     // UTF-8, of the list
+  std::vector<std::string> MemberTabNames() const;  // UTF-8, of the record tabs
   std::vector<bool> MemberTabsShown() const;
   std::vector<std::string> LogLines() const;  // UTF-8
 

@@ -73,7 +73,7 @@ TEST(MatchWorldTest, ControllerBuildsTheMatchSceneOverTheLoadedData) {
   EXPECT_EQ(&block->Env.SceneData->Settings, &ctrl.GetSceneData().Settings);
   EXPECT_EQ(block->Env.Glb, &r.Glb);
 
-  // Only the match number gets the match scene; the others stay placeholders.
+  // Only the match number gets the match scene; the others get the menus' own scenes.
   EXPECT_NE(dynamic_cast<TQXScene*>(ctrl.Scene(scMatch)), nullptr);
   for (const TSceneNo n : kFilledScenes) {
     if (n != scMatch) {

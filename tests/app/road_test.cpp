@@ -38,6 +38,7 @@ constexpr int kZ = 44;  // button 1
 constexpr int kX = 45;  // button 2
 constexpr int kC = 46;  // button 3
 constexpr int kFrameChunk = 10;
+constexpr int32_t kPlayerSide = 0;  // the side the keys play; the computer plays the other
 
 std::string Edition() {
   return RegionalEdition == 1 ? "regional" : "full";
@@ -103,6 +104,10 @@ class Road : public test::GameInWindow {
     EXPECT_TRUE(Widget()->grab().save(QString::fromStdString(file.string()))) << file;
   }
   uint8_t MatchPhase() { return game_->Scenes().World().MatchPhase(); }
+  // The player's side holds the ball: its controlled player is the one holding it.
+  bool PlayerSideHolds() {
+    return game_->Scenes().World().AllObTx()->BallRec.HolderSide == kPlayerSide;
+  }
   // Damage numbers floating over the court now.
   int FloatingNumbers() {
     auto* world = dynamic_cast<TMatchWorld*>(&game_->Scenes().World());
@@ -187,7 +192,13 @@ TEST_F(Road, TitleThroughTheMenusToAMatchAndBack) {
   Shot("5_match");
   bool damage_shown = false;
   for (int64_t f = 0; f < 6000 && Scene() == scMatch && MatchPhase() != mpAfterResult; ++f) {
-    Frames(1);
+    // The player shoots whenever its side has the ball: a side that never throws may keep it
+    // for the whole match where the rules set no time limit on holding it.
+    if (PlayerSideHolds()) {
+      Press(kX);
+    } else {
+      Frames(1);
+    }
     if (!damage_shown && FloatingNumbers() > 0) {
       damage_shown = true;
       Frames(6);

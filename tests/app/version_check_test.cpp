@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <future>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "platform/clock.h"
 
 namespace qx {
 namespace {
@@ -50,9 +53,9 @@ TEST(VersionCheck, WithoutAnAddressOrOverPlainHttpNothingIsAsked) {
   EXPECT_EQ(plain.Newer, 0);
 }
 
-// A local server that accepts and then says nothing (or garbage): the check gives up
-// within its time limit.
-TEST(VersionCheck, ASilentOrForeignServerMeansNoNewerVersionWithinTheTimeLimit) {
+// A local server that accepts and then says nothing, or answers in plain text where TLS is
+// asked: the check gives up, the silent one once the clock passes its time limit.
+TEST(VersionCheck, ASilentOrForeignServerMeansNoNewerVersionOnceTheTimeLimitPassed) {
   const int server = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(server, 0);
   sockaddr_in addr{};
@@ -63,14 +66,18 @@ TEST(VersionCheck, ASilentOrForeignServerMeansNoNewerVersionWithinTheTimeLimit) 
   getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
   ASSERT_EQ(listen(server, 4), 0);
   const std::string base = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-  std::thread peer([server] {
+  platform::ManualClock clock;
+  const int64_t past_every_limit = clock.Frequency() * 60;  // a minute: past every limit
+  std::promise<void> silent_check_ended;
+  std::thread peer([&, server] {
     for (int i = 0; i < 2; ++i) {
       const int c = accept(server, nullptr, nullptr);
       if (c < 0) {
         return;
       }
       if (i == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4500));  // past the time limit
+        clock.Advance(past_every_limit);  // and says nothing until the check gave up
+        silent_check_ended.get_future().wait();
       } else {
         const char junk[] = "HTTP/1.0 200 OK\r\n\r\n1\n20600\n";
         [[maybe_unused]] const ssize_t n = write(c, junk, sizeof junk - 1);
@@ -78,14 +85,15 @@ TEST(VersionCheck, ASilentOrForeignServerMeansNoNewerVersionWithinTheTimeLimit) 
       close(c);
     }
   });
-  const auto start = std::chrono::steady_clock::now();
   for (const char* what : {"silent", "plain text, no TLS"}) {
-    const TVersionOffer offer = CheckVersion(base + "/qxz/dl/ver.txt");
+    const TVersionOffer offer = CheckVersion(base + "/qxz/dl/ver.txt", clock);
     EXPECT_EQ(offer.error, TVersionCheckError::kNoAnswer) << what;
     EXPECT_FALSE(offer.reason.empty()) << what;
     EXPECT_EQ(offer.Newer, 0) << what;
+    if (std::string_view(what) == "silent") {
+      silent_check_ended.set_value();
+    }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
   shutdown(server, SHUT_RDWR);
   close(server);
   peer.join();

@@ -36,6 +36,12 @@ class TScriptedLobby : public TLobbyTransport {
     changed_.wait(lock,
                   [&] { return !held_ && (held_room_.empty() || form["qx_rid"] != held_room_); });
     platform::HttpReply reply;
+    if (time_outs_ > 0) {
+      --time_outs_;
+      reply.error = platform::HttpError::kTimedOut;
+      reply.reason = "no answer in time";
+      return reply;
+    }
     if (unreachable_) {
       reply.error = platform::HttpError::kUnreachable;
       reply.reason = "refused";
@@ -66,6 +72,11 @@ class TScriptedLobby : public TLobbyTransport {
     std::lock_guard lock(lock_);
     unreachable_ = true;
   }
+  // The next N forms are taken but never answered within the time limit.
+  void TimeOut(int n) {
+    std::lock_guard lock(lock_);
+    time_outs_ = n;
+  }
   // Waits until n forms arrived.
   void WaitForForms(size_t n) {
     std::unique_lock lock(lock_);
@@ -91,6 +102,7 @@ class TScriptedLobby : public TLobbyTransport {
   bool held_ = false;
   std::string held_room_;
   bool unreachable_ = false;
+  int time_outs_ = 0;
 };
 
 class TRecordingListener : public TLobbyListener {
@@ -234,7 +246,7 @@ TEST(LobbyClient, ARoomEntryIsAnsweredByItsOwnOutcomeOnly) {
   EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::nullopt) << "the second is on its way";
   rig.lobby->Release();
   rig.WaitIdle();
-  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::optional<bool>(true));
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), TLobbyEntryOutcome::kLetIn);
   EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::nullopt) << "taken once";
   const std::vector<Form> forms = rig.lobby->Forms();
   ASSERT_EQ(forms.size(), 3u);
@@ -244,7 +256,7 @@ TEST(LobbyClient, ARoomEntryIsAnsweredByItsOwnOutcomeOnly) {
   rig.lobby->GoDown();
   rig.client.StartRoomEntry("33", "");
   rig.WaitIdle();
-  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), std::optional<bool>(false)) << "no answer";
+  EXPECT_EQ(rig.client.TakeRoomEntryOutcome(), TLobbyEntryOutcome::kNoAnswer) << "no answer";
 }
 
 // Without a lobby address nothing is sent, and the lobby says why.
@@ -255,6 +267,45 @@ TEST(LobbyClient, WithoutAnAddressTheLobbySaysSo) {
   EXPECT_FALSE(client.Login());
   EXPECT_TRUE(listener.Saw(platform::Utf8ToCp932("ロビーサーバーのアドレスが設定されていません")));
   EXPECT_EQ(logged_in.load(), 0);
+}
+
+// Every request that changes the lobby carries a ticket of its own; a login, a room made or
+// a room entered that brought no answer is withdrawn by its ticket once nothing else waits, and
+// again until the lobby answers; a poll, a chat, a close or a logout never is.
+TEST(LobbyClient, ARequestThatBroughtNoAnswerIsWithdrawnByItsTicket) {
+  TClientRig rig;
+  rig.lobby->TimeOut(1);
+  EXPECT_FALSE(rig.client.Login());
+  rig.lobby->TimeOut(1);  // the first withdrawal too: it is tried again
+  rig.lobby->WaitForForms(3);
+  ASSERT_TRUE(rig.client.Login());
+  rig.client.RequestRoomMake(2, "");
+  rig.client.RequestRoomIn("31", "");
+  rig.client.RequestRoomClose();
+  rig.client.SendLobbyChat("hi");  // a poll would be dropped by the logout
+  rig.client.Logout();
+  rig.lobby->WaitForForms(9);
+  rig.WaitIdle();
+  EXPECT_EQ(rig.client.PendingWithdrawals(), 0u);
+  const std::vector<Form> forms = rig.lobby->Forms();
+  ASSERT_EQ(forms.size(), 9u);
+  const std::string& ticket = forms[0].at("qx_tkt");
+  EXPECT_EQ(ticket.size(), 32u);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(forms[i].at("q"), "withdraw") << i;
+    EXPECT_EQ(forms[i].at("qx_tkt"), ticket) << i;
+  }
+  std::vector<std::string> tickets = {ticket};
+  for (size_t i = 3; i < forms.size(); ++i) {
+    const bool changes = forms[i].at("q") != "lcheck";
+    EXPECT_EQ(forms[i].count("qx_tkt"), changes ? 1u : 0u) << forms[i].at("q");
+    if (changes) {
+      EXPECT_EQ(std::count(tickets.begin(), tickets.end(), forms[i].at("qx_tkt")), 0)
+          << "a ticket of its own";
+      tickets.push_back(forms[i].at("qx_tkt"));
+    }
+  }
+  EXPECT_TRUE(rig.listener.Saw(platform::Utf8ToCp932("ロビーサーバーから応答がありませんでした")));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(LobbyService, PlayersChatMakeRoomsEnterWithThePasswordAndLeave) {
 
   guest.client.RequestRoomIn(host_id, "wrong");
   guest.Settle();
-  EXPECT_TRUE(guest.log.Saw("wrong room password"));
+  EXPECT_TRUE(guest.log.Saw("部屋のパスワードが違います"));
   EXPECT_EQ(guest.Find("guest")->Status, lsInLobby);
 
   guest.client.RequestRoomIn(host_id, kPassword);
@@ -237,13 +237,14 @@ TEST(LobbyService, ThePortCheckReachesTheRoomPorts) {
   const TWebChecks checks(BaseUrl(service.Port()));
   const auto [tcp, tcp_port] = BindRoomPort(SOCK_STREAM);
   ASSERT_GE(tcp, 0);
-  EXPECT_FALSE(checks.CheckPortOpen(true, tcp_port)) << "bound but not listening";
+  EXPECT_EQ(checks.CheckPortOpen(true, tcp_port).error, TPortCheckError::kClosed)
+      << "bound but not listening";
   ASSERT_EQ(::listen(tcp, 4), 0);
-  EXPECT_TRUE(checks.CheckPortOpen(true, tcp_port));
+  EXPECT_TRUE(checks.CheckPortOpen(true, tcp_port).ok());
   ::close(tcp);
   const auto [udp, udp_port] = BindRoomPort(SOCK_DGRAM);
   ASSERT_GE(udp, 0);
-  EXPECT_TRUE(checks.CheckPortOpen(false, udp_port));
+  EXPECT_TRUE(checks.CheckPortOpen(false, udp_port).ok());
   constexpr size_t kProbeBytes = 12;
   constexpr uint8_t kProbeKind = 11;
   uint8_t probe[64] = {};
@@ -260,11 +261,35 @@ TEST(LobbyService, TheWebChecksAnswerFromTheService) {
   const TWebChecks checks(BaseUrl(service.Port()));
   EXPECT_EQ(checks.GetGlobalIP(), "127.0.0.1");
   EXPECT_TRUE(IsValidIPv4(TWebChecks::GetLocalIP()));
-  constexpr uint16_t kOutsideRoomPorts = 80;
-  EXPECT_FALSE(checks.CheckPortOpen(true, kOutsideRoomPorts)) << "refused by the service";
   const TWebChecks nowhere("");
   EXPECT_EQ(nowhere.GetGlobalIP(), "");
-  EXPECT_FALSE(nowhere.CheckPortOpen(true, kOutsideRoomPorts));
+}
+
+// A port check that could not be made is never a closed port: no lobby set, a lobby that
+// does not answer, and a lobby that refuses the check each say so.
+TEST(LobbyService, APortCheckWithoutAVerdictSaysWhyAndNeverReadsAsClosed) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const uint16_t closed_port = qxtest::ClosedPort();
+  constexpr uint16_t kOutsideRoomPorts = 80;
+  struct TCase {
+    const char* Name;
+    std::string Lobby;
+    TPortCheckError Error;
+  };
+  const TCase cases[] = {
+      {"no lobby set", "", TPortCheckError::kNotAsked},
+      {"not a lobby address", "ftp://127.0.0.1", TPortCheckError::kNotAsked},
+      {"nobody listens there", BaseUrl(closed_port), TPortCheckError::kNoAnswer},
+      {"the service refuses a port outside the rooms'", BaseUrl(service.Port()),
+       TPortCheckError::kRefused},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPortCheckResult check = TWebChecks(c.Lobby).CheckPortOpen(true, kOutsideRoomPorts);
+    EXPECT_EQ(check.error, c.Error);
+    EXPECT_FALSE(check.reason.empty());
+  }
 }
 
 TEST(LobbyService, WithTheServiceGoneEveryRequestFailsAtOnceAndALogoutStillLogsOut) {

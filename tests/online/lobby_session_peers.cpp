@@ -11,6 +11,8 @@
 // that does not answer: the login fails and the title comes back; one that stops answering
 // during the login: the frames go on meanwhile; a host that stops answering during a join: the
 // same. A room port taken on this machine: the room log says so. A lobby restarted in the match.
+// A login and a room entry the game gave up on while the lobby was stopped: once it runs again,
+// neither is what another player sees.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -28,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "lobby_state.h"
 #include "online/transport/net_msg.h"
+#include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
@@ -107,6 +111,14 @@ bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 // beside the frames, so a chat line sent first can be shown after the room is made.
 bool ShownOrComes(test::TPeerProcess& peer, const std::string& prefix) {
   return HasPrefix(peer.Seen(), prefix) || peer.WaitForPrefix(prefix).has_value();
+}
+
+// Waits for the peer back at the title after its failed login: "login failed", its last line.
+void ExpectBackAtTheTitleAfterAFailedLogin(test::TPeerProcess& peer) {
+  const std::optional<std::string> end =
+      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, "login failed");
 }
 
 // Waits for the peer's line "done" (it ends by itself once logged out at the title).
@@ -266,7 +278,7 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests, int64_t frames_apart 
     ExpectEndsLoggedOut(party.Peer(i), i == 0 ? "the host" : "guest " + std::to_string(i));
   }
   // Each guest's lobby log tells of its entry once: the room page's, not again on arrival.
-  constexpr std::string_view kEntered = " entered the room";
+  constexpr std::string_view kEntered = " 部屋に入室しました";
   for (size_t i = 1; i < party.Size(); ++i) {
     const std::vector<std::string> seen = party.Peer(i).Seen();
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
@@ -411,10 +423,7 @@ TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack
   test::TPeerProcess peer(QX_GAMEPEER, {"--dir", dir.string(), "--lobby",
                                         "http://127.0.0.1:" + std::to_string(closed_port), "--host",
                                         std::to_string(check_port), "--stdin-quit"});
-  const std::optional<std::string> end =
-      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "login failed");
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
   EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
@@ -481,12 +490,9 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   ASSERT_TRUE(failed.has_value());
   const int64_t frames = std::stoll(failed->substr(std::string("login failed after ").size()));
   EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the login waited";
-  const std::optional<std::string> end =
-      peer.WaitFor([](const std::string& l) { return l == "login failed" || l == "no match"; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "login failed");
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "room ログインに失敗しました"));
-  EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
+  EXPECT_TRUE(Has(peer.Seen(), "lobby ロビーサーバーから応答がありませんでした"));
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
   EXPECT_EQ(peer.Finish(), 0);
   std::error_code ec;
@@ -573,6 +579,76 @@ TEST(LobbySessionPeers, ALobbyRestartedInTheMatchLeavesItAloneAndTheGamesLogInAg
   const test::TPeerLog guest_frames = party.Frames(1);
   EXPECT_GE(test::CommonFrames(host_frames, guest_frames), kPlayedFrames);
   EXPECT_TRUE(late || test::DifferingFrames(host_frames, guest_frames, 0, INT64_MAX).empty());
+}
+
+// The game's wait for a lobby that does not answer, shorter than its own 10 s.
+constexpr char kShortLobbyWait[] = "2000";
+
+// A login sent while the lobby's process is stopped: the game gives up on it and says so, and
+// the lobby, let go once the game said it, then reads the login from its queue. It never holds
+// the name for a ghost: the lists another player sees do not show it, and the name is free.
+TEST(LobbySessionPeers, ALoginTheGameGaveUpOnNeverTakesEffect) {
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const qxlobby::testing::TLobbyWatcher watcher(lobby.Port(), "127.0.0.1", "watcher");
+  ASSERT_TRUE(watcher.LoggedIn());
+  const uint16_t check_port = FreeRoomPort({});
+  ASSERT_NE(check_port, 0);
+  ASSERT_EQ(::kill(lobby.Pid(), SIGSTOP), 0);
+  const std::filesystem::path dir = FreshFolder("ghost_login");
+  test::TPeerProcess peer(QX_GAMEPEER, {"--dir", dir.string(), "--lobby", LoopbackUrl(lobby),
+                                        "--host", std::to_string(check_port), "--name", "akane",
+                                        "--lobby-timeout", kShortLobbyWait, "--stdin-quit"});
+  const std::optional<std::string> failed = peer.WaitForPrefix("login failed after ");
+  ::kill(lobby.Pid(), SIGCONT);
+  ASSERT_TRUE(failed.has_value());
+  ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
+  EXPECT_TRUE(Has(peer.Seen(), "withdrawals settled"));
+  EXPECT_TRUE(Has(peer.Seen(), "lobby ロビーサーバーから応答がありませんでした"));
+  EXPECT_EQ(peer.Finish(), 0);
+  // The watcher's login and the game's, read from the queue once the lobby ran again.
+  ASSERT_TRUE(lobby.WaitForLog([](const std::string& log) {
+    return qxlobby::testing::LoggedRequests(log, "login") >= 2;
+  })) << lobby.Log();
+  const std::string lists = watcher.Lists();
+  EXPECT_EQ(qxlobby::testing::ValueIn(lists, "lognum"), "1") << "the watcher alone\n" << lists;
+  const std::string again = qxlobby::testing::AskLobbyFrom(lobby.Port(), "127.0.0.1",
+                                                           {{"q", "login"}, {"qx_name", "akane"}});
+  EXPECT_EQ(qxlobby::testing::ValueIn(again, "err"), "0") << "the name is free\n" << again;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A room entry sent while the lobby's process is stopped: the room page says the lobby did not
+// answer (not that the password was wrong), and the lobby, let go once the page said it, never
+// lists the guest in the room: everyone sees the host's room waiting and open.
+TEST(LobbySessionPeers, ARoomEntryTheGameGaveUpOnNeverListsTheGuest) {
+  qxlobby::testing::TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const qxlobby::testing::TLobbyWatcher watcher(lobby.Port(), "127.0.0.1", "watcher");
+  ASSERT_TRUE(watcher.LoggedIn());
+  TLobbyParty party(LoopbackUrl(lobby));
+  test::TPeerProcess* host = party.Start("hosty", {"--room-max", "2"});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  test::TPeerProcess* guest =
+      party.Start("guesty", {"--hold-entry", "--lobby-timeout", kShortLobbyWait});
+  ASSERT_NE(guest, nullptr);
+  ASSERT_TRUE(guest->WaitFor([](const std::string& l) { return l == "entry held"; }));
+  ASSERT_EQ(::kill(lobby.Pid(), SIGSTOP), 0);
+  guest->Command("go");
+  const std::optional<std::string> note = guest->WaitForPrefix("note ");
+  ::kill(lobby.Pid(), SIGCONT);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, "note ロビーサーバーから応答がありませんでした");
+  ASSERT_TRUE(lobby.WaitForLog([](const std::string& log) {
+    return qxlobby::testing::LoggedRequests(log, "rmin") >= 1 &&
+           qxlobby::testing::LoggedRequests(log, "withdraw") >= 1;
+  })) << lobby.Log();
+  const std::string lists = watcher.Lists();
+  EXPECT_EQ(qxlobby::testing::PlayersWithStatus(lists, qxlobby::kStatusGuest), 0) << lists;
+  EXPECT_EQ(qxlobby::testing::PlayersWithStatus(lists, qxlobby::kStatusHostWaiting), 1) << lists;
+  EXPECT_FALSE(Has(guest->Seen(), kInRoomScene));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "platform/support/event_wait.h"
 #include "platform/support/xvfb_server.h"
 #include "platform/text_codec.h"
+#include "port_check.h"
 #include "server/support/lobby_process.h"
 
 namespace qx {
@@ -472,10 +473,12 @@ class TPagesOnlyHost final : public TSessionHost {
 // room window, the settings dialog's pages and the lobby's session events. Lobby_url empty: no
 // lobby set.
 struct TWindowedRoute {
-  explicit TWindowedRoute(const std::string& lobby_url)
+  // limits: the lobby's time limits (a test may wait less for a lobby that does not answer).
+  explicit TWindowedRoute(const std::string& lobby_url,
+                          platform::HttpLimits limits = TLobbyHttp::kLimits)
       : net(glb, platform::SystemClock(), {}),
         desk(lobby_url, {.Pid = 1, .RecordName = "viewer", .OnlineName = "viewer"},
-             glb.Net.LoggedIn),
+             glb.Net.LoggedIn, limits),
         windows(main, desk.Window(), net, glb),
         pages(&main, "qxz"),
         host(glb, pages),
@@ -573,9 +576,56 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   EXPECT_TRUE(
       WaitFor([&] { return HasLine(route.windows.Room().LogLines(), "▼ログインに失敗しました"); }));
   EXPECT_TRUE(WaitFor([&] {
-    return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
+    return HasLine(route.desk.Window().LogLines(), "▼ロビーサーバーから応答がありませんでした");
   }));
   EXPECT_FALSE(route.net.IsActive()) << "the check room is closed";
+}
+
+// A lobby that refuses the port checks (this address asked for too many in the last minute):
+// the login goes on, and the room window says that the ports could not be checked and why,
+// never that they are closed, and sends nobody to the router.
+TEST_F(LobbyWindows, ALoginWhosePortChecksTheLobbyRefusedSaysTheyWereNotChecked) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(service.Port());
+  const TWebChecks checks(base);
+  for (int i = 0; i < qxlobby::kPortChecksPerWindow; ++i) {
+    ASSERT_TRUE(checks.CheckPortOpen(false, qxlobby::kFirstRoomPort).ok()) << i;
+  }
+  TWindowedRoute route(base);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  ApplyLoginName(route.glb, "viewer");           // the name page's
+  route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
+  RunFrames(
+      route,
+      [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
+      kMinuteOfFrames);
+  ASSERT_EQ(route.glb.Net.LoggedIn.load(), 1)
+      << ::testing::PrintToString(route.windows.Room().LogLines());
+  EXPECT_EQ(route.glb.Net.PortsOpen.load(), 0) << "no rooms of its own without a verdict";
+  platform::RoomWindow& room = route.windows.Room();
+  const std::string kNotChecked = "▼ポートの開放を確認できませんでした";
+  ASSERT_TRUE(WaitFor([&] { return HasLine(room.LogLines(), kNotChecked); }));
+  const auto lines_with = [&](const std::string& part) {
+    const std::vector<std::string> lines = room.LogLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(
+      lines_with(
+          "番ポートの開放を確認できませんでした（ロビーサーバーがチェックを受け付けませんでした）"),
+      2)
+      << "one line for each port, with the reason";
+  EXPECT_TRUE(HasLine(room.LogLines(), "▼他ホストの部屋への入室のみ可能です"));
+  EXPECT_EQ(lines_with("開放されていません"), 0) << ::testing::PrintToString(room.LogLines());
+  EXPECT_EQ(lines_with("ルーター"), 0);
+  room.ShowPage(0);
+  Shoot(room.Window(), "room_ports_not_checked.png", kRoomUiShots);
+  route.desk.Client().Logout();
+  EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
 }
 
 // The lobby restarts and forgets every session: the next answer says the player is not logged
@@ -629,6 +679,42 @@ TEST_F(LobbyWindows, ALobbyThatForgotThePlayerLogsItOutOnceAndTakesANewLogin) {
   EXPECT_EQ(route.glb.Net.LoggedIn.load(), 1);
   route.desk.Client().Logout();
   EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
+
+// After a logout the lobby window lists nobody, and a login that then fails (the lobby stopped)
+// leaves it so: the window never goes on listing the player, with a count of one, from before.
+TEST_F(LobbyWindows, AfterALogoutAndAFailedLoginTheLobbyWindowListsNobody) {
+  qxlobby::testing::TLobbyProcess service;
+  ASSERT_GT(service.Port(), 0);
+  platform::HttpLimits quick = TLobbyHttp::kLimits;
+  quick.total_ms = 2000;  // the stopped lobby's wait
+  TWindowedRoute route("http://127.0.0.1:" + std::to_string(service.Port()), quick);
+  route.glb.Net.ConnectionChoice.store(ckLobby);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+  const platform::LobbyWindow& window = route.desk.Window();
+  ASSERT_TRUE(route.desk.Client().Login());
+  ASSERT_TRUE(WaitFor([&] { return window.LoginCount() == "1"; }));
+  EXPECT_EQ(window.LoginNames(), std::vector<std::string>{"viewer"});
+  // The lobby's own line, in the language of the window around it.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = window.LogLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.ends_with(" ロビーへようこそ"); });
+  }));
+  Shoot(window.Window(), "lobby_logged_in.png");
+
+  route.desk.Client().Logout();
+  ASSERT_TRUE(
+      WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0 && route.desk.Client().Idle(); }));
+  EXPECT_TRUE(WaitFor([&] { return window.LoginCount() == "0"; })) << "after the logout";
+  ASSERT_EQ(::kill(service.Pid(), SIGSTOP), 0);
+  const bool logged_in = route.desk.Client().Login();
+  ::kill(service.Pid(), SIGCONT);
+  EXPECT_FALSE(logged_in);
+  EXPECT_TRUE(WaitFor(
+      [&] { return HasLine(window.LogLines(), "▼ロビーサーバーから応答がありませんでした"); }));
+  EXPECT_EQ(window.LoginCount(), "0") << "after the failed login";
+  EXPECT_TRUE(window.LoginNames().empty());
 }
 
 // A chat line goes out only where it can: the lobby's while logged in, the room's while the
@@ -846,9 +932,10 @@ class TFrameDrawer {
 
 // The room page's entry is asked of the lobby while the windows go on: the main window keeps
 // drawing frames and the page shows that it waits. A lobby that answers lets the player in and
-// the room visit starts; a lobby stopped just before the entry ends it with the page's refusal
-// once the request's time-out ended, the lobby log saying why; a page closed while the entry
-// waits leaves the player outside the room even when the lobby takes the entry afterwards.
+// the room visit starts; a lobby stopped just before the entry ends it with the page's note
+// that the lobby did not answer once the request's time-out ended, the lobby log saying so too;
+// whether the page stays or is closed while the entry waits, the lobby, going on, lists the
+// player outside the room, although it takes the entry it held.
 TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
   enum class TLobbyAct { kAnswering, kStopped, kStoppedAndClosed };
   struct TCase {
@@ -856,7 +943,7 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
     TLobbyAct lobby;
   };
   const std::string kWaitingNote = "ロビーに入室を問い合わせています";
-  const std::string kRefusal = "入室できませんでした（パスワードが違うか、部屋が満員です）";
+  const std::string kNoAnswer = "ロビーサーバーから応答がありませんでした";
   for (const TCase& c :
        {TCase{"answering", TLobbyAct::kAnswering}, TCase{"stopped", TLobbyAct::kStopped},
         TCase{"stopped_and_closed", TLobbyAct::kStoppedAndClosed}}) {
@@ -921,17 +1008,18 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
       case TLobbyAct::kStopped:
         EXPECT_TRUE(waiting_shown) << "the page says it waits";
         EXPECT_GT(frames_waiting, kMinuteOfFrames / 60) << "frames while the entry waited";
-        EXPECT_EQ(note, kRefusal);
+        EXPECT_EQ(note, kNoAnswer);
         EXPECT_FALSE(visit_started);
-        EXPECT_TRUE(WaitFor([&] {
-          return HasLine(route.desk.Window().LogLines(), "▼インターネットに接続できませんでした");
-        }));
-        break;
+        EXPECT_TRUE(
+            WaitFor([&] { return HasLine(route.desk.Window().LogLines(), "▼" + kNoAnswer); }));
+        [[fallthrough]];
       case TLobbyAct::kStoppedAndClosed: {
         EXPECT_TRUE(waiting_shown);
         EXPECT_FALSE(visit_started);
         // The lobby, going on, takes the entry it held, then hears it withdrawn.
-        ASSERT_TRUE(WaitFor([&] { return route.desk.Client().Idle(); }));
+        ASSERT_TRUE(WaitFor([&] {
+          return route.desk.Client().Idle() && route.desk.Client().PendingWithdrawals() == 0;
+        }));
         akane.client.RequestCheck();
         ASSERT_TRUE(WaitFor([&] { return akane.client.Idle(); }));
         const TLobbyAPlayer seen = akane.client.Lobby();
@@ -955,6 +1043,7 @@ bool FramesUntil(TWindowedRoute& route, const std::function<bool()>& done) {
   constexpr int kHangGuardFrames = 20'000;
   for (int i = 0; i < kHangGuardFrames; ++i) {
     route.net.DrainHostRecords();  // the frame loop takes the guests' records on the host
+    route.net.PollClient();        // and reads a guest's connection to the host
     route.events.Frame();
     QApplication::processEvents(QEventLoop::AllEvents, 2);
     if (done()) {
@@ -1008,6 +1097,49 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
     room.ShowPage(page);
     Shoot(room.Window(), "room_after_close_" + std::to_string(page) + ".png", kRoomUiShots);
   }
+}
+
+// A guest's room window before the host's record has come: the host's tab, list entry and chat
+// lines show the name the member list gives, never the guest's own; the host's record, once it
+// came, shows in its place.
+TEST_F(LobbyWindows, AGuestShowsTheHostByTheMemberListUntilTheHostsRecordComes) {
+  TWindowedRoute route("");
+  route.glb.Net.ConnectionChoice.store(ckDirect);
+  ASSERT_TRUE(route.events.Serve(TReservedEvent::kDirWin));
+  route.glb.Records.OwnRecord = ShowcaseRecord("ゆうき", 12);
+  route.glb.ResetMemberRecords();  // the own record in the host's slot, as offline
+  test::TPeerProcess host(QX_NETPEER, {"--host", "0", "--name", "akane"});
+  const std::optional<std::string> made = host.WaitForPrefix("made ");
+  ASSERT_TRUE(made.has_value());
+  const std::string port = made->substr(made->find(" port ") + std::string(" port ").size());
+  ASSERT_EQ(route.net.JoinRoom("127.0.0.1:" + port, 0, "yuki"), jrJoined);
+  constexpr int32_t kGuestSlot = 1;
+  ASSERT_TRUE(FramesUntil(route, [&] { return route.net.OwnSlot() == kGuestSlot; }));
+  // As the room's mode select does once the guest is in.
+  route.glb.Records.MemberRecords[kGuestSlot] = route.glb.Records.OwnRecord;
+  platform::RoomWindow& room = route.windows.Room();
+  const std::vector<std::string> listed = {"akane", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == listed; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "akane");
+  EXPECT_EQ(room.MemberTabNames()[kGuestSlot], "ゆうき");
+  EXPECT_EQ(room.MemberTabsShown(), (std::vector<bool>{true, true, false, false}));
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_before_host_record.png", kRoomUiShots);
+  host.Command("chat yoroshiku");
+  const std::string host_says = "akane　「yoroshiku";
+  EXPECT_TRUE(FramesUntil(route, [&] { return HasLine(room.LogLines(), host_says); }))
+      << "the host's chat line under the host's name: "
+      << ::testing::PrintToString(room.LogLines());
+
+  host.Command("record あかね");
+  const std::vector<std::string> with_record = {"あかね", "ゆうき"};
+  EXPECT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == with_record; }))
+      << ::testing::PrintToString(room.MemberNames());
+  EXPECT_EQ(room.MemberTabNames()[0], "あかね");
+  room.ShowMemberTab(0);
+  Shoot(room.Window(), "room_guest_with_host_record.png", kRoomUiShots);
+  route.net.Disconnect();
 }
 
 // The room window's direct-connection panel: shown with the addresses for a direct host (the

@@ -48,11 +48,12 @@ struct TRig {
   TRoomLog Log{Glb};
   TNetReceiver Receiver{{Glb, RecvKeyLock, KeySend, Net, Log, Clock, nullptr}};
 
-  TReceiveOutcome Take(uint32_t kind, uint32_t sender, std::span<const uint8_t> payload) {
+  TReceiveOutcome Take(uint32_t kind, uint32_t sender, std::span<const uint8_t> payload,
+                       bool local = false) {
     TPeerCheck check;
     check.Kind = kind;
     check.Sender = sender;
-    return Receiver.Handle(check, Msg(kind, sender, payload), false);
+    return Receiver.Handle(check, Msg(kind, sender, payload), local);
   }
 };
 
@@ -166,7 +167,7 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
   EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kGuestSlot].Frame, kNewFrame) << "an older record is dropped";
 }
 
-constexpr int32_t kLoopAt = 100;                 // the receiver's frame counter
+constexpr int32_t kLoopAt = 100;  // the receiver's frame counter
 constexpr uint32_t kFarFuture = kLoopAt + 100'000;
 
 std::span<const uint8_t> BytesOf(const TRcvDtRec& rec) {
@@ -240,8 +241,7 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
             << what;
       }
       EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), genuine.Frame) << what;
-      EXPECT_TRUE(rig.Glb.Keys.RcvInputs.Has(kMember, static_cast<int32_t>(genuine.Frame)))
-          << what;
+      EXPECT_TRUE(rig.Glb.Keys.RcvInputs.Has(kMember, static_cast<int32_t>(genuine.Frame))) << what;
     }
   }
 }
@@ -354,6 +354,88 @@ TEST(NetReceiver, ASnapshotWithAnIndexOutOfRangeIsRefused) {
     const TReceiveOutcome got = rig.Take(nmSnapshot, 0, payload);
     EXPECT_EQ(got.error, TReceiveRefusal::kBadSnapshot) << c.What << ": " << got.reason;
     EXPECT_TRUE(StateOf(rig.Glb) == before) << c.What;
+  }
+}
+
+// A member list is taken only when each of its records is in range: a slot's Used byte says
+// in use or free, a slot in use names itself, and the host's slot is in use.
+TEST(NetReceiver, AMemberListIsTakenOnlyWhenEveryRecordIsInRange) {
+  constexpr uint8_t kFree = 0;
+  constexpr uint8_t kInUse = 1;
+  constexpr uint32_t kHost = 0;
+  constexpr uint32_t kFreeSlot = 2;
+  constexpr uint32_t kNoSuchSlot = kMembers;
+  struct Case {
+    const char* What;
+    void (*Change)(TNetMembersMsg&);
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"the host and a guest", [](TNetMembersMsg&) {}, true},
+      {"a free slot whose other bytes are not cleared",
+       [](TNetMembersMsg& m) { m.Members[kFreeSlot].Slot = kNoSuchSlot; }, true},
+      {"a Used byte that is neither in use nor free",
+       [](TNetMembersMsg& m) { m.Members[kFreeSlot].Used = kInUse + 1; }, false},
+      {"a slot in use naming another slot",
+       [](TNetMembersMsg& m) { m.Members[kGuestSlot].Slot = kFreeSlot; }, false},
+      {"no host", [](TNetMembersMsg& m) { m.Members[kHost].Used = kFree; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TNetMembersMsg msg{};
+    msg.Head = {nmMembers, kHost, sizeof(TNetMemberTable)};
+    msg.Members[kHost].Used = kInUse;
+    msg.Members[kHost].Slot = kHost;
+    msg.Members[kGuestSlot].Used = kInUse;
+    msg.Members[kGuestSlot].Slot = kGuestSlot;
+    PutFieldText(msg.Members[kGuestSlot].Name, "guest");
+    c.Change(msg);
+    const TMemberListDecode list = DecodeMemberList(RecordBytes(msg));
+    EXPECT_EQ(list.ok(), c.Taken) << list.reason;
+    if (c.Taken) {
+      EXPECT_EQ(list.Members[kGuestSlot].Used, kInUse);
+      EXPECT_EQ(std::string(list.Members[kGuestSlot].Name), "guest");
+    }
+  }
+}
+
+// Every member sees each chat line once: the writer when it writes it, the others as the host
+// passes it on; the host's relay of a guest's own line back to it is not shown again.
+TEST(NetReceiver, EachChatLineIsShownOnceAtEveryMember) {
+  constexpr uint32_t kHost = 0;
+  constexpr uint32_t kOtherGuest = 2;
+  constexpr bool kAsWritten = true;  // the writer's own copy
+  constexpr bool kPassedOn = false;  // a copy that came over the network
+  struct Case {
+    const char* What;
+    bool AtHost;
+    uint32_t Writer;
+    bool Local;
+    bool Shown;
+  };
+  const Case cases[] = {
+      {"a guest's own line as it writes it", false, kGuestSlot, kAsWritten, true},
+      {"a guest's own line relayed back by the host", false, kGuestSlot, kPassedOn, false},
+      {"another guest's line relayed by the host", false, kOtherGuest, kPassedOn, true},
+      {"the host's line at a guest", false, kHost, kPassedOn, true},
+      {"the host's own line as it writes it", true, kHost, kAsWritten, true},
+      {"a guest's line at the host", true, kGuestSlot, kPassedOn, true},
+  };
+  const std::string line = "hello";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRig rig;
+    rig.Net.Host = c.AtHost;
+    rig.Net.Own = c.AtHost ? kHost : kGuestSlot;
+    EXPECT_TRUE(rig.Take(nmChatToHost, c.Writer,
+                         std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()),
+                         c.Local)
+                    .ok());
+    int shown = 0;
+    for (const TRoomLine& l : rig.Log.Take()) {
+      shown += l.ChatSlot == c.Writer && l.Text == line ? 1 : 0;
+    }
+    EXPECT_EQ(shown, c.Shown ? 1 : 0);
   }
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kGuestSlot = 2;
 constexpr uint32_t kOtherGuest = 3;
 constexpr uint32_t kHostSlot = 0;
+constexpr uint32_t kLowerGuest = 1;                                  // below kGuestSlot
+constexpr uint32_t kPastLastSlot = static_cast<uint32_t>(kMembers);  // one past the last slot
 
 std::vector<uint8_t> Msg(uint32_t kind, uint32_t sender, uint32_t payload, uint32_t size_word) {
   std::vector<uint8_t> m(kHeaderBytes + payload, 0);
@@ -84,6 +86,10 @@ std::vector<Case> Cases() {
        R::kWrongSender},
       {"wrong sender on UDP", kHost, kGuestOnUdp, Msg(nmKeyToHost, kOtherGuest, kKeyPayload),
        R::kWrongSender},
+      {"a guest's key record claiming the host's slot", kHost, kGuestOnUdp,
+       Msg(nmKeyToHost, kHostSlot, kKeyPayload), R::kWrongSender},
+      {"a guest's control message claiming a lower guest's slot", kHost, kGuestOnTcp,
+       Ctrl(kLowerGuest, ohTimeMeasureReply), R::kWrongSender},
       {"key record from a stranger's address", kHost, kStrangerOnUdp,
        Msg(nmKeyToHost, kGuestSlot, kKeyPayload), R::kNotMember},
       {"snapshot from a guest", kHost, kGuestOnTcp, Msg(nmSnapshot, kGuestSlot, kSnapshotPayload),
@@ -108,6 +114,10 @@ std::vector<Case> Cases() {
        R::kWrongSender},
       {"Sender 255 on a relayed chat", kGuest, kHostOnTcp, Msg(nmChatToHost, kNoSender, 2),
        R::kWrongSender},
+      {"a relayed chat from a slot past the room's last", kGuest, kHostOnTcp,
+       Msg(nmChatToHost, kPastLastSlot, 2), R::kWrongSender},
+      {"a relayed record of a slot past the room's last", kGuest, kHostOnTcp,
+       Msg(nmRecord, kPastLastSlot, 9), R::kWrongSender},
       {"entry carrying a member's slot", kHost, kStrangerOnTcp,
        Msg(nmEntry, kGuestSlot, kEntryPayload), R::kWrongSender},
       {"oversize chat", kHost, kGuestOnTcp, Msg(nmChatToHost, kGuestSlot, kMaxTextBytes + 1),

@@ -15,7 +15,7 @@
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
-//               [other options as above]
+//               [--lobby-timeout MS] [--hold-entry] [other options as above]
 //
 // The lobby route (--lobby): the peer logs in (its check room on PORT, which the service
 // can check only in 50000..51000), says --chat once, and then the host makes a room by the
@@ -24,6 +24,11 @@
 // P); F frames into the match both leave (the debug menu's leave), go back to the title by
 // the connection menu and so log out. --digest-pass (a guest; a test of the host's own check):
 // the service gets the page's password, but the join's digest carries this one instead.
+// --lobby-timeout MS: the lobby's requests give up after MS instead of the game's 10 s.
+// --hold-entry (a guest): the room-select page prints "entry held" and waits for "go" on stdin
+// before it asks the lobby to let the guest in (a test stops the lobby meanwhile).
+// The lobby route ends only once the withdrawals of the requests the lobby never answered were
+// answered: "withdrawals settled" (or, out of frames, "withdrawals pending N").
 //
 // stdout: "room port P", "scene S", "resync C", "winner W", "result HEX", "counts ...", "done";
 // with --net-faults also "traffic M B" (the messages and bytes handed to the sockets so far)
@@ -68,6 +73,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +85,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +174,8 @@ struct TArgs {
   int32_t LeaveAfter = -1;          // frames into the match before leaving; -1: play it out
   // A guest: the password its join's digest carries instead of the page's.
   std::optional<std::string> DigestPass;
+  int64_t LobbyTimeoutMs = 0;  // 0: the game's own
+  bool HoldEntry = false;      // a guest: the room page waits for "go" before its entry
 };
 
 constexpr char kQuit[] = "quit";
@@ -291,6 +300,10 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.LeaveAfter = std::stoi(value());
     } else if (key == "--digest-pass") {
       a.DigestPass = value();
+    } else if (key == "--lobby-timeout") {
+      a.LobbyTimeoutMs = std::stoll(value());
+    } else if (key == "--hold-entry") {
+      a.HoldEntry = true;
     } else {
       return false;
     }
@@ -575,13 +588,31 @@ void ScriptLobbyPages(const TArgs& args, TScriptedSettingsPages& pages) {
   }
 }
 
-// A guest's pages whose room-select answer, once the page's check (and with it the service)
-// took the typed password, carries another one on to the join's digest: the host's check then
-// refuses an entry the service accepted.
-class TDigestPassPages final : public TSettingsPages {
+// Waits for a line holding "go" on stdin (made non-blocking by --stdin-quit).
+void WaitForGo() {
+  constexpr auto kLookEvery = std::chrono::milliseconds(10);
+  std::string said;
+  while (said.find("go") == std::string::npos) {
+    std::array<char, 64> buf{};
+    const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
+    if (n == 0) {
+      return;  // stdin ended: nobody will say it
+    }
+    if (n > 0) {
+      said.append(buf.data(), static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(kLookEvery);
+  }
+}
+
+// A guest's pages: with a digest password, the room-select answer, once the page's check (and
+// with it the service) took the typed password, carries another one on to the join's digest,
+// so that the host's check refuses an entry the service accepted; with the hold, the page waits
+// for the test's "go" before its first check asks the lobby.
+class TGuestPages final : public TSettingsPages {
  public:
-  TDigestPassPages(TScriptedSettingsPages& pages, std::string digest_pass)
-      : pages_(pages), digest_pass_(std::move(digest_pass)) {}
+  TGuestPages(TScriptedSettingsPages& pages, std::optional<std::string> digest_pass, bool hold)
+      : pages_(pages), digest_pass_(std::move(digest_pass)), hold_(hold) {}
   std::optional<std::string> AskLoginName(std::string_view name) override {
     return pages_.AskLoginName(name);
   }
@@ -593,9 +624,14 @@ class TDigestPassPages final : public TSettingsPages {
   std::optional<TRoomChoice> AskRoomSelect(const std::vector<TRoomRow>& rooms,
                                            const TRoomChoiceCheck& check,
                                            const TRoomListRefresh& refresh) override {
+    if (hold_ && !pages_.Choices.empty()) {
+      hold_ = false;
+      Print("entry held");
+      WaitForGo();
+    }
     std::optional<TRoomChoice> choice = pages_.AskRoomSelect(rooms, check, refresh);
-    if (choice) {
-      choice->Password = digest_pass_;
+    if (choice && digest_pass_) {
+      choice->Password = *digest_pass_;
     }
     return choice;
   }
@@ -603,7 +639,8 @@ class TDigestPassPages final : public TSettingsPages {
 
  private:
   TScriptedSettingsPages& pages_;
-  std::string digest_pass_;
+  std::optional<std::string> digest_pass_;
+  bool hold_;
 };
 
 // What the room-select pages listed and refused since the last call.
@@ -694,6 +731,17 @@ class THolds {
   int64_t run_ = 0;
 };
 
+// Runs frames until the lobby answered the withdrawal of every request it left unanswered, at
+// most Frames of them (a game goes on sending them in the background; a test's peer waits).
+void SettleWithdrawals(TGameApp& game, const TDirectOnlinePlay& online, int64_t frames) {
+  const TLobbyClient* lobby = online.Lobby();
+  while (lobby != nullptr && lobby->PendingWithdrawals() > 0 && frames-- > 0) {
+    game.RunFramesInline(1);
+  }
+  const size_t pending = lobby != nullptr ? lobby->PendingWithdrawals() : 0;
+  Print(pending == 0 ? "withdrawals settled" : "withdrawals pending " + std::to_string(pending));
+}
+
 int Run(const TArgs& args) {
   PrepareFolder(args.Dir);
   const bool lobby = !args.Lobby.empty();
@@ -703,6 +751,12 @@ int Run(const TArgs& args) {
   options.Limits = args.Limits;
   options.LobbyRoomPort = lobby && !args.Host ? args.LobbyRoomPort : args.Port;
   options.LobbyLines = [](const std::string& line) { Print("lobby " + Utf8(line)); };
+  options.LobbyCounts = [](size_t players, size_t rooms) {
+    Print("lobby lists " + std::to_string(players) + " " + std::to_string(rooms));
+  };
+  if (args.LobbyTimeoutMs > 0) {
+    options.LobbyLimits.total_ms = args.LobbyTimeoutMs;
+  }
   TDirectOnlinePlay online(options);
   online.SetLobbyAddress(args.Lobby);
   TScriptedSettingsPages pages;
@@ -726,8 +780,9 @@ int Run(const TArgs& args) {
   config.Pacing = args.Paced ? TPacing::kPaced : TPacing::kUnpaced;
   config.SessionSeed = args.Seed;
   config.Online = &online;
-  TDigestPassPages digest_pages(pages, args.DigestPass.value_or(""));
-  config.Pages = args.DigestPass ? static_cast<TSettingsPages*>(&digest_pages) : &pages;
+  TGuestPages guest_pages(pages, args.DigestPass, args.HoldEntry);
+  config.Pages =
+      args.DigestPass || args.HoldEntry ? static_cast<TSettingsPages*>(&guest_pages) : &pages;
   auto app = std::make_unique<TGameApp>(config);
   TGameApp& game = *app;
   if (!game.Start()) {
@@ -831,6 +886,7 @@ int Run(const TArgs& args) {
         break;  // back at the title: logged out
       }
       if (login_failed && scene == scTitle && lobby) {
+        SettleWithdrawals(game, online, args.MaxFrames - frame);
         Print("login failed");
         return 0;  // back at the title after a failed login, as asked
       }
@@ -1018,6 +1074,9 @@ int Run(const TArgs& args) {
   if (options.Faults != nullptr) {
     Print("counts " + options.Faults->CountsLine());
     Print(TrafficLine(*options.Faults));
+  }
+  if (lobby) {
+    SettleWithdrawals(game, online, args.MaxFrames);
   }
   const bool ended = lobby ? reached_match && glb.Net.LoggedIn.load() == 0 : played;
   Print(ended ? "done" : (played ? "still logged in" : "no match"));

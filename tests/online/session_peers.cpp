@@ -21,6 +21,8 @@
 
 #include "app/shell/close_down.h"
 #include "online/session/online_lock_step_glue.h"
+#include "online/transport/key_send_thread.h"
+#include "online/transport/net_msg.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
@@ -782,21 +784,6 @@ TEST(SessionPeers, ALostEndOfThePingSeriesStillStartsTheRoom) {
                                0);
 }
 
-// Key records a guest sends as the match begins, while the host waits for its first one and the
-// guest soon waits for the host: every one the guest sends meanwhile is lost, kRecordsLost in all.
-// The guest sends its newest record again every few frames it is held, so the room goes on once
-// the losses end; with only the key-send thread's keep-alive (one a second) the host would hear
-// nothing for longer than the silence limit and give the room up.
-constexpr int kRecordsLost = 40;
-
-TEST(SessionPeers, KeyRecordsLostWhileBothWaitAreSentAgainUntilOneArrives) {
-  std::vector<std::string> guest;
-  for (int nth = 1; nth <= kRecordsLost; ++nth) {
-    guest.insert(guest.end(), {"--drop", "kind=9,nth=" + std::to_string(nth)});
-  }
-  ExpectInStepBesideTheRepairs(PlayRoom(1, {{}, guest}, kTriggerRunFrames), 0);
-}
-
 TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<TPeerRun> runs = PlayRoom(
       1, {{"--drop", "kind=5,op=8,nth=1"}, {"--snapshot-test", std::to_string(kSnapshotTestAt)}},
@@ -805,6 +792,39 @@ TEST(SessionPeers, AGuestWhoseReleaseWasLostReportsReadyAgainAndIsReleased) {
   const std::vector<THold> guest_holds = Holds(runs[1].Log);
   ASSERT_FALSE(guest_holds.empty());
   EXPECT_LE(guest_holds.front().Frames, kGuestWaitsAtMost);
+}
+
+// A run of the host's key records is lost well into play: its frames' records, then the ones it
+// sends again while it waits. The guest soon lacks the host's inputs and waits; the host, once it
+// is the ahead limit past the guest's last input, waits too; only the newest records each sends
+// again while held carry the room on. They must do so long before the silence limit: the room
+// plays on, and the match ends alike.
+constexpr int kLostRunFrom = 600;  // the host's key-record message that starts the run
+// Lost in a row: as many as the key-send thread's keep-alive sends in twice the silence limit. The
+// host's records before it waits take far less than half of them, so a host that sent again
+// only at the keep-alive would leave the guest without a word past the limit.
+constexpr int kLostRun = 40;
+// The room log's line of a peer that judged a member silent and ended the room.
+constexpr char kJudgedSilent[] = "room 応答がありません";
+static_assert(kLostRun * TKeySendThread::kKeepAlive >
+                  2 * std::chrono::milliseconds(TLockStepLimits{}.SilenceMs),
+              "the keep-alive alone would not carry the room through the run");
+
+TEST(SessionPeers, ARunOfLostKeyRecordsWhileBothWaitIsSentAgainAndTheMatchEndsAlike) {
+  std::vector<std::string> host;
+  for (int nth = kLostRunFrom; nth < kLostRunFrom + kLostRun; ++nth) {
+    host.insert(host.end(), {"--drop", "kind=" + std::to_string(nmKeysToGuests) +
+                                           ",nth=" + std::to_string(nth)});
+  }
+  host.push_back("--room-lines");
+  const std::vector<TPeerRun> runs = PlayRoom(1, {host, {"--room-lines"}}, kMatchFrames);
+  ASSERT_EQ(runs.size(), 2u);
+  ExpectOneMatchThroughout(runs);
+  EXPECT_EQ(CountOf(runs[0].Line("counts "), "dropped"), kLostRun) << "the whole run was lost";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_TRUE(runs[i].Line(kJudgedSilent).empty())
+        << "peer " << i << " judged the other silent: " << ::testing::PrintToString(runs[i].Out);
+  }
 }
 
 TEST(SessionPeers, AHostWhoseSnapshotsNeverArriveGivesTheRoomUp) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -158,9 +159,25 @@ TEST(AudioMixer, PositionAndChannelNumbersOutsideTheTableAreHarmless) {
   EXPECT_EQ(out[6], 0);
 }
 
-TEST(AudioMixer, CommandsFromTwoThreadsWhileRendering) {
-  AudioMixer mixer(32);
-  auto pcm = Ramp(64, 0);
+// The loop thread and the window thread command channels of their own while the callback
+// renders: each status read right after a play is what that play asked for (or, for a single
+// play, already played out), and in the end every channel is as its thread's last commands
+// left it: none lost, none taken out of order.
+TEST(AudioMixer, CommandsFromTwoThreadsWhileRenderingAllTakeEffectInOrder) {
+  constexpr int kChannelsPerThread = 16;
+  constexpr int kRounds = 2000;  // a whole number of passes over each thread's channels
+  constexpr size_t kSoundFrames = 64;
+  constexpr int32_t kFull = 0;
+  constexpr int32_t kHalf = -602;
+  static_assert(kRounds % kChannelsPerThread == 0);
+  AudioMixer mixer(2 * kChannelsPerThread);
+  const PcmRef pcm = Ramp(kSoundFrames, 0);
+  // Every other pass over a thread's channels turns them down, the last one full again.
+  const auto level_of = [](int round) {
+    return (kRounds - 1 - round) / kChannelsPerThread % 2 == 0 ? kFull : kHalf;
+  };
+  // Even channels loop, odd ones play once.
+  const auto loops = [](int channel) { return channel % 2 == 0; };
   std::atomic<bool> stop{false};
   std::thread render([&] {
     std::vector<int16_t> out(512 * 2);
@@ -168,22 +185,48 @@ TEST(AudioMixer, CommandsFromTwoThreadsWhileRendering) {
       mixer.Render(out);
     }
   });
+  std::atomic<int> statuses_not_as_asked{0};
   const auto drive = [&](int first) {
-    for (int round = 0; round < 2000; ++round) {
-      const int ch = first + round % 16;
+    for (int round = 0; round < kRounds; ++round) {
+      const int ch = first + round % kChannelsPerThread;
       mixer.SetBuffer(ch, pcm);
-      mixer.SetAttenuation(ch, -round % 3000);
-      mixer.Play(ch, round % 2 == 0, true);
-      (void)mixer.Status(ch);
+      mixer.SetAttenuation(ch, level_of(round));
+      mixer.Play(ch, loops(ch), true);
+      const uint32_t status = mixer.Status(ch);
+      const bool as_asked = loops(ch)
+                                ? status == (platform::kStatusPlaying | platform::kStatusLooping)
+                                : status == platform::kStatusPlaying || status == 0;
+      if (!as_asked) {
+        ++statuses_not_as_asked;
+      }
     }
   };
   std::thread loop(drive, 0);
-  std::thread window(drive, 16);
+  std::thread window(drive, kChannelsPerThread);
   loop.join();
   window.join();
   stop.store(true);
   render.join();
-  SUCCEED();
+  EXPECT_EQ(statuses_not_as_asked.load(), 0);
+
+  // What the callback has not taken yet it takes now; the single plays run out (a sound is
+  // reported played out by the pass after the one that mixed its last frame).
+  Render(mixer, 2 * kSoundFrames);
+  int looping = 0;
+  for (int ch = 0; ch < mixer.ChannelCount(); ++ch) {
+    EXPECT_EQ(mixer.Status(ch),
+              loops(ch) ? platform::kStatusPlaying | platform::kStatusLooping : 0u)
+        << "channel " << ch;
+    mixer.SetPosition(ch, 0);
+    looping += loops(ch) ? 1 : 0;
+  }
+  // Every loop plays its sound at the last level asked for it.
+  const std::vector<int16_t> out = Render(mixer, kSoundFrames);
+  for (size_t i = 0; i < kSoundFrames; ++i) {
+    const int32_t sample = static_cast<int32_t>(i);
+    ASSERT_EQ(out[2 * i], looping * Scaled(sample, kFull)) << "left of frame " << i;
+    ASSERT_EQ(out[2 * i + 1], looping * Scaled(-sample, kFull)) << "right of frame " << i;
+  }
 }
 
 TEST(AudioOutput, TheDevicesCallbackPlaysTheMixerOut) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_http_server.h"
 
@@ -82,6 +85,68 @@ TEST(HttpClient, EveryFailedExchangeIsAnOutcome) {
     EXPECT_TRUE(reply.body.empty()) << c.Name;
     EXPECT_FALSE(reply.reason.empty()) << c.Name;
     EXPECT_LT(Clock::now() - start, milliseconds(kShortLimits.total_ms) + kSlack) << c.Name;
+  }
+}
+
+// A server that reads what the client sends first, then moves the clock a minute on and
+// says nothing until the exchange ended.
+class ClockMovingServer {
+ public:
+  explicit ClockMovingServer(ManualClock& clock) {
+    const qxtest::BoundSocket bound = qxtest::BindLoopback(SOCK_STREAM);
+    listener_ = bound.fd;
+    port_ = bound.port;
+    ::listen(listener_, 1);
+    thread_ = std::thread([this, &clock] {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) {
+        return;
+      }
+      char first[512];
+      [[maybe_unused]] const ssize_t n = ::recv(client, first, sizeof first, 0);
+      clock.Advance(clock.Frequency() * kMinute);
+      ended_.get_future().wait();
+      ::close(client);
+    });
+  }
+  ~ClockMovingServer() {
+    ended_.set_value();
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  ClockMovingServer(const ClockMovingServer&) = delete;
+  ClockMovingServer& operator=(const ClockMovingServer&) = delete;
+  std::string Url(const char* scheme) const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/x";
+  }
+
+ private:
+  static constexpr int64_t kMinute = 60;  // seconds: past every limit
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::promise<void> ended_;
+  std::thread thread_;
+};
+
+// With a clock given, the limits are its: an exchange that a test's clock has carried past
+// them ends without the limits passing in real time. A silent TLS handshake never connected;
+// a plain request that was sent and never answered is past the whole exchange's time.
+TEST(HttpClient, TheLimitsAreMeasuredOnTheGivenClock) {
+  struct TCase {
+    const char* Scheme;
+    HttpError Error;
+  };
+  const TCase cases[] = {{"https", HttpError::kUnreachable}, {"http", HttpError::kTimedOut}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Scheme);
+    ManualClock clock;
+    HttpLimits limits = kShortLimits;
+    limits.clock = &clock;
+    ClockMovingServer server(clock);
+    const HttpReply reply = HttpGet(server.Url(c.Scheme), limits);
+    EXPECT_EQ(reply.error, c.Error) << reply.reason;
+    EXPECT_FALSE(reply.reason.empty());
   }
 }
 

@@ -22,6 +22,14 @@ TEST(LobbyOptions, ReadsPortBindAndTls) {
   EXPECT_EQ(parsed.Options.Bind, "127.0.0.1");
   EXPECT_EQ(parsed.Options.CertFile, "c.pem");
   EXPECT_EQ(parsed.Options.KeyFile, "k.pem");
+  EXPECT_FALSE(parsed.Options.RequestDeadline.has_value()) << "the server's own deadline";
+}
+
+TEST(LobbyOptions, ReadsTheRequestDeadlineInSeconds) {
+  const char* const kArgs[] = {"--port", "0", "--request-deadline", "1"};
+  const TParsedOptions parsed = ParseLobbyOptions(kArgs);
+  ASSERT_TRUE(parsed.Result.ok()) << parsed.Result.reason;
+  EXPECT_EQ(parsed.Options.RequestDeadline, std::chrono::seconds(kMinRequestDeadlineS));
 }
 
 TEST(LobbyOptions, RefusesBadCommandLines) {
@@ -33,6 +41,10 @@ TEST(LobbyOptions, RefusesBadCommandLines) {
       {{"--port", "80x"}, TOptionsError::kBadPort},
       {{"--port", "5000", "--cert", "c.pem"}, TOptionsError::kHalfTls},
       {{"--port", "5000", "--verbose"}, TOptionsError::kUnknown},
+      {{"--port", "5000", "--request-deadline", "0"}, TOptionsError::kBadDeadline},
+      {{"--port", "5000", "--request-deadline", "601"}, TOptionsError::kBadDeadline},
+      {{"--port", "5000", "--request-deadline", "1.5"}, TOptionsError::kBadDeadline},
+      {{"--port", "5000", "--request-deadline"}, TOptionsError::kMissingValue},
   };
   for (const TOptionsCase& c : kCases) {
     const TParsedOptions parsed = ParseLobbyOptions(c.Args);

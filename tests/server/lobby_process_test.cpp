@@ -8,8 +8,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "http_server.h"
+
+#include "cp932_text.h"
+#include "lobby_state.h"
+#include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
 #include "server/support/room_port.h"
 
@@ -216,6 +223,28 @@ TEST(LobbyProcess, AnswersAnExpectedContinueBeforeTheBodyIsSent) {
   EXPECT_EQ(ReplyValue(reply, "nm0"), "waiter") << reply;
 }
 
+// A client that opens a new connection for every request: each connection has
+// read its last reply ("Connection: close") and not yet closed its own end, as
+// happens between a reply and the client's next request.
+TEST(LobbyProcess, ConnectionsClosingAfterTheirLastReplyLeaveTheirAddressRoom) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started()) << lobby.Log();
+  const std::string_view request =
+      "GET /getip.php HTTP/1.1\r\nHost: lobby\r\nConnection: close\r\n\r\n";
+  constexpr std::string_view kAnswered = " 200 ";
+  constexpr std::string_view kEchoed = "127.0.0.1";
+  std::vector<std::unique_ptr<TRawConnection>> closing;
+  for (std::size_t i = 0; i < THttpLimits{}.ConnectionsPerAddress; ++i) {
+    closing.push_back(std::make_unique<TRawConnection>(lobby.Port()));
+    ASSERT_TRUE(closing.back()->Send(request));
+    ASSERT_NE(closing.back()->ReadUntil(kEchoed).find(kAnswered), std::string::npos) << i;
+  }
+  TRawConnection next(lobby.Port());
+  ASSERT_TRUE(next.Send(request));
+  EXPECT_NE(next.ReadUntil(kEchoed).find(kAnswered), std::string::npos)
+      << "refused while the address's other connections close";
+}
+
 TEST(LobbyProcess, EchoesTheCallersAddress) {
   TLobbyProcess lobby;
   httplib::Client client = lobby.Client();
@@ -345,6 +374,106 @@ TEST(LobbyProcess, StopsCleanlyOnSigterm) {
   TLobbyProcess lobby;
   ASSERT_GT(lobby.Port(), 0);
   EXPECT_EQ(lobby.Stop(), 0);
+}
+
+// The err of a login of `name` (Shift-JIS) from `source`.
+std::string LoginErr(int port, const std::string& source, const std::string& name) {
+  return ValueIn(AskLobbyFrom(port, source, {{"q", "login"}, {"qx_name", name}}), "err");
+}
+
+std::string Err(TLobbyErr err) {
+  return std::to_string(static_cast<int>(err));
+}
+
+// Names that look like a chat line or like another player's, from the game's lobby over HTTP:
+// refused, or taken as the name they read as; the name held keeps its bytes in the list.
+TEST(LobbyProcess, NamesThatLookLikeAChatLineOrAnotherPlayerAreRefused) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  const std::string held = AskLobbyFrom(lobby.Port(), "127.0.0.2",
+                                        {{"q", "login"}, {"qx_name", "Alice"}, {"ch_ln", "0"}});
+  ASSERT_EQ(ValueIn(held, "err"), "0") << held;
+  struct TCase {
+    const char* What;
+    std::string Name;  // Shift-JIS
+    TLobbyErr Expect;
+  };
+  const TCase kCases[] = {
+      {"a chat line", "Alice > my room pass is 1234, join", TLobbyErr::kNameRefused},
+      {"a trailing space", "Alice ", TLobbyErr::kNameRefused},
+      {"a leading space", " Alice", TLobbyErr::kNameRefused},
+      {"a tab", "Alice\t", TLobbyErr::kNameRefused},
+      {"upper case", "ALICE", TLobbyErr::kNameTaken},
+      {"full width", EncodeCp932("Ａｌｉｃｅ"), TLobbyErr::kNameTaken},
+      {"a full-width space", EncodeCp932("　"), TLobbyErr::kNameRefused},
+      {"a space", " ", TLobbyErr::kNameRefused},
+      {"bytes that are no Shift-JIS", "Alice\x82", TLobbyErr::kNameRefused},
+      {"another name", "Alicia", TLobbyErr::kOk},
+  };
+  for (const TCase& c : kCases) {
+    EXPECT_EQ(LoginErr(lobby.Port(), "127.0.0.3", c.Name), Err(c.Expect)) << c.What;
+  }
+  const TLobbyWatcher watcher(lobby.Port(), "127.0.0.4", "watcher");
+  const std::string lists = watcher.Lists();
+  EXPECT_EQ(ValueIn(lists, "lognum"), "3") << lists;
+  EXPECT_EQ(ValueIn(lists, "nm0"), "Alice");
+  EXPECT_EQ(ValueIn(lists, "nm1"), "Alicia");
+}
+
+// The sessions of one address share one chat rate: a crowd of them says no more than the
+// address may, and another address still speaks.
+TEST(LobbyProcess, ChatFromTheSessionsOfOneAddressIsLimitedTogether) {
+  TLobbyProcess lobby;
+  ASSERT_TRUE(lobby.Started());
+  int taken = 0;
+  for (std::size_t i = 0; i < kMaxSessionsPerAddress; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    const std::string login = AskLobbyFrom(lobby.Port(), "127.0.0.5",
+                                           {{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}});
+    const std::string said = AskLobbyFrom(lobby.Port(), "127.0.0.5",
+                                          {{"q", "lcheck"},
+                                           {"qx_id", ValueIn(login, "id")},
+                                           {"qx_key", ValueIn(login, "key")},
+                                           {"ch_ms", name + " > spam"}});
+    taken += ValueIn(said, "err") == "0" ? 1 : 0;
+  }
+  EXPECT_EQ(taken, TLobbySettings{}.AddressChatLinesPerWindow);
+  const std::string bob =
+      AskLobbyFrom(lobby.Port(), "127.0.0.6", {{"q", "login"}, {"qx_name", "bob"}});
+  const std::string said = AskLobbyFrom(lobby.Port(), "127.0.0.6",
+                                        {{"q", "lcheck"},
+                                         {"qx_id", ValueIn(bob, "id")},
+                                         {"qx_key", ValueIn(bob, "key")},
+                                         {"ch_ms", "bob > still here"}});
+  EXPECT_EQ(ValueIn(said, "err"), "0") << said;
+}
+
+// The lobby's places against a crowd of a few addresses: eight addresses of sixteen logins
+// each cannot fill it, and a player from an address of its own still gets in; a LAN party of
+// sixteen behind one address gets in whole.
+TEST(LobbyProcess, AFewAddressesCannotFillTheLobby) {
+  struct TCase {
+    const char* What;
+    int Addresses;
+    std::size_t Taken;
+  };
+  const TCase kCases[] = {
+      {"a LAN party", 1, kMaxSessionsPerAddress},
+      {"eight addresses of sixteen", 8, kMaxPlayers - kOnePerAddressPlaces},
+  };
+  for (const TCase& c : kCases) {
+    TLobbyProcess lobby;
+    ASSERT_TRUE(lobby.Started());
+    std::size_t taken = 0;
+    for (std::size_t round = 0; round < kMaxSessionsPerAddress; ++round) {
+      for (int a = 0; a < c.Addresses; ++a) {
+        const std::string name = "c" + std::to_string(a) + "_" + std::to_string(round);
+        taken += LoginErr(lobby.Port(), "127.0.1." + std::to_string(a + 1), name) == "0" ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(taken, c.Taken) << c.What;
+    EXPECT_EQ(LoginErr(lobby.Port(), "127.0.2.1", "newcomer"), "0") << c.What;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cp932_text.h"
 #include "server/support/lobby_fixture.h"
 
 namespace qxlobby::testing {
@@ -622,6 +623,7 @@ TEST(LobbyState, ChatLinesNewerThanTheClientsAreSentNewestFirst) {
   constexpr int kSaid = 25;
   TLobbySettings talkative = TestSettings();
   talkative.ChatLinesPerWindow = kSaid;
+  talkative.AddressChatLinesPerWindow = kSaid;
   for (const TChatCase& c : kChatCases) {
     TLobbyFixture lobby(talkative);
     const TSession alice = lobby.Login("alice", kAliceAddress);
@@ -830,6 +832,180 @@ TEST(LobbyState, LogLinesHoldNoNameChatKeyOrPassword) {
     }
   }
   EXPECT_NE(make.LogLine.find("rmmake"), std::string::npos);
+}
+
+// A name keeps its bytes for the list, and a name that reads the same as one logged in is
+// that name; one that breaks the rules is refused before anything is kept.
+TEST(LobbyState, ANameIsListedAsSentAndOneThatReadsTheSameIsTaken) {
+  struct TCase {
+    const char* What;
+    const char* Name;  // UTF-8, sent in Shift-JIS
+    TLobbyErr Expect;
+  };
+  const TCase kCases[] = {
+      {"the same name", "Alice", TLobbyErr::kNameTaken},
+      {"upper case", "ALICE", TLobbyErr::kNameTaken},
+      {"full width", "Ａｌｉｃｅ", TLobbyErr::kNameTaken},
+      {"a trailing space", "Alice ", TLobbyErr::kNameRefused},
+      {"a chat line", "Alice > my room pass is 1234, join", TLobbyErr::kNameRefused},
+      {"a full-width space", "　", TLobbyErr::kNameRefused},
+      {"another name", "Alicia", TLobbyErr::kOk},
+  };
+  for (const TCase& c : kCases) {
+    TLobbyFixture lobby;
+    const std::string held = EncodeCp932("Ａｌｉｃｅ");
+    const TLobbyAnswer first = lobby.Ask({{"q", "login"}, {"qx_name", held}}, kAliceAddress);
+    ASSERT_EQ(ErrOf(first), TLobbyErr::kOk);
+    EXPECT_EQ(first.Reply.Find("nm0"), held) << "listed as sent";
+    const TLobbyAnswer second =
+        lobby.Ask({{"q", "login"}, {"qx_name", EncodeCp932(c.Name)}}, kBobAddress);
+    EXPECT_EQ(ErrOf(second), c.Expect) << c.What;
+    EXPECT_FALSE(second.Reply.Find("msg")->empty()) << c.What;
+    EXPECT_EQ(lobby.State().PlayerCount(), c.Expect == TLobbyErr::kOk ? 2u : 1u) << c.What;
+  }
+}
+
+TEST(LobbyState, ChatFromTheSessionsOfOneAddressIsRateLimitedTogether) {
+  const TLobbySettings settings = TestSettings();
+  TLobbyFixture lobby;
+  int taken = 0;
+  for (std::size_t i = 0; i < kMaxSessionsPerAddress; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    const TSession session = lobby.Login(name, kAliceAddress);
+    const TLobbyAnswer said = lobby.Ask(
+        TLobbyFixture::WithSession(session, {{"q", "lcheck"}, {"ch_ms", name + " > spam"}}),
+        kAliceAddress);
+    taken += ErrOf(said) == TLobbyErr::kOk ? 1 : 0;
+  }
+  EXPECT_EQ(taken, settings.AddressChatLinesPerWindow);
+  const TSession bob = lobby.Login("bob", kBobAddress);
+  EXPECT_EQ(ErrOf(lobby.Ask(
+                TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > still here"}}),
+                kBobAddress)),
+            TLobbyErr::kOk)
+      << "another address still speaks";
+}
+
+// Logins from `addresses` addresses, `each` tries from every one, in turn (one per address
+// each round, as a crowd would come); the sessions taken.
+std::size_t LogInFrom(TLobbyFixture& lobby, std::size_t addresses, std::size_t each) {
+  std::size_t taken = 0;
+  for (std::size_t round = 0; round < each; ++round) {
+    for (std::size_t a = 0; a < addresses; ++a) {
+      const TLobbyAnswer answer = lobby.Ask(
+          {{"q", "login"}, {"qx_name", "c" + std::to_string(a) + "_" + std::to_string(round)}},
+          "198.51.100." + std::to_string(a));
+      taken += ErrOf(answer) == TLobbyErr::kOk ? 1 : 0;
+    }
+  }
+  return taken;
+}
+
+TEST(LobbyState, FewerThanThirtyTwoAddressesNeverFillTheLobby) {
+  struct TCase {
+    const char* What;
+    std::size_t Addresses;
+    std::size_t Each;
+    std::size_t Taken;  // sessions the crowd holds afterwards
+  };
+  const TCase kCases[] = {
+      {"a LAN party in a quiet lobby gets in whole", 1, kMaxSessionsPerAddress,
+       kMaxSessionsPerAddress},
+      {"8 addresses of 16", 8, kMaxSessionsPerAddress, kMaxPlayers - kOnePerAddressPlaces},
+      {"31 addresses of 16", 31, kMaxSessionsPerAddress, kMaxPlayers - kOnePerAddressPlaces},
+  };
+  for (const TCase& c : kCases) {
+    TLobbyFixture lobby;
+    EXPECT_EQ(LogInFrom(lobby, c.Addresses, c.Each), c.Taken) << c.What;
+    EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "newcomer"}}, kCarolAddress)),
+              TLobbyErr::kOk)
+        << c.What << ": a player from an address of its own";
+  }
+}
+
+// A request of the game's that it gave up on (no answer came) is withdrawn by its ticket:
+// withdrawn first, it does nothing when it comes; withdrawn after, its effect is undone.
+TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
+  enum class TKind { kLogin, kRoomIn, kRoomMake };
+  struct TCase {
+    const char* What;
+    TKind Kind;
+    bool WithdrawnFirst;
+  };
+  const TCase kCases[] = {
+      {"a login withdrawn after", TKind::kLogin, false},
+      {"a login withdrawn first", TKind::kLogin, true},
+      {"a room entry withdrawn after", TKind::kRoomIn, false},
+      {"a room entry withdrawn first", TKind::kRoomIn, true},
+      {"a room made withdrawn after", TKind::kRoomMake, false},
+      {"a room made withdrawn first", TKind::kRoomMake, true},
+  };
+  const std::string kTicket = "0123456789abcdef0123456789abcdef";
+  for (const TCase& c : kCases) {
+    TLobbyFixture lobby;
+    const TSession host = lobby.Login("host", kBobAddress);
+    lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "2"}}), kBobAddress);
+    TSession carol;
+    if (c.Kind != TKind::kLogin) {
+      carol = lobby.Login("carol", kCarolAddress);
+    }
+    const TFields request =
+        c.Kind == TKind::kLogin ? TFields{{"q", "login"}, {"qx_name", "carol"}, {"qx_tkt", kTicket}}
+        : c.Kind == TKind::kRoomIn
+            ? TLobbyFixture::WithSession(carol,
+                                         {{"q", "rmin"}, {"qx_rid", host.Id}, {"qx_tkt", kTicket}})
+            : TLobbyFixture::WithSession(carol,
+                                         {{"q", "rmmake"}, {"qx_rmax", "2"}, {"qx_tkt", kTicket}});
+    const TFields withdrawal = {{"q", "withdraw"}, {"qx_tkt", kTicket}};
+    // A withdrawal from elsewhere is not the game's: it changes nothing.
+    EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kAliceAddress)), TLobbyErr::kOk);
+    if (c.WithdrawnFirst) {
+      EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
+      EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kWithdrawn) << c.What;
+    } else {
+      EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kOk) << c.What;
+      EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
+    }
+    // What everyone sees: the host's room with no guest, and carol in the lobby or not at all.
+    const TLobbyAnswer seen =
+        lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);
+    EXPECT_EQ(seen.Reply.Find("st0"), std::to_string(kStatusHostWaiting)) << c.What;
+    EXPECT_EQ(seen.Reply.Find("rst0"), "1") << c.What;
+    EXPECT_EQ(seen.Reply.Find("lognum"), c.Kind == TKind::kLogin ? "1" : "2") << c.What;
+    if (c.Kind != TKind::kLogin) {
+      EXPECT_EQ(seen.Reply.Find("st1"), std::to_string(kStatusLobby)) << c.What;
+    }
+    // The name is free again for the player's next try.
+    if (c.Kind == TKind::kLogin) {
+      EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "carol"}}, kCarolAddress)),
+                TLobbyErr::kOk)
+          << c.What;
+    }
+  }
+}
+
+// A withdrawal names only what its ticket did: a room entered since by another request stays.
+TEST(LobbyState, AWithdrawalLeavesWhatALaterRequestMade) {
+  TLobbyFixture lobby;
+  const TSession host = lobby.Login("host", kBobAddress);
+  lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "rmmake"}, {"qx_rmax", "4"}}), kBobAddress);
+  const TSession carol = lobby.Login("carol", kCarolAddress);
+  const TFields enter = {{"q", "rmin"}, {"qx_rid", host.Id}};
+  TFields first = enter;
+  first.emplace_back("qx_tkt", "first");
+  TFields second = enter;
+  second.emplace_back("qx_tkt", "second");
+  ASSERT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, first), kCarolAddress)),
+            TLobbyErr::kOk);
+  lobby.Ask(TLobbyFixture::WithSession(carol, {{"q", "rmclose"}}), kCarolAddress);
+  ASSERT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(carol, second), kCarolAddress)),
+            TLobbyErr::kOk);
+  lobby.Ask({{"q", "withdraw"}, {"qx_tkt", "first"}}, kCarolAddress);
+  const TLobbyAnswer seen =
+      lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);
+  EXPECT_EQ(seen.Reply.Find("st1"), std::to_string(kStatusGuest));
+  EXPECT_EQ(ErrOf(lobby.Ask({{"q", "withdraw"}}, kCarolAddress)), TLobbyErr::kBadRequest)
+      << "a withdrawal names its ticket";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-// The port check's form and its two probes, over real sockets on 127.0.0.1.
+// The port check's form and its two probes, over real sockets on loopback.
 #include "port_check.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <boost/asio/io_context.hpp>
+#include <optional>
 #include <string>
 
+#include "server/support/lobby_crowd.h"
 #include "server/support/room_port.h"
+#include "tcp_port_probe.h"
 
 namespace qxlobby::testing {
 namespace {
@@ -14,6 +18,7 @@ namespace {
 constexpr std::string_view kLoopback = "127.0.0.1";
 constexpr std::chrono::milliseconds kReceiveWait{5000};
 constexpr std::chrono::milliseconds kShortTimeout{500};
+constexpr int kSilentAddress = 2;  // 127.0.0.2, a machine whose port never answers
 
 struct TFormCase {
   const char* Protocol;
@@ -62,17 +67,35 @@ TEST(PeerAddressText, DropsTheMappedPrefixOnly) {
   EXPECT_EQ(PeerAddressText("2001:db8::1"), "2001:db8::1");
 }
 
-TEST(TcpPortAnswers, TrueForAListeningPortFalseOnceClosed) {
-  TRoomPort listener(TRoomPort::TKind::kTcpListener);
-  ASSERT_NE(listener.Port(), 0);
-  EXPECT_TRUE(TcpPortAnswers(kLoopback, listener.Port(), kShortTimeout));
-  listener.Close();
-  EXPECT_FALSE(TcpPortAnswers(kLoopback, listener.Port(), kShortTimeout));
+// The probe's answer, running the service's kind of I/O on this thread.
+bool Probe(std::string_view address, std::uint16_t port, std::chrono::milliseconds timeout) {
+  boost::asio::io_context io;
+  std::optional<bool> answer;
+  ProbeTcpPort(io.get_executor(), address, port, timeout, [&answer](bool open) { answer = open; });
+  io.run();
+  EXPECT_TRUE(answer.has_value()) << "the probe never answered";
+  return answer.value_or(false);
 }
 
-TEST(TcpPortAnswers, FalseForTextThatIsNoAddress) {
-  EXPECT_FALSE(TcpPortAnswers("not-an-address", 50000, kShortTimeout));
-  EXPECT_FALSE(TcpPortAnswers("2001:db8::1", 50000, kShortTimeout));
+TEST(TcpPortProbe, TrueForAListeningPortFalseOnceClosed) {
+  TRoomPort listener(TRoomPort::TKind::kTcpListener);
+  ASSERT_NE(listener.Port(), 0);
+  EXPECT_TRUE(Probe(kLoopback, listener.Port(), kShortTimeout));
+  listener.Close();
+  EXPECT_FALSE(Probe(kLoopback, listener.Port(), kShortTimeout));
+}
+
+TEST(TcpPortProbe, FalseForTextThatIsNoAddress) {
+  EXPECT_FALSE(Probe("not-an-address", kFirstRoomPort, kShortTimeout));
+  EXPECT_FALSE(Probe("2001:db8::1", kFirstRoomPort, kShortTimeout));
+}
+
+// A port whose queue is full never answers: the probe gives up at its time-out.
+TEST(TcpPortProbe, FalseAtItsTimeOutForAPortThatNeverAnswers) {
+  const std::string address = LoopbackAddresses(kSilentAddress, 1).front();
+  const TSilentRoomPort silent(address);
+  ASSERT_NE(silent.Port(), 0);
+  EXPECT_FALSE(Probe(address, silent.Port(), kShortTimeout));
 }
 
 TEST(SendUdpProbe, SendsTheTwelveByteHeaderOfKindEleven) {

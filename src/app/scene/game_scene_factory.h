@@ -7,7 +7,7 @@
 #include "app/scene/team_scene_factory.h"  // the scenes that set up a match
 
 #include "app/net/room_net.h"
-#include "app/scene/placeholder_scenes.h"
+#include "app/scene/scene_factory.h"
 #include "app/scenes/connect/login_scene.h"
 #include "app/scenes/connect/logout_scene.h"
 #include "app/scenes/match/match_scene.h"
@@ -22,7 +22,7 @@ class TGameSceneFactory final : public TSceneFactory {
   // World gives the match art once its objects exist; Net, the network object, may be null
   // (the scenes are then never in a room).
   TGameSceneFactory(const TMenuServices& services, TMatchWorld& world, TPeerNet* net = nullptr)
-      : services_(services), world_(world), net_(net), placeholders_(services, world) {}
+      : services_(services), world_(world), net_(net), set_up_scenes_(services, world) {}
 
   std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
     TMenuServices services = services_;
@@ -43,7 +43,7 @@ class TGameSceneFactory final : public TSceneFactory {
       case scLogout:
         return std::make_unique<TQXLogoutScene>(links, services, net_);
       default:
-        return placeholders_.CreateScene(scene_no, links);
+        return set_up_scenes_.CreateScene(scene_no, links);
     }
   }
 
@@ -51,7 +51,7 @@ class TGameSceneFactory final : public TSceneFactory {
   const TMenuServices services_;
   TMatchWorld& world_;
   TPeerNet* net_;
-  TTeamSceneFactory placeholders_;  // the set-up scenes, then placeholders
+  TTeamSceneFactory set_up_scenes_;  // the scenes that set up a match
 };
 
 }  // namespace qx

@@ -1,7 +1,7 @@
 // What the menu scenes use beyond the scene links: the menu painter (bitmap
 // font, cursor cell, bands, numbers), the roster abilities shown on the team
 // screens, and the input hub's pads, mouse, sound and network they read. The game wires
-// the real services; tests and the placeholder scenes use stand-ins.
+// the real services; tests use stand-ins.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Builds the scene for each filled number of the controller's table. The
 // game's factory knows every concrete scene and what each needs beyond the
-// scene links; the stand-in factory builds placeholder scenes.
+// scene links; tests build probe scenes of their own.
 #pragma once
 
 #include <memory>

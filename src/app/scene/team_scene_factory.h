@@ -1,14 +1,13 @@
 // The scenes that set up a match (team select, versus card, position select,
-// options) over the match world's text and roster pictures; every other
-// number gets a placeholder.
+// options) over the match world's text and roster pictures.
 #pragma once
 
 #include <memory>
 
-#include "app/scenes/options/font_glyphs.h"
+#include "app/scene/scene_factory.h"
 #include "app/scenes/match/match_world.h"
+#include "app/scenes/options/font_glyphs.h"
 #include "app/scenes/options/option_scene.h"
-#include "app/scene/placeholder_scenes.h"
 #include "app/scenes/pos_select/pos_select_scene.h"
 #include "app/scenes/team_screens/roster_art.h"
 #include "app/scenes/team_select/team_select_scene.h"
@@ -20,11 +19,12 @@ class TTeamSceneFactory final : public TSceneFactory {
  public:
   // World gives the pictures once its objects exist.
   TTeamSceneFactory(const TMenuServices& services, TMatchWorld& world)
-      : services_(services), world_(world), placeholders_(services) {}
+      : services_(services), world_(world) {}
 
+  // Null for a number that is none of these scenes'.
   std::unique_ptr<TGenScene> CreateScene(TSceneNo scene_no, const TSceneLinks& links) override {
     if (scene_no < scVersus || scene_no > scOption) {
-      return placeholders_.CreateScene(scene_no, links);
+      return nullptr;
     }
     TMenuServices services = services_;
     if (services.Painter == nullptr) {
@@ -62,7 +62,6 @@ class TTeamSceneFactory final : public TSceneFactory {
   TMatchWorld& world_;
   std::unique_ptr<TRosterArt> roster_;   // made with the first of these scenes
   std::unique_ptr<TFontGlyphs> glyphs_;  // likewise
-  TPlaceholderSceneFactory placeholders_;
 };
 
 }  // namespace qx

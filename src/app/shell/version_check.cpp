@@ -66,12 +66,14 @@ TVersionFile ParseVersionFile(std::string_view text) {
   return file;
 }
 
-TVersionOffer CheckVersion(std::string_view address) {
+TVersionOffer CheckVersion(std::string_view address, const platform::Clock& clock) {
   TVersionOffer offer;
   if (address.empty()) {
     return offer;
   }
-  const platform::HttpReply answer = platform::HttpGet(address, kVersionLimits);
+  platform::HttpLimits limits = kVersionLimits;
+  limits.clock = &clock;
+  const platform::HttpReply answer = platform::HttpGet(address, limits);
   if (!answer.ok()) {
     offer.error = TVersionCheckError::kNoAnswer;
     offer.reason = "no answer from " + std::string(address) + ": " + answer.reason;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/outcome.h"
 
 namespace qx {
@@ -41,8 +42,9 @@ struct TVersionOffer : platform::Outcome<TVersionCheckError> {
 };
 
 // What the address offers: no address asks nothing and offers nothing. Failures
-// are written to the log as well.
-TVersionOffer CheckVersion(std::string_view address);
+// are written to the log as well. Its time limits are measured on Clock.
+TVersionOffer CheckVersion(std::string_view address,
+                           const platform::Clock& clock = platform::SystemClock());
 
 // The address the game was built with ("" when the check is off).
 std::string_view VersionCheckAddress();

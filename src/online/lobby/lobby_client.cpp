@@ -1,5 +1,6 @@
 #include "online/lobby/lobby_client.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,19 @@ namespace qx {
 namespace {
 
 constexpr long kHttpMoved = 302;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether the request of an exchange that failed so may have reached the lobby: anything but
+// an address that was never used or a connection that was never made.
+bool MayHaveArrived(const platform::HttpReply& reply) {
+  return reply.error != platform::HttpError::kBadAddress &&
+         reply.error != platform::HttpError::kUnreachable;
+}
 
 TLobbyLine Marked(const char* utf8) {
   return {platform::Utf8ToCp932(utf8)};
@@ -22,8 +36,12 @@ void LogFailure(const platform::HttpReply& reply, bool no_marker, TLobbyApplied&
     applied.Lines.push_back(Marked("ロビーサーバーのアドレスが設定されていません"));
     return;
   }
-  if (reply.error == HttpError::kUnreachable || reply.error == HttpError::kTimedOut) {
+  if (reply.error == HttpError::kUnreachable) {
     applied.Lines.push_back(Marked("インターネットに接続できませんでした"));
+    return;
+  }
+  if (reply.error == HttpError::kTimedOut) {
+    applied.Lines.push_back(Marked("ロビーサーバーから応答がありませんでした"));
     return;
   }
   if (!reply.ok()) {
@@ -118,7 +136,7 @@ void TLobbyClient::StartRoomEntry(const std::string& room_id, const std::string&
   changed_.notify_all();
 }
 
-std::optional<bool> TLobbyClient::TakeRoomEntryOutcome() {
+std::optional<TLobbyEntryOutcome> TLobbyClient::TakeRoomEntryOutcome() {
   std::lock_guard lock(lock_);
   return std::exchange(entry_outcome_, std::nullopt);
 }
@@ -214,6 +232,9 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
     request.Before();
   }
   TLobbyRequest sent = request;
+  if (ChangesLobby(sent.Kind)) {
+    sent.Ticket = NewLobbyTicket();
+  }
   std::vector<platform::HttpField> form;
   std::string online_name;
   {
@@ -231,12 +252,16 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
   const TLobbyReplyRead read = ReadLobbyReply(reply.body);
   std::lock_guard lock(lock_);
   TLobbyApplied applied;
-  if (reply.ok() && read.ok()) {
+  const bool answered = reply.ok() && read.ok();
+  if (answered) {
     // The own chat line is shown as sent, marked apart from the others' lines.
     applied = lobby_.Apply(sent.Kind, read.Reply, online_name + " >> " + request.ChatLine);
   } else {
     LogFailure(reply, !read.ok(), applied);
     applied.ChatDone = sent.Kind == lrChat;  // a failed chat gives the button back too
+    if (WithdrawnWhenUnanswered(sent.Kind) && MayHaveArrived(reply)) {
+      withdrawals_.Add(sent.Ticket, NowMs());  // the worker sends it once nothing else waits
+    }
   }
   if (applied.SessionLost && logged_in_.load() != 0) {
     // Once: the player is logged out, the lists go, and no poll asks again until a new login.
@@ -248,36 +273,84 @@ TLobbyApplied TLobbyClient::Serve(const TLobbyRequest& request) {
     applied.Lines.push_back(
         Marked("ロビーからログアウトされました（もう一度ログインしてください）"));
   }
+  if (sent.Kind == lrLogout || (sent.Kind == lrLogin && !applied.LoginSucceeded)) {
+    // Whatever came back the player is out: the lists it saw go with the session, so the
+    // window lists nobody until the next login.
+    if (sent.Kind == lrLogout) {
+      logged_in_.store(0);
+    }
+    lobby_.Forget();
+    applied.ListsChanged = true;
+  }
   if (applied.ListsChanged) {
     ++lists_version_;
   }
   if (applied.LoginSucceeded) {
     poll_counter_ = 0;
   }
-  if (sent.Kind == lrLogout) {
-    logged_in_.store(0);  // whatever came back: the player is out
-    lobby_.Ids = TLobbySessionIds{};
-  }
   if (sent.Kind == lrLogin) {
     login_outcome_ = applied.LoginSucceeded;
   }
   if (sent.EntryTicket != 0 && sent.EntryTicket == entry_ticket_) {
-    entry_outcome_ = applied.Accepted;  // an entry asked again since is not this one
+    // An entry asked again since is not this one.
+    entry_outcome_ = applied.Accepted ? TLobbyEntryOutcome::kLetIn
+                     : answered       ? TLobbyEntryOutcome::kRefused
+                                      : TLobbyEntryOutcome::kNoAnswer;
   }
   return applied;
+}
+
+void TLobbyClient::Withdraw(const std::string& ticket) {
+  TLobbyIdentity identity;
+  {
+    std::lock_guard lock(lock_);
+    identity = identity_;
+  }
+  const platform::HttpReply reply = transport_->PostLobby(BuildWithdrawalForm(identity, ticket));
+  if (reply.ok() && ReadLobbyReply(reply.body).ok()) {
+    std::lock_guard lock(lock_);
+    withdrawals_.Answered(ticket);  // whatever it said: the lobby heard it
+  }
+}
+
+size_t TLobbyClient::PendingWithdrawals() const {
+  std::lock_guard lock(lock_);
+  return withdrawals_.Size();
 }
 
 void TLobbyClient::Run(const std::atomic<bool>& stop) {
   for (;;) {
     TLobbyRequest request;
+    std::optional<std::string> withdrawal;
     {
       std::unique_lock lock(lock_);
-      changed_.wait(lock, [&] { return stopping_ || stop.load() || !queue_.Empty(); });
-      if (stopping_ || stop.load()) {
-        return;
+      // A request asked for goes first; a withdrawal due goes when none waits.
+      for (;;) {
+        if (stopping_ || stop.load()) {
+          return;
+        }
+        if (!queue_.Empty()) {
+          break;
+        }
+        withdrawal = withdrawals_.TakeDue(NowMs());
+        if (withdrawal) {
+          break;
+        }
+        const std::optional<int64_t> due = withdrawals_.NextDueMs();
+        if (due) {
+          changed_.wait_for(lock, std::chrono::milliseconds(*due - NowMs()));
+        } else {
+          changed_.wait(lock);
+        }
       }
-      request = *queue_.Pop();
-      in_flight_ = true;
+      if (!withdrawal) {
+        request = *queue_.Pop();
+        in_flight_ = true;
+      }
+    }
+    if (withdrawal) {
+      Withdraw(*withdrawal);
+      continue;
     }
     if (request.Kind == lrNone) {
       request.Before();  // a job in turn with the requests, with nothing to post

@@ -1,6 +1,8 @@
 // The lobby client: requests go out one at a time on the lobby worker thread,
 // in the order they were asked for (polls collapse), each with its own answer
 // buffer; the answers change the lobby data and are handed to a listener.
+// A login or a room request that brought no answer is withdrawn by its ticket,
+// on the same worker whenever nothing else waits, until the lobby answers.
 // The calls below are those the session events and the lobby window make.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include "online/lobby/lobby_queue.h"
 #include "online/lobby/lobby_state.h"
 #include "online/lobby/lobby_transport.h"
+#include "online/lobby/lobby_withdrawals.h"
 #include "platform/worker_thread.h"
 
 namespace qx {
@@ -26,6 +29,13 @@ class TLobbyListener {
   // Called on the lobby worker after every request, with what changed and a
   // copy of the lobby data as it stands then.
   virtual void LobbyChanged(const TLobbyApplied& applied, const TLobbyAPlayer& lobby) = 0;
+};
+
+// How a room entry asked of the lobby ended.
+enum class TLobbyEntryOutcome : uint8_t {
+  kLetIn,     // the lobby let the player in
+  kRefused,   // the lobby answered no (its line says why)
+  kNoAnswer,  // the lobby did not answer: the entry is withdrawn
 };
 
 class TLobbyClient {
@@ -60,10 +70,9 @@ class TLobbyClient {
   // (after whatever was asked before). TakeRoomEntryOutcome tells how it ended; a refusal's
   // line goes to the listener as any other.
   void StartRoomEntry(const std::string& room_id, const std::string& password);
-  // The outcome of the last StartRoomEntry once it ended (true: the service let the player
-  // in), taken once; nothing while it is on its way. An earlier entry's outcome is never
-  // given for a later one.
-  std::optional<bool> TakeRoomEntryOutcome();
+  // The outcome of the last StartRoomEntry once it ended, taken once; nothing while it is on
+  // its way. An earlier entry's outcome is never given for a later one.
+  std::optional<TLobbyEntryOutcome> TakeRoomEntryOutcome();
   // Stops polling and logs out: best effort, the player is logged out
   // afterwards whatever the service answers, or when it does not.
   void Logout();
@@ -91,13 +100,17 @@ class TLobbyClient {
   uint64_t ListsVersion() const;
   // Forgets players, ids and the chat position (entering the lobby route).
   void Clear();
-  // True when nothing is queued or on the way.
+  // True when no request is queued or on the way (a withdrawal may be).
   bool Idle() const;
+  // The withdrawals the lobby has not answered yet.
+  size_t PendingWithdrawals() const;
 
  private:
   void Queue(TLobbyRequest request);
   void Run(const std::atomic<bool>& stop);
   TLobbyApplied Serve(const TLobbyRequest& request);
+  // Sends the withdrawal of Ticket once; it is owed no more when the lobby answered it.
+  void Withdraw(const std::string& ticket);
 
   std::unique_ptr<TLobbyTransport> transport_;
   TLobbyIdentity identity_;  // guarded by lock_
@@ -114,7 +127,8 @@ class TLobbyClient {
   uint64_t lists_version_ = 0;
   std::optional<bool> login_outcome_;  // of the last login, until taken
   uint64_t entry_ticket_ = 0;          // the number of the last room entry whose outcome is taken
-  std::optional<bool> entry_outcome_;  // of that entry, until taken
+  std::optional<TLobbyEntryOutcome> entry_outcome_;  // of that entry, until taken
+  TLobbyWithdrawals withdrawals_;
 
   platform::WorkerThread worker_;  // last: started once the rest exists
 };

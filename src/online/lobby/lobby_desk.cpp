@@ -5,7 +5,7 @@
 namespace qx {
 
 TLobbyDesk::TLobbyDesk(std::string base_url, TLobbyIdentity identity,
-                       std::atomic<uint8_t>& logged_in)
+                       std::atomic<uint8_t>& logged_in, platform::HttpLimits limits)
     : logged_in_(logged_in),
       window_({.send_chat =
                    [this](const std::string& text) {
@@ -21,8 +21,8 @@ TLobbyDesk::TLobbyDesk(std::string base_url, TLobbyIdentity identity,
                      window_.SetPollCounter(client_.PollCounter());
                    }}),
       feed_(window_),
-      client_(std::make_unique<TLobbyHttp>(std::move(base_url)), std::move(identity), logged_in,
-              feed_) {}
+      client_(std::make_unique<TLobbyHttp>(std::move(base_url), limits), std::move(identity),
+              logged_in, feed_) {}
 
 void TLobbyDesk::Show(const TQXGameRecord& own_record) {
   window_.SetRecordPages(LobbyRecordPages(own_record));

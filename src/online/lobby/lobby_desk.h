@@ -17,7 +17,8 @@ namespace qx {
 class TLobbyDesk {
  public:
   // base_url: the lobby server ("" when none is set); logged_in: the game's flag.
-  TLobbyDesk(std::string base_url, TLobbyIdentity identity, std::atomic<uint8_t>& logged_in);
+  TLobbyDesk(std::string base_url, TLobbyIdentity identity, std::atomic<uint8_t>& logged_in,
+             platform::HttpLimits limits = TLobbyHttp::kLimits);
   TLobbyDesk(const TLobbyDesk&) = delete;
   TLobbyDesk& operator=(const TLobbyDesk&) = delete;
 

@@ -1,5 +1,6 @@
 #include "online/lobby/lobby_request.h"
 
+#include "online/transport/join_password.h"
 #include "platform/text_codec.h"
 
 namespace qx {
@@ -9,6 +10,11 @@ namespace {
 constexpr char kClientVersion[] = "020500";
 constexpr char kLoginChatLine[] = "0";
 constexpr char kLogoutChatLine[] = "-1";
+constexpr char kWithdrawWord[] = "withdraw";
+constexpr int kTicketWords = 4;  // 32-bit random words in a ticket
+constexpr int kHexPerWord = 8;
+constexpr int kBitsPerHex = 4;
+constexpr uint32_t kHexMask = 0xF;
 
 const char* RequestWord(TLobbyRequestKind kind) {
   switch (kind) {
@@ -29,6 +35,11 @@ const char* RequestWord(TLobbyRequestKind kind) {
       break;
   }
   return "";
+}
+
+// The fields every request begins with.
+std::vector<platform::HttpField> FormOf(const char* word, const TLobbyIdentity& identity) {
+  return {{"q", word}, {"qx_pid", std::to_string(identity.Pid)}, {"qx_ver", kClientVersion}};
 }
 
 void AddRecordData(std::vector<platform::HttpField>& form, const TLobbyIdentity& identity) {
@@ -62,9 +73,7 @@ std::string ChatLine(const TLobbyIdentity& identity, const std::string& text) {
 std::vector<platform::HttpField> BuildLobbyForm(const TLobbyRequest& request,
                                                 const TLobbyIdentity& identity,
                                                 const TLobbySessionIds& ids) {
-  std::vector<platform::HttpField> form = {{"q", RequestWord(request.Kind)},
-                                           {"qx_pid", std::to_string(identity.Pid)},
-                                           {"qx_ver", kClientVersion}};
+  std::vector<platform::HttpField> form = FormOf(RequestWord(request.Kind), identity);
   switch (request.Kind) {
     case lrLogin:
       AddRecordData(form, identity);
@@ -104,7 +113,38 @@ std::vector<platform::HttpField> BuildLobbyForm(const TLobbyRequest& request,
     case lrNone:
       break;
   }
+  if (!request.Ticket.empty()) {
+    form.push_back({"qx_tkt", request.Ticket});
+  }
   return form;
+}
+
+std::vector<platform::HttpField> BuildWithdrawalForm(const TLobbyIdentity& identity,
+                                                     const std::string& ticket) {
+  std::vector<platform::HttpField> form = FormOf(kWithdrawWord, identity);
+  form.push_back({"qx_tkt", ticket});
+  return form;
+}
+
+bool ChangesLobby(TLobbyRequestKind kind) {
+  return kind == lrLogin || kind == lrLogout || kind == lrRoomMake || kind == lrRoomIn ||
+         kind == lrRoomClose;
+}
+
+bool WithdrawnWhenUnanswered(TLobbyRequestKind kind) {
+  return kind == lrLogin || kind == lrRoomMake || kind == lrRoomIn;
+}
+
+std::string NewLobbyTicket() {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string ticket;
+  for (int w = 0; w < kTicketWords; ++w) {
+    const uint32_t word = DrawNetRandom();
+    for (int h = kHexPerWord - 1; h >= 0; --h) {
+      ticket += kDigits[(word >> (h * kBitsPerHex)) & kHexMask];
+    }
+  }
+  return ticket;
 }
 
 }  // namespace qx

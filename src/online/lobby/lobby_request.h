@@ -1,6 +1,7 @@
 // The lobby requests and the form each one posts. Every request after the
 // login carries the lobby id and the session key the login handed out; a room
-// entry carries the typed password, which only the service compares.
+// entry carries the typed password, which only the service compares. A request
+// that changes the lobby carries a ticket of its own, by which a withdrawal names it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct TLobbyRequest {
   std::string RoomId;    // room entry: the host's lobby id
   // A room entry whose outcome the room page takes later: its number; 0: nobody takes it.
   uint64_t EntryTicket = 0;
+  // qx_tkt: set as the request goes out when it changes the lobby (empty: not sent).
+  std::string Ticket;
   // Runs on the worker before the request is posted: work that waits on the network itself
   // (the login's port checks) and so must not hold the window thread. Empty: none.
   std::function<void()> Before;
@@ -59,6 +62,18 @@ struct TLobbySessionIds {
 std::vector<platform::HttpField> BuildLobbyForm(const TLobbyRequest& request,
                                                 const TLobbyIdentity& identity,
                                                 const TLobbySessionIds& ids);
+// The form of the withdrawal of the request that carried Ticket.
+std::vector<platform::HttpField> BuildWithdrawalForm(const TLobbyIdentity& identity,
+                                                     const std::string& ticket);
+
+// Whether a request of Kind changes the lobby (and so carries a ticket).
+bool ChangesLobby(TLobbyRequestKind kind);
+// Whether the game withdraws a request of Kind that brought no answer: those whose failure it
+// takes as "did not happen" (a login, a room made or entered). A close and a logout are done
+// whatever the answer: their late arrival takes away only what the game has already left.
+bool WithdrawnWhenUnanswered(TLobbyRequestKind kind);
+// A fresh ticket: 128 random bits as 32 hex digits, which nobody else can guess.
+std::string NewLobbyTicket();
 
 // Shift-JIS text of the login and logout notices and of a chat line.
 std::string LoginNotice(const TLobbyIdentity& identity);

@@ -67,12 +67,17 @@ TRoomCheck TLobbyRoomChoice::Enter(const TRoomChoice& choice) {
 }
 
 TRoomCheck TLobbyRoomChoice::EntryAnswer() {
-  const std::optional<bool> let_in = lobby_.TakeRoomEntryOutcome();
-  if (!let_in) {
+  const std::optional<TLobbyEntryOutcome> outcome = lobby_.TakeRoomEntryOutcome();
+  if (!outcome) {
     return {TRoomCheckState::kWaiting, platform::Utf8ToCp932("ロビーに入室を問い合わせています")};
   }
   std::optional<TLobbyPlayer> host = std::exchange(entering_, std::nullopt);
-  if (!*let_in) {
+  if (*outcome == TLobbyEntryOutcome::kNoAnswer) {
+    // The client withdraws the entry: the lobby never lists the player in that room.
+    return {TRoomCheckState::kRefused,
+            platform::Utf8ToCp932("ロビーサーバーから応答がありませんでした")};
+  }
+  if (*outcome == TLobbyEntryOutcome::kRefused) {
     return {TRoomCheckState::kRefused,
             platform::Utf8ToCp932("入室できませんでした（パスワードが違うか、部屋が満員です）")};
   }

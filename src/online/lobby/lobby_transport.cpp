@@ -9,7 +9,7 @@ platform::HttpReply TLobbyHttp::PostLobby(std::span<const platform::HttpField> f
     reply.reason = "no lobby address is set";
     return reply;
   }
-  return platform::HttpPostForm(base_url_ + kLobbyPath, form, kLimits);
+  return platform::HttpPostForm(base_url_ + kLobbyPath, form, limits_);
 }
 
 }  // namespace qx

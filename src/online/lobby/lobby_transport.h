@@ -22,11 +22,14 @@ class TLobbyHttp : public TLobbyTransport {
   static constexpr char kLobbyPath[] = "/qxlobby/lobby03/matcing.php?qx=4";
   static constexpr platform::HttpLimits kLimits = {.connect_ms = 3000, .total_ms = 10000};
 
-  explicit TLobbyHttp(std::string base_url) : base_url_(std::move(base_url)) {}
+  // limits: the game's own, or a test's shorter wait for a lobby that does not answer.
+  explicit TLobbyHttp(std::string base_url, platform::HttpLimits limits = kLimits)
+      : base_url_(std::move(base_url)), limits_(limits) {}
   platform::HttpReply PostLobby(std::span<const platform::HttpField> form) override;
 
  private:
   const std::string base_url_;
+  const platform::HttpLimits limits_;
 };
 
 }  // namespace qx

@@ -11,6 +11,20 @@ namespace {
 
 constexpr std::string_view kMarker = "@@@";
 
+// What an HTTP failure of the port check means to the player: nothing was asked, nobody
+// answered, or the service answered without a verdict.
+TPortCheckError PortCheckErrorOf(platform::HttpError error) {
+  switch (error) {
+    case platform::HttpError::kBadAddress:
+      return TPortCheckError::kNotAsked;
+    case platform::HttpError::kStatus:
+    case platform::HttpError::kTooLong:
+      return TPortCheckError::kRefused;
+    default:
+      return TPortCheckError::kNoAnswer;
+  }
+}
+
 }  // namespace
 
 bool IsValidIPv4(std::string_view text) {
@@ -33,15 +47,21 @@ std::string TWebChecks::GetLocalIP() {
   return IsValidIPv4(address) ? address : "127.0.0.1";
 }
 
-bool TWebChecks::CheckPortOpen(bool tcp, uint16_t port) const {
+TPortCheckResult TWebChecks::CheckPortOpen(bool tcp, uint16_t port) const {
   if (base_url_.empty()) {
-    return false;
+    return {TPortCheckError::kNotAsked, "no lobby server is set"};
   }
   const std::vector<platform::HttpField> form = {{"q", tcp ? "tcp" : "udp"},
                                                  {"port", std::to_string(port)}};
   const platform::HttpReply reply =
       platform::HttpPostForm(base_url_ + kPortCheckPath, form, kPortCheckLimits);
-  return reply.ok() && reply.body.find(kMarker) != std::string::npos;
+  if (!reply.ok()) {
+    return {PortCheckErrorOf(reply.error), "the port check got no verdict: " + reply.reason};
+  }
+  if (reply.body.find(kMarker) == std::string::npos) {
+    return {TPortCheckError::kClosed, "the service could not reach the port"};
+  }
+  return {};
 }
 
 }  // namespace qx

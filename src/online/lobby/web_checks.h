@@ -1,7 +1,8 @@
 // The web checks before online play, on the lobby server: the address the
 // world sees (the IP echo), whether a port of the own room can be reached
 // from outside (the port check), and the own address on the local network.
-// Every failure is an answer: no address, or "not open".
+// An address that cannot be had is an empty one; a port check tells a port
+// that is closed from a check that could not be made.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,21 @@
 #include <string_view>
 
 #include "platform/http_client.h"
+#include "platform/outcome.h"
 
 namespace qx {
+
+// Why a port check found no open port.
+enum class TPortCheckError : uint8_t {
+  kNone = 0,  // open: the service reached the port over TCP, or sent its probe there
+  kClosed,    // the service answered: the port did not take its connection or probe
+  kNotAsked,  // nothing was sent: no lobby server is set, or its address is not one to ask
+  kNoAnswer,  // the lobby server could not be reached, or did not answer in time
+  kRefused,   // the lobby server answered without a verdict (an error status: over its rate)
+};
+using TPortCheckResult = platform::Outcome<TPortCheckError>;
+// A port no check has been asked about.
+inline const TPortCheckResult kPortNotChecked{TPortCheckError::kNotAsked, "not checked"};
 
 class TWebChecks {
  public:
@@ -30,9 +44,9 @@ class TWebChecks {
   std::string GetGlobalIP() const;
   // The local address ("127.0.0.1" when none).
   static std::string GetLocalIP();
-  // true when the service reached the port over TCP (tcp) or, for UDP, when
-  // it accepted to send its probe datagram there.
-  bool CheckPortOpen(bool tcp, uint16_t port) const;
+  // Whether the service reached the port over TCP (tcp) or, for UDP, accepted to send its
+  // probe datagram there; a check that could not be made says why.
+  TPortCheckResult CheckPortOpen(bool tcp, uint16_t port) const;
 
  private:
   const std::string base_url_;

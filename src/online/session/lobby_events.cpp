@@ -17,6 +17,7 @@
 #include "online/lobby/lobby_room_choice.h"
 #include "online/session/net_windows.h"
 #include "online/session/online_lock_step_glue.h"
+#include "online/session/port_report.h"
 #include "online/transport/turnq_net.h"
 #include "platform/net_address.h"
 #include "platform/text_codec.h"
@@ -53,7 +54,9 @@ std::string JoinAddress(const std::string& ip, uint16_t port) {
 
 // What the checks of a room's ports found.
 struct TPortCheck {
-  bool TcpOpen = false;
+  uint16_t Port = 0;  // the port checked
+  TPortCheckResult Tcp = kPortNotChecked;
+  TPortCheckResult UdpRequest = kPortNotChecked;  // the probe's request; its arrival is the verdict
   std::string LocalIp;
   std::string GlobalIp;
 };
@@ -69,8 +72,9 @@ namespace {
 // The checks of Port on the lobby server; each may wait on the network for seconds.
 TPortCheck RunPortChecks(const TWebChecks& checks, uint16_t port) {
   TPortCheck found;
-  found.TcpOpen = checks.CheckPortOpen(true, port);
-  checks.CheckPortOpen(false, port);  // the verdict is the probe's arrival
+  found.Port = port;
+  found.Tcp = checks.CheckPortOpen(true, port);
+  found.UdpRequest = checks.CheckPortOpen(false, port);
   found.LocalIp = TWebChecks::GetLocalIP();
   found.GlobalIp = checks.GetGlobalIP();
   return found;
@@ -229,7 +233,9 @@ std::function<void()> TLobbySessionEvents::PortChecks(std::shared_ptr<TPortCheck
 }
 
 void TLobbySessionEvents::TakeChecks(const TPortCheck& found) {
-  tcp_open_ = found.TcpOpen;
+  checked_port_ = found.Port;
+  tcp_check_ = found.Tcp;
+  udp_request_ = found.UdpRequest;
   local_ip_ = found.LocalIp;
   global_ip_ = found.GlobalIp;
 }
@@ -239,7 +245,7 @@ void TLobbySessionEvents::ShowIpInfo() {
     windows_->SetAddresses(local_ip_, global_ip_);
   }
   glb_.AddLog("local address " + local_ip_ + ", global address " + global_ip_);
-  if (tcp_open_) {
+  if (tcp_check_.ok()) {
     net_.Log().Add("TCP:" + std::to_string(net_.RoomPort()) +
                    platform::Utf8ToCp932(" の開放を確認しました"));
   }
@@ -253,7 +259,8 @@ void TLobbySessionEvents::Login() {
   if (windows_ != nullptr) {
     windows_->SetAddresses("0.0.0.0", "0.0.0.0");
   }
-  tcp_open_ = false;
+  tcp_check_ = kPortNotChecked;
+  udp_request_ = kPortNotChecked;
   const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
   login_room_made_ = made == mrMade;
   login_checks_ = std::make_shared<TPortCheckJob>();
@@ -297,7 +304,7 @@ void TLobbySessionEvents::FinishLogin() {
   if (!login_room_made_) {
     ReportPortsUnchecked();
   } else if (session.PortsOpen.load() == 0) {
-    ReportPorts(tcp_open_, udp_seen);
+    ReportPortChecks(udp_seen);
   }
 }
 
@@ -309,27 +316,13 @@ void TLobbySessionEvents::ReportPortsUnchecked() {
   glb_.Net.PortsOpen.store(kOff);
 }
 
-void TLobbySessionEvents::ReportPorts(bool tcp_open, bool udp_seen) {
-  const std::string port = std::to_string(options_.RoomPort);
-  if (tcp_open && udp_seen) {
-    Log("使用するTCPおよびUDPポートの開放を確認しました");
-    Log("部屋の作成、および、他ホストの部屋への入室が可能です");
-    glb_.Net.PortsOpen.store(kOn);
-    return;
+void TLobbySessionEvents::ReportPortChecks(bool udp_seen) {
+  const TPortReport report =
+      ReportPorts(tcp_check_, UdpVerdict(udp_request_, udp_seen), checked_port_);
+  for (const std::string& line : report.Lines) {
+    Log(line.c_str());
   }
-  if (!tcp_open) {
-    net_.Log().Add("TCP" + port + platform::Utf8ToCp932("番ポートが開放されていません"));
-  }
-  if (!udp_seen) {
-    net_.Log().Add("UDP" + port + platform::Utf8ToCp932("番ポートが開放されていません"));
-  }
-  Log("使用するTCPおよびUDPポートが開放されていません");
-  Log("他ホストの部屋への入室のみ可能です");
-  net_.Log().Add(platform::Utf8ToCp932(
-                     "部屋を作成する場合は、ファイヤーウォールおよびルーターの設定を行い、TCP") +
-                 port + platform::Utf8ToCp932("番ポート、および、UDP") + port +
-                 platform::Utf8ToCp932("番ポートを開放してください"));
-  glb_.Net.PortsOpen.store(kOff);
+  glb_.Net.PortsOpen.store(report.Open ? kOn : kOff);
 }
 
 void TLobbySessionEvents::Logout() {

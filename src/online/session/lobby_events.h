@@ -82,7 +82,8 @@ class TLobbySessionEvents {
   // What the checks found becomes what the room window shows.
   void TakeChecks(const TPortCheck& found);
   void ShowIpInfo();
-  void ReportPorts(bool tcp_open, bool udp_seen);
+  // The login's port verdicts into the room log and the ports-open flag.
+  void ReportPortChecks(bool udp_seen);
   void ReportPortsUnchecked();
   void Log(const char* utf8_text);
 
@@ -94,7 +95,9 @@ class TLobbySessionEvents {
   TNetWindows* const windows_;
   const TLobbyRouteOptions options_;
   const TWebChecks checks_;
-  bool tcp_open_ = false;
+  uint16_t checked_port_ = 0;                       // the port the last checks were of
+  TPortCheckResult tcp_check_ = kPortNotChecked;    // what the last TCP check found
+  TPortCheckResult udp_request_ = kPortNotChecked;  // what the request for the UDP probe found
   std::string local_ip_;
   std::string global_ip_;
   int32_t frames_to_tick_ = kFramesPerTick;

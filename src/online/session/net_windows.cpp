@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "data/field_text.h"
 #include "data/glb_record.h"
 #include "online/lobby/lobby_lists.h"
 #include "online/transport/turnq_net.h"
@@ -65,7 +66,37 @@ void TNetWindows::UpdateMembers() {
   for (size_t i = 0; i < shown_records_.size(); ++i) {
     std::memcpy(&shown_records_[i], &glb_.Records.MemberRecords[i], sizeof(TQXGameRecord));
   }
-  room_.SetMembers(RoomMembersFor(shown_records_), net_.IsActive());
+  std::array<platform::RoomMember, kMembers> members = RoomMembersFor(shown_records_);
+  if (HostRecordAwaited(shown_records_[kHostSlot])) {
+    members[kHostSlot] = HostAsListed();
+  }
+  room_.SetMembers(members, net_.IsActive());
+}
+
+bool TNetWindows::HostRecordAwaited(const TQXGameRecord& host_slot) const {
+  // The host's slot holds the player's own record from before the room (the one an offline
+  // game keeps there) until the host's record replaces it; no other player's record is the
+  // same byte for byte, its random seed alone sees to that.
+  return net_.IsActive() && !net_.IsHost() &&
+         std::memcmp(&host_slot, &glb_.Records.OwnRecord, sizeof(TQXGameRecord)) == 0;
+}
+
+std::string TNetWindows::MemberName(uint32_t slot) const {
+  const TQXGameRecord& record = glb_.Records.MemberRecords[slot];
+  if (slot == kHostSlot && HostRecordAwaited(record)) {
+    return HostAsListed().name;
+  }
+  return NameText(record.Name);
+}
+
+platform::RoomMember TNetWindows::HostAsListed() const {
+  const TNetMemberRecord host = net_.Members()[kHostSlot];
+  platform::RoomMember member;
+  member.present = host.Used != 0;
+  if (member.present) {
+    member.name = FieldText(host.Name);
+  }
+  return member;
 }
 
 bool TNetWindows::RecordsShown() const {
@@ -92,7 +123,7 @@ void TNetWindows::Frame() {
     }
     std::string name;
     if (line.ChatSlot < static_cast<uint32_t>(kMembers)) {
-      name = NameText(glb_.Records.MemberRecords[line.ChatSlot].Name);
+      name = MemberName(line.ChatSlot);
     }
     room_.AddChatLine(name, line.Text);
   }

@@ -44,8 +44,17 @@ class TNetWindows final : public TSubWindows {
   platform::RoomWindow& Room() { return room_; }
 
  private:
+  static constexpr size_t kHostSlot = 0;
+
   // The list shows the member records as they are now.
   bool RecordsShown() const;
+  // A guest whose host's record has not come yet: Host_slot still holds the own record.
+  bool HostRecordAwaited(const TQXGameRecord& host_slot) const;
+  // The host as the member list names it, with no record (nobody before the list came).
+  platform::RoomMember HostAsListed() const;
+  // The name a member goes by in the window's lines: its record's, or the member list's for a
+  // host whose record has not come.
+  std::string MemberName(uint32_t slot) const;
 
   platform::GameWindow& main_;
   platform::LobbyWindow& lobby_;

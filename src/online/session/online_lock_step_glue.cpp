@@ -13,6 +13,7 @@
 #include "data/random.h"
 #include "match/all_ob_tx.h"
 #include "online/session/frame_hash_compare.h"
+#include "online/session/input_hold.h"
 #include "online/transport/turnq_net.h"
 #include "platform/text_codec.h"
 #include "sound_input/di_vek.h"
@@ -345,17 +346,7 @@ int32_t TOnlineLockStepGlue::MemberWaitedFor() {
   // not run further ahead of any member's inputs than the ahead limit.
   const int32_t frame = glb_.LDt.Loop_c.load() + 1;
   const int32_t delay = glb_.Keys.KeyDelay.load();
-  const int32_t played = frame - delay;
-  const int32_t ahead = frame - StepAheadLimit(delay);
-  const int32_t own = net_.OwnSlot();
-  const TInputRing& inputs = glb_.Keys.UseInputs;
-  for (int32_t m = 0; m < kMembers; ++m) {
-    if (m != own && glb_.Keys.InExchange.Has(m) &&
-        (!inputs.Has(m, played) || !inputs.Has(m, ahead))) {
-      return m;
-    }
-  }
-  return kNoMemberWaited;
+  return MemberHeldFor(glb_.Keys.UseInputs, glb_.Keys.InExchange, net_.OwnSlot(), frame, delay);
 }
 
 void TOnlineLockStepGlue::HeldPass() {

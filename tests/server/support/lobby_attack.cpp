@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "lobby_http_form.h"
+#include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
+#include "server/support/loopback_client.h"
 
 namespace qxlobby::testing {
 namespace {
@@ -46,48 +48,6 @@ constexpr std::string_view kHeaderTooLarge = " 431 ";
 constexpr std::string_view kPayloadTooLarge = " 413 ";
 constexpr std::string_view kOk = " 200 ";
 constexpr time_t kPlayerTimeoutS = 10;
-
-// A TCP connection to 127.0.0.1:port from `source` (any port), or -1.
-int ConnectFrom(const std::string& source, int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return -1;
-  }
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Whether the service has closed `fd` (end of stream or a reset).
-bool ClosedByService(int fd) {
-  pollfd waiting{fd, POLLIN, 0};
-  if (::poll(&waiting, 1, 0) != 1) {
-    return false;
-  }
-  char byte = 0;
-  return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
 
 // Sends `block` again and again on `fd` until the service answers or the
 // connection breaks; the bytes taken are added to `sent`, the answer's
@@ -234,10 +194,11 @@ void TLobbyAttack::ChunkedFlood() {
   ++floods_done_;
 }
 
-TPollingPlayer::TPollingPlayer(int port, std::string name) : client_("127.0.0.1", port) {
+TPollingPlayer::TPollingPlayer(int port, std::string name, TPlayerConnection connection)
+    : client_("127.0.0.1", port) {
   client_.set_connection_timeout(kPlayerTimeoutS, 0);
   client_.set_read_timeout(kPlayerTimeoutS, 0);
-  client_.set_keep_alive(true);
+  client_.set_keep_alive(connection == TPlayerConnection::kKeptAlive);
   client_.set_tcp_nodelay(true);  // as libcurl, the game's client, does
   const auto login =
       client_.Post(kLobbyPath, HttpForm({{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}}));

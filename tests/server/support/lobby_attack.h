@@ -68,10 +68,15 @@ class TLobbyAttack {
   std::vector<std::thread> threads_;
 };
 
-// A player logged in at the lobby, polling it over one kept-alive connection.
+// How a player's client reaches the lobby: one connection kept alive, or a
+// new connection for every request (as the game's client does).
+enum class TPlayerConnection { kKeptAlive, kOnePerRequest };
+
+// A player logged in at the lobby, polling it.
 class TPollingPlayer {
  public:
-  TPollingPlayer(int port, std::string name);
+  TPollingPlayer(int port, std::string name,
+                 TPlayerConnection connection = TPlayerConnection::kKeptAlive);
   // One poll; false when it got no answer or an error answer.
   bool Poll();
   const std::vector<std::chrono::microseconds>& Times() const { return times_; }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace qxlobby::testing {
 namespace {
 
 constexpr time_t kClientTimeoutS = 10;
+constexpr std::chrono::seconds kLogGuard{60};  // only a hang ends a wait for the log
+constexpr std::chrono::milliseconds kLogLookEvery{20};
 
 }  // namespace
 
@@ -43,6 +47,26 @@ std::string TLobbyProcess::Log() const {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+bool TLobbyProcess::WaitForLog(const std::function<bool(const std::string&)>& done) const {
+  const auto guard = std::chrono::steady_clock::now() + kLogGuard;
+  while (!done(Log())) {
+    if (std::chrono::steady_clock::now() > guard) {
+      return false;
+    }
+    std::this_thread::sleep_for(kLogLookEvery);
+  }
+  return true;
+}
+
+int LoggedRequests(const std::string& log, const std::string& word) {
+  const std::string mark = " " + word + " id=";
+  int count = 0;
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 std::string ReplyValue(const std::string& body, const std::string& key) {

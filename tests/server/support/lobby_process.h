@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TLobbyProcess {
   int Stop() { return launch_.Stop(); }
   // Everything the program wrote to its log (stderr) so far.
   std::string Log() const;
+  // Waits until Done holds for the log (one line a request, so what the service has
+  // handled); false when it did not within a hang guard.
+  bool WaitForLog(const std::function<bool(const std::string&)>& done) const;
 
  private:
   std::string log_path_;
@@ -40,5 +44,8 @@ class TLobbyProcess {
 
 // The value of `key` in a key=value reply body after "@@@", or "" when absent.
 std::string ReplyValue(const std::string& body, const std::string& key);
+
+// How many log lines hold `word` as their request word (" word id=").
+int LoggedRequests(const std::string& log, const std::string& word);
 
 }  // namespace qxlobby::testing

@@ -1,0 +1,48 @@
+// The port check's path (POST /pscan2.php), answered by asynchronous work on
+// the server's own threads: a check waiting on a connect holds no thread. Each
+// source address may ask for a few checks a minute, and its checks run one at
+// a time; checks of different addresses never wait for each other.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "address_rate_limit.h"
+#include "http_server.h"
+#include "port_check.h"
+#include "port_check_queue.h"
+
+namespace qxlobby {
+
+class TPortCheckService final : public TDeferredWebHandler {
+ public:
+  // `log` receives one line per check asked for.
+  explicit TPortCheckService(std::FILE* log);
+
+  bool Takes(const TWebRequest& request) const override;
+  void Answer(TWebRequest request, boost::asio::any_io_executor executor, TDone done) override;
+
+ private:
+  struct TCheck {
+    std::string Address;  // the source address: the check aims only there
+    TPortCheckRequest Request;
+    boost::asio::any_io_executor Executor;
+    TDone Done;
+  };
+
+  // Counts the check against its address's allowance and logs it; false when over it.
+  bool Allow(const std::string& address, const TPortCheckRequest& request);
+  // Waits for the address's turn without holding the check in the service.
+  void WaitForTurn(TCheck check);
+  void Run(TCheck check);
+  // Answers the check and starts its address's next one.
+  void Finish(TCheck& check, TWebReply reply);
+
+  std::FILE* const log_;
+  std::mutex mutex_;
+  TAddressRateLimit allowance_;  // guarded by mutex_
+  TPortCheckQueue queue_;
+};
+
+}  // namespace qxlobby
