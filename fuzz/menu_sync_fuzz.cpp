@@ -1,6 +1,7 @@
 // Any bytes as the menu-sync records the other members of a room send. The
 // first three bytes choose the menu scene, the own member's slot (0 hosts, the
-// others are guests) and who else is in the room; then each frame takes one
+// others are guests), who else is in the room and which of them the host has
+// not started yet; then each frame takes one
 // packed key word for both pads and the four records received since the last
 // frame. After every frame each value the scene keeps must be in its range.
 #include <array>
@@ -67,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TMenuRig rig(1, qx::mcBothHuman);
   qx::test::SeatInRoom(rig, own, members);
+  // The high bits: the guests that came into the room while the exchange ran and are not
+  // started yet (the host and the own member always are).
+  rig.Glb.Keys.InExchange.Start([&](int32_t m) {
+    return members[m] && (m == own || m == 0 || (data[2] >> (qx::kMembers + m) & 1) == 0);
+  });
   rig.Glb.Net.ConnectionChoice = qx::ckLobby;
   std::unique_ptr<qx::TGenScene> scene = MakeScene(choice.Scene, rig);
   scene->Enter();

@@ -3,9 +3,11 @@
 // matches, less any that left. A player who comes into the room while its match is
 // played is a member of the room at once, but not of this match: every check that
 // is about the match (the wait for inputs, the hash compare, the ready reports of a
-// snapshot, the silence rule, the lag words) asks this set, never the room's list,
-// so the newcomer is not waited for before its start. Only the lock-step glue
-// changes it; the others read it.
+// snapshot, the silence rule, the lag words, the menus between the mode select and
+// the match) asks this set, never the room's list, so the newcomer is not waited for
+// before its start. A guest builds it from its member list, in which the host shows a
+// guest of the exchange only the members it started. Only the lock-step glue changes
+// it; the others read it.
 #pragma once
 
 #include <atomic>

@@ -30,7 +30,6 @@ inline constexpr int kPlayerSlots = 9;    // player slots of the slot maps
 inline constexpr uint32_t kNoSlot = 255;  // an empty entry of the slot maps
 inline constexpr int kWatchSlots = 21;    // developer watches
 inline constexpr int kSceneSyncSize = 1244;
-inline constexpr int kCtrlRecordSize = 48;  // a control message from its stamp on
 inline constexpr size_t kRcvSyncSize = kMembers * kSyncRecordSize;  // one sync record per member
 inline constexpr int kHashHistory = 15;
 inline constexpr size_t kConnectLogLines = 10000;

@@ -64,4 +64,8 @@ inline constexpr size_t kSyncRecordSize = sizeof(TSyncRec);
 inline constexpr size_t kSyncSceneByte = offsetof(TSyncRec, Scene);
 inline constexpr size_t kSyncCheckByte = offsetof(TSyncRec, Check);
 
+// What a member keeps of a control message: its bytes from the stamp on (the online layer,
+// which lays the message out, names their fields and holds the size to its layout).
+inline constexpr size_t kCtrlRecordSize = 48;
+
 }  // namespace qx

@@ -132,7 +132,7 @@ std::unique_ptr<TPeerNet> TDirectOnlinePlay::MakeNet(TGlobalVEK& glb) {
 std::unique_ptr<TLockStepGlue> TDirectOnlinePlay::MakeGlue(TPeerNet& net, TSessionHost& host) {
   // The game hands back the object MakeNet made.
   net_ = &static_cast<TTurnqPeerNet&>(net).Open(host.AllObTx());
-  auto glue = std::make_unique<TOnlineLockStepGlue>(*net_, host);
+  auto glue = std::make_unique<TOnlineLockStepGlue>(*net_, host, options_.Limits);
   glue_ = glue.get();
   return glue;
 }

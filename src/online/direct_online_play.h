@@ -10,6 +10,7 @@
 #include "app/net/online_play_api.h"
 #include "online/lobby/lobby_transport.h"
 #include "online/session/lobby_events.h"
+#include "online/session/online_lock_step_glue.h"
 #include "online/session/online_session_dispatcher.h"
 
 namespace platform {
@@ -20,7 +21,6 @@ namespace qx {
 
 class TLobbyClient;
 class TNetWindows;
-class TOnlineLockStepGlue;
 class TTurnqNet;
 
 class TDirectOnlinePlay final : public TOnlinePlay {
@@ -37,6 +37,8 @@ class TDirectOnlinePlay final : public TOnlinePlay {
     std::function<void(size_t players, size_t rooms)> LobbyCounts;
     // The lobby's time limits (a test waits less for a lobby that does not answer).
     platform::HttpLimits LobbyLimits = TLobbyHttp::kLimits;
+    // How long the room waits for a member (tests wait less than the game).
+    TLockStepLimits Limits;
   };
 
   TDirectOnlinePlay();

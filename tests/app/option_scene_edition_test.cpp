@@ -230,6 +230,7 @@ TEST(OptionSceneTest, GuestTakesTheHostsRulesOnlyWhenAllAreInRange) {
     rig.Net.Members = {true, true, false, false};
     rig.Net.Own = 1;
     rig.Glb.Keys.LockStepOn = 1;
+    rig.Glb.Keys.InExchange.Start([](int32_t m) { return m <= 1; });
     TSyncRecord host = ReceivedSyncRecord(rig.Glb, scOption, 0);
     const uint8_t values[] = {3, c.GameTime, 4, 1, c.ShotRule, 0, 0};
     host[0] = 0;
@@ -250,6 +251,7 @@ TEST(OptionSceneTest, NetworkPageWaitsForTheGuestsWhenButtonThreeIsPressed) {
   rig.Net.Active = true;
   rig.Net.Members = {true, true, false, false};
   rig.Glb.Keys.LockStepOn = 1;
+  rig.Glb.Keys.InExchange.Start([](int32_t m) { return m <= 1; });
   rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
   rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   rig.Glb.BuildSlotMaps();

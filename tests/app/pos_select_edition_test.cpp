@@ -321,6 +321,7 @@ TEST(PosSelectTest, HostAppliesAGuestOrderOnlyWhenItIsInRange) {
     rig.Net.Members = {true, true, false, false};
     rig.Net.Members = {true, true, false, false};
     rig.Glb.Keys.LockStepOn = 1;
+    rig.Glb.Keys.InExchange.Start([](int32_t m) { return m <= 1; });
     TSyncRecord rec = ReceivedSyncRecord(rig.Glb, scPosSelect, 1);
     std::fill(rec.begin(), rec.end(), kSyncNoSlot);
     rec[0] = 1;  // side 1

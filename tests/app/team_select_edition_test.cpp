@@ -127,13 +127,15 @@ TEST(TeamSelectTest, PickedSideBlinksAndShowsItsArrows) {
   EXPECT_FALSE(rig.Painter.Has("128,56 v0"));
 }
 
-// A room with this member as the host (member 0) and one guest (member 1) on side 1.
+// A room with this member as the host (member 0) and one guest (member 1) on side 1, both in the
+// exchange.
 void OpenRoom(TMenuRig& rig, int32_t own) {
   rig.Net.Active = true;
   rig.Net.Members = {true, true, false, false};
   rig.Net.Own = own;
   rig.Net.Host = own == 0;
   rig.Glb.Keys.LockStepOn = 1;
+  rig.Glb.Keys.InExchange.Start([&](int32_t m) { return rig.Net.Members[static_cast<size_t>(m)]; });
   rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
   rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   rig.Glb.BuildSlotMaps();
@@ -185,8 +187,23 @@ TEST(TeamSelectTest, RecordOfAMemberNotInTheRoomIsIgnored) {
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, AltPresetMode == 1 ? 0 : 1);
   rig.Net.Members[2] = true;
   rig.Glb.Room.SlotToMember[1] = 2;  // and plays side 1's first slot
+  rig.Glb.Keys.InExchange.Add(2);    // started by the host
   rig.Frame(scene);
   EXPECT_EQ(LoadTslSide(rig.Glb, 1).Team, 9);
+}
+
+// A player who came into the room while the exchange runs takes no part in the menus until the
+// host starts it: the room leaves without waiting for it (it cannot come here before its start).
+TEST(TeamSelectTest, ANewcomerTheHostHasNotStartedIsNotWaitedFor) {
+  TMenuRig rig(1, mcBothHuman);
+  TQXTSLScene scene(rig.Links(), rig.Services());
+  OpenRoom(rig, 0);
+  rig.Net.Members[2] = true;                              // in the room, not in the exchange
+  PutGuestRecord(rig, scTeamSelect, 1, {1, 1, 4, 1, 0});  // side 1 decided and ready
+  rig.Play(scene, "1");
+  rig.Frame(scene);
+  rig.Frame(scene);
+  EXPECT_EQ(scene.GetNextSceneNo(), scVersus);
 }
 
 TEST(TeamSelectTest, OneToOneSideWithoutAPlayerIsTheComputers) {

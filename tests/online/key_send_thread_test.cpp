@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "data/input_ring.h"
 #include "online/transport/send_jobs.h"
 
 namespace qx {
@@ -77,6 +79,17 @@ class TRecordingNet final : public TNetSend {
   std::vector<TSent> sent_;
 };
 
+// A guest's key-send thread over a recording stand-in.
+struct TGuestSender {
+  explicit TGuestSender(uint32_t own) {
+    net.Host = false;  // read by the thread only once something is handed in
+    net.Own = own;
+  }
+  platform::ManualClock clock{kTicksPerSecond};
+  TRecordingNet net;
+  TKeySendThread thread{net, clock};
+};
+
 TEST(SendJobQueue, JobsGoInOrderAndOnlyTheSameJobReplacesAPendingOne) {
   TSendJobQueue q;
   q.Push({TSendJobKind::kSnapshot, 0, true, {1}});
@@ -121,8 +134,7 @@ TEST(KeySendThread, PingSeriesWithLostEchoesAlwaysEnds) {
     const TSent& end = sent.back();
     EXPECT_EQ(end.Ctrl().Op, ohTimeMeasureEnd);
     EXPECT_TRUE(end.Reliable);
-    const int64_t expected =
-        lost == TRoundTrip::kPings ? TRoundTrip::kNoEchoRttMs : kEchoDelayMs;
+    const int64_t expected = lost == TRoundTrip::kPings ? TRoundTrip::kNoEchoRttMs : kEchoDelayMs;
     EXPECT_EQ(static_cast<int64_t>(end.Ctrl().Stamp), expected) << lost << " lost";
     EXPECT_EQ(thread.RttStats().Count, TRoundTrip::kPings - lost);
     // Only the measured member's op 4 ends the measurement.
@@ -146,11 +158,9 @@ TEST(KeySendThread, HostIgnoresPingsAndEndsOfSeriesFromGuests) {
 
 // A member whose every ping was lost still answers the end of the series.
 TEST(KeySendThread, MemberAnswersTheEndOfASeriesWithoutAnyPing) {
-  platform::ManualClock clock(kTicksPerSecond);
-  TRecordingNet net;
-  net.Host = false;
-  net.Own = kMeasuredSlot;
-  TKeySendThread thread(net, clock);
+  TGuestSender guest(kMeasuredSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
   constexpr uint64_t kHostAverage = 42;
   EXPECT_EQ(thread.HandleControl(ohTimeMeasureEnd, 0, 1, 0, kHostAverage),
             TCtrlOutcome::kMeasureEnded);
@@ -222,11 +232,9 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
-  platform::ManualClock clock(kTicksPerSecond);
-  TRecordingNet net;
-  net.Host = false;
-  net.Own = kOtherSlot;
-  TKeySendThread thread(net, clock);
+  TGuestSender guest(kOtherSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
   TRcvDtRec rec{};
   constexpr uint8_t kFrameByte = 7;
   rec.Frame = kFrameByte;
@@ -240,6 +248,37 @@ TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {
   EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, kOtherSlot);
   EXPECT_EQ(sent[0].Bytes[kHeaderBytes], kFrameByte);
   EXPECT_FALSE(sent[0].Reliable);
+}
+
+// An exchange stopped and started again forgets the records of the one before: the ready report
+// after a resync carries the own record of the new exchange, never inputs of the old one.
+TEST(KeySendThread, ARestartedExchangeCarriesNoRecordOfTheOneBefore) {
+  TGuestSender guest(kOtherSlot);
+  TRecordingNet& net = guest.net;
+  TKeySendThread& thread = guest.thread;
+  constexpr uint32_t kOldFrame = 7;
+  constexpr uint8_t kOldInput = 0x5a;
+  TRcvDtRec old{};
+  old.Frame = kOldFrame;
+  std::fill(std::begin(old.Inputs), std::end(old.Inputs), kOldInput);
+  thread.StartRecords();
+  thread.SendGuestKey(old);
+  ASSERT_EQ(net.WaitFor(1).size(), 1u);
+  thread.SetRecordsEnabled(false);  // the exchange stops
+  thread.StartRecords();            // and starts again
+  constexpr uint32_t kReadyFrame = 3;
+  thread.SendSnapshotReply(kReadyFrame);
+  const std::vector<TSent> sent = net.WaitFor(2);
+  ASSERT_EQ(sent.size(), 2u);
+  const TNetCtrlMsg ready = sent[1].Ctrl();
+  ASSERT_EQ(ready.Op, ohSnapshotReply);
+  TRcvDtRec carried{};
+  std::memcpy(&carried, ready.Data, sizeof(carried));
+  EXPECT_EQ(carried.Frame, kReadyFrame);
+  for (const uint8_t input : carried.Inputs) {
+    EXPECT_EQ(input, TInputRing::kNeutral) << "an input of the stopped exchange";
+  }
+  EXPECT_TRUE(thread.RecordsEnabled());
 }
 
 // The start of a running exchange for a guest that came later reaches that guest alone, over

@@ -737,7 +737,7 @@ TEST_F(LobbyWindows, AChatLineThatCannotGoOutStaysInTheEdit) {
     route.glb.Net.ConnectionChoice.store(ckLobby);
     ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
     if (!c.lobby && c.open) {
-      ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
+      ASSERT_EQ(route.net.MakeRoom(0, kMembers, "host"), mrMade);
     }
     QWidget* window = c.lobby ? route.desk.Window().Window() : route.windows.Room().Window();
     auto* edit = static_cast<QLineEdit*>(c.lobby ? route.desk.Window().ChatEdit()
@@ -1064,7 +1064,7 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
   ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
   route.glb.Records.OwnRecord = ShowcaseRecord("あかね", 11);
   route.glb.Records.MemberRecords[0] = route.glb.Records.OwnRecord;  // as the room's menu does
-  ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "akane"), mrMade);
+  ASSERT_EQ(route.net.MakeRoom(0, kMembers, "akane"), mrMade);
   platform::RoomWindow& room = route.windows.Room();
   const std::vector<std::string> host_only = {"あかね"};
   ASSERT_TRUE(FramesUntil(route, [&] { return room.MemberNames() == host_only; }));
@@ -1177,7 +1177,7 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
 
     route.glb.Net.ConnectionChoice.store(ckDirect);
     ASSERT_TRUE(route.events.Serve(TReservedEvent::kDirWin));
-    ASSERT_EQ(route.net.MakeRoom(0, TDirectRoomOptions::kMaxMembers, "host"), mrMade);
+    ASSERT_EQ(route.net.MakeRoom(0, kMembers, "host"), mrMade);
     route.events.RoomMade();
     // The checks run beside the frames: with a stopped lobby, many frames until they end.
     const auto shown = [&] {

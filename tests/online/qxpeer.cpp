@@ -10,7 +10,8 @@
 //               [--drop RULE]... [--snapshot-test F] [--player-x G] [--members N] [--stdin-quit]
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
-//               [--mark-at M] [--say-frames N] [--matches K]
+//               [--mark-at M] [--say-frames N] [--matches K] [--hold-at-scene S] [--hold-at F]
+//               [--silence-ms N] [--hold-margin-ms M]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -41,7 +42,8 @@
 // it "login failed after N frames" (the frames the connection menu ran until the login's failure
 // came). A guest whose join fails: "join failed after N frames" (the frames the connection menu ran
 // while the join was on its way).
-// --log: one line a frame: "Loop_c scene hash mode snapshot-hash".
+// --log: one line for each frame the match stepped, catch-up steps too, and one for each pass
+// that stepped nothing (held), repeating the counter: "Loop_c scene hash mode snapshot-hash".
 // --early-whistle W: at match frame W the own match's clock runs out (a late divergence whose
 // whistle comes first here): "early-whistle at L". --phases: "phase P at L" at each change of
 // the match phase. --read-only-dir: the program folder, where the snapshot dumps go, cannot be
@@ -50,6 +52,11 @@
 // "close at L", then once the close-down ended the program "closed after N frames stage S"
 // and, after the saves at the close, "saved FILE" or "not saved FILE" for each file kept there.
 // --room-lines: "room TEXT" for each room message the room window would show.
+// --hold-at-scene S: on entering scene S the peer says "held at scene S" and runs no frame until
+// stdin says "go"; --hold-at F: the same from match frame F in play ("held at L"). Its other
+// threads go on meanwhile: it stays heard (its key-send thread repeats its last record), but
+// steps nothing and sends no new record. --silence-ms N, --hold-margin-ms M: the room's limits
+// (TLockStepLimits) instead of the game's.
 // --tool-swaps-buttons: at the connection menu the configuration file gets buttons 1 and 2
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
@@ -61,7 +68,7 @@
 // N-th match played here, N above 1, goes to FILE.N.
 // At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
 // longest L" (the waits for a member's input: how many, their frames, the longest).
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,10 +156,13 @@ struct TArgs {
   bool RoomLines = false;
   bool ToolSwapsButtons = false;
   int32_t MarkAt = -1;
-  int64_t SayFrames = 0;   // 0: none
-  int32_t Matches = 1;     // a direct room's matches played before the peer ends
-  int32_t Members = 2;     // the host starts once this many are in the room
-  bool StdinQuit = false;  // end on "quit" or on the end of stdin (a test's child)
+  int64_t SayFrames = 0;     // 0: none
+  int32_t Matches = 1;       // a direct room's matches played before the peer ends
+  int32_t Members = 2;       // the host starts once this many are in the room
+  bool StdinQuit = false;    // end on "quit" or on the end of stdin (a test's child)
+  int32_t HoldAtScene = -1;  // the scene whose first frame waits for "go"
+  int32_t HoldAt = -1;       // the match frame from which the peer waits for "go"
+  TLockStepLimits Limits;
   // The lobby route.
   std::string Lobby;                // the lobby's address; empty: a direct room
   uint16_t LobbyRoomPort = 0;       // a guest: the port of the host's rooms
@@ -168,16 +178,43 @@ struct TArgs {
   bool HoldEntry = false;      // a guest: the room page waits for "go" before its entry
 };
 
-// True once stdin said "quit" or ended (read without waiting).
-bool QuitAsked() {
-  std::array<char, 256> buf{};
-  const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
-  if (n == 0) {
-    return true;
+constexpr char kQuit[] = "quit";
+constexpr char kGo[] = "go";
+
+// The test's commands on stdin, one a line; "quit" once stdin ended.
+class TCommands {
+ public:
+  // The next line, waiting at most `wait_ms` for one (0: only what is there now).
+  std::optional<std::string> Next(int wait_ms) {
+    if (const std::optional<std::string> line = TakeLine()) {
+      return line;
+    }
+    if (ended_) {
+      return kQuit;
+    }
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, wait_ms) > 0) {
+      std::array<char, 256> buf{};
+      const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
+      ended_ = n <= 0;
+      buffer_.append(buf.data(), static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    return ended_ && buffer_.empty() ? std::optional<std::string>(kQuit) : TakeLine();
   }
-  return n > 0 && std::string_view(buf.data(), static_cast<size_t>(n)).find("quit") !=
-                      std::string_view::npos;
-}
+
+ private:
+  std::optional<std::string> TakeLine() {
+    const size_t end = buffer_.find('\n');
+    if (end == std::string::npos) {
+      return std::nullopt;
+    }
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return line;
+  }
+  std::string buffer_;
+  bool ended_ = false;
+};
 
 void Print(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -215,6 +252,14 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.Members = std::stoi(value());
     } else if (key == "--stdin-quit") {
       a.StdinQuit = true;
+    } else if (key == "--hold-at-scene") {
+      a.HoldAtScene = std::stoi(value());
+    } else if (key == "--hold-at") {
+      a.HoldAt = std::stoi(value());
+    } else if (key == "--silence-ms") {
+      a.Limits.SilenceMs = std::stoll(value());
+    } else if (key == "--hold-margin-ms") {
+      a.Limits.HoldMarginMs = std::stoll(value());
     } else if (key == "--player-x") {
       a.PlayerXAt = std::stoi(value());
     } else if (key == "--early-whistle") {
@@ -302,6 +347,26 @@ void PrepareFolder(const std::filesystem::path& dir) {
   test::WriteStartConfig(dir);
   platform::SetProgramFolder(dir);
   ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+}
+
+uint64_t MatchHash(TAllObTx& block, int32_t frame);
+
+// One line of the frame log ("Loop_c scene hash mode snapshot-hash") while the match is past its
+// start; whether it wrote one. A host's frames spent waiting for its members at the start move
+// nothing and are not logged, nor are the steps after the room was cut (a member that ended
+// first closes its connection): the match scene then steps nothing on its way out.
+bool LogFrame(std::ofstream& log, TGameApp& game) {
+  TAllObTx& block = *game.Scenes().World().AllObTx();
+  const TGlobalVEK& glb = game.Glb();
+  if (!log.is_open() || game.Scenes().CurrentSceneNo() != scMatch ||
+      block.BallRec.Phase == mpStartSync || glb.Net.NetEvents.CutFlag.load() != 0) {
+    return false;
+  }
+  const int32_t loop = glb.LDt.Loop_c.load();
+  log << loop << ' ' << int{game.Scenes().CurrentSceneNo()} << ' ' << int{glb.Sync.Hash[0]} << ' '
+      << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex << MatchHash(block, loop) << std::dec
+      << '\n';
+  return true;
 }
 
 // Pad 0's word of a frame: the menus are walked by presses, the match by seeded random words.
@@ -405,6 +470,40 @@ class TAutoPilot {
   std::mt19937 random_;
   int32_t menu_step_ = 0;
 };
+
+std::string Utf8(const std::string& sjis);
+
+// The room messages the room window would show, each as "room TEXT".
+void PrintRoomLines(TDirectOnlinePlay& online) {
+  if (online.Net() == nullptr) {
+    return;
+  }
+  for (const TRoomLine& line : online.Net()->Log().Take()) {
+    if (line.ChatSlot == TRoomLine::kNotChat) {
+      Print("room " + Utf8(line.Text));
+    }
+  }
+}
+
+constexpr int kHeldLookMs = 10;  // how often a held peer looks at stdin and its room messages
+
+// Runs no frame until the test says "go": the peer's other threads go on (its key-send thread
+// repeats its last record, its network thread takes what comes). False when the test said
+// "quit" or closed stdin instead.
+bool HoldUntilGo(TCommands& commands, TDirectOnlinePlay& online, bool room_lines) {
+  while (true) {
+    if (room_lines) {
+      PrintRoomLines(online);
+    }
+    const std::optional<std::string> line = commands.Next(kHeldLookMs);
+    if (line == kGo) {
+      return true;
+    }
+    if (line == kQuit) {
+      return false;
+    }
+  }
+}
 
 // Holds the keys of `word` as the player's configuration `cfg` names them.
 void HoldKeys(TGameApp& game, TKeyWord word, const TQXCfgRec& cfg) {
@@ -649,6 +748,7 @@ int Run(const TArgs& args) {
   TDirectOnlinePlay::TOptions options;
   options.Room.RoomPort = args.Port;
   options.Faults = MakeFaults(args);
+  options.Limits = args.Limits;
   options.LobbyRoomPort = lobby && !args.Host ? args.LobbyRoomPort : args.Port;
   options.LobbyLines = [](const std::string& line) { Print("lobby " + Utf8(line)); };
   options.LobbyCounts = [](size_t players, size_t rooms) {
@@ -700,6 +800,9 @@ int Run(const TArgs& args) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
+  // Every step the frame loop runs, catch-up and lag steps too, logs its frame.
+  int32_t steps_logged = 0;
+  game.Scenes().SetAfterStep([&] { steps_logged += LogFrame(log, game) ? 1 : 0; });
   int32_t matches_over = 0;
   if (args.ReadOnlyDir) {
     block.WriteDumps = true;
@@ -735,14 +838,14 @@ int Run(const TArgs& args) {
   bool join_failed = false;
   THolds holds;
   int32_t winner = -1;
-  if (args.StdinQuit) {
-    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-  }
+  TCommands commands;
+  bool scene_held = false;
+  bool frame_held = false;
   for (int64_t frame = 0; frame < args.MaxFrames; ++frame) {
     if (args.SayFrames > 0 && frame % args.SayFrames == 0) {
       Print("frames " + std::to_string(frame));
     }
-    if (args.StdinQuit && QuitAsked()) {
+    if (args.StdinQuit && commands.Next(0) == kQuit) {
       Print("quit");
       return 0;  // the caller ends the peer: a normal end
     }
@@ -789,6 +892,14 @@ int Run(const TArgs& args) {
       }
       last_scene = scene;
       in_scene = 0;
+      if (scene == args.HoldAtScene && !scene_held) {
+        scene_held = true;
+        Print("held at scene " + std::to_string(scene));
+        if (!HoldUntilGo(commands, online, args.RoomLines)) {
+          Print("quit");
+          return 0;
+        }
+      }
     }
     if (logged_in && !chatted && !args.Chat.empty() && online.Lobby() != nullptr) {
       online.Lobby()->SendLobbyChat(args.Chat);
@@ -834,6 +945,14 @@ int Run(const TArgs& args) {
         Print(TrafficLine(*options.Faults));
       }
       played = true;
+      if (args.HoldAt >= 0 && !frame_held && loop >= args.HoldAt) {
+        frame_held = true;
+        Print("held at " + std::to_string(loop));
+        if (!HoldUntilGo(commands, online, args.RoomLines)) {
+          Print("quit");
+          return 0;
+        }
+      }
       if (args.MarkAt >= 0 && !marked && loop >= args.MarkAt) {
         marked = true;
         Print("mark at " + std::to_string(loop));
@@ -885,6 +1004,7 @@ int Run(const TArgs& args) {
     }
     const bool in_play = scene == scMatch && block.BallRec.Phase != mpStartSync &&
                          glb.Sync.ResyncMode.load() != kResyncHeld;
+    steps_logged = 0;
     game.RunFramesInline(1);
     // A frame of the match that moved neither the counter nor a snapshot waited for an input.
     holds.Frame(in_play && game.Scenes().CurrentSceneNo() == scMatch &&
@@ -903,12 +1023,8 @@ int Run(const TArgs& args) {
       Print("room buttons" + held);
     }
     close_frames += close_asked ? 1 : 0;
-    if (args.RoomLines && online.Net() != nullptr) {
-      for (const TRoomLine& line : online.Net()->Log().Take()) {
-        if (line.ChatSlot == TRoomLine::kNotChat) {
-          Print("room " + Utf8(line.Text));
-        }
-      }
+    if (args.RoomLines) {
+      PrintRoomLines(online);
     }
     if (program_ended) {
       break;
@@ -926,12 +1042,9 @@ int Run(const TArgs& args) {
       resyncs = glb.Sync.ResyncCount.load();
       Print("resync " + std::to_string(resyncs));
     }
-    // A host's frames spent waiting for its members move nothing and are not counted.
-    if (log.is_open() && game.Scenes().CurrentSceneNo() == scMatch &&
-        block.BallRec.Phase != mpStartSync) {
-      log << glb.LDt.Loop_c.load() << ' ' << int{game.Scenes().CurrentSceneNo()} << ' '
-          << int{glb.Sync.Hash[0]} << ' ' << int{glb.Sync.ResyncMode.load()} << ' ' << std::hex
-          << MatchHash(block, glb.LDt.Loop_c.load()) << std::dec << '\n';
+    // A pass that stepped nothing (held for an input or by a snapshot) logs where it stands.
+    if (steps_logged == 0) {
+      LogFrame(log, game);
     }
     if (glb.ErrFlag.load() != 0) {
       Print("error");

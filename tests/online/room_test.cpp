@@ -529,6 +529,29 @@ TEST_P(RoomTest, ASnapshotFillingOneMessageArrivesAndALargerOneIsNotSent) {
   EXPECT_EQ(guest->WaitForPrefix("dropped ").value_or(""), "dropped 0");
 }
 
+// While the exchange runs, a guest in it is shown only the members the host started, so it never
+// waits for a newcomer the host did not start; the newcomer sees every member, itself among them,
+// and once it is started every guest sees it.
+TEST_P(RoomTest, AGuestInTheExchangeIsShownOnlyTheMembersTheHostStarted) {
+  constexpr char kListCame[] = "log なんかきた:4 ";
+  Host();
+  auto first = Guest("one");
+  ASSERT_EQ(JoinResult(*first), jrJoined);
+  ASSERT_EQ(SlotOf(*first), 1);  // its list came
+  glb_.Keys.InExchange.Start([](int32_t m) { return m == 0 || m == 1; });
+  glb_.Keys.LockStepOn.store(1);
+  auto newcomer = Guest("two");
+  ASSERT_EQ(JoinResult(*newcomer), jrJoined);
+  ASSERT_EQ(SlotOf(*newcomer), 2);
+  EXPECT_TRUE(newcomer->WaitForPrefix("members 3").has_value());
+  ASSERT_TRUE(first->WaitForPrefix(kListCame).has_value()) << "the list of the newcomer's entry";
+  first->Command("members");
+  EXPECT_EQ(first->WaitForPrefix("members ").value_or(""), "members 2");
+  glb_.Keys.InExchange.Add(2);
+  net_->SendMemberLists();
+  EXPECT_TRUE(first->WaitForPrefix("members 3").has_value());
+}
+
 TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
   Host();
   auto guest = Guest("one");

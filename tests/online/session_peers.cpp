@@ -54,14 +54,22 @@ std::string RoomAddressOf(test::TPeerProcess& host) {
   return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
 }
 
-// A host and a guest that quit when their input closes, each in a folder of its own, the guest
-// with its own extra options; the folders go with the pair.
+std::vector<std::string> Joined(std::vector<std::string> args,
+                                const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A host and a guest that quit when their input closes, each in a folder of its own and with its
+// own extra options; the folders go with the pair.
 struct TQuittingPair {
-  explicit TQuittingPair(std::vector<std::string> guest_extra)
+  explicit TQuittingPair(std::vector<std::string> guest_extra,
+                         const std::vector<std::string>& host_extra = {})
       : host_dir(FreshFolder("host")),
         guest_dir(FreshFolder("guest")),
-        host(QX_GAMEPEER,
-             {"--dir", host_dir.string(), "--host", "0", "--seed", kHostSeed, "--stdin-quit"}),
+        host(QX_GAMEPEER, Joined({"--dir", host_dir.string(), "--host", "0", "--seed", kHostSeed,
+                                  "--stdin-quit"},
+                                 host_extra)),
         room(RoomAddressOf(host)) {
     if (room.empty()) {
       return;
@@ -130,12 +138,6 @@ constexpr std::chrono::seconds kQuietLimit{900};
 constexpr int64_t kMatchFrames = 6000;       // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;  // enough for both triggers and their repair
 constexpr int64_t kLastFramesApart = 30;     // a last frame may run that many catch-up steps
-// A peer logs each frame it ends, and catch-up steps share one: a peer that falls behind the
-// clock on a loaded machine steps several frames in one, while the others wait for it. Two peers
-// that each log a share of the frames have the product of their shares in common (seen as low as
-// 0.47 of the host's with every core over six times busy), so this only keeps the compare from
-// being empty; the hashes are compared on every frame both logged.
-constexpr double kMostFrames = 0.25;
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kSnapshotTestAt = 600;  // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
@@ -277,6 +279,20 @@ void ExpectRanOnEveryInput(const std::vector<TPeerRun>& runs) {
   }
 }
 
+// Each peer logs every frame it stepped: up to the last frame both stepped, each stepped every
+// frame the other did (so the hashes are compared on all of them).
+void ExpectEveryFrameOnBoth(const test::TPeerLog& host, const test::TPeerLog& peer, size_t i) {
+  ASSERT_FALSE(host.Snapshots.empty() || peer.Snapshots.empty()) << "peer " << i;
+  const int64_t last = std::min(host.Snapshots.rbegin()->first, peer.Snapshots.rbegin()->first);
+  const std::vector<int64_t> host_only = test::FramesMissing(host, peer, last);
+  const std::vector<int64_t> peer_only = test::FramesMissing(peer, host, last);
+  EXPECT_TRUE(host_only.empty()) << "peer " << i << " never stepped " << host_only.size()
+                                 << " frames of the host's, the first " << host_only.front();
+  EXPECT_TRUE(peer_only.empty()) << "the host never stepped " << peer_only.size()
+                                 << " frames of peer " << i << "'s, the first "
+                                 << peer_only.front();
+}
+
 // Every peer played its match to the end, on every member's input of every frame, with one
 // result.
 void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
@@ -284,9 +300,7 @@ void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
   for (size_t i = 0; i < runs.size(); ++i) {
     const TPeerRun& r = runs[i];
     EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
-    EXPECT_GE(test::CommonFrames(runs[0].Log, r.Log),
-              static_cast<size_t>(kMostFrames * static_cast<double>(runs[0].Log.Snapshots.size())))
-        << "peer " << i;
+    ExpectEveryFrameOnBoth(runs[0].Log, r.Log, i);
   }
   // A peer leaves the match on the frame its result time is over, and a peer that ran catch-up
   // steps in that frame logs a counter further.
@@ -561,44 +575,34 @@ TEST(SessionPeers, AStalledGuestIsWaitedForThroughLossAndTheMatchEndsAlike) {
   ExpectAStallIsWaitedOut(kLossOnly);
 }
 
+// A member that stops in the match, and what the other's room log says once it gives the room up.
+struct TLostMember {
+  const char* What;
+  bool Host;         // the host stops (else the guest)
+  const char* Line;  // the room log's line at the other peer
+};
+
 // One member stops for good in the match (its connection stays open): once it has been silent
 // for the limit, the other reaches the disconnect screen and says whom it lost.
 TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
-  struct Case {
-    const char* What;
-    bool StopHost;
-    const char* Lost;  // the room log's line at the other peer
-  };
-  const Case cases[] = {
+  const TLostMember cases[] = {
       {"the guest stops", false, "room 応答がありません ID:1"},
       {"the host stops", true, "room 応答がありません ID:0"},
   };
-  for (const Case& c : cases) {
-    const std::filesystem::path host_dir = FreshFolder("host");
-    const std::filesystem::path guest_dir = FreshFolder("guest");
+  for (const TLostMember& c : cases) {
     const std::vector<std::string> mark = {"--room-lines", "--mark-at", std::to_string(kStallAt)};
-    std::vector<std::string> host_args = {"--dir", host_dir.string(), "--host", "0"};
-    host_args.insert(host_args.end(), mark.begin(), mark.end());
-    test::TPeerProcess host(QX_GAMEPEER, host_args);
-    const std::string room = RoomAddressOf(host);
-    ASSERT_FALSE(room.empty()) << c.What;
-    std::vector<std::string> guest_args = {"--dir",  guest_dir.string(), "--join", room,
-                                           "--seed", kGuestSeed,         "--keys", kGuestKeys};
-    guest_args.insert(guest_args.end(), mark.begin(), mark.end());
-    test::TPeerProcess guest(QX_GAMEPEER, guest_args);
-    test::TPeerProcess& stopped = c.StopHost ? host : guest;
-    test::TPeerProcess& other = c.StopHost ? guest : host;
+    TQuittingPair pair(Joined({"--keys", kGuestKeys}, mark), mark);
+    ASSERT_NE(pair.guest, nullptr) << c.What << ": the host never built its room";
+    test::TPeerProcess& stopped = c.Host ? pair.host : *pair.guest;
+    test::TPeerProcess& other = c.Host ? *pair.guest : pair.host;
     ASSERT_TRUE(stopped.WaitForPrefix("mark at ", kQuietLimit)) << c.What;
     stopped.Stop();
-    EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Lost; }))
+    EXPECT_TRUE(other.WaitFor([&](const std::string& line) { return line == c.Line; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());
     EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());
     stopped.Kill();
     other.Kill();
-    std::error_code ec;
-    std::filesystem::remove_all(host_dir, ec);
-    std::filesystem::remove_all(guest_dir, ec);
   }
 }
 
@@ -635,30 +639,75 @@ TPeerRun SecondMatchOf(const TPeerRun& run) {
   return second;
 }
 
-// A third player joins the room of two while their match is played. The two play it to the end
-// alike, neither waiting for the newcomer's inputs nor judging its silence, and the room stays
-// open; the newcomer is started once the match is over and plays the room's next match in step
-// with both.
-TEST(SessionPeers, APlayerWhoJoinsDuringTheMatchIsStartedAfterItAndPlaysTheNext) {
-  bool came_in_match = false;
+// A third player joins the room of two at one moment of their match (the moments come from what
+// the peers say; one of the two is held where it says so until the newcomer asked for its start).
+struct TJoinMoment {
+  const char* Name;
+  std::vector<std::string> Host;  // the host's options besides two matches and its room lines
+  std::vector<std::string> Guest;
+  const char* HostSaid;   // the host's line before the join
+  const char* GuestSaid;  // the guest's, or null
+  int Held;               // the peer held until the newcomer asked (kNobodyHeld: none)
+};
+
+constexpr int kHostPeer = 0;
+constexpr int kGuestPeer = 1;
+constexpr int kNobodyHeld = -1;
+const std::string kPosSelectScene = "15";
+const std::string kMatchScene = "2";
+
+const TJoinMoment kJoinMoments[] = {
+    {"BeforeTheHostEntersTheMatch",
+     {"--hold-at-scene", kPosSelectScene},
+     {},
+     "held at scene 15",
+     nullptr,
+     kHostPeer},
+    {"AfterTheHostBeforeTheGuest",
+     {},
+     {"--hold-at-scene", kMatchScene},
+     "scene 2",
+     "held at scene 2",
+     kGuestPeer},
+    {"AfterBoth", {}, {}, "scene 2", "scene 2", kNobodyHeld},
+    {"MidMatch", {"--mark-at", std::to_string(kNewcomerAt)}, {}, "mark at ", nullptr, kNobodyHeld},
+};
+
+class SessionPeersJoin : public ::testing::TestWithParam<TJoinMoment> {};
+
+// The two play their match to the end alike, neither waiting for the newcomer's inputs nor
+// judging its silence, and the room stays open; the newcomer is started once the match is over
+// and plays the room's next match in step with both.
+TEST_P(SessionPeersJoin, ANewcomerPlaysTheRoomsNextMatchInStepWithBoth) {
+  const TJoinMoment& moment = GetParam();
+  std::vector<std::string> host_args = {"--matches", kTwoMatches, "--room-lines"};
+  host_args.insert(host_args.end(), moment.Host.begin(), moment.Host.end());
+  std::vector<std::string> guest_args = {"--matches", kTwoMatches};
+  guest_args.insert(guest_args.end(), moment.Guest.begin(), moment.Guest.end());
+  bool said = false;
+  bool asked = false;
   std::string first_over;
   const std::vector<TPeerRun> runs = PlayRoom(
-      1,
-      {{"--matches", kTwoMatches, "--room-lines", "--mark-at", std::to_string(kNewcomerAt)},
-       {"--matches", kTwoMatches}},
-      kTwoMatchFrames, [&](TPeers& peers, const TJoinAnother& join) {
-        test::TPeerProcess& host = *peers[0];
-        if (!host.WaitForPrefix("mark at ", kQuietLimit)) {
+      1, {host_args, guest_args}, kTwoMatchFrames, [&](TPeers& peers, const TJoinAnother& join) {
+        test::TPeerProcess& host = *peers[kHostPeer];
+        said = host.WaitForPrefix(moment.HostSaid, kQuietLimit).has_value() &&
+               (moment.GuestSaid == nullptr ||
+                peers[kGuestPeer]->WaitForPrefix(moment.GuestSaid, kQuietLimit).has_value());
+        if (!said) {
           return;
         }
         join({});
-        // The host's own lines, in order: the newcomer came in, and then the match ended.
-        came_in_match = host.WaitForPrefix(kNewcomerAsks, kQuietLimit).has_value();
+        // The host's own lines, in order: the newcomer asked for its start, then the match ended.
+        asked = host.WaitForPrefix(kNewcomerAsks, kQuietLimit).has_value();
+        if (moment.Held != kNobodyHeld) {
+          peers[static_cast<size_t>(moment.Held)]->Command("go");
+        }
         // A whole match may pass without a line.
         first_over = host.WaitForPrefix(kFirstMatchOver, kQuietLimit).value_or("the host ended");
       });
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_TRUE(came_in_match) << ::testing::PrintToString(runs[0].Out);
+  ASSERT_TRUE(said) << ::testing::PrintToString(runs[0].Out);
+  EXPECT_TRUE(asked) << ::testing::PrintToString(runs[0].Out);
   EXPECT_EQ(first_over, kFirstMatchOver)
       << "the room closed: " << ::testing::PrintToString(runs[0].Out);
   for (const TPeerRun& r : runs) {
@@ -670,6 +719,55 @@ TEST(SessionPeers, APlayerWhoJoinsDuringTheMatchIsStartedAfterItAndPlaysTheNext)
   ExpectOneMatchThroughout({runs[0], runs[1]});
   // The next: all three, the newcomer's first.
   ExpectOneMatchThroughout({SecondMatchOf(runs[0]), SecondMatchOf(runs[1]), runs[2]});
+}
+
+INSTANTIATE_TEST_SUITE_P(, SessionPeersJoin, ::testing::ValuesIn(kJoinMoments),
+                         [](const ::testing::TestParamInfo<TJoinMoment>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+// ---- a member heard from whose inputs never come ----
+
+// Limits far below the game's, so the rule is seen in seconds: the silence limit well above the
+// key-send thread's keep-alive, which keeps the held member heard.
+constexpr int64_t kShortSilenceMs = 3000;
+constexpr int64_t kShortMarginMs = 2000;
+
+// One member stops stepping in the match (at its frame kStallAt) but its program runs on and
+// repeats its last record: the other is held on one frame, hears it all the while, and once
+// held for the silence limit and the margin gives the room up as for a lost member.
+TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconnectScreen) {
+  const TLostMember cases[] = {
+      {"the guest holds", false, "room 入力が届きません ID:1 "},
+      {"the host holds", true, "room 入力が届きません ID:0 "},
+  };
+  for (const TLostMember& c : cases) {
+    const std::vector<std::string> limits = {"--room-lines", "--silence-ms",
+                                             std::to_string(kShortSilenceMs), "--hold-margin-ms",
+                                             std::to_string(kShortMarginMs)};
+    const std::vector<std::string> held_too =
+        Joined(limits, {"--hold-at", std::to_string(kStallAt)});
+    TQuittingPair pair(Joined({"--keys", kGuestKeys}, c.Host ? limits : held_too),
+                       c.Host ? held_too : limits);
+    ASSERT_NE(pair.guest, nullptr) << c.What << ": the host never built its room";
+    test::TPeerProcess& held = c.Host ? pair.host : *pair.guest;
+    test::TPeerProcess& other = c.Host ? *pair.guest : pair.host;
+    EXPECT_TRUE(held.WaitForPrefix("held at ", kQuietLimit)) << c.What;
+    const std::optional<std::string> gone = other.WaitForPrefix(c.Line);
+    ASSERT_TRUE(gone.has_value()) << c.What << ": " << ::testing::PrintToString(other.Seen());
+    // Held no shorter than the limits given, and far shorter than the game's own.
+    const int held_ms = test::NumberAfter(*gone, "待ち時間");
+    EXPECT_GE(held_ms, kShortSilenceMs + kShortMarginMs) << *gone;
+    EXPECT_LT(held_ms, TLockStepLimits{}.SilenceMs) << *gone;
+    EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
+        << c.What << ": " << ::testing::PrintToString(other.Seen());
+    for (const std::string& line : other.Seen()) {
+      EXPECT_FALSE(StartsWith(line, "room 応答がありません"))
+          << c.What << ": the held peer was heard";
+    }
+    held.Kill();
+    other.Kill();
+  }
 }
 
 // ---- targeted losses ----
@@ -709,7 +807,7 @@ constexpr int kLostRun = 40;
 // The room log's line of a peer that judged a member silent and ended the room.
 constexpr char kJudgedSilent[] = "room 応答がありません";
 static_assert(kLostRun * TKeySendThread::kKeepAlive >
-                  2 * std::chrono::milliseconds(TOnlineLockStepGlue::kSilenceLimitMs),
+                  2 * std::chrono::milliseconds(TLockStepLimits{}.SilenceMs),
               "the keep-alive alone would not carry the room through the run");
 
 TEST(SessionPeers, ARunOfLostKeyRecordsWhileBothWaitIsSentAgainAndTheMatchEndsAlike) {

@@ -22,15 +22,12 @@ inline constexpr int32_t kSendInterval = 2;
 // No member waited for: the frame's inputs are all in.
 inline constexpr int32_t kNoMemberWaited = -1;
 
-// Inputs one key record carries: those of its own frame and the 14 before it.
-inline constexpr int32_t kRecordInputs = 15;
-
 // How many frames a peer may step beyond the newest input it holds of any member. Never more
 // than the delay, so each member's input of the frame to step is there; and never so far that
 // a member's newest record, sent again while the slowest peer waits, would no longer carry the
 // input that peer waits for (record frame minus 14 at most the waited frame).
 inline constexpr int32_t StepAheadLimit(int32_t delay) {
-  return delay < kRecordInputs - delay ? delay : kRecordInputs - delay;
+  return delay < kRcvInputCount - delay ? delay : kRcvInputCount - delay;
 }
 
 // The farthest a genuine key record can be ahead of the receiver's frame counter: no peer

@@ -113,7 +113,10 @@ bool TMenuRoom::IsMember(int32_t m) const {
   }
   // The room's own view of who is in it; a network view that cannot tell counts everyone.
   const auto* room = dynamic_cast<const TRoomNet*>(net_);
-  return room == nullptr || room->IsMember(m);
+  const bool in_room = room == nullptr || room->IsMember(m);
+  // A player who came into the room while the exchange runs takes part in none of its menus
+  // until the host starts it from the mode select: waited for here, it would hold the room.
+  return in_room && (!Online() || glb_->Keys.InExchange.Has(m));
 }
 
 int32_t TMenuRoom::MemberCount() const {

@@ -71,9 +71,10 @@ class TMenuRoom {
   int32_t OwnSlot() const;
   // The side this member plays (0 or 1), or -1 when it watches or its side byte is bad.
   int32_t OwnSide() const;
-  // Member slot m (0..3) is in the room (offline: only member 0).
+  // Member slot m (0..3) takes part in the room's menus: it is in the room and, while the
+  // exchange runs, in the exchange (offline: only member 0).
   bool IsMember(int32_t m) const;
-  // Members in the room (1 offline).
+  // Members taking part (1 offline).
   int32_t MemberCount() const;
 
  private:

@@ -147,6 +147,9 @@ void TSceneCtrl::Step(bool /*CatchUp*/) {
     scene->Step();
   }
   links_.Sound->Update();
+  if (after_step_) {
+    after_step_();
+  }
 }
 
 void TSceneCtrl::ReadPadsOnly() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/loop/frame_scenes.h"
 #include "app/scene/gen_scene.h"
@@ -58,6 +59,9 @@ class TSceneCtrl final : public TFrameScenes {
 
   // TFrameScenes: one logic frame: the input update, the scene step, the sound tick.
   void Step(bool catch_up) override;
+  // Called at the end of every logic step, catch-up and lag steps too (a headless peer logs
+  // each frame it stepped); empty: nothing.
+  void SetAfterStep(std::function<void()> after_step) { after_step_ = std::move(after_step); }
   void ReadPadsOnly() override;
   // Enters the scene the current one asked for, when it differs from the current
   // number. A number outside the nine filled slots is logged and ignored.
@@ -115,6 +119,7 @@ class TSceneCtrl final : public TFrameScenes {
   bool built_ = false;
   bool options_loaded_ = false;
   int last_bad_scene_ = -1;  // the unknown number last logged, so a scene stuck on it logs once
+  std::function<void()> after_step_;
 };
 
 }  // namespace qx

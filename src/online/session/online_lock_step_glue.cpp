@@ -30,10 +30,6 @@ constexpr uint8_t kModeRestarted = kResyncRestarted;
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr int32_t kHostSlot = 0;
-// The working control record of a member, from its stamp on.
-constexpr size_t kCtrlArgAt = 8;
-constexpr size_t kCtrlOpAt = 12;
-constexpr size_t kCtrlArgByteAt = 13;
 constexpr uint8_t kFirstMenuScene = scModeSelect;
 constexpr uint8_t kLastMenuScene = scOption;
 
@@ -57,8 +53,8 @@ bool IsMenuScene(TSceneNo scene) {
 
 }  // namespace
 
-TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host)
-    : net_(net), host_(host), glb_(host.Glb()) {}
+TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host, TLockStepLimits limits)
+    : net_(net), host_(host), glb_(host.Glb()), limits_(limits) {}
 
 void TOnlineLockStepGlue::Log(std::string_view sjis_text) {
   net_.Log().Add(sjis_text);
@@ -94,9 +90,9 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   }
   keys.RcvSyncAll.fill(0);
   for (int i = 0; i < kMembers; ++i) {
-    if (keys.RcvCtrlAll[i][kCtrlOpAt] != ohNone) {
+    if (keys.RcvCtrlAll[i][kCtrlKeptOpAt] != ohNone) {
       keys.UseRcvCtrlAll[i] = keys.RcvCtrlAll[i];
-      keys.RcvCtrlAll[i][kCtrlOpAt] = ohNone;
+      keys.RcvCtrlAll[i][kCtrlKeptOpAt] = ohNone;
     }
   }
 }
@@ -137,7 +133,7 @@ void TOnlineLockStepGlue::KeepArrivedSyncRecords(TSceneNo scene) {
 
 void TOnlineLockStepGlue::HandleSyncState() {
   TCtrlRecordBytes& host_ctrl = glb_.Keys.UseRcvCtrlAll[kHostSlot];
-  const uint8_t op = host_ctrl[kCtrlOpAt];
+  const uint8_t op = host_ctrl[kCtrlKeptOpAt];
   if (op == ohSyncStart && !net_.IsHost() && net_.OwnSlot() == kHostSlot) {
     // The start came over UDP ahead of the member list that gives us our slot: it waits for
     // the list, or our keys would drive the host's pad and our records would carry no frames.
@@ -145,14 +141,14 @@ void TOnlineLockStepGlue::HandleSyncState() {
   }
   if (op == ohSyncStart) {
     {
-      uint8_t delay = host_ctrl[kCtrlArgByteAt];
+      uint8_t delay = host_ctrl[kCtrlKeptArgByteAt];
       if (delay > TGenDI::kMaxInputDelay) {
         // Only a forged start carries one; every pad refuses it, so the longest is played.
         glb_.AddLog("sync start delay out of range: " + std::to_string(delay));
         delay = TGenDI::kMaxInputDelay;
       }
       uint32_t seed = 0;
-      std::memcpy(&seed, host_ctrl.data() + kCtrlArgAt, sizeof(seed));
+      std::memcpy(&seed, host_ctrl.data() + kCtrlKeptArgAt, sizeof(seed));
       // Every member takes the seed from the start record, the host too: what the host's
       // reset drew after sending it must not split the members' random state.
       glb_.Keys.KeyDelay.store(delay);
@@ -163,7 +159,7 @@ void TOnlineLockStepGlue::HandleSyncState() {
   } else if (op == ohSyncRelease) {
     StopKeyExchange();
   }
-  host_ctrl[kCtrlOpAt] = ohNone;
+  host_ctrl[kCtrlKeptOpAt] = ohNone;
   // A member that left the room is no longer waited for or judged.
   glb_.Keys.InExchange.DropGone([this](int32_t m) { return net_.IsMember(m); });
   CheckSilence();
@@ -232,10 +228,8 @@ void TOnlineLockStepGlue::AfterTimeout() {
   }
   if (resends_ >= kMaxSnapshotResends) {
     // A guest that never answers would hold the match forever: the room is given up.
-    Log(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
     SetResyncMode(kModeNone);
-    EndNetSession();
-    glb_.Net.NetEvents.CutFlag.store(kOn);
+    GiveRoomUp(platform::Utf8ToCp932("ミラーに応答がないため部屋を閉じます"));
     return;
   }
   SendSnapshot();
@@ -325,9 +319,9 @@ void TOnlineLockStepGlue::StartMatchInputs() {
   // histories and records start empty, and a record of another match is no longer one to
   // replay. A member already further in sends its records again while it waits for ours.
   if (!net_.IsHost()) {
-    // A guest learns of a guest started between two matches only as a member of the room: the
-    // host starts none while a match is played, so whoever is in the room as a match begins
-    // plays it.
+    // A guest learns of a guest started between two matches only from its member list, which
+    // shows it the members the host started and no other: the host starts newcomers from the
+    // mode select only, and the list of each start comes before the host's next match.
     glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
   }
   TADIVEK& pads = host_.Pads();
@@ -361,6 +355,34 @@ void TOnlineLockStepGlue::HeldPass() {
   if (++held_passes_ % kResendEveryHeld == 0) {
     SendKeyRecords();
   }
+  GiveUpWhenHeldTooLong();
+}
+
+void TOnlineLockStepGlue::GiveUpWhenHeldTooLong() {
+  // A member heard from all along whose input never comes holds the room as surely as a silent
+  // one; the silence rule, which comes first for a silent member, cannot see it. The wait counts
+  // from the first pass held on this frame of this exchange.
+  const int32_t frame = glb_.LDt.Loop_c.load();
+  const int64_t now = net_.NowMs();
+  if (held_passes_ == 1 || frame != held_frame_) {
+    held_frame_ = frame;
+    held_since_ms_ = now;
+    return;
+  }
+  const int64_t held = now - held_since_ms_;
+  if (held <= limits_.SilenceMs + limits_.HoldMarginMs || !net_.IsActive() ||
+      glb_.Keys.LockStepOn.load() == 0) {
+    return;
+  }
+  GiveRoomUp(platform::Utf8ToCp932("入力が届きません ID:") + std::to_string(MemberWaitedFor()) +
+             platform::Utf8ToCp932(" 待ち時間 ") + std::to_string(held) +
+             platform::Utf8ToCp932(" ミリ秒"));
+}
+
+void TOnlineLockStepGlue::GiveRoomUp(const std::string& sjis_line) {
+  Log(sjis_line);
+  EndNetSession();
+  glb_.Net.NetEvents.CutFlag.store(kOn);
 }
 
 void TOnlineLockStepGlue::CheckSilence() {
@@ -370,11 +392,9 @@ void TOnlineLockStepGlue::CheckSilence() {
   const bool host = net_.IsHost();
   for (int32_t m = host ? kFirstGuest : kHostSlot; m < (host ? kMembers : kFirstGuest); ++m) {
     if ((m == kHostSlot || glb_.Keys.InExchange.Has(m)) &&
-        net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs) {
+        net_.MsSinceHeard(static_cast<uint32_t>(m)) > limits_.SilenceMs) {
       // A member stopped without closing its connection: as a lost connection, the room ends.
-      Log(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
-      EndNetSession();
-      glb_.Net.NetEvents.CutFlag.store(kOn);
+      GiveRoomUp(platform::Utf8ToCp932("応答がありません ID:") + std::to_string(m));
       return;
     }
   }
@@ -434,9 +454,9 @@ void TOnlineLockStepGlue::StartNetSync(bool release) {
     SetFrame(rec, kTakenFrame);  // what arrives from now on is a record of the new exchange
   }
   TCtrlRecordBytes& own = glb_.Keys.RcvCtrlAll[kHostSlot];
-  std::memcpy(own.data() + kCtrlArgAt, &seed, sizeof(seed));
-  own[kCtrlOpAt] = ohSyncStart;
-  own[kCtrlArgByteAt] = delay;
+  std::memcpy(own.data() + kCtrlKeptArgAt, &seed, sizeof(seed));
+  own[kCtrlKeptOpAt] = ohSyncStart;
+  own[kCtrlKeptArgByteAt] = delay;
 }
 
 void TOnlineLockStepGlue::ResendSyncStart() {
@@ -462,10 +482,13 @@ void TOnlineLockStepGlue::ResendSyncStart() {
 }
 
 void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
+  glb_.Keys.InExchange.Add(slot);
+  // Every guest's member list shows the newcomer from now on, the newcomer's own before its start
+  // (over the same connection): each plays the next match with the members the host started.
+  net_.SendMemberLists();
   // The seed is the room's random state now, not the one the exchange began with: the members
   // drew numbers in every match since, and the newcomer must draw what they draw from here on.
   net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(slot), glb_.Keys.KeyDelay.load(), RandSeed);
-  glb_.Keys.InExchange.Add(slot);
   // The newcomer said nothing while it waited for the match to end: its silence is judged from
   // its start on (the others', in the menus and heard from all along, restart with it).
   net_.RestartSilence();
@@ -473,8 +496,8 @@ void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
 
 void TOnlineLockStepGlue::StartKeyExchange() {
   glb_.ClearFrameCounters();
-  // Whoever is in the room now took this start (the host sent it to every member; a guest
-  // started late finds the others in step).
+  // The host's members took this start: the host sent it to everyone in its room, and a guest
+  // started late is shown the members the host started, itself among them, before its start.
   glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });
   TakeOwnSlotPads();
   TADIVEK& pads = host_.Pads();
@@ -483,7 +506,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
     pads.LockStepPad(k).ClearHistory();
     pads.LockStepPad(k).SetInputDelay(delay);
   }
-  net_.KeySend().SetRecordsEnabled(true);
+  net_.KeySend().StartRecords();
   {
     std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
     glb_.Keys.UseRcvDtAll = {};
@@ -493,6 +516,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   }
   resends_ = 0;
   in_match_ = false;
+  held_passes_ = 0;  // a hold of the exchange before is over
   net_.RestartSilence();
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/net/lock_step_glue_api.h"
@@ -18,15 +19,22 @@ class TGlobalVEK;
 class TSessionHost;
 class TTurnqNet;
 
+// How long a room waits for a member before it gives the room up.
+struct TLockStepLimits {
+  // While the exchange runs, a member not heard from for this long (any message at all) is a
+  // lost connection: the host judges each guest, a guest the host.
+  int64_t SilenceMs = 15'000;
+  // A frame held for a member's input this much longer than the silence limit ends the room
+  // too: the member is heard from, but the input never comes.
+  int64_t HoldMarginMs = 5'000;
+};
+
 class TOnlineLockStepGlue final : public TLockStepGlue {
  public:
   // Frames a side waits in resync mode 1 before it acts again.
   static constexpr int32_t kResyncWaitFrames = 120;
   // Frames held for a member's input between two sends of the newest records.
   static constexpr int32_t kResendEveryHeld = 4;
-  // While the exchange runs, a member not heard from for this long (any message at all) is a
-  // lost connection: the host judges each guest, a guest the host.
-  static constexpr int64_t kSilenceLimitMs = 15'000;
   // Snapshots the host sends to one stuck guest before it gives the room up.
   static constexpr int32_t kMaxSnapshotResends = 5;
   // The frame counter's jump at every snapshot, so old records never pass as new.
@@ -36,7 +44,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // the first one is heard from before).
   static constexpr int32_t kSyncStartResendFrames = 240;
 
-  TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host);
+  TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host, TLockStepLimits limits = {});
 
   // TLockStepGlue
   void CopyNetKeys() override;
@@ -71,6 +79,11 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void SendKeyRecords();
   // The exchange is on and a member has been silent too long: the connection is lost.
   void CheckSilence();
+  // A frame held for a member's input for longer than the silence limit and the margin: the
+  // room is given up as for a silent member.
+  void GiveUpWhenHeldTooLong();
+  // A member is lost: the room ends as for a lost connection, with this line in the room log.
+  void GiveRoomUp(const std::string& sjis_line);
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);
@@ -91,6 +104,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   TTurnqNet& net_;
   TSessionHost& host_;
   TGlobalVEK& glb_;
+  const TLockStepLimits limits_;
   // Host: the sync start waiting for each guest's first record, and the frames since it went.
   bool sync_start_out_ = false;
   std::array<bool, 4> heard_{};
@@ -98,9 +112,11 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   uint8_t sync_delay_ = 0;
   uint32_t sync_seed_ = 0;
   int32_t frames_since_send_ = kSendInterval - 1;  // stepped frames since the last send
-  int32_t held_passes_ = 0;  // frames held for an input since the last step
-  bool in_match_ = false;    // the previous call saw a networked match
-  int32_t resends_ = 0;      // host: snapshots sent since the last release
+  int32_t held_passes_ = 0;                        // frames held for an input since the last step
+  int32_t held_frame_ = 0;                         // the frame counter those passes were held on
+  int64_t held_since_ms_ = 0;                      // the room clock's time at the first of them
+  bool in_match_ = false;                          // the previous call saw a networked match
+  int32_t resends_ = 0;                            // host: snapshots sent since the last release
 };
 
 }  // namespace qx

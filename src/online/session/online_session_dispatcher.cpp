@@ -138,8 +138,7 @@ void TOnlineSessionDispatcher::Serve(TReservedEvent event) {
 void TOnlineSessionDispatcher::MakeRoom() {
   TNetEvents& events = glb_.Net.NetEvents;
   const std::string name = FieldText(glb_.Net.OnlineName);
-  const int code =
-      net_.MakeRoom(options_.RoomPort, TDirectRoomOptions::kMaxMembers, name, RoomPassword(glb_));
+  const int code = net_.MakeRoom(options_.RoomPort, kMembers, name, RoomPassword(glb_));
   if (code != mrMade) {
     net_.Log().Add(platform::Utf8ToCp932("部屋を作成できませんでした ErrNo:") +
                    std::to_string(code));
@@ -155,6 +154,7 @@ void TOnlineSessionDispatcher::MakeRoom() {
   }
   host_.AllObTx().GuestOfRoom = false;
   had_member_ = {};
+  late_requests_ = 0;
   glue_.PrepareNetSession();
   events.RoomRequested.store(kOff);
   Log("部屋を作成しました");
@@ -244,6 +244,7 @@ void TOnlineSessionDispatcher::CloseRoom() {
   block.HostRostersReceived = false;
   block.SelectRosters(true);
   had_member_ = {};
+  late_requests_ = 0;
   Log("部屋から退出しました");
 }
 
@@ -289,14 +290,23 @@ void TOnlineSessionDispatcher::LoadEnd() {
 }
 
 void TOnlineSessionDispatcher::StartLateGuests() {
-  // A match under way is not joined: its members would step on without the newcomer's first
-  // inputs. The request is left where it is and answered once the match is over.
-  if (!net_.IsHost() || glb_.Keys.LockStepOn.load() == 0 || host_.CurrentSceneNo() == scMatch) {
+  // A guest that came while the exchange ran is started from the room's mode select only: the
+  // host leaves it with every member of the room ready, so a guest started there plays the
+  // host's next match with it. Started in the versus card or the position select, it would be
+  // waited for in a match it cannot reach; a match under way is not joined at all. Requests
+  // stay where they are until then.
+  if (!net_.IsHost() || glb_.Keys.LockStepOn.load() == 0 ||
+      host_.CurrentSceneNo() != scModeSelect) {
     return;
   }
-  const uint8_t waiting = net_.TakeSyncWaitsInExchange();
+  // A request is acted on at a later call than the one that took it: the host's member table
+  // held the newcomer before the frame in between, whose ready check therefore waited for it. A
+  // choice made on the frame that took the request is seen in the scene by now.
+  const uint8_t due = late_requests_;
+  late_requests_ = net_.TakeSyncWaitsInExchange();
   for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-    if ((waiting & (1u << i)) == 0 || !net_.IsMember(i)) {
+    // A newcomer asks again whenever its list changes; one already started is not started again.
+    if ((due & (1u << i)) == 0 || !net_.IsMember(i) || glb_.Keys.InExchange.Has(i)) {
       continue;
     }
     // The exchange that runs goes on as it is, with its input delay, and no one else is sent

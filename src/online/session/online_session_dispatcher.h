@@ -11,6 +11,7 @@
 
 #include "app/net/session_dispatcher_api.h"
 #include "app/net/session_event.h"
+#include "data/lock_step_records.h"
 
 namespace qx {
 
@@ -22,7 +23,6 @@ class TTurnqNet;
 
 struct TDirectRoomOptions {
   static constexpr uint16_t kDefaultPort = 50000;
-  static constexpr uint32_t kMaxMembers = 4;
   uint16_t RoomPort = kDefaultPort;  // the port a made room opens (UDP and TCP)
 };
 
@@ -61,6 +61,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   std::array<bool, 4> had_member_{};  // host: the members the rosters went to
   TLobbySessionEvents* lobby_ = nullptr;
   bool join_pending_ = false;  // a join is on its way and its result not yet taken
+  uint8_t late_requests_ = 0;  // host: guests' requests taken in the mode select (bit 1 << slot)
 };
 
 }  // namespace qx

@@ -277,6 +277,12 @@ bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t
   return true;
 }
 
+void TKeySendThread::StartRecords() {
+  std::lock_guard<std::mutex> guard(lock_);
+  ClearRecords();
+  records_enabled_ = true;
+}
+
 void TKeySendThread::SetRecordsEnabled(bool enabled) {
   std::lock_guard<std::mutex> guard(lock_);
   records_enabled_ = enabled;
@@ -290,6 +296,9 @@ bool TKeySendThread::RecordsEnabled() const {
 void TKeySendThread::ClearRecords() {
   own_key_ = {};
   keys_msg_.fill(0);
+  // Nothing is current until the frame hands a record in: the keep-alive has none to repeat.
+  record_kind_ = rkNone;
+  record_pending_ = false;
 }
 
 void TKeySendThread::ClearControl() {
@@ -302,7 +311,6 @@ void TKeySendThread::Reset(bool disable) {
   wake_count_ = 0;
   if (disable)
     records_enabled_ = false;
-  record_pending_ = false;
   ClearRecords();
   ClearControl();
 }

@@ -74,10 +74,13 @@ class TKeySendThread {
 
   // Bulk, reliable. false (nothing queued) when the payload does not fit one message.
   bool SendSnapshot(std::span<const uint8_t> packed_snapshot,
-                  std::span<const TRcvDtRec, kMembers> keys);
+                    std::span<const TRcvDtRec, kMembers> keys);
   bool SendTeamData(std::span<const uint8_t> packed_rosters);
   bool SendRecord(std::span<const uint8_t> packed_record, uint32_t slot);
 
+  // The exchange starts (again): the records of the one before are forgotten, so that neither
+  // the keep-alive nor a control message carries one of them, and frame records may go out.
+  void StartRecords();
   // Frame records may go out.
   void SetRecordsEnabled(bool enabled);
   bool RecordsEnabled() const;
@@ -105,8 +108,9 @@ class TKeySendThread {
   void ServeJob(TSendJob job, const std::atomic<bool>& stop);
   void RunPingSeries(const std::atomic<bool>& stop);
   void SetRecordKind(TRecordKind kind);  // under lock_
-  void ClearRecords();                   // under lock_
-  void ClearControl();                   // under lock_
+  // The own record, the host's four and which of them is current (under lock_).
+  void ClearRecords();
+  void ClearControl();  // under lock_
   // Whether a sync start carries the own key record.
   enum class TStartRecord : uint8_t { kOwn, kNone };
   // The one builder of the sync start (under lock_).

@@ -149,6 +149,12 @@ struct TNetCtrlMsg {
 };
 static_assert(sizeof(TNetCtrlMsg) == 64);
 inline constexpr size_t kCtrlKeptFrom = offsetof(TNetCtrlMsg, Stamp);
+static_assert(kCtrlRecordSize == sizeof(TNetCtrlMsg) - kCtrlKeptFrom,
+              "a kept control record is the message from its stamp on");
+// The fields of a kept control record, by where they sit in it.
+inline constexpr size_t kCtrlKeptArgAt = offsetof(TNetCtrlMsg, Arg) - kCtrlKeptFrom;
+inline constexpr size_t kCtrlKeptOpAt = offsetof(TNetCtrlMsg, Op) - kCtrlKeptFrom;
+inline constexpr size_t kCtrlKeptArgByteAt = offsetof(TNetCtrlMsg, ArgByte) - kCtrlKeptFrom;
 
 // Kind 19: a guest leaves; four filler bytes beyond Size 0.
 struct TNetLeaveMsg {

@@ -453,6 +453,13 @@ bool TTurnqNet::IsMember(int32_t member) const {
   return member >= 0 && table_.IsMember(static_cast<uint32_t>(member));
 }
 
+int64_t TTurnqNet::NowMs() const {
+  constexpr int64_t kMsPerSecond = 1000;
+  const int64_t ticks = clock_.Now();
+  const int64_t frequency = clock_.Frequency();
+  return ticks / frequency * kMsPerSecond + ticks % frequency * kMsPerSecond / frequency;
+}
+
 void TTurnqNet::SleepMs(int32_t ms) {
   platform::SleepMs(ms);
 }
@@ -545,20 +552,32 @@ void TTurnqNet::SendText(std::string_view text, bool control) {
 void TTurnqNet::SendMemberLists() {
   // Straight into each member's write queue, so a member who joins after the
   // relay stopped still gets its list. Each copy shows a guest only its own address.
+  // A guest takes the members in its list as the members of the exchange when it starts one and
+  // at each match start: while the exchange runs, a guest in it sees only the members the host
+  // started, so that it never waits for one the host did not start (a newcomer is started
+  // between two matches). A guest not yet started sees every member, itself among them.
+  std::lock_guard<std::mutex> guard(lists_lock_);
   const TNetMemberTable members = table_.Members();
   const TSockets s = Sockets();
   if (!s.Server)
     return;
+  const TExchangeMembers& started = glb_.Keys.InExchange;
+  const bool running = glb_.Keys.LockStepOn.load() != 0;
   for (uint32_t to = 1; to < kMembers; ++to) {
     const uint32_t conn = table_.ConnectionOf(to);
     if (conn == TRoomTable::kNoConnection)
       continue;
+    const bool in_step = running && started.Has(static_cast<int32_t>(to));
     TNetMembersMsg msg{};
     msg.Head = {nmMembers, 0, sizeof(TNetMemberTable)};
     msg.Members = members;
     for (uint32_t other = 1; other < kMembers; ++other) {
       if (other == to)
         continue;
+      if (in_step && !started.Has(static_cast<int32_t>(other))) {
+        msg.Members[other] = {};
+        continue;
+      }
       std::memset(msg.Members[other].IP, 0, sizeof(msg.Members[other].IP));
       msg.Members[other].TcpPort = 0;
       msg.Members[other].UdpPort = 0;

@@ -140,6 +140,11 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // counted from the last RestartSilence at the latest.
   int64_t MsSinceHeard(uint32_t slot) const { return receiver_.MsSinceHeard(slot); }
   void RestartSilence() { receiver_.RestartSilence(); }
+  // Milliseconds on the room's clock.
+  int64_t NowMs() const;
+  // Host: the member list to every guest (again), each copy as that guest may see it: while the
+  // exchange runs, a guest in it sees only the members in it.
+  void SendMemberLists();
   // Host: the guests that asked for the sync while the exchange ran (bit 1 << slot), taken.
   uint8_t TakeSyncWaitsInExchange() { return receiver_.TakeSyncWaitsInExchange(); }
   // Messages dropped by the checks so far.
@@ -202,7 +207,6 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // Frame-loop thread (guest).
   void OnGuestTcpMessage(std::span<const uint8_t> bytes);
 
-  void SendMemberLists();
   void OnNetDisconnect();
   void OnMemberLeave();
 
@@ -215,6 +219,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   TLobbyPortCheck port_check_;
   TChatRelay relay_;
   std::mutex recv_key_lock_;  // the receive buffers of the global state
+  std::mutex lists_lock_;     // one member list sending at a time, so the last made goes last
   platform::NetService service_;
   mutable std::mutex sockets_lock_;  // guards sockets_ (the pointers, not the sockets)
   TSockets sockets_;

@@ -30,6 +30,7 @@ inline void SeatInRoom(TMenuRig& Rig, int32_t Own, const std::array<bool, 4>& Me
   Rig.Net.Host = Own == 0;
   Rig.Net.Members = Members;
   Rig.Glb.Keys.LockStepOn = 1;
+  Rig.Glb.Keys.InExchange.Start([&](int32_t m) { return Members[static_cast<size_t>(m)]; });
   Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 0] = 1;
   Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 1] = 2;
   Rig.Glb.Room.SceneSync[TGlobalVEK::kSideBytesAt + 2] = 0;

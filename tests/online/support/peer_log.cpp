@@ -40,4 +40,14 @@ size_t CommonFrames(const TPeerLog& a, const TPeerLog& b) {
   return n;
 }
 
+std::vector<int64_t> FramesMissing(const TPeerLog& a, const TPeerLog& b, int64_t to) {
+  std::vector<int64_t> missing;
+  for (auto it = a.Snapshots.begin(); it != a.Snapshots.end() && it->first <= to; ++it) {
+    if (!b.Snapshots.contains(it->first)) {
+      missing.push_back(it->first);
+    }
+  }
+  return missing;
+}
+
 }  // namespace qx::test

@@ -1,5 +1,5 @@
-// A headless game peer's per-frame match log ("Loop_c scene hash mode snapshot-hash" a line),
-// read back for comparing the peers of one room.
+// A headless game peer's match log ("Loop_c scene hash mode snapshot-hash" a line: one for each
+// frame it stepped, one for each pass held), read back for comparing the peers of one room.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,7 @@ std::vector<int64_t> DifferingFrames(const TPeerLog& a, const TPeerLog& b, int64
                                      int64_t to);
 // Frame counters both logs hold.
 size_t CommonFrames(const TPeerLog& a, const TPeerLog& b);
+// Frame counters up to `to` that `a` holds and `b` does not.
+std::vector<int64_t> FramesMissing(const TPeerLog& a, const TPeerLog& b, int64_t to);
 
 }  // namespace qx::test
