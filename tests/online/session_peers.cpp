@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/shell/close_down.h"
+#include "match/ball_rec.h"
 #include "online/session/online_lock_step_glue.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/net_msg.h"
@@ -299,6 +300,8 @@ void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
   ExpectRanOnEveryInput(runs);
   for (size_t i = 0; i < runs.size(); ++i) {
     const TPeerRun& r = runs[i];
+    // A room cut on every peer at once also ends each peer alike; only a whistle is an end.
+    EXPECT_NE(r.Line("winner "), std::to_string(kWinnerNone)) << "peer " << i << ": no whistle";
     EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
     ExpectEveryFrameOnBoth(runs[0].Log, r.Log, i);
   }

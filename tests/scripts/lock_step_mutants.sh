@@ -71,8 +71,8 @@ row src/app/net/lock_step_glue_api.h "StepAheadLimit = delay + 1" \
   unit online_input_hold_test "$hold_tests"
 glue=src/online/session/online_lock_step_glue.cpp
 row $glue "the silence limit x 100" \
-  'net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs' \
-  'net_.MsSinceHeard(static_cast<uint32_t>(m)) > kSilenceLimitMs * 100' \
+  'net_.MsSinceHeard(static_cast<uint32_t>(m)) > limits_.SilenceMs' \
+  'net_.MsSinceHeard(static_cast<uint32_t>(m)) > limits_.SilenceMs * 100' \
   session online_session_peers \
   '^SessionPeers\.AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen$'
 row $glue "resend while held never happens" \
@@ -99,6 +99,23 @@ row $receiver "the host's relay of one's own chat line shown again" \
 row src/match/catch_aim.cpp "a tie of two team-mates' keys goes to the higher member" \
   'while (j > 0 && keys[j - 1] > key) {' 'while (j > 0 && keys[j - 1] >= key) {' \
   unit match_ball_match_test '^BallMatch\.'
+
+row $glue "a frame held for an input never gives the room up" \
+  'if (held <= limits_.SilenceMs + limits_.HoldMarginMs ||' \
+  'if (held <= 100 * (limits_.SilenceMs + limits_.HoldMarginMs) ||' \
+  session online_session_peers \
+  '^SessionPeers\.AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconnectScreen$'
+row src/online/transport/turnq_net.cpp "a guest in step is shown a member the host did not start" \
+  'if (in_step && !started.Has(static_cast<int32_t>(other))) {' \
+  'if (false && !started.Has(static_cast<int32_t>(other))) {' \
+  unit online_room_test '^Sockets/RoomTest\.AGuestInTheExchangeIsShownOnlyTheMembersTheHostStarted/'
+row src/online/session/online_session_dispatcher.cpp "a newcomer is started in any scene but the match" \
+  'host_.CurrentSceneNo() != scModeSelect) {' 'host_.CurrentSceneNo() == scMatch) {' \
+  session online_session_peers \
+  '^SessionPeers\.ANewcomerPlaysTheRoomsNextMatchInStepWithBoth\.BeforeTheHostEntersTheMatch$'
+row src/app/scene/menu_sync.cpp "the menus wait for a newcomer the host did not start" \
+  'return in_room && (!Online() || glb_->Keys.InExchange.Has(m));' 'return in_room;' \
+  unit app_team_select_edition_test '^TeamSelectTest\.ANewcomerTheHostHasNotStartedIsNotWaitedFor$'
 
 # ---- the scratch copy and its build ----
 export CC=clang CXX=clang++
