@@ -67,7 +67,7 @@ row src/online/session/input_hold.cpp "the hold checks only ahead, not played" \
   '(!inputs.Has(m, played) || !inputs.Has(m, ahead))' '(!inputs.Has(m, ahead))' \
   unit online_input_hold_test "$hold_tests"
 row src/app/net/lock_step_glue_api.h "StepAheadLimit = delay + 1" \
-  'return delay < kRecordInputs - delay ? delay : kRecordInputs - delay;' 'return delay + 1;' \
+  'return delay < kRcvInputCount - delay ? delay : kRcvInputCount - delay;' 'return delay + 1;' \
   unit online_input_hold_test "$hold_tests"
 glue=src/online/session/online_lock_step_glue.cpp
 row $glue "the silence limit x 100" \
@@ -189,8 +189,9 @@ declare -A bound
 # The names of the failed tests in a ctest output, one line; a test stopped at its time bound
 # says so.
 failed_in() {
-  sed -n -e 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Failed)$/\1/p' -e t \
-    -e 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 (\2)/p' "$1" | paste -sd' ' -
+  # A parameterised test's name is followed by "# GetParam() = ...", left out here.
+  sed -n -e 's/^[[:space:]]*[0-9]* - \([^ ]*\)\( *#.*\)\? (Failed)$/\1/p' -e t \
+    -e 's/^[[:space:]]*[0-9]* - \([^ ]*\)\( *#.*\)\? (\([^()]*\))$/\1 (\3)/p' "$1" | paste -sd' ' -
 }
 
 echo "lock_step_mutants: the rows' tests on the unchanged copy (logs in $logs)"
