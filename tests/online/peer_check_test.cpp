@@ -43,7 +43,6 @@ const TPeerSource kHostOnTcp{TNetPath::kTcp, TPeerSource::kNoSlotHeld, true, fal
 const TPeerSource kHostOnUdp{TNetPath::kUdp, TPeerSource::kNoSlotHeld, true, false};
 const TPeerSource kNotHostOnUdp{TNetPath::kUdp, TPeerSource::kNoSlotHeld, false, false};
 
-constexpr uint32_t kCtrlPayload = sizeof(TNetCtrlMsg) - kHeaderBytes;
 constexpr uint32_t kEntryPayload = sizeof(TNetEntryMsg) - kHeaderBytes;
 constexpr uint32_t kMembersPayload = sizeof(TNetMembersMsg) - kHeaderBytes;
 constexpr uint32_t kKeyPayload = kKeyMsgBytes - kHeaderBytes;

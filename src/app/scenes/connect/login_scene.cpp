@@ -213,6 +213,7 @@ void TQXLoginScene::Confirm() {
       glb_->Net.Request.Create.store(0);
       Post(*glb_, lobby ? TReservedEvent::kRoomSelectDlg : TReservedEvent::kDirIPDlg);
       return;
+    case kItemBack:
     default:
       if (glb_->Net.LoggedIn.load() != 0) {
         Post(*glb_, TReservedEvent::kLobbyLogout);
