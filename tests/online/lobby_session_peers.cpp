@@ -248,7 +248,8 @@ void MeetInALockedRoomThroughTheLobbyAndLogOut(int guests, int64_t frames_apart 
   }
   test::TPeerProcess* host = party.Start("hosty", host_options);
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+      << "the host never made its room: " << ::testing::PrintToString(host->Seen());
   EXPECT_TRUE(Has(host->Seen(), "logged in"));
   EXPECT_TRUE(ShownOrComes(*host, "lobby hosty >> " + std::string(kChat)))
       << "the own chat line is shown as sent";
@@ -340,7 +341,8 @@ TEST(LobbySessionPeers, TheHostRefusesAJoinWhoseDigestIsNotOfTheRoomsPassword) {
   TLobbyParty party(LoopbackUrl(lobby));
   test::TPeerProcess* host = party.Start("hosty", {"--lock", kLock});
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+      << "the host never made its room: " << ::testing::PrintToString(host->Seen());
 
   test::TPeerProcess* refused =
       party.Start("sneaky", {"--pass", kLock, "--digest-pass", kWrongPass, "--room-lines"});
@@ -411,7 +413,8 @@ TEST(LobbySessionPeers, TheAddressAdviceShowsInADirectRoomOnly) {
       host = direct.get();
     }
     ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+    ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+        << "the host never made its room: " << ::testing::PrintToString(host->Seen());
     EXPECT_TRUE(Has(host->Seen(), kMade));
     for (const std::string& advice : kAdvice) {
       EXPECT_EQ(Has(host->Seen(), advice), c.Advice) << advice;
@@ -556,7 +559,8 @@ TEST(LobbySessionPeers, ALobbyRestartedInTheMatchLeavesItAloneAndTheGamesLogInAg
   test::TPeerProcess* host =
       party.Start("hosty", {"--room-max", "2", "--members", "2", "--leave-after", kLongMatch});
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+      << "the host never made its room: " << ::testing::PrintToString(host->Seen());
   test::TPeerProcess* guest = party.Start("guest1", {"--leave-after", kLongMatch});
   ASSERT_NE(guest, nullptr);
   for (size_t i = 0; i < party.Size(); ++i) {
@@ -640,7 +644,8 @@ TEST(LobbySessionPeers, ARoomEntryTheGameGaveUpOnNeverListsTheGuest) {
   TLobbyParty party(LoopbackUrl(lobby));
   test::TPeerProcess* host = party.Start("hosty", {"--room-max", "2"});
   ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value()) << "the host never made its room";
+  ASSERT_TRUE(host->WaitForPrefix("room port ").has_value())
+      << "the host never made its room: " << ::testing::PrintToString(host->Seen());
   test::TPeerProcess* guest =
       party.Start("guesty", {"--hold-entry", "--lobby-timeout", kShortLobbyWait});
   ASSERT_NE(guest, nullptr);
