@@ -22,7 +22,6 @@ constexpr int kStartWaitMs = 20000;  // a sanitizer build starts slowly
 constexpr std::chrono::milliseconds kStopWait{10000};
 constexpr std::chrono::milliseconds kStopPoll{20};
 constexpr std::string_view kListening = "qxlobby listening on ";
-constexpr std::string_view kAddress = "://127.0.0.1:";
 constexpr std::int64_t kMaxPort = 65535;
 
 // The first line the program prints, waiting at most kStartWaitMs for each byte.
@@ -36,13 +35,14 @@ std::string FirstLine(int fd) {
   return line;
 }
 
-// The port of "qxlobby listening on http://127.0.0.1:PORT" (or https).
-TParsedNumber PrintedPort(std::string_view line) {
-  const std::size_t address = line.find(kAddress);
-  if (!line.starts_with(kListening) || address == std::string_view::npos) {
+// The port of "qxlobby listening on http://IP:PORT" (or https), IP being bind_ip.
+TParsedNumber PrintedPort(std::string_view line, const std::string& bind_ip) {
+  const std::string address = "://" + bind_ip + ":";
+  const std::size_t at = line.find(address);
+  if (!line.starts_with(kListening) || at == std::string_view::npos) {
     return {{TNumberError::kEmpty, "no address printed"}, 0};
   }
-  return ParseInteger(line.substr(address + kAddress.size()), 1, kMaxPort);
+  return ParseInteger(line.substr(at + address.size()), 1, kMaxPort);
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ TLobbyLaunch::~TLobbyLaunch() {
 
 platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
                                                     const std::string& log_path,
-                                                    const std::vector<std::string>& extra_args) {
+                                                    const std::vector<std::string>& extra_args,
+                                                    const std::string& bind_ip) {
   int out[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) {
     return {TLaunchError::kNoPipe, "no pipe for the program's output"};
@@ -65,7 +66,7 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  std::vector<const char*> argv = {program.c_str(), "--port", "0", "--bind", "127.0.0.1"};
+  std::vector<const char*> argv = {program.c_str(), "--port", "0", "--bind", bind_ip.c_str()};
   for (const std::string& arg : extra_args) {
     argv.push_back(arg.c_str());
   }
@@ -81,7 +82,7 @@ platform::Outcome<TLaunchError> TLobbyLaunch::Start(const std::string& program,
   }
   const std::string line = FirstLine(out[0]);
   ::close(out[0]);
-  const TParsedNumber port = PrintedPort(line);
+  const TParsedNumber port = PrintedPort(line, bind_ip);
   if (!port.Result.ok()) {
     return {TLaunchError::kNoPort, "the program printed \"" + line + "\""};
   }

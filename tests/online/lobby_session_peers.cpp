@@ -34,15 +34,16 @@
 #include "online/transport/net_msg.h"
 #include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
+#include "server/support/room_port.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
 namespace qx {
 namespace {
 
-constexpr uint16_t kFirstRoomPort = 50000;  // the only ports the service checks
-constexpr uint16_t kRoomPorts = 1000;
-constexpr int kPortTries = 200;
+using qxlobby::testing::BindsAnywhere;
+using qxlobby::testing::FreeRoomPort;
+
 constexpr char kLock[] = "kagi77";
 constexpr char kWrongPass[] = "akanai";
 constexpr char kChat[] = "hello-lobby";
@@ -69,33 +70,6 @@ std::filesystem::path FreshFolder(const std::string& name) {
                                     ("qxpeer_lobby_" + name + "_" + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-bool Binds(int type, uint16_t port) {
-  const int fd = ::socket(AF_INET, type, 0);
-  if (fd < 0) {
-    return false;
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return bound;
-}
-
-// A port of the room range free for UDP and TCP now, other than those in Taken.
-uint16_t FreeRoomPort(const std::vector<uint16_t>& taken) {
-  std::random_device rd;
-  for (int i = 0; i < kPortTries; ++i) {
-    const auto port = static_cast<uint16_t>(kFirstRoomPort + rd() % kRoomPorts);
-    if (std::find(taken.begin(), taken.end(), port) == taken.end() && Binds(SOCK_DGRAM, port) &&
-        Binds(SOCK_STREAM, port)) {
-      return port;
-    }
-  }
-  return 0;
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -180,6 +154,8 @@ class TLobbyParty {
                                      (dir / kFramesLog).string()};
     if (!host) {
       args.insert(args.end(), {"--room-port", std::to_string(peers_.front().Port)});
+    } else {
+      args.emplace_back("--room-lines");  // the port checks' verdicts, when no room comes
     }
     args.insert(args.end(), extra.begin(), extra.end());
     peers_.push_back({dir, port, std::make_unique<test::TPeerProcess>(QX_GAMEPEER, args)});
@@ -439,7 +415,7 @@ TEST(LobbySessionPeers, ALobbyThatDoesNotAnswerFailsTheLoginAndTheTitleComesBack
   ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "lobby インターネットに接続できませんでした"));
   EXPECT_FALSE(Has(peer.Seen(), "logged in"));
-  EXPECT_TRUE(Binds(SOCK_DGRAM, check_port) && Binds(SOCK_STREAM, check_port))
+  EXPECT_TRUE(BindsAnywhere(SOCK_DGRAM, check_port) && BindsAnywhere(SOCK_STREAM, check_port))
       << "the port-check room is closed again";
   EXPECT_EQ(peer.Finish(), 0);
   std::error_code ec;

@@ -17,8 +17,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,6 +45,7 @@
 #include "online/session/online_lock_step_glue.h"
 #include "online/session/online_session_dispatcher.h"
 #include "online/support/peer_process.h"
+#include "online/transport/net_msg.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -54,6 +59,7 @@
 #include "platform/text_codec.h"
 #include "port_check.h"
 #include "server/support/lobby_process.h"
+#include "server/support/room_port.h"
 
 namespace qx {
 namespace {
@@ -474,8 +480,9 @@ class TPagesOnlyHost final : public TSessionHost {
 // lobby set.
 struct TWindowedRoute {
   // limits: the lobby's time limits (a test may wait less for a lobby that does not answer).
+  // room_port: the check room's (0: a free one, which the service does not check).
   explicit TWindowedRoute(const std::string& lobby_url,
-                          platform::HttpLimits limits = TLobbyHttp::kLimits)
+                          platform::HttpLimits limits = TLobbyHttp::kLimits, uint16_t room_port = 0)
       : net(glb, platform::SystemClock(), {}),
         desk(lobby_url, {.Pid = 1, .RecordName = "viewer", .OnlineName = "viewer"},
              glb.Net.LoggedIn, limits),
@@ -483,9 +490,10 @@ struct TWindowedRoute {
         pages(&main, "qxz"),
         host(glb, pages),
         glue(net, host),
-        // The check room on a free port: the service checks none outside its range, and no
-        // other run's room is in the way.
-        events(net, host, glue, desk.Client(), &windows, {.LobbyUrl = lobby_url, .RoomPort = 0}) {
+        // By default the check room on a free port: the service checks none outside its
+        // range, and no other run's room is in the way.
+        events(net, host, glue, desk.Client(), &windows,
+               {.LobbyUrl = lobby_url, .RoomPort = room_port}) {
     main.Show();
   }
   ~TWindowedRoute() {
@@ -549,6 +557,26 @@ constexpr int32_t kMinuteOfFrames = 3600;
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// The service's port probe (the bare header of kind nmUdpCheck) from source_ip to the room port
+// on 127.0.0.1, as a service on that address sends it.
+bool SendProbeFrom(const char* source_ip, uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  sockaddr_in to = from;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const TNetMsgHeader probe{.Kind = nmUdpCheck, .Sender = kNoSender, .Size = 0};
+  const bool sent = fd >= 0 && ::inet_pton(AF_INET, source_ip, &from.sin_addr) == 1 &&
+                    ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof(from)) == 0 &&
+                    ::sendto(fd, &probe, sizeof(probe), 0, reinterpret_cast<const sockaddr*>(&to),
+                             sizeof(to)) == static_cast<ssize_t>(sizeof(probe));
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return sent;
 }
 
 // A lobby that stops answering during the login (a stopped process): the frames go on while
@@ -626,6 +654,50 @@ TEST_F(LobbyWindows, ALoginWhosePortChecksTheLobbyRefusedSaysTheyWereNotChecked)
   Shoot(room.Window(), "room_ports_not_checked.png", kRoomUiShots);
   route.desk.Client().Logout();
   EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+}
+
+// The service's UDP probe comes by a path of its own and may land after the service said it
+// sent it, and after the login's answer. The lobby here listens on 127.0.0.2, so the probe it
+// sends (from 127.0.0.1) is not its own, and the test sends the late one: a probe that comes
+// while the login waits for it opens the player's rooms; with none, the login still ends, after
+// its wait, with the ports closed.
+TEST_F(LobbyWindows, ALoginWaitsAWhileForAPortProbeThatComesAfterTheLobbysAnswer) {
+  constexpr char kLobbyIp[] = "127.0.0.2";
+  constexpr int32_t kFramesBeforeProbe = 20;
+  for (const bool probe_comes : {true, false}) {
+    SCOPED_TRACE(probe_comes ? "a late probe" : "no probe");
+    qxlobby::testing::TLobbyProcess service({}, kLobbyIp);
+    ASSERT_GT(service.Port(), 0);
+    const uint16_t room_port = qxlobby::testing::FreeRoomPort();
+    ASSERT_NE(room_port, 0);
+    TWindowedRoute route("http://" + std::string(kLobbyIp) + ":" + std::to_string(service.Port()),
+                         TLobbyHttp::kLimits, room_port);
+    route.glb.Net.ConnectionChoice.store(ckLobby);
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyWin));
+    ApplyLoginName(route.glb, "viewer");
+    route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
+    ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
+    // No frame runs until the checks and the login were answered: the wait is all frames later.
+    ASSERT_TRUE(WaitFor([&] { return route.desk.Client().Idle(); }));
+    RunFrames(
+        route, [] { return false; }, kFramesBeforeProbe);
+    if (probe_comes) {
+      ASSERT_TRUE(SendProbeFrom(kLobbyIp, room_port));
+    }
+    const int32_t frames = RunFrames(
+        route, [&] { return route.glb.Net.LoggedIn.load() != 0; }, kMinuteOfFrames);
+    ASSERT_EQ(route.glb.Net.LoggedIn.load(), 1);
+    EXPECT_EQ(route.glb.Net.PortsOpen.load(), probe_comes ? 1 : 0)
+        << ::testing::PrintToString(route.windows.Room().LogLines());
+    const std::string udp_open = "▼UDP:" + std::to_string(room_port) + " の開放を確認しました";
+    EXPECT_EQ(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), udp_open); }),
+              probe_comes);
+    if (!probe_comes) {
+      EXPECT_LT(frames, kMinuteOfFrames) << "the wait for the probe ends";
+    }
+    route.desk.Client().Logout();
+    EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
+  }
 }
 
 // The lobby restarts and forgets every session: the next answer says the player is not logged

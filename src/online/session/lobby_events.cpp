@@ -264,6 +264,7 @@ void TLobbySessionEvents::Login() {
   const int made = net_.MakeRoom(options_.RoomPort, TLobbyRouteOptions::kCheckRoomMembers, "");
   login_room_made_ = made == mrMade;
   login_checks_ = std::make_shared<TPortCheckJob>();
+  probe_grace_ = kProbeGraceFrames;
   std::function<void()> checks;
   if (login_room_made_) {
     ExpectProbe();
@@ -277,7 +278,18 @@ void TLobbySessionEvents::Login() {
   lobby_.StartLogin(std::move(checks));
 }
 
+bool TLobbySessionEvents::AwaitingProbe() {
+  if (!login_room_made_ || !login_checks_->Done.load() || !login_checks_->Found.UdpRequest.ok() ||
+      net_.UdpProbeSeen()) {
+    return false;
+  }
+  return --probe_grace_ >= 0;
+}
+
 void TLobbySessionEvents::FinishLogin() {
+  if (AwaitingProbe()) {
+    return;  // the login's outcome is taken (and the player logged in) with the verdict
+  }
   const std::optional<bool> logged_in = lobby_.TakeLoginOutcome();
   if (!logged_in) {
     return;  // still on its way

@@ -41,6 +41,10 @@ TLobbyIdentity LobbyIdentityOf(const TGlobalVEK& glb);
 class TLobbySessionEvents {
  public:
   static constexpr int32_t kFramesPerTick = 60;  // the poll clock ticks once a second
+  // How long the login waits, past the checks, for the service's UDP probe: it comes by a
+  // path of its own and may land after the service's answer, on a loaded machine or a long
+  // route; one later than this is taken as lost.
+  static constexpr int32_t kProbeGraceFrames = 120;
 
   // windows: the room and lobby windows (null: a run without them).
   TLobbySessionEvents(TTurnqNet& net, TSessionHost& host, TOnlineLockStepGlue& glue,
@@ -68,6 +72,9 @@ class TLobbySessionEvents {
   // go on meanwhile.
   void Login();
   void FinishLogin();
+  // The checks ended and the service said it sent its probe, which has not come yet and is
+  // still given time (counts the frame).
+  bool AwaitingProbe();
   void Logout();
   void AnnounceRoom();
   void AnnounceEntry();
@@ -106,6 +113,7 @@ class TLobbySessionEvents {
   bool login_pending_ = false;
   bool login_room_made_ = false;
   std::shared_ptr<TPortCheckJob> login_checks_;
+  int32_t probe_grace_ = kProbeGraceFrames;     // frames the login still waits for the probe
   std::shared_ptr<TPortCheckJob> room_checks_;  // of a room made, while they run
   bool entered_at_lobby_ = false;  // the service took the entry of the room being joined
   bool awaiting_members_ = false;  // a join was sent and the host has not listed us yet

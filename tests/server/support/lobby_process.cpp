@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace qxlobby::testing {
 namespace {
@@ -18,14 +19,15 @@ constexpr std::chrono::milliseconds kLogLookEvery{20};
 
 }  // namespace
 
-TLobbyProcess::TLobbyProcess(const std::vector<std::string>& extra_args) {
+TLobbyProcess::TLobbyProcess(const std::vector<std::string>& extra_args, std::string bind_ip)
+    : bind_ip_(std::move(bind_ip)) {
   char log_template[] = "/tmp/qxlobby-test-log-XXXXXX";
   const int log_fd = ::mkstemp(log_template);
   if (log_fd >= 0) {
     ::close(log_fd);
     log_path_ = log_template;
   }
-  started_ = launch_.Start(QXLOBBY_PROGRAM, log_path_, extra_args).ok();
+  started_ = launch_.Start(QXLOBBY_PROGRAM, log_path_, extra_args, bind_ip_).ok();
 }
 
 TLobbyProcess::~TLobbyProcess() {
@@ -36,7 +38,7 @@ TLobbyProcess::~TLobbyProcess() {
 }
 
 httplib::Client TLobbyProcess::Client() const {
-  httplib::Client client("127.0.0.1", launch_.Port());
+  httplib::Client client(bind_ip_, launch_.Port());
   client.set_connection_timeout(kClientTimeoutS, 0);
   client.set_read_timeout(kClientTimeoutS, 0);
   return client;

@@ -1,4 +1,4 @@
-// The real qxlobby program, started on 127.0.0.1 with a free port (--port 0),
+// The real qxlobby program, started on a loopback address with a free port (--port 0),
 // its log kept in a file; stopped with SIGTERM when the object goes.
 #pragma once
 
@@ -15,8 +15,9 @@ namespace qxlobby::testing {
 
 class TLobbyProcess {
  public:
-  // Starts it with `extra_args` after the port and address (e.g. --cert F --key F).
-  explicit TLobbyProcess(const std::vector<std::string>& extra_args = {});
+  // Starts it on `bind_ip` with `extra_args` after the port and address (e.g. --cert F --key F).
+  explicit TLobbyProcess(const std::vector<std::string>& extra_args = {},
+                         std::string bind_ip = kLaunchIp);
   ~TLobbyProcess();
   TLobbyProcess(const TLobbyProcess&) = delete;
   TLobbyProcess& operator=(const TLobbyProcess&) = delete;
@@ -38,6 +39,7 @@ class TLobbyProcess {
 
  private:
   std::string log_path_;
+  std::string bind_ip_;
   TLobbyLaunch launch_;
   bool started_ = false;
 };

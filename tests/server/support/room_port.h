@@ -9,6 +9,12 @@
 
 namespace qxlobby::testing {
 
+// Whether a socket of `type` (SOCK_DGRAM, SOCK_STREAM) binds `port` on every address now.
+bool BindsAnywhere(int type, std::uint16_t port);
+// A port of the room range free for UDP and TCP now, other than those in `taken`; 0 when
+// none was found.
+std::uint16_t FreeRoomPort(const std::vector<std::uint16_t>& taken = {});
+
 class TRoomPort {
  public:
   enum class TKind { kTcpListener, kUdpSocket };
