@@ -731,9 +731,16 @@ INSTANTIATE_TEST_SUITE_P(, SessionPeersJoin, ::testing::ValuesIn(kJoinMoments),
 
 // ---- a member heard from whose inputs never come ----
 
-// Limits far below the game's, so the rule is seen in seconds: the silence limit well above the
-// key-send thread's keep-alive, which keeps the held member heard.
-constexpr int64_t kShortSilenceMs = 3000;
+// The last lines a peer printed: what it did just before a wait for it failed.
+std::vector<std::string> LastLines(const std::vector<std::string>& lines) {
+  constexpr size_t kShown = 24;
+  return {lines.end() - static_cast<std::ptrdiff_t>(std::min(kShown, lines.size())), lines.end()};
+}
+
+// Limits below the game's, so the rule is seen sooner: the silence limit well above the key-send
+// thread's keep-alive, which keeps the held member heard, and above the pauses of a peer on two
+// cores that every test keeps busy; the two together still well below the game's silence limit.
+constexpr int64_t kShortSilenceMs = 8000;
 constexpr int64_t kShortMarginMs = 2000;
 
 // One member stops stepping in the match (at its frame kStallAt) but its program runs on and
@@ -755,9 +762,11 @@ TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconn
     ASSERT_NE(pair.guest, nullptr) << c.What << ": the host never built its room";
     test::TPeerProcess& held = c.Host ? pair.host : *pair.guest;
     test::TPeerProcess& other = c.Host ? *pair.guest : pair.host;
-    EXPECT_TRUE(held.WaitForPrefix("held at ", kQuietLimit)) << c.What;
+    EXPECT_TRUE(held.WaitForPrefix("held at ", kQuietLimit))
+        << c.What << ": " << ::testing::PrintToString(LastLines(held.Seen()));
     const std::optional<std::string> gone = other.WaitForPrefix(c.Line);
-    ASSERT_TRUE(gone.has_value()) << c.What << ": " << ::testing::PrintToString(other.Seen());
+    ASSERT_TRUE(gone.has_value()) << c.What << ": "
+                                  << ::testing::PrintToString(LastLines(other.Seen()));
     // Held no shorter than the limits given, and far shorter than the game's own.
     const int held_ms = test::NumberAfter(*gone, "待ち時間");
     EXPECT_GE(held_ms, kShortSilenceMs + kShortMarginMs) << *gone;
