@@ -626,12 +626,16 @@ TEST_F(LobbyWindows, ALoginWhosePortChecksTheLobbyRefusedSaysTheyWereNotChecked)
   ApplyLoginName(route.glb, "viewer");           // the name page's
   route.glb.Net.NetEvents.RequestBusy.store(1);  // as the connection menu posts it
   ASSERT_TRUE(route.events.Serve(TReservedEvent::kLobbyLogin));
-  RunFrames(
+  // No frame runs until the checks and the login were answered: the frames after are the login's
+  // own wait, and a probe the service never sent is not waited for.
+  ASSERT_TRUE(WaitFor([&] { return route.desk.Client().Idle(); }));
+  const int32_t frames = RunFrames(
       route,
       [&] { return route.glb.Net.LoggedIn.load() != 0 || route.glb.Net.LoginFailed.load() != 0; },
       kMinuteOfFrames);
   ASSERT_EQ(route.glb.Net.LoggedIn.load(), 1)
       << ::testing::PrintToString(route.windows.Room().LogLines());
+  EXPECT_LT(frames, TLobbySessionEvents::kProbeGraceFrames);
   EXPECT_EQ(route.glb.Net.PortsOpen.load(), 0) << "no rooms of its own without a verdict";
   platform::RoomWindow& room = route.windows.Room();
   const std::string kNotChecked = "▼ポートの開放を確認できませんでした";
@@ -692,9 +696,9 @@ TEST_F(LobbyWindows, ALoginWaitsAWhileForAPortProbeThatComesAfterTheLobbysAnswer
     const std::string udp_open = "▼UDP:" + std::to_string(room_port) + " の開放を確認しました";
     EXPECT_EQ(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), udp_open); }),
               probe_comes);
-    if (!probe_comes) {
-      EXPECT_LT(frames, kMinuteOfFrames) << "the wait for the probe ends";
-    }
+    // The login ends as the probe comes, or once the wait is over when none does.
+    EXPECT_LT(frames, probe_comes ? TLobbySessionEvents::kProbeGraceFrames - kFramesBeforeProbe
+                                  : kMinuteOfFrames);
     route.desk.Client().Logout();
     EXPECT_TRUE(WaitFor([&] { return route.glb.Net.LoggedIn.load() == 0; }));
   }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 
 namespace qx {
@@ -13,9 +14,7 @@ namespace {
 constexpr long kHttpMoved = 302;
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return platform::NowMs(platform::SystemClock());
 }
 
 // Whether the request of an exchange that failed so may have reached the lobby: anything but

@@ -454,10 +454,7 @@ bool TTurnqNet::IsMember(int32_t member) const {
 }
 
 int64_t TTurnqNet::NowMs() const {
-  constexpr int64_t kMsPerSecond = 1000;
-  const int64_t ticks = clock_.Now();
-  const int64_t frequency = clock_.Frequency();
-  return ticks / frequency * kMsPerSecond + ticks % frequency * kMsPerSecond / frequency;
+  return platform::NowMs(clock_);
 }
 
 void TTurnqNet::SleepMs(int32_t ms) {
