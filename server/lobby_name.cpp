@@ -20,7 +20,8 @@ namespace {
 
 // What reads as the chat's mark when spaces stand either side: the ">" the game writes
 // between a name and its line (and doubles for its own echo of a line), and what the game's
-// Shift-JIS has that looks like it. Only ">" of these survives the skeleton as itself.
+// Shift-JIS has that looks like it. The skeleton takes "＞" and "≫" to ">", but not "〉"
+// (to "❭") or "》", so each is named here and the marks are read from their keys.
 constexpr std::u16string_view kChatMarkLookAlikes = u">＞〉》≫";
 constexpr char16_t kSpace = u' ';
 // The lobby's own chat lines, written after a player's name.
@@ -32,8 +33,6 @@ constexpr UChar32 kVoicingMark = 0x309B;
 constexpr UChar32 kHalfVoicingMark = 0x309C;
 constexpr UChar32 kCombiningVoicingMark = 0x3099;
 constexpr UChar32 kCombiningHalfVoicingMark = 0x309A;
-
-using TResult = platform::Outcome<TNameError>;
 
 std::u16string ToUtf16(std::string_view utf8) {
   int32_t length = 0;
