@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes seed inputs for lobby_fuzz into the folder given: a login, polls, a
 chat, a locked room entered with the right and a wrong password, a room
-closed, a logout and a time-out, names that read alike or break the rules, and
+closed, a logout and a time-out, names that read alike (in width, case, script or
+look) or break the rules, and
 requests withdrawn before and after they came (see lobby_fuzz.cpp for the format)."""
 import os
 import sys
@@ -32,6 +33,10 @@ SEEDS = {
                  session(3, 40, "lcheck"), session(3, 1, "rmmake", ("qx_rmax", "9"))],
     "names": [login(0, "Alice"), login(1, "ＡＬＩＣＥ"), login(2, "Alice > pass 1234"),
               login(3, "　"), login(1, "ｱﾘｽ"), login(2, "アリス"), login(3, "Alice①")],
+    "look_alike_names": [login(0, "ALICE"), login(1, "АＬＩＣＥ"), login(2, "ΑＬＩＣＥ"),
+                         login(3, "ＡＬＩСＥ"), login(0, "ガンマ"), login(1, "カ゛ンマ"),
+                         login(2, "Alice\ue000"), login(3, "Bob さんがログアウトしました"),
+                         login(0, "Alice 〉 hi"), login(1, "Alice ≫ hi"), login(2, "B0b")],
     "withdrawn": [request(0, 1, [("q", "withdraw"), ("qx_tkt", "t1")]),
                   request(0, 1, [("q", "login"), ("qx_name", "ghost"), ("qx_tkt", "t1")]),
                   request(1, 1, [("q", "login"), ("qx_name", "host"), ("qx_tkt", "t2")]),

@@ -46,7 +46,10 @@ TLobbyWord NameRefusal(TNameError error) {
       return TLobbyWord::kNameEdgeSpace;
     case TNameError::kChatMark:
       return TLobbyWord::kNameChatMark;
+    case TNameError::kNotice:
+      return TLobbyWord::kNameNotice;
     case TNameError::kUndecodable:
+    case TNameError::kPrivateUse:
     case TNameError::kNone:
       break;
   }

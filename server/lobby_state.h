@@ -66,7 +66,8 @@ enum class TLobbyErr : int {
   kServiceFault = 9,    // the service could not draw random bytes or hash
   kNameTaken = 10,      // another session holds the name
   kChatRefused = 11,    // a chat line not under the caller's name, or over its rate
-  kNameRefused = 12,    // a name with a control character, a space at an end, " > ", or unreadable
+  kNameRefused = 12,    // a name unreadable, with a control or private character, a space
+                        // at an end, a chat mark or a notice's words
   kWithdrawn = 13,      // the request's ticket was withdrawn before it came: it did nothing
 };
 inline constexpr TLobbyErr kLastLobbyErr = TLobbyErr::kWithdrawn;

@@ -24,6 +24,7 @@ enum class TLobbyWord {
   kNameControl,
   kNameEdgeSpace,
   kNameChatMark,
+  kNameNotice,
   kLobbyFull,
   kAddressFull,
   kLastPlacesShared,

@@ -390,9 +390,11 @@ std::string Err(TLobbyErr err) {
 TEST(LobbyProcess, NamesThatLookLikeAChatLineOrAnotherPlayerAreRefused) {
   TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
-  const std::string held = AskLobbyFrom(lobby.Port(), "127.0.0.2",
-                                        {{"q", "login"}, {"qx_name", "Alice"}, {"ch_ln", "0"}});
-  ASSERT_EQ(ValueIn(held, "err"), "0") << held;
+  for (const std::string& name : {std::string("Alice"), EncodeCp932("ガンマ")}) {
+    const std::string held = AskLobbyFrom(lobby.Port(), "127.0.0.2",
+                                          {{"q", "login"}, {"qx_name", name}, {"ch_ln", "0"}});
+    ASSERT_EQ(ValueIn(held, "err"), "0") << held;
+  }
   struct TCase {
     const char* What;
     std::string Name;  // Shift-JIS
@@ -408,6 +410,14 @@ TEST(LobbyProcess, NamesThatLookLikeAChatLineOrAnotherPlayerAreRefused) {
       {"a full-width space", EncodeCp932("　"), TLobbyErr::kNameRefused},
       {"a space", " ", TLobbyErr::kNameRefused},
       {"bytes that are no Shift-JIS", "Alice\x82", TLobbyErr::kNameRefused},
+      {"a Cyrillic A", EncodeCp932("АＬＩＣＥ"), TLobbyErr::kNameTaken},
+      {"a Greek A", EncodeCp932("ΑＬＩＣＥ"), TLobbyErr::kNameTaken},
+      {"a Cyrillic C", EncodeCp932("ＡＬＩСＥ"), TLobbyErr::kNameTaken},
+      {"a voicing mark of its own", EncodeCp932("カ゛ンマ"), TLobbyErr::kNameTaken},
+      {"a private-use character", "Alice\xf0\x40", TLobbyErr::kNameRefused},
+      {"a logout notice", EncodeCp932("Bob さんがログアウトしました"), TLobbyErr::kNameRefused},
+      {"an angle bracket for the chat mark", EncodeCp932("Alice 〉 hi"), TLobbyErr::kNameRefused},
+      {"a double mark for the chat mark", EncodeCp932("Alice ≫ hi"), TLobbyErr::kNameRefused},
       {"another name", "Alicia", TLobbyErr::kOk},
   };
   for (const TCase& c : kCases) {
@@ -415,9 +425,10 @@ TEST(LobbyProcess, NamesThatLookLikeAChatLineOrAnotherPlayerAreRefused) {
   }
   const TLobbyWatcher watcher(lobby.Port(), "127.0.0.4", "watcher");
   const std::string lists = watcher.Lists();
-  EXPECT_EQ(ValueIn(lists, "lognum"), "3") << lists;
+  EXPECT_EQ(ValueIn(lists, "lognum"), "4") << lists;
   EXPECT_EQ(ValueIn(lists, "nm0"), "Alice");
-  EXPECT_EQ(ValueIn(lists, "nm1"), "Alicia");
+  EXPECT_EQ(ValueIn(lists, "nm1"), EncodeCp932("ガンマ"));
+  EXPECT_EQ(ValueIn(lists, "nm2"), "Alicia");
 }
 
 // The sessions of one address share one chat rate: a crowd of them says no more than the
