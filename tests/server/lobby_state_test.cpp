@@ -972,7 +972,8 @@ TEST(LobbyState, FewerThanThirtyTwoAddressesNeverFillTheLobby) {
 }
 
 // A request of the game's that it gave up on (no answer came) is withdrawn by its ticket:
-// withdrawn first, it does nothing when it comes; withdrawn after, its effect is undone.
+// withdrawn first, it does nothing when it comes; withdrawn after, its effect is undone, and
+// it does nothing if it comes again.
 TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
   enum class TKind { kLogin, kRoomIn, kRoomMake };
   struct TCase {
@@ -1009,7 +1010,6 @@ TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
     EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kAliceAddress)), TLobbyErr::kOk);
     if (c.WithdrawnFirst) {
       EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
-      EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kWithdrawn) << c.What;
     } else {
       EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kOk) << c.What;
       // Nor after the request came: what it made stands, and the list is as it was.
@@ -1024,6 +1024,8 @@ TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
       EXPECT_EQ(list_version(), made) << c.What << ": undone by a withdrawal from elsewhere";
       EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
     }
+    // Whenever it comes, once withdrawn (a copy still on its way, say), it does nothing.
+    EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kWithdrawn) << c.What;
     // What everyone sees: the host's room with no guest, and carol in the lobby or not at all.
     const TLobbyAnswer seen =
         lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);

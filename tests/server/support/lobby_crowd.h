@@ -25,7 +25,8 @@ enum class THeldKind { kSilent, kSlowHeader, kSlowBody, kKeptAliveIdle };
 inline constexpr THeldKind kHeldKinds[] = {THeldKind::kSilent, THeldKind::kSlowHeader,
                                            THeldKind::kSlowBody, THeldKind::kKeptAliveIdle};
 
-// `count` loopback addresses from 127.0.0.`first` on.
+// `count` loopback addresses from 127.0.0.`first` on, on into 127.0.1.1 and up (none ends in
+// .0 or .255).
 std::vector<std::string> LoopbackAddresses(int first, std::size_t count);
 
 struct TCrowdPlan {
