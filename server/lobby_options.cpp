@@ -9,8 +9,8 @@ namespace qxlobby {
 namespace {
 
 constexpr std::int64_t kMaxPort = 65535;
-constexpr std::array<std::string_view, 5> kValueOptions = {"--port", "--bind", "--cert", "--key",
-                                                           "--request-deadline"};
+constexpr std::array<std::string_view, 6> kValueOptions = {
+    "--port", "--bind", "--cert", "--key", "--request-deadline", "--port-check-timeout"};
 
 bool TakesValue(std::string_view arg) {
   for (const std::string_view known : kValueOptions) {
@@ -37,6 +37,13 @@ platform::Outcome<TOptionsError> ReadValue(std::string_view arg, std::string_vie
               "--request-deadline must be a number of seconds from 1 to 600"};
     }
     options.RequestDeadline = std::chrono::seconds(seconds.Value);
+  } else if (arg == "--port-check-timeout") {
+    const TParsedNumber seconds = ParseInteger(value, kMinPortCheckTimeoutS, kMaxPortCheckTimeoutS);
+    if (!seconds.Result.ok()) {
+      return {TOptionsError::kBadPortCheckTimeout,
+              "--port-check-timeout must be a number of seconds from 1 to 600"};
+    }
+    options.PortCheckTimeout = std::chrono::seconds(seconds.Value);
   } else if (arg == "--bind") {
     options.Bind = value;
   } else if (arg == "--cert") {

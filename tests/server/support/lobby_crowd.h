@@ -114,10 +114,9 @@ class TPortCheckFlood {
   bool sent_ = true;
 };
 
-// Waits until the service's log shows `count` port checks asked for, at most
-// `limit`; false when it never did.
-bool AwaitPortChecksLogged(const TLobbyProcess& lobby, std::size_t count,
-                           std::chrono::seconds limit);
+// Waits until the service's log shows `count` port checks asked for; false
+// when it did not within the log's hang guard.
+bool AwaitPortChecksLogged(const TLobbyProcess& lobby, std::size_t count);
 
 // The port check of the player at 127.0.0.1 for its own TCP port: the reply
 // body, or nothing when no answer came within the game's own time limit.
