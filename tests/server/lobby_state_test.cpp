@@ -746,6 +746,20 @@ TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
                 TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > still here"}}),
                 kBobAddress)),
             TLobbyErr::kOk);
+  // Nor one behind the same router: the lines refused to a session over its own rate take
+  // nothing from its address, so the other still has all the address has left.
+  const int left = settings.AddressChatLinesPerWindow - settings.ChatLinesPerWindow;
+  for (int i = 1; i < left; ++i) {
+    lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress);
+  }
+  const TSession carol = lobby.Login("carol", kAliceAddress);
+  for (int i = 0; i < left; ++i) {
+    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
+                                  carol, {{"q", "lcheck"}, {"ch_ms", "carol > still here"}}),
+                              kAliceAddress)),
+              TLobbyErr::kOk)
+        << "line " << i << " of the address's rest";
+  }
   lobby.Advance(settings.ChatWindowMs);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
             TLobbyErr::kOk);
@@ -885,32 +899,6 @@ TEST(LobbyState, ChatFromTheSessionsOfOneAddressIsRateLimitedTogether) {
                 kBobAddress)),
             TLobbyErr::kOk)
       << "another address still speaks";
-}
-
-// A talkative session is held back by its own rate without spending its address's: a player
-// behind the same router still chats while the other goes on trying.
-TEST(LobbyState, ASessionOverItsOwnRateTakesNothingFromTheOthersOfItsAddress) {
-  const TLobbySettings settings = TestSettings();
-  TLobbyFixture lobby;
-  const TSession alice = lobby.Login("alice", kAliceAddress);
-  const TSession carol = lobby.Login("carol", kAliceAddress);
-  const TFields alice_says = {{"q", "lcheck"}, {"ch_ms", "alice > spam"}};
-  int taken = 0;
-  for (int i = 0; i < settings.AddressChatLinesPerWindow; ++i) {
-    taken += ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, alice_says), kAliceAddress)) ==
-                     TLobbyErr::kOk
-                 ? 1
-                 : 0;
-  }
-  ASSERT_EQ(taken, settings.ChatLinesPerWindow);
-  const int left = settings.AddressChatLinesPerWindow - settings.ChatLinesPerWindow;
-  for (int i = 0; i < left; ++i) {
-    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
-                                  carol, {{"q", "lcheck"}, {"ch_ms", "carol > still here"}}),
-                              kAliceAddress)),
-              TLobbyErr::kOk)
-        << "line " << i << " of the address's rest";
-  }
 }
 
 // Logins from a crowd that comes in waves: each wave's addresses (new ones, after those of the
