@@ -3,8 +3,8 @@
 #include <sys/resource.h>
 
 #include <array>
-#include <chrono>
 #include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
