@@ -7,8 +7,9 @@
 //    request (silent, slow headers, slow bodies, kept alive and idle) and
 //    reopens each as the request deadline (10 s) closes it: 20 addresses x 32
 //    (twice their share), and 40 x 16 (more than every place);
-//  - checks its own open TCP port, unloaded and while 30 addresses each ask
-//    for their 8 allowed checks of their own ports that never answer.
+//  - checks its own open TCP port, unloaded and while 30 addresses, then 64
+//    (every place), each ask for their 8 allowed checks of their own ports
+//    that never answer.
 // Reports the player's failures (goal 0), median and 99th-percentile answer
 // times (goal for a poll under attack: p99 < 100 ms; for the port check under
 // the flood: within a second of its own unloaded check) and the service's
@@ -44,9 +45,10 @@ constexpr double kUsPerMs = 1000.0;
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr int kUnloadedPolls = 2000;
 constexpr int kFirstAttackAddress = 2;  // 127.0.0.2: 127.0.0.1 is the player's
-constexpr std::size_t kFloodAddresses = 30;
-// How long the service may take to read the whole flood before the player asks.
-constexpr std::chrono::seconds kFloodTakenWithin{30};
+// Port-check floods: fewer addresses than fill every place with connections,
+// and enough that their checks alone hold every place.
+constexpr std::int64_t kFewFloodAddresses = 30;
+constexpr std::int64_t kEveryPlaceFloodAddresses = 64;
 
 void Report(benchmark::State& state, const std::vector<microseconds>& times, std::size_t failures,
             const TLobbyProcess& lobby) {
@@ -113,8 +115,8 @@ void BM_PollUnderCrowd(benchmark::State& state) {
   state.counters["crowd_opened"] = static_cast<double>(tally.Opened);
 }
 
-// Arg: 0 unloaded, 1 under the flood. The player checks its open port as often
-// as it may in a minute.
+// Arg: the addresses flooding port checks (0: unloaded). The player checks its
+// open port as often as it may in a minute, once the flood is taken.
 void BM_PortCheck(benchmark::State& state) {
   TLobbyProcess lobby;
   const qxlobby::testing::TRoomPort own(qxlobby::testing::TRoomPort::TKind::kTcpListener);
@@ -122,13 +124,12 @@ void BM_PortCheck(benchmark::State& state) {
   std::size_t failures = 0;
   for (auto _ : state) {
     std::unique_ptr<qxlobby::testing::TPortCheckFlood> flood;
-    if (state.range(0) == 1) {
+    const auto flood_addresses = static_cast<std::size_t>(state.range(0));
+    if (flood_addresses > 0) {
       flood = std::make_unique<qxlobby::testing::TPortCheckFlood>(
-          lobby.Port(), qxlobby::testing::LoopbackAddresses(kFirstAttackAddress, kFloodAddresses),
+          lobby.Port(), qxlobby::testing::LoopbackAddresses(kFirstAttackAddress, flood_addresses),
           qxlobby::kPortChecksPerWindow);
-      failures += qxlobby::testing::AwaitPortChecksLogged(lobby, flood->Checks(), kFloodTakenWithin)
-                      ? 0
-                      : 1;
+      failures += qxlobby::testing::AwaitPortChecksLogged(lobby, flood->Checks()) ? 0 : 1;
     }
     for (int i = 0; i < qxlobby::kPortChecksPerWindow; ++i) {
       const Clock::time_point start = Clock::now();
@@ -157,7 +158,8 @@ BENCHMARK(BM_PollUnderCrowd)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortCheck)
     ->Arg(0)
-    ->Arg(1)
+    ->Arg(kFewFloodAddresses)
+    ->Arg(kEveryPlaceFloodAddresses)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -37,7 +37,8 @@ constexpr int kCheapLock = 1;  // hash rounds: the fuzz checks the logic, not th
 constexpr int kMaxListed = static_cast<int>(qxlobby::kMaxPlayers);
 constexpr std::string_view kPreamble = qxlobby::kReplyPreamble;
 
-// The last ticket an address withdrew before its request came (the log says "withdraw id=0").
+// The last ticket an address withdrew, before its request came or after (a withdrawal taken
+// keeps its ticket either way).
 struct TKeptTicket {
   std::string Ticket;
   std::int64_t AtMs = 0;
@@ -52,7 +53,7 @@ struct TSeen {
   TKeptTicket Kept[kAddressCount];
 };
 
-constexpr std::string_view kKeptLog = " withdraw id=0 err=0";
+constexpr std::string_view kTakenLog = " err=0";
 constexpr std::int64_t kKeepMs = qxlobby::TLobbySettings{}.WithdrawnKeepMs;
 
 std::string_view NextPiece(std::string_view& rest, std::string_view separator) {
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string err = ValueOf(answer.Reply, "err");
       Require(err == "13" || err == "1" || err == "2", "a withdrawn request took effect");
     }
-    if (answer.LogLine.ends_with(kKeptLog)) {
+    if (word == "withdraw" && answer.LogLine.ends_with(kTakenLog)) {
       if (ticket == kept.Ticket) {
         kept = {ticket, now_ms, 0};  // kept again: the newest of its address
       } else if (kept.Ticket.empty() || now_ms - kept.AtMs > kKeepMs ||

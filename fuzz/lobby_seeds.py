@@ -2,8 +2,8 @@
 """Writes seed inputs for lobby_fuzz into the folder given: a login, polls, a
 chat, a locked room entered with the right and a wrong password, a room
 closed, a logout and a time-out, names that read alike (in width, case, script or
-look) or break the rules, and
-requests withdrawn before and after they came (see lobby_fuzz.cpp for the format)."""
+look) or break the rules, and requests withdrawn before and after they came, and
+one sent again after its withdrawal undid it (see lobby_fuzz.cpp for the format)."""
 import os
 import sys
 
@@ -43,7 +43,8 @@ SEEDS = {
                   session(1, 1, "rmmake", ("qx_rmax", "2"), ("qx_tkt", "t3")),
                   login(2, "guest"), session(2, 1, "rmin", ("qx_rid", "$h"), ("qx_tkt", "t4")),
                   request(2, 1, [("q", "withdraw"), ("qx_tkt", "t4")]),
-                  request(1, 1, [("q", "withdraw"), ("qx_tkt", "t2")])],
+                  request(1, 1, [("q", "withdraw"), ("qx_tkt", "t2")]),
+                  request(1, 1, [("q", "login"), ("qx_name", "host"), ("qx_tkt", "t2")])],
     "port_check": [request(1, 0, [("q", "tcp"), ("port", "50000")]),
                    request(1, 0, [("q", "udp"), ("port", "51001")])],
 }

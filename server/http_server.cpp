@@ -45,6 +45,9 @@ using TPlainStream = beast::tcp_stream;
 using TTlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 template <class Stream>
+class TConnectionReply;
+
+template <class Stream>
 class TConnection final : public std::enable_shared_from_this<TConnection<Stream>>,
                           public TMakesWay {
  public:
@@ -57,6 +60,35 @@ class TConnection final : public std::enable_shared_from_this<TConnection<Stream
   void MakeWay() override {
     asio::post(stream_.get_executor(),
                [self = this->shared_from_this()] { self->Lowest().close(); });
+  }
+
+  // What a deferred request's reply does with its connection (see TDeferredReply).
+  asio::any_io_executor Executor() { return stream_.get_executor(); }
+  void Waits() { slot_.Waiting(); }
+  bool Resumes() { return slot_.Answering(); }
+
+  void Send(const TWebReply& reply, bool keep_alive) {
+    // The last reply frees the place at once: the client may reconnect as soon as it has it.
+    lingers_ = !keep_alive && slot_.Closing();
+    response_.emplace(static_cast<http::status>(reply.Status), kHttpVersion);
+    response_->set(http::field::content_type, reply.ContentType);
+    response_->body() = reply.Body;
+    response_->keep_alive(keep_alive);
+    response_->prepare_payload();
+    Lowest().expires_after(shared_.Limits.WriteDeadline);
+    http::async_write(
+        stream_, *response_,
+        [self = this->shared_from_this(), keep_alive](const error_code& ec, std::size_t) {
+          if (ec) {
+            return;
+          }
+          if (keep_alive) {
+            self->slot_.Waiting();
+            self->ReadRequest(false);
+          } else if (self->lingers_) {
+            self->Finish();
+          }  // else it closes at once: no room for another closing connection
+        });
   }
 
   void Start() {
@@ -131,10 +163,8 @@ class TConnection final : public std::enable_shared_from_this<TConnection<Stream
       Send(shared_.Handler.Answer(request), keep_alive);
       return;
     }
-    shared_.Deferred.Answer(std::move(request), stream_.get_executor(),
-                            [self = this->shared_from_this(), keep_alive](const TWebReply& reply) {
-                              self->Send(reply, keep_alive);
-                            });
+    shared_.Deferred.Answer(std::move(request), std::make_shared<TConnectionReply<Stream>>(
+                                                    this->shared_from_this(), keep_alive));
   }
 
   // A request that could not be read: a time-out or a closed connection ends
@@ -148,30 +178,6 @@ class TConnection final : public std::enable_shared_from_this<TConnection<Stream
     if (slot_.Answering()) {
       Send({StatusOfReadFault(ec), kFaultType, "the request was refused\n"}, false);
     }
-  }
-
-  void Send(const TWebReply& reply, bool keep_alive) {
-    // The last reply frees the place at once: the client may reconnect as soon as it has it.
-    lingers_ = !keep_alive && slot_.Closing();
-    response_.emplace(static_cast<http::status>(reply.Status), kHttpVersion);
-    response_->set(http::field::content_type, reply.ContentType);
-    response_->body() = reply.Body;
-    response_->keep_alive(keep_alive);
-    response_->prepare_payload();
-    Lowest().expires_after(shared_.Limits.WriteDeadline);
-    http::async_write(
-        stream_, *response_,
-        [self = this->shared_from_this(), keep_alive](const error_code& ec, std::size_t) {
-          if (ec) {
-            return;
-          }
-          if (keep_alive) {
-            self->slot_.Waiting();
-            self->ReadRequest(false);
-          } else if (self->lingers_) {
-            self->Finish();
-          }  // else it closes at once: no room for another closing connection
-        });
   }
 
   // Ends the connection after its last reply, lingering a while.
@@ -208,6 +214,23 @@ class TConnection final : public std::enable_shared_from_this<TConnection<Stream
   bool lingers_ = false;  // its closing is counted: it may drain what the client still sends
   std::array<char, kDrainChunk> drain_{};
   std::size_t drained_ = 0;
+};
+
+// A deferred request's reply: its connection, kept alive by it until the answer is sent.
+template <class Stream>
+class TConnectionReply final : public TDeferredReply {
+ public:
+  TConnectionReply(std::shared_ptr<TConnection<Stream>> connection, bool keep_alive)
+      : connection_(std::move(connection)), keep_alive_(keep_alive) {}
+
+  asio::any_io_executor Executor() const override { return connection_->Executor(); }
+  void Waits() override { connection_->Waits(); }
+  bool Resumes() override { return connection_->Resumes(); }
+  void Send(const TWebReply& reply) override { connection_->Send(reply, keep_alive_); }
+
+ private:
+  const std::shared_ptr<TConnection<Stream>> connection_;
+  const bool keep_alive_;
 };
 
 // A connection refused a place (over its address's share, or every place being

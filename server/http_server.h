@@ -15,7 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "connection_table.h"
@@ -46,18 +46,34 @@ class TWebHandler {
   virtual TWebReply Answer(const TWebRequest& request) = 0;
 };
 
+// A deferred request's hold on its connection: the way its answer goes back,
+// and meanwhile the connection's place, which it gives up to a newcomer while
+// it only waits its turn.
+class TDeferredReply {
+ public:
+  virtual ~TDeferredReply() = default;
+  // The connection's own executor: every call below is made through it.
+  virtual boost::asio::any_io_executor Executor() const = 0;
+  // The request waits behind others and nothing is done for it: when every
+  // place is taken, its connection may make way as an unfinished one does.
+  virtual void Waits() = 0;
+  // Its turn came: true when it keeps its place until it is answered; false
+  // when its connection made way meanwhile (there is no one to answer).
+  virtual bool Resumes() = 0;
+  // Sends the answer; once.
+  virtual void Send(const TWebReply& reply) = 0;
+};
+
 // What the server hands the requests to whose answer waits on the network (a
 // port check waits on a connect): answered by asynchronous work on the
 // server's own threads, holding none of them while it waits.
 class TDeferredWebHandler {
  public:
-  using TDone = std::function<void(TWebReply)>;
   virtual ~TDeferredWebHandler() = default;
   // Whether it answers `request` (else the plain handler does).
   virtual bool Takes(const TWebRequest& request) const = 0;
-  // Starts the answer; `done` is called once with it, through `executor`
-  // (the connection's own).
-  virtual void Answer(TWebRequest request, boost::asio::any_io_executor executor, TDone done) = 0;
+  // Starts the answer, sent through `reply`; called through the reply's executor.
+  virtual void Answer(TWebRequest request, std::shared_ptr<TDeferredReply> reply) = 0;
 };
 
 enum class TListenError { kNone, kBadAddress, kNoListen };

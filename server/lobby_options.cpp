@@ -9,8 +9,8 @@ namespace qxlobby {
 namespace {
 
 constexpr std::int64_t kMaxPort = 65535;
-constexpr std::array<std::string_view, 5> kValueOptions = {"--port", "--bind", "--cert", "--key",
-                                                           "--request-deadline"};
+constexpr std::array<std::string_view, 6> kValueOptions = {
+    "--port", "--bind", "--cert", "--key", "--request-deadline", "--port-check-timeout"};
 
 bool TakesValue(std::string_view arg) {
   for (const std::string_view known : kValueOptions) {
@@ -19,6 +19,24 @@ bool TakesValue(std::string_view arg) {
     }
   }
   return false;
+}
+
+struct TSecondsRange {
+  std::int64_t Min;
+  std::int64_t Max;
+};
+
+// Reads a number of seconds within `range` into `seconds`; `error` when it is not one.
+platform::Outcome<TOptionsError> ReadSeconds(std::string_view arg, std::string_view value,
+                                             TSecondsRange range, TOptionsError error,
+                                             std::optional<std::chrono::seconds>& seconds) {
+  const TParsedNumber number = ParseInteger(value, range.Min, range.Max);
+  if (!number.Result.ok()) {
+    return {error, std::string(arg) + " must be a number of seconds from " +
+                       std::to_string(range.Min) + " to " + std::to_string(range.Max)};
+  }
+  seconds = std::chrono::seconds(number.Value);
+  return {};
 }
 
 // Reads one option's value into `options`; an error when a number is bad.
@@ -31,12 +49,11 @@ platform::Outcome<TOptionsError> ReadValue(std::string_view arg, std::string_vie
     }
     options.Port = static_cast<int>(port.Value);
   } else if (arg == "--request-deadline") {
-    const TParsedNumber seconds = ParseInteger(value, kMinRequestDeadlineS, kMaxRequestDeadlineS);
-    if (!seconds.Result.ok()) {
-      return {TOptionsError::kBadDeadline,
-              "--request-deadline must be a number of seconds from 1 to 600"};
-    }
-    options.RequestDeadline = std::chrono::seconds(seconds.Value);
+    return ReadSeconds(arg, value, {kMinRequestDeadlineS, kMaxRequestDeadlineS},
+                       TOptionsError::kBadDeadline, options.RequestDeadline);
+  } else if (arg == "--port-check-timeout") {
+    return ReadSeconds(arg, value, {kMinPortCheckTimeoutS, kMaxPortCheckTimeoutS},
+                       TOptionsError::kBadPortCheckTimeout, options.PortCheckTimeout);
   } else if (arg == "--bind") {
     options.Bind = value;
   } else if (arg == "--cert") {

@@ -389,9 +389,7 @@ TResult TLobbyState::Withdraw(TCall& call, TLobbyReply& body) {
   if (const auto login = ticket_of(&TLobbyPlayer::LoginTicket); login != players_.end()) {
     call.CallerId = login->Id;
     RemovePlayer(login->Id);  // the login the game gave up on: its session goes
-    return Done(TLobbyWord::kWithdrawn);
-  }
-  if (const auto room = ticket_of(&TLobbyPlayer::RoomTicket); room != players_.end()) {
+  } else if (const auto room = ticket_of(&TLobbyPlayer::RoomTicket); room != players_.end()) {
     call.CallerId = room->Id;
     room->RoomTicket.clear();
     if (room->Role == TLobbyRole::kHost) {
@@ -399,9 +397,8 @@ TResult TLobbyState::Withdraw(TCall& call, TLobbyReply& body) {
     } else if (room->Role == TLobbyRole::kGuest) {
       LeaveRoom(*room);
     }
-    return Done(TLobbyWord::kWithdrawn);
   }
-  // Not come yet (or nothing left to undo): it does nothing if it comes.
+  // Kept whether it was undone or has not come: the request, if it comes (again), does nothing.
   withdrawn_.Keep(call.Source, ticket, call.NowMs);
   return Done(TLobbyWord::kWithdrawn);
 }

@@ -13,7 +13,7 @@ enum class TLobbyWord {
   kEnteredRoom,
   kLeftRoom,
   kWithdrawn,         // a withdrawal was taken
-  kRequestWithdrawn,  // a request its sender withdrew first did nothing
+  kRequestWithdrawn,  // a request its sender withdrew did nothing
   kNoRequestWord,
   kUnknownRequest,
   kNotLoggedIn,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "http_server.h"
 #include "lobby_options.h"
 #include "lobby_service.h"
+#include "port_check.h"
 #include "port_check_service.h"
 #include "secure_random.h"
 
@@ -92,7 +94,9 @@ int main(int argc, char** argv) {
     }
   }
   qxlobby::TLobbyService service({}, FirstVersion(), stderr);
-  qxlobby::TPortCheckService port_checks(stderr);
+  const std::chrono::milliseconds connect_timeout =
+      options.PortCheckTimeout ? *options.PortCheckTimeout : qxlobby::kTcpCheckTimeout;
+  qxlobby::TPortCheckService port_checks(stderr, connect_timeout);
   qxlobby::THttpLimits limits;
   limits.RequestDeadline = options.RequestDeadline.value_or(limits.RequestDeadline);
   qxlobby::THttpServer server(tls ? &*tls : nullptr, service, port_checks, limits);

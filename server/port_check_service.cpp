@@ -22,25 +22,28 @@ constexpr int kTooManyRequests = 429;
 
 }  // namespace
 
-TPortCheckService::TPortCheckService(std::FILE* log)
-    : log_(log), allowance_(kPortChecksPerWindow, kPortCheckWindowMs) {}
+TPortCheckService::TPortCheckService(std::FILE* log, std::chrono::milliseconds connect_timeout)
+    : log_(log),
+      connect_timeout_(connect_timeout),
+      allowance_(kPortChecksPerWindow, kPortCheckWindowMs) {}
 
 bool TPortCheckService::Takes(const TWebRequest& request) const {
   return request.Method == TWebMethod::kPost && request.Path == kPortCheckPath;
 }
 
-void TPortCheckService::Answer(TWebRequest request, asio::any_io_executor executor, TDone done) {
+void TPortCheckService::Answer(TWebRequest request, std::shared_ptr<TDeferredReply> reply) {
   const TParsedPortCheck parsed =
       ParsePortCheck(ReadMultipartForm(request.Body, FormBoundary(request.ContentType)));
   if (!parsed.Result.ok()) {
-    done({kBadRequest, kTextType, parsed.Result.reason + "\n"});
+    reply->Send({kBadRequest, kTextType, parsed.Result.reason + "\n"});
     return;
   }
   if (!Allow(request.Peer, parsed.Request)) {
-    done({kTooManyRequests, kTextType, "too many port checks from this address, wait a minute\n"});
+    reply->Send(
+        {kTooManyRequests, kTextType, "too many port checks from this address, wait a minute\n"});
     return;
   }
-  WaitForTurn({request.Peer, parsed.Request, std::move(executor), std::move(done)});
+  WaitForTurn({request.Peer, parsed.Request, std::move(reply)});
 }
 
 bool TPortCheckService::Allow(const std::string& address, const TPortCheckRequest& request) {
@@ -61,8 +64,9 @@ void TPortCheckService::WaitForTurn(TCheck check) {
   // The wait is a timer of the check's own that only its turn ends: the
   // server's I/O owns the waiting check (and the connection its answer goes
   // to), and the queue holds only the means to end the wait.
-  auto turn =
-      std::make_shared<asio::steady_timer>(check.Executor, asio::steady_timer::time_point::max());
+  const std::shared_ptr<TDeferredReply> reply = check.Reply;
+  auto turn = std::make_shared<asio::steady_timer>(reply->Executor(),
+                                                   asio::steady_timer::time_point::max());
   const std::string address = check.Address;
   turn->async_wait(
       [this, turn, check = std::move(check)](const error_code&) mutable { Run(std::move(check)); });
@@ -80,10 +84,18 @@ void TPortCheckService::WaitForTurn(TCheck check) {
       });
   if (now) {
     now();
+  } else {
+    // Its turn ends the wait through the reply's executor, which runs this
+    // call: the check counts as waiting before its turn can come.
+    reply->Waits();
   }
 }
 
 void TPortCheckService::Run(TCheck check) {
+  if (!check.Reply->Resumes()) {
+    StartNext(check.Address);  // it made way while it waited: nothing to check for anyone
+    return;
+  }
   if (check.Request.Protocol == TPortProtocol::kUdp) {
     const bool sent = SendUdpProbe(check.Address, check.Request.Port);
     Finish(check, {kOk, kTextType, sent ? "@@@\nsent=1\n" : "not sent\n"});
@@ -91,16 +103,20 @@ void TPortCheckService::Run(TCheck check) {
   }
   const std::string address = check.Address;
   const std::uint16_t port = check.Request.Port;
-  const asio::any_io_executor executor = check.Executor;
-  ProbeTcpPort(executor, address, port, kTcpCheckTimeout,
+  const asio::any_io_executor executor = check.Reply->Executor();
+  ProbeTcpPort(executor, address, port, connect_timeout_,
                [this, check = std::move(check)](bool open) mutable {
                  Finish(check, {kOk, kTextType, open ? "@@@\nopen=1\n" : "closed\n"});
                });
 }
 
-void TPortCheckService::Finish(TCheck& check, TWebReply reply) {
-  check.Done(std::move(reply));
-  if (const TPortCheckQueue::TStart next = queue_.Done(check.Address)) {
+void TPortCheckService::Finish(TCheck& check, const TWebReply& reply) {
+  check.Reply->Send(reply);
+  StartNext(check.Address);
+}
+
+void TPortCheckService::StartNext(const std::string& address) {
+  if (const TPortCheckQueue::TStart next = queue_.Done(address)) {
     next();
   }
 }

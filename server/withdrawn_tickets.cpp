@@ -19,11 +19,19 @@ void TWithdrawnTickets::MakeWay(std::int64_t now_ms) {
   if (size_ < kMaxTickets) {
     return;
   }
-  const auto fullest = std::max_element(
-      by_address_.begin(), by_address_.end(),
-      [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-  fullest->second.pop_front();
+  // The most tickets first, then the oldest: an address's place in the text order counts for
+  // nothing, so no address is the first to lose its ticket for its name alone.
+  const auto chosen =
+      std::min_element(by_address_.begin(), by_address_.end(), [](const auto& a, const auto& b) {
+        const TAddressTickets& x = a.second;
+        const TAddressTickets& y = b.second;
+        return x.size() != y.size() ? x.size() > y.size() : x.front().Order < y.front().Order;
+      });
+  chosen->second.pop_front();
   --size_;
+  if (chosen->second.empty()) {
+    by_address_.erase(chosen);
+  }
 }
 
 void TWithdrawnTickets::Keep(std::string_view address, std::string_view ticket,
@@ -46,7 +54,7 @@ void TWithdrawnTickets::Keep(std::string_view address, std::string_view ticket,
     MakeWay(now_ms);
   }
   TAddressTickets& tickets = by_address_[std::string(address)];
-  tickets.push_back({std::string(ticket), now_ms});
+  tickets.push_back({std::string(ticket), now_ms, kept_++});
   ++size_;
 }
 

@@ -23,13 +23,16 @@ TEST(LobbyOptions, ReadsPortBindAndTls) {
   EXPECT_EQ(parsed.Options.CertFile, "c.pem");
   EXPECT_EQ(parsed.Options.KeyFile, "k.pem");
   EXPECT_FALSE(parsed.Options.RequestDeadline.has_value()) << "the server's own deadline";
+  EXPECT_FALSE(parsed.Options.PortCheckTimeout.has_value()) << "the service's own time-out";
 }
 
-TEST(LobbyOptions, ReadsTheRequestDeadlineInSeconds) {
-  const char* const kArgs[] = {"--port", "0", "--request-deadline", "1"};
+TEST(LobbyOptions, ReadsTheRequestDeadlineAndThePortCheckTimeoutInSeconds) {
+  const char* const kArgs[] = {"--port", "0", "--request-deadline", "1", "--port-check-timeout",
+                               "600"};
   const TParsedOptions parsed = ParseLobbyOptions(kArgs);
   ASSERT_TRUE(parsed.Result.ok()) << parsed.Result.reason;
   EXPECT_EQ(parsed.Options.RequestDeadline, std::chrono::seconds(kMinRequestDeadlineS));
+  EXPECT_EQ(parsed.Options.PortCheckTimeout, std::chrono::seconds(kMaxPortCheckTimeoutS));
 }
 
 TEST(LobbyOptions, RefusesBadCommandLines) {
@@ -45,6 +48,8 @@ TEST(LobbyOptions, RefusesBadCommandLines) {
       {{"--port", "5000", "--request-deadline", "601"}, TOptionsError::kBadDeadline},
       {{"--port", "5000", "--request-deadline", "1.5"}, TOptionsError::kBadDeadline},
       {{"--port", "5000", "--request-deadline"}, TOptionsError::kMissingValue},
+      {{"--port", "5000", "--port-check-timeout", "0"}, TOptionsError::kBadPortCheckTimeout},
+      {{"--port", "5000", "--port-check-timeout", "601"}, TOptionsError::kBadPortCheckTimeout},
   };
   for (const TOptionsCase& c : kCases) {
     const TParsedOptions parsed = ParseLobbyOptions(c.Args);

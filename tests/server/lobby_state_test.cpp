@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cp932_text.h"
 #include "server/support/lobby_fixture.h"
@@ -745,6 +746,20 @@ TEST(LobbyState, ChatFromOneSessionIsRateLimited) {
                 TLobbyFixture::WithSession(bob, {{"q", "lcheck"}, {"ch_ms", "bob > still here"}}),
                 kBobAddress)),
             TLobbyErr::kOk);
+  // Nor one behind the same router: the lines refused to a session over its own rate take
+  // nothing from its address, so the other still has all the address has left.
+  const int left = settings.AddressChatLinesPerWindow - settings.ChatLinesPerWindow;
+  for (int i = 1; i < left; ++i) {
+    lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress);
+  }
+  const TSession carol = lobby.Login("carol", kAliceAddress);
+  for (int i = 0; i < left; ++i) {
+    EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(
+                                  carol, {{"q", "lcheck"}, {"ch_ms", "carol > still here"}}),
+                              kAliceAddress)),
+              TLobbyErr::kOk)
+        << "line " << i << " of the address's rest";
+  }
   lobby.Advance(settings.ChatWindowMs);
   EXPECT_EQ(ErrOf(lobby.Ask(TLobbyFixture::WithSession(alice, say), kAliceAddress)),
             TLobbyErr::kOk);
@@ -886,37 +901,58 @@ TEST(LobbyState, ChatFromTheSessionsOfOneAddressIsRateLimitedTogether) {
       << "another address still speaks";
 }
 
-// Logins from `addresses` addresses, `each` tries from every one, in turn (one per address
-// each round, as a crowd would come); the sessions taken.
-std::size_t LogInFrom(TLobbyFixture& lobby, std::size_t addresses, std::size_t each) {
+// Logins from a crowd that comes in waves: each wave's addresses (new ones, after those of the
+// waves before) try `Each` times, one try per address each round, as a crowd would come; the
+// sessions taken.
+struct TWave {
+  std::size_t Addresses;
+  std::size_t Each;
+};
+
+std::size_t LogInFrom(TLobbyFixture& lobby, const std::vector<TWave>& waves) {
   std::size_t taken = 0;
-  for (std::size_t round = 0; round < each; ++round) {
-    for (std::size_t a = 0; a < addresses; ++a) {
-      const TLobbyAnswer answer = lobby.Ask(
-          {{"q", "login"}, {"qx_name", "c" + std::to_string(a) + "_" + std::to_string(round)}},
-          "198.51.100." + std::to_string(a));
-      taken += ErrOf(answer) == TLobbyErr::kOk ? 1 : 0;
+  std::size_t first = 0;
+  for (const TWave& wave : waves) {
+    for (std::size_t round = 0; round < wave.Each; ++round) {
+      for (std::size_t a = first; a < first + wave.Addresses; ++a) {
+        const TLobbyAnswer answer = lobby.Ask(
+            {{"q", "login"}, {"qx_name", "c" + std::to_string(a) + "_" + std::to_string(round)}},
+            "198.51.100." + std::to_string(a));
+        taken += ErrOf(answer) == TLobbyErr::kOk ? 1 : 0;
+      }
     }
+    first += wave.Addresses;
   }
   return taken;
 }
 
 TEST(LobbyState, FewerThanThirtyTwoAddressesNeverFillTheLobby) {
+  constexpr std::size_t kShared = kMaxPlayers - kOnePerAddressPlaces;
+  // The most addresses that never fill the lobby.
+  constexpr std::size_t kMostAddresses = kOnePerAddressPlaces - 1;
+  // Parties that take every place open to second sessions: the latecomers after them (as many
+  // as make the most addresses) get one place each, not the two they ask for.
+  constexpr std::size_t kFullParties = kShared / kMaxSessionsPerAddress;
+  constexpr std::size_t kLatecomers = kMostAddresses - kFullParties;
+  constexpr std::size_t kLatecomerTries = 2;
   struct TCase {
     const char* What;
-    std::size_t Addresses;
-    std::size_t Each;
+    std::vector<TWave> Waves;
     std::size_t Taken;  // sessions the crowd holds afterwards
   };
   const TCase kCases[] = {
-      {"a LAN party in a quiet lobby gets in whole", 1, kMaxSessionsPerAddress,
+      {"a LAN party in a quiet lobby gets in whole",
+       {{1, kMaxSessionsPerAddress}},
        kMaxSessionsPerAddress},
-      {"8 addresses of 16", 8, kMaxSessionsPerAddress, kMaxPlayers - kOnePerAddressPlaces},
-      {"31 addresses of 16", 31, kMaxSessionsPerAddress, kMaxPlayers - kOnePerAddressPlaces},
+      {"8 addresses of 16", {{8, kMaxSessionsPerAddress}}, kShared},
+      {"31 addresses of 16", {{kMostAddresses, kMaxSessionsPerAddress}}, kShared},
+      {"6 addresses of 16, then latecomers of two each",
+       {{kFullParties, kMaxSessionsPerAddress}, {kLatecomers, kLatecomerTries}},
+       kShared + kLatecomers},
   };
   for (const TCase& c : kCases) {
     TLobbyFixture lobby;
-    EXPECT_EQ(LogInFrom(lobby, c.Addresses, c.Each), c.Taken) << c.What;
+    EXPECT_EQ(LogInFrom(lobby, c.Waves), c.Taken) << c.What;
     EXPECT_EQ(ErrOf(lobby.Ask({{"q", "login"}, {"qx_name", "newcomer"}}, kCarolAddress)),
               TLobbyErr::kOk)
         << c.What << ": a player from an address of its own";
@@ -924,7 +960,8 @@ TEST(LobbyState, FewerThanThirtyTwoAddressesNeverFillTheLobby) {
 }
 
 // A request of the game's that it gave up on (no answer came) is withdrawn by its ticket:
-// withdrawn first, it does nothing when it comes; withdrawn after, its effect is undone.
+// withdrawn first, it does nothing when it comes; withdrawn after, its effect is undone, and
+// it does nothing if it comes again.
 TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
   enum class TKind { kLogin, kRoomIn, kRoomMake };
   struct TCase {
@@ -961,11 +998,22 @@ TEST(LobbyState, AWithdrawnRequestNeverTakesEffectWhateverTheOrder) {
     EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kAliceAddress)), TLobbyErr::kOk);
     if (c.WithdrawnFirst) {
       EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
-      EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kWithdrawn) << c.What;
     } else {
       EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kOk) << c.What;
+      // Nor after the request came: what it made stands, and the list is as it was.
+      const auto list_version = [&lobby, &host] {
+        return std::string(
+            lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress)
+                .Reply.Find("updt")
+                .value_or(""));
+      };
+      const std::string made = list_version();
+      EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kAliceAddress)), TLobbyErr::kOk) << c.What;
+      EXPECT_EQ(list_version(), made) << c.What << ": undone by a withdrawal from elsewhere";
       EXPECT_EQ(ErrOf(lobby.Ask(withdrawal, kCarolAddress)), TLobbyErr::kOk) << c.What;
     }
+    // Whenever it comes, once withdrawn (a copy still on its way, say), it does nothing.
+    EXPECT_EQ(ErrOf(lobby.Ask(request, kCarolAddress)), TLobbyErr::kWithdrawn) << c.What;
     // What everyone sees: the host's room with no guest, and carol in the lobby or not at all.
     const TLobbyAnswer seen =
         lobby.Ask(TLobbyFixture::WithSession(host, {{"q", "lcheck"}}), kBobAddress);

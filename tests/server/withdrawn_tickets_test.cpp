@@ -64,5 +64,41 @@ TEST(WithdrawnTickets, AFullTableMakesWayFromTheAddressHoldingTheMost) {
   EXPECT_TRUE(tickets.Holds(kNewcomer, "later", kStartMs + kKeepMs + 1));
 }
 
+// A flood from more addresses than the table holds tickets, each withdrawing one, as the
+// player withdraws its own among them: the tickets that go are the oldest, whatever the
+// addresses' text (the player's sorts before every flooder's).
+TEST(WithdrawnTickets, AmongAddressesHoldingAsManyTheOldestTicketGoes) {
+  struct TCase {
+    const char* What;
+    std::size_t FloodBefore;  // flood withdrawals before the player's
+    bool Held;                // the player's ticket afterwards
+  };
+  // A little more than the table holds: a few tickets have to go.
+  constexpr std::size_t kFlood = TWithdrawnTickets::kMaxTickets + 4;
+  constexpr std::size_t kFewNewer = 100;
+  const TCase kCases[] = {
+      {"a few newer than the player's", kFlood - kFewNewer, true},
+      {"the table's worth newer than the player's", 0, false},
+  };
+  const auto flooder = [](std::size_t i) {
+    return "198.51." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+  };
+  for (const TCase& c : kCases) {
+    TWithdrawnTickets tickets(kKeepMs);
+    for (std::size_t i = 0; i < kFlood; ++i) {
+      if (i == c.FloodBefore) {
+        tickets.Keep(kPlayer, "mine", kStartMs);
+      }
+      tickets.Keep(flooder(i), Ticket(i), kStartMs);
+    }
+    EXPECT_EQ(tickets.Size(), TWithdrawnTickets::kMaxTickets) << c.What;
+    EXPECT_EQ(tickets.Holds(kPlayer, "mine", kStartMs), c.Held) << c.What;
+    // The flood's oldest went, then none of the newer.
+    const std::size_t gone = kFlood + 1 - TWithdrawnTickets::kMaxTickets - (c.Held ? 0 : 1);
+    EXPECT_FALSE(tickets.Holds(flooder(gone - 1), Ticket(gone - 1), kStartMs)) << c.What;
+    EXPECT_TRUE(tickets.Holds(flooder(gone), Ticket(gone), kStartMs)) << c.What;
+  }
+}
+
 }  // namespace
 }  // namespace qxlobby

@@ -25,7 +25,8 @@ enum class THeldKind { kSilent, kSlowHeader, kSlowBody, kKeptAliveIdle };
 inline constexpr THeldKind kHeldKinds[] = {THeldKind::kSilent, THeldKind::kSlowHeader,
                                            THeldKind::kSlowBody, THeldKind::kKeptAliveIdle};
 
-// `count` loopback addresses from 127.0.0.`first` on.
+// `count` loopback addresses from 127.0.0.`first` on, on into 127.0.1.1 and up (none ends in
+// .0 or .255).
 std::vector<std::string> LoopbackAddresses(int first, std::size_t count);
 
 struct TCrowdPlan {
@@ -113,10 +114,9 @@ class TPortCheckFlood {
   bool sent_ = true;
 };
 
-// Waits until the service's log shows `count` port checks asked for, at most
-// `limit`; false when it never did.
-bool AwaitPortChecksLogged(const TLobbyProcess& lobby, std::size_t count,
-                           std::chrono::seconds limit);
+// Waits until the service's log shows `count` port checks asked for; false
+// when it did not within the log's hang guard.
+bool AwaitPortChecksLogged(const TLobbyProcess& lobby, std::size_t count);
 
 // The port check of the player at 127.0.0.1 for its own TCP port: the reply
 // body, or nothing when no answer came within the game's own time limit.
