@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/field_text.h"
 
@@ -96,5 +97,8 @@ inline std::string NameText(const char (&name)[64]) {
 // Copies text into a 64-byte name field: at most 63 bytes, zero-padded, never
 // splitting a Shift-JIS double-byte character.
 void SetNameText(char (&name)[64], std::string_view text);
+
+// The record as the player-record message carries it: its bytes, packed.
+std::vector<uint8_t> PackedRecord(const TQXGameRecord& record);
 
 }  // namespace qx

@@ -57,6 +57,8 @@ class TDirectOnlinePlay final : public TOnlinePlay {
 
   // The network object made last (null before MakeNet); valid while the game keeps it.
   TTurnqNet* Net() const { return net_; }
+  // The room and lobby windows of the dispatcher made last (null without a main window).
+  TNetWindows* Windows() const { return windows_; }
 
  private:
   TOptions options_;

@@ -70,4 +70,12 @@ void RecordPageWidget::Show(const RecordPageValues& page) {
                                                 : QString());
 }
 
+std::vector<std::string> RecordPageWidget::Values() const {
+  std::vector<std::string> texts;
+  for (const QLabel* value : values_) {
+    texts.push_back(value->text().toStdString());
+  }
+  return texts;
+}
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -16,6 +18,8 @@ class RecordPageWidget : public QWidget {
  public:
   explicit RecordPageWidget(QWidget* parent = nullptr);
   void Show(const RecordPageValues& page);
+  // The value labels' texts as shown (UTF-8), in label order.
+  std::vector<std::string> Values() const;
 
  private:
   std::array<QLabel*, RecordPageValues::kLabels> values_{};

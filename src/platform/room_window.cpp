@@ -165,11 +165,11 @@ void RoomWindow::SetMembers(std::span<const RoomMember> members, bool session_ac
     Impl& w = *impl_;
     w.members = shown;
     w.member_list->clear();
+    // Every member present, a gap left by one who went or whose record has not come included.
     for (const RoomMember& member : w.members) {
-      if (!member.present) {
-        break;
+      if (member.present) {
+        w.member_list->addItem(FromCp932(member.name));
       }
-      w.member_list->addItem(FromCp932(member.name));
     }
     w.member_tabs->setTabText(0, FromCp932(w.members[0].name));
     for (size_t i = 1; i < w.members.size(); ++i) {
@@ -241,6 +241,10 @@ std::vector<bool> RoomWindow::MemberTabsShown() const {
     shown.push_back(impl_->member_tabs->isTabVisible(i));
   }
   return shown;
+}
+
+std::vector<std::string> RoomWindow::RecordValues() const {
+  return impl_->record->Values();
 }
 
 std::vector<std::string> RoomWindow::LogLines() const {

@@ -41,8 +41,8 @@ class RoomWindow {
   // name + "　「" + message.
   void AddChatLine(const std::string& name, const std::string& message);
   // One entry per member, the host first (entries beyond the room's size are not shown). The
-  // list stops at the first absent member; with `session_active` the tabs of the guests show
-  // for the guests present.
+  // list names every member present; with `session_active` the tabs of the guests show for the
+  // guests present.
   void SetMembers(std::span<const RoomMember> members, bool session_active);
   void SetAddresses(const std::string& local_ip, const std::string& global_ip);
   // The direct-connection panel (the two addresses with their labels): shown for a direct
@@ -61,7 +61,8 @@ class RoomWindow {
   std::vector<std::string> MemberNames() const;     // UTF-8, of the list
   std::vector<std::string> MemberTabNames() const;  // UTF-8, of the record tabs
   std::vector<bool> MemberTabsShown() const;
-  std::vector<std::string> LogLines() const;  // UTF-8
+  std::vector<std::string> RecordValues() const;  // UTF-8, of the selected tab's record page
+  std::vector<std::string> LogLines() const;      // UTF-8
 
  private:
   struct Impl;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -64,6 +65,13 @@ class TRecordingNet final : public TNetSend {
   std::vector<TSent> WaitFor(size_t count) {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait_for(guard, kHangGuard, [&] { return sent_.size() >= count; });
+    return sent_;
+  }
+  // Waits (bounded) until a message for which `match` holds was sent.
+  std::vector<TSent> WaitForOne(const std::function<bool(const TSent&)>& match) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait_for(guard, kHangGuard,
+                      [&] { return std::any_of(sent_.begin(), sent_.end(), match); });
     return sent_;
   }
 
@@ -229,6 +237,38 @@ TEST(KeySendThread, NoLockIsHeldWhileTheThreadSleepsBetweenPings) {
   const std::vector<TSent> after = net.WaitFor(TRoundTrip::kPings + 2);
   ASSERT_EQ(after.size(), static_cast<size_t>(TRoundTrip::kPings + 2));
   EXPECT_EQ(after.back().Kind(), nmKeysToGuests);
+}
+
+// A second newcomer's measurement starts while a member's record and the rosters wait behind the
+// first one's pings: the old series is given up, but both still go out, before the new series.
+TEST(KeySendThread, AMeasurementDropsNoRecordOrRostersWaitingToGo) {
+  TGateClock clock;
+  TRecordingNet net;
+  TKeySendThread thread(net, clock);
+  thread.StartMeasure(kOtherSlot);
+  ASSERT_TRUE(clock.WaitUntilSleeping());
+  const std::vector<uint8_t> packed = {1, 2, 3};
+  ASSERT_TRUE(thread.SendRecord(packed, kOtherSlot));
+  ASSERT_TRUE(thread.SendTeamData(packed));
+  thread.StartMeasure(kMeasuredSlot);
+  clock.ReleaseAll(2 * TRoundTrip::kPings);
+  const std::vector<TSent> sent = net.WaitForOne([](const TSent& s) {
+    return s.Kind() == nmCtrl && s.Ctrl().Op == ohTimeMeasureEnd && s.Slot == kMeasuredSlot;
+  });
+  const auto first_of = [&](uint32_t kind) {
+    return std::find_if(sent.begin(), sent.end(), [&](const TSent& s) { return s.Kind() == kind; });
+  };
+  const auto record = first_of(nmRecord);
+  const auto rosters = first_of(nmTeam);
+  ASSERT_NE(record, sent.end()) << "the record waiting was dropped";
+  ASSERT_NE(rosters, sent.end()) << "the rosters waiting were dropped";
+  EXPECT_EQ(ReadHeader(record->Bytes).Sender, kOtherSlot);
+  EXPECT_TRUE(record->Reliable);
+  const auto new_series = std::find_if(sent.begin(), sent.end(), [](const TSent& s) {
+    return s.Kind() == nmCtrl && s.Slot == kMeasuredSlot;
+  });
+  EXPECT_LT(record, new_series);
+  EXPECT_LT(rosters, new_series);
 }
 
 TEST(KeySendThread, FrameRecordsGoOutFastWithTheOwnSlotWhenEnabled) {

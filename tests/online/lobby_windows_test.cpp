@@ -251,9 +251,12 @@ TEST_F(LobbyWindows, TheRoomShowsMembersAndTheirRecords) {
   records[1].Totals[kTotalMatches] = 200;  // .005
   window.SetMembers(RoomMembersFor(records), true);
   window.SetAddresses("192.168.1.20", "203.0.113.5");
-  ASSERT_TRUE(WaitFor([&] { return window.MemberNames().size() == 2; }));
+  // The list names the fourth member too: a gap in the slots ends nothing.
+  ASSERT_TRUE(WaitFor([&] { return window.MemberNames().size() == 3; }))
+      << ::testing::PrintToString(window.MemberNames());
   EXPECT_EQ(window.MemberNames()[0], "あかね");
   EXPECT_EQ(window.MemberNames()[1], std::string(64, 'y')) << "read within its field";
+  EXPECT_EQ(window.MemberNames()[2], "Ola");
   EXPECT_EQ(window.MemberTabsShown(), (std::vector<bool>{true, true, false, true}));
   Shoot(window.Window(), "room_members.png");
   window.ShowMemberTab(1);

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "data/bpe.h"
+#include "data/game_record.h"
 #include "data/glb_record.h"
 #include "online/transport/turnq_net.h"
 #include "platform/clock.h"
@@ -139,9 +139,7 @@ void SendOwnRecord(TTurnqNet& net, const std::string& name) {
   TQXGameRecord record{};
   SetNameText(record.Name, platform::Utf8ToCp932(name));
   record.Seed = static_cast<uint32_t>(net.OwnSlot()) + 1;  // present: a Seed other than 0
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-  const std::vector<uint8_t> packed = BpeCompress(std::span<const uint8_t>(bytes, sizeof(record)));
-  net.KeySend().SendRecord(packed, static_cast<uint32_t>(net.OwnSlot()));
+  net.KeySend().SendRecord(PackedRecord(record), static_cast<uint32_t>(net.OwnSlot()));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 //               [--early-whistle W] [--phases] [--read-only-dir] [--close-at C] [--room-lines]
 //               [--tool-swaps-buttons]
 //               [--mark-at M] [--say-frames N] [--matches K] [--hold-at-scene S] [--hold-at F]
-//               [--silence-ms N] [--hold-margin-ms M]
+//               [--silence-ms N] [--hold-margin-ms M] [--room-window] [--played N] [--joins N]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -68,8 +68,21 @@
 // N-th match played here, N above 1, goes to FILE.N.
 // At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
 // longest L" (the waits for a member's input: how many, their frames, the longest).
+// "visit N" each time the peer enters a room (made or joined), the first visit being 1.
+// --room-window: the game's room window beside a main window of its own (on the X server, or
+// offscreen): "room window list NAME... tabs NAME:M/W..." each time what it shows changes (the
+// member list, then each record tab shown with the first two values of its page: matches and
+// wins). --played N: the own record says N matches played, N / 2 of them won. --joins N (a
+// guest): the address page gives the room's address N times, so the peer joins again after its
+// room closed, or after a join that failed. With --stdin-quit, stdin also takes "leave" (the
+// window menu's leave: a host closes its room) and "shoot PREFIX" (pictures of the room window:
+// PREFIX_messages.png and PREFIX_tabN.png for each record tab shown; then "shot PREFIX").
 #include <poll.h>
 #include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -113,10 +126,13 @@
 #include "match/team.h"
 #include "online/direct_online_play.h"
 #include "online/lobby/lobby_client.h"
+#include "online/session/net_windows.h"
 #include "online/transport/room_log.h"
 #include "online/transport/turnq_net.h"
+#include "platform/game_window.h"
 #include "platform/net_faults.h"
 #include "platform/paths.h"
+#include "platform/room_window.h"
 #include "platform/text_codec.h"
 #include "sound_input/input_hub.h"
 #include "sound_input/key_word.h"
@@ -176,6 +192,9 @@ struct TArgs {
   std::optional<std::string> DigestPass;
   int64_t LobbyTimeoutMs = 0;  // 0: the game's own
   bool HoldEntry = false;      // a guest: the room page waits for "go" before its entry
+  bool RoomWindow = false;     // the room window, shown and reported
+  int32_t Played = -1;         // the own record's matches; -1: as the record file has it
+  int32_t Joins = 1;           // a guest: the times the address page gives the address
 };
 
 constexpr char kQuit[] = "quit";
@@ -304,6 +323,12 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.LobbyTimeoutMs = std::stoll(value());
     } else if (key == "--hold-entry") {
       a.HoldEntry = true;
+    } else if (key == "--room-window") {
+      a.RoomWindow = true;
+    } else if (key == "--played") {
+      a.Played = std::stoi(value());
+    } else if (key == "--joins") {
+      a.Joins = std::stoi(value());
     } else {
       return false;
     }
@@ -742,7 +767,85 @@ void SettleWithdrawals(TGameApp& game, const TDirectOnlinePlay& online, int64_t 
   Print(pending == 0 ? "withdrawals settled" : "withdrawals pending " + std::to_string(pending));
 }
 
-int Run(const TArgs& args) {
+// --room-window: the Qt application and the main window the room window is placed by; both
+// outlive the game, whose dispatcher owns the room window.
+struct TWindowed {
+  TWindowed(int& argc, char** argv) : gui(argc, argv) {}
+  platform::GuiApp gui;
+  platform::GameWindow main;
+};
+
+constexpr int kMessagesPage = 0;
+constexpr int kMembersPage = 1;
+constexpr size_t kMatchesValue = 0;  // the record page's values: matches, then wins
+constexpr size_t kWinsValue = 1;
+
+// The window's queued changes carried out and its layout done.
+void LetWindowsRun() {
+  QApplication::processEvents();
+}
+
+// What the room window shows: its member list, then each record tab shown with its matches and
+// wins. Each tab is selected to read its page; the first is selected again, as the window
+// selects it whenever its members change.
+std::string RoomWindowLine(platform::RoomWindow& room) {
+  std::string line = "room window list";
+  for (const std::string& name : room.MemberNames()) {
+    line += " " + name;
+  }
+  line += " tabs";
+  const std::vector<std::string> names = room.MemberTabNames();
+  const std::vector<bool> shown = room.MemberTabsShown();
+  for (size_t i = 0; i < names.size() && i < shown.size(); ++i) {
+    if (!shown[i]) {
+      continue;
+    }
+    room.ShowMemberTab(static_cast<int>(i));
+    const std::vector<std::string> values = room.RecordValues();
+    line += " " + names[i] + ":" + values.at(kMatchesValue) + "/" + values.at(kWinsValue);
+  }
+  room.ShowMemberTab(0);
+  return line;
+}
+
+// Pictures of the room window: its messages page, and its members page with each record tab
+// shown selected in turn.
+void ShootRoomWindow(platform::RoomWindow& room, const std::string& prefix) {
+  const auto save = [&](const std::string& name) {
+    LetWindowsRun();
+    const bool saved = room.Window()->grab().save(QString::fromStdString(prefix + name));
+    Print((saved ? "saved " : "not saved ") + prefix + name);
+  };
+  room.ShowPage(kMessagesPage);
+  save("_messages.png");
+  room.ShowPage(kMembersPage);
+  const std::vector<bool> shown = room.MemberTabsShown();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i]) {
+      room.ShowMemberTab(static_cast<int>(i));
+      save("_tab" + std::to_string(i) + ".png");
+    }
+  }
+  room.ShowMemberTab(0);
+  Print("shot " + prefix);
+}
+
+// A line from stdin other than "quit" (--stdin-quit).
+void TakeCommand(const std::string& line, TGameApp& game, platform::RoomWindow* room) {
+  constexpr std::string_view kShoot = "shoot ";
+  if (line == "leave") {
+    Print("leave");
+    game.LeaveRoom();
+  } else if (line.starts_with(kShoot) && room != nullptr) {
+    ShootRoomWindow(*room, line.substr(kShoot.size()));
+  }
+}
+
+int Run(const TArgs& args, int& argc, char** argv) {
+  std::unique_ptr<TWindowed> windowed;
+  if (args.RoomWindow) {
+    windowed = std::make_unique<TWindowed>(argc, argv);
+  }
   PrepareFolder(args.Dir);
   const bool lobby = !args.Lobby.empty();
   TDirectOnlinePlay::TOptions options;
@@ -759,11 +862,16 @@ int Run(const TArgs& args) {
   }
   TDirectOnlinePlay online(options);
   online.SetLobbyAddress(args.Lobby);
+  if (windowed != nullptr) {
+    online.UseMainWindow(windowed->main);
+  }
   TScriptedSettingsPages pages;
   if (lobby) {
     ScriptLobbyPages(args, pages);
   } else if (!args.Host) {
-    pages.Addresses.push_back(args.Join);
+    for (int32_t i = 0; i < args.Joins; ++i) {
+      pages.Addresses.push_back(args.Join);
+    }
   }
   TGameAppConfig config;
   // The close goes through the shell's own steps: the configuration file kept as it does.
@@ -793,6 +901,16 @@ int Run(const TArgs& args) {
   TAllObTx& block = *game.Scenes().World().AllObTx();
   block.WriteDumps = false;
   ApplyLoginName(glb, !args.Name.empty() ? args.Name : (args.Host ? "host" : "guest"));
+  if (args.Played >= 0) {
+    glb.Records.OwnRecord.Totals[kTotalMatches] = static_cast<uint32_t>(args.Played);
+    glb.Records.OwnRecord.Totals[kTotalWins] = static_cast<uint32_t>(args.Played / 2);
+    glb.ResetMemberRecords();  // the own record in the host's slot, as the game keeps it offline
+  }
+  platform::RoomWindow* const room_window =
+      online.Windows() != nullptr ? &online.Windows()->Room() : nullptr;
+  std::string room_window_line;
+  int32_t visits = 0;
+  bool in_visit = false;
   glb.Net.ConnectionChoice.store(lobby ? ckLobby : ckDirect);
   game.ResetGame(false, true, scLogin);
 
@@ -845,9 +963,21 @@ int Run(const TArgs& args) {
     if (args.SayFrames > 0 && frame % args.SayFrames == 0) {
       Print("frames " + std::to_string(frame));
     }
-    if (args.StdinQuit && commands.Next(0) == kQuit) {
-      Print("quit");
-      return 0;  // the caller ends the peer: a normal end
+    if (args.StdinQuit) {
+      const std::optional<std::string> line = commands.Next(0);
+      if (line == kQuit) {
+        Print("quit");
+        return 0;  // the caller ends the peer: a normal end
+      }
+      if (line) {
+        TakeCommand(*line, game, room_window);
+      }
+    }
+    if ((glb.Net.NetEvents.InRoom.load() != 0) != in_visit) {
+      in_visit = !in_visit;
+      if (in_visit) {
+        Print("visit " + std::to_string(++visits));
+      }
     }
     if (!login_failed && glb.Net.LoginFailed.load() != 0) {
       Print("login failed after " + std::to_string(in_scene) + " frames");
@@ -1026,6 +1156,13 @@ int Run(const TArgs& args) {
     if (args.RoomLines) {
       PrintRoomLines(online);
     }
+    if (room_window != nullptr) {
+      LetWindowsRun();
+      if (std::string line = RoomWindowLine(*room_window); line != room_window_line) {
+        room_window_line = std::move(line);
+        Print(room_window_line);
+      }
+    }
     if (program_ended) {
       break;
     }
@@ -1095,5 +1232,5 @@ int main(int argc, char** argv) {
                  "--room-port P) [options]\n");
     return 2;
   }
-  return qx::Run(args);
+  return qx::Run(args, argc, argv);
 }

@@ -8,7 +8,7 @@
 #include "app/net/session_host.h"
 #include "app/scene/menu_sync.h"
 #include "app/scene/scene_no.h"
-#include "data/bpe.h"
+#include "data/game_record.h"
 #include "data/glb_record.h"
 #include "data/random.h"
 #include "match/all_ob_tx.h"
@@ -32,6 +32,7 @@ constexpr uint8_t kOff = 0;
 constexpr int32_t kHostSlot = 0;
 constexpr uint8_t kFirstMenuScene = scModeSelect;
 constexpr uint8_t kLastMenuScene = scOption;
+constexpr uint32_t kAbsentSeed = 0;  // a member record's Seed while nobody's record is there
 
 // A record's frame number as the counters count it (signed; kTakenFrame marks a taken one).
 int32_t FrameOf(const TRcvDtRec& rec) {
@@ -268,9 +269,7 @@ void TOnlineLockStepGlue::SendSceneSync() {
     glb_.Records.RecordSent.store(kOn);
     const int32_t own = net_.OwnSlot();
     glb_.Records.MemberRecords[own] = glb_.Records.OwnRecord;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&glb_.Records.OwnRecord);
-    const std::vector<uint8_t> packed =
-        BpeCompress(std::span<const uint8_t>(bytes, sizeof(glb_.Records.OwnRecord)));
+    const std::vector<uint8_t> packed = PackedRecord(glb_.Records.OwnRecord);
     if (!send.SendRecord(packed, static_cast<uint32_t>(own))) {
       glb_.AddLog("own record too large to send: " + std::to_string(packed.size()));
     }
@@ -486,6 +485,7 @@ void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
   // Every guest's member list shows the newcomer from now on, the newcomer's own before its start
   // (over the same connection): each plays the next match with the members the host started.
   net_.SendMemberLists();
+  SendRecordsTo(slot);
   // The seed is the room's random state now, not the one the exchange began with: the members
   // drew numbers in every match since, and the newcomer must draw what they draw from here on.
   net_.KeySend().SendSyncStartTo(static_cast<uint32_t>(slot), glb_.Keys.KeyDelay.load(), RandSeed);
@@ -494,8 +494,26 @@ void TOnlineLockStepGlue::StartLateGuest(int32_t slot) {
   net_.RestartSilence();
 }
 
+void TOnlineLockStepGlue::SendRecordsTo(int32_t slot) {
+  // The members' records went out when each came to the mode select, before this member was
+  // there to hear them; its own goes to them from its own mode select, and back to it relayed.
+  for (int32_t m = 0; m < kMembers; ++m) {
+    const TQXGameRecord& record = glb_.Records.MemberRecords[static_cast<size_t>(m)];
+    if (m == slot || !glb_.Keys.InExchange.Has(m) || record.Seed == kAbsentSeed) {
+      continue;  // itself, a member the host has not started, or one whose record has not come
+    }
+    if (!net_.KeySend().SendRecordTo(PackedRecord(record), static_cast<uint32_t>(m),
+                                     static_cast<uint32_t>(slot))) {
+      glb_.AddLog("record too large to send, ID:" + std::to_string(m));
+    }
+  }
+}
+
 void TOnlineLockStepGlue::StartKeyExchange() {
   glb_.ClearFrameCounters();
+  // Every start, a member's first or one after it came back to the connection menu, begins with
+  // no member told the own record yet: the mode select sends it.
+  glb_.Records.RecordSent.store(kOff);
   // The host's members took this start: the host sent it to everyone in its room, and a guest
   // started late is shown the members the host started, itself among them, before its start.
   glb_.Keys.InExchange.Start([this](int32_t m) { return net_.IsMember(m); });

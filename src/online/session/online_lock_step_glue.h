@@ -84,6 +84,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void GiveUpWhenHeldTooLong();
   // A member is lost: the room ends as for a lost connection, with this line in the room log.
   void GiveRoomUp(const std::string& sjis_line);
+  // Host: the records of the members of the exchange to member `slot` alone.
+  void SendRecordsTo(int32_t slot);
   void StartKeyExchange();
   void StopKeyExchange();
   void SetResyncMode(uint8_t mode);

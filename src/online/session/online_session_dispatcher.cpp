@@ -271,7 +271,6 @@ void TOnlineSessionDispatcher::SyncStart(bool at_host) {
   host_.ResetGame(scLogin);
   host_.Sound().RequestSSE(kSyncStartSound);
   events.SyncCountdown.store(kSyncCountdownFrames);
-  glb_.Records.RecordSent.store(kOff);
 }
 
 void TOnlineSessionDispatcher::LoadEnd() {

@@ -265,15 +265,32 @@ bool TKeySendThread::SendTeamData(std::span<const uint8_t> packed_rosters) {
   return true;
 }
 
-bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t slot) {
+std::vector<uint8_t> TKeySendThread::RecordMessage(std::span<const uint8_t> packed_record,
+                                                   uint32_t slot) {
   if (packed_record.empty() || packed_record.size() > kMaxBulkPayload || slot >= kMembers)
-    return false;
-  std::lock_guard<std::mutex> guard(lock_);
+    return {};
   std::vector<uint8_t> msg(kHeaderBytes + packed_record.size());
   // The record's slot rides in Sender so that a relayed record keeps its owner.
   PutHeader(msg, {nmRecord, slot, static_cast<uint32_t>(packed_record.size())});
   std::copy(packed_record.begin(), packed_record.end(), msg.begin() + kHeaderBytes);
+  return msg;
+}
+
+bool TKeySendThread::SendRecord(std::span<const uint8_t> packed_record, uint32_t slot) {
+  std::vector<uint8_t> msg = RecordMessage(packed_record, slot);
+  if (msg.empty())
+    return false;
+  std::lock_guard<std::mutex> guard(lock_);
   PushJob({TSendJobKind::kRecord, slot, true, std::move(msg)});
+  return true;
+}
+
+bool TKeySendThread::SendRecordTo(std::span<const uint8_t> packed_record, uint32_t slot,
+                                  uint32_t to) {
+  const std::vector<uint8_t> msg = RecordMessage(packed_record, slot);
+  if (msg.empty())
+    return false;
+  net_.SendTo(msg, true, to);
   return true;
 }
 
@@ -302,7 +319,9 @@ void TKeySendThread::ClearRecords() {
 }
 
 void TKeySendThread::ClearControl() {
-  jobs_.Clear();
+  // A measurement of a newcomer starts while the rosters and the members' records may still
+  // wait here: every member needs them, so only the pings, echoes and control messages go.
+  jobs_.DropAllBut({TSendJobKind::kTeamData, TSendJobKind::kRecord});
   round_trip_.Reset();
 }
 
@@ -313,6 +332,7 @@ void TKeySendThread::Reset(bool disable) {
     records_enabled_ = false;
   ClearRecords();
   ClearControl();
+  jobs_.Clear();  // a new room visit: nothing waiting is for its members
 }
 
 TRoundTrip::TStats TKeySendThread::RttStats() const {

@@ -77,6 +77,9 @@ class TKeySendThread {
                     std::span<const TRcvDtRec, kMembers> keys);
   bool SendTeamData(std::span<const uint8_t> packed_rosters);
   bool SendRecord(std::span<const uint8_t> packed_record, uint32_t slot);
+  // Host: member `slot`'s record to member `to` alone, reliable, sent now from the calling
+  // thread (a member that came after the records went out). false when it does not fit.
+  bool SendRecordTo(std::span<const uint8_t> packed_record, uint32_t slot, uint32_t to);
 
   // The exchange starts (again): the records of the one before are forgotten, so that neither
   // the keep-alive nor a control message carries one of them, and frame records may go out.
@@ -110,7 +113,10 @@ class TKeySendThread {
   void SetRecordKind(TRecordKind kind);  // under lock_
   // The own record, the host's four and which of them is current (under lock_).
   void ClearRecords();
+  // The measurement and the control messages waiting are void; the data waiting is not.
   void ClearControl();  // under lock_
+  // The player-record message of member `slot`, whose slot it carries as its sender.
+  static std::vector<uint8_t> RecordMessage(std::span<const uint8_t> packed_record, uint32_t slot);
   // Whether a sync start carries the own key record.
   enum class TStartRecord : uint8_t { kOwn, kNone };
   // The one builder of the sync start (under lock_).

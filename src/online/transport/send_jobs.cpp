@@ -15,6 +15,12 @@ void TSendJobQueue::Push(TSendJob job) {
   jobs_.push_back(std::move(job));
 }
 
+void TSendJobQueue::DropAllBut(std::initializer_list<TSendJobKind> kept) {
+  std::erase_if(jobs_, [&](const TSendJob& job) {
+    return std::find(kept.begin(), kept.end(), job.Kind) == kept.end();
+  });
+}
+
 std::optional<TSendJob> TSendJobQueue::Pop() {
   if (jobs_.empty())
     return std::nullopt;

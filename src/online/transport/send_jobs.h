@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,8 @@ class TSendJobQueue {
   bool Empty() const { return jobs_.empty(); }
   size_t Size() const { return jobs_.size(); }
   void Clear() { jobs_.clear(); }
+  // Drops every pending job whose kind is not one of `kept`.
+  void DropAllBut(std::initializer_list<TSendJobKind> kept);
 
  private:
   std::deque<TSendJob> jobs_;
