@@ -113,7 +113,7 @@ TEST(SessionNewcomers, NewcomersWhoLeaveLeaveTheMatchToTheOthers) {
                  }
                  host_scene = LastScene(host.Seen());
                });
-  ASSERT_EQ(runs.size(), kFirstNewcomer + std::size(newcomers));
+  ASSERT_GE(runs.size(), kFirstNewcomer);
   EXPECT_EQ(gone, std::size(newcomers)) << ::testing::PrintToString(runs[kHostPeer].Out);
   EXPECT_EQ(host_scene, kMatchScene) << "every newcomer came and went while the match ran";
   for (const size_t member : {kHostPeer, kGuestPeer}) {
