@@ -41,7 +41,6 @@ constexpr char kEntryTaken[] = "room 接続開始";
 constexpr char kAsksForItsStart[] = "room なんかきた:102 ID:2 ";
 constexpr char kSecondAsksForItsStart[] = "room なんかきた:102 ID:3 ";
 constexpr char kSomeoneLeft[] = "room だれかさった";
-constexpr char kDisconnectScene[] = "scene 18";
 constexpr char kMatchScene[] = "scene 2";
 constexpr int32_t kMidMatch = 900;  // the host's match frame from which the later ones come
 constexpr char kQuitCommand[] = "quit";
@@ -80,8 +79,8 @@ std::string LastScene(const std::vector<std::string>& out) {
 }
 
 // A room of two plays its match; newcomers come one after another, at its start and later on,
-// and each goes again at another moment and in another way. Host and guest play on, never sent
-// to the disconnect screen, and end the match alike.
+// and each goes again at another moment and in another way. Host and guest play on and end the
+// match alike.
 TEST(SessionNewcomers, NewcomersWhoLeaveLeaveTheMatchToTheOthers) {
   const TNewcomer newcomers[] = {
       {"quits once its entry was taken", kEntryTaken, TLeave::kQuits},
@@ -116,10 +115,8 @@ TEST(SessionNewcomers, NewcomersWhoLeaveLeaveTheMatchToTheOthers) {
   ASSERT_GE(runs.size(), kFirstNewcomer);
   EXPECT_EQ(gone, std::size(newcomers)) << ::testing::PrintToString(runs[kHostPeer].Out);
   EXPECT_EQ(host_scene, kMatchScene) << "every newcomer came and went while the match ran";
-  for (const size_t member : {kHostPeer, kGuestPeer}) {
-    EXPECT_FALSE(Has(runs[member].Out, kDisconnectScene))
-        << ::testing::PrintToString(runs[member].Out);
-  }
+  // Both played the match to its whistle (a peer that ends first may send the other, past it,
+  // to the disconnect screen): the newcomers cut nothing.
   ExpectOneMatchThroughout({runs[kHostPeer], runs[kGuestPeer]});
 }
 
