@@ -225,8 +225,9 @@ void TOnlineSessionDispatcher::SyncWait() {
 
 void TOnlineSessionDispatcher::CloseRoom() {
   // The connection scenes leave by disconnecting: the host then ends the whole room, as for a
-  // member whose connection was lost. A leave message (only the debug menu's leave sends one)
-  // would have the host play on in a match nobody else plays.
+  // member whose connection was lost, unless it never started us (a newcomer leaves alone). A
+  // leave message (only the debug menu's leave sends one) would have the host play on in a match
+  // nobody else plays.
   glue_.EndNetSession();  // a join on its way is called off with the rest
   if (join_pending_) {
     // The player gave the join up: its late result is dropped (it opened nothing), and an
