@@ -96,14 +96,6 @@ struct TSyncCheck {
   std::atomic<int32_t> ResyncCountdown{0};  // frames before a snapshot is sent again
 };
 
-// Why the last join failed, as the connection menu tells the player.
-enum class TJoinFailure : uint8_t {
-  kUnexplained = 0,  // no answer, no connection, or a failure here
-  kRoomBusy,         // the host answered busy to every request
-  kRoomFull,         // every place of the room is taken
-  kRefused,          // the host closed the connection on the entry
-};
-
 // The connection flags, zeroed together by ClearNetEvents.
 struct TNetEvents {
   std::atomic<uint8_t> CutFlag{0};        // the room's connection is gone
@@ -112,8 +104,7 @@ struct TNetEvents {
   std::atomic<uint8_t> RequestBusy{0};    // a session request awaits its result
   std::atomic<uint8_t> Joining{0};        // a joiner is being admitted (host)
   std::atomic<uint8_t> RequestFailed{0};  // the last room request failed
-  std::atomic<TJoinFailure> JoinFailure{TJoinFailure::kUnexplained};  // why, for a join
-  std::atomic<uint8_t> RoomRequested{0};                              // a room request was posted
+  std::atomic<uint8_t> RoomRequested{0};  // a room request was posted
   std::atomic<int32_t> MeasureTarget{0};  // member slot to measure; -1 once the sync started
   std::atomic<uint8_t> SyncStarted{0};    // the session's sync has started
   std::atomic<uint8_t> LoadEndSeen{0};    // a load-end was sent or received

@@ -161,7 +161,6 @@ void TNetEvents::Clear() {
   RequestBusy.store(0);
   Joining.store(0);
   RequestFailed.store(0);
-  JoinFailure.store(TJoinFailure::kUnexplained);
   RoomRequested.store(0);
   MeasureTarget.store(0);
   SyncStarted.store(0);

@@ -213,37 +213,30 @@ TEST(LoginScene, AWaitingJoinIsGivenUpWithButton2OrAfterItsTimeOut) {
   }
 }
 
-// A join that failed says why when the host said so (busy, full, or the entry refused); any
-// other failure says only that it could not connect.
-TEST(LoginScene, AFailedJoinSaysWhyWhenTheHostSaidSo) {
-  struct TCase {
-    TJoinFailure Failure;
-    const char* Shown;
+// A join that failed, whatever the host answered (busy, full, the entry refused: the room log
+// says which), says at the menu that it could not connect; a confirm brings the menu back.
+TEST(LoginScene, AFailedJoinSaysItCouldNotConnect) {
+  TConnectRig r;
+  test::TTextLog text;
+  r.Services.Painter = &text;
+  r.Login = std::make_unique<TQXLoginScene>(r.Links, r.Services);
+  r.Pages.Addresses.push_back("127.0.0.1");
+  // What the session code does with a join that came back failed.
+  r.Events.Reactions[Ev::kDirJoin] = [&r] {
+    r.Flags().RequestBusy = 0;
+    r.Flags().RequestFailed = 1;
   };
-  for (const TCase& c : {TCase{TJoinFailure::kRoomBusy, "へやがこみあっています"},
-                         TCase{TJoinFailure::kRoomFull, "へやがまんいんです"},
-                         TCase{TJoinFailure::kRefused, "へやにいれてもらえませんでした"},
-                         TCase{TJoinFailure::kUnexplained, "せつぞくできませんでした"}}) {
-    TConnectRig r;
-    test::TTextLog text;
-    r.Services.Painter = &text;
-    r.Login = std::make_unique<TQXLoginScene>(r.Links, r.Services);
-    r.Pages.Addresses.push_back("127.0.0.1");
-    // What the session code does with a join that came back failed.
-    r.Events.Reactions[Ev::kDirJoin] = [&r, &c] {
-      r.Flags().JoinFailure = c.Failure;
-      r.Flags().RequestBusy = 0;
-      r.Flags().RequestFailed = 1;
-    };
-    r.Run(Presses({0, kKeyDown, kB1}));
-    r.Run({0, 0});
-    text.Lines.clear();
-    r.Frame();
-    EXPECT_TRUE(text.Has(Sjis(c.Shown))) << c.Shown;
-    r.Run(Presses({kB1}));
-    EXPECT_EQ(r.Flags().JoinFailure.load(), TJoinFailure::kUnexplained)
-        << "a confirm brings the menu back and forgets why";
-  }
+  r.Run(Presses({0, kKeyDown, kB1}));
+  r.Run({0, 0});
+  text.Lines.clear();
+  r.Frame();
+  EXPECT_TRUE(text.Has(Sjis("せつぞくできませんでした")));
+  EXPECT_FALSE(text.Has(Sjis("せつぞくをえらんでください")));
+  r.Run(Presses({kB1}));
+  text.Lines.clear();
+  r.Frame();
+  EXPECT_TRUE(text.Has(Sjis("せつぞくをえらんでください"))) << "a confirm brings the menu back";
+  EXPECT_EQ(r.Flags().RequestFailed.load(), 0);
 }
 
 // A room that took us in while its match is played starts us once the match is over, minutes

@@ -68,15 +68,19 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
     TGameApp game(config);
     ASSERT_TRUE(game.Start()) << game.Error();
     const std::string edition = RegionalEdition == 1 ? "regional" : "full";
+    // Keeps the last frame.
+    const auto keep = [&](const std::string& name, size_t min_colours) {
+      const std::filesystem::path file = ShotsFolder() / (edition + "_" + name + ".png");
+      ASSERT_TRUE(platform::WritePngRgb(file, grabber.Width, grabber.Height, grabber.Pixels.data(),
+                                        grabber.Width));
+      EXPECT_GT(grabber.Colours(), min_colours) << file;
+    };
     // Runs the scene a while and keeps its last frame.
     const auto shoot = [&](TSceneNo scene, int64_t frames, const std::string& name,
                            size_t min_colours) {
       game.Scenes().SetScene(scene);
       game.RunFramesInline(frames);
-      const std::filesystem::path file = ShotsFolder() / (edition + "_" + name + ".png");
-      ASSERT_TRUE(platform::WritePngRgb(file, grabber.Width, grabber.Height, grabber.Pixels.data(),
-                                        grabber.Width));
-      EXPECT_GT(grabber.Colours(), min_colours) << file;
+      keep(name, min_colours);
     };
     for (const uint32_t language : {kLanguageEnglish, kLanguageJapanese}) {
       game.Glb().Config.CfgData.Language = language;
@@ -91,6 +95,10 @@ TEST(MenuShots, TitleAndModeSelectInBothLanguages) {
         // connection scenes have no English texts).
         game.Glb().Net.ConnectionChoice = ckDirect;
         shoot(scLogin, 30, "connect_" + lang, 4);
+        // A join that failed, whatever the host answered.
+        game.Glb().Net.NetEvents.RequestFailed = 1;
+        game.RunFramesInline(2);
+        keep("connect_failed_" + lang, 4);
         shoot(scLogout, 10, "disconnect_" + lang, 4);
         game.Glb().Net.ConnectionChoice = ckOffline;
       }

@@ -55,7 +55,8 @@ constexpr char kMenuScene[] = "scene 17";    // the connection menu
 constexpr char kDisconnectScene[] = "scene 18";  // the disconnect screen
 // The room log's lines of a guest the host refused, and of one whose host left.
 constexpr char kRefusedLine[] =
-    "room ホストに入室を断られました（パスワードが違うか、部屋が満員になりました）";
+    "room ホストに入室を断られました"
+    "（パスワードが違うか、部屋が満員になったか、入口が混み合っていました）";
 constexpr char kHostLeftLine[] = "room ほすとさった";
 constexpr char kFramesSaid[] = "60";  // a host's "frames F" line every second of frames
 constexpr char kFramesLine[] = "frames ";

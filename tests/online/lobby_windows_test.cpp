@@ -1163,9 +1163,11 @@ TEST_F(LobbyWindows, TheRoomListsAGuestByItsRecordAndNotAfterTheRoomClosed) {
     Shoot(room.Window(), "room_guest_listed_" + std::to_string(page) + ".png", kRoomUiShots);
   }
 
-  guest.reset();  // the guest closes its connection: the host's room is cut
-  ASSERT_TRUE(FramesUntil(route, [&] { return route.glb.Net.NetEvents.CutFlag.load() != 0; }));
-  // The disconnect screen's events: the room's end, then its close.
+  // The guest closes its connection; never started, it leaves the room alone.
+  guest.reset();
+  ASSERT_TRUE(FramesUntil(route, [&] { return route.net.MemberCount() == 1; }));
+  EXPECT_EQ(route.glb.Net.NetEvents.CutFlag.load(), 0);
+  // The host leaves by the disconnect screen's events: the room's end, then its close.
   route.glue.EndNetSession();
   FramesUntil(route, [] { return true; });
   dispatcher.Serve(TReservedEvent::kRoomClose);

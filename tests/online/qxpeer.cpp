@@ -61,6 +61,9 @@
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
 // button 1 alone: "room buttons B..." gives the buttons the game read from it.
+// --stdin-quit: the peer ends on "quit" or at the end of stdin; "back" on stdin has the player at
+// the connection menu press button 2 once, as one who gives a waiting join up ("back"), and
+// press nothing there after.
 // --mark-at M: "mark at L" once the match frame counter reaches M in play (a test acts then).
 // --say-frames N: "frames F" every N frames this peer ran, in any scene (a test waits on them).
 // --matches K (a direct room): the peer plays K matches of the room before it ends; at the end
@@ -199,6 +202,7 @@ struct TArgs {
 
 constexpr char kQuit[] = "quit";
 constexpr char kGo[] = "go";
+constexpr char kBack[] = "back";
 
 // The test's commands on stdin, one a line; "quit" once stdin ended.
 class TCommands {
@@ -959,19 +963,19 @@ int Run(const TArgs& args, int& argc, char** argv) {
   TCommands commands;
   bool scene_held = false;
   bool frame_held = false;
+  bool back_asked = false;  // the test said "back"
+  bool gave_up = false;     // and button 2 was pressed at the connection menu
   for (int64_t frame = 0; frame < args.MaxFrames; ++frame) {
     if (args.SayFrames > 0 && frame % args.SayFrames == 0) {
       Print("frames " + std::to_string(frame));
     }
-    if (args.StdinQuit) {
-      const std::optional<std::string> line = commands.Next(0);
-      if (line == kQuit) {
-        Print("quit");
-        return 0;  // the caller ends the peer: a normal end
-      }
-      if (line) {
-        TakeCommand(*line, game, room_window);
-      }
+    const std::optional<std::string> said = args.StdinQuit ? commands.Next(0) : std::nullopt;
+    if (said == kQuit) {
+      Print("quit");
+      return 0;  // the caller ends the peer: a normal end
+    }
+    if (said) {
+      TakeCommand(*said, game, room_window);
     }
     if ((glb.Net.NetEvents.InRoom.load() != 0) != in_visit) {
       in_visit = !in_visit;
@@ -979,6 +983,7 @@ int Run(const TArgs& args, int& argc, char** argv) {
         Print("visit " + std::to_string(++visits));
       }
     }
+    back_asked = back_asked || said == kBack;
     if (!login_failed && glb.Net.LoginFailed.load() != 0) {
       Print("login failed after " + std::to_string(in_scene) + " frames");
     }
@@ -1054,6 +1059,13 @@ int Run(const TArgs& args, int& argc, char** argv) {
                    online.Net() != nullptr ? online.Net()->OwnSlot() : 0, members, in_room,
                    reached_match, scene == scMatch && game.Scenes().IsNetMatchPlaying());
     word = probe ? ButtonBit(0) : word;
+    if (back_asked && scene == scLogin) {
+      word = gave_up ? 0 : ButtonBit(1);
+      if (!gave_up) {
+        Print("back");
+      }
+      gave_up = true;
+    }
     HoldKeys(game, word, tool_keys && room_visit ? *tool_keys : glb.Config.CfgData);
     reached_match = reached_match || scene == scMatch;
     // Frames the match stepped, not passes of this loop: a pass held for a member's input or a

@@ -2,10 +2,11 @@
 // each a process of its own; this process attacks the host from loopback
 // addresses other than theirs (127.0.0.2 and up: Linux routes all of 127/8 to
 // lo), with join requests repeated from 64 sockets at 32 addresses that never
-// enter, or with silent TCP connections from 16 addresses, reopened as soon as
-// the host closes them and again just before their grace ends. The guest gets
-// in every time, as it does with no attack, on clean sockets and through the
-// fault shim's loss.
+// enter, or with silent TCP connections that fill the host's door to every
+// address's cap from one address fewer than it takes to fill it, reopened as
+// soon as the host closes them and again just before their grace ends. The
+// guest gets in every time, as it does with no attack, on clean sockets and
+// through the fault shim's loss.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,7 +35,10 @@ constexpr uint32_t kFirstAttacker = platform::kLoopbackIp + 1;
 constexpr uint32_t kRepeaterAddresses = 32;
 constexpr uint32_t kRepeatersPerAddress = 2;
 constexpr auto kRepeatEvery = std::chrono::milliseconds(100);
-constexpr uint32_t kSilentAddresses = 16;
+// The door's places but the last address's, every address at its cap.
+constexpr uint32_t kSilentAddresses = TEntryGate::kCrowdAddresses - 1;
+constexpr uint32_t kSilentPerAddress = TEntryGate::kMaxWaitingPerAddress;
+constexpr uint32_t kSilentConnections = kSilentAddresses * kSilentPerAddress;
 // A silent connection is reopened this long after it opened: just before the host's grace for
 // an entry ends, so that it always waits within its grace.
 constexpr auto kReopenAfter = std::chrono::milliseconds(TEntryGate::kEntryGraceMs - 400);
@@ -83,8 +87,9 @@ class TJoinRepeaters {
   std::thread thread_;
 };
 
-// One TCP connection from each of many addresses that never sends a byte, opened again as soon
-// as the host closes it and again just before its grace ends.
+// TCP connections from many addresses, each as many as the host lets one address hold, that
+// never send a byte, each opened again as soon as the host closes it and again just before its
+// grace ends.
 class TSilentCrowd {
  public:
   explicit TSilentCrowd(uint16_t port) : host_{platform::kLoopbackIp, port} {
@@ -96,6 +101,11 @@ class TSilentCrowd {
   }
   // Connections opened so far.
   uint64_t Opened() const { return opened_.load(); }
+  // Waits until every connection was opened once.
+  void AwaitFull() const {
+    while (Opened() < kSilentConnections)
+      std::this_thread::sleep_for(kCrowdStep);
+  }
 
  private:
   struct TSquatter {
@@ -103,16 +113,16 @@ class TSilentCrowd {
     std::chrono::steady_clock::time_point Since;
   };
   void Run() {
-    std::vector<TSquatter> squatters(kSilentAddresses);
+    std::vector<TSquatter> squatters(kSilentConnections);
     while (!stop_.load()) {
-      for (uint32_t a = 0; a < kSilentAddresses; ++a) {
-        TSquatter& s = squatters[a];
+      for (uint32_t c = 0; c < kSilentConnections; ++c) {
+        TSquatter& s = squatters[c];
         const auto now = std::chrono::steady_clock::now();
         if (s.Client && !s.Client->Poll().disconnected && now - s.Since < kReopenAfter)
           continue;
         s.Client = std::make_unique<platform::TcpClient>(service_);
         s.Since = now;
-        if (s.Client->Connect(host_, kConnectLimit, kFirstAttacker + a).ok())
+        if (s.Client->Connect(host_, kConnectLimit, kFirstAttacker + c / kSilentPerAddress).ok())
           opened_.fetch_add(1);
       }
       std::this_thread::sleep_for(kCrowdStep);
@@ -158,8 +168,10 @@ TEST_P(RoomCrowdTest, AGuestGetsInEveryTime) {
   std::unique_ptr<TSilentCrowd> crowd;
   if (GetParam().Attack == TAttack::kJoinRepeaters)
     repeaters = std::make_unique<TJoinRepeaters>(port);
-  if (GetParam().Attack == TAttack::kSilentConnections)
+  if (GetParam().Attack == TAttack::kSilentConnections) {
     crowd = std::make_unique<TSilentCrowd>(port);
+    crowd->AwaitFull();
+  }
 
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("guest " + std::to_string(round));
@@ -178,7 +190,7 @@ TEST_P(RoomCrowdTest, AGuestGetsInEveryTime) {
   if (repeaters)
     EXPECT_GT(repeaters->Answers(), 0u);
   if (crowd)
-    EXPECT_GE(crowd->Opened(), static_cast<uint64_t>(kSilentAddresses));
+    EXPECT_GE(crowd->Opened(), static_cast<uint64_t>(kSilentConnections));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -552,6 +552,30 @@ TEST_P(RoomTest, AGuestInTheExchangeIsShownOnlyTheMembersTheHostStarted) {
   EXPECT_TRUE(first->WaitForPrefix("members 3").has_value());
 }
 
+// A newcomer the host has not started, whose connection is lost, leaves alone: the members of
+// the exchange are sent the list without it and play on. A started member's loss ends the room.
+TEST_P(RoomTest, ALostNewcomerLeavesAloneAndALostStartedMemberEndsTheRoom) {
+  constexpr char kListCame[] = "log なんかきた:4 ";
+  Host();
+  auto first = Guest("one");
+  ASSERT_EQ(JoinResult(*first), jrJoined);
+  ASSERT_EQ(SlotOf(*first), 1);
+  glb_.Keys.InExchange.Start([](int32_t m) { return m == 0 || m == 1; });
+  glb_.Keys.LockStepOn.store(1);
+  auto newcomer = Guest("two");
+  ASSERT_EQ(JoinResult(*newcomer), jrJoined);
+  ASSERT_EQ(SlotOf(*newcomer), 2);
+  ASSERT_TRUE(first->WaitForPrefix(kListCame).has_value()) << "the list of the newcomer's entry";
+  newcomer->Kill();
+  EXPECT_TRUE(first->WaitForPrefix(kListCame).has_value()) << "the list after the newcomer went";
+  EXPECT_EQ(net_->MemberCount(), 2u);
+  EXPECT_EQ(glb_.Net.NetEvents.CutFlag.load(), 0);
+  EXPECT_EQ(glb_.Keys.LockStepOn.load(), 1);
+  first->Kill();
+  EXPECT_TRUE(WaitUntil([&] { return glb_.Net.NetEvents.CutFlag.load() != 0; }));
+  EXPECT_EQ(glb_.Keys.LockStepOn.load(), 0);
+}
+
 TEST_P(RoomTest, AGuestThatLeavesIsRemoved) {
   Host();
   auto guest = Guest("one");

@@ -22,6 +22,7 @@
 #include "app/shell/close_down.h"
 #include "match/ball_rec.h"
 #include "online/session/online_lock_step_glue.h"
+#include "online/session_room.h"
 #include "online/transport/key_send_thread.h"
 #include "online/transport/net_msg.h"
 #include "support/peer_log.h"
@@ -30,30 +31,30 @@
 namespace qx {
 namespace {
 
+using test::CutBeforeItsLastMatch;
+using test::ExpectOneMatchThroughout;
+using test::ExpectRanOnEveryInput;
+using test::ExpectSameFrames;
+using test::FreshFolder;
+using test::Has;
+using test::kFirstMatchOver;
+using test::kLastFramesApart;
+using test::kMatchFrames;
+using test::kQuietLimit;
+using test::kTwoMatches;
+using test::kTwoMatchFrames;
+using test::MatchCounters;
+using test::PlayRoom;
+using test::RoomAddressOf;
+using test::SecondMatchOf;
+using test::StartsWith;
+using test::TJoinAnother;
+using test::TPeerRun;
+using test::TPeers;
+
 constexpr char kHostSeed[] = "11";
 constexpr char kGuestSeed[] = "777";
 constexpr char kGuestKeys[] = "2";
-constexpr int kFirstSeed = 11;  // peer i plays with seed kFirstSeed + i
-
-std::filesystem::path FreshFolder(const std::string& name) {
-  std::random_device rd;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qxpeer_" + name + "_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-bool StartsWith(const std::string& line, const std::string& prefix) {
-  return line.rfind(prefix, 0) == 0;
-}
-
-// The address a guest joins the host's room by, from the host's "room port N" line; empty when
-// the host never made its room.
-std::string RoomAddressOf(test::TPeerProcess& host) {
-  const std::optional<std::string> made = host.WaitForPrefix("room port ");
-  const int port = made ? test::NumberAfter(*made, "port") : 0;
-  return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
-}
 
 std::vector<std::string> Joined(std::vector<std::string> args,
                                 const std::vector<std::string>& more) {
@@ -133,125 +134,13 @@ TEST(SessionPeers, KeysChangedWithTheToolSinceTheStartWorkInTheRoom) {
 
 // ---- whole matches ----
 
-// The longest a peer says nothing: a whole match, which a loaded machine running the sanitizer
-// build plays far slower than the clock.
-constexpr std::chrono::seconds kQuietLimit{900};
-constexpr int64_t kMatchFrames = 6000;       // a one-minute match and the menus fit in it
 constexpr int64_t kTriggerRunFrames = 3200;  // enough for both triggers and their repair
-constexpr int64_t kLastFramesApart = 30;     // a last frame may run that many catch-up steps
 constexpr char kFaults[] = "loss=.05,dup=.05,reorder=.05,chunk=7,seed=";
 constexpr int32_t kSnapshotTestAt = 600;  // a guest asks for the host's snapshot here
 constexpr int32_t kPlayerShiftAt = 2000;  // and later (after the first jump) moves a player
 constexpr int32_t kMismatchWithin = 20;   // frames from a trigger to the host holding
 constexpr int32_t kHeldAtMost = 30;       // frames the host is held on loopback
 constexpr int32_t kSnapshotJump = 1000;   // every member goes on 1000 frames later
-constexpr size_t kResultBytes = 132;      // one member's result block
-constexpr size_t kCountersFrom = 74;      // the counters the match itself fills
-
-struct TPeerRun {
-  std::vector<std::string> Out;
-  test::TPeerLog Log;
-  test::TPeerLog NextLog;  // the room's second match, for a peer that played it as its second
-  int Status = -1;
-  std::string Line(const std::string& prefix) const {
-    for (const std::string& l : Out) {
-      if (StartsWith(l, prefix)) {
-        return l.substr(prefix.size());
-      }
-    }
-    return {};
-  }
-  int LateInputs() const { return test::LateInputs(Out); }
-  int Resyncs() const {
-    int n = 0;
-    for (const std::string& l : Out) {
-      n += StartsWith(l, "resync ") ? 1 : 0;
-    }
-    return n;
-  }
-};
-
-using TPeers = std::vector<std::unique_ptr<test::TPeerProcess>>;
-// Brings one more guest into the room, with these extra options, as the last of the peers.
-using TJoinAnother = std::function<void(const std::vector<std::string>&)>;
-
-// A host and `guests` guests play by the menus in a room on a free port, each peer with its own
-// extra options; every peer runs until its match is over or `frames` frames have passed.
-// `during`, when given, acts on the running peers once every guest is in; it may bring in more.
-std::vector<TPeerRun> PlayRoom(
-    int guests, const std::vector<std::vector<std::string>>& extra, int64_t frames,
-    const std::function<void(TPeers&, const TJoinAnother&)>& during = {}) {
-  std::vector<std::filesystem::path> dirs;
-  TPeers peers;
-  const auto options = [&](int peer, std::vector<std::string> args) {
-    dirs.push_back(FreshFolder("peer" + std::to_string(peer)));
-    args.insert(args.end(),
-                {"--dir", dirs.back().string(), "--log", (dirs.back() / "frames.log").string(),
-                 "--seed", std::to_string(kFirstSeed + peer), "--keys", std::to_string(peer + 1),
-                 "--max-frames", std::to_string(frames)});
-    if (static_cast<size_t>(peer) < extra.size()) {
-      args.insert(args.end(), extra[static_cast<size_t>(peer)].begin(),
-                  extra[static_cast<size_t>(peer)].end());
-    }
-    return args;
-  };
-  peers.push_back(std::make_unique<test::TPeerProcess>(
-      QX_GAMEPEER, options(0, {"--host", "0", "--members", std::to_string(guests + 1)})));
-  const std::string room = RoomAddressOf(*peers[0]);
-  for (int g = 1; g <= guests && !room.empty(); ++g) {
-    peers.push_back(
-        std::make_unique<test::TPeerProcess>(QX_GAMEPEER, options(g, {"--join", room})));
-    // One join at a time, as players come in one by one: the next starts once this one is in.
-    peers.back()->WaitFor([](const std::string& line) { return line == "scene 12"; });
-  }
-  if (during && static_cast<int>(peers.size()) == guests + 1) {
-    during(peers, [&](const std::vector<std::string>& more) {
-      std::vector<std::string> args = {"--join", room};
-      args.insert(args.end(), more.begin(), more.end());
-      const int peer = static_cast<int>(peers.size());
-      peers.push_back(std::make_unique<test::TPeerProcess>(QX_GAMEPEER, options(peer, args)));
-    });
-  }
-  std::vector<TPeerRun> runs(peers.size());
-  for (size_t i = 0; i < peers.size(); ++i) {
-    runs[i].Status = peers[i]->WaitForExit(kQuietLimit);
-    runs[i].Out = peers[i]->Seen();
-    runs[i].Log = test::ReadPeerLog(dirs[i] / "frames.log");
-    runs[i].NextLog = test::ReadPeerLog(dirs[i] / "frames.log.2");
-    // The waits for inputs, for the loaded run's figures (tests/scripts/session_loaded.sh).
-    const test::THoldFigures held = test::HoldFigures(runs[i].Out);
-    std::printf("hold figures: peer %zu holds %d frames %d longest %d\n", i, held.Holds,
-                held.Frames, held.Longest);
-  }
-  std::error_code ec;
-  for (const auto& d : dirs) {
-    // A peer may have left its folder read-only.
-    std::filesystem::permissions(d, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(d, ec);
-  }
-  return runs;
-}
-
-// Every guest's frames against the host's: the same snapshot on every frame both logged.
-void ExpectSameFrames(const std::vector<TPeerRun>& runs, int64_t from, int64_t to) {
-  const TPeerRun& host = runs[0];
-  for (size_t g = 1; g < runs.size(); ++g) {
-    const std::vector<int64_t> differ = test::DifferingFrames(host.Log, runs[g].Log, from, to);
-    EXPECT_TRUE(differ.empty()) << "guest " << g << " first differs at frame " << differ.front();
-  }
-}
-
-// The counters the match fills, of both sides' blocks, and the winner: alike on every peer.
-std::string MatchCounters(const TPeerRun& run) {
-  const std::string hex = run.Line("result ");
-  std::string counters;
-  for (size_t block = 0; block * kResultBytes * 2 < hex.size(); ++block) {
-    counters +=
-        hex.substr((block * kResultBytes + kCountersFrom) * 2, (kResultBytes - kCountersFrom) * 2);
-  }
-  return run.Line("winner ") + "/" + counters;
-}
 
 // The sum over every message kind of the fault shim's count `what` ("kind 9: sent 10 dropped 1
 // dup 0 ...; kind 10: ...").
@@ -266,63 +155,6 @@ long CountOf(const std::string& counts, const std::string& what) {
     }
   }
   return sum;
-}
-
-// Every peer ran its match, and stepped each frame on every member's input of it.
-void ExpectRanOnEveryInput(const std::vector<TPeerRun>& runs) {
-  ASSERT_FALSE(runs.empty());
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const TPeerRun& r = runs[i];
-    ASSERT_FALSE(r.Out.empty()) << "peer " << i;
-    EXPECT_EQ(r.Status, 0) << "peer " << i;
-    EXPECT_EQ(r.Out.back(), "done") << "peer " << i << ": " << ::testing::PrintToString(r.Out);
-    EXPECT_EQ(r.LateInputs(), 0) << "peer " << i << " stepped a frame before an input came";
-  }
-}
-
-// Each peer logs every frame it stepped: up to the last frame both stepped, each stepped every
-// frame the other did (so the hashes are compared on all of them).
-void ExpectEveryFrameOnBoth(const test::TPeerLog& host, const test::TPeerLog& peer, size_t i) {
-  ASSERT_FALSE(host.Snapshots.empty() || peer.Snapshots.empty()) << "peer " << i;
-  const int64_t last = std::min(host.Snapshots.rbegin()->first, peer.Snapshots.rbegin()->first);
-  const std::vector<int64_t> host_only = test::FramesMissing(host, peer, last);
-  const std::vector<int64_t> peer_only = test::FramesMissing(peer, host, last);
-  EXPECT_TRUE(host_only.empty()) << "peer " << i << " never stepped " << host_only.size()
-                                 << " frames of the host's, the first " << host_only.front();
-  EXPECT_TRUE(peer_only.empty()) << "the host never stepped " << peer_only.size()
-                                 << " frames of peer " << i << "'s, the first "
-                                 << peer_only.front();
-}
-
-// Every peer played its match to the end, on every member's input of every frame, with one
-// result.
-void ExpectPlayedToTheEnd(const std::vector<TPeerRun>& runs) {
-  ExpectRanOnEveryInput(runs);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const TPeerRun& r = runs[i];
-    // A room cut on every peer at once also ends each peer alike; only a whistle is an end.
-    EXPECT_NE(r.Line("winner "), std::to_string(kWinnerNone)) << "peer " << i << ": no whistle";
-    EXPECT_EQ(MatchCounters(r), MatchCounters(runs[0])) << "peer " << i;
-    ExpectEveryFrameOnBoth(runs[0].Log, r.Log, i);
-  }
-  // A peer leaves the match on the frame its result time is over, and a peer that ran catch-up
-  // steps in that frame logs a counter further.
-  for (size_t i = 1; i < runs.size(); ++i) {
-    ASSERT_FALSE(runs[0].Log.Snapshots.empty() || runs[i].Log.Snapshots.empty());
-    EXPECT_LE(
-        std::abs(runs[0].Log.Snapshots.rbegin()->first - runs[i].Log.Snapshots.rbegin()->first),
-        kLastFramesApart)
-        << "peer " << i;
-  }
-}
-
-// Nobody resynchronised, and every frame any two peers logged is the same match.
-void ExpectOneMatchThroughout(const std::vector<TPeerRun>& runs) {
-  ExpectPlayedToTheEnd(runs);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    EXPECT_EQ(runs[i].Resyncs(), 0) << "peer " << i << ": no resynchronisation without a trigger";
-  }
-  ExpectSameFrames(runs, 0, INT64_MAX);
 }
 
 void ExpectWholeMatchInStep(int guests) {
@@ -612,35 +444,11 @@ TEST(SessionPeers, AMemberStoppedForGoodSendsTheOtherToTheDisconnectScreen) {
 // ---- a player who comes while the match is played ----
 
 constexpr int32_t kNewcomerAt = 600;  // the host's match frame at which a third player joins
-constexpr int64_t kTwoMatchFrames = 2 * kMatchFrames;
-constexpr char kTwoMatches[] = "2";
 // The host's room log as the newcomer, in the room, asks for its start.
 constexpr char kNewcomerAsks[] = "room なんかきた:102 ID:2 ";
-constexpr char kFirstMatchOver[] = "match over 1";
 // The host's room log, had it waited for the newcomer's input or judged its silence.
 constexpr char kNewcomerWaitedFor[] = "room 入力待ち ID:2";
 constexpr char kNewcomerSilent[] = "room 応答がありません ID:2";
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// Whether the room sent this peer to the disconnect screen before its last match began (once
-// the match is over, a peer still in it sees the others leave, as they end).
-bool CutBeforeItsLastMatch(const std::vector<std::string>& out) {
-  const auto last_match = std::find(out.rbegin(), out.rend(), std::string("scene 2")).base();
-  return std::find(out.begin(), last_match, std::string("scene 18")) != last_match;
-}
-
-// The room's second match as a peer that played two saw it: its log, and its lines from the end
-// of the first match on.
-TPeerRun SecondMatchOf(const TPeerRun& run) {
-  TPeerRun second = run;
-  second.Log = run.NextLog;
-  const auto over = std::find(run.Out.begin(), run.Out.end(), std::string(kFirstMatchOver));
-  second.Out.assign(over == run.Out.end() ? over : over + 1, run.Out.end());
-  return second;
-}
 
 // A third player joins the room of two at one moment of their match (the moments come from what
 // the peers say; one of the two is held where it says so until the newcomer asked for its start).

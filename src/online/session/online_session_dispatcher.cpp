@@ -33,18 +33,18 @@ std::string RoomPassword(const TGlobalVEK& glb) {
   return FieldText(glb.Net.Request.RoomPass);
 }
 
-// Why a join failed, as the player is told it; the host's answers that say so.
+// Why a join failed, as the room log tells the player, when the host's answer said so.
 struct TJoinFailureText {
   int Code;
-  TJoinFailure Failure;
   const char* RoomLog;  // UTF-8
 };
 constexpr TJoinFailureText kJoinFailureTexts[] = {
-    {jrRoomBusy, TJoinFailure::kRoomBusy,
-     "部屋が混み合っています。しばらくしてから入り直してください"},
-    {jrRoomFull, TJoinFailure::kRoomFull, "部屋は満員です"},
-    {jrEntryRefused, TJoinFailure::kRefused,
-     "ホストに入室を断られました（パスワードが違うか、部屋が満員になりました）"},
+    {jrRoomBusy, "部屋が混み合っています。しばらくしてから入り直してください"},
+    {jrRoomFull, "部屋は満員です"},
+    // A guest cannot tell a refused entry from a connection the host's crowded door closed.
+    {jrEntryRefused,
+     "ホストに入室を断られました（パスワードが違うか、部屋が満員になったか、"
+     "入口が混み合っていました）"},
 };
 
 }  // namespace
@@ -199,11 +199,9 @@ void TOnlineSessionDispatcher::FinishJoin() {
     TNetEvents& events = glb_.Net.NetEvents;
     host_.AllObTx().GuestOfRoom = false;
     net_.Log().Add(platform::Utf8ToCp932("部屋に入れませんでした ErrNo:") + std::to_string(code));
-    events.JoinFailure.store(TJoinFailure::kUnexplained);
     for (const TJoinFailureText& said : kJoinFailureTexts) {
       if (said.Code == code) {
         Log(said.RoomLog);
-        events.JoinFailure.store(said.Failure);
       }
     }
     events.RoomRequested.store(kOff);
@@ -227,8 +225,9 @@ void TOnlineSessionDispatcher::SyncWait() {
 
 void TOnlineSessionDispatcher::CloseRoom() {
   // The connection scenes leave by disconnecting: the host then ends the whole room, as for a
-  // member whose connection was lost. A leave message (only the debug menu's leave sends one)
-  // would have the host play on in a match nobody else plays.
+  // member whose connection was lost, unless it never started us (a newcomer leaves alone). A
+  // leave message (only the debug menu's leave sends one) would have the host play on in a match
+  // nobody else plays.
   glue_.EndNetSession();  // a join on its way is called off with the rest
   if (join_pending_) {
     // The player gave the join up: its late result is dropped (it opened nothing), and an

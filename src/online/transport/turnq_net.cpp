@@ -16,7 +16,6 @@ namespace {
 using platform::NetAddress;
 using platform::TcpConnectionId;
 
-constexpr int kJoinAttempts = 5;
 constexpr int kJoinSteps = 11;
 constexpr auto kJoinStep = std::chrono::milliseconds(100);
 constexpr auto kBusyWait = std::chrono::milliseconds(500);
@@ -227,15 +226,24 @@ platform::NetResult TTurnqNet::OpenGuestUdp(uint16_t first_port) {
   return result;
 }
 
-uint32_t TTurnqNet::AwaitJoinAnswer() {
+TTurnqNet::TJoinAnswer TTurnqNet::AwaitJoinAnswer(int& requests_left) {
+  TJoinAnswer got;
   const TSockets s = Sockets();
   if (!s.Udp)
-    return 0;  // Disconnect took the socket: the join was called off
+    return got;  // Disconnect took the socket: the join was called off
   TNetJoinMsg join{};
   join.Head = {nmJoin, kNoSender, 0};
   join.Protocol = kNetProtocol;
   std::unique_lock<std::mutex> guard(join_lock_);
-  for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
+  joining_ = true;
+  join_answer_ = 0;
+  const auto answered = [&]() -> TJoinAnswer {
+    joining_ = false;
+    got.Kind = join_called_off_ ? 0 : join_answer_;
+    return got;
+  };
+  while (requests_left > 0) {
+    --requests_left;
     guard.unlock();
     s.Udp->SendTo(host_addr_, RecordBytes(join));
     guard.lock();
@@ -243,24 +251,21 @@ uint32_t TTurnqNet::AwaitJoinAnswer() {
       const uint32_t before = join_answer_;
       join_answered_.wait_for(guard, kJoinStep,
                               [&] { return join_answer_ != before || join_called_off_; });
-      if (join_called_off_)
-        return 0;
-      if (join_answer_ == nmJoinOk || join_answer_ == nmFull || join_answer_ == nmBadVersion) {
-        return join_answer_;
-      }
+      if (join_called_off_ || join_answer_ == nmJoinOk || join_answer_ == nmFull ||
+          join_answer_ == nmBadVersion)
+        return answered();
       if (join_answer_ == nmBusy) {
+        got.Busy = true;
         // Busy: wait a little, then ask again; the host accepts once the join before ours entered.
         join_answered_.wait_for(guard, kBusyWait,
                                 [&] { return join_answer_ != nmBusy || join_called_off_; });
-        if (join_called_off_)
-          return 0;
-        if (join_answer_ == nmJoinOk)
-          return join_answer_;
+        if (join_called_off_ || join_answer_ == nmJoinOk)
+          return answered();
         break;
       }
     }
   }
-  return join_answer_;
+  return answered();
 }
 
 int TTurnqNet::JoinRoom(std::string_view host_address, uint16_t local_udp_port,
@@ -340,35 +345,50 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   };
   if (!OpenGuestUdp(local_udp_port).ok())
     return give_up(jrUdpFailed);
-  {
-    std::lock_guard<std::mutex> guard(join_lock_);
-    joining_ = true;
+  int requests_left = kJoinRequests;
+  bool turned_away = false;  // the last entry's connection was closed before a byte came
+  while (true) {
+    const TJoinAnswer answer = AwaitJoinAnswer(requests_left);
+    if (JoinCalledOff())
+      return give_up(jrCalledOff);
+    if (answer.Kind == nmFull)
+      return give_up(jrRoomFull);
+    if (answer.Kind == nmBadVersion)
+      return give_up(jrWrongProtocol);
+    if (answer.Kind == 0)
+      return give_up(turned_away ? jrEntryRefused : jrNoAnswer);
+    if (answer.Kind == nmBusy)
+      return give_up(jrRoomBusy);
+    // The host's door closes a connection at once while every place in it is taken, and says
+    // busy meanwhile: a guest that connected in a moment's gap asks again and comes in later.
+    // Without a busy answer since, it was the entry that was refused (a wrong password).
+    if (turned_away && !answer.Busy)
+      return give_up(jrEntryRefused);
+    const int entered = Enter(name, password);
+    if (entered == jrJoined)
+      return jrJoined;
+    if (entered != jrEntryRefused || requests_left == 0)
+      return give_up(entered);
+    turned_away = true;
   }
-  const uint32_t answer = AwaitJoinAnswer();
+}
+
+int TTurnqNet::Enter(std::string_view name, std::string_view password) {
   uint32_t seen_port = 0;
   uint32_t nonce = 0;
   {
     std::lock_guard<std::mutex> guard(join_lock_);
-    joining_ = false;
     seen_port = seen_udp_port_;
     nonce = join_nonce_;
   }
-  if (JoinCalledOff())
-    return give_up(jrCalledOff);
-  if (answer == nmFull)
-    return give_up(jrRoomFull);
-  if (answer == nmBadVersion)
-    return give_up(jrWrongProtocol);
-  if (answer == 0)
-    return give_up(jrNoAnswer);
-  if (answer == nmBusy)
-    return give_up(jrRoomBusy);
   auto client = std::make_shared<platform::TcpClient>(service_, options_.Faults);
   if (!client->Connect(host_addr_, kConnectTimeout).ok())
-    return give_up(jrConnectFailed);
+    return jrConnectFailed;
+  // A connection the host closed as soon as it came (its door full) is closed before a byte
+  // came, like one whose entry was refused: the two cannot be told apart here.
   if (!client->IsConnected()) {
     client->Close();
-    return give_up(jrNotConnected);
+    return jrEntryRefused;
   }
   TNetEntryMsg entry{};
   entry.Head = {nmEntry, kNoSender, sizeof(TNetEntryMsg) - kHeaderBytes};
@@ -379,15 +399,13 @@ int TTurnqNet::JoinNow(std::string_view host_address, uint16_t local_udp_port,
   std::memcpy(entry.PasswordDigest, digest.data(), digest.size());
   if (!client->Send(RecordBytes(entry)).ok()) {
     client->Close();
-    return give_up(jrEntryFailed);
+    return jrEntryRefused;
   }
   if (const int entered = AwaitEntryAnswer(*client); entered != jrJoined) {
     client->Close();
-    return give_up(entered);
+    return entered;
   }
-  if (!TakeJoinedClient(client))
-    return give_up(jrCalledOff);
-  return jrJoined;
+  return TakeJoinedClient(client) ? jrJoined : jrCalledOff;
 }
 
 int TTurnqNet::AwaitEntryAnswer(platform::TcpClient& client) {
@@ -690,7 +708,6 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
     table_.RemoveConnection(id);
     if (const TSockets s = Sockets(); s.Server)
       s.Server->Close(id);
-    SendMemberLists();
     OnMemberLeave();
     return;
   }
@@ -723,8 +740,19 @@ void TTurnqNet::OnTcpClose(const platform::TcpConnectionInfo& connection) {
   if (!active_.load())
     return;
   const uint32_t slot = table_.RemoveConnection(connection.id);
-  if (slot != 0)
-    OnNetDisconnect();
+  if (slot == 0)
+    return;
+  // A member the host has not started plays no part in what runs: it leaves alone, as one that
+  // said it leaves, and the others play on. A started member's loss ends the room.
+  if (!StartedByHost(slot)) {
+    OnMemberLeave();
+    return;
+  }
+  OnNetDisconnect();
+}
+
+bool TTurnqNet::StartedByHost(uint32_t slot) const {
+  return glb_.Keys.LockStepOn.load() != 0 && glb_.Keys.InExchange.Has(static_cast<int32_t>(slot));
 }
 
 bool TTurnqNet::PollClient() {
@@ -781,6 +809,7 @@ void TTurnqNet::OnNetDisconnect() {
 }
 
 void TTurnqNet::OnMemberLeave() {
+  SendMemberLists();
   log_.Add(Sjis("だれかさった"));
   if (table_.MemberCount() == 1) {
     glb_.Keys.LockStepOn.store(kOff);

@@ -67,14 +67,14 @@ enum TJoinRoomResult : int {
   jrConnectFailed = 3,
   jrBadAddress = 7,
   jrNoAnswer = 8,
-  jrNotConnected = 9,
-  jrEntryFailed = 10,
+  jrEntryFailed = 10,  // the host took the connection and never answered the entry
   jrRoomFull = 11,
   jrWrongProtocol = 12,
   jrCalledOff = 13,     // Disconnect came first: the join opened nothing
   jrRoomBusy = 14,      // the host answered busy to every request
   jrEntryRefused = 15,  // the host closed the connection on the entry (a wrong password, a
-                        // room that filled meanwhile, or an answer that came too late)
+                        // room that filled meanwhile, an answer that came too late, or a
+                        // crowded door that closed it at once and had room when asked again)
 };
 
 // The guest's UDP ports: the first is drawn in this range, the next ones follow it.
@@ -83,6 +83,9 @@ inline constexpr uint16_t kGuestUdpLast = 51000;
 
 class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
  public:
+  // The join requests a guest sends at most, each answered or not, busy or not.
+  static constexpr int kJoinRequests = 5;
+
   struct TOptions {
     std::shared_ptr<platform::NetFaults> Faults;  // null: no faults (the game)
     TAllObTx* Block = nullptr;                    // where received rosters go; null: checked only
@@ -185,8 +188,17 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   platform::NetResult OpenGuestUdp(uint16_t first_port);
   int JoinNow(std::string_view host_address, uint16_t local_udp_port, std::string_view name,
               std::string_view password);
-  // 0 when the host never answered or the join was called off.
-  uint32_t AwaitJoinAnswer();
+  // The answers to one round of join requests.
+  struct TJoinAnswer {
+    uint32_t Kind = 0;  // the answer that stands; 0 when none came or the join was called off
+    bool Busy = false;  // the host answered busy to a request of the round
+  };
+  // Asks until the host accepts, refuses, or `requests_left` requests (counted down) went
+  // unanswered or were answered busy.
+  TJoinAnswer AwaitJoinAnswer(int& requests_left);
+  // Connects and sends the entry with the accepted answer's port and nonce: jrJoined (the
+  // connection is the room's) or why not (jrEntryRefused: closed before a byte came).
+  int Enter(std::string_view name, std::string_view password);
   // The host's answer to the entry sent on `client`: jrJoined (what came stays for PollClient),
   // jrEntryRefused, jrEntryFailed (no answer) or jrCalledOff.
   int AwaitEntryAnswer(platform::TcpClient& client);
@@ -207,7 +219,12 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // Frame-loop thread (guest).
   void OnGuestTcpMessage(std::span<const uint8_t> bytes);
 
+  // Host: whether member `slot` is in the running exchange (a newcomer waits outside it).
+  bool StartedByHost(uint32_t slot) const;
+  // A member's loss that ends the room.
   void OnNetDisconnect();
+  // Host: a member left alone (its leave message, or a newcomer's closed connection): the
+  // others are sent the list without it and the room goes on.
   void OnMemberLeave();
 
   TGlobalVEK& glb_;

@@ -36,21 +36,6 @@ void Post(TGlobalVEK& glb, TReservedEvent event) {
   PostSessionEvent(glb.Net.RsvEv, event);
 }
 
-// What a failed join says: the host's answer when it gave one.
-const char* JoinFailureText(TJoinFailure failure) {
-  switch (failure) {
-    case TJoinFailure::kRoomBusy:
-      return "へやがこみあっています";
-    case TJoinFailure::kRoomFull:
-      return "へやがまんいんです";
-    case TJoinFailure::kRefused:
-      return "へやにいれてもらえませんでした";
-    case TJoinFailure::kUnexplained:
-      break;
-  }
-  return "せつぞくできませんでした";
-}
-
 }  // namespace
 
 TQXLoginScene::TQXLoginScene(const TSceneLinks& links, const TMenuServices& services)
@@ -305,7 +290,8 @@ void TQXLoginScene::Draw() {
   } else if (events.RequestBusy.load() != 0) {
     status = creating ? "へやをたてています…" : "せつぞくします…";
   } else if (events.RequestFailed.load() != 0) {
-    status = creating ? "へやをたてられませんでした" : JoinFailureText(events.JoinFailure.load());
+    // Why a join failed (the host busy, the room full, the entry refused) is in the room log.
+    status = creating ? "へやをたてられませんでした" : "せつぞくできませんでした";
   }
   if (status != nullptr) {
     DrawMenuLine(Sjis(status), kStatusRow, kMenuTextLayer, 0, false, kLit);
