@@ -55,7 +55,7 @@ class RealWindowInput : public ::testing::Test {
   QWidget* Top() const { return window_->GameWidget()->window(); }
   void Focus(QWidget* top) {
     top->activateWindow();
-    if (!WaitFor([&] { return top->isActiveWindow(); })) {
+    if (!WaitFor([&] { return top->isActiveWindow(); }, qxtest::kFirstTryMs)) {
       XDo("windowfocus --sync " + std::to_string(top->winId()));
     }
     ASSERT_TRUE(WaitFor([&] { return top->isActiveWindow(); }));
