@@ -64,8 +64,10 @@ readonly kScenePosSelect=15
 readonly kSceneConnectMenu=17
 # The bound of a wait, in the frames the copy runs meanwhile: a minute of the game's time.
 readonly kWaitFrames=3600
-# How long a key is held (the one time in seconds: see press).
+# How long a key is held (the one time in seconds: see press), and the frames it is held for
+# at least, however slowly a loaded machine runs them.
 readonly kHoldSeconds=0.2
+readonly kHoldFrames=3
 # Frames a screen is given to finish drawing itself before its picture is kept.
 readonly kSettleFrames=30
 # How often a wait looks again (not a bound: the bound is in frames).
@@ -257,13 +259,20 @@ own_page_gone() {
 }
 
 # Holds key $2 in copy $1's window for a moment: several frames at the game's pace, so that
-# a frame's look at the keyboard sees it, and short of the game's own key repeat.
+# a frame's look at the keyboard sees it, and short of the game's own key repeat. A copy that
+# runs slowly has the key held until it has run a few frames.
 press() {
-  local who=$1 key=$2 wid
+  local who=$1 key=$2 wid held_from
   eval "wid=\$${who}_win"
   xdotool windowfocus --sync "$wid"
+  held_from=$(frames_of "$who")
   xdotool keydown "$key"
   sleep $kHoldSeconds
+  until reached_frame "$who" $((held_from + kHoldFrames)); do
+    running "$who" || break
+    give_up_if_stopped "holding $key in the $who's window"
+    sleep $kLookSeconds
+  done
   xdotool keyup "$key"
 }
 
