@@ -260,7 +260,8 @@ own_page_gone() {
 
 # Holds key $2 in copy $1's window for a moment: several frames at the game's pace, so that
 # a frame's look at the keyboard sees it, and short of the game's own key repeat. A copy that
-# runs slowly has the key held until it has run a few frames.
+# runs slowly has the key held until it has run a few frames, or until the key has opened a
+# page of its own (the copy runs no frames while the page is open).
 press() {
   local who=$1 key=$2 wid held_from
   eval "wid=\$${who}_win"
@@ -268,7 +269,7 @@ press() {
   held_from=$(frames_of "$who")
   xdotool keydown "$key"
   sleep $kHoldSeconds
-  until reached_frame "$who" $((held_from + kHoldFrames)); do
+  until reached_frame "$who" $((held_from + kHoldFrames)) || own_page_shown "$who"; do
     running "$who" || break
     give_up_if_stopped "holding $key in the $who's window"
     sleep $kLookSeconds
