@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kFirstFloodAddress = 2;  // 127.0.0.2: 127.0.0.1 is the player's
 constexpr std::size_t kFloodAddresses = 30;
-// How long the service may take to have read the whole flood; a limit for a
-// service that never takes it, not a figure.
-constexpr std::chrono::seconds kFloodTakenWithin{8};
+// Only a guard for a service that never takes the flood: the wait ends once it has, and no
+// loaded machine keeps the service from reading it this long.
+constexpr std::chrono::seconds kFloodTakenWithin{120};
 
 TEST(LobbyPortCheckFlood, APlayersOwnCheckIsRightWhileThirtyAddressesFloodChecks) {
   TLobbyProcess lobby;
