@@ -183,11 +183,13 @@ wait_scene() {
 
 # A port that no TCP or UDP socket of this machine holds, below the range the system hands
 # out to outgoing connections.
+# awk reads the whole list: a reader that stopped at the first match (grep -q) would end the
+# pipe early on a busy machine's long list, and pipefail would take the found port as free.
 port_in_use() {
   local hex
   hex=$(printf ':%04X' "$1")
   cat /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null |
-    awk '{print $2}' | grep -qi "$hex\$"
+    awk -v end="$hex" 'toupper(substr($2, length($2) - 4)) == end { found = 1 } END { exit !found }'
 }
 pick_port() {
   local port
