@@ -258,8 +258,8 @@ void TFrameLoop::CatchUpSkip() {
   }
   overrun_ = (now_time_ - last_frame_time_) - kFramePeriod;
   // A catch-up step whose inputs have not all come ends the catch-up, and only it.
-  for (int i = 0;
-       i < kMaxCatchUpSteps && overrun_ > 0 && links_.Glue->MemberWaitedFor() == kNoMemberWaited;
+  for (int i = 0; i < kMaxCatchUpSteps && overrun_ > 0 &&
+                  links_.Glue->MemberWaitedFor() == kNoMemberWaited;
        ++i) {
     Log(kCatchUpText + std::to_string(glb.LDt.Loop_c.load()), false);
     scenes.MakeSyncHash();
