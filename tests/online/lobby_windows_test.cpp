@@ -697,9 +697,9 @@ TEST_F(LobbyWindows, ALoginWaitsAWhileForAPortProbeThatComesAfterTheLobbysAnswer
     EXPECT_EQ(route.glb.Net.PortsOpen.load(), probe_comes ? 1 : 0)
         << ::testing::PrintToString(route.windows.Room().LogLines());
     const std::string udp_open = "▼UDP:" + std::to_string(room_port) + " の開放を確認しました";
-    // The port lines come together: with no probe, the last of a closed port's lines.
-    const std::string last_line = probe_comes ? udp_open : "▼他ホストの部屋への入室のみ可能です";
-    EXPECT_TRUE(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), last_line); }));
+    // The port lines come together: the open port's, or with no probe the closed ports' note.
+    const std::string port_line = probe_comes ? udp_open : "▼他ホストの部屋への入室のみ可能です";
+    EXPECT_TRUE(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), port_line); }));
     EXPECT_EQ(HasLine(route.windows.Room().LogLines(), udp_open), probe_comes);
     // The login ends as the probe comes, or once the wait is over when none does.
     EXPECT_LT(frames, probe_comes ? TLobbySessionEvents::kProbeGraceFrames - kFramesBeforeProbe
