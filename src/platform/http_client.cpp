@@ -70,13 +70,15 @@ HttpReply Fail(HttpError error, std::string reason) {
   return reply;
 }
 
+enum class TLimitPassed { kNone, kConnect, kTotal };
+
 // The limits of an exchange as times of the caller's clock.
 struct ClockLimits {
   const Clock* clock = nullptr;
   CURL* curl = nullptr;
   int64_t connected_by = 0;  // clock ticks
   int64_t ended_by = 0;
-  HttpError passed = HttpError::kNone;  // the limit that called the exchange off
+  TLimitPassed passed = TLimitPassed::kNone;  // the limit that called the exchange off
 };
 
 int64_t TicksAfter(const Clock& clock, long ms) {
@@ -97,11 +99,11 @@ int CheckClockLimits(void* user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/,
   auto* limits = static_cast<ClockLimits*>(user);
   const int64_t now = limits->clock->Now();
   if (now >= limits->connected_by && !Connected(limits->curl)) {
-    limits->passed = HttpError::kUnreachable;
+    limits->passed = TLimitPassed::kConnect;
   } else if (now >= limits->ended_by) {
-    limits->passed = HttpError::kTimedOut;
+    limits->passed = TLimitPassed::kTotal;
   }
-  return limits->passed == HttpError::kNone ? 0 : 1;
+  return limits->passed == TLimitPassed::kNone ? 0 : 1;
 }
 
 using CurlHandle = std::unique_ptr<CURL, void (*)(CURL*)>;
@@ -137,9 +139,9 @@ HttpReply Perform(CURL* curl, std::string_view url, const HttpLimits& limits) {
     return Fail(HttpError::kTooLong,
                 "answer longer than " + std::to_string(limits.max_bytes) + " bytes");
   }
-  if (on_clock.passed != HttpError::kNone) {
-    return Fail(on_clock.passed,
-                on_clock.passed == HttpError::kTimedOut
+  if (on_clock.passed != TLimitPassed::kNone) {
+    return Fail(HttpError::kTimedOut,
+                on_clock.passed == TLimitPassed::kTotal
                     ? "no answer within " + std::to_string(limits.total_ms) + " ms"
                     : "no connection within " + std::to_string(limits.connect_ms) + " ms");
   }

@@ -20,8 +20,9 @@ namespace platform {
 enum class HttpError {
   kNone = 0,
   kBadAddress,   // not an address of an allowed scheme; nothing was sent
-  kUnreachable,  // no connection: refused, no route, unknown host, connect time-out
-  kTimedOut,     // connected, but the answer did not end within the total time
+  kUnreachable,  // no connection, and none waited for: refused, no route, unknown host
+  kTimedOut,     // a time limit passed: no connection within the connect time, or no whole
+                 // answer within the total time
   kTooLong,      // the answer passed the size cap
   kStatus,       // an answer other than 200 (its code is in `status`)
   kTransport,    // any other failure on the way (TLS, a cut connection, ...)

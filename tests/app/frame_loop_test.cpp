@@ -36,10 +36,9 @@ class FrameLoopTest : public ::testing::Test {
     flags.DisplayReady.store(1);
   }
 
-  TFrameLoop& MakeLoop(TPacing pacing = TPacing::kPaced, bool with_view = false,
-                       platform::Clock* real_clock = nullptr) {
+  TFrameLoop& MakeLoop(TPacing pacing = TPacing::kPaced, bool with_view = false) {
     TFrameLoopLinks links;
-    links.Clock = real_clock != nullptr ? real_clock : &clock;
+    links.Clock = &clock;
     links.Scenes = &scenes;
     links.Glb = glb.get();
     links.Flags = &flags;
@@ -128,8 +127,8 @@ TEST_F(FrameLoopTest, AFrameHeldForAnInputStepsNothingAndSaysSoAfterASecond) {
     EXPECT_EQ(glb->StatusFrames() > 0, i >= kFramesToTheWaitText) << "held frame " << i;
   }
   EXPECT_EQ(LoopC(), 0);
-  for (const char* none : {"MakeSyncHash", "Step", "Step(catch-up)", "SendSceneSync",
-                           "SwitchScene"}) {
+  for (const char* none :
+       {"MakeSyncHash", "Step", "Step(catch-up)", "SendSceneSync", "SwitchScene"}) {
     EXPECT_EQ(scenes.Count(none), 0) << none;
   }
   EXPECT_EQ(glb->StatusMsg(), "- WAIT -");
@@ -630,11 +629,12 @@ TEST_F(FrameLoopTest, CaptionShowsTheStatusMessageThenTheTitleEverySecond) {
 
 }  // namespace
 // The developer caption's processing time is the frame's work: the wait for the frame's
-// period (most of a paced frame that does little) is left out.
+// period (most of a paced frame that does little) is left out. On the step clock the work is a
+// few readings and each wait a whole period.
 TEST_F(FrameLoopTest, ProcessingTimeLeavesOutTheWaitForThePeriod) {
   constexpr int kFrames = 5;
   constexpr int64_t kWellUnderAPeriodUs = kPeriodUs / 2;
-  TFrameLoop& loop = MakeLoop(TPacing::kPaced, false, &platform::SystemClock());
+  TFrameLoop& loop = MakeLoop(TPacing::kPaced);
   loop.RestartSchedule();
   for (int i = 0; i < kFrames; ++i) {
     loop.FrameStep();

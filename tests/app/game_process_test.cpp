@@ -26,7 +26,6 @@ using test::TGameProcess;
 constexpr auto kStartLimit = 120s;  // a sanitizer build under load starts slowly
 constexpr auto kEndLimit = 60s;
 constexpr int kTogetherStarts = 10;
-constexpr auto kStopped = 2s;
 constexpr char kAlreadyRunning[] = "the game is already running";
 
 std::string Bytes(const fs::path& file) {
@@ -114,14 +113,16 @@ TEST(GameProcess, AStartWhileTheFirstIsStoppedNeitherRunsNorTakesItsPlace) {
   TGameProcess first(folder);
   ASSERT_TRUE(test::WaitUntilRunning(folder.Runtime, kStartLimit)) << first.Said();
   kill(first.Pid(), SIGSTOP);
+  // The second ends while the first is still stopped: its wait for an answer runs out.
   TGameProcess second(folder);
-  std::this_thread::sleep_for(kStopped);
-  kill(first.Pid(), SIGCONT);
   ExpectEndedBesideTheRunningOne(second);
-  // The first still holds its socket: a third start reaches it.
+  EXPECT_NE(second.Said().find("did not answer"), std::string::npos) << second.Said();
+  kill(first.Pid(), SIGCONT);
+  // The first still holds its socket: a third start finds it running, and it answers there
+  // (asked with a wait no load comes near; the third's own wait is the game's short one).
   TGameProcess third(folder);
   ExpectEndedBesideTheRunningOne(third);
-  EXPECT_NE(third.Said().find("its window was raised"), std::string::npos) << third.Said();
+  EXPECT_TRUE(test::RunningGameAnswers(folder.Runtime, kEndLimit));
   kill(first.Pid(), SIGTERM);
   EXPECT_TRUE(first.ExitsWith(0, kEndLimit)) << first.Said();
 }

@@ -121,18 +121,21 @@ TEST(LoginName, TheNameGoesEverywhereCutToItsLimits) {
   }
 }
 
-TEST(LoginName, TheNamePageShowsTheOwnNameAndACloseKeepsIt) {
+// The name page's field first offers the nameless name, even to a record that kept a name from
+// an earlier run; a close keeps the record's name; once a name is given, the page offers it.
+TEST(LoginName, TheNamePageStartsNamelessThenOffersTheNameGivenAndACloseKeepsIt) {
   TGlobalVEK glb(TGlobalVEK::NoFile{});
   std::strcpy(glb.Records.OwnRecord.Name, "Old");
   TScriptedSettingsPages pages;
-  pages.Names.push_back(std::nullopt);
+  pages.Names = {std::nullopt, "New", std::nullopt};
   ShowDialogPage(pages, glb, TDialogPage::kLoginName);
-  EXPECT_EQ(pages.Shown.front(), "Old");
   EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "Old");
   EXPECT_EQ(glb.Net.NameSet.load(), 0);
-  pages.Names.push_back("New");
   ShowDialogPage(pages, glb, TDialogPage::kLoginName);
   EXPECT_EQ(std::string(glb.Records.OwnRecord.Name), "New");
+  ShowDialogPage(pages, glb, TDialogPage::kLoginName);
+  const std::string nobody = platform::Utf8ToCp932("なぞのひと");
+  EXPECT_EQ(pages.Shown, (std::deque<std::string>{nobody, nobody, "New"}));
 }
 
 TEST(LobbyPages, ARoomToMakeKeepsItsSizeInTwoToFourAndAPasswordThatFits) {

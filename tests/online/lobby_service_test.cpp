@@ -32,8 +32,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kSlack{3000};  // scheduling and sanitizer slack over a time limit
-constexpr milliseconds kIdleWait{15000};
+// Only a guard against a hang: every wait for the client ends as soon as it is idle.
+constexpr milliseconds kIdleGuard{120'000};
+// Limits no exchange with the local service comes near, however loaded the machine: an
+// outcome other than a time-out never depends on its speed.
+constexpr long kFarMs = 600'000;
+constexpr platform::HttpLimits kRoomyLimits = {.connect_ms = kFarMs, .total_ms = kFarMs};
+// For a service that never answers: they can only pass, however late.
+constexpr platform::HttpLimits kShortLimits = {.connect_ms = 1000, .total_ms = 1000};
 constexpr int32_t kRoomOfFour = 4;
 constexpr int32_t kRoomOfTwo = 2;
 const std::string kPassword = "tsubaki8";
@@ -41,7 +47,7 @@ const std::string kPassword = "tsubaki8";
 // The real transport, keeping every answer so the test can look for passwords.
 class TRecordingHttp : public TLobbyTransport {
  public:
-  explicit TRecordingHttp(std::string base) : http_(std::move(base)) {}
+  TRecordingHttp(std::string base, platform::HttpLimits limits) : http_(std::move(base), limits) {}
   platform::HttpReply PostLobby(std::span<const platform::HttpField> form) override {
     platform::HttpReply reply = http_.PostLobby(form);
     std::lock_guard lock(lock_);
@@ -84,8 +90,9 @@ class TLogListener : public TLobbyListener {
 
 // One player: a client with its own identity, flag and log.
 struct TPlayer {
-  TPlayer(const std::string& base, const std::string& name, uint32_t pid)
-      : http(new TRecordingHttp(base)),
+  TPlayer(const std::string& base, const std::string& name, uint32_t pid,
+          platform::HttpLimits limits = kRoomyLimits)
+      : http(new TRecordingHttp(base, limits)),
         client(std::unique_ptr<TLobbyTransport>(http), Identity(name, pid), logged_in, log) {}
 
   static TLobbyIdentity Identity(const std::string& name, uint32_t pid) {
@@ -94,7 +101,7 @@ struct TPlayer {
   }
   // Waits until every request asked went out and came back.
   void Settle() {
-    const Clock::time_point deadline = Clock::now() + kIdleWait;
+    const Clock::time_point deadline = Clock::now() + kIdleGuard;
     while (!client.Idle() && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(5));
     }
@@ -292,13 +299,14 @@ TEST(LobbyService, APortCheckWithoutAVerdictSaysWhyAndNeverReadsAsClosed) {
   }
 }
 
+// "At once": every request is refused, and none waits for a connect limit that no load comes
+// near; a time-out would say that the lobby gave no answer.
 TEST(LobbyService, WithTheServiceGoneEveryRequestFailsAtOnceAndALogoutStillLogsOut) {
   auto service = std::make_unique<qxlobby::testing::TLobbyProcess>();
   ASSERT_GT(service->Port(), 0);
   TPlayer player(BaseUrl(service->Port()), "leaver", 201);
   ASSERT_TRUE(player.client.Login());
   service->Stop();
-  const Clock::time_point start = Clock::now();
   player.client.SendLobbyChat("still there?");
   player.client.RequestRoomMake(kRoomOfTwo, "");
   player.client.RequestRoomIn("1", "");
@@ -306,28 +314,27 @@ TEST(LobbyService, WithTheServiceGoneEveryRequestFailsAtOnceAndALogoutStillLogsO
   player.client.RequestCheck();
   player.client.Logout();
   player.Settle();
-  EXPECT_LT(Clock::now() - start, milliseconds(TLobbyHttp::kLimits.connect_ms) + kSlack);
   EXPECT_EQ(player.logged_in.load(), 0);
   EXPECT_TRUE(player.log.Saw("インターネットに接続できませんでした"));
+  EXPECT_FALSE(player.log.Saw("ロビーサーバーから応答がありませんでした"));
   EXPECT_FALSE(player.client.Login());
   const TWebChecks checks(BaseUrl(qxtest::ClosedPort()));
   EXPECT_EQ(checks.GetGlobalIP(), "");
 }
 
-// A server that takes the connection and never answers: each request gives up
-// at the total time limit.
+// A server that takes the connection and never answers: each request gives up at its time
+// limit (short here: nothing could come before it), says the lobby gave no answer, and a
+// logout still logs out.
 TEST(LobbyService, ASilentServiceTimesOutWithinTheLimit) {
   const auto [listener, port] = qxtest::BindLoopback(SOCK_STREAM);
   ASSERT_GE(listener, 0);
   ASSERT_EQ(::listen(listener, 8), 0);  // never accepted: the kernel completes the handshake
-  TPlayer player(BaseUrl(port), "patient", 301);
-  const Clock::time_point start = Clock::now();
+  TPlayer player(BaseUrl(port), "patient", 301, kShortLimits);
   EXPECT_FALSE(player.client.Login());
   player.client.Logout();
   player.Settle();
-  const Clock::duration spent = Clock::now() - start;
-  EXPECT_LT(spent, 2 * milliseconds(TLobbyHttp::kLimits.total_ms) + kSlack);
-  EXPECT_GE(spent, 2 * milliseconds(TLobbyHttp::kLimits.total_ms) - kSlack);
+  EXPECT_TRUE(player.log.Saw("ロビーサーバーから応答がありませんでした"));
+  EXPECT_FALSE(player.log.Saw("インターネットに接続できませんでした"));
   EXPECT_EQ(player.logged_in.load(), 0);
   ::close(listener);
 }

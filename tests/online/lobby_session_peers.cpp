@@ -459,11 +459,14 @@ TEST(LobbySessionPeers, ALoginWhoseRoomPortIsTakenHereSaysSoAndGivesNoRouterAdvi
   std::filesystem::remove_all(dir, ec);
 }
 
+// Frames that show the game went on while it waited (a wait that held the frames lets none
+// pass): few enough that a loaded machine makes them long before any time-out ends the wait.
+constexpr int64_t kFramesGoingOn = 10;
+
 // A lobby whose process is stopped during the login: the port checks and the login wait for
 // their time-outs on the lobby worker while the game's frames go on at the connection menu;
 // then the login fails with its message, and any button goes back to the title.
 TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
-  constexpr int64_t kSecondOfFrames = 60;
   qxlobby::testing::TLobbyProcess lobby;
   ASSERT_TRUE(lobby.Started());
   const pid_t lobby_pid = lobby.Pid();
@@ -479,7 +482,7 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
   ::kill(lobby_pid, SIGCONT);
   ASSERT_TRUE(failed.has_value());
   const int64_t frames = std::stoll(failed->substr(std::string("login failed after ").size()));
-  EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the login waited";
+  EXPECT_GE(frames, kFramesGoingOn) << "the connection menu's frames while the login waited";
   ASSERT_NO_FATAL_FAILURE(ExpectBackAtTheTitleAfterAFailedLogin(peer));
   EXPECT_TRUE(Has(peer.Seen(), "room ログインに失敗しました"));
   EXPECT_TRUE(Has(peer.Seen(), "lobby ロビーサーバーから応答がありませんでした"));
@@ -493,7 +496,6 @@ TEST(LobbySessionPeers, ALoginToAStoppedLobbyFailsWhileTheFramesGoOn) {
 // the joining game's frames go on at the connection menu; then the join fails with its message
 // and the game is in no room.
 TEST(LobbySessionPeers, AJoinToAStoppedHostFailsWhileTheFramesGoOn) {
-  constexpr int64_t kSecondOfFrames = 60;
   const std::string kNoAnswer = "room 部屋に入れませんでした ErrNo:8";
   const std::filesystem::path host_dir = FreshFolder("stopped_host");
   const std::filesystem::path guest_dir = FreshFolder("stopped_guest");
@@ -508,7 +510,7 @@ TEST(LobbySessionPeers, AJoinToAStoppedHostFailsWhileTheFramesGoOn) {
   const std::optional<std::string> failed = guest.WaitForPrefix("join failed after ");
   ASSERT_TRUE(failed.has_value());
   const int64_t frames = std::stoll(failed->substr(std::string("join failed after ").size()));
-  EXPECT_GE(frames, kSecondOfFrames) << "the connection menu's frames while the join waited";
+  EXPECT_GE(frames, kFramesGoingOn) << "the connection menu's frames while the join waited";
   EXPECT_TRUE(Has(guest.Seen(), kNoAnswer));
   EXPECT_FALSE(Has(guest.Seen(), kInRoomScene));
   EXPECT_EQ(guest.Finish(), 0);

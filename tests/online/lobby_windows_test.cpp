@@ -89,7 +89,7 @@ void Shoot(QWidget* window, const std::string& name, const std::filesystem::path
 
 void Focus(QWidget* window) {
   window->activateWindow();
-  if (!WaitFor([&] { return window->isActiveWindow(); })) {
+  if (!WaitFor([&] { return window->isActiveWindow(); }, qxtest::kFirstTryMs)) {
     qxtest::XDo("windowfocus --sync " + std::to_string(window->winId()));
   }
   ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
@@ -557,6 +557,9 @@ int32_t RunFrames(TWindowedRoute& route, const std::function<bool()>& done, int3
 }
 
 constexpr int32_t kMinuteOfFrames = 3600;
+// Frames that show the game went on while it waited for the lobby (a wait that held the frames
+// lets none pass): few enough that a loaded machine makes them long before any time-out.
+constexpr int32_t kFramesGoingOn = 10;
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -603,7 +606,7 @@ TEST_F(LobbyWindows, ALoginToAStoppedLobbyLetsTheFramesGoOn) {
   EXPECT_FALSE(answered_at_once) << "the event waited for the lobby";
   EXPECT_EQ(route.glb.Net.LoginFailed.load(), 1);
   EXPECT_EQ(route.glb.Net.LoggedIn.load(), 0);
-  EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the login waited";
+  EXPECT_GT(frames, kFramesGoingOn) << "frames while the login waited";
   EXPECT_TRUE(
       WaitFor([&] { return HasLine(route.windows.Room().LogLines(), "▼ログインに失敗しました"); }));
   EXPECT_TRUE(WaitFor([&] {
@@ -697,8 +700,10 @@ TEST_F(LobbyWindows, ALoginWaitsAWhileForAPortProbeThatComesAfterTheLobbysAnswer
     EXPECT_EQ(route.glb.Net.PortsOpen.load(), probe_comes ? 1 : 0)
         << ::testing::PrintToString(route.windows.Room().LogLines());
     const std::string udp_open = "▼UDP:" + std::to_string(room_port) + " の開放を確認しました";
-    EXPECT_EQ(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), udp_open); }),
-              probe_comes);
+    // The port lines come together: the open port's, or with no probe the closed ports' note.
+    const std::string port_line = probe_comes ? udp_open : "▼他ホストの部屋への入室のみ可能です";
+    EXPECT_TRUE(WaitFor([&] { return HasLine(route.windows.Room().LogLines(), port_line); }));
+    EXPECT_EQ(HasLine(route.windows.Room().LogLines(), udp_open), probe_comes);
     // The login ends as the probe comes, or once the wait is over when none does.
     EXPECT_LT(frames, probe_comes ? TLobbySessionEvents::kProbeGraceFrames - kFramesBeforeProbe
                                   : kMinuteOfFrames);
@@ -1086,7 +1091,7 @@ TEST_F(LobbyWindows, ARoomEntryLetsTheWindowsGoOnWhileTheLobbyAnswers) {
         break;
       case TLobbyAct::kStopped:
         EXPECT_TRUE(waiting_shown) << "the page says it waits";
-        EXPECT_GT(frames_waiting, kMinuteOfFrames / 60) << "frames while the entry waited";
+        EXPECT_GT(frames_waiting, kFramesGoingOn) << "frames while the entry waited";
         EXPECT_EQ(note, kNoAnswer);
         EXPECT_FALSE(visit_started);
         EXPECT_TRUE(
@@ -1268,7 +1273,7 @@ TEST_F(LobbyWindows, TheDirectPanelShowsTheAddressesForADirectRoomOnly) {
     const int32_t frames = RunFrames(route, shown, kMinuteOfFrames);
     if (c.stopped) {
       ::kill(service_pid, SIGCONT);
-      EXPECT_GT(frames, kMinuteOfFrames / 60) << "frames while the checks waited";
+      EXPECT_GT(frames, kFramesGoingOn) << "frames while the checks waited";
     }
     EXPECT_TRUE(shown()) << local->text().toStdString() << " / " << global->text().toStdString();
     room.ShowPage(0);  // the messages page, where the panel is

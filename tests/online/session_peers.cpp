@@ -575,10 +575,12 @@ TEST(SessionPeers, AMemberHeardFromWhoseInputsNeverComeSendsTheOtherToTheDisconn
     const std::optional<std::string> gone = other.WaitForPrefix(c.Line);
     ASSERT_TRUE(gone.has_value()) << c.What << ": "
                                   << ::testing::PrintToString(LastLines(other.Seen()));
-    // Held no shorter than the limits given, and far shorter than the game's own.
+    // Held no shorter than the limits given, and not up to the game's own: they lie 10 s
+    // apart, further than any load delays one pass of the room.
     const int held_ms = test::NumberAfter(*gone, "待ち時間");
     EXPECT_GE(held_ms, kShortSilenceMs + kShortMarginMs) << *gone;
-    EXPECT_LT(held_ms, TLockStepLimits{}.SilenceMs) << *gone;
+    constexpr TLockStepLimits kGames{};
+    EXPECT_LT(held_ms, kGames.SilenceMs + kGames.HoldMarginMs) << *gone;
     EXPECT_TRUE(other.WaitFor([](const std::string& line) { return line == "scene 18"; }))
         << c.What << ": " << ::testing::PrintToString(other.Seen());
     for (const std::string& line : other.Seen()) {

@@ -237,7 +237,8 @@ TEST(AudioOutput, TheDevicesCallbackPlaysTheMixerOut) {
   }
   mixer.SetBuffer(0, Ramp(441, 1));  // 10 ms
   mixer.Play(0, false, true);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Only a guard against a hang: the loop ends once the sound has played out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (mixer.Status(0) != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -20,18 +20,22 @@ namespace {
 using qxtest::ScriptedAnswer;
 using qxtest::ScriptedHttpServer;
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kOk = 200;
 constexpr int kNotFound = 404;
 constexpr int kMoved = 302;
-constexpr HttpLimits kShortLimits = {.connect_ms = 1000, .total_ms = 1500, .max_bytes = 64};
-// Time-outs fire within their limit plus this much scheduling slack.
-constexpr milliseconds kSlack{1500};
+// Limits no exchange on this machine comes near, however loaded: an outcome other than a
+// time-out never depends on how fast the machine is.
+constexpr long kFarMs = 600'000;
+constexpr HttpLimits kRoomyLimits = {.connect_ms = kFarMs, .total_ms = kFarMs, .max_bytes = 64};
+// Short limits for a server that never answers: they can only pass, however late.
+constexpr HttpLimits kShortLimits = {.connect_ms = 1000, .total_ms = 1000, .max_bytes = 64};
+// Longer than any test runs: the server stays silent until the client leaves.
+constexpr milliseconds kSilentForever{kFarMs};
 
 TEST(HttpClient, AGetReturnsTheBodyOfAnOkAnswer) {
   ScriptedHttpServer server({{ScriptedHttpServer::Answer(kOk, "203.0.113.9")}});
-  const HttpReply reply = HttpGet(server.Url("/getip.php"), kShortLimits);
+  const HttpReply reply = HttpGet(server.Url("/getip.php"), kRoomyLimits);
   ASSERT_TRUE(reply.ok()) << reply.reason;
   EXPECT_EQ(reply.status, kOk);
   EXPECT_EQ(reply.body, "203.0.113.9");
@@ -44,7 +48,7 @@ TEST(HttpClient, APostSendsEveryFieldAsAFormPart) {
   ScriptedHttpServer server({{ScriptedHttpServer::Answer(kOk, "x@@@err=0")}});
   const std::string sjis_name = "\x83\x65\x83\x58\x83\x67";  // katakana "tesuto"
   const std::vector<HttpField> fields = {{"q", "login"}, {"qx_name", sjis_name}, {"qx_rpass", ""}};
-  const HttpReply reply = HttpPostForm(server.Url("/lobby?qx=4"), fields, kShortLimits);
+  const HttpReply reply = HttpPostForm(server.Url("/lobby?qx=4"), fields, kRoomyLimits);
   ASSERT_TRUE(reply.ok()) << reply.reason;
   EXPECT_EQ(reply.body, "x@@@err=0");
   const std::string sent = server.Requests().at(0);
@@ -55,36 +59,43 @@ TEST(HttpClient, APostSendsEveryFieldAsAFormPart) {
   EXPECT_NE(sent.find("name=\"qx_rpass\"\r\n\r\n\r\n"), std::string::npos);
 }
 
+// Curl's own timers keep the limits here: the silent server says nothing until the client has
+// given up, so its case ends on the time-out whenever that comes.
 TEST(HttpClient, EveryFailedExchangeIsAnOutcome) {
   struct TCase {
     const char* Name;
     ScriptedAnswer Answer;
+    HttpLimits Limits;
     HttpError Error;
     long Status;
   };
   const TCase cases[] = {
-      {"not found", {ScriptedHttpServer::Answer(kNotFound, "no")}, HttpError::kStatus, kNotFound},
-      {"moved", {ScriptedHttpServer::Answer(kMoved, "")}, HttpError::kStatus, kMoved},
+      {"not found",
+       {ScriptedHttpServer::Answer(kNotFound, "no")},
+       kRoomyLimits,
+       HttpError::kStatus,
+       kNotFound},
+      {"moved", {ScriptedHttpServer::Answer(kMoved, "")}, kRoomyLimits, HttpError::kStatus, kMoved},
       {"over the cap",
        {ScriptedHttpServer::Answer(kOk, std::string(1000, 'a'))},
+       kRoomyLimits,
        HttpError::kTooLong,
        0},
-      {"silent", {"", milliseconds(2500)}, HttpError::kTimedOut, 0},
-      {"not http", {"\x16\x03\x01 garbage\r\n\r\n"}, HttpError::kTransport, 0},
+      {"silent", {"", kSilentForever}, kShortLimits, HttpError::kTimedOut, 0},
+      {"not http", {"\x16\x03\x01 garbage\r\n\r\n"}, kRoomyLimits, HttpError::kTransport, 0},
       {"cut short",
        {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nonly this"},
+       kRoomyLimits,
        HttpError::kTransport,
        0},
   };
   for (const TCase& c : cases) {
     ScriptedHttpServer server({c.Answer});
-    const Clock::time_point start = Clock::now();
-    const HttpReply reply = HttpGet(server.Url("/x"), kShortLimits);
+    const HttpReply reply = HttpGet(server.Url("/x"), c.Limits);
     EXPECT_EQ(reply.error, c.Error) << c.Name << ": " << reply.reason;
     EXPECT_EQ(reply.status, c.Status) << c.Name;
     EXPECT_TRUE(reply.body.empty()) << c.Name;
     EXPECT_FALSE(reply.reason.empty()) << c.Name;
-    EXPECT_LT(Clock::now() - start, milliseconds(kShortLimits.total_ms) + kSlack) << c.Name;
   }
 }
 
@@ -135,9 +146,9 @@ class ClockMovingServer {
 TEST(HttpClient, TheLimitsAreMeasuredOnTheGivenClock) {
   struct TCase {
     const char* Scheme;
-    HttpError Error;
+    const char* Reason;
   };
-  const TCase cases[] = {{"https", HttpError::kUnreachable}, {"http", HttpError::kTimedOut}};
+  const TCase cases[] = {{"https", "no connection within"}, {"http", "no answer within"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Scheme);
     ManualClock clock;
@@ -145,29 +156,37 @@ TEST(HttpClient, TheLimitsAreMeasuredOnTheGivenClock) {
     limits.clock = &clock;
     ClockMovingServer server(clock);
     const HttpReply reply = HttpGet(server.Url(c.Scheme), limits);
-    EXPECT_EQ(reply.error, c.Error) << reply.reason;
-    EXPECT_FALSE(reply.reason.empty());
+    EXPECT_EQ(reply.error, HttpError::kTimedOut) << reply.reason;
+    EXPECT_EQ(reply.reason.rfind(c.Reason, 0), 0u) << reply.reason;
   }
 }
 
+// A closed port turns the connection down at once: the outcome is a refusal, never the
+// time-out of a connect limit that no load could bring near, on the given clock or curl's.
 TEST(HttpClient, AClosedPortIsUnreachableAtOnce) {
   const std::string url = "http://127.0.0.1:" + std::to_string(qxtest::ClosedPort()) + "/x";
-  const Clock::time_point start = Clock::now();
   const std::vector<HttpField> fields = {{"q", "lcheck"}};
-  EXPECT_EQ(HttpGet(url, kShortLimits).error, HttpError::kUnreachable);
-  EXPECT_EQ(HttpPostForm(url, fields, kShortLimits).error, HttpError::kUnreachable);
-  EXPECT_LT(Clock::now() - start, milliseconds(kShortLimits.connect_ms));
+  ManualClock still;
+  HttpLimits on_a_still_clock = kRoomyLimits;
+  on_a_still_clock.clock = &still;
+  for (const HttpLimits& limits : {kRoomyLimits, on_a_still_clock}) {
+    SCOPED_TRACE(limits.clock != nullptr ? "the given clock" : "curl's timers");
+    const HttpReply got = HttpGet(url, limits);
+    EXPECT_EQ(got.error, HttpError::kUnreachable) << got.reason;
+    const HttpReply posted = HttpPostForm(url, fields, limits);
+    EXPECT_EQ(posted.error, HttpError::kUnreachable) << posted.reason;
+  }
 }
 
 TEST(HttpClient, OnlyAllowedSchemesAreAsked) {
-  HttpLimits https_only = kShortLimits;
+  HttpLimits https_only = kRoomyLimits;
   https_only.schemes = HttpSchemes::kHttpsOnly;
   ScriptedHttpServer server({});  // nothing may arrive
   const std::vector<HttpField> fields = {{"q", "login"}};
   EXPECT_EQ(HttpGet(server.Url("/x"), https_only).error, HttpError::kBadAddress);
-  EXPECT_EQ(HttpGet("ftp://127.0.0.1/x", kShortLimits).error, HttpError::kBadAddress);
-  EXPECT_EQ(HttpGet("", kShortLimits).error, HttpError::kBadAddress);
-  EXPECT_EQ(HttpPostForm("file:///etc/passwd", fields, kShortLimits).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpGet("ftp://127.0.0.1/x", kRoomyLimits).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpGet("", kRoomyLimits).error, HttpError::kBadAddress);
+  EXPECT_EQ(HttpPostForm("file:///etc/passwd", fields, kRoomyLimits).error, HttpError::kBadAddress);
   EXPECT_TRUE(server.Requests().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,12 @@ class SharedFrame : public ::testing::Test {
     window_ = std::make_unique<GameWindow>();
     window_->SetClientSize(kWidth, kHeight);
     window_->Show();
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Widget()->isVisible(); }));
+    // Exposed too: the server's first exposure, which a loaded machine may deliver late, paints
+    // the whole frame, and would show parts that were never told as changed.
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+      const QWindow* handle = Widget()->windowHandle();
+      return Widget()->isVisible() && handle != nullptr && handle->isExposed();
+    }));
     pixels_.assign(kWidth * kHeight, 0);
   }
 

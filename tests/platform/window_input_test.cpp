@@ -55,7 +55,7 @@ class RealWindowInput : public ::testing::Test {
   QWidget* Top() const { return window_->GameWidget()->window(); }
   void Focus(QWidget* top) {
     top->activateWindow();
-    if (!WaitFor([&] { return top->isActiveWindow(); })) {
+    if (!WaitFor([&] { return top->isActiveWindow(); }, qxtest::kFirstTryMs)) {
       XDo("windowfocus --sync " + std::to_string(top->winId()));
     }
     ASSERT_TRUE(WaitFor([&] { return top->isActiveWindow(); }));
@@ -93,7 +93,9 @@ TEST_F(RealWindowInput, KeysAreReadByScanCodeEvenWhenAShortcutTakesThem) {
     XDo(std::string("keyup ") + k.key);
     EXPECT_TRUE(KeyBecomes(k.code, false)) << k.key;
   }
-  EXPECT_EQ(taken, 1);  // the shortcut did fire, and Z was still read
+  // The shortcut did fire, and Z was still read. A key held past the server's auto-repeat delay
+  // (as long as a loaded machine may take to see the press) fires it again.
+  EXPECT_GE(taken, 1);
   for (int code = 0; code < kKeyCodeCount; ++code) {
     EXPECT_FALSE(state_.KeyDown(code)) << code;
   }

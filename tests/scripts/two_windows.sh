@@ -64,8 +64,10 @@ readonly kScenePosSelect=15
 readonly kSceneConnectMenu=17
 # The bound of a wait, in the frames the copy runs meanwhile: a minute of the game's time.
 readonly kWaitFrames=3600
-# How long a key is held (the one time in seconds: see press).
+# How long a key is held (the one time in seconds: see press), and the frames it is held for
+# at least, however slowly a loaded machine runs them.
 readonly kHoldSeconds=0.2
+readonly kHoldFrames=3
 # Frames a screen is given to finish drawing itself before its picture is kept.
 readonly kSettleFrames=30
 # How often a wait looks again (not a bound: the bound is in frames).
@@ -181,11 +183,13 @@ wait_scene() {
 
 # A port that no TCP or UDP socket of this machine holds, below the range the system hands
 # out to outgoing connections.
+# awk reads the whole list: a reader that stopped at the first match (grep -q) would end the
+# pipe early on a busy machine's long list, and pipefail would take the found port as free.
 port_in_use() {
   local hex
   hex=$(printf ':%04X' "$1")
   cat /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null |
-    awk '{print $2}' | grep -qi "$hex\$"
+    awk -v end="$hex" 'toupper(substr($2, length($2) - 4)) == end { found = 1 } END { exit !found }'
 }
 pick_port() {
   local port
@@ -257,13 +261,21 @@ own_page_gone() {
 }
 
 # Holds key $2 in copy $1's window for a moment: several frames at the game's pace, so that
-# a frame's look at the keyboard sees it, and short of the game's own key repeat.
+# a frame's look at the keyboard sees it, and short of the game's own key repeat. A copy that
+# runs slowly has the key held until it has run a few frames, or until the key has opened a
+# page of its own (the copy runs no frames while the page is open).
 press() {
-  local who=$1 key=$2 wid
+  local who=$1 key=$2 wid held_from
   eval "wid=\$${who}_win"
   xdotool windowfocus --sync "$wid"
+  held_from=$(frames_of "$who")
   xdotool keydown "$key"
   sleep $kHoldSeconds
+  until reached_frame "$who" $((held_from + kHoldFrames)) || own_page_shown "$who"; do
+    running "$who" || break
+    give_up_if_stopped "holding $key in the $who's window"
+    sleep $kLookSeconds
+  done
   xdotool keyup "$key"
 }
 

@@ -198,7 +198,7 @@ class TRawConnection {
   }
 
  private:
-  static constexpr int kReadWaitMs = 10000;
+  static constexpr int kReadWaitMs = 120'000;  // only a hang: an answer ends the wait
   const int fd_;
   bool connected_ = false;
 };

@@ -17,7 +17,11 @@ namespace {
 
 constexpr std::string_view kLoopback = "127.0.0.1";
 constexpr std::chrono::milliseconds kReceiveWait{5000};
+// For a port that never answers: the probe can only give up, however late.
 constexpr std::chrono::milliseconds kShortTimeout{500};
+// Far above any wait a loaded machine brings: an answer other than the time-out never depends
+// on the machine's speed.
+constexpr std::chrono::milliseconds kFarTimeout{600'000};
 constexpr int kSilentAddress = 2;  // 127.0.0.2, a machine whose port never answers
 
 struct TFormCase {
@@ -80,14 +84,14 @@ bool Probe(std::string_view address, std::uint16_t port, std::chrono::millisecon
 TEST(TcpPortProbe, TrueForAListeningPortFalseOnceClosed) {
   TRoomPort listener(TRoomPort::TKind::kTcpListener);
   ASSERT_NE(listener.Port(), 0);
-  EXPECT_TRUE(Probe(kLoopback, listener.Port(), kShortTimeout));
+  EXPECT_TRUE(Probe(kLoopback, listener.Port(), kFarTimeout));
   listener.Close();
-  EXPECT_FALSE(Probe(kLoopback, listener.Port(), kShortTimeout));
+  EXPECT_FALSE(Probe(kLoopback, listener.Port(), kFarTimeout));
 }
 
 TEST(TcpPortProbe, FalseForTextThatIsNoAddress) {
-  EXPECT_FALSE(Probe("not-an-address", kFirstRoomPort, kShortTimeout));
-  EXPECT_FALSE(Probe("2001:db8::1", kFirstRoomPort, kShortTimeout));
+  EXPECT_FALSE(Probe("not-an-address", kFirstRoomPort, kFarTimeout));
+  EXPECT_FALSE(Probe("2001:db8::1", kFirstRoomPort, kFarTimeout));
 }
 
 // A port whose queue is full never answers: the probe gives up at its time-out.

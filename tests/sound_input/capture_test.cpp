@@ -48,7 +48,8 @@ TEST(Capture, TheRingHoldsTheNewestSoundAndReadsWrapAround) {
     EXPECT_EQ(Sample(before, 10), 0);  // nothing captured before Start
     capture.Start();
     capture.Start();  // once is enough
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Only a guard against a hang: the loop ends once the samples are in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<uint8_t> ring(2 * kCaptureRingBytes, 0);  // asks for more than the ring holds
     size_t got = 0;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -253,6 +253,23 @@ TEST_F(SoundService, AllSoundsTogetherStayWithinTheirMemory) {
   EXPECT_NE(text.find("sse000.wav" + std::string(kOverBudgetText)), std::string::npos) << text;
 }
 
+// Only a guard against a hang: a wait for the sound device ends as soon as it holds.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+constexpr size_t kTenthOfASecond = 4410;  // frames at 44.1 kHz
+
+// The frames of the music's samples (100, 100) a card file holds in its first second.
+size_t MusicFrames(const fs::path& card) {
+  std::ifstream in(card, std::ios::binary);
+  std::vector<int16_t> heard(44100 * 2);
+  in.read(reinterpret_cast<char*>(heard.data()), static_cast<std::streamsize>(heard.size() * 2));
+  const size_t frames = static_cast<size_t>(in.gcount()) / 4;
+  size_t music = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    music += heard[2 * i] == 100 && heard[2 * i + 1] == 100 ? 1 : 0;
+  }
+  return music;
+}
+
 TEST_F(SoundService, ALostDeviceIsLoggedOnceAndTheSoundComesBackOnTheNextOne) {
   // SDL's disk driver writing to /dev/full: every write fails, so SDL takes the device for gone,
   // as it does when a sound card is unplugged. Then a working "card" (a file) appears.
@@ -281,18 +298,21 @@ TEST_F(SoundService, ALostDeviceIsLoggedOnceAndTheSoundComesBackOnTheNextOne) {
     service.PlayBGM(0);
     service.PlaySSE(0, false, 0);
     const TDDSDChannel& sse = *card.GetChannel(640);
-    const auto frames_for = [&](std::chrono::milliseconds span, const std::function<bool()>& done) {
-      const auto until = std::chrono::steady_clock::now() + span;
-      while (std::chrono::steady_clock::now() < until && !done()) {
+    // Frames until `done` holds; the guard only ends a hang.
+    const auto frames_until = [&](const std::function<bool()>& done) {
+      const auto guard = std::chrono::steady_clock::now() + kHangGuard;
+      while (std::chrono::steady_clock::now() < guard && !done()) {
         service.Update();  // once per frame
         ended = ended || (sse.IsPlaying() & platform::kStatusPlaying) == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
+      return done();
     };
-    frames_for(std::chrono::milliseconds(3000), [&] { return !log_lines().empty(); });
+    ASSERT_TRUE(frames_until([&] { return !log_lines().empty(); }));
     ASSERT_EQ(log_lines().size(), 1u);
     setenv("SDL_DISKAUDIOFILE", next_card.c_str(), 1);
-    frames_for(std::chrono::milliseconds(1500), [] { return false; });
+    EXPECT_TRUE(frames_until([&] { return ended && MusicFrames(next_card) > kTenthOfASecond; }))
+        << MusicFrames(next_card) << " frames of the music on the new card";
     EXPECT_TRUE(service.IsBGMPlaying(0));  // the music loops on throughout
   }
   unsetenv("SDL_DISKAUDIOFILE");
@@ -302,16 +322,6 @@ TEST_F(SoundService, ALostDeviceIsLoggedOnceAndTheSoundComesBackOnTheNextOne) {
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 1u);  // tried again each second, logged once
   EXPECT_NE(lines[0].find("the sound device was lost"), std::string::npos) << lines[0];
-  // The new card plays the music: frames of (100, 100).
-  std::ifstream in(next_card, std::ios::binary);
-  std::vector<int16_t> heard(44100 * 2);
-  in.read(reinterpret_cast<char*>(heard.data()), static_cast<std::streamsize>(heard.size() * 2));
-  const size_t frames = static_cast<size_t>(in.gcount()) / 4;
-  size_t music = 0;
-  for (size_t i = 0; i < frames; ++i) {
-    music += heard[2 * i] == 100 && heard[2 * i + 1] == 100 ? 1 : 0;
-  }
-  EXPECT_GT(music, 4410u) << frames << " frames written to the new card";
 }
 
 TEST_F(SoundService, ABadWaveIsLoggedAndStaysSilent) {

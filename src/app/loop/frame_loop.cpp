@@ -42,13 +42,9 @@ constexpr int32_t kPauseMessageFrames = 60;
 constexpr int kPauseButton = 2;  // button index 2 (the third button) pauses
 constexpr int kPauseEffect = 1;  // special effect played on pause
 constexpr int64_t kCaptionRefreshMs = 1000;
+constexpr int64_t kUsPerSecond = 1'000'000;
+constexpr int64_t kUsPerMs = 1000;
 constexpr uint8_t kPausedOneStep = 2;
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -67,11 +63,15 @@ double TFrameLoop::GetClock() const {
   return static_cast<double>(ticks / freq) + static_cast<double>(ticks % freq) / freq;
 }
 
-int64_t TFrameLoop::TickMs() const {
+int64_t TFrameLoop::TickUs() const {
   const platform::Clock& clock = *links_.Clock;
   const int64_t ticks = clock.Now();
   const int64_t freq = clock.Frequency();
-  return ticks / freq * 1000 + ticks % freq * 1000 / freq;
+  return ticks / freq * kUsPerSecond + ticks % freq * kUsPerSecond / freq;
+}
+
+int64_t TFrameLoop::TickMs() const {
+  return TickUs() / kUsPerMs;
 }
 
 void TFrameLoop::RestartSchedule() {
@@ -93,7 +93,7 @@ void TFrameLoop::Log(const std::string& text, bool to_room_log) {
 void TFrameLoop::FrameStep() {
   // The rest of a failed frame is dropped; what failed goes to the text log,
   // and the next close request closes at once.
-  step_start_us_ = NowUs();
+  step_start_us_ = TickUs();
   try {
     FrameStepBody();
     MeasureProc(step_start_us_);
@@ -124,7 +124,7 @@ void TFrameLoop::FrameStepBody() {
   }
   if (waits) {
     LagWait();
-    step_start_us_ = NowUs();  // the wait for the period is not processing time
+    step_start_us_ = TickUs();  // the wait for the period is not processing time
   }
   last_frame_time_ = now_time_;
   if (glb.Sync.ResyncMode.load() != kResyncHeld) {
@@ -221,7 +221,7 @@ void TFrameLoop::MeasureProc(int64_t start_us) {
     return;
   }
   draw_countdown_ = divisor - 1;
-  proc_max_us_ = std::max(proc_max_us_, NowUs() - proc_start_us_);
+  proc_max_us_ = std::max(proc_max_us_, TickUs() - proc_start_us_);
   proc_start_us_ = -1;
 }
 
@@ -437,11 +437,11 @@ void TFrameLoop::DrawFrame() {
       view->IsMinimised()) {
     return;
   }
-  const int64_t start = NowUs();
+  const int64_t start = TickUs();
   links_.Scenes->Draw();
   view->Flush();
   view->Present();
-  draw_max_us_ = std::max(draw_max_us_, NowUs() - start);
+  draw_max_us_ = std::max(draw_max_us_, TickUs() - start);
   ++frames_drawn_;
   UpdateCaption();
   if constexpr (DevDataMode == 1) {

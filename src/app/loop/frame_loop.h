@@ -125,6 +125,8 @@ class TFrameLoop {
   void UpdateWatchText();
   void MeasureProc(int64_t start_us);
   void Log(const std::string& text, bool to_room_log);
+  // The loop's clock in microseconds and in milliseconds.
+  int64_t TickUs() const;
   int64_t TickMs() const;
 
   const TFrameLoopLinks links_;

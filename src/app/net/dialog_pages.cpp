@@ -40,12 +40,17 @@ void Fill(std::span<char> field, std::string_view text) {
   std::copy(text.begin(), text.end(), field.begin());
 }
 
+// The name of a player who gives none (Shift-JIS).
+std::string_view NamelessName() {
+  static const std::string kNoName = platform::Utf8ToCp932("なぞのひと");
+  return kNoName;
+}
+
 }  // namespace
 
 void ApplyLoginName(TGlobalVEK& glb, std::string_view typed) {
-  static const std::string kNoName = platform::Utf8ToCp932("なぞのひと");
   const std::string_view cut = CutSjis(typed, kLoginNameChars, kNameField - 1);
-  const std::string_view name = cut.empty() ? std::string_view(kNoName) : cut;
+  const std::string_view name = cut.empty() ? NamelessName() : cut;
   Fill(glb.Records.OwnRecord.Name, name);
   Fill(glb.Records.MemberRecords[0].Name, name);
   Fill(glb.Net.OnlineName, name);
@@ -106,8 +111,11 @@ void ForgetRoomPassword(TGlobalVEK& glb) {
 void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page) {
   switch (page) {
     case TDialogPage::kLoginName: {
-      const char* own = glb.Records.OwnRecord.Name;
-      const std::string current(own, strnlen(own, kNameField));
+      // The field offers the name given on this page earlier in this run; before any, the
+      // nameless name, whatever name the record kept from an earlier run.
+      const char* given = glb.Net.OnlineName;
+      const std::string_view earlier(given, strnlen(given, sizeof(glb.Net.OnlineName)));
+      const std::string current(earlier.empty() ? NamelessName() : earlier);
       if (const std::optional<std::string> name = pages.AskLoginName(current)) {
         ApplyLoginName(glb, *name);
       }

@@ -42,8 +42,9 @@ bool ApplyRoomEntry(TGlobalVEK& glb, std::string_view host_address, std::string_
 // The password typed is forgotten once the lobby and the room have it.
 void ForgetRoomPassword(TGlobalVEK& glb);
 
-// Shows Page (the name page with the own name, the address page with the clipboard's address
-// or the loopback address) and applies what the player confirmed.
+// Shows Page (the name page with the name given there earlier in this run, or "なぞのひと"
+// before any; the address page with the clipboard's address or the loopback address) and
+// applies what the player confirmed.
 void ShowDialogPage(TSettingsPages& pages, TGlobalVEK& glb, TDialogPage page);
 
 }  // namespace qx

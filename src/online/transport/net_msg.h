@@ -80,7 +80,7 @@ static_assert(sizeof(TNetJoinMsg) == 16);
 struct TNetJoinAnswerMsg {
   TNetMsgHeader Head;  // @0  {2 or 12, 0, 8}
   uint32_t SeenPort;   // @12 the request's source UDP port
-  uint32_t Nonce;      // @16 random, new for each pending join
+  uint32_t Nonce;      // @16 keyed hash of the joiner's address, port and time slice
 };
 static_assert(sizeof(TNetJoinAnswerMsg) == 20);
 
@@ -97,7 +97,9 @@ struct TNetEntryMsg {
   uint32_t SeenPort;                     // @12 own UDP port as the host reported it
   uint32_t MemberId;                     // @16 random id, 0..2^31-2
   char Name[kNameBytes];                 // @20 Shift-JIS, zero-padded
-  uint8_t PasswordDigest[kDigestBytes];  // @52 SHA-256(nonce || password); ignored by an open room
+  // @52 SHA-256(nonce || password), the password empty in an open room; checked there too, as
+  // it shows the joiner was answered at the port it names
+  uint8_t PasswordDigest[kDigestBytes];
 };
 static_assert(sizeof(TNetEntryMsg) == 84);
 

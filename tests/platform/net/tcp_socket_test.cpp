@@ -25,7 +25,9 @@ using qxtest::NetInbox;
 using qxtest::PollBytes;
 
 constexpr NetAddress kAnyLoopbackPort{kLoopbackIp, 0};
-constexpr std::chrono::milliseconds kConnectTimeout = 5s;
+// For a connection that comes up or is refused: far above anything a loaded machine brings, so
+// the outcome never depends on the machine's speed.
+constexpr std::chrono::milliseconds kConnectTimeout = 600s;
 constexpr std::size_t kRoom = 4;  // connections a server takes at once
 
 using Bytes = std::vector<std::uint8_t>;

@@ -21,7 +21,8 @@ namespace qxtest {
 
 struct ScriptedAnswer {
   std::string bytes;                     // written back as they stand
-  std::chrono::milliseconds silence{0};  // held open without a word first
+  std::chrono::milliseconds silence{0};  // held open without a word first, or until the client
+                                         // leaves
 };
 
 class ScriptedHttpServer {
@@ -72,7 +73,7 @@ class ScriptedHttpServer {
         std::lock_guard lock(lock_);
         requests_.push_back(std::move(request));
       }
-      std::this_thread::sleep_for(answer.silence);
+      WaitSilently(client, answer.silence);
       size_t sent = 0;
       while (sent < answer.bytes.size()) {
         const ssize_t n =
@@ -85,6 +86,15 @@ class ScriptedHttpServer {
       ::shutdown(client, SHUT_WR);
       ::close(client);
     }
+  }
+
+  // Says nothing for `silence`, or until the client closes its end (or sends more).
+  static void WaitSilently(int client, std::chrono::milliseconds silence) {
+    if (silence.count() == 0) {
+      return;
+    }
+    pollfd gone{client, POLLIN | POLLRDHUP, 0};
+    ::poll(&gone, 1, static_cast<int>(silence.count()));
   }
 
   // Reads until the headers and the announced body are in (or the peer pauses).

@@ -13,7 +13,8 @@
 namespace qxlobby::testing {
 namespace {
 
-constexpr time_t kClientTimeoutS = 10;
+// Only a hang meets it: far above the wait of any answer on a loaded machine.
+constexpr time_t kClientTimeoutS = 120;
 constexpr std::chrono::seconds kLogGuard{60};  // only a hang ends a wait for the log
 constexpr std::chrono::milliseconds kLogLookEvery{20};
 

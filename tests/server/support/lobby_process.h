@@ -27,7 +27,7 @@ class TLobbyProcess {
   pid_t Pid() const { return launch_.Pid(); }
   // Whether it started and printed where it listens.
   bool Started() const { return started_; }
-  // A client of the program with short time-outs.
+  // A client of the program, with time-outs that only a hang meets.
   httplib::Client Client() const;
   // Stops the program and returns its exit status (or -1); the log stays readable.
   int Stop() { return launch_.Stop(); }
