@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -148,6 +149,11 @@ TEST_P(SessionMatchEnd, ThePeersStillInTheMatchStepToItsEndAndPlayTheNext) {
       << ::testing::PrintToString(withholding);
   for (size_t i = 0; i < peers.size(); ++i) {
     const std::vector<std::string>& out = peers[i].Out;
+    // The waits for inputs, for the run's figures: a member stranded on the last frames shows
+    // there as a long one.
+    for (const std::string& line : LinesFrom(out, kMatchScene, "holds ")) {
+      std::printf("peer %zu %s\n", i, line.c_str());
+    }
     const std::string said = ::testing::PrintToString(
         std::vector<std::string>(out.end() - std::min(kLinesShown, std::ssize(out)), out.end()));
     EXPECT_TRUE(LinesFrom(out, kMatchScene, kInputsNeverCame).empty()) << "peer " << i << said;
