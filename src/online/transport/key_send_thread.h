@@ -150,8 +150,7 @@ class TKeySendThread {
   std::array<uint8_t, kKeysMsgBytes> keys_msg_{};
   std::array<uint8_t, kSyncMsgBytes> sync_msg_{};
   std::array<uint8_t, kSyncAreaMsgBytes> sync_area_msg_{};
-  // The last key message of the match left, its header filled when it goes (under lock_);
-  // empty when none is kept.
+  // The whole last key message of the match left; empty when none is kept.
   std::vector<uint8_t> match_record_;
   uint32_t last_check_ = 0;
   uint32_t wake_count_ = 0;
