@@ -63,8 +63,12 @@ class TRecordingNet final : public TNetSend {
   }
   // Waits (bounded) until `count` messages were sent.
   std::vector<TSent> WaitFor(size_t count) {
+    return WaitUntil([count](const std::vector<TSent>& sent) { return sent.size() >= count; });
+  }
+  // Waits (bounded) until what was sent satisfies `done`.
+  std::vector<TSent> WaitUntil(const std::function<bool(const std::vector<TSent>&)>& done) {
     std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait_for(guard, kHangGuard, [&] { return sent_.size() >= count; });
+    changed_.wait_for(guard, kHangGuard, [&] { return done(sent_); });
     return sent_;
   }
   // Waits (bounded) until a message for which `match` holds was sent.
@@ -392,6 +396,85 @@ TEST(KeySendThread, EveryWayOfTheSyncStartCarriesTheSameStart) {
       EXPECT_EQ(ReadHeader(sent[0].Bytes).Sender, 0u);
     }
     EXPECT_EQ(start, first) << way.Name;
+  }
+}
+
+// One side of the frame records: a guest's own, or the host's four.
+struct TRecordSide {
+  const char* Name;
+  bool Host;
+  uint32_t KeyKind;
+  uint32_t SyncKind;
+};
+
+// The scene byte of a sent sync message; 0 for any other message.
+uint8_t SceneOf(const TSent& sent, uint32_t sync_kind) {
+  return sent.Kind() == sync_kind ? sent.Bytes[kHeaderBytes + kSyncSceneByte] : 0;
+}
+
+// The last key record of a match goes with every menu record after it, although the first menu
+// record took its place before it went out: a member still in the match may lack its inputs, and
+// nothing else of the match is sent again. Once every member is past the match it goes no more.
+TEST(KeySendThread, TheLastKeyRecordOfAMatchGoesWithEveryMenuRecordUntilForgotten) {
+  constexpr uint32_t kLastFrame = 4271;
+  constexpr uint8_t kFirstMenu = 12;
+  constexpr uint8_t kNextMenu = 13;
+  const TRecordSide sides[] = {
+      {"guest", false, nmKeyToHost, nmSyncToHost},
+      {"host", true, nmKeysToGuests, nmSyncToGuests},
+  };
+  for (const TRecordSide& side : sides) {
+    platform::ManualClock clock(kTicksPerSecond);
+    TRecordingNet net;
+    net.Host = side.Host;
+    net.Own = side.Host ? 0 : kOtherSlot;
+    TKeySendThread thread(net, clock);
+    TRcvDtRec last{};
+    last.Frame = kLastFrame;
+    const std::array<TRcvDtRec, kMembers> all = {last, last, last, last};
+    const std::array<uint8_t, kMembers * kSyncRecordSize> area{};
+    const auto menu = [&](uint8_t scene) {
+      if (side.Host) {
+        thread.SendHostSync(area, scene);
+      } else {
+        thread.SendGuestSync(std::span(area).first<kSyncRecordSize>(), scene);
+      }
+    };
+    // Records off: the match's last record, then the first menu record, take the slot unsent.
+    if (side.Host) {
+      thread.SendHostKeys(all);
+    } else {
+      thread.SendGuestKey(last);
+    }
+    menu(kFirstMenu);
+    thread.SetRecordsEnabled(true);
+    menu(kFirstMenu);
+    const std::vector<TSent> before = net.WaitFor(2);
+    ASSERT_EQ(before.size(), 2u) << side.Name << ": the menu record went alone";
+    EXPECT_EQ(SceneOf(before[0], side.SyncKind), kFirstMenu) << side.Name;
+    ASSERT_EQ(before[1].Kind(), side.KeyKind) << side.Name;
+    TRcvDtRec carried{};
+    std::memcpy(&carried, before[1].Bytes.data() + kHeaderBytes, sizeof(carried));
+    EXPECT_EQ(carried.Frame, kLastFrame) << side.Name;
+    EXPECT_EQ(ReadHeader(before[1].Bytes).Sender, net.Own) << side.Name;
+
+    thread.ForgetMatchRecord();
+    menu(kNextMenu);
+    const auto next_menus = [&](const std::vector<TSent>& sent) {
+      return std::count_if(sent.begin(), sent.end(),
+                           [&](const TSent& s) { return SceneOf(s, side.SyncKind) == kNextMenu; });
+    };
+    net.WaitUntil([&](const std::vector<TSent>& s) { return next_menus(s) >= 1; });
+    menu(kNextMenu);
+    const std::vector<TSent> after =
+        net.WaitUntil([&](const std::vector<TSent>& s) { return next_menus(s) >= 2; });
+    const auto first_next = std::find_if(after.begin(), after.end(), [&](const TSent& s) {
+      return SceneOf(s, side.SyncKind) == kNextMenu;
+    });
+    ASSERT_NE(first_next, after.end()) << side.Name;
+    for (auto it = first_next; it != after.end(); ++it) {
+      EXPECT_NE(it->Kind(), side.KeyKind) << side.Name << ": a key record once it was forgotten";
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 //               [--tool-swaps-buttons]
 //               [--mark-at M] [--say-frames N] [--matches K] [--hold-at-scene S] [--hold-at F]
 //               [--silence-ms N] [--hold-margin-ms M] [--room-window] [--played N] [--joins N]
+//               [--withhold-last-keys N]
 //        qxpeer --dir FOLDER --lobby URL (--host PORT | --lobby-guest PORT --room-port P)
 //               [--name NAME] [--chat TEXT] [--room-max N] [--lock PASSWORD]
 //               [--pass PASSWORD]... [--leave-after F] [--digest-pass PASSWORD]
@@ -57,6 +58,9 @@
 // threads go on meanwhile: it stays heard (its key-send thread repeats its last record), but
 // steps nothing and sends no new record. --silence-ms N, --hold-margin-ms M: the room's limits
 // (TLockStepLimits) instead of the game's.
+// --withhold-last-keys N: the last N frames of the room's first match hand the send thread no
+// key record, nor is one sent again while held ("keys withheld at L" at the first of them), as
+// when the last records before the scene switch are all lost; the menus after it send as ever.
 // --tool-swaps-buttons: at the connection menu the configuration file gets buttons 1 and 2
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
@@ -107,6 +111,7 @@
 
 #include "app/loop/game_devices.h"
 #include "app/net/dialog_pages.h"
+#include "app/net/session_host.h"
 #include "app/net/settings_pages.h"
 #include "app/scene/menu_sync.h"
 #include "app/scene/scene_ctrl.h"
@@ -125,6 +130,7 @@
 #include "match/all_obj.h"
 #include "match/match_env.h"
 #include "match/match_hash.h"
+#include "match/match_run.h"
 #include "match/player.h"
 #include "match/team.h"
 #include "online/direct_online_play.h"
@@ -181,6 +187,8 @@ struct TArgs {
   bool StdinQuit = false;    // end on "quit" or on the end of stdin (a test's child)
   int32_t HoldAtScene = -1;  // the scene whose first frame waits for "go"
   int32_t HoldAt = -1;       // the match frame from which the peer waits for "go"
+  // The first match's last frames that send no key record.
+  int32_t WithholdLastKeys = 0;
   TLockStepLimits Limits;
   // The lobby route.
   std::string Lobby;                // the lobby's address; empty: a direct room
@@ -279,6 +287,8 @@ bool ParseArgs(int argc, char** argv, TArgs& a) {
       a.HoldAtScene = std::stoi(value());
     } else if (key == "--hold-at") {
       a.HoldAt = std::stoi(value());
+    } else if (key == "--withhold-last-keys") {
+      a.WithholdLastKeys = std::stoi(value());
     } else if (key == "--silence-ms") {
       a.Limits.SilenceMs = std::stoll(value());
     } else if (key == "--hold-margin-ms") {
@@ -736,6 +746,73 @@ void PrintClosingSaves(std::filesystem::file_time_type asked) {
   }
 }
 
+// The game's glue, but for the last frames of the room's first match, which hand the send thread
+// no key record and send none again while held.
+class TLastKeysWithheld final : public TLockStepGlue {
+ public:
+  TLastKeysWithheld(std::unique_ptr<TLockStepGlue> glue, TSessionHost& host, int32_t frames)
+      : glue_(std::move(glue)), host_(host), frames_(frames) {}
+  void CopyNetKeys() override { glue_->CopyNetKeys(); }
+  void HandleSyncState() override { glue_->HandleSyncState(); }
+  bool CheckResync() override { return glue_->CheckResync(); }
+  int32_t MemberWaitedFor() override { return glue_->MemberWaitedFor(); }
+  void HeldPass() override {
+    if (!Withheld()) {
+      glue_->HeldPass();
+    }
+  }
+  void SendSceneSync() override {
+    if (!Withheld()) {
+      glue_->SendSceneSync();
+    }
+  }
+  void SetHostLagWords(const std::array<int16_t, kMembers>& words) override {
+    glue_->SetHostLagWords(words);
+  }
+
+ private:
+  // Whether this frame's records are withheld: from the step `frames_` before the match's end
+  // (its result time over) to the match scene's last.
+  bool Withheld() {
+    const bool in_match = host_.CurrentSceneNo() == scMatch;
+    done_ = done_ || (withheld_ && !in_match);
+    const TQXBallRec& ball = host_.AllObTx().BallRec;
+    const bool last_frames = in_match && !done_ && ball.Phase >= mpResult &&
+                             ball.SinceWhistle > kMatchOverFrames - frames_;
+    if (last_frames && !withheld_) {
+      Print("keys withheld at " + std::to_string(host_.Glb().LDt.Loop_c.load()));
+    }
+    withheld_ = withheld_ || last_frames;
+    return last_frames;
+  }
+
+  std::unique_ptr<TLockStepGlue> glue_;
+  TSessionHost& host_;
+  const int32_t frames_;
+  bool withheld_ = false;  // the first match's last frames began
+  bool done_ = false;      // and that match is over
+};
+
+// The game's online play, whose glue withholds the first match's last key records.
+class TLastKeysWithheldPlay final : public TOnlinePlay {
+ public:
+  TLastKeysWithheldPlay(TDirectOnlinePlay& play, int32_t frames) : play_(play), frames_(frames) {}
+  std::unique_ptr<TPeerNet> MakeNet(TGlobalVEK& glb) override { return play_.MakeNet(glb); }
+  std::unique_ptr<TLockStepGlue> MakeGlue(TPeerNet& net, TSessionHost& host) override {
+    return std::make_unique<TLastKeysWithheld>(play_.MakeGlue(net, host), host, frames_);
+  }
+  std::unique_ptr<TSessionDispatcher> MakeDispatcher(TPeerNet& net, TSessionHost& host) override {
+    return play_.MakeDispatcher(net, host);
+  }
+  void SetLobbyAddress(std::string address) override { play_.SetLobbyAddress(std::move(address)); }
+  void UseMainWindow(platform::GameWindow& window) override { play_.UseMainWindow(window); }
+  TSubWindows* SubWindows() override { return play_.SubWindows(); }
+
+ private:
+  TDirectOnlinePlay& play_;
+  const int32_t frames_;
+};
+
 // The frames this peer held for a member's input, counted in runs.
 class THolds {
  public:
@@ -892,6 +969,10 @@ int Run(const TArgs& args, int& argc, char** argv) {
   config.Pacing = args.Paced ? TPacing::kPaced : TPacing::kUnpaced;
   config.SessionSeed = args.Seed;
   config.Online = &online;
+  TLastKeysWithheldPlay withheld(online, args.WithholdLastKeys);
+  if (args.WithholdLastKeys > 0) {
+    config.Online = &withheld;
+  }
   TGuestPages guest_pages(pages, args.DigestPass, args.HoldEntry);
   config.Pages =
       args.DigestPass || args.HoldEntry ? static_cast<TSettingsPages*>(&guest_pages) : &pages;

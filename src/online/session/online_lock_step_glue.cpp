@@ -70,7 +70,8 @@ void TOnlineLockStepGlue::CopyNetKeys() {
   net_.DrainHostRecords();
   const TSceneNo scene = host_.CurrentSceneNo();
   TKeyBuffers& keys = glb_.Keys;
-  std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
+  std::unique_lock<std::mutex> guard(net_.RecvKeyLock());
+  bool all_past_match = false;
   if (scene == scMatch) {
     for (int i = 0; i < kMembers; ++i) {
       if (FrameOf(keys.RcvDtAll[i]) > FrameOf(keys.UseRcvDtAll[i])) {
@@ -82,6 +83,7 @@ void TOnlineLockStepGlue::CopyNetKeys() {
     keys.RcvInputs.Clear();
   } else if (IsMenuScene(scene)) {
     KeepArrivedSyncRecords(scene);
+    all_past_match = NotePastMatch();
   }
   for (int i = 0; i < kMembers; ++i) {
     if (FrameOf(keys.RcvDtAll[i]) != kTakenFrame || SyncCame(keys, i)) {
@@ -96,6 +98,27 @@ void TOnlineLockStepGlue::CopyNetKeys() {
       keys.RcvCtrlAll[i][kCtrlKeptOpAt] = ohNone;
     }
   }
+  guard.unlock();  // the send thread's lock is never taken under this one
+  if (all_past_match) {
+    match_record_out_ = false;
+    net_.KeySend().ForgetMatchRecord();
+  }
+}
+
+bool TOnlineLockStepGlue::NotePastMatch() {
+  if (!match_record_out_) {
+    return false;
+  }
+  // A member's menu record shows it stepped the match to its end. A guest hears the host
+  // alone: the host has every guest's inputs of the last frames once it is past the end, and
+  // keeps them going to the guests still in the match.
+  const bool host = net_.IsHost();
+  bool all = true;
+  for (int32_t m = host ? kFirstGuest : kHostSlot; m < (host ? kMembers : kFirstGuest); ++m) {
+    past_match_[m] = past_match_[m] || SyncCame(glb_.Keys, m);
+    all = all && (past_match_[m] || (m != kHostSlot && !glb_.Keys.InExchange.Has(m)));
+  }
+  return all;
 }
 
 void TOnlineLockStepGlue::ReleaseAgain() {
@@ -245,11 +268,12 @@ void TOnlineLockStepGlue::SendSceneSync() {
   // the send would never send again), and the host's counter stands at 0 while it waits for
   // its members at the start of the match.
   held_passes_ = 0;
+  const TSceneNo scene = host_.CurrentSceneNo();
+  SendLastMatchRecords(scene);
   if (++frames_since_send_ < kSendInterval) {
     return;
   }
   frames_since_send_ = 0;
-  const TSceneNo scene = host_.CurrentSceneNo();
   TKeySendThread& send = net_.KeySend();
   const bool host = net_.IsHost();
   if (scene == scMatch) {
@@ -274,6 +298,24 @@ void TOnlineLockStepGlue::SendSceneSync() {
       glb_.AddLog("own record too large to send: " + std::to_string(packed.size()));
     }
   }
+}
+
+void TOnlineLockStepGlue::SendLastMatchRecords(TSceneNo scene) {
+  if (scene == scMatch) {
+    in_match_records_ = true;
+    return;
+  }
+  if (!in_match_records_) {
+    return;
+  }
+  // The match's last frame was stepped on the pass before, and its records may not have gone
+  // (they go every second frame): they go now. A menu takes no received key record in, so the
+  // host's four are still those it stepped that frame on. The send thread keeps them going with
+  // the menu's records until every member shows it is past the match.
+  in_match_records_ = false;
+  SendKeyRecords();
+  match_record_out_ = true;
+  past_match_ = {};
 }
 
 void TOnlineLockStepGlue::SendKeyRecords() {
@@ -330,8 +372,15 @@ void TOnlineLockStepGlue::StartMatchInputs() {
     pads.LockStepPad(k).SetInputDelay(delay);
     pads.LocalPad(k).ClearHistory();
   }
+  // The last records of the match before, which the members keep sending until everyone is
+  // past it, are none of this one's.
+  match_record_out_ = false;
+  in_match_records_ = false;
   std::lock_guard<std::mutex> guard(net_.RecvKeyLock());
   glb_.Keys.UseRcvDtAll = {};
+  for (TRcvDtRec& rec : glb_.Keys.RcvDtAll) {
+    SetFrame(rec, kTakenFrame);
+  }
   glb_.Keys.RcvInputs.Clear();
   glb_.Keys.UseInputs.Clear();
 }
@@ -534,6 +583,8 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   }
   resends_ = 0;
   in_match_ = false;
+  in_match_records_ = false;
+  match_record_out_ = false;
   held_passes_ = 0;  // a hold of the exchange before is over
   net_.RestartSilence();
   SetResyncMode(kModeRestarted);

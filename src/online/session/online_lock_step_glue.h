@@ -77,6 +77,11 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   void RestartInputsAt(int32_t frame);
   // The own key record, or the host's four, as they go out now.
   void SendKeyRecords();
+  // On the first send out of a match: its last records, kept going by the send thread.
+  void SendLastMatchRecords(TSceneNo scene);
+  // While those records go: notes the members whose menu records came (under the receive
+  // lock); whether every member waited for is past the match.
+  bool NotePastMatch();
   // The exchange is on and a member has been silent too long: the connection is lost.
   void CheckSilence();
   // A frame held for a member's input for longer than the silence limit and the margin: the
@@ -119,6 +124,11 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   int64_t held_since_ms_ = 0;                      // the room clock's time at the first of them
   bool in_match_ = false;                          // the previous call saw a networked match
   int32_t resends_ = 0;                            // host: snapshots sent since the last release
+  // The records sent last were of a match; the send thread keeps that match's last records
+  // going; and the members heard from in a menu since (the guests at the host, else the host).
+  bool in_match_records_ = false;
+  bool match_record_out_ = false;
+  std::array<bool, kMembers> past_match_{};
 };
 
 }  // namespace qx

@@ -65,13 +65,27 @@ void TKeySendThread::SetRecordKind(TRecordKind kind) {
     if (key_family) {
       sync_msg_.fill(0);
       sync_area_msg_.fill(0);
+      match_record_.clear();  // a new match: the one before is over for everyone
     } else {
+      KeepMatchRecord();
       own_key_ = {};
       keys_msg_.fill(0);
     }
   }
   record_kind_ = kind;
   record_pending_ = true;
+}
+
+void TKeySendThread::KeepMatchRecord() {
+  // The peer leaves the match on its last frame while the others may still lack its inputs of
+  // the last frames: the newest key record may not have gone yet, or may be lost on the way,
+  // and this peer sends nothing else of the match.
+  match_record_ = CurrentRecordMessage();
+}
+
+void TKeySendThread::ForgetMatchRecord() {
+  std::lock_guard<std::mutex> guard(lock_);
+  match_record_.clear();
 }
 
 void TKeySendThread::SendGuestKey(const TRcvDtRec& record) {
@@ -313,6 +327,7 @@ bool TKeySendThread::RecordsEnabled() const {
 void TKeySendThread::ClearRecords() {
   own_key_ = {};
   keys_msg_.fill(0);
+  match_record_.clear();
   // Nothing is current until the frame hands a record in: the keep-alive has none to repeat.
   record_kind_ = rkNone;
   record_pending_ = false;
@@ -355,12 +370,13 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
       if (stop.load())
         return;
       ++wake_count_;
-      // A record made while a job waits is not sent; the next frame's record goes after it.
+      // A record made while a job waits goes after the job: it may be the last of a match.
       // When the frame has given nothing for a while (a long load, a modal page), the last
       // record goes again: the members hear this peer as long as it runs at all.
       const bool pending = woken ? record_pending_ : record_kind_ != rkNone;
-      record = pending && jobs_.Empty() && !round_trip_.Echoing();
-      record_pending_ = false;
+      const bool job_first = !jobs_.Empty();
+      record = pending && !job_first && !round_trip_.Echoing();
+      record_pending_ = pending && job_first;
       job = jobs_.Pop();
     }
     if (!net_.IsActive())
@@ -376,37 +392,47 @@ void TKeySendThread::Run(const std::atomic<bool>& stop) {
 
 void TKeySendThread::ServeRecord() {
   std::vector<uint8_t> msg;
+  std::vector<uint8_t> match_record;
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (!records_enabled_)
       return;
-    std::span<uint8_t> buf;
-    uint32_t kind = 0;
-    switch (record_kind_) {
-      case rkGuestKey:
-        EncodeRcvDtRec(own_key_, KeyRecordIn(key_msg_, kHeaderBytes, 0));
-        buf = key_msg_;
-        kind = nmKeyToHost;
-        break;
-      case rkHostKeys:
-        buf = keys_msg_;
-        kind = nmKeysToGuests;
-        break;
-      case rkGuestSync:
-        buf = sync_msg_;
-        kind = nmSyncToHost;
-        break;
-      case rkHostSync:
-        buf = sync_area_msg_;
-        kind = nmSyncToGuests;
-        break;
-      case rkNone:
-        return;
-    }
-    PutHeader(buf, HeaderFor(kind, static_cast<uint32_t>(buf.size() - kHeaderBytes)));
-    msg.assign(buf.begin(), buf.end());
+    msg = CurrentRecordMessage();
+    match_record = match_record_;
   }
+  if (msg.empty())
+    return;
   net_.Send(msg, false);
+  if (!match_record.empty())
+    net_.Send(match_record, false);
+}
+
+std::vector<uint8_t> TKeySendThread::CurrentRecordMessage() {
+  std::span<uint8_t> buf;
+  uint32_t kind = 0;
+  switch (record_kind_) {
+    case rkGuestKey:
+      EncodeRcvDtRec(own_key_, KeyRecordIn(key_msg_, kHeaderBytes, 0));
+      buf = key_msg_;
+      kind = nmKeyToHost;
+      break;
+    case rkHostKeys:
+      buf = keys_msg_;
+      kind = nmKeysToGuests;
+      break;
+    case rkGuestSync:
+      buf = sync_msg_;
+      kind = nmSyncToHost;
+      break;
+    case rkHostSync:
+      buf = sync_area_msg_;
+      kind = nmSyncToGuests;
+      break;
+    case rkNone:
+      return {};
+  }
+  PutHeader(buf, HeaderFor(kind, static_cast<uint32_t>(buf.size() - kHeaderBytes)));
+  return {buf.begin(), buf.end()};
 }
 
 void TKeySendThread::ServeJob(TSendJob job, const std::atomic<bool>& stop) {

@@ -50,9 +50,14 @@ class TKeySendThread {
   void SendGuestKey(const TRcvDtRec& record);
   void SendHostKeys(std::span<const TRcvDtRec, kMembers> records);
   // A sync record (a host: every member's) from the sender's scene `scene`, which the record
-  // carries with a fresh check byte.
+  // carries with a fresh check byte. The first one after key records keeps the last key record
+  // going with every sync record, until ForgetMatchRecord: members still in the match step to
+  // its last frame on it, and the peer that left sends nothing else of the match.
   void SendGuestSync(std::span<const uint8_t, kSyncRecordSize> record, uint8_t scene);
   void SendHostSync(std::span<const uint8_t, kMembers * kSyncRecordSize> area, uint8_t scene);
+
+  // Every member is past the match the last key record was of: it goes no more.
+  void ForgetMatchRecord();
 
   // Host: measures the round trip to one member (five pings, then op 3 with the average).
   void StartMeasure(uint32_t slot);
@@ -108,6 +113,10 @@ class TKeySendThread {
 
   void Run(const std::atomic<bool>& stop);
   void ServeRecord();
+  // The wire bytes of the current record (under lock_); empty when none is current.
+  std::vector<uint8_t> CurrentRecordMessage();
+  // Keeps the key record about to be replaced by a sync record (under lock_).
+  void KeepMatchRecord();
   void ServeJob(TSendJob job, const std::atomic<bool>& stop);
   void RunPingSeries(const std::atomic<bool>& stop);
   void SetRecordKind(TRecordKind kind);  // under lock_
@@ -147,6 +156,8 @@ class TKeySendThread {
   std::array<uint8_t, kKeysMsgBytes> keys_msg_{};
   std::array<uint8_t, kSyncMsgBytes> sync_msg_{};
   std::array<uint8_t, kSyncAreaMsgBytes> sync_area_msg_{};
+  // The whole last key message of the match left; empty when none is kept.
+  std::vector<uint8_t> match_record_;
   uint32_t last_check_ = 0;
   uint32_t wake_count_ = 0;
   platform::WorkerThread thread_;  // last: starts after the state above exists
