@@ -546,6 +546,22 @@ void TTurnqNet::SendText(std::string_view text, bool control) {
   }
 }
 
+void TTurnqNet::LetGo(uint32_t slot) {
+  const uint32_t conn = table_.ConnectionOf(slot);
+  if (!IsHost() || slot == 0 || conn == TRoomTable::kNoConnection)
+    return;
+  FreeMember(conn);
+  OnMemberLeave();
+}
+
+void TTurnqNet::FreeMember(TcpConnectionId id) {
+  // The place is freed before the connection closes: the close is then no lost member's.
+  table_.RemoveConnection(id);
+  if (const TSockets s = Sockets(); s.Server)
+    s.Server->Close(id);
+  SendMemberLists();
+}
+
 void TTurnqNet::SendMemberLists() {
   // Straight into each member's write queue, so a member who joins after the
   // relay stopped still gets its list. Each copy shows a guest only its own address.
@@ -687,10 +703,7 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
   if (check.Kind == nmEntry)
     return OnEntry(id, bytes);
   if (check.Kind == nmLeave) {
-    table_.RemoveConnection(id);
-    if (const TSockets s = Sockets(); s.Server)
-      s.Server->Close(id);
-    SendMemberLists();
+    FreeMember(id);
     OnMemberLeave();
     return;
   }
