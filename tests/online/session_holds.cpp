@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -192,6 +193,7 @@ TEST(SessionHolds, AMemberThatNeverAsksForItsStartIsLetGoAndTheRoomPlaysOn) {
     EXPECT_TRUE(host.WaitForPrefix(kWaitsForStranger, kWaitQuiet)) << c.What;
     const std::optional<std::string> let_go = host.WaitForPrefix(kStrangerLetGo, kWaitQuiet);
     ASSERT_TRUE(let_go.has_value()) << c.What << ": the host still waits for the stranger";
+    std::printf("%s: %s\n", c.What, let_go->c_str());  // the wait's figure, for the note
     EXPECT_GE(test::NumberAfter(*let_go, "待ち時間"), kShortLimitMs) << *let_go;
     EXPECT_TRUE(stranger.WaitForPrefix("cut")) << c.What << ": the stranger was not let go";
     ExpectOneMatchToTheEnd(room, c.What);
@@ -220,6 +222,7 @@ TEST(SessionHolds, AGuestStoppedAtTheMatchStartHoldsTheHostNoLongerThanTheLimit)
   EXPECT_TRUE(host.WaitForPrefix(kStartWaitsForGuest, kWaitQuiet));
   const std::optional<std::string> gone = host.WaitForPrefix(kStartGivenUp, kWaitQuiet);
   ASSERT_TRUE(gone.has_value()) << "the host still waits at the match start";
+  std::printf("%s\n", gone->c_str());  // the wait's figure, for the note
   EXPECT_GE(test::NumberAfter(*gone, "待ち時間"), kShortLimitMs) << *gone;
   EXPECT_TRUE(host.WaitFor([](const std::string& line) { return line == kDisconnectScreen; }));
   EXPECT_FALSE(HasPrefix(host.Seen(), "room 応答がありません")) << "the stopped guest was heard";
