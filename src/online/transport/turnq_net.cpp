@@ -453,10 +453,6 @@ bool TTurnqNet::IsMember(int32_t member) const {
   return member >= 0 && table_.IsMember(static_cast<uint32_t>(member));
 }
 
-int64_t TTurnqNet::NowMs() const {
-  return platform::NowMs(clock_);
-}
-
 void TTurnqNet::SleepMs(int32_t ms) {
   platform::SleepMs(ms);
 }

@@ -143,8 +143,7 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // counted from the last RestartSilence at the latest.
   int64_t MsSinceHeard(uint32_t slot) const { return receiver_.MsSinceHeard(slot); }
   void RestartSilence() { receiver_.RestartSilence(); }
-  // Milliseconds on the room's clock.
-  int64_t NowMs() const;
+  // The room's clock, which every wait for a member reads.
   const platform::Clock& RoomClock() const { return clock_; }
   // Host: the member list to every guest (again), each copy as that guest may see it: while the
   // exchange runs, a guest in it sees only the members in it.
