@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,17 @@ struct TKeyBuffers {
   TInputRing UseInputs;         // the inputs this frame's remote pads replay (loop thread)
   TExchangeMembers InExchange;  // the members the running exchange waits for and judges
 };
+
+// The first guest of the running exchange whose key record in use carries no match hash yet:
+// it has not begun its match, and the host's match start waits for it. Nullopt when none.
+inline std::optional<int32_t> GuestNotInMatchYet(const TKeyBuffers& keys) {
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    if (keys.InExchange.Has(i) && keys.UseRcvDtAll[static_cast<size_t>(i)].Hash == kRcvHashNone) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
 
 // What the resynchronisation is doing (the sync check's ResyncMode).
 inline constexpr uint8_t kResyncNone = 0;       // nothing: hashes are compared

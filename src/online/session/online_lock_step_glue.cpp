@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -55,7 +56,7 @@ bool IsMenuScene(TSceneNo scene) {
 }  // namespace
 
 TOnlineLockStepGlue::TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host, TLockStepLimits limits)
-    : net_(net), host_(host), glb_(host.Glb()), limits_(limits) {}
+    : net_(net), host_(host), glb_(host.Glb()), limits_(limits), hold_(net.RoomClock(), limits) {}
 
 void TOnlineLockStepGlue::Log(std::string_view sjis_text) {
   net_.Log().Add(sjis_text);
@@ -270,6 +271,7 @@ void TOnlineLockStepGlue::SendSceneSync() {
   held_passes_ = 0;
   const TSceneNo scene = host_.CurrentSceneNo();
   SendLastMatchRecords(scene);
+  WatchMatchStart();
   if (++frames_since_send_ < kSendInterval) {
     return;
   }
@@ -410,21 +412,32 @@ void TOnlineLockStepGlue::GiveUpWhenHeldTooLong() {
   // A member heard from all along whose input never comes holds the room as surely as a silent
   // one; the silence rule, which comes first for a silent member, cannot see it. The wait counts
   // from the first pass held on this frame of this exchange.
-  const int32_t frame = glb_.LDt.Loop_c.load();
-  const int64_t now = net_.NowMs();
-  if (held_passes_ == 1 || frame != held_frame_) {
-    held_frame_ = frame;
-    held_since_ms_ = now;
+  const THoldPass hold = hold_.Pass(glb_.LDt.Loop_c.load());
+  if (!hold.PastLimit || !net_.IsActive() || glb_.Keys.LockStepOn.load() == 0) {
     return;
   }
-  const int64_t held = now - held_since_ms_;
-  if (held <= limits_.SilenceMs + limits_.HoldMarginMs || !net_.IsActive() ||
-      glb_.Keys.LockStepOn.load() == 0) {
+  GiveRoomUp(WaitGivenUpLine("入力が届きません ID:", MemberWaitedFor(), hold.HeldMs));
+}
+
+void TOnlineLockStepGlue::WatchMatchStart() {
+  // The host's match start waits for every guest of the exchange to begin its match, stepping
+  // its own frame 0 again and again: a guest that entered the match scene and stopped there, its
+  // key-send thread keeping it heard, would hold the room for ever.
+  const bool at_start = net_.IsHost() && host_.CurrentSceneNo() == scMatch &&
+                        host_.AllObTx().BallRec.Phase == mpStartSync;
+  const std::optional<int32_t> awaited =
+      at_start ? GuestNotInMatchYet(glb_.Keys) : std::optional<int32_t>();
+  if (!awaited) {
+    hold_.Restart();
     return;
   }
-  GiveRoomUp(platform::Utf8ToCp932("入力が届きません ID:") + std::to_string(MemberWaitedFor()) +
-             platform::Utf8ToCp932(" 待ち時間 ") + std::to_string(held) +
-             platform::Utf8ToCp932(" ミリ秒"));
+  const THoldPass hold = hold_.Pass(glb_.LDt.Loop_c.load());
+  if (hold.Passes == kStartWaitLoggedAfter) {
+    Log(platform::Utf8ToCp932("試合開始待ち ID:") + std::to_string(*awaited));
+  }
+  if (hold.PastLimit) {
+    GiveRoomUp(WaitGivenUpLine("試合を始められません ID:", *awaited, hold.HeldMs));
+  }
 }
 
 void TOnlineLockStepGlue::GiveRoomUp(const std::string& sjis_line) {
@@ -586,6 +599,7 @@ void TOnlineLockStepGlue::StartKeyExchange() {
   in_match_records_ = false;
   match_record_out_ = false;
   held_passes_ = 0;  // a hold of the exchange before is over
+  hold_.Restart();
   net_.RestartSilence();
   SetResyncMode(kModeRestarted);
   host_.RestartSchedule();

@@ -12,22 +12,13 @@
 
 #include "app/net/lock_step_glue_api.h"
 #include "app/scene/scene_no.h"
+#include "online/session/hold_guard.h"
 
 namespace qx {
 
 class TGlobalVEK;
 class TSessionHost;
 class TTurnqNet;
-
-// How long a room waits for a member before it gives the room up.
-struct TLockStepLimits {
-  // While the exchange runs, a member not heard from for this long (any message at all) is a
-  // lost connection: the host judges each guest, a guest the host.
-  int64_t SilenceMs = 15'000;
-  // A frame held for a member's input this much longer than the silence limit ends the room
-  // too: the member is heard from, but the input never comes.
-  int64_t HoldMarginMs = 5'000;
-};
 
 class TOnlineLockStepGlue final : public TLockStepGlue {
  public:
@@ -43,6 +34,9 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // start again (longer than the connection menu's wait after a start, so a guest that took
   // the first one is heard from before).
   static constexpr int32_t kSyncStartResendFrames = 240;
+  // Passes of a wait at the match start before the room log names the member waited for: a
+  // second, as for a wait for an input in the match.
+  static constexpr int64_t kStartWaitLoggedAfter = 60;
 
   TOnlineLockStepGlue(TTurnqNet& net, TSessionHost& host, TLockStepLimits limits = {});
 
@@ -66,6 +60,8 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // The start and the end of a room visit.
   void PrepareNetSession();
   void EndNetSession();
+  // The room's limits, for every wait for a member.
+  const TLockStepLimits& Limits() const { return limits_; }
 
  private:
   // The first frame of a match (and each frame after it) seen by any of the calls above: the
@@ -87,6 +83,9 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   // A frame held for a member's input for longer than the silence limit and the margin: the
   // room is given up as for a silent member.
   void GiveUpWhenHeldTooLong();
+  // Host: a frame of the match start on which a guest has not begun its match yet is a pass of
+  // a hold as one in the match, under the same limit; any other frame stepped ends the hold.
+  void WatchMatchStart();
   // A member is lost: the room ends as for a lost connection, with this line in the room log.
   void GiveRoomUp(const std::string& sjis_line);
   // Host: the records of the members of the exchange to member `slot` alone.
@@ -120,8 +119,7 @@ class TOnlineLockStepGlue final : public TLockStepGlue {
   uint32_t sync_seed_ = 0;
   int32_t frames_since_send_ = kSendInterval - 1;  // stepped frames since the last send
   int32_t held_passes_ = 0;                        // frames held for an input since the last step
-  int32_t held_frame_ = 0;                         // the frame counter those passes were held on
-  int64_t held_since_ms_ = 0;                      // the room clock's time at the first of them
+  THoldGuard hold_;                                // the wait of the frame held, against the limit
   bool in_match_ = false;                          // the previous call saw a networked match
   int32_t resends_ = 0;                            // host: snapshots sent since the last release
   // The records sent last were of a match; the send thread keeps that match's last records

@@ -27,6 +27,9 @@ constexpr int32_t kSyncCountdownFrames = 180;  // the connection menu's banner b
 constexpr uint16_t kDrawnPort = 0;             // the transport draws a free local UDP port
 constexpr char kSyncWaitText[] = "bt=syncwait";
 constexpr char kLoadEndText[] = "bt=loadend";
+// Frames the mode select waits for a member the host has not started before the room log says
+// so: a second, past the usual few frames between a newcomer's entry and its request.
+constexpr int64_t kNewcomerWaitLoggedAfter = 60;
 
 // The password of the room made or joined (the lobby's pages; empty for a direct room).
 std::string RoomPassword(const TGlobalVEK& glb) {
@@ -52,7 +55,12 @@ constexpr TJoinFailureText kJoinFailureTexts[] = {
 TOnlineSessionDispatcher::TOnlineSessionDispatcher(TTurnqNet& net, TSessionHost& host,
                                                    TOnlineLockStepGlue& glue,
                                                    TDirectRoomOptions options)
-    : net_(net), host_(host), glue_(glue), glb_(host.Glb()), options_(options) {}
+    : net_(net),
+      host_(host),
+      glue_(glue),
+      glb_(host.Glb()),
+      options_(options),
+      newcomer_waits_(kMembers, THoldGuard(net.RoomClock(), glue.Limits())) {}
 
 void TOnlineSessionDispatcher::Log(const char* utf8_text) {
   net_.Log().AddUtf8(utf8_text);
@@ -61,6 +69,7 @@ void TOnlineSessionDispatcher::Log(const char* utf8_text) {
 void TOnlineSessionDispatcher::Dispatch() {
   SendRostersToNewGuests();
   StartLateGuests();
+  LetGoNewcomersNeverStarted();
   if (lobby_ != nullptr) {
     lobby_->Frame();
   }
@@ -312,6 +321,37 @@ void TOnlineSessionDispatcher::StartLateGuests() {
     glue_.StartLateGuest(i);
     glb_.AddLog("sync start sent to a guest that came during the exchange, ID:" +
                 std::to_string(i));
+  }
+}
+
+void TOnlineSessionDispatcher::LetGoNewcomersNeverStarted() {
+  // The mode select waits for every member of the room, started or not, so that a newcomer
+  // started there (StartLateGuests) plays the next match with everyone. A member that entered
+  // and never asks for its start (a stalled or a forged client) would hold it for as long as its
+  // connection stays open: the host says whom it waits for, and once the wait is longer than
+  // the room's limit, lets that member go as if it had left. A request already taken keeps its
+  // member: the next call starts it.
+  const bool waits =
+      net_.IsHost() && glb_.Keys.LockStepOn.load() != 0 && host_.CurrentSceneNo() == scModeSelect;
+  for (int32_t i = kFirstGuest; i < kMembers; ++i) {
+    THoldGuard& wait = newcomer_waits_[static_cast<size_t>(i)];
+    if (!waits || !net_.IsMember(i) || glb_.Keys.InExchange.Has(i) ||
+        (late_requests_ & (1u << i)) != 0) {
+      wait.Restart();
+      continue;
+    }
+    const THoldPass pass = wait.Pass(i);
+    if (pass.Passes == kNewcomerWaitLoggedAfter) {
+      // The name is the member's own Shift-JIS text, as the room window shows every name.
+      net_.Log().Add(platform::Utf8ToCp932("開始を求めていないメンバーを待っています ID:") +
+                     std::to_string(i) + " " +
+                     FieldText(net_.Members()[static_cast<size_t>(i)].Name));
+    }
+    if (pass.PastLimit) {
+      net_.Log().Add(WaitGivenUpLine("開始を求めないメンバーを退出させます ID:", i, pass.HeldMs));
+      net_.LetGo(static_cast<uint32_t>(i));
+      wait.Restart();
+    }
   }
 }
 

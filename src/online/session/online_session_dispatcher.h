@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/net/session_dispatcher_api.h"
 #include "app/net/session_event.h"
 #include "data/lock_step_records.h"
+#include "online/session/hold_guard.h"
 
 namespace qx {
 
@@ -51,6 +53,9 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   // Host: the start of the running exchange to each guest that asked for the sync after it
   // began (it entered later than the others), once no match is under way.
   void StartLateGuests();
+  // Host: a member of the room the host has not started holds the mode select, which waits for
+  // every member of the room; one that never asks for its start is let go past the room's limit.
+  void LetGoNewcomersNeverStarted();
   void Log(const char* utf8_text);
 
   TTurnqNet& net_;
@@ -62,6 +67,7 @@ class TOnlineSessionDispatcher final : public TSessionDispatcher {
   TLobbySessionEvents* lobby_ = nullptr;
   bool join_pending_ = false;  // a join is on its way and its result not yet taken
   uint8_t late_requests_ = 0;  // host: guests' requests taken in the mode select (bit 1 << slot)
+  std::vector<THoldGuard> newcomer_waits_;  // host: the mode select's wait for each member slot
 };
 
 }  // namespace qx

@@ -471,10 +471,6 @@ bool TTurnqNet::IsMember(int32_t member) const {
   return member >= 0 && table_.IsMember(static_cast<uint32_t>(member));
 }
 
-int64_t TTurnqNet::NowMs() const {
-  return platform::NowMs(clock_);
-}
-
 void TTurnqNet::SleepMs(int32_t ms) {
   platform::SleepMs(ms);
 }
@@ -562,6 +558,21 @@ void TTurnqNet::SendText(std::string_view text, bool control) {
     self.Sender = head.Sender;
     receiver_.Handle(self, msg, true);
   }
+}
+
+void TTurnqNet::LetGo(uint32_t slot) {
+  const uint32_t conn = table_.ConnectionOf(slot);
+  if (!IsHost() || slot == 0 || conn == TRoomTable::kNoConnection)
+    return;
+  FreeMember(conn);
+  OnMemberLeave();
+}
+
+void TTurnqNet::FreeMember(TcpConnectionId id) {
+  // The place is freed before the connection closes: the close is then no lost member's.
+  table_.RemoveConnection(id);
+  if (const TSockets s = Sockets(); s.Server)
+    s.Server->Close(id);
 }
 
 void TTurnqNet::SendMemberLists() {
@@ -705,9 +716,7 @@ void TTurnqNet::OnHostTcpMessage(TcpConnectionId id, std::span<const uint8_t> by
   if (check.Kind == nmEntry)
     return OnEntry(id, bytes);
   if (check.Kind == nmLeave) {
-    table_.RemoveConnection(id);
-    if (const TSockets s = Sockets(); s.Server)
-      s.Server->Close(id);
+    FreeMember(id);
     OnMemberLeave();
     return;
   }

@@ -114,6 +114,9 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   void Disconnect();
   // Guest: tells the host it leaves (kind 19).
   void LeaveRoom() override;
+  // Host: lets the member of `slot` go as if it had left: its connection is closed and the
+  // others' lists no longer show it; the room goes on.
+  void LetGo(uint32_t slot);
   // Stops relaying chat (a match sync started at the host).
   void StopRelay() { relay_.Stop(); }
 
@@ -143,8 +146,8 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // counted from the last RestartSilence at the latest.
   int64_t MsSinceHeard(uint32_t slot) const { return receiver_.MsSinceHeard(slot); }
   void RestartSilence() { receiver_.RestartSilence(); }
-  // Milliseconds on the room's clock.
-  int64_t NowMs() const;
+  // The room's clock, which every wait for a member reads.
+  const platform::Clock& RoomClock() const { return clock_; }
   // Host: the member list to every guest (again), each copy as that guest may see it: while the
   // exchange runs, a guest in it sees only the members in it.
   void SendMemberLists();
@@ -206,6 +209,9 @@ class TTurnqNet final : public TRoomNet, public TMatchNet, public TNetSend {
   // The join's connection becomes the room's, unless Disconnect called the join off.
   bool TakeJoinedClient(std::shared_ptr<platform::TcpClient> client);
   void Drop(const char* path, std::string_view reason);
+  // Host: the member of connection `id` leaves the room: its place is freed, its connection
+  // closed, and the others' lists no longer show it.
+  void FreeMember(platform::TcpConnectionId id);
 
   // Network thread.
   void OnUdp(const platform::NetAddress& from, std::span<const uint8_t> bytes);

@@ -159,12 +159,7 @@ bool TQXScene::MembersReady() {
   }
   bool ready = true;
   if (net_->OwnSlot() == 0) {
-    for (int32_t i = kFirstGuest; i < kMembers; ++i) {
-      if (glb_->Keys.InExchange.Has(i) &&
-          glb_->Keys.UseRcvDtAll[static_cast<size_t>(i)].Hash == kRcvHashNone) {
-        ready = false;
-      }
-    }
+    ready = !GuestNotInMatchYet(glb_->Keys).has_value();
     if (!ready) {
       glb_->LDt.Loop_c = 0;
     }
