@@ -234,6 +234,44 @@ TEST(NetReceiver, TheNewerOfTwoKeyRecordsWaitsForTheFrameStepAtHostAndGuestAlike
   }
 }
 
+// The ready report after a snapshot (at the host a guest's, at a guest the host's release) marks
+// its sender ready and carries its record under the frame the snapshot gave; it takes the
+// record's place unless a newer key record came first and waits for the frame step.
+TEST(NetReceiver, AReadyReportLeavesANewerKeyRecordInPlace) {
+  constexpr int32_t kSnapshotFrame = 1602;
+  constexpr uint32_t kRelease = 0;  // the frame the host's release carries
+  struct Case {
+    const char* What;
+    bool AtHost;
+    uint32_t Sender;
+    int32_t Stored;   // the key record waiting for the frame step (kTakenFrame: none)
+    uint32_t Report;  // the report's frame
+    uint32_t Kept;
+  };
+  const Case cases[] = {
+      {"a release sent again after the host's newer key record", false, 0, kSnapshotFrame + 7,
+       kRelease, kSnapshotFrame + 7},
+      {"a release with no key record waiting", false, 0, kTakenFrame, kRelease, kRelease},
+      {"a guest's report after its key record of before the snapshot", true, kGuestSlot,
+       kSnapshotFrame - 1000, kSnapshotFrame, kSnapshotFrame},
+  };
+  for (const Case& c : cases) {
+    TRig rig;
+    rig.InStep(c.AtHost, kSnapshotFrame);
+    rig.Glb.Keys.RcvDtAll[c.Sender].Frame = static_cast<uint32_t>(c.Stored);
+    TNetCtrlMsg report{};
+    report.Op = ohSnapshotReply;
+    TRcvDtRec rec{};
+    rec.Frame = c.Report;
+    std::memcpy(report.Data, &rec, sizeof(rec));
+    const TReceiveOutcome got =
+        rig.Take(nmCtrl, c.Sender, RecordBytes(report).subspan(kHeaderBytes));
+    EXPECT_TRUE(got.ok()) << c.What << ": " << got.reason;
+    EXPECT_EQ(rig.Glb.Sync.MemberFlags[c.Sender].load(), kOn) << c.What;
+    EXPECT_EQ(rig.Glb.Keys.RcvDtAll[c.Sender].Frame, c.Kept) << c.What;
+  }
+}
+
 uint32_t StoredFrame(const TRcvDtRec& rec) {
   return rec.Frame;
 }

@@ -158,7 +158,13 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
                 kCtrlRecordSize);
     if (msg.Op == ohSnapshotReply) {
-      l_.Glb.Keys.RcvDtAll[sender] = KeyRecordAt(msg.Data, 0);
+      // The report carries the sender's record under the frame a snapshot gave it; a key record
+      // newer than that, come first (the host's release is sent again, and late), stays.
+      const TRcvDtRec report = KeyRecordAt(msg.Data, 0);
+      TRcvDtRec& stored = l_.Glb.Keys.RcvDtAll[sender];
+      if (IsNewerRecord(report.Frame, stored.Frame)) {
+        stored = report;
+      }
       l_.Glb.Sync.MemberFlags[sender].store(kOn);
     }
   }
