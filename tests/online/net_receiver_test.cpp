@@ -239,7 +239,9 @@ TEST(NetReceiver, TheNewerOfTwoKeyRecordsWaitsForTheFrameStepAtHostAndGuestAlike
 // record's place unless a newer key record came first and waits for the frame step.
 TEST(NetReceiver, AReadyReportLeavesANewerKeyRecordInPlace) {
   constexpr int32_t kSnapshotFrame = 1602;
-  constexpr uint32_t kRelease = 0;  // the frame the host's release carries
+  constexpr int32_t kBeforeTheSnapshot = 602;
+  constexpr int32_t kHostAhead = 7;  // the host's newest record, released before the guest
+  constexpr uint32_t kRelease = 0;   // the frame the host's release carries
   struct Case {
     const char* What;
     bool AtHost;
@@ -249,11 +251,11 @@ TEST(NetReceiver, AReadyReportLeavesANewerKeyRecordInPlace) {
     uint32_t Kept;
   };
   const Case cases[] = {
-      {"a release sent again after the host's newer key record", false, 0, kSnapshotFrame + 7,
-       kRelease, kSnapshotFrame + 7},
+      {"a release sent again after the host's newer key record", false, 0,
+       kSnapshotFrame + kHostAhead, kRelease, kSnapshotFrame + kHostAhead},
       {"a release with no key record waiting", false, 0, kTakenFrame, kRelease, kRelease},
       {"a guest's report after its key record of before the snapshot", true, kGuestSlot,
-       kSnapshotFrame - 1000, kSnapshotFrame, kSnapshotFrame},
+       kBeforeTheSnapshot, kSnapshotFrame, kSnapshotFrame},
   };
   for (const Case& c : cases) {
     TRig rig;
