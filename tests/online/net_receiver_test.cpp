@@ -55,6 +55,28 @@ struct TRig {
     check.Sender = sender;
     return Receiver.Handle(check, Msg(kind, sender, payload), local);
   }
+
+  // This peer the host or a guest, in a running exchange with the room's delay, at frame `loop`.
+  void InStep(bool at_host, int32_t loop) {
+    Net.Host = at_host;
+    Net.Own = at_host ? 0 : kGuestSlot;
+    Glb.Keys.LockStepOn.store(kOn);
+    Glb.Keys.KeyDelay.store(kUsedDelay);
+    Glb.LDt.Loop_c.store(loop);
+  }
+
+  // A key record of `member` as it comes: at the host from the member itself, at a guest among
+  // the host's four (the others as in `four`).
+  TReceiveOutcome TakeKeyRecord(uint32_t member, const TRcvDtRec& rec,
+                                std::array<TRcvDtRec, kMembers> four = {}) {
+    if (Net.Host) {
+      return Take(nmKeyToHost, member,
+                  std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec)));
+    }
+    four[member] = rec;
+    return Take(nmKeysToGuests, 0,
+                std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)));
+  }
 };
 
 // Everything a handler may write, to compare before and after.
@@ -170,8 +192,86 @@ TEST(NetReceiver, KeyRecordsReplaceOnlyOlderOnesAndOnlyWhileTheExchangeRuns) {
 constexpr int32_t kLoopAt = 100;  // the receiver's frame counter
 constexpr uint32_t kFarFuture = kLoopAt + 100'000;
 
-std::span<const uint8_t> BytesOf(const TRcvDtRec& rec) {
-  return std::span(reinterpret_cast<const uint8_t*>(&rec), sizeof(rec));
+// Two records of one member come between two frame steps, at the host (a guest's own) and at a
+// guest (in the host's four): the newer is kept whatever order they came in, counted across the
+// counter's wrap; once the frame step took a record (the last of a match, however high its
+// frame), a new match's records from frame 0 on are taken.
+TEST(NetReceiver, TheNewerOfTwoKeyRecordsWaitsForTheFrameStepAtHostAndGuestAlike) {
+  constexpr uint32_t kMember = 2;
+  constexpr int32_t kBeforeTheWrap = INT32_MAX - 1;
+  const auto kWrapped = static_cast<uint32_t>(INT32_MIN);
+  struct Case {
+    const char* What;
+    int32_t Loop;    // the receiver's frame counter
+    int32_t Stored;  // the record waiting for the frame step (kTakenFrame: none)
+    uint32_t First;  // the frames of the two records, in the order they come
+    uint32_t Second;
+    uint32_t Kept;
+  };
+  const Case cases[] = {
+      {"an older one after a newer one", kLoopAt, kTakenFrame, kLoopAt + 2, kLoopAt, kLoopAt + 2},
+      {"a newer one after an older one", kLoopAt, kTakenFrame, kLoopAt, kLoopAt + 2, kLoopAt + 2},
+      {"the wrapped one first", kBeforeTheWrap, kTakenFrame, kWrapped, kBeforeTheWrap, kWrapped},
+      {"the wrapped one last", kBeforeTheWrap, kTakenFrame, kBeforeTheWrap, kWrapped, kWrapped},
+      {"a new match's first two, the last match's record taken", 0, kTakenFrame, 0, 1, 1},
+      {"a new match's, overtaken", 1, kTakenFrame, 2, 1, 2},
+      {"one the frame step has not taken yet", kLoopAt, kLoopAt + 2, kLoopAt + 1, kLoopAt,
+       kLoopAt + 2},
+  };
+  for (const bool at_host : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(at_host ? "host: " : "guest: ") + c.What;
+      TRig rig;
+      rig.InStep(at_host, c.Loop);
+      rig.Glb.Keys.RcvDtAll[kMember].Frame = static_cast<uint32_t>(c.Stored);
+      for (const uint32_t frame : {c.First, c.Second}) {
+        TRcvDtRec rec{};
+        rec.Frame = frame;
+        EXPECT_TRUE(rig.TakeKeyRecord(kMember, rec).ok()) << what;
+      }
+      EXPECT_EQ(rig.Glb.Keys.RcvDtAll[kMember].Frame, c.Kept) << what;
+    }
+  }
+}
+
+// The ready report after a snapshot (at the host a guest's, at a guest the host's release) marks
+// its sender ready and carries its record under the frame the snapshot gave; it takes the
+// record's place unless a newer key record came first and waits for the frame step.
+TEST(NetReceiver, AReadyReportLeavesANewerKeyRecordInPlace) {
+  constexpr int32_t kSnapshotFrame = 1602;
+  constexpr int32_t kBeforeTheSnapshot = 602;
+  constexpr int32_t kHostAhead = 7;  // the host's newest record, released before the guest
+  constexpr uint32_t kRelease = 0;   // the frame the host's release carries
+  struct Case {
+    const char* What;
+    bool AtHost;
+    uint32_t Sender;
+    int32_t Stored;   // the key record waiting for the frame step (kTakenFrame: none)
+    uint32_t Report;  // the report's frame
+    uint32_t Kept;
+  };
+  const Case cases[] = {
+      {"a release sent again after the host's newer key record", false, 0,
+       kSnapshotFrame + kHostAhead, kRelease, kSnapshotFrame + kHostAhead},
+      {"a release with no key record waiting", false, 0, kTakenFrame, kRelease, kRelease},
+      {"a guest's report after its key record of before the snapshot", true, kGuestSlot,
+       kBeforeTheSnapshot, kSnapshotFrame, kSnapshotFrame},
+  };
+  for (const Case& c : cases) {
+    TRig rig;
+    rig.InStep(c.AtHost, kSnapshotFrame);
+    rig.Glb.Keys.RcvDtAll[c.Sender].Frame = static_cast<uint32_t>(c.Stored);
+    TNetCtrlMsg report{};
+    report.Op = ohSnapshotReply;
+    TRcvDtRec rec{};
+    rec.Frame = c.Report;
+    std::memcpy(report.Data, &rec, sizeof(rec));
+    const TReceiveOutcome got =
+        rig.Take(nmCtrl, c.Sender, RecordBytes(report).subspan(kHeaderBytes));
+    EXPECT_TRUE(got.ok()) << c.What << ": " << got.reason;
+    EXPECT_EQ(rig.Glb.Sync.MemberFlags[c.Sender].load(), kOn) << c.What;
+    EXPECT_EQ(rig.Glb.Keys.RcvDtAll[c.Sender].Frame, c.Kept) << c.What;
+  }
 }
 
 uint32_t StoredFrame(const TRcvDtRec& rec) {
@@ -199,11 +299,7 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
     for (const Case& c : cases) {
       const std::string what = std::string(at_host ? "host: " : "guest: ") + c.What;
       TRig rig;
-      rig.Net.Host = at_host;
-      rig.Net.Own = at_host ? 0 : kGuestSlot;
-      rig.Glb.Keys.LockStepOn.store(kOn);
-      rig.Glb.Keys.KeyDelay.store(kUsedDelay);
-      rig.Glb.LDt.Loop_c.store(kLoopAt);
+      rig.InStep(at_host, kLoopAt);
       TRcvDtRec rec{};
       rec.Frame = c.Frame;
       rec.Inputs[0] = 1;
@@ -211,16 +307,10 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       TRcvDtRec genuine{};
       genuine.Frame = kLoopAt + 1;
       constexpr uint32_t kMember = 2;  // a guest's record the host relays
-      if (at_host) {
-        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(rec)).ok()) << what;
-      } else {
-        std::array<TRcvDtRec, kMembers> four{};
-        four[0].Frame = kLoopAt;
-        four[kMember] = rec;
-        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
-                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
-                        .ok())
-            << what;
+      std::array<TRcvDtRec, kMembers> four{};
+      four[0].Frame = kLoopAt;
+      EXPECT_TRUE(rig.TakeKeyRecord(kMember, rec, four).ok()) << what;
+      if (!at_host) {
         EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[0]), static_cast<uint32_t>(kLoopAt))
             << what << ": the host's own record is taken all the same";
       }
@@ -230,16 +320,7 @@ TEST(NetReceiver, ARecordFromTooFarAheadIsDroppedAndTheExchangeGoesOn) {
       if (c.Taken) {
         continue;
       }
-      if (at_host) {
-        EXPECT_TRUE(rig.Take(nmKeyToHost, kMember, BytesOf(genuine)).ok()) << what;
-      } else {
-        std::array<TRcvDtRec, kMembers> four{};
-        four[kMember] = genuine;
-        EXPECT_TRUE(rig.Take(nmKeysToGuests, 0,
-                             std::span(reinterpret_cast<const uint8_t*>(four.data()), sizeof(four)))
-                        .ok())
-            << what;
-      }
+      EXPECT_TRUE(rig.TakeKeyRecord(kMember, genuine).ok()) << what;
       EXPECT_EQ(StoredFrame(rig.Glb.Keys.RcvDtAll[kMember]), genuine.Frame) << what;
       EXPECT_TRUE(rig.Glb.Keys.RcvInputs.Has(kMember, static_cast<int32_t>(genuine.Frame))) << what;
     }

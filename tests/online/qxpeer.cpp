@@ -73,8 +73,10 @@
 // --matches K (a direct room): the peer plays K matches of the room before it ends; at the end
 // of each but the last "winner W", "result HEX" and "match over N"; the frame log of the room's
 // N-th match played here, N above 1, goes to FILE.N.
-// At the end, "late inputs N" (frames stepped before an input came) and "holds N frames F
-// longest L" (the waits for a member's input: how many, their frames, the longest).
+// At the end, "late inputs N" (match steps, catch-up steps too, that played an input which had
+// not come), "older records N" (match steps that kept a member's record older than an input
+// already taken from it) and "holds N frames F longest L" (the waits for a member's input: how
+// many, their frames, the longest).
 // "visit N" each time the peer enters a room (made or joined), the first visit being 1.
 // --room-window: the game's room window beside a main window of its own (on the X server, or
 // offscreen): "room window list NAME... tabs NAME:M/W..." each time what it shows changes (the
@@ -581,23 +583,41 @@ void PrintResult(const TGlobalVEK& glb, int32_t winner) {
   Print("result " + Hex(reinterpret_cast<const uint8_t*>(result.data()), sizeof(result)));
 }
 
-// The match's fingerprint, the snapshot area left as it was.
-// Whether this peer's last frame stepped while a member's newest record did not yet hold the
-// input its pad replays. A peer waits for every input of a frame before it steps it, so this
-// never happens; the count at the end shows it.
-bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net) {
-  const int64_t needed = int64_t{glb.LDt.Loop_c.load()} - glb.Keys.KeyDelay.load();
+// The members whose inputs this peer plays (every member of the running exchange but itself).
+bool PlaysInputsOf(const TGlobalVEK& glb, const TRoomNet& net, int32_t m) {
+  return m != net.OwnSlot() && glb.Keys.InExchange.Has(m);
+}
+
+// Whether the step just run played an input of a member that had not come. Each pad replays its
+// member's input of an input delay earlier, and the one before it as the previous word, from the
+// ring of inputs taken, which reads one not there as neutral. A peer waits for every input of a
+// frame before it steps it, so this never happens; the count at the end shows it.
+bool SteppedWithoutAnInput(const TGlobalVEK& glb, const TRoomNet& net, TADIVEK& pads) {
+  const int32_t frame = glb.LDt.Loop_c.load();
   for (int32_t m = 0; m < kMembers; ++m) {
-    const uint32_t newest = glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].Frame;
-    // Only the members of the running exchange play this match: one who came into the room
-    // while it is played sends no inputs before its start.
-    if (m != net.OwnSlot() && glb.Keys.InExchange.Has(m) && int64_t{newest} < needed) {
+    const int32_t played = frame - pads.LockStepPad(m).InputDelay();
+    if (PlaysInputsOf(glb, net, m) &&
+        (!glb.Keys.UseInputs.Has(m, played) || !glb.Keys.UseInputs.Has(m, played - 1))) {
       return true;
     }
   }
   return false;
 }
 
+// Whether the step just run kept a member's record older than an input already taken from that
+// member: the record in use must be the newest that came (a guest reads from the host's how far
+// ahead of the host it runs, and catches up by it).
+bool SteppedOnAnOlderRecord(const TGlobalVEK& glb, const TRoomNet& net) {
+  for (int32_t m = 0; m < kMembers; ++m) {
+    const auto newest = static_cast<int32_t>(glb.Keys.UseRcvDtAll[static_cast<size_t>(m)].Frame);
+    if (PlaysInputsOf(glb, net, m) && newest >= 0 && glb.Keys.UseInputs.Has(m, newest + 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The match's fingerprint, the snapshot area left as it was.
 uint64_t MatchHash(TAllObTx& block, int32_t frame) {
   // One copy for the whole run: a fresh 61 KB block every frame was much of a paced peer's work.
   static const auto kept = std::make_unique<TQXSnapshot>();
@@ -1003,9 +1023,21 @@ int Run(const TArgs& args, int& argc, char** argv) {
   if (!args.LogPath.empty()) {
     log.open(args.LogPath);
   }
-  // Every step the frame loop runs, catch-up and lag steps too, logs its frame.
+  // Every step the frame loop runs, catch-up and lag steps too, logs its frame and is checked
+  // against the inputs and records it played.
   int32_t steps_logged = 0;
-  game.Scenes().SetAfterStep([&] { steps_logged += LogFrame(log, game) ? 1 : 0; });
+  int64_t late_frames = 0;
+  int64_t older_records = 0;
+  game.Scenes().SetAfterStep([&] {
+    steps_logged += LogFrame(log, game) ? 1 : 0;
+    const TRoomNet* net = online.Net();
+    if (net == nullptr || !net->IsActive() || glb.Keys.LockStepOn.load() == 0 ||
+        game.Scenes().CurrentSceneNo() != scMatch) {
+      return;
+    }
+    late_frames += SteppedWithoutAnInput(glb, *net, game.Devices().Hub()) ? 1 : 0;
+    older_records += SteppedOnAnOlderRecord(glb, *net) ? 1 : 0;
+  });
   int32_t matches_over = 0;
   if (args.ReadOnlyDir) {
     block.WriteDumps = true;
@@ -1035,7 +1067,6 @@ int Run(const TArgs& args, int& argc, char** argv) {
   uint32_t resyncs = 0;
   std::optional<TQXCfgRec> tool_keys;  // what the tool saved, once it has run
   bool room_probed = false;
-  int64_t late_frames = 0;
   bool marked = false;
   int64_t join_frames = 0;  // the connection menu's frames while a join was asked
   bool join_failed = false;
@@ -1264,10 +1295,6 @@ int Run(const TArgs& args, int& argc, char** argv) {
       Print("room port " + std::to_string(online.Net()->RoomPort()));
       room_told = true;
     }
-    if (scene == scMatch && game.Scenes().IsNetMatchPlaying() && online.Net() != nullptr &&
-        glb.Sync.ResyncMode.load() != kResyncHeld && SteppedWithoutAnInput(glb, *online.Net())) {
-      ++late_frames;
-    }
     if (glb.Sync.ResyncCount.load() != resyncs) {
       resyncs = glb.Sync.ResyncCount.load();
       Print("resync " + std::to_string(resyncs));
@@ -1299,6 +1326,7 @@ int Run(const TArgs& args, int& argc, char** argv) {
   }
   glb.SaveConnectLog();  // the room's text log beside the program, for whoever reads the run
   Print("late inputs " + std::to_string(late_frames));
+  Print("older records " + std::to_string(older_records));
   Print(holds.Line());
   PrintResult(glb, winner);
   if (options.Faults != nullptr) {

@@ -189,6 +189,51 @@ TEST(SessionPeers, LossDuplicatesReorderingAndSplitStreamsStillEndTheMatchAlike)
   ExpectOneMatchThroughout(runs);
 }
 
+// Heavier faults on every peer's sockets: a tenth of the datagrams lost and a tenth overtaken,
+// each one 10 to 70 ms late, the stream cut in pieces of 1 to 3 bytes and one message in twenty
+// held back 100 ms.
+constexpr char kHeavyFaults[] =
+    "loss=.1,reorder=.1,delay=10,jitter=60,chunk=3,stall=.05,stallms=100,seed=";
+// A member's input reaches another guest over two such hops, often later than the input delay:
+// the peers hold many passes for it, and each pass counts against a peer's frames.
+constexpr int64_t kHeavyFaultFrames = 4 * kMatchFrames;
+
+struct TRoomSize {
+  const char* Name;
+  int Guests;
+};
+
+const TRoomSize kRoomSizes[] = {{"RoomOfTwo", 1}, {"RoomOfFour", 3}};
+
+class SessionPeersHeavyFaults : public ::testing::TestWithParam<TRoomSize> {};
+
+// However late and out of order the records come, every peer steps each frame on every member's
+// input of it, and the room ends one match alike.
+TEST_P(SessionPeersHeavyFaults, EveryFrameIsSteppedOnItsInputsAndTheMatchEndsAlike) {
+  const int guests = GetParam().Guests;
+  std::vector<std::vector<std::string>> extra;
+  for (int peer = 0; peer <= guests; ++peer) {
+    extra.push_back({"--net-faults", kHeavyFaults + std::to_string(peer + 1)});
+  }
+  const std::vector<TPeerRun> runs = PlayRoom(guests, extra, kHeavyFaultFrames);
+  ASSERT_EQ(runs.size(), static_cast<size_t>(guests + 1));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::printf("late inputs: peer %zu %d, older records %d\n", i, runs[i].LateInputs(),
+                runs[i].OlderRecords());
+    // The shim did its work on every peer (a stall may miss the few messages of the stream).
+    const std::string counts = runs[i].Line("counts ");
+    for (const char* kind : {"dropped", "reord", "delayed", "split"}) {
+      EXPECT_GT(CountOf(counts, kind), 0) << "peer " << i << " " << kind << ": " << counts;
+    }
+  }
+  ExpectOneMatchThroughout(runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SessionPeersHeavyFaults, ::testing::ValuesIn(kRoomSizes),
+                         [](const ::testing::TestParamInfo<TRoomSize>& info) {
+                           return std::string(info.param.Name);
+                         });
+
 // The frames at which the host's log shows each hold (mode 1), its length, and what follows.
 struct THold {
   int64_t Before = 0;  // the last counter before the hold

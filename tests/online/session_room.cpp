@@ -135,6 +135,7 @@ void ExpectRanOnEveryInput(const std::vector<TPeerRun>& runs) {
     EXPECT_EQ(r.Status, 0) << "peer " << i;
     EXPECT_EQ(r.Out.back(), "done") << "peer " << i << ": " << ::testing::PrintToString(r.Out);
     EXPECT_EQ(r.LateInputs(), 0) << "peer " << i << " stepped a frame before an input came";
+    EXPECT_EQ(r.OlderRecords(), 0) << "peer " << i << " kept a record older than one it had";
   }
 }
 

@@ -49,6 +49,7 @@ struct TPeerRun {
     return {};
   }
   int LateInputs() const { return test::LateInputs(Out); }
+  int OlderRecords() const { return test::OlderRecords(Out); }
   int Resyncs() const {
     int n = 0;
     for (const std::string& l : Out) {

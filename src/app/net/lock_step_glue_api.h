@@ -21,6 +21,17 @@ inline constexpr uint8_t kMinInputDelay = 1;
 inline constexpr int32_t kSendInterval = 2;
 // No member waited for: the frame's inputs are all in.
 inline constexpr int32_t kNoMemberWaited = -1;
+// The frame number the frame step gives a received key record once it has taken it: whatever
+// comes after it, a new exchange's or match's first record too, is newer.
+inline constexpr int32_t kTakenFrame = -1;
+
+// Whether a received key record of frame `incoming` is newer than the one of frame `stored`
+// waiting for the frame step: any record is, when that one was taken; else frame counters wrap,
+// and newer is a positive signed difference.
+inline constexpr bool IsNewerRecord(uint32_t incoming, uint32_t stored) {
+  return stored == static_cast<uint32_t>(kTakenFrame) ||
+         static_cast<int32_t>(incoming - stored) > 0;
+}
 
 // How many frames a peer may step beyond the newest input it holds of any member. Never more
 // than the delay, so each member's input of the frame to step is there; and never so far that

@@ -24,7 +24,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kTakenFrame = -1;  // a received record already moved into use
 constexpr uint8_t kModeNone = kResyncNone;
 constexpr uint8_t kModeHeld = kResyncHeld;
 constexpr uint8_t kModeRestarted = kResyncRestarted;

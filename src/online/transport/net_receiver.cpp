@@ -158,7 +158,13 @@ TReceiveOutcome TNetReceiver::OnControl(uint32_t sender, std::span<const uint8_t
     std::memcpy(l_.Glb.Keys.RcvCtrlAll[sender].data(), bytes.data() + kCtrlKeptFrom,
                 kCtrlRecordSize);
     if (msg.Op == ohSnapshotReply) {
-      l_.Glb.Keys.RcvDtAll[sender] = KeyRecordAt(msg.Data, 0);
+      // The report carries the sender's record under the frame a snapshot gave it; a key record
+      // newer than that, come first (the host's release is sent again, and late), stays.
+      const TRcvDtRec report = KeyRecordAt(msg.Data, 0);
+      TRcvDtRec& stored = l_.Glb.Keys.RcvDtAll[sender];
+      if (IsNewerRecord(report.Frame, stored.Frame)) {
+        stored = report;
+      }
       l_.Glb.Sync.MemberFlags[sender].store(kOn);
     }
   }
@@ -249,16 +255,23 @@ TReceiveOutcome TNetReceiver::OnKeyRecord(uint32_t sender, std::span<const uint8
   if (!FrameInReach(sender, d.Rec.Frame))
     return {};
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
-  TRcvDtRec& stored = l_.Glb.Keys.RcvDtAll[sender];
-  // An older record still carries inputs a reordered newer one may not.
-  l_.Glb.Keys.RcvInputs.Put(static_cast<int32_t>(sender), d.Rec);
-  // Frames wrap: newer is a positive signed difference.
-  if (static_cast<int32_t>(d.Rec.Frame - stored.Frame) > 0) {
-    stored = d.Rec;
-  } else {
+  if (!KeepNewer(static_cast<int32_t>(sender), d.Rec)) {
     l_.Glb.AddLog(Sjis("古いKeydata:") + std::to_string(d.Rec.Frame));
   }
   return {};
+}
+
+bool TNetReceiver::KeepNewer(int32_t member, const TRcvDtRec& rec) {
+  // An older record still carries inputs a reordered newer one may not; but the record kept is
+  // the newest, or the frame step would take an older one into use and the lag read from it
+  // would lie.
+  l_.Glb.Keys.RcvInputs.Put(member, rec);
+  TRcvDtRec& stored = l_.Glb.Keys.RcvDtAll[static_cast<size_t>(member)];
+  if (!IsNewerRecord(rec.Frame, stored.Frame)) {
+    return false;
+  }
+  stored = rec;
+  return true;
 }
 
 bool TNetReceiver::FrameInReach(uint32_t member, uint32_t frame) {
@@ -288,8 +301,7 @@ TReceiveOutcome TNetReceiver::OnHostKeys(std::span<const uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(l_.RecvKeyLock);
   for (int m = 0; m < kMembers; ++m) {
     if (taken[m]) {
-      l_.Glb.Keys.RcvDtAll[m] = records[m];
-      l_.Glb.Keys.RcvInputs.Put(m, records[m]);
+      KeepNewer(m, records[m]);
     }
   }
   return {};

@@ -100,6 +100,9 @@ class TNetReceiver {
   // The record of another member's frame, when it is not further ahead of this peer's frame
   // counter than a genuine one can be; logs and refuses it otherwise.
   bool FrameInReach(uint32_t member, uint32_t frame);
+  // Takes a member's key record in (RecvKeyLock held): its inputs always, the record itself only
+  // when it is newer than the one waiting for the frame step. Whether it was.
+  bool KeepNewer(int32_t member, const TRcvDtRec& rec);
 
   TNetReceiveLinks l_;
   std::array<std::atomic<int64_t>, kMembers> heard_{};  // clock ticks of the last message

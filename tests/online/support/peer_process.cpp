@@ -174,13 +174,28 @@ int NumberAfter(const std::string& line, const std::string& key) {
   return -1;
 }
 
-int LateInputs(const std::vector<std::string>& seen) {
+namespace {
+
+// The count a peer said at its end in a line "WORDS N" (`prefix` "WORDS " with `last` its last
+// word); 0 when it said nothing.
+int CountAtEnd(const std::vector<std::string>& seen, const std::string& prefix,
+               const std::string& last) {
   for (const std::string& line : seen) {
-    if (line.rfind("late inputs ", 0) == 0) {
-      return std::max(0, NumberAfter(line, "inputs"));
+    if (line.rfind(prefix, 0) == 0) {
+      return std::max(0, NumberAfter(line, last));
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int LateInputs(const std::vector<std::string>& seen) {
+  return CountAtEnd(seen, "late inputs ", "inputs");
+}
+
+int OlderRecords(const std::vector<std::string>& seen) {
+  return CountAtEnd(seen, "older records ", "records");
 }
 
 }  // namespace qx::test

@@ -66,6 +66,10 @@ int NumberAfter(const std::string& line, const std::string& key);
 // the host's snapshot repairs them, so only a run without them must stay in step throughout.
 int LateInputs(const std::vector<std::string>& seen);
 
+// The match steps on which a peer kept a member's record older than an input it had already
+// taken from that member ("older records N" at its end); 0 when it said nothing.
+int OlderRecords(const std::vector<std::string>& seen);
+
 // A peer's waits for its members' inputs ("holds N frames F longest L" at its end).
 struct THoldFigures {
   int Holds = 0;
