@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,48 @@ constexpr char kMaxFrames[] = "40000";
 // room is open.
 constexpr char kJoins[] = "8";
 constexpr char kModeSelect[] = "scene 12";
+constexpr char kWindowLine[] = "room window ";
 
-// What every room window shows once all three are in: the list, then each tab and its record.
-std::string FullRoomLine() {
-  std::string list = "room window list";
+// What a room window shows: its member list and its record tabs with their records, each in
+// the order of the members' places. Members come in whatever order their joins land, so two
+// windows are compared by what they hold: each part sorted.
+struct TRoomShown {
+  std::vector<std::string> List;
+  std::vector<std::string> Tabs;
+  bool operator==(const TRoomShown&) const = default;
+};
+
+// The window line "room window list NAME... tabs NAME:M/W...", read as what it shows.
+TRoomShown ShownBy(const std::string& line) {
+  TRoomShown shown;
+  std::istringstream words(line);
+  std::string word;
+  std::vector<std::string>* part = nullptr;
+  while (words >> word) {
+    if (word == "list") {
+      part = &shown.List;
+    } else if (word == "tabs") {
+      part = &shown.Tabs;
+    } else if (part != nullptr) {
+      part->push_back(word);
+    }
+  }
+  std::sort(shown.List.begin(), shown.List.end());
+  std::sort(shown.Tabs.begin(), shown.Tabs.end());
+  return shown;
+}
+
+// What every room window shows once all three are in: each member, and each member's tab with
+// its record.
+TRoomShown FullRoom() {
+  std::string line = "room window list";
   std::string tabs = " tabs";
   for (const TMember& m : kMembers) {
-    list += std::string(" ") + m.Name;
+    line += std::string(" ") + m.Name;
     tabs += std::string(" ") + m.Name + ":" + std::to_string(m.Played) + "/" +
             std::to_string(m.Played / 2);
   }
-  return list + tabs;
+  return ShownBy(line + tabs);
 }
 
 std::filesystem::path FreshFolder(const std::string& name) {
@@ -89,22 +121,35 @@ struct TPeer {
 
 // Whether the peer's room window came to show the full room within kWindowFrames of its frames.
 bool ShowsTheFullRoom(TPeer& peer) {
-  const std::string full = FullRoomLine();
+  const TRoomShown full = FullRoom();
+  const auto is_full = [&](const std::string& l) {
+    return l.starts_with(kWindowLine) && ShownBy(l) == full;
+  };
   int frames_seen = 0;
   const std::optional<std::string> line = peer.process->WaitFor([&](const std::string& l) {
     frames_seen += l.starts_with("frames ") ? kSayEvery : 0;
-    return l == full || frames_seen > kWindowFrames;
+    return is_full(l) || frames_seen > kWindowFrames;
   });
-  return line == full;
+  return line && is_full(*line);
 }
 
 // What the peer's room window showed last, as the peer said.
 std::string LastWindowLine(const TPeer& peer) {
   const std::vector<std::string>& seen = peer.process->Seen();
-  const auto last = std::find_if(seen.rbegin(), seen.rend(), [](const std::string& l) {
-    return l.starts_with("room window ");
-  });
+  const auto last = std::find_if(seen.rbegin(), seen.rend(),
+                                 [](const std::string& l) { return l.starts_with(kWindowLine); });
   return last != seen.rend() ? *last : "nothing";
+}
+
+// The peer's last lines, for a failure's message.
+std::string LastLines(const TPeer& peer) {
+  constexpr size_t kLines = 25;
+  const std::vector<std::string>& seen = peer.process->Seen();
+  std::string lines;
+  for (size_t i = seen.size() > kLines ? seen.size() - kLines : 0; i < seen.size(); ++i) {
+    lines += "\n  " + seen[i];
+  }
+  return lines;
 }
 
 // Pictures of the peer's room window as visit_<visit>_<name>_*.png.
@@ -118,7 +163,8 @@ void Shoot(TPeer& peer, int visit) {
 void ExpectEveryWindowFull(std::vector<std::unique_ptr<TPeer>>& peers, int visit) {
   for (const std::unique_ptr<TPeer>& peer : peers) {
     EXPECT_TRUE(ShowsTheFullRoom(*peer)) << "visit " << visit << ", " << peer->member.Name
-                                         << "'s room window shows: " << LastWindowLine(*peer);
+                                         << "'s room window shows: " << LastWindowLine(*peer)
+                                         << "; its last lines:" << LastLines(*peer);
     Shoot(*peer, visit);
   }
 }
