@@ -59,8 +59,9 @@
 // steps nothing and sends no new record. --silence-ms N, --hold-margin-ms M: the room's limits
 // (TLockStepLimits) instead of the game's.
 // --withhold-last-keys N: the last N frames of the room's first match hand the send thread no
-// key record, nor is one sent again while held ("keys withheld at L" at the first of them), as
-// when the last records before the scene switch are all lost; the menus after it send as ever.
+// key record ("keys withheld at L" at the first of them), as when the last records before the
+// scene switch are all lost; a record sent again while held still goes, and the menus after it
+// send as ever.
 // --tool-swaps-buttons: at the connection menu the configuration file gets buttons 1 and 2
 // swapped, as the configuration tool saves a player's change ("tool swapped buttons"); the
 // player presses by the new keys from the room on, and at the room's first frame holds its new
@@ -767,7 +768,7 @@ void PrintClosingSaves(std::filesystem::file_time_type asked) {
 }
 
 // The game's glue, but for the last frames of the room's first match, which hand the send thread
-// no key record and send none again while held.
+// no key record but when held.
 class TLastKeysWithheld final : public TLockStepGlue {
  public:
   TLastKeysWithheld(std::unique_ptr<TLockStepGlue> glue, TSessionHost& host, int32_t frames)
@@ -776,11 +777,10 @@ class TLastKeysWithheld final : public TLockStepGlue {
   void HandleSyncState() override { glue_->HandleSyncState(); }
   bool CheckResync() override { return glue_->CheckResync(); }
   int32_t MemberWaitedFor() override { return glue_->MemberWaitedFor(); }
-  void HeldPass() override {
-    if (!Withheld()) {
-      glue_->HeldPass();
-    }
-  }
+  // A peer held in those frames still sends its record again: the others may be waiting for the
+  // inputs it relays, and a peer whose every record is lost while both wait is another case
+  // (the resend while held is there for it).
+  void HeldPass() override { glue_->HeldPass(); }
   void SendSceneSync() override {
     if (!Withheld()) {
       glue_->SendSceneSync();
