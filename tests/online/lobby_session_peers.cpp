@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +34,7 @@
 #include "server/support/lobby_from.h"
 #include "server/support/lobby_process.h"
 #include "server/support/room_port.h"
+#include "support/fresh_folder.h"
 #include "support/peer_log.h"
 #include "support/peer_process.h"
 
@@ -66,11 +66,7 @@ constexpr char kFramesLine[] = "frames ";
 constexpr int64_t kFramesApart = 600;
 
 std::filesystem::path FreshFolder(const std::string& name) {
-  std::random_device rd;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("qxpeer_lobby_" + name + "_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return test::FreshFolder("qxpeer_lobby", name);
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "server/support/room_port.h"
+#include "support/fresh_folder.h"
 #include "support/peer_process.h"
 
 namespace qx {
@@ -89,11 +89,7 @@ TRoomShown FullRoom() {
 }
 
 std::filesystem::path FreshFolder(const std::string& name) {
-  std::random_device rd;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qxtabs_" + name + "_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return test::FreshFolder("qxtabs", name);
 }
 
 // One member's game: its folder, with the room window shown and reported.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "match/ball_rec.h"
+#include "support/fresh_folder.h"
 
 namespace qx::test {
 
@@ -30,11 +30,7 @@ void ExpectEveryFrameOnBoth(const TPeerLog& host, const TPeerLog& peer, size_t i
 }  // namespace
 
 std::filesystem::path FreshFolder(const std::string& name) {
-  std::random_device rd;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qxpeer_" + name + "_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  return test::FreshFolder("qxpeer", name);
 }
 
 bool StartsWith(const std::string& line, const std::string& prefix) {
